@@ -1,0 +1,33 @@
+# Test registration shared by every tests/<folder>.
+#
+# kalvor_test(NAME <name> LABEL <folder label> SOURCES ... [LIBS ...] [POSTGRES] [GUI])
+#   builds one GoogleTest binary. Tests that run on both engines are instantiated with the
+#   engine name as the last part of their name ("/SQLite", "/PostgreSQL"); with POSTGRES the
+#   binary is registered twice: once without the PostgreSQL cases, and once with only those,
+#   labelled "postgres" and tied to the throwaway cluster fixture.
+find_package(GTest REQUIRED)
+
+set(KALVOR_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "KALVOR_PG_INFO=${CMAKE_BINARY_DIR}/pgcluster/info"
+  "KALVOR_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+
+function(kalvor_test)
+  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kalvor_testfixtures GTest::gtest GTest::gtest_main)
+  set(labels ${T_LABEL})
+  if(T_GUI)
+    list(APPEND labels gui)
+  endif()
+  if(T_POSTGRES)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-*PostgreSQL*)
+    add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*)
+    set_tests_properties(${T_NAME}_postgres PROPERTIES
+      LABELS "${labels};postgres" FIXTURES_REQUIRED pgcluster
+      ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT 600)
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT 600)
+endfunction()

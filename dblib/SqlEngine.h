@@ -1,0 +1,65 @@
+#pragma once
+// The one place that knows database engines. The library's callers write one dialect: dates as
+// #m/d/Y# literals or "d.m.Y" texts, texts joined with +, column types such as counter, yesno and
+// memo, DROP TABLE for a view. Neither SQLite nor PostgreSQL reads that as meant, so the ODBC
+// database passes every statement through Adapt of the engine it is connected to, chosen once at
+// connect from the driver's DBMS name. Nothing else in the program asks which engine it runs on.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the adaptation needs to know of the connected database. The ODBC database answers from
+// cached catalogue calls.
+class ISqlCatalogue {
+public:
+    virtual ~ISqlCatalogue() = default;
+    // Whether the column of the table (or view) holds dates; names compared case-free, unknown: false.
+    virtual bool IsDateColumn(const std::string& table, const std::string& column) = 0;
+    // Whether the name is that of a view; compared case-free.
+    virtual bool IsView(const std::string& name) = 0;
+};
+
+class CSqlEngine {
+public:
+    // The engine for SQLGetInfo(SQL_DBMS_NAME): "SQLite" or "PostgreSQL" (case-free); any other
+    // name gives an engine that leaves every statement as it is.
+    static std::unique_ptr<CSqlEngine> Create(const std::string& dbmsName);
+    virtual ~CSqlEngine();
+
+    // The engine's name as Create recognised it (or the DBMS name given for any other engine).
+    virtual std::string Name() const = 0;
+
+    // One statement as the callers wrote it, turned into what this engine reads the same way.
+    // Text inside quoted literals and {...} escapes is never changed, except a date text that is
+    // bound for a date column, which is rewritten as a whole.
+    std::string Adapt(const std::string& sql, ISqlCatalogue& catalogue) const;
+
+    // The query that reads the key given by this connection's last insert into the table.
+    virtual std::string KeyQuery(const std::string& table, const std::string& keyColumn) const = 0;
+
+    // Statements to run once right after connecting.
+    virtual std::vector<std::string> ConnectStatements() const = 0;
+
+    // Whether the driver may report expression columns (MAX, COUNT) as text although they hold
+    // numbers; the result set then reads such columns as numbers.
+    virtual bool NumbersMayComeAsText() const;
+
+    // Whether the statement changes the schema (CREATE, ALTER, DROP): catalogue answers cached
+    // before it may be stale afterwards.
+    static bool IsDdl(const std::string& sql);
+
+    // The small questions that Adapt asks the engine:
+
+    // Whether statements are adapted at all (false: the engine reads the callers' dialect).
+    virtual bool AdaptsStatements() const;
+    // The full column type of an auto-numbered key, its PRIMARY KEY included.
+    virtual std::string KeyColumnType() const = 0;
+    // The column type of text compared without regard to case; size empty for text without limit.
+    virtual std::string TextColumnType(const std::string& size) const = 0;
+    // Whether DROP VIEW must name CASCADE to drop a view that other views are built on.
+    virtual bool DropViewNeedsCascade() const;
+
+protected:
+    CSqlEngine() = default;
+};

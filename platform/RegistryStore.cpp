@@ -1,0 +1,564 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/TextCase.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+mode_t FileMode(RegistryScope scope)
+{
+    return scope == RegistryScope::Machine ? 0660 : 0600;
+}
+
+mode_t FolderMode(RegistryScope scope)
+{
+    return scope == RegistryScope::Machine ? 0770 : 0700;
+}
+
+std::string SystemError(const char* what, const fs::path& path, int error)
+{
+    return std::string(what) + " '" + path.string() + "': " + std::strerror(error);
+}
+
+// Key paths are compared and stored without the separators at their ends, so that "a\b\" and "\a\b"
+// name the key "a\b", as the registry treats them.
+std::string_view TrimSeparators(std::string_view path)
+{
+    while (!path.empty() && path.front() == '\\')
+        path.remove_prefix(1);
+    while (!path.empty() && path.back() == '\\')
+        path.remove_suffix(1);
+    return path;
+}
+
+// Length of the valid UTF-8 sequence that starts at text[i] (a byte of 0x80 or more), 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char c = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        if (c == 0xED)
+            high = 0x9F; // no UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return length;
+}
+
+// Percent-encodes what would break a line or is no UTF-8. Spaces at either end are encoded too, so that
+// an editor that trims lines cannot change a value. Names also encode the characters that end a name or
+// start a key or comment line.
+std::string Encode(std::string_view text, bool name)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const std::size_t n = Utf8SequenceLength(text, i);
+            if (n > 0) {
+                out.append(text.substr(i, n));
+                i += n - 1;
+                continue;
+            }
+        }
+        const bool edgeSpace = c == ' ' && (i == 0 || i + 1 == text.size());
+        const bool special = name && (c == '=' || c == '[' || c == '#');
+        if (c >= 0x80 || c < 0x20 || c == 0x7F || c == '%' || edgeSpace || special) {
+            out += '%';
+            out += kHexDigits[c >> 4];
+            out += kHexDigits[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool Decode(std::string_view text, std::string& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        const int high = HexValue(text[i + 1]);
+        const int low = HexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool ParseNumber(std::string_view text, std::uint32_t& number)
+{
+    long long value = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || text.empty() || text.front() == '+')
+        return false;
+    if (value < -2147483648LL || value > 4294967295LL)
+        return false;
+    number = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+std::string FormatNumber(std::uint32_t number)
+{
+    // Written as the signed value the programs read, so -1 reads as -1 rather than 4294967295.
+    return std::to_string(static_cast<std::int32_t>(number));
+}
+
+// Holds a flock on the store's lock file for its lifetime.
+class StoreLock {
+public:
+    StoreLock() = default;
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    ~StoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+
+    // An exclusive lock must be had. A shared one is taken when the lock file can be opened: a reader that
+    // may not create it (a read-only folder) still reads a whole file, since writers replace it by rename.
+    bool Acquire(const fs::path& path, mode_t mode, bool exclusive, std::string& error)
+    {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::fchmod(fd, mode); // the umask must not keep the office's group out
+        } else if (errno == EEXIST) {
+            fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            if (!exclusive)
+                return true;
+            error = SystemError("Die Sperrdatei kann nicht geöffnet werden", path, errno);
+            return false;
+        }
+        m_fd = fd;
+        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno == EINTR)
+                continue;
+            error = SystemError("Die Sperrdatei kann nicht gesperrt werden", path, errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+fs::path WithSuffix(const fs::path& file, const char* suffix)
+{
+    fs::path result = file;
+    result += suffix;
+    return result;
+}
+
+// Creates the folder and its missing parents with the scope's folder mode.
+bool EnsureFolder(const fs::path& folder, mode_t mode, std::string& error)
+{
+    if (folder.empty())
+        return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return true;
+    if (errno != ENOENT) {
+        error = SystemError("Der Ordner ist nicht erreichbar", folder, errno);
+        return false;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder && !EnsureFolder(folder.parent_path(), mode, error))
+        return false;
+    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) {
+        error = SystemError("Der Ordner kann nicht angelegt werden", folder, errno);
+        return false;
+    }
+    ::chmod(folder.c_str(), mode);
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+RegistryValue RegistryValue::String(std::string text)
+{
+    RegistryValue value;
+    value.type = Type::String;
+    value.text = std::move(text);
+    return value;
+}
+
+RegistryValue RegistryValue::Number(std::uint32_t number)
+{
+    RegistryValue value;
+    value.type = Type::Number;
+    value.number = number;
+    return value;
+}
+
+std::string RegistryValue::Data() const
+{
+    if (type == Type::Number) {
+        std::string data(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+        return data;
+    }
+    std::string data = text;
+    data += '\0';
+    return data;
+}
+
+// ---- RegistryContent ----
+
+RegistryContent::Key* RegistryContent::FindKey(std::string_view keyPath)
+{
+    keyPath = TrimSeparators(keyPath);
+    for (Key& key : m_keys)
+        if (TextCase::EqualNoCase(key.path, keyPath))
+            return &key;
+    return nullptr;
+}
+
+const RegistryContent::Key* RegistryContent::FindKey(std::string_view keyPath) const
+{
+    return const_cast<RegistryContent*>(this)->FindKey(keyPath);
+}
+
+const RegistryValue* RegistryContent::Find(std::string_view keyPath, std::string_view name) const
+{
+    const Key* key = FindKey(keyPath);
+    if (!key)
+        return nullptr;
+    for (const auto& [valueName, value] : key->values)
+        if (TextCase::EqualNoCase(valueName, name))
+            return &value;
+    return nullptr;
+}
+
+bool RegistryContent::HasKey(std::string_view keyPath) const
+{
+    return FindKey(keyPath) != nullptr;
+}
+
+void RegistryContent::Set(std::string_view keyPath, std::string_view name, RegistryValue value)
+{
+    Key* key = FindKey(keyPath);
+    if (!key) {
+        m_keys.push_back(Key{std::string(TrimSeparators(keyPath)), {}});
+        key = &m_keys.back();
+    }
+    for (auto& [valueName, existing] : key->values) {
+        if (TextCase::EqualNoCase(valueName, name)) {
+            existing = std::move(value);
+            return;
+        }
+    }
+    key->values.emplace_back(std::string(name), std::move(value));
+}
+
+bool RegistryContent::Parse(std::string_view text, std::string& error)
+{
+    m_keys.clear();
+    Key* current = nullptr;
+    int lineNumber = 0;
+    const auto fail = [&](const std::string& what) {
+        error = "Zeile " + std::to_string(lineNumber) + ": " + what;
+        m_keys.clear();
+        return false;
+    };
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos)
+            return fail("Nullbyte im Text");
+
+        const std::string_view trimmed = TrimBlanks(line);
+        if (trimmed.empty() || trimmed.front() == '#')
+            continue;
+
+        if (trimmed.front() == '[') {
+            if (trimmed.size() < 2 || trimmed.back() != ']')
+                return fail("Schlüsselzeile ohne ']'");
+            std::string path;
+            if (!Decode(trimmed.substr(1, trimmed.size() - 2), path))
+                return fail("ungültige %-Folge im Schlüssel");
+            current = FindKey(path);
+            if (!current) {
+                m_keys.push_back(Key{std::string(TrimSeparators(path)), {}});
+                current = &m_keys.back();
+            }
+            continue;
+        }
+
+        const std::size_t equals = trimmed.find('=');
+        if (equals == std::string_view::npos)
+            return fail("Zeile ohne '='");
+        if (!current)
+            return fail("Wert vor dem ersten Schlüssel");
+        std::string name;
+        if (!Decode(TrimBlanks(trimmed.substr(0, equals)), name))
+            return fail("ungültige %-Folge im Namen");
+        // Blanks around a text are an editor's: the store writes a text's own edge blanks as %20.
+        const std::string_view rest = TrimBlanks(trimmed.substr(equals + 1));
+        RegistryValue value;
+        if (rest.substr(0, 2) == "s:") {
+            value.type = RegistryValue::Type::String;
+            if (!Decode(TrimBlanks(rest.substr(2)), value.text))
+                return fail("ungültige %-Folge im Wert");
+        } else if (rest.substr(0, 2) == "d:") {
+            value.type = RegistryValue::Type::Number;
+            if (!ParseNumber(TrimBlanks(rest.substr(2)), value.number))
+                return fail("ungültige Zahl");
+        } else {
+            return fail("Wert ohne 's:' oder 'd:'");
+        }
+        for (const auto& [existingName, existing] : current->values)
+            if (TextCase::EqualNoCase(existingName, name))
+                return fail("der Wert '" + name + "' steht zweimal im Schlüssel");
+        current->values.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
+}
+
+std::string RegistryContent::Serialize() const
+{
+    std::string text =
+        "# Kalvor registry store. [key] starts a key; name=s:text or name=d:number.\n"
+        "# %HH stands for a byte that cannot be written as it is (and for % itself).\n";
+    for (const Key& key : m_keys) {
+        text += "\n[";
+        text += Encode(key.path, true);
+        text += "]\n";
+        for (const auto& [name, value] : key.values) {
+            text += Encode(name, true);
+            if (value.type == RegistryValue::Type::Number) {
+                text += "=d:";
+                text += FormatNumber(value.number);
+            } else {
+                text += "=s:";
+                text += Encode(value.text, false);
+            }
+            text += '\n';
+        }
+    }
+    return text;
+}
+
+// ---- RegistryStore ----
+
+RegistryStore::RegistryStore(fs::path file, RegistryScope scope) : m_file(std::move(file)), m_scope(scope) {}
+
+fs::path RegistryStore::DefaultFile(RegistryScope scope)
+{
+    if (scope == RegistryScope::Machine) {
+        const char* file = std::getenv("KALVOR_REGISTRY");
+        return file && *file ? fs::path(file) : fs::path("/etc/kalvor/registry");
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/')
+        return fs::path(config) / "kalvor" / "registry";
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && *home ? home : "";
+    if (homeDir.empty()) {
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            homeDir = found->pw_dir;
+    }
+    return fs::path(homeDir) / ".config" / "kalvor" / "registry";
+}
+
+StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
+{
+    content = RegistryContent();
+    const int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, errno)};
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, error)};
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::string error;
+    if (!content.Parse(text, error))
+        return {StoreStatus::Damaged, "Die Registrierungsdatei '" + m_file.string() + "' ist beschädigt: " + error};
+    return {};
+}
+
+StoreResult RegistryStore::Load(RegistryContent& content) const
+{
+    StoreLock lock;
+    std::string error;
+    if (!lock.Acquire(WithSuffix(m_file, ".lock"), FileMode(m_scope), false, error))
+        return {StoreStatus::Failed, error};
+    return LoadLocked(content);
+}
+
+StoreResult RegistryStore::Read(std::string_view keyPath, std::string_view name, RegistryValue& value) const
+{
+    RegistryContent content;
+    StoreResult result = Load(content);
+    if (!result.Ok())
+        return result;
+    const RegistryValue* found = content.Find(keyPath, name);
+    if (!found)
+        return {StoreStatus::Missing, {}};
+    value = *found;
+    return {};
+}
+
+StoreResult RegistryStore::Write(std::string_view keyPath, std::string_view name, const RegistryValue& value) const
+{
+    std::string error;
+    if (!EnsureFolder(m_file.parent_path(), FolderMode(m_scope), error))
+        return {StoreStatus::Failed, error};
+    StoreLock lock;
+    if (!lock.Acquire(WithSuffix(m_file, ".lock"), FileMode(m_scope), true, error))
+        return {StoreStatus::Failed, error};
+
+    // Only this one value changes, in the store as it is now: another process may have written other
+    // values since this one last read.
+    RegistryContent content;
+    StoreResult result = LoadLocked(content);
+    if (!result.Ok())
+        return result; // a damaged store is left for someone to repair, never replaced
+    if (const RegistryValue* existing = content.Find(keyPath, name); existing && *existing == value)
+        return {};
+    content.Set(keyPath, name, value);
+    const std::string text = content.Serialize();
+
+    // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a
+    // writer that died is removed first. O_EXCL|O_NOFOLLOW: never write through a planted link.
+    const fs::path temp = WithSuffix(m_file, ".new");
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht geschrieben werden", temp, errno)};
+    ::fchmod(fd, FileMode(m_scope));
+    struct stat old {};
+    if (::stat(m_file.c_str(), &old) == 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // keep the office's group where allowed
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(temp.c_str());
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht geschrieben werden", temp, writeError)};
+    }
+    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temp.c_str());
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht ersetzt werden", m_file, renameError)};
+    }
+    const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd); // the rename itself survives a power cut
+        ::close(dirFd);
+    }
+    return {};
+}

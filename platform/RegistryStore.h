@@ -1,0 +1,117 @@
+#pragma once
+// The registry of the programs: keys in a hierarchy of paths ("software\Quorvex\Kalvor\Common") holding
+// named text and 32-bit number values, kept in one text file per scope.
+//
+// Key paths and value names compare case-free (TextCase), as the programs spell them inconsistently;
+// a key or value keeps the spelling it was first written with.
+//
+// File format (line-based UTF-8, meant to be read and, with care, edited by an administrator):
+//     # comment
+//     [software\Quorvex\Kalvor\Common]
+//     InstallDir=s:/opt/kalvor
+//     AskMode=d:1
+// "s:" starts a text, "d:" a number (decimal, -2147483648 to 4294967295). Bytes that would break a line
+// or are no valid UTF-8 are written as %HH, and so is "%" itself; in names also "=", "[" and "#".
+// Backslashes stay as they are, so key paths and folder paths read naturally.
+//
+// Every access opens the file, does its one read or write and closes it again. A write changes only its
+// one value in a freshly read copy under an exclusive flock on "<file>.lock", writes "<file>.new",
+// syncs it and renames it over the file: a crash leaves the old or the new store, and two processes that
+// write different values at the same time both keep theirs. Reads take the shared lock.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class RegistryScope {
+    Machine, // the office's settings of this computer: KALVOR_REGISTRY, else /etc/kalvor/registry
+    User     // the settings of one user: $XDG_CONFIG_HOME/kalvor/registry, else ~/.config/kalvor/registry
+};
+
+struct RegistryValue {
+    enum class Type { String, Number };
+
+    Type type = Type::String;
+    std::string text;         // Type::String
+    std::uint32_t number = 0; // Type::Number
+
+    static RegistryValue String(std::string text);
+    static RegistryValue Number(std::uint32_t number);
+
+    // The value's data as a registry reader receives it: a text with its terminating zero byte,
+    // a number as its 4 bytes, lowest first.
+    std::string Data() const;
+
+    bool operator==(const RegistryValue& other) const = default;
+};
+
+// The parsed content of one store file.
+class RegistryContent {
+public:
+    struct Key {
+        std::string path;
+        std::vector<std::pair<std::string, RegistryValue>> values; // in the order first written
+    };
+
+    // Replaces the content by the parsed text; false with a message naming the line when the text is not
+    // a store (the content is then empty).
+    bool Parse(std::string_view text, std::string& error);
+    std::string Serialize() const;
+
+    const RegistryValue* Find(std::string_view keyPath, std::string_view name) const;
+    bool HasKey(std::string_view keyPath) const;
+    // Sets the value, creating the key when it is missing.
+    void Set(std::string_view keyPath, std::string_view name, RegistryValue value);
+
+    const std::vector<Key>& Keys() const { return m_keys; }
+
+private:
+    Key* FindKey(std::string_view keyPath);
+    const Key* FindKey(std::string_view keyPath) const;
+
+    std::vector<Key> m_keys;
+};
+
+enum class StoreStatus {
+    Ok,
+    Missing, // no file, no such key or no such value
+    Damaged, // the file is not a store; it is never overwritten
+    Failed   // the file or its lock could not be read or written
+};
+
+struct StoreResult {
+    StoreStatus status = StoreStatus::Ok;
+    std::string message; // for Damaged and Failed: what went wrong, with the file's path
+
+    bool Ok() const { return status == StoreStatus::Ok; }
+};
+
+class RegistryStore {
+public:
+    // A store in the given file with the permissions of the scope: the machine store is read and written by
+    // the office's group (mode 0660), a user's store by its owner alone (0600).
+    RegistryStore(std::filesystem::path file, RegistryScope scope);
+
+    // The file of a scope as the environment names it now.
+    static std::filesystem::path DefaultFile(RegistryScope scope);
+    static RegistryStore ForScope(RegistryScope scope) { return RegistryStore(DefaultFile(scope), scope); }
+
+    const std::filesystem::path& File() const { return m_file; }
+    RegistryScope Scope() const { return m_scope; }
+
+    StoreResult Read(std::string_view keyPath, std::string_view name, RegistryValue& value) const;
+    // The whole content; a missing file gives Ok with an empty content.
+    StoreResult Load(RegistryContent& content) const;
+    // Sets one value, creating the key, the file and its folder when missing. A value that is stored
+    // already as given is not written again.
+    StoreResult Write(std::string_view keyPath, std::string_view name, const RegistryValue& value) const;
+
+private:
+    StoreResult LoadLocked(RegistryContent& content) const;
+
+    std::filesystem::path m_file;
+    RegistryScope m_scope;
+};
