@@ -11,6 +11,19 @@
 
 namespace {
 
+// Text columns come as CHAR, VARCHAR or LONGVARCHAR depending on how the driver declares them, while a
+// target defined with the type name STRING is LONGVARCHAR: all three hold the same text cell, so a text
+// moves between any of them.
+bool IsTextType(int type)
+{
+    return type == 1 || type == 12 || type == -1;
+}
+
+bool SameKind(int a, int b)
+{
+    return a == b || (IsTextType(a) && IsTextType(b));
+}
+
 // Reads the whole text (blanks and tabs around allowed) as an integer or, failing that, a floating value.
 bool ParseNumber(const std::string& text, long long& integer, double& floating, bool& isFloating)
 {
@@ -231,7 +244,7 @@ bool CResultset::AppendFrom(CResultset* source, const CSQLString& columns)
         source->ResetColumn();
         source->NextColumn();
         for (const CSQLString& target : targets) {
-            if (FindColumn(target) && source->GetCurrentColumnType() == GetCurrentColumnType()) {
+            if (FindColumn(target) && SameKind(source->GetCurrentColumnType(), GetCurrentColumnType())) {
                 Cell* to = CellAt(m_cell);
                 Row& sourceRow = source->m_rows[static_cast<std::size_t>(source->m_row - 1)];
                 Cell& from = sourceRow[static_cast<std::size_t>(source->m_cell - 1)];

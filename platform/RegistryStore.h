@@ -12,7 +12,8 @@
 //     AskMode=d:1
 // "s:" starts a text, "d:" a number (decimal, -2147483648 to 4294967295). Bytes that would break a line
 // or are no valid UTF-8 are written as %HH, and so is "%" itself; in names also "=", "[" and "#".
-// Backslashes stay as they are, so key paths and folder paths read naturally.
+// Backslashes stay as they are, so key paths and folder paths read naturally. The program rewrites the
+// file from its content: comments added by hand do not survive the next write.
 //
 // Every access opens the file, does its one read or write and closes it again. A write changes only its
 // one value in a freshly read copy under an exclusive flock on "<file>.lock", writes "<file>.new",

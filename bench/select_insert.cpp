@@ -1,0 +1,195 @@
+// Select and insert through the ODBC database against the engines' own command-line clients, measured
+// in the same run on the same data: 100,000 rows of a 10-column table read into a result set, and
+// 10,000 single-row INSERT statements in one transaction. Best of three runs each.
+//
+// Prints "seconds <name> <s>" for every measurement and "ratio <name> <x>" (ours / client).
+#include "dblib/SQLDatabase.h"
+
+#include "fixtures/TestDatabase.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kSelectRows = 100000;
+constexpr int kInsertRows = 10000;
+constexpr int kRuns = 3;
+
+const char* kCreate =
+    "CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Nummer INTEGER, Menge INTEGER, Stufe SMALLINT, Betrag DOUBLE "
+    "PRECISION, Anteil DOUBLE PRECISION, Name VARCHAR(40), Ort VARCHAR(40), Notiz VARCHAR(80), Datum TIMESTAMP)";
+const char* kColumns = "Id, Nummer, Menge, Stufe, Betrag, Anteil, Name, Ort, Notiz, Datum";
+
+double BestOf(const std::function<bool()>& run)
+{
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!run()) {
+            std::fprintf(stderr, "run failed\n");
+            std::exit(1);
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+std::map<std::string, std::string> PgInfo()
+{
+    std::map<std::string, std::string> info;
+    const char* path = std::getenv("KALVOR_PG_INFO");
+    std::ifstream in(path ? path : "");
+    std::string line;
+    while (std::getline(in, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            info[line.substr(0, eq)] = line.substr(eq + 1);
+    return info;
+}
+
+std::string Values(int i)
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%d, %d, %d, %d, %.2f, %.4f, 'Müller %d', 'Köln', 'O''Brien & Söhne %d', '2026-12-31 10:00:00'", i,
+                  1000 + i, i % 97, i % 7, i * 1.25, i / 3.0, i, i);
+    return text;
+}
+
+void Report(const char* kind, const std::string& name, double value)
+{
+    std::printf("%s %s %.3f\n", kind, name.c_str(), value);
+    std::fflush(stdout);
+}
+
+bool Connect(CSQLDatabase& database, const kvtest::TestDatabase& db)
+{
+    if (database.Connect(db.dsn, db.user, db.password) == 0)
+        return true;
+    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
+    std::fprintf(stderr, "connect failed: %s %s\n", record->command.c_str(), record->text.c_str());
+    return false;
+}
+
+// The rows of the select, filled by the engine itself.
+bool Fill(kvtest::RawConnection& raw, kvtest::Engine engine)
+{
+    const std::string values =
+        "i, 1000 + i, i % 97, i % 7, i * 1.25, i / 3.0, 'Müller ' || i, 'Köln', 'O''Brien & Söhne ' || i, "
+        "TIMESTAMP '2026-12-31 10:00:00'";
+    if (engine == kvtest::Engine::SQLite)
+        return raw.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                        std::to_string(kSelectRows) + ") INSERT INTO Bench SELECT i, 1000 + i, i % 97, i % 7, " +
+                        "i * 1.25, i / 3.0, 'Müller ' || i, 'Köln', 'O''Brien & Söhne ' || i, " +
+                        "'2026-12-31 10:00:00' FROM n");
+    return raw.Exec("INSERT INTO Bench SELECT " + values + " FROM generate_series(1, " +
+                    std::to_string(kSelectRows) + ") AS i");
+}
+
+void MeasureSelect(kvtest::Engine engine)
+{
+    const kvtest::TestDatabase db = kvtest::CreateTestDatabase(engine);
+    kvtest::RawConnection raw(db);
+    if (!raw.Exec(kCreate) || !Fill(raw, engine)) {
+        std::fprintf(stderr, "fill failed: %s\n", raw.LastError().c_str());
+        std::exit(1);
+    }
+    CSQLDatabase database;
+    if (!Connect(database, db))
+        std::exit(1);
+    const std::string engineName = kvtest::EngineName(engine);
+    const double ours = BestOf([&] {
+        CResultset rows;
+        return database.Select("Bench", kColumns, "", "", &rows) == 0 && rows.GetRecordCount() == kSelectRows;
+    });
+    Report("seconds", "select_100k_" + engineName, ours);
+
+    const std::string query = std::string("SELECT ") + kColumns + " FROM Bench";
+    double client = 0;
+    std::string clientName;
+    if (engine == kvtest::Engine::SQLite) {
+        clientName = "sqlite3";
+        client = BestOf([&] { return Shell("sqlite3 " + Quote(db.file) + " " + Quote(query) + " > /dev/null"); });
+    } else {
+        auto info = PgInfo();
+        clientName = "psql";
+        client = BestOf([&] {
+            return Shell("psql -X -q -h " + info["host"] + " -p " + info["port"] + " -U " + db.user + " -d " + db.name +
+                         " -c " + Quote(query) + " > /dev/null");
+        });
+    }
+    Report("seconds", "select_100k_" + clientName, client);
+    Report("ratio", "select_100k_vs_" + clientName, ours / client);
+    database.Close();
+    kvtest::DropTestDatabase(db);
+}
+
+void MeasureInsert()
+{
+    const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
+    CSQLDatabase database;
+    if (!Connect(database, db) || database.ExecuteSQL(kCreate) != 0)
+        std::exit(1);
+    const double ours = BestOf([&] {
+        const short emptied = database.ExecuteSQL("DELETE FROM Bench");
+        if (emptied != 0 && emptied != 100)
+            return false;
+        database.SetTransactionMode(1);
+        for (int i = 1; i <= kInsertRows; ++i)
+            if (database.Insert("Bench", kColumns, Values(i)) != 0)
+                return false;
+        const bool ok = database.Commit() == 0;
+        database.SetTransactionMode(0);
+        return ok;
+    });
+    Report("seconds", "insert_10k_odbc", ours);
+    database.Close();
+
+    // The same statements for the client, into a table of its own in the same file.
+    const std::string script = kvtest::TestFolder() + "/insert.sql";
+    {
+        std::ofstream out(script);
+        out << "CREATE TABLE IF NOT EXISTS Bench2 (Id INTEGER PRIMARY KEY, Nummer INTEGER, Menge INTEGER, Stufe "
+               "SMALLINT, Betrag DOUBLE PRECISION, Anteil DOUBLE PRECISION, Name VARCHAR(40), Ort VARCHAR(40), "
+               "Notiz VARCHAR(80), Datum TIMESTAMP);\nDELETE FROM Bench2;\nBEGIN;\n";
+        for (int i = 1; i <= kInsertRows; ++i)
+            out << "INSERT INTO Bench2 (" << kColumns << ") VALUES (" << Values(i) << ");\n";
+        out << "COMMIT;\n";
+    }
+    const double client = BestOf([&] { return Shell("sqlite3 " + Quote(db.file) + " < " + Quote(script)); });
+    Report("seconds", "insert_10k_sqlite3", client);
+    Report("ratio", "insert_10k_vs_sqlite3", ours / client);
+    kvtest::DropTestDatabase(db);
+}
+
+} // namespace
+
+int main()
+{
+    MeasureSelect(kvtest::Engine::SQLite);
+    if (kvtest::PostgresAvailable())
+        MeasureSelect(kvtest::Engine::PostgreSQL);
+    else
+        std::printf("# no PostgreSQL cluster (KALVOR_PG_INFO): psql comparison skipped\n");
+    MeasureInsert();
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "dblib/DataSources.h"
+
+#include <odbcinst.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Exported by libodbcinst but declared only in a header that cannot be used outside its source
+// tree. Returns the folder of the system files, $ODBCSYSINI when set. Only the result counts: after
+// the first call it hands back a saved copy and leaves the buffer (4 KB: smaller ones have crashed
+// it) untouched.
+extern "C" char* odbcinst_system_file_path(char* buffer);
+
+namespace {
+
+using Attributes = std::vector<std::pair<const char*, CSQLString>>;
+
+// The profile functions pick the file by this name and the configuration mode.
+constexpr const char* kIniName = "odbc.ini";
+
+bool HasControlBytes(const std::string& text)
+{
+    for (unsigned char ch : text)
+        if (ch < 0x20 || ch == 0x7F)
+            return true;
+    return false;
+}
+
+bool IsValidName(const CSQLString& name)
+{
+    return !name.empty() && !HasControlBytes(name) && name.find_first_of(";[]=") == std::string::npos;
+}
+
+std::string SystemFile()
+{
+    char buffer[4096] = {0};
+    const char* folder = odbcinst_system_file_path(buffer);
+    return std::string(folder ? folder : "/etc") + "/" + kIniName;
+}
+
+// As the installer finds it: $ODBCINI, else .odbc.ini in the account's home folder ($HOME does not
+// count).
+std::string UserFile()
+{
+    if (const char* file = std::getenv("ODBCINI"); file && *file)
+        return file;
+    const passwd* account = getpwuid(geteuid());
+    return std::string(account && account->pw_dir ? account->pw_dir : "") + "/.odbc.ini";
+}
+
+// The installer writes the system file only when it exists already.
+bool SystemFileWritable()
+{
+    return access(SystemFile().c_str(), W_OK) == 0;
+}
+
+bool UserFileExists()
+{
+    std::error_code error;
+    return std::filesystem::exists(UserFile(), error);
+}
+
+// Sets the installer's configuration mode for one scope and puts the previous one back.
+class ConfigModeScope {
+public:
+    explicit ConfigModeScope(UWORD mode)
+    {
+        if (!SQLGetConfigMode(&m_previous))
+            m_previous = ODBC_BOTH_DSN;
+        SQLSetConfigMode(mode);
+    }
+    ~ConfigModeScope() { SQLSetConfigMode(m_previous); }
+    ConfigModeScope(const ConfigModeScope&) = delete;
+    ConfigModeScope& operator=(const ConfigModeScope&) = delete;
+
+private:
+    UWORD m_previous = ODBC_BOTH_DSN;
+};
+
+// Whether the file of the current mode has a section of that name (compared without regard to
+// case, as the installer does). Listing a section's entries bypasses the installer's read cache.
+bool HasSection(const CSQLString& name)
+{
+    std::vector<char> entries(4096, '\0');
+    SQLGetPrivateProfileString(name.c_str(), nullptr, "", entries.data(), static_cast<int>(entries.size()),
+                               kIniName);
+    return entries[0] != '\0';
+}
+
+// Deleting the section through the profile writer, not SQLRemoveDSNFromIni, also clears the
+// installer's read cache, so the drivers of this process stop seeing the old attributes.
+bool DeleteSection(const CSQLString& name)
+{
+    return SQLWritePrivateProfileString(name.c_str(), nullptr, nullptr, kIniName);
+}
+
+bool WriteDataSource(const CSQLString& name, const char* driver, const Attributes& attributes)
+{
+    if (!IsValidName(name))
+        return false;
+    for (const auto& [key, value] : attributes)
+        if (HasControlBytes(value))
+            return false;
+
+    const bool system = SystemFileWritable();
+    {
+        ConfigModeScope mode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
+        // Replaces an entry of that name with all its old attributes.
+        if (!SQLWriteDSNToIni(name.c_str(), driver))
+            return false;
+        for (const auto& [key, value] : attributes) {
+            if (value.empty())
+                continue;
+            if (!SQLWritePrivateProfileString(name.c_str(), key, value.c_str(), kIniName)) {
+                DeleteSection(name);
+                return false;
+            }
+        }
+    }
+    // The driver manager looks in the user's file first: an old entry there would win.
+    if (system && UserFileExists()) {
+        ConfigModeScope mode(ODBC_USER_DSN);
+        if (HasSection(name))
+            DeleteSection(name);
+    }
+    return true;
+}
+
+} // namespace
+
+bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
+                            const CSQLString& user)
+{
+    // Empty values are left out.
+    return WriteDataSource(name, kSqliteDriverName,
+                           {{"Description", description},
+                            {"Database", path},
+                            {"Timeout", "5000"},
+                            {"JournalMode", "WAL"},
+                            {"SyncPragma", "NORMAL"},
+                            {"UID", user}});
+}
+
+bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& server,
+                              const CSQLString& port, const CSQLString& database, const CSQLString& user)
+{
+    if (port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    // The library writes dates as ISO text, and day-first texts ("31.12.2026") must parse too;
+    // PostgreSQL's default month-first style would swap or refuse them.
+    return WriteDataSource(name, kPostgresDriverName,
+                           {{"Description", description},
+                            {"Servername", server},
+                            {"Port", port},
+                            {"Database", database},
+                            {"Username", user},
+                            {"ConnSettings", "SET DateStyle='ISO, DMY'"}});
+}
+
+bool RemoveDataSource(const CSQLString& name)
+{
+    if (!IsValidName(name))
+        return false;
+    bool removed = false;
+    if (SystemFileWritable()) {
+        ConfigModeScope mode(ODBC_SYSTEM_DSN);
+        if (HasSection(name))
+            removed = DeleteSection(name);
+    }
+    if (UserFileExists()) {
+        ConfigModeScope mode(ODBC_USER_DSN);
+        if (HasSection(name))
+            removed = DeleteSection(name) || removed;
+    }
+    return removed;
+}

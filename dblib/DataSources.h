@@ -1,0 +1,39 @@
+#pragma once
+// The ODBC data sources the programs register at run time (the master database and the
+// field-service copy). They are written straight into odbc.ini with the installer's profile
+// functions: SQLConfigDataSource would need a driver setup library, which neither driver ships.
+//
+// Where: the system file ($ODBCSYSINI/odbc.ini, else /etc/odbc.ini) when it exists and this process
+// may write it, so that every user of the computer sees the data source; otherwise the user's file
+// ($ODBCINI, else .odbc.ini in the home folder of the account). A data source of the same name in
+// the user's file would hide a newly written system one, so that one is removed.
+//
+// Refused, with nothing written: an empty name; a control byte (below 0x20, or 0x7F) in the name or
+// any value, since the file is line-based; ";", "[", "]" or "=" in the name, which would break its
+// section line. No password is ever stored: the programs pass it to Connect.
+//
+// Within one process the driver manager keeps what it once read of a data source, so a data
+// source removed here may still connect from this process; other processes see the change at once.
+
+#include "dblib/SQLString.h"
+
+// Driver names as the driver packages register them in odbcinst.ini.
+inline constexpr const char* kSqliteDriverName = "SQLite3";
+inline constexpr const char* kPostgresDriverName = "PostgreSQL Unicode";
+
+// A data source for a database file of the embedded engine at path (created on first connect).
+// A busy database waits about ten seconds (twice the Timeout) and then fails, instead of hanging
+// for minutes; WAL journaling lets readers and the one writer go on side by side. The user is
+// ignored by this driver and written only when not empty. True when the data source was added
+// or replaced.
+bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
+                            const CSQLString& user);
+
+// A data source for a database on a PostgreSQL server. Port (digits) and user are written when not
+// empty. The session reads day-first date texts and hands dates out as ISO text.
+bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& server,
+                              const CSQLString& port, const CSQLString& database, const CSQLString& user);
+
+// Removes the data source from the system file (when this process may write it) and from the
+// user's file. False, with nothing changed, when neither holds it.
+bool RemoveDataSource(const CSQLString& name);

@@ -1,0 +1,1040 @@
+#include "dblib/SQLDatabase.h"
+
+#include "dblib/SqlText.h"
+#include "platform/TextCase.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* kNotConnectedText = "Die Verbindung zur Datenbank wurde getrennt.";
+constexpr const char* kKeyNotReadText = "Der Schlüssel des neuen Datensatzes konnte nicht gelesen werden.";
+constexpr const char* kNoResultsetText = "Es wurde kein Ergebnissatz übergeben.";
+
+// The library's result code for an ODBC return. Notices (SQL_SUCCESS_WITH_INFO, e.g. PostgreSQL's "table
+// does not exist, skipping") are success: the callers test for 0.
+short ResultOf(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS_WITH_INFO ? kResultOk : static_cast<short>(rc);
+}
+
+SQLCHAR* Text(const std::string& s)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+std::string Upper(std::string_view s)
+{
+    std::string out(s);
+    TextCase::MakeUpper(out);
+    return out;
+}
+
+// PostgreSQL keeps unquoted names in lower case, and its catalogue calls match names exactly.
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The embedded engine's own tables (sqlite_sequence, sqlite_stat1): the driver lists them as tables,
+// but they hold no user data and must never be synchronised or dropped.
+bool IsEngineTable(std::string_view name)
+{
+    return name.size() > 7 && TextCase::EqualNoCase(name.substr(0, 7), "sqlite_");
+}
+
+bool IsDateType(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP:
+    case SQL_DATETIME: case SQL_TIME: case SQL_TIMESTAMP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A whole number written the way the engine writes one (no sign but "-", no leading zero, no blanks):
+// "0815" is a code, not a number, and stays text.
+bool ParseWholeNumber(const char* text, std::size_t length, long& value)
+{
+    if (length == 0 || length > 20)
+        return false;
+    const std::size_t digits = text[0] == '-' ? 1 : 0;
+    if (digits == length || (text[digits] == '0' && (length - digits > 1 || digits == 1)))
+        return false;
+    for (std::size_t i = digits; i < length; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    return error == std::errc() && end == text + length;
+}
+
+// How a column's values are read from the driver.
+enum class Read : unsigned char {
+    Text,         // SQL_C_CHAR, whole
+    Integer,      // SQL_C_LONG
+    WideInteger,  // SQL_C_SBIGINT into a 64-bit cell (BIGINT; integer expressions of the embedded engine)
+    Short,
+    Double,
+    Float,
+    DateTime,     // SQL_C_TYPE_TIMESTAMP
+    Time,         // SQL_C_TYPE_TIME on 30.12.1899, the day a time alone lies on in a date-time value
+    Bit,
+    TinyInt,
+    NumberOrText, // expression column reported as text: whole numbers become 64-bit numbers
+    Binary,       // SQL_C_BINARY, whole
+};
+
+struct ColumnPlan {
+    Read read;
+    int headerType;
+};
+
+ColumnPlan PlanFor(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+        return {Read::Text, type};
+    // The PostgreSQL Unicode driver may describe texts as wide; the result set knows the narrow codes.
+    case SQL_WCHAR: return {Read::Text, SqlType::kChar};
+    case SQL_WVARCHAR: return {Read::Text, SqlType::kVarChar};
+    case SQL_WLONGVARCHAR: return {Read::Text, SqlType::kLongVarChar};
+    case SQL_INTEGER: return {Read::Integer, SqlType::kInteger};
+    case SQL_SMALLINT: return {Read::Short, SqlType::kSmallInt};
+    case SQL_FLOAT: case SQL_DOUBLE: return {Read::Double, type};
+    case SQL_REAL: return {Read::Float, SqlType::kReal};
+    // Amounts in NUMERIC/DECIMAL columns read as doubles: the result set has no decimal cell.
+    case SQL_NUMERIC: case SQL_DECIMAL: return {Read::Double, SqlType::kDouble};
+    // Every date form becomes the one date-time type that write-back and synchronisation understand.
+    case SQL_TYPE_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TIMESTAMP: case SQL_DATE:
+        return {Read::DateTime, SqlType::kTimestamp};
+    case SQL_TYPE_TIME: case SQL_TIME: return {Read::Time, SqlType::kTimestamp};
+    case SQL_BIT: return {Read::Bit, SqlType::kBit};
+    case SQL_TINYINT: return {Read::TinyInt, SqlType::kTinyInt};
+    case SQL_BIGINT: return {Read::WideInteger, SqlType::kBigInt};
+    default: return {Read::Binary, type};
+    }
+}
+
+// Reads a text (SQL_C_CHAR) or binary value whole, in pieces when it does not fit the buffer. data and
+// length point into buffer or into whole. False for NULL and for a failed call.
+bool ReadWhole(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, char* buffer, SQLLEN size, std::string& whole,
+               const char*& data, std::size_t& length)
+{
+    const SQLLEN room = cType == SQL_C_CHAR ? size - 1 : size; // a text piece ends with a zero byte
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(stmt, column, cType, buffer, size, &indicator);
+    if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA)
+        return false;
+    auto truncated = [&](SQLRETURN r) {
+        return r == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > room);
+    };
+    auto pieceLength = [&](SQLRETURN r) -> std::size_t {
+        if (truncated(r))
+            return static_cast<std::size_t>(room);
+        if (indicator == SQL_NO_TOTAL)
+            return cType == SQL_C_CHAR ? std::strlen(buffer) : static_cast<std::size_t>(room);
+        return static_cast<std::size_t>(indicator);
+    };
+    if (!truncated(rc)) {
+        data = buffer;
+        length = pieceLength(rc);
+        return true;
+    }
+    whole.assign(buffer, static_cast<std::size_t>(room));
+    if (indicator != SQL_NO_TOTAL)
+        whole.reserve(static_cast<std::size_t>(indicator));
+    for (;;) {
+        rc = SQLGetData(stmt, column, cType, buffer, size, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA)
+            return false;
+        whole.append(buffer, pieceLength(rc));
+        if (!truncated(rc))
+            break;
+    }
+    data = whole.data();
+    length = whole.size();
+    return true;
+}
+
+// A text column of a catalogue result; empty for NULL.
+std::string CatalogueText(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    char buffer[1024];
+    std::string whole;
+    const char* data = nullptr;
+    std::size_t length = 0;
+    if (!ReadWhole(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, whole, data, length))
+        return {};
+    return std::string(data, length);
+}
+
+// Copies the rows of from that keep says to keep into to (catalogue results: a handful of rows).
+template <class Keep>
+void CopyRows(CResultset& from, CResultset& to, Keep keep)
+{
+    to.SetTableName("");
+    const int columns = from.GetColumnCount();
+    for (int c = 1; c <= columns; ++c)
+        to.AddColumn(from.GetColumnName(c), from.GetColumnType(c));
+    from.ResetCursor();
+    while (from.MoveNext()) {
+        if (!keep(from))
+            continue;
+        to.AddRowAndMove();
+        for (int c = 1; c <= columns; ++c) {
+            if (!from.GetValuePtr(c))
+                continue;
+            switch (from.GetColumnType(c)) {
+            case SqlType::kChar: case SqlType::kVarChar: case SqlType::kLongVarChar: {
+                const CSQLString text = from.GetString(c, "");
+                to.SetCellString(c, text.data(), text.size());
+                break;
+            }
+            case SqlType::kSmallInt: to.SetCellShort(c, from.GetShort(c, 0)); break;
+            case SqlType::kInteger: to.SetCellInt(c, from.GetInt(c, 0)); break;
+            case SqlType::kBigInt: to.SetCellLong(c, from.GetLong(c, 0)); break;
+            case SqlType::kReal: to.SetCellFloat(c, from.GetFloat(c, 0)); break;
+            case SqlType::kFloat: case SqlType::kDouble: to.SetCellDouble(c, from.GetDouble(c, 0)); break;
+            case SqlType::kTimestamp: to.SetCellDateTime(c, from.GetDateTime(c, COleDateTime())); break;
+            case SqlType::kBit: to.SetCellBool(c, from.GetBool(c, 0)); break;
+            case SqlType::kTinyInt: to.SetCellChar(c, from.GetChar(c, 0)); break;
+            default: to.SetCellBinary(c, from.GetValuePtr(c), static_cast<std::size_t>(from.GetValueSize(c))); break;
+            }
+        }
+    }
+    to.ResetCursor();
+}
+
+} // namespace
+
+// ---- Handles -------------------------------------------------------------------------------------
+
+short CSQLDatabase::Handle::Allocate(short type, void* parent)
+{
+    Reset();
+    SQLHANDLE handle = SQL_NULL_HANDLE;
+    const SQLRETURN rc = SQLAllocHandle(type, parent, &handle);
+    if (SQL_SUCCEEDED(rc)) {
+        m_handle = handle;
+        m_type = type;
+    }
+    return rc;
+}
+
+void CSQLDatabase::Handle::Reset()
+{
+    if (!m_handle)
+        return;
+    if (m_type == SQL_HANDLE_DBC && m_connected)
+        SQLDisconnect(m_handle);
+    SQLFreeHandle(m_type, m_handle);
+    m_handle = nullptr;
+    m_connected = false;
+}
+
+// A read in transaction mode 0 runs in mode 1 and is committed afterwards. With autocommit off the
+// driver opens a transaction for every statement, a select included; left open it would keep the
+// SQLite file's read lock (blocking writers without WAL) and leave a PostgreSQL session idle in
+// transaction, holding locks that block DROP VIEW and ALTER of other sessions.
+class CSQLDatabase::ReadTransaction {
+public:
+    explicit ReadTransaction(CSQLDatabase& db) : m_db(db), m_saved(db.m_nTransactionMode) { db.m_nTransactionMode = 1; }
+    ~ReadTransaction()
+    {
+        m_db.m_nTransactionMode = m_saved;
+        if (m_saved == 0 && m_db.m_bConnected)
+            m_db.EndTransaction(true);
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    CSQLDatabase& m_db;
+    int m_saved;
+};
+
+// ---- Catalogue cache for the engine step ------------------------------------------------------------
+
+// Catalogue calls run on a statement handle of their own: the engine asks while the statement it
+// adapts already has its handle. In mode 0 the statement's own commit or rollback ends what they read.
+bool CSQLDatabase::Catalogue::IsDateColumn(const std::string& table, const std::string& column)
+{
+    if (!m_db.m_bConnected || table.empty())
+        return false;
+    const std::string key = Upper(table);
+    auto it = m_dateColumns.find(key);
+    if (it == m_dateColumns.end()) {
+        std::set<std::string> dates;
+        bool tableSeen = false;
+        for (const std::string& name : {table, LowerAscii(table)}) {
+            Handle stmt;
+            if (!SQL_SUCCEEDED(stmt.Allocate(SQL_HANDLE_STMT, m_db.m_hDbc.Get())))
+                break;
+            // The table argument is a search pattern ("_" matches any character): keep exact names only.
+            if (!SQL_SUCCEEDED(SQLColumns(stmt.Get(), nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)))
+                break;
+            while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+                if (!TextCase::EqualNoCase(CatalogueText(stmt.Get(), 3), table))
+                    continue;
+                tableSeen = true;
+                const std::string columnName = CatalogueText(stmt.Get(), 4);
+                SQLSMALLINT type = 0;
+                SQLLEN indicator = 0;
+                if (SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &type, 0, &indicator)) &&
+                    indicator != SQL_NULL_DATA && IsDateType(type))
+                    dates.insert(Upper(columnName));
+            }
+            if (tableSeen || name == LowerAscii(table))
+                break;
+        }
+        it = m_dateColumns.emplace(key, std::move(dates)).first;
+    }
+    return it->second.count(Upper(column)) > 0;
+}
+
+bool CSQLDatabase::Catalogue::IsView(const std::string& name)
+{
+    if (!m_db.m_bConnected)
+        return false;
+    if (!m_viewsLoaded) {
+        m_viewsLoaded = true;
+        Handle stmt;
+        static const std::string kView = "VIEW";
+        if (SQL_SUCCEEDED(stmt.Allocate(SQL_HANDLE_STMT, m_db.m_hDbc.Get())) &&
+            SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, nullptr, 0, Text(kView), SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(stmt.Get())))
+                m_views.insert(Upper(CatalogueText(stmt.Get(), 3)));
+    }
+    return m_views.count(Upper(name)) > 0;
+}
+
+void CSQLDatabase::Catalogue::Drop()
+{
+    m_dateColumns.clear();
+    m_views.clear();
+    m_viewsLoaded = false;
+}
+
+// ---- Construction, results, errors ------------------------------------------------------------------
+
+CSQLDatabase::CSQLDatabase() = default;
+
+CSQLDatabase::~CSQLDatabase()
+{
+    Close();
+    ReleaseHandles();
+    explicit_bzero(m_strPassword.data(), m_strPassword.size());
+}
+
+short CSQLDatabase::Finish(short code)
+{
+    m_nLastResult = code;
+    m_bOwnError = false;
+    return code;
+}
+
+short CSQLDatabase::RecordError(short code, const CSQLString& command, const CSQLString& text)
+{
+    m_LastError = CSQLErrorInfo(code, command, text);
+    m_nLastResult = code;
+    m_bOwnError = true;
+    return code;
+}
+
+short CSQLDatabase::NotConnected(const char* operation)
+{
+    return RecordError(kResultNotConnected, operation, kNotConnectedText);
+}
+
+short CSQLDatabase::EndTransaction(bool commit)
+{
+    return ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
+}
+
+short CSQLDatabase::NewStatement()
+{
+    return ResultOf(m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get()));
+}
+
+void CSQLDatabase::ReleaseHandles()
+{
+    m_hStmt.Reset();
+    m_hDbc.Reset();
+    m_hEnv.Reset();
+}
+
+// ---- Connection -------------------------------------------------------------------------------------
+
+short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password)
+{
+    m_strDataSource = dsn;
+    m_strUser = user;
+    m_strPassword = password;
+    if (m_bConnected)
+        Close();
+    // A failed attempt kept its handles for LoadDiagnostics; a new attempt replaces them.
+    ReleaseHandles();
+    m_engine.reset();
+    m_catalogue.Drop();
+
+    SQLRETURN rc = m_hEnv.Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLSetEnvAttr(m_hEnv.Get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (SQL_SUCCEEDED(rc))
+        rc = m_hDbc.Allocate(SQL_HANDLE_DBC, m_hEnv.Get());
+    if (SQL_SUCCEEDED(rc)) {
+        SQLSetConnectAttr(m_hDbc.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        rc = SQLConnect(m_hDbc.Get(), Text(m_strDataSource), SQL_NTS, Text(m_strUser), SQL_NTS, Text(m_strPassword),
+                        SQL_NTS);
+        m_hDbc.SetConnected(SQL_SUCCEEDED(rc));
+    }
+    if (SQL_SUCCEEDED(rc))
+        rc = m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get());
+    if (!SQL_SUCCEEDED(rc))
+        return Finish(ResultOf(rc));
+
+    SQLCHAR dbms[256] = {0};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(m_hDbc.Get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length);
+    m_engine = CSqlEngine::Create(reinterpret_cast<const char*>(dbms));
+    m_bConnected = true;
+
+    // The engine's session settings, committed at once so that no transaction stays open.
+    const int mode = m_nTransactionMode;
+    m_nTransactionMode = 1;
+    short code = kResultOk;
+    for (const std::string& statement : m_engine->ConnectStatements())
+        if ((code = ExecCommand(statement)) != kResultOk)
+            break;
+    m_nTransactionMode = mode;
+    if (code == kResultOk)
+        code = EndTransaction(true);
+    if (code != kResultOk) {
+        // Not usable without its settings; the handles stay for LoadDiagnostics until the next Connect.
+        EndTransaction(false);
+        m_bConnected = false;
+        m_engine.reset();
+    }
+    return Finish(code);
+}
+
+short CSQLDatabase::Reconnect()
+{
+    return Connect(m_strDataSource, m_strUser, m_strPassword);
+}
+
+short CSQLDatabase::Close()
+{
+    if (m_bConnected) {
+        // SQLDisconnect refuses while a transaction is open ("incomplete transaction" on SQLite), and
+        // also while any statement handle lives ("unfinished statements"); what the caller did not
+        // commit is dropped.
+        EndTransaction(false);
+        ReleaseHandles();
+        m_bConnected = false;
+        m_engine.reset();
+        m_catalogue.Drop();
+    }
+    return Finish(kResultOk);
+}
+
+bool CSQLDatabase::IsConnected()
+{
+    return m_bConnected;
+}
+
+// ---- Statements -------------------------------------------------------------------------------------
+
+short CSQLDatabase::ExecCommand(const CSQLString& statement)
+{
+    if (!m_bConnected)
+        return NotConnected("EXEC COMMAND");
+    NewStatement();
+    const std::string sql = m_engine->Adapt(statement, m_catalogue);
+    SQLHSTMT stmt = m_hStmt.Get();
+    SQLRETURN rc = SQLPrepare(stmt, Text(sql), SQL_NTS);
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLExecute(stmt);
+    if (CSqlEngine::IsDdl(statement))
+        m_catalogue.Drop();
+
+    short code;
+    if (rc == SQL_NO_DATA) {
+        // An UPDATE or DELETE that matched no row: no failure, and its (empty) transaction still ends.
+        m_nRowCount = 0;
+        code = kResultNoData;
+        if (m_nTransactionMode == 0) {
+            const short end = EndTransaction(true);
+            if (end != kResultOk)
+                code = end;
+        }
+    } else if (!SQL_SUCCEEDED(rc)) {
+        // The failed statement may have opened a transaction (a PostgreSQL session would stay idle in
+        // it); ending it leaves the statement's diagnostics in place.
+        code = ResultOf(rc);
+        if (m_nTransactionMode == 0)
+            EndTransaction(false);
+    } else {
+        SQLLEN count = -1;
+        m_nRowCount = -1;
+        code = ResultOf(SQLRowCount(stmt, &count));
+        if (code == kResultOk)
+            m_nRowCount = static_cast<int>(count);
+        if (m_nTransactionMode == 0)
+            code = EndTransaction(true);
+    }
+    return Finish(code);
+}
+
+short CSQLDatabase::CreateTable(CSQLString table, CSQLString columnDefinitions)
+{
+    if (!m_bConnected)
+        return NotConnected("CREATE TABLE");
+    return ExecCommand("CREATE TABLE " + table + " (" + columnDefinitions + ")");
+}
+
+short CSQLDatabase::DeleteTable(CSQLString table)
+{
+    if (!m_bConnected)
+        return NotConnected("DELETE TABLE");
+    return ExecCommand("DROP TABLE " + table);
+}
+
+short CSQLDatabase::AddColumn(CSQLString table, CSQLString columnDefinition)
+{
+    if (!m_bConnected)
+        return NotConnected("ADD COLUMN");
+    return ExecCommand("ALTER TABLE " + table + " ADD " + columnDefinition);
+}
+
+short CSQLDatabase::DeleteColumn(CSQLString table, CSQLString column)
+{
+    if (!m_bConnected)
+        return NotConnected("DELETE COLUMN");
+    return ExecCommand("ALTER TABLE " + table + " DROP " + column);
+}
+
+short CSQLDatabase::CreateView(CSQLString view, CSQLString from, CSQLString columns, CSQLString where,
+                               CSQLString order)
+{
+    if (!m_bConnected)
+        return NotConnected("CREATE VIEW");
+    CSQLString sql = "CREATE VIEW " + view + " AS SELECT " + columns + " FROM " + from;
+    if (!where.empty())
+        sql += " WHERE " + where;
+    if (!order.empty())
+        sql += " ORDER BY " + order;
+    return ExecCommand(sql);
+}
+
+short CSQLDatabase::DeleteView(CSQLString view)
+{
+    if (!m_bConnected)
+        return NotConnected("DELETE VIEW");
+    const bool access = GetDatabaseEngine().CompareNoCase("ACCESS") == 0;
+    return ExecCommand((access ? "DROP TABLE " : "DROP VIEW ") + view);
+}
+
+short CSQLDatabase::InsertStatement(const CSQLString& table, const CSQLString& columns, const CSQLString& values)
+{
+    return ExecCommand("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")");
+}
+
+short CSQLDatabase::Insert(CSQLString table, CSQLString columns, CSQLString values)
+{
+    if (!m_bConnected)
+        return NotConnected("INSERT INTO");
+    return InsertStatement(table, columns, values);
+}
+
+short CSQLDatabase::Update(CSQLString table, CSQLString setList, CSQLString where)
+{
+    if (!m_bConnected)
+        return NotConnected("UPDATE");
+    CSQLString sql = "UPDATE " + table + " SET " + setList;
+    if (!where.empty())
+        sql += " WHERE " + RewriteNullComparisons(where);
+    return ExecCommand(sql);
+}
+
+short CSQLDatabase::Delete(CSQLString table, CSQLString where)
+{
+    if (!m_bConnected)
+        return NotConnected("DELETE");
+    CSQLString sql = "DELETE FROM " + table;
+    if (!where.empty())
+        sql += " WHERE " + RewriteNullComparisons(where);
+    return ExecCommand(sql);
+}
+
+short CSQLDatabase::ExecuteSQL(CSQLString statement)
+{
+    if (!m_bConnected)
+        return NotConnected("EXECUTESQL");
+    return ExecCommand(statement);
+}
+
+// The key of this insert comes from the connection (last_insert_rowid, currval), never from MAX(key),
+// which is another workstation's key as soon as someone inserts in between. In mode 0 the insert and
+// the key read are one transaction, so a row whose key cannot be reported is not left behind.
+short CSQLDatabase::InsertGetId(CSQLString table, CSQLString columns, CSQLString values, long* newId)
+{
+    if (!m_bConnected)
+        return NotConnected("INSERT INTO");
+    const int mode = m_nTransactionMode;
+    if (mode == 0)
+        m_nTransactionMode = 1;
+    auto restore = [&](bool commit) -> short {
+        if (mode != 0)
+            return kResultOk;
+        m_nTransactionMode = 0;
+        return EndTransaction(commit);
+    };
+
+    short code = InsertStatement(table, columns, values);
+    if (code != kResultOk) {
+        restore(false);
+        return code;
+    }
+    if (newId)
+        *newId = -1;
+    CSQLString keyColumn;
+    GetPrimaryKeyColumn(table, &keyColumn);
+    long key = -1;
+    if (ReadKey(m_engine->KeyQuery(table, keyColumn), key) != kResultOk) {
+        restore(false);
+        return RecordError(kResultOdbcError, "INSERT INTO", kKeyNotReadText);
+    }
+    if ((code = restore(true)) != kResultOk)
+        return Finish(code);
+    if (newId)
+        *newId = key;
+    return Finish(kResultOk);
+}
+
+// Runs the key query (in the caller's transaction) and reads its single value; -1 when there is none.
+short CSQLDatabase::ReadKey(const std::string& query, long& key)
+{
+    short code = ExecCommand(query);
+    if (code != kResultOk)
+        return code;
+    CResultset value;
+    code = FillResultset(&value);
+    if (code != kResultNoData)
+        return code;
+    if (!value.MoveNext() || !value.GetValuePtr(1))
+        return kResultOdbcError;
+    key = value.GetLong(1, -1);
+    return kResultOk;
+}
+
+// ---- Queries ----------------------------------------------------------------------------------------
+
+short CSQLDatabase::Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order,
+                           CResultset* result)
+{
+    if (!m_bConnected)
+        return NotConnected("SELECT");
+    if (!result)
+        return RecordError(kResultOdbcError, "SELECT", kNoResultsetText);
+    CSQLString sql = "SELECT " + columns + " FROM " + from;
+    if (!where.empty())
+        sql += " WHERE " + RewriteNullComparisons(where);
+    if (!order.empty())
+        sql += " ORDER BY " + order;
+    ReadTransaction read(*this);
+    short code = ExecCommand(sql);
+    if (code != kResultOk)
+        return code;
+    code = FillResultset(result);
+    return Finish(code == kResultNoData ? kResultOk : code);
+}
+
+short CSQLDatabase::SelectAppend(CSQLString from, CSQLString columns, CSQLString targetColumns, CSQLString where,
+                                 CSQLString order, CResultset* target)
+{
+    if (!m_bConnected)
+        return NotConnected("SELECT (APPEND)");
+    if (!target)
+        return RecordError(kResultOdbcError, "SELECT (APPEND)", kNoResultsetText);
+    CResultset rows;
+    const short code = Select(from, columns, where, order, &rows);
+    if (code != kResultOk)
+        return code;
+    target->AppendFrom(&rows, targetColumns);
+    return Finish(kResultOk);
+}
+
+bool CSQLDatabase::SelectTest(CSQLString from, CSQLString columns, CSQLString where)
+{
+    if (!m_bConnected) {
+        NotConnected("SELECT (TEST)");
+        return false;
+    }
+    CResultset rows;
+    if (Select(from, columns, where, "", &rows) != kResultOk)
+        return false;
+    const bool found = rows.MoveNext();
+    CloseResult(&rows);
+    return found;
+}
+
+short CSQLDatabase::FillResultset(CResultset* result)
+{
+    if (!m_bConnected)
+        return NotConnected("FILL RESULTSET");
+    SQLHSTMT stmt = m_hStmt.Get();
+    SQLSMALLINT count = 0;
+    short code = ResultOf(SQLNumResultCols(stmt, &count));
+    if (code != kResultOk)
+        return code;
+    if (!result || !result->SetTableName(""))
+        return kResultOdbcError;
+
+    const bool numbersAsText = m_engine->NumbersMayComeAsText();
+    std::vector<ColumnPlan> plan(static_cast<std::size_t>(count));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        SQLCHAR name[1024] = {0};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        code = ResultOf(SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable));
+        if (code != kResultOk)
+            return code;
+        ColumnPlan& p = plan[c - 1];
+        p = PlanFor(type);
+        if (numbersAsText && (type == SQL_VARCHAR || type == SQL_INTEGER)) {
+            // The embedded engine types an expression (MAX, COUNT) by its first value: a NULL there makes
+            // it text, a number 32-bit INTEGER whatever its size. Columns of a table keep their type.
+            SQLCHAR table[256] = {0};
+            SQLSMALLINT tableLength = 0;
+            SQLColAttribute(stmt, c, SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &tableLength, nullptr);
+            if (table[0] == 0)
+                p.read = type == SQL_VARCHAR ? Read::NumberOrText : Read::WideInteger;
+        }
+        result->AddColumn(reinterpret_cast<const char*>(name), p.headerType);
+    }
+
+    // PostgreSQL knows the row count of a select; the embedded engine answers 0.
+    SQLLEN rows = 0;
+    if (SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) && rows > 0)
+        result->ReserveRows(static_cast<std::size_t>(rows));
+
+    char buffer[4096];
+    const char* data = nullptr;
+    std::size_t length = 0;
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
+        result->AddRowAndMove();
+        for (int c = 1; c <= count; ++c) {
+            const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(c);
+            SQLLEN indicator = 0;
+            // Reads a fixed-size value; true when it is there (not NULL, no failure).
+            auto get = [&](SQLSMALLINT cType, void* value, SQLLEN size) {
+                const SQLRETURN r = SQLGetData(stmt, column, cType, value, size, &indicator);
+                return SQL_SUCCEEDED(r) && indicator != SQL_NULL_DATA && indicator != SQL_NO_TOTAL;
+            };
+            switch (plan[c - 1].read) {
+            case Read::Text:
+                if (ReadWhole(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, m_text, data, length))
+                    result->SetCellString(c, data, length);
+                break;
+            case Read::NumberOrText:
+                if (ReadWhole(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, m_text, data, length)) {
+                    long number = 0;
+                    if (ParseWholeNumber(data, length, number))
+                        result->SetCellLong(c, number);
+                    else
+                        result->SetCellString(c, data, length);
+                }
+                break;
+            case Read::Integer: {
+                SQLINTEGER v = 0;
+                if (get(SQL_C_SLONG, &v, sizeof v))
+                    result->SetCellInt(c, v);
+                break;
+            }
+            case Read::WideInteger: {
+                SQLBIGINT v = 0;
+                if (get(SQL_C_SBIGINT, &v, sizeof v))
+                    result->SetCellLong(c, static_cast<long>(v));
+                break;
+            }
+            case Read::Short: {
+                SQLSMALLINT v = 0;
+                if (get(SQL_C_SSHORT, &v, sizeof v))
+                    result->SetCellShort(c, v);
+                break;
+            }
+            case Read::Double: {
+                SQLDOUBLE v = 0;
+                if (get(SQL_C_DOUBLE, &v, sizeof v))
+                    result->SetCellDouble(c, v);
+                break;
+            }
+            case Read::Float: {
+                SQLREAL v = 0;
+                if (get(SQL_C_FLOAT, &v, sizeof v))
+                    result->SetCellFloat(c, v);
+                break;
+            }
+            case Read::DateTime: {
+                SQL_TIMESTAMP_STRUCT v{};
+                if (get(SQL_C_TYPE_TIMESTAMP, &v, sizeof v))
+                    result->SetCellDateTime(c, COleDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second));
+                break;
+            }
+            case Read::Time: {
+                // As a timestamp the driver would put today's date in front of the time.
+                SQL_TIME_STRUCT v{};
+                if (get(SQL_C_TYPE_TIME, &v, sizeof v))
+                    result->SetCellDateTime(c, COleDateTime(1899, 12, 30, v.hour, v.minute, v.second));
+                break;
+            }
+            case Read::Bit: {
+                unsigned char v = 0;
+                if (get(SQL_C_BIT, &v, sizeof v))
+                    result->SetCellBool(c, v);
+                break;
+            }
+            case Read::TinyInt: {
+                signed char v = 0;
+                if (get(SQL_C_STINYINT, &v, sizeof v))
+                    result->SetCellChar(c, static_cast<char>(v));
+                break;
+            }
+            case Read::Binary:
+                if (ReadWhole(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, m_text, data, length))
+                    result->SetCellBinary(c, data, length);
+                break;
+            }
+        }
+    }
+    if (m_text.capacity() > (1u << 20))
+        std::string().swap(m_text);
+    result->ResetCursor();
+    return ResultOf(rc);
+}
+
+// ---- Transactions -----------------------------------------------------------------------------------
+
+void CSQLDatabase::SetTransactionMode(int mode)
+{
+    if (m_nTransactionMode == 1 && mode == 0 && m_bConnected)
+        EndTransaction(true);
+    m_nTransactionMode = mode;
+}
+
+int CSQLDatabase::GetTransactionMode()
+{
+    return m_nTransactionMode;
+}
+
+short CSQLDatabase::Commit()
+{
+    if (!m_bConnected)
+        return NotConnected("COMMIT");
+    return Finish(m_nTransactionMode == 1 ? EndTransaction(true) : kResultOk);
+}
+
+short CSQLDatabase::Rollback()
+{
+    if (!m_bConnected)
+        return NotConnected("ROLLBACK");
+    return Finish(m_nTransactionMode == 1 ? EndTransaction(false) : kResultOk);
+}
+
+int CSQLDatabase::GetRowCount()
+{
+    return m_nRowCount;
+}
+
+// ---- Catalogue --------------------------------------------------------------------------------------
+
+// One catalogue call (SQLTables or SQLPrimaryKeys) filled into result. A name that finds nothing is
+// tried once more in lower case, PostgreSQL's form of an unquoted name. Returns the fill's code.
+short CSQLDatabase::RunCatalogue(CResultset* result, bool primaryKeys, const std::string& name, const char* tableType)
+{
+    const std::string lower = LowerAscii(name);
+    short code = kResultOk;
+    for (const std::string* candidate : {&name, &lower}) {
+        NewStatement();
+        SQLHSTMT stmt = m_hStmt.Get();
+        SQLCHAR* table = name.empty() ? nullptr : Text(*candidate);
+        const SQLSMALLINT tableLength = name.empty() ? 0 : SQL_NTS;
+        const std::string type = tableType ? tableType : "";
+        SQLRETURN rc = primaryKeys ? SQLPrimaryKeys(stmt, nullptr, 0, nullptr, 0, table, tableLength)
+                                   : SQLTables(stmt, nullptr, 0, nullptr, 0, table, tableLength,
+                                               tableType ? Text(type) : nullptr, tableType ? SQL_NTS : 0);
+        if (!SQL_SUCCEEDED(rc))
+            return ResultOf(rc);
+        code = FillResultset(result);
+        if (code != kResultNoData || name.empty() || lower == name)
+            return code;
+        // Both calls answer with TABLE_NAME in column 3; SQLTables takes the name as a pattern.
+        result->ResetCursor();
+        while (result->MoveNext())
+            if (TextCase::EqualNoCase(result->GetString(3, ""), name)) {
+                result->ResetCursor();
+                return code;
+            }
+    }
+    return code;
+}
+
+short CSQLDatabase::ListTables(CResultset* result, int kind)
+{
+    if (!m_bConnected)
+        return NotConnected("SQLTables");
+    if (!result)
+        return RecordError(kResultOdbcError, "SQLTables", kNoResultsetText);
+    const char* type = kind == 1 ? "TABLE" : kind == 2 ? "VIEW" : kind == 3 ? "SYSTEM TABLE" : nullptr;
+    ReadTransaction read(*this);
+    CResultset all;
+    short code = RunCatalogue(&all, false, "", type);
+    if (code != kResultOk && code != kResultNoData)
+        return Finish(code);
+    const bool userTablesOnly = kind != 2 && kind != 3;
+    CopyRows(all, *result, [&](CResultset& row) { return !userTablesOnly || !IsEngineTable(row.GetString(3, "")); });
+    return Finish(code == kResultNoData ? kResultOk : code);
+}
+
+short CSQLDatabase::GetPrimaryKeyColumn(CSQLString table, CSQLString* column)
+{
+    if (!m_bConnected)
+        return NotConnected("SqlSpecialColumns");
+    ReadTransaction read(*this);
+    CResultset keys;
+    short code = RunCatalogue(&keys, true, table, nullptr);
+    if (code != kResultOk && code != kResultNoData)
+        return Finish(code);
+    // The first column of the key (KEY_SEQ 1); rows come ordered by table and KEY_SEQ.
+    keys.ResetCursor();
+    while (keys.MoveNext())
+        if (TextCase::EqualNoCase(keys.GetString("TABLE_NAME", ""), table) && keys.GetInt("KEY_SEQ", 1) == 1) {
+            if (column)
+                *column = keys.GetString("COLUMN_NAME", "");
+            break;
+        }
+    return Finish(kResultOk);
+}
+
+int CSQLDatabase::GetTableType(CSQLString table)
+{
+    if (!m_bConnected) {
+        NotConnected("SQLTables");
+        return 0;
+    }
+    ReadTransaction read(*this);
+    CResultset found;
+    const short code = RunCatalogue(&found, false, table, nullptr);
+    Finish(code);
+    if (code != kResultOk && code != kResultNoData)
+        return 0;
+    found.ResetCursor();
+    while (found.MoveNext()) {
+        const CSQLString name = found.GetString("TABLE_NAME", "");
+        if (!TextCase::EqualNoCase(name, table))
+            continue;
+        const CSQLString type = found.GetString("TABLE_TYPE", "");
+        if (type.CompareNoCase("SYSTEM TABLE") == 0 || (type.CompareNoCase("TABLE") == 0 && IsEngineTable(name)))
+            return 3;
+        if (type.CompareNoCase("TABLE") == 0)
+            return 1;
+        if (type.CompareNoCase("VIEW") == 0)
+            return 2;
+        return 0;
+    }
+    return 0;
+}
+
+CSQLString CSQLDatabase::GetInfoText(unsigned short info, const char* operation)
+{
+    if (!m_bConnected) {
+        NotConnected(operation);
+        return CSQLString("\xFD"); // the low byte of -3: the one-byte answer callers test for
+    }
+    SQLCHAR buffer[1024] = {0};
+    SQLSMALLINT length = 0;
+    const short code = Finish(ResultOf(SQLGetInfo(m_hDbc.Get(), info, buffer, sizeof buffer, &length)));
+    return code == kResultOk ? CSQLString(reinterpret_cast<const char*>(buffer)) : CSQLString();
+}
+
+CSQLString CSQLDatabase::GetDatabaseName()
+{
+    return GetInfoText(SQL_DATABASE_NAME, "DATABASE NAME");
+}
+
+CSQLString CSQLDatabase::GetDatabaseEngine()
+{
+    return GetInfoText(SQL_DBMS_NAME, "DATABASE ENGINE");
+}
+
+CSQLString CSQLDatabase::GetDatabaseVersion()
+{
+    return GetInfoText(SQL_DBMS_VER, "DATABASE VERSION");
+}
+
+// ---- Diagnostics ------------------------------------------------------------------------------------
+
+bool CSQLDatabase::ReadDiagnostics(short type, void* handle, CSQLErrorInfo& record)
+{
+    if (!handle)
+        return false;
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    std::vector<SQLCHAR> text(1024);
+    SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                                 &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(text.size())) {
+        // A long message (PostgreSQL quotes whole statements): read it again with room for all of it.
+        text.assign(static_cast<std::size_t>(length) + 1, 0);
+        rc = SQLGetDiagRec(type, handle, 1, state, &native, text.data(), static_cast<SQLSMALLINT>(text.size()),
+                           &length);
+    }
+    if (!SQL_SUCCEEDED(rc))
+        return false;
+    record.code = native;
+    record.command = reinterpret_cast<const char*>(state);
+    record.text = reinterpret_cast<const char*>(text.data());
+    return true;
+}
+
+bool CSQLDatabase::LoadDiagnostics(CSQLErrorInfo* record)
+{
+    if (!record)
+        return false;
+    if (m_nLastResult != kResultOk && (m_bOwnError || m_nLastResult < kResultOdbcError)) {
+        *record = m_LastError;
+        return true;
+    }
+    // The statement first; a failed commit, rollback or connect leaves its record on the connection.
+    if (ReadDiagnostics(SQL_HANDLE_STMT, m_hStmt.Get(), *record) ||
+        ReadDiagnostics(SQL_HANDLE_DBC, m_hDbc.Get(), *record) ||
+        ReadDiagnostics(SQL_HANDLE_ENV, m_hEnv.Get(), *record))
+        return true;
+    record->SetNoDetails();
+    return false;
+}
+
+CSQLErrorInfo* CSQLDatabase::GetErrorRecord()
+{
+    auto* record = new CSQLErrorInfo();
+    if (m_nLastResult != kResultOk)
+        LoadDiagnostics(record);
+    return record;
+}

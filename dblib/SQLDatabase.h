@@ -1,0 +1,182 @@
+#pragma once
+// CSQLDatabase: the database interface on ODBC (unixODBC), for the embedded SQLite files and the shared
+// PostgreSQL master alike.
+//
+// One environment and one connection; every statement runs on a freshly allocated statement handle and a
+// select is read completely before the call returns, so no cursor outlives a call. Autocommit is off:
+// in transaction mode 0 the object ends every transaction itself (a write is committed, a failed write
+// rolled back, a read committed after its rows are in), in mode 1 the caller ends them with Commit or
+// Rollback.
+//
+// Every statement text passes through the engine step (CSqlEngine, chosen at connect from the driver's
+// DBMS name) right before it is prepared; the engine asks this object's catalogue cache which columns
+// hold dates and which names are views.
+//
+// Result codes are those of SQLResultCodes.h. Operations that need the connection fail with -3 and the
+// text "Die Verbindung zur Datenbank wurde getrennt." while it is closed; the command of that error record
+// names the operation ("SELECT", "INSERT INTO", ...).
+
+#include "dblib/ISQLDatabase.h"
+#include "dblib/SqlEngine.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+class CSQLDatabase : public ISQLDatabase {
+public:
+    CSQLDatabase();
+    ~CSQLDatabase() override;
+    CSQLDatabase(const CSQLDatabase&) = delete;
+    CSQLDatabase& operator=(const CSQLDatabase&) = delete;
+
+    short Connect(CSQLString dsn, CSQLString user, CSQLString password) override;
+    short Reconnect() override;
+    // Rolls back whatever transaction is open, then disconnects. Always 0.
+    short Close() override;
+    bool IsConnected() override;
+    short CreateTable(CSQLString table, CSQLString columnDefinitions) override;
+    short DeleteTable(CSQLString table) override;
+    short AddColumn(CSQLString table, CSQLString columnDefinition) override;
+    short DeleteColumn(CSQLString table, CSQLString column) override;
+    // The condition is used as written (no NULL-comparison rewriting).
+    short CreateView(CSQLString view, CSQLString from, CSQLString columns, CSQLString where, CSQLString order) override;
+    short DeleteView(CSQLString view) override;
+    // Inserts the row and reads back the key this insert produced (not the table's largest key). In
+    // transaction mode 0 insert and key read form one transaction: when the key cannot be read the
+    // insert is rolled back and the result is -1 (error command "INSERT INTO"). In mode 1 the caller's
+    // transaction is left open either way. newId is -1 whenever no key was read; it is left untouched
+    // when the insert itself fails.
+    short InsertGetId(CSQLString table, CSQLString columns, CSQLString values, long* newId) override;
+    short Insert(CSQLString table, CSQLString columns, CSQLString values) override;
+    // An update or delete that matches no row returns 100 (and a row count of 0).
+    short Update(CSQLString table, CSQLString setList, CSQLString where) override;
+    short Delete(CSQLString table, CSQLString where) override;
+    short SelectAppend(CSQLString from, CSQLString columns, CSQLString targetColumns, CSQLString where,
+                       CSQLString order, CResultset* target) override;
+    // Fills result (see FillResultset for the column types); 0 also when there are no rows.
+    short Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order, CResultset* result) override;
+    int GetRowCount() override;
+    // Switching from 1 to 0 commits the open transaction.
+    void SetTransactionMode(int mode) override;
+    bool SelectTest(CSQLString from, CSQLString columns, CSQLString where) override;
+    CSQLErrorInfo* GetErrorRecord() override;
+    // The library's own error when the last failure was one (not connected, a key that could not be
+    // read, ...); else the first diagnostic record of the statement, then of the connection, then of the
+    // environment. Messages of any length are taken whole.
+    bool LoadDiagnostics(CSQLErrorInfo* record) override;
+    // The driver's catalogue columns (TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE, REMARKS). The
+    // embedded engine's own sqlite_* tables are no user tables and are left out of kinds 1 and "all".
+    short ListTables(CResultset* result, int kind) override;
+    short ExecuteSQL(CSQLString statement) override;
+    // Act in transaction mode 1 only; in mode 0 they do nothing and return 0.
+    short Commit() override;
+    short Rollback() override;
+    // The first column of the table's primary key; column is left as it was when the table has none.
+    short GetPrimaryKeyColumn(CSQLString table, CSQLString* column) override;
+    short ExecuteScript(CSQLString path, bool stopOnError, CResultset* errors) override;
+    // The driver's SQL_DATABASE_NAME (the file of an SQLite database), SQL_DBMS_NAME ("SQLite",
+    // "PostgreSQL") and SQL_DBMS_VER. Closed: the one-byte text "\xFD" and -3; a failed call: "".
+    CSQLString GetDatabaseName() override;
+    CSQLString GetDatabaseEngine() override;
+    CSQLString GetDatabaseVersion() override;
+    int GetTransactionMode() override;
+    // 1 table, 2 view, 3 system table (the embedded engine's sqlite_* tables among them), 0 otherwise;
+    // 0 on a closed database.
+    int GetTableType(CSQLString table) override;
+
+    // Writes the rows of a writable result set into its table (appended after the interface).
+    virtual short SetData(CResultset* data, CSQLString key, int flags, CResultset* errors);
+
+    // The code of the last operation. A wrapping layer that answers for this object sets it before it
+    // asks for diagnostics.
+    short GetLastResult() const { return m_nLastResult; }
+    void SetLastResult(short code) { m_nLastResult = code; }
+
+protected:
+    // Runs one statement on a new statement handle: adapt, prepare, execute, row count, and in mode 0
+    // the end of the transaction (commit, or rollback after a failure). SQL_SUCCESS_WITH_INFO counts as
+    // success; SQL_NO_DATA (an UPDATE or DELETE that matched nothing) gives 100.
+    short ExecCommand(const CSQLString& statement);
+    // Reads every row of the statement just executed into result. Returns 100 after the last row, or
+    // the code of a failed fetch (the rows read so far stay).
+    //   dates, times and timestamps -> date-time cells, column type 93 (a time alone lies on 30.12.1899)
+    //   NUMERIC, DECIMAL            -> double, column type 8
+    //   wide texts (-8, -9, -10)    -> texts, column types 1, 12, -1; texts of any length are read whole
+    //   BIGINT                      -> 64-bit cells
+    //   other unlisted types        -> bytes with their count
+    // Expression columns (no base table) that the engine may report as text keep whole numbers as
+    // 64-bit numbers, so that COUNT and MAX read as numbers however the driver typed them.
+    short FillResultset(CResultset* result);
+
+    // Records a failure of the library itself as the last error and result; returns code.
+    short RecordError(short code, const CSQLString& command, const CSQLString& text);
+
+    int m_nRowCount = -1;
+    short m_nLastResult = 0;
+    int m_nTransactionMode = 0;
+    CSQLErrorInfo m_LastError;
+
+private:
+    // An ODBC handle that frees itself (a connection handle disconnects first when it is connected).
+    class Handle {
+    public:
+        Handle() = default;
+        ~Handle() { Reset(); }
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+        // Frees the present handle and allocates a new one of type below parent; the ODBC return code.
+        short Allocate(short type, void* parent);
+        void Reset();
+        void* Get() const { return m_handle; }
+        short Type() const { return m_type; }
+        explicit operator bool() const { return m_handle != nullptr; }
+        void SetConnected(bool connected) { m_connected = connected; }
+
+    private:
+        void* m_handle = nullptr;
+        short m_type = 0;
+        bool m_connected = false;
+    };
+
+    // The catalogue answers that the engine step needs, cached until the schema may have changed.
+    class Catalogue : public ISqlCatalogue {
+    public:
+        explicit Catalogue(CSQLDatabase& db) : m_db(db) {}
+        bool IsDateColumn(const std::string& table, const std::string& column) override;
+        bool IsView(const std::string& name) override;
+        void Drop();
+
+    private:
+        CSQLDatabase& m_db;
+        std::map<std::string, std::set<std::string>> m_dateColumns; // upper-case table -> its date columns
+        std::set<std::string> m_views;                              // upper-case view names
+        bool m_viewsLoaded = false;
+    };
+
+    class ReadTransaction;
+
+    short NotConnected(const char* operation);
+    short Finish(short code);
+    short EndTransaction(bool commit);
+    short NewStatement();
+    short RunCatalogue(CResultset* result, bool primaryKeys, const std::string& name, const char* tableType);
+    short InsertStatement(const CSQLString& table, const CSQLString& columns, const CSQLString& values);
+    short ReadKey(const std::string& query, long& key);
+    CSQLString GetInfoText(unsigned short info, const char* operation);
+    bool ReadDiagnostics(short type, void* handle, CSQLErrorInfo& record);
+    void ReleaseHandles();
+
+    Handle m_hEnv;
+    Handle m_hDbc;
+    Handle m_hStmt;
+    std::string m_strDataSource;
+    std::string m_strUser;
+    std::string m_strPassword;
+    bool m_bConnected = false;
+    bool m_bOwnError = false; // the last failure is described by m_LastError, not by the driver
+    std::unique_ptr<CSqlEngine> m_engine;
+    Catalogue m_catalogue{*this};
+    std::string m_text; // buffer for long texts while filling
+};

@@ -1,0 +1,125 @@
+#include "kalvor/shell/Registry.h"
+
+#include "platform/RegistryStore.h"
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr const char* kNotSet = "(not set)";
+constexpr std::size_t kNumberBuffer = 4;
+constexpr std::size_t kTextBuffer = 1024;
+
+std::optional<RegistryStore> StoreOf(HKEY root)
+{
+    switch (root) {
+    case HKEY_LOCAL_MACHINE:
+        return RegistryStore::ForScope(RegistryScope::Machine);
+    case HKEY_CURRENT_USER:
+        return RegistryStore::ForScope(RegistryScope::User);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+CRegistry::CRegistry() = default;
+
+CRegistry::~CRegistry() = default;
+
+void CRegistry::SetKey(HKEY rootKey, const CString& keyPath)
+{
+    m_strComputer.Empty();
+    m_hRootKey = rootKey;
+    std::string path = keyPath.Str();
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    m_strKey = CString(std::move(path));
+}
+
+CString CRegistry::FullKey(const CString& section) const
+{
+    if (!section.IsEmpty() && section.Str().front() == '\\')
+        return m_strKey + section;
+    return m_strKey + "\\" + section;
+}
+
+int CRegistry::ReadNumber(const CString& section, const CString& name)
+{
+    const auto store = StoreOf(m_hRootKey);
+    RegistryValue value;
+    if (store) {
+        const StoreResult result = store->Read(FullKey(section).Str(), name.Str(), value);
+        if (result.Ok()) {
+            const std::string data = value.Data();
+            if (data.size() <= kNumberBuffer) {
+                unsigned char buffer[kNumberBuffer] = {};
+                std::memcpy(buffer, data.data(), data.size());
+                const std::uint32_t number = buffer[0] | (buffer[1] << 8) | (buffer[2] << 16)
+                    | (static_cast<std::uint32_t>(buffer[3]) << 24);
+                return static_cast<int>(number);
+            }
+        } else if (!result.message.empty()) {
+            m_strStoreProblem = CString(result.message);
+        }
+    }
+    m_nError = 1;
+    return -1;
+}
+
+CString CRegistry::ReadString(const CString& section, const CString& name)
+{
+    const auto store = StoreOf(m_hRootKey);
+    RegistryValue value;
+    if (store) {
+        const StoreResult result = store->Read(FullKey(section).Str(), name.Str(), value);
+        if (result.Ok()) {
+            const std::string data = value.Data();
+            if (data.size() <= kTextBuffer) {
+                CString text(data.c_str()); // up to the first zero byte
+                if (text == kNotSet)
+                    return CString();
+                return text;
+            }
+        } else if (!result.message.empty()) {
+            m_strStoreProblem = CString(result.message);
+        }
+    }
+    m_nError = 1;
+    return CString("\xFF");
+}
+
+void CRegistry::WriteNumber(const CString& section, const CString& name, int value)
+{
+    const auto store = StoreOf(m_hRootKey);
+    if (store) {
+        const StoreResult result =
+            store->Write(FullKey(section).Str(), name.Str(), RegistryValue::Number(static_cast<std::uint32_t>(value)));
+        if (result.Ok())
+            return;
+        m_strStoreProblem = CString(result.message);
+    }
+    m_nError = 1;
+}
+
+void CRegistry::WriteString(const CString& section, const CString& name, const CString& text)
+{
+    const auto store = StoreOf(m_hRootKey);
+    if (store) {
+        const char* data = text.IsEmpty() ? kNotSet : text.GetString(); // up to the first zero byte
+        const StoreResult result = store->Write(FullKey(section).Str(), name.Str(), RegistryValue::String(data));
+        if (result.Ok())
+            return;
+        m_strStoreProblem = CString(result.message);
+    }
+    m_nError = 1;
+}
+
+int CRegistry::TakeError()
+{
+    const int error = m_nError;
+    m_nError = 0;
+    return error;
+}

@@ -1,0 +1,198 @@
+// Number and date texts, the string table, date texts of lists and their sort order, rounding, the
+// trace file.
+#include "kalvor/shell/TextHelpers.h"
+
+#include "kalvor/shell/Registry.h"
+#include "kalvor/shell/Settings.h"
+
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(TextHelpersTest, NumbersAndDatesFormat)
+{
+    EXPECT_EQ(IntToStr(-1), "-1");
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(2147483647), "2147483647");
+
+    const std::pair<double, const char*> doubles[] = {
+        {3, "3.00"}, {-1234.5, "-1234.50"}, {1234.5, "1234.50"}, {0.005, "0.01"}, {0.125, "0.12"},
+        {1e9 + 0.25, "1000000000.25"}, {-0.001, "-0.00"},
+    };
+    for (const auto& [value, text] : doubles)
+        EXPECT_EQ(DoubleToStr(value), text) << value;
+
+    EXPECT_EQ(DateToStr(COleDateTime(2008, 3, 5, 14, 0, 0)), "05.03.2008");
+    EXPECT_EQ(DatePtrToStr(nullptr), "");
+    const COleDateTime date(1999, 12, 31, 0, 0, 0);
+    EXPECT_EQ(DatePtrToStr(&date), "31.12.1999");
+}
+
+TEST(TextHelpersTest, LoadStrReadsTheStringTable)
+{
+    EXPECT_EQ(LoadStr(61217), "FEHLER");
+    EXPECT_EQ(LoadStr(61220), "Es konnten keine Daten aus der Tabelle gelesen werden: ");
+    EXPECT_EQ(LoadStr(61222), "Tabelle konnte nicht gelöscht werden");
+    EXPECT_EQ(LoadStr(61234), "Eingegebener Wert muss numerisch und > 0  sein");
+    EXPECT_EQ(LoadStr(57600), "Erstellt ein neues Dokument.\nNeu");
+    EXPECT_EQ(LoadStr(61219), "Text konnte nicht geladen werden!");
+    EXPECT_EQ(LoadStr(0), "Text konnte nicht geladen werden!");
+}
+
+struct ParseCase {
+    const char* text;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; // year 0: invalid
+};
+
+TEST(TextHelpersTest, ParseDateTimeReadsByPosition)
+{
+    const ParseCase cases[] = {
+        {"05.03.2008 14:25:36", 2008, 3, 5, 14, 25, 36},
+        {"05.03.2008", 2008, 3, 5, 0, 0, 0},
+        {"05.03.2008 10:30", 2008, 3, 5, 10, 30, 30}, // no seconds: the minutes once more
+        {"5.3.2008 09:07:08", 2008, 3, 5, 9, 7, 8},
+        {"29.02.2024 23:59:59", 2024, 2, 29, 23, 59, 59},
+        {"", 0},
+        {"29.02.2023", 0},
+        {"32.01.2020", 0},
+        {"01.13.2020", 0},
+        {"01.01.2020 24:00:00", 0},
+        {"heute", 0},
+        {"01.01", 0},
+    };
+    for (const ParseCase& c : cases) {
+        const COleDateTime value = ParseDateTime(c.text);
+        if (c.year == 0) {
+            EXPECT_EQ(value.GetStatus(), COleDateTime::invalid) << c.text;
+            continue;
+        }
+        ASSERT_EQ(value.GetStatus(), COleDateTime::valid) << c.text;
+        EXPECT_EQ(value, COleDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second)) << c.text;
+    }
+}
+
+TEST(TextHelpersTest, CompareDateStringsIsAStrictWeakOrder)
+{
+    const CString texts[] = {
+        "01.01.2020",          "01.01.2020 00:00:00", "31.12.2019 23:59:59", "02.01.2020 08:00:00",
+        "02.01.2020 08:00",    "15.06.2021",          "",                    "31.02.2020",
+        "kein Datum",          "01.01.1900",
+    };
+    for (const bool ascending : {true, false}) {
+        const auto less = [&](const CString& a, const CString& b) { return CompareDateStrings(a, b, ascending) < 0; };
+        for (const CString& a : texts) {
+            EXPECT_FALSE(less(a, a)) << a.Str();
+            EXPECT_EQ(CompareDateStrings(a, a, ascending), 0) << a.Str();
+            for (const CString& b : texts) {
+                EXPECT_EQ(CompareDateStrings(a, b, ascending), -CompareDateStrings(b, a, ascending))
+                    << a.Str() << " / " << b.Str();
+                for (const CString& c : texts) {
+                    if (less(a, b) && less(b, c)) {
+                        EXPECT_TRUE(less(a, c)) << a.Str() << " < " << b.Str() << " < " << c.Str();
+                    }
+                    const bool abEqual = !less(a, b) && !less(b, a);
+                    const bool bcEqual = !less(b, c) && !less(c, b);
+                    if (abEqual && bcEqual) {
+                        EXPECT_TRUE(!less(a, c) && !less(c, a)) << a.Str() << " ~ " << b.Str() << " ~ " << c.Str();
+                    }
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ(CompareDateStrings("31.12.2019", "01.01.2020", true), -1);
+    EXPECT_EQ(CompareDateStrings("31.12.2019", "01.01.2020", false), 1);
+    EXPECT_EQ(CompareDateStrings("", "01.01.2020", true), -1) << "no date sorts first";
+    EXPECT_EQ(CompareDateStrings("", "01.01.2020", false), 1);
+    EXPECT_EQ(CompareDateStrings("", "Unsinn", true), 0);
+
+    std::vector<CString> sorted(std::begin(texts), std::end(texts));
+    std::sort(sorted.begin(), sorted.end(),
+              [](const CString& a, const CString& b) { return CompareDateStrings(a, b, false) < 0; });
+    EXPECT_EQ(sorted.front(), "15.06.2021");
+}
+
+TEST(TextHelpersTest, Round2RoundsHalvesUp)
+{
+    const std::pair<double, double> cases[] = {{2.125, 2.13}, {-0.125, -0.12}, {1.0, 1.0}, {0.004, 0.0}, {-2.5, -2.5}};
+    for (const auto& [value, expected] : cases)
+        EXPECT_DOUBLE_EQ(Round2(value), expected) << value;
+}
+
+TEST(TextHelpersTest, MaskPasswordsHidesAssignedValues)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"DSN=KALV_LOCAL;UID=admin;PWD=geheim;", "DSN=KALV_LOCAL;UID=admin;PWD=***;"},
+        {"pwd={a;b}", "pwd=***"},
+        {"UPDATE Sys_Users SET Password = 'it''s', MustChangePassword = 0",
+         "UPDATE Sys_Users SET Password = ***, MustChangePassword = 0"},
+        {"WHERE pid = 3 AND password='x'", "WHERE pid = 3 AND password=***"},
+        {"Passwort falsch", "Passwort falsch"},
+        {"MustChangePassword = 1", "MustChangePassword = 1"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(MaskPasswords(text), masked) << text;
+}
+
+class TraceFileTest : public shelltest::ShellTest {
+protected:
+    void TearDown() override
+    {
+        g_bTrace = true;
+        CloseTraceFile();
+        g_bTrace = false;
+    }
+};
+
+TEST_F(TraceFileTest, TraceGoesToThePrivateTempFolderOnlyWhileSwitchedOn)
+{
+    g_bTrace = true;
+    const CString name = OpenTraceFile();
+    ASSERT_EQ(name.Str(), (folder / "tmp" / ("kalvor-" + std::to_string(::getuid())) / "KV_Error.Prot").string());
+    TraceLine("Gestzter Dezimalpunkt = . \n");
+    TraceLine("DSN=x;PWD=geheim");
+    g_bTrace = false;
+    TraceLine("nicht geschrieben");
+    CloseTraceFile(); // switch off: stays open
+    g_bTrace = true;
+    TraceLine("zuletzt");
+    CloseTraceFile();
+    TraceLine("nach dem Schließen");
+
+    EXPECT_EQ(shelltest::ReadText(name.Str()), "Gestzter Dezimalpunkt = . \n\nDSN=x;PWD=***\nzuletzt\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(name.GetString(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TraceFileTest, TracePathIsAUserSettingAndAMissingFolderOnlyTurnsItOff)
+{
+    CRegistry user;
+    user.SetKey(HKEY_CURRENT_USER, kSettingsKey);
+    user.WriteString("Common", "TraceFile", CString((folder / "missing" / "trace.txt").string()));
+    g_bTrace = true;
+    EXPECT_EQ(OpenTraceFile(), "");
+    TraceLine("nirgends");
+
+    const std::string target = (folder / "trace.txt").string();
+    user.WriteString("Common", "TraceFile", CString(target));
+    shelltest::WriteText(target, "alter Inhalt");
+    EXPECT_EQ(OpenTraceFile(), CString(target));
+    TraceLine("neu");
+    CloseTraceFile();
+    EXPECT_EQ(shelltest::ReadText(target), "neu\n");
+
+    std::filesystem::remove(target);
+    std::filesystem::create_symlink(folder / "victim", target);
+    EXPECT_EQ(OpenTraceFile(), "") << "a link at the path is refused";
+    EXPECT_FALSE(std::filesystem::exists(folder / "victim"));
+}
+
+} // namespace
