@@ -203,7 +203,9 @@ TEST_F(RegistryStoreTest, WriterKilledInTheMiddleLeavesOldOrNewStore)
     std::mt19937 random(12345);
     std::uint32_t lastSeen = 0;
     int killedWhileWriting = 0;
-    for (int round = 0; round < 30; ++round) {
+    // Thirty rounds, and more while no kill has yet landed inside a save (a busy machine can make the
+    // saves short enough to miss them).
+    for (int round = 0; round < 30 || (killedWhileWriting == 0 && round < 300); ++round) {
         // The child reports each finished save, so that the kill lands while it is busy saving.
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);

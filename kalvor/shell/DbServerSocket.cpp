@@ -1,0 +1,115 @@
+#include "kalvor/shell/DbServerSocket.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+CDbServerSocket theServerSocket;
+
+namespace {
+
+// Compares a text of the request with the secret it must match without letting the time taken depend on
+// where they differ or on their lengths: both become digests of one fixed length, and the digests are
+// compared in constant time. A digest of a secret says nothing here that the secret does not.
+bool SameSecret(const std::string& offered, const std::string& expected)
+{
+    if (sodium_init() < 0)
+        return false;
+    unsigned char a[crypto_generichash_BYTES];
+    unsigned char b[crypto_generichash_BYTES];
+    crypto_generichash(a, sizeof a, reinterpret_cast<const unsigned char*>(offered.data()), offered.size(),
+                       nullptr, 0);
+    crypto_generichash(b, sizeof b, reinterpret_cast<const unsigned char*>(expected.data()), expected.size(),
+                       nullptr, 0);
+    const bool same = sodium_memcmp(a, b, sizeof a) == 0;
+    sodium_memzero(a, sizeof a);
+    sodium_memzero(b, sizeof b);
+    return same;
+}
+
+} // namespace
+
+void CDbRequest::Serialize(CArchive& archive)
+{
+    if (archive.IsLoading())
+        archive >> kind >> text1 >> text2 >> text3 >> flag;
+    else
+        archive << kind << text1 << text2 << text3 << flag;
+}
+
+std::string DbServerAnswerPath(const DbServerCredentials& credentials)
+{
+    const std::string& name = credentials.databaseName;
+    const std::size_t slash = name.rfind('\\');
+    return "\\Kalvor_Database\\" + (slash == std::string::npos ? name : name.substr(slash + 1)) + ".mdb";
+}
+
+void CDbServerSocket::SetCredentialsProvider(CredentialsProvider provider)
+{
+    m_credentials = std::move(provider);
+}
+
+void CDbServerSocket::OnConnectionAccepted(const std::string&) {}
+
+std::unique_ptr<CSocketMessage> CDbServerSocket::CreateRequest()
+{
+    return std::make_unique<CDbRequest>();
+}
+
+void CDbServerSocket::ForgetOldRecords(Clock::time_point now)
+{
+    for (auto it = m_addresses.begin(); it != m_addresses.end();) {
+        auto& wrong = it->second.wrongAnswers;
+        wrong.erase(wrong.begin(), std::find_if(wrong.begin(), wrong.end(), [&](Clock::time_point t) {
+                        return now - t < kWrongAnswerWindow;
+                    }));
+        if (wrong.empty() && it->second.nextAnswer <= now)
+            it = m_addresses.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::unique_ptr<CSocketMessage> CDbServerSocket::AnswerRequest(std::unique_ptr<CSocketMessage> request,
+                                                               CRequestContext& context)
+{
+    const auto& asked = static_cast<const CDbRequest&>(*request);
+    auto answer = std::make_unique<CDbRequest>();
+    answer->kind = asked.kind;
+
+    const auto now = Now();
+    ForgetOldRecords(now);
+    auto found = m_addresses.find(context.peerAddress);
+    const bool slowed =
+        found != m_addresses.end() && found->second.wrongAnswers.size() >= kWrongAnswersBeforeDelay;
+
+    if (asked.kind == 0) {
+        const DbServerCredentials expected = m_credentials ? m_credentials() : DbServerCredentials{};
+        // Both comparisons always run, so the time does not tell which of the two failed. An installation
+        // without a database user has no login to match.
+        const bool userOk = SameSecret(asked.text1.Str(), expected.user);
+        const bool passwordOk = SameSecret(asked.text2.Str(), expected.password);
+        if (userOk && passwordOk && !expected.user.empty()) {
+            answer->flag = 1;
+            answer->text1 = CString(DbServerAnswerPath(expected));
+        } else {
+            if (found == m_addresses.end())
+                found = m_addresses.emplace(context.peerAddress, AddressRecord{}).first;
+            found->second.wrongAnswers.push_back(now);
+            if (found->second.wrongAnswers.size() == kWrongAnswersBeforeDelay)
+                Log("LAN-Server: wiederholt falsche Anmeldung von " + context.peerAddress
+                    + ", Antworten dorthin werden verzögert");
+        }
+    }
+
+    // Every answer to a slowed-down address waits, granted or not, until its wrong answers have aged out
+    // of the window: were only refusals late, a client could take a missing quick answer for a refusal
+    // and go on guessing at full speed. The answers are spaced per address, so more connections from it
+    // do not buy more guesses.
+    if (slowed) {
+        AddressRecord& record = found->second;
+        record.nextAnswer = std::max(now, record.nextAnswer) + kAnswerDelay;
+        context.deferFor = record.nextAnswer - now;
+    }
+    return answer;
+}

@@ -1,0 +1,382 @@
+// The LAN database server over loopback: its message byte for byte, its answers, what bad input does to
+// it, and the slow-down of repeated wrong answers.
+#include "kalvor/shell/DbServerSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    char b[4];
+    for (const unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", c);
+        out += b;
+    }
+    return out;
+}
+
+std::string Encode(CDbRequest message)
+{
+    CArchive ar;
+    message.Serialize(ar);
+    return ar.GetStored();
+}
+
+CDbRequest Request(std::int32_t kind, const char* user, const char* password)
+{
+    CDbRequest r;
+    r.kind = kind;
+    r.text1 = user;
+    r.text2 = password;
+    return r;
+}
+
+const DbServerCredentials kLogin{"Müller", "geheim€", "C:\\Daten\\Kalvor"};
+
+// kind 0, "Müller", "geheim€", "", flag 0
+const std::string kGoodRequest("\x00\x00\x00\x00"
+                               "\x06M\xFCller"
+                               "\x07geheim\x80"
+                               "\x00"
+                               "\x00\x00\x00\x00",
+                               24);
+// kind 0, "\Kalvor_Database\Kalvor.mdb", "", "", flag 1
+const std::string kGrant("\x00\x00\x00\x00"
+                         "\x1B\\Kalvor_Database\\Kalvor.mdb"
+                         "\x00\x00"
+                         "\x01\x00\x00\x00",
+                         38);
+const std::string kRefusal(11, '\0');
+
+TEST(DbRequest, EncodesAndDecodesByteForByte)
+{
+    EXPECT_EQ(Hex(Encode(Request(0, "Müller", "geheim€"))), Hex(kGoodRequest));
+    CDbRequest grant;
+    grant.text1 = "\\Kalvor_Database\\Kalvor.mdb";
+    grant.flag = 1;
+    EXPECT_EQ(Hex(Encode(grant)), Hex(kGrant));
+
+    CDbRequest back;
+    CArchive in(kGoodRequest.data(), kGoodRequest.size());
+    back.Serialize(in);
+    ASSERT_EQ(in.GetState(), CArchive::State::Ok);
+    EXPECT_EQ(in.GetConsumed(), kGoodRequest.size());
+    EXPECT_EQ(back.text1, "Müller");
+    EXPECT_EQ(back.text2, "geheim€");
+}
+
+TEST(DbRequest, AnswerPathTakesTheDatabaseNameAfterItsLastBackslash)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Daten\\Kalvor", "\\Kalvor_Database\\Kalvor.mdb"},
+        {"Kalvor", "\\Kalvor_Database\\Kalvor.mdb"},
+        {"a\\b\\Büro 2", "\\Kalvor_Database\\Büro 2.mdb"},
+        {"Daten\\", "\\Kalvor_Database\\.mdb"},
+    };
+    for (const auto& [name, path] : cases)
+        EXPECT_EQ(DbServerAnswerPath({"u", "p", name}), path) << name;
+}
+
+// The program's event loop in small: poll() over the watched descriptors.
+class PollLoop : public ISocketWatcher {
+public:
+    void Watch(int fd, std::function<void()> onReadable) override { m_watched[fd] = std::move(onReadable); }
+    void Unwatch(int fd) override { m_watched.erase(fd); }
+
+    void RunOnce(int waitMs)
+    {
+        std::vector<pollfd> fds;
+        for (const auto& [fd, f] : m_watched)
+            fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), waitMs) <= 0)
+            return;
+        for (const auto& p : fds) {
+            const auto it = m_watched.find(p.fd);
+            if (p.revents == 0 || it == m_watched.end())
+                continue;
+            const auto callback = it->second; // may unwatch itself
+            callback();
+        }
+    }
+
+    // Runs until done holds; false when it does not within a generous bound.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto end = Clock::now() + 5s;
+        while (!done()) {
+            if (Clock::now() > end)
+                return false;
+            RunOnce(10);
+        }
+        return true;
+    }
+
+private:
+    std::map<int, std::function<void()>> m_watched;
+};
+
+// A plain TCP client on loopback that sends raw bytes.
+class RawClient {
+public:
+    explicit RawClient(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~RawClient() { Close(); }
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    void Send(const std::string& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Drain()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n > 0)
+                received.append(buffer, static_cast<std::size_t>(n));
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                closed = true;
+            if (n <= 0)
+                return;
+        }
+    }
+    bool closed = false;
+    std::string received;
+
+private:
+    int m_fd = -1;
+};
+
+class CountingServer : public CDbServerSocket {
+public:
+    int answered = 0;
+
+protected:
+    std::unique_ptr<CSocketMessage> AnswerRequest(std::unique_ptr<CSocketMessage> request,
+                                                  CRequestContext& context) override
+    {
+        ++answered;
+        return CDbServerSocket::AnswerRequest(std::move(request), context);
+    }
+};
+
+class DbServer : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        server.SetWatcher(&loop);
+        server.SetLogHandler([this](const std::string& line) { log.push_back(line); });
+        server.SetClock([this] { return now; });
+        server.SetCredentialsProvider([] { return kLogin; });
+        ASSERT_TRUE(server.Listen(0, "127.0.0.1"));
+        port = server.GetPort();
+    }
+    void TearDown() override
+    {
+        server.CloseAll();
+        for (const auto& line : log) {
+            EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
+            EXPECT_EQ(line.find("ller"), std::string::npos) << line;
+        }
+    }
+
+    bool Receive(RawClient& client, std::size_t n)
+    {
+        return loop.RunUntil([&] {
+            client.Drain();
+            return client.received.size() >= n || client.closed;
+        });
+    }
+    // A new connection, one request, its answer.
+    std::string Exchange(const std::string& request)
+    {
+        RawClient client(port);
+        client.Send(request);
+        EXPECT_TRUE(Receive(client, 11));
+        // A grant is longer than a refusal: give its rest a chance when the first part looks like one.
+        if (client.received.size() >= 5 && static_cast<unsigned char>(client.received[4]) > 0)
+            Receive(client, 11 + static_cast<unsigned char>(client.received[4]));
+        return client.received;
+    }
+    bool Quiet(RawClient& client)
+    {
+        for (int i = 0; i < 5; ++i)
+            loop.RunOnce(0);
+        client.Drain();
+        return client.received.empty();
+    }
+
+    PollLoop loop;
+    CountingServer server;
+    std::vector<std::string> log;
+    Clock::time_point now = Clock::time_point{} + 1h;
+    int port = 0;
+};
+
+TEST_F(DbServer, AnswersByTheLoginItIsGiven)
+{
+    struct Case {
+        const char* name;
+        std::optional<DbServerCredentials> login; // none: no provider
+        CDbRequest request;
+        std::string answer;
+    } cases[] = {
+        {"right user and password", kLogin, Request(0, "Müller", "geheim€"), kGrant},
+        {"password differs in case", kLogin, Request(0, "Müller", "GEHEIM€"), kRefusal},
+        {"user differs in case", kLogin, Request(0, "müller", "geheim€"), kRefusal},
+        {"password with a trailing blank", kLogin, Request(0, "Müller", "geheim€ "), kRefusal},
+        {"kind 5 repeats its kind", kLogin, Request(5, "Müller", "geheim€"),
+         std::string("\x05\x00\x00\x00", 4) + std::string(7, '\0')},
+        {"no provider", std::nullopt, Request(0, "", ""), kRefusal},
+        {"no user configured", DbServerCredentials{"", "", "Kalvor"}, Request(0, "", ""), kRefusal},
+    };
+    for (const auto& c : cases) {
+        now += CDbServerSocket::kWrongAnswerWindow; // no slow-down from the cases before
+        if (c.login)
+            server.SetCredentialsProvider([login = *c.login] { return login; });
+        else
+            server.SetCredentialsProvider({});
+        EXPECT_EQ(Hex(Exchange(Encode(c.request))), Hex(c.answer)) << c.name;
+    }
+}
+
+TEST_F(DbServer, BadInputClosesOnlyItsConnectionAndTheNextRequestIsAnswered)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DbServer&)> provoke;
+    } cases[] = {
+        {"peer closes mid-message",
+         [](DbServer& t) {
+             RawClient c(t.port);
+             c.Send(kGoodRequest.substr(0, 9));
+             ASSERT_TRUE(t.loop.RunUntil([&] { return t.server.GetConnectionCount() == 1; }));
+             c.Close();
+             ASSERT_TRUE(t.loop.RunUntil([&] { return t.server.GetConnectionCount() == 0; }));
+             EXPECT_EQ(t.log.size(), 1u);
+         }},
+        {"oversized length prefix",
+         [](DbServer& t) {
+             RawClient c(t.port);
+             c.Send(std::string("\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\xFF\x7F", 11));
+             ASSERT_TRUE(t.Receive(c, 1));
+             EXPECT_TRUE(c.closed);
+             EXPECT_EQ(c.received, "");
+             EXPECT_EQ(t.log.size(), 1u);
+         }},
+        {"binary garbage",
+         [](DbServer& t) {
+             RawClient c(t.port);
+             c.Send(std::string(64, '\xFF'));
+             ASSERT_TRUE(t.Receive(c, 1));
+             EXPECT_TRUE(c.closed);
+         }},
+        {"another protocol waits for the idle timeout",
+         [](DbServer& t) {
+             RawClient c(t.port);
+             c.Send("GET / HTTP/1.0\r\n\r\n"); // reads as a kind and a text of 47 bytes still to come
+             EXPECT_TRUE(t.Quiet(c));
+             t.now += CMessageServerSocket::kIdleTimeout;
+             t.server.OnTimer(t.now);
+             ASSERT_TRUE(t.Receive(c, 1));
+             EXPECT_TRUE(c.closed);
+         }},
+        {"slow client, byte by byte",
+         [](DbServer& t) {
+             RawClient c(t.port);
+             for (const char byte : kGoodRequest) {
+                 c.Send(std::string(1, byte));
+                 t.loop.RunOnce(10);
+             }
+             ASSERT_TRUE(t.Receive(c, kGrant.size()));
+             EXPECT_EQ(Hex(c.received), Hex(kGrant));
+         }},
+        {"100 connections at once",
+         [](DbServer& t) {
+             std::vector<std::unique_ptr<RawClient>> clients;
+             for (int i = 0; i < 100; ++i)
+                 clients.push_back(std::make_unique<RawClient>(t.port));
+             const auto closedCount = [&] {
+                 int n = 0;
+                 for (auto& c : clients) {
+                     c->Drain();
+                     n += c->closed;
+                 }
+                 return n;
+             };
+             const int refused = 100 - static_cast<int>(CMessageServerSocket::kMaxConnections);
+             ASSERT_TRUE(t.loop.RunUntil([&] { return closedCount() == refused; }));
+             EXPECT_EQ(t.server.GetConnectionCount(), CMessageServerSocket::kMaxConnections);
+             EXPECT_FALSE(t.log.empty());
+             clients.clear();
+             ASSERT_TRUE(t.loop.RunUntil([&] { return t.server.GetConnectionCount() == 0; }));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.provoke(*this);
+        EXPECT_EQ(Hex(Exchange(kGoodRequest)), Hex(kGrant));
+    }
+}
+
+TEST_F(DbServer, RepeatedWrongAnswersSlowDownEveryAnswerToThatAddress)
+{
+    const std::string wrong = Encode(Request(0, "Müller", "falsch"));
+    RawClient first(port);
+    first.Send(wrong + wrong + wrong);
+    ASSERT_TRUE(Receive(first, 3 * kRefusal.size()));
+    EXPECT_EQ(first.received, kRefusal + kRefusal + kRefusal) << "three wrong answers go out at once";
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("127.0.0.1"), std::string::npos);
+
+    // The fourth waits, even with the right password; a second connection waits behind it.
+    first.received.clear();
+    first.Send(kGoodRequest);
+    ASSERT_TRUE(loop.RunUntil([&] { return server.answered == 4; }));
+    RawClient second(port);
+    second.Send(wrong);
+    ASSERT_TRUE(loop.RunUntil([&] { return server.answered == 5; }));
+    EXPECT_TRUE(Quiet(first));
+    server.OnTimer(now + 1s);
+    EXPECT_TRUE(Quiet(first));
+
+    server.OnTimer(now + 2s);
+    ASSERT_TRUE(Receive(first, kGrant.size()));
+    EXPECT_EQ(Hex(first.received), Hex(kGrant));
+    EXPECT_TRUE(Quiet(second));
+    server.OnTimer(now + 4s);
+    ASSERT_TRUE(Receive(second, kRefusal.size()));
+    EXPECT_EQ(second.received, kRefusal);
+
+    // A minute later the address is answered at once again.
+    now += CDbServerSocket::kWrongAnswerWindow + 4s;
+    EXPECT_EQ(Exchange(wrong), kRefusal);
+}
+
+} // namespace
