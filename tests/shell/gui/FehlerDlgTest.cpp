@@ -1,0 +1,74 @@
+// The error box: what a report shows, how it is captioned, and the log line written with it.
+#include "kalvor/shell/FehlerDlg.h"
+#include "kalvor/shell/ProgramLog.h"
+
+#include "../ShellTestSupport.h"
+#include "fixtures/GuiTest.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class FehlerDlgTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallErrorBox();
+        ASSERT_TRUE(OpenLogFile());
+    }
+    void TearDown() override
+    {
+        CloseLogFile();
+        SetErrorBoxHandler(nullptr);
+    }
+
+    struct Shown {
+        QString caption, number, text;
+    };
+
+    // Reports through the given call and reads what the box showed, then closes it with "Schliessen".
+    template <class Report>
+    Shown ReportAndRead(Report report)
+    {
+        Shown shown;
+        kvtest::WhenModal(
+            [&](QWidget* box) {
+                shown.caption = box->windowTitle();
+                shown.number = kvtest::Child<QLineEdit>(box, "number")->text();
+                shown.text = kvtest::Child<QPlainTextEdit>(box, "text")->toPlainText();
+                kvtest::Child<QPushButton>(box, "close")->click();
+            },
+            "CFehlerDlg");
+        report();
+        return shown;
+    }
+};
+
+TEST_F(FehlerDlgTest, RefusalIsAWarningWithTheTableAndOneLogLine)
+{
+    Shown shown = ReportAndRead([] { ReportDbError(-2, "Keine Berechtigung zum Ändern.", "Kunden", true); });
+    EXPECT_EQ(shown.caption, "Kalvor Warnung");
+    EXPECT_EQ(shown.number, "-2");
+    EXPECT_EQ(shown.text, "Keine Berechtigung zum Ändern.\nBetroffene Tabellen: Kunden\n\n");
+
+    const std::string log = shelltest::ReadText(GetLogFilePath().GetString());
+    EXPECT_NE(log.find(" W: -2 (Keine Berechtigung zum Ändern. Betroffene Tabellen: Kunden )\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(FehlerDlgTest, ErrorIsCaptionedAsErrorWithItsConsequence)
+{
+    Shown shown = ReportAndRead([] {
+        ReportErrorCode(98, "Der Serversocket konnte nicht erstellt werden.",
+                        "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
+    });
+    EXPECT_EQ(shown.caption, "Kalvor Fehler");
+    EXPECT_EQ(shown.number, "98");
+    EXPECT_TRUE(shown.text.startsWith("Der Serversocket konnte nicht erstellt werden.\n"));
+    EXPECT_TRUE(shown.text.endsWith("\n\nAndere Anwendungen können nicht auf dieser Datenbank arbeiten."));
+}
+
+}  // namespace
