@@ -1,5 +1,7 @@
 #include "kalvor/shell/FehlerDlg.h"
 
+#include "kalvor/shell/QtText.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,11 +11,6 @@
 #include <QStyle>
 
 namespace {
-
-QString FromCString(const CString& text)
-{
-    return QString::fromUtf8(text.GetString());
-}
 
 void ShowFehlerDlg(const CErrorRecord& record)
 {
@@ -29,16 +26,16 @@ CFehlerDlg::CFehlerDlg(const CErrorRecord& record, QWidget* parent)
     , m_text(new QPlainTextEdit(this))
 {
     setObjectName("FehlerDlg");
-    setWindowTitle(FromCString(ErrorBoxCaption(record)));
+    setWindowTitle(ToQ(ErrorBoxCaption(record)));
     setWindowIcon(style()->standardIcon(record.warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxCritical));
 
     m_number->setObjectName("number");
     m_number->setReadOnly(true);
-    m_number->setText(FromCString(ErrorBoxNumberText(record)));
+    m_number->setText(ToQ(ErrorBoxNumberText(record)));
     m_text->setObjectName("text");
     m_text->setReadOnly(true);
     // The text is built with Windows line ends; a text edit shows "\r" as a blank.
-    m_text->setPlainText(FromCString(ErrorBoxText(record)).remove(QLatin1Char('\r')));
+    m_text->setPlainText(ToQ(ErrorBoxText(record)).remove(QLatin1Char('\r')));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(QStringLiteral("Schliessen"), QDialogButtonBox::AcceptRole);
