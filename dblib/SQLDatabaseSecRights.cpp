@@ -1,0 +1,283 @@
+// CSQLDatabaseSec: rights checks on inserts, updates and deletes, and putting a table under watch.
+
+#include "dblib/SQLDatabaseSec.h"
+
+#include "dblib/SQLDatabase.h"
+#include "dblib/SqlText.h"
+#include "platform/TextCase.h"
+
+#include <map>
+#include <string_view>
+
+namespace {
+
+// The table a write names: "T", " T ", "\"T\"", "[T]", "s.T". Its last part, without quotes, or ""
+// when the text is no such name (then it cannot be told whether it names a watched table).
+std::string PlainTableName(const std::string& text)
+{
+    std::string last;
+    std::size_t i = text.find_first_not_of(' ');
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    if (i == std::string::npos)
+        return {};
+    for (;;) {
+        std::string part;
+        const char open = text[i];
+        if (open == '"' || open == '`' || open == '[') {
+            const char close = open == '[' ? ']' : open;
+            const std::size_t stop = text.find(close, i + 1);
+            if (stop == std::string::npos || stop >= end)
+                return {};
+            part = text.substr(i + 1, stop - i - 1);
+            i = stop + 1;
+        } else {
+            const std::size_t stop = std::min(text.find('.', i), end);
+            part = text.substr(i, stop - i);
+            i = stop;
+        }
+        if (!CSQLDatabaseSec::IsIdentifier(part))
+            return {};
+        last = part;
+        if (i == end)
+            return last;
+        if (text[i] != '.' || i + 1 >= end)
+            return {};
+        ++i;
+    }
+}
+
+// The rights letters of a Rechte value, blanks removed.
+std::string Letters(const std::string& rights)
+{
+    std::string letters;
+    for (char c : rights)
+        if (c != ' ')
+            letters += c;
+    return letters;
+}
+
+// The letters two table-level rows of one user have in common: with more than one such row only what
+// all of them grant counts, whatever the order the database returns them in.
+std::string Common(const std::string& a, const std::string& b)
+{
+    std::string common;
+    for (char c : a)
+        if (b.find(c) != std::string::npos && common.find(c) == std::string::npos)
+            common += c;
+    return common;
+}
+
+} // namespace
+
+bool CSQLDatabaseSec::IsRightsTable(const std::string& name)
+{
+    if (name.size() > 4 && TextCase::EqualNoCase(std::string_view(name).substr(0, 4), "Sec_"))
+        return true;
+    for (const char* table : {"Sys_Users", "Sys_Groups", "Sys_Tables", "Sys_TableSec", "Sys_SecInfo"})
+        if (TextCase::EqualNoCase(name, table))
+            return true;
+    return false;
+}
+
+bool CSQLDatabaseSec::CheckWriteTarget(const CSQLString& table, const char* operation, std::string& name)
+{
+    name = PlainTableName(table);
+    if (name.empty()) {
+        Refuse(kResultRefused, operation, "Ungültiger Tabellenname: " + table);
+        return false;
+    }
+    // Whoever may write the rights tables may give himself any right.
+    if (IsRightsTable(name) && !IsAdministrator()) {
+        Refuse(kResultRefused, operation, "Die Benutzer- und Rechtetabellen darf nur ein Administrator ändern.");
+        return false;
+    }
+    return true;
+}
+
+// ---- Insert -------------------------------------------------------------------------------------------
+
+short CSQLDatabaseSec::InsertGetId(CSQLString table, CSQLString columns, CSQLString values, long* newId)
+{
+    if (!LoggedIn())
+        return NotLoggedIn("INSERT");
+    std::string name;
+    if (!CheckWriteTarget(table, "INSERT", name))
+        return m_nLastResult;
+    const WatchedTable* watched = FindWatched(name);
+
+    if (watched) {
+        CResultset rows;
+        const short code = m_pInner->Select("Sec_" + watched->name, "Rechte",
+                                            "UID = " + std::to_string(m_nUID) + " AND RefIndex = -1", "", &rows);
+        if (code != kResultOk)
+            return Record(code);
+        bool mayInsert = false;
+        while (rows.MoveNext()) {
+            mayInsert = Letters(rows.GetString("Rechte", "")).find('n') != std::string::npos;
+            if (!mayInsert)
+                break;
+        }
+        if (!mayInsert)
+            return Refuse(kResultRefused, "INSERT", "Der Benutzer ist nicht berechtigt, einen Datensatz einzufügen.");
+    }
+
+    // The record and its rights rows are stored together or not at all.
+    const int mode = m_pInner->GetTransactionMode();
+    m_pInner->SetTransactionMode(1);
+    long key = -1;
+    short code = m_pInner->InsertGetId(watched ? CSQLString(watched->name) : table, columns, values, &key);
+    bool own = false;
+    if (code != kResultOk) {
+        KeepInnerError(code);
+        own = true;
+    } else if (watched && key < 0) {
+        // Rights rows for key -1 would be read as further table-level rows.
+        code = Refuse(kResultOdbcError, "INSERT",
+                      "Der Schlüssel des neuen Datensatzes konnte nicht gelesen werden; er wurde nicht gespeichert.");
+        own = true;
+    } else if (watched) {
+        code = WriteRecordRights(*watched, key);
+        own = code != kResultOk;
+    }
+    if (mode == 0) {
+        if (code == kResultOk) {
+            code = m_pInner->Commit();
+            if (code != kResultOk) {
+                KeepInnerError(code);
+                own = true;
+            }
+        }
+        if (code != kResultOk)
+            m_pInner->Rollback();
+    }
+    m_pInner->SetTransactionMode(mode);
+    if (newId)
+        *newId = code == kResultOk ? key : -1;
+    if (own) {
+        m_nLastResult = code;
+        m_bOwnError = true;
+        return code;
+    }
+    return Record(code);
+}
+
+short CSQLDatabaseSec::Insert(CSQLString table, CSQLString columns, CSQLString values)
+{
+    return InsertGetId(table, columns, values, nullptr);
+}
+
+// The creator gets every right on the new record; every other user gets the letters of his
+// table-level row without "n". On failure the inner error is kept as the layer's own.
+short CSQLDatabaseSec::WriteRecordRights(const WatchedTable& table, long key)
+{
+    const std::string rightsTable = "Sec_" + table.name;
+    const std::string keyText = std::to_string(key);
+    short code = m_pInner->Insert(rightsTable, "UID, RefIndex, Rechte", std::to_string(m_nUID) + ", " + keyText + ", 'brwd'");
+    if (code != kResultOk)
+        return KeepInnerError(code);
+
+    CResultset rows;
+    code = m_pInner->Select("Sys_Users, " + rightsTable, "Sys_Users.UID AS UID, " + rightsTable + ".Rechte AS Rechte",
+                            rightsTable + ".RefIndex = -1 AND Sys_Users.UID <> " + std::to_string(m_nUID) +
+                                " AND Sys_Users.UID = " + rightsTable + ".UID",
+                            "", &rows);
+    if (code != kResultOk)
+        return KeepInnerError(code);
+    std::map<long, std::string> others;
+    while (rows.MoveNext()) {
+        const long uid = rows.GetLong("UID", -1);
+        std::string letters = Letters(rows.GetString("Rechte", ""));
+        std::erase(letters, 'n');
+        const auto known = others.find(uid);
+        if (known == others.end())
+            others.emplace(uid, letters);
+        else
+            known->second = Common(known->second, letters);
+    }
+    for (const auto& [uid, letters] : others) {
+        if (uid < 1 || letters.empty())
+            continue;
+        code = m_pInner->Insert(rightsTable, "UID, RefIndex, Rechte",
+                                std::to_string(uid) + ", " + keyText + ", " + SqlLiteral(letters));
+        if (code != kResultOk)
+            return KeepInnerError(code);
+    }
+    return kResultOk;
+}
+
+// ---- Update and delete --------------------------------------------------------------------------------
+
+short CSQLDatabaseSec::Update(CSQLString table, CSQLString setList, CSQLString where)
+{
+    return ChangeRows(false, table, setList, where);
+}
+
+short CSQLDatabaseSec::Delete(CSQLString table, CSQLString where)
+{
+    return ChangeRows(true, table, "", where);
+}
+
+// A change that the user may make on only some of the selected records is refused as a whole: a
+// caller that is told -2 must be able to rely on nothing having changed.
+short CSQLDatabaseSec::ChangeRows(bool isDelete, const CSQLString& table, const CSQLString& setList,
+                                  const CSQLString& where)
+{
+    const char* operation = isDelete ? "DELETE" : "UPDATE";
+    if (!LoggedIn())
+        return NotLoggedIn(operation);
+    std::string name;
+    if (!CheckWriteTarget(table, operation, name))
+        return m_nLastResult;
+    const WatchedTable* watched = FindWatched(name);
+    if (!watched)
+        return Record(isDelete ? m_pInner->Delete(table, where) : m_pInner->Update(table, setList, where));
+
+    const char right = isDelete ? 'd' : 'w';
+    const std::string permitted = BuildRightsCondition(*watched, watched->name, right);
+    CResultset count;
+    short code = m_pInner->Select(watched->name, "COUNT(*) AS Anzahl",
+                                  where.empty() ? "NOT (" + permitted + ")"
+                                                : "(" + where + ") AND NOT (" + permitted + ")",
+                                  "", &count);
+    if (code != kResultOk)
+        return Record(code);
+    const long refused = count.MoveNext() ? count.GetLong("Anzahl", 0) : 0;
+    if (refused > 0) {
+        const std::string verb = isDelete ? "gelöscht" : "geändert";
+        return Refuse(kResultRefused, operation,
+                      refused == 1 ? "1 Datensatz konnte nicht " + verb + " werden. Der Benutzer hat keine Berechtigung!"
+                                   : "Es konnten " + std::to_string(refused) + " Datensätze nicht " + verb +
+                                         " werden. Der Benutzer hat keine Berechtigung!");
+    }
+    // The filter stays on the change itself, so that rights withdrawn since the count are honoured.
+    std::string filtered = where;
+    BuildRightsFilter(watched->name, filtered, right);
+    code = isDelete ? m_pInner->Delete(watched->name, filtered) : m_pInner->Update(watched->name, setList, filtered);
+    return Record(code);
+}
+
+// ---- Putting a table under watch ----------------------------------------------------------------------
+
+short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& keyColumn)
+{
+    if (!CSQLDatabaseSec::IsIdentifier(table) || !CSQLDatabaseSec::IsIdentifier(keyColumn))
+        return kResultRefused;
+    const std::string rightsTable = "Sec_" + table;
+    const int mode = db.GetTransactionMode();
+    db.SetTransactionMode(1);
+    short code = db.CreateTable(rightsTable, "Index_Sec" + table + " counter, RefIndex int, UID int, Rechte char(4)");
+    // The rights views look up the rows of one user by record key.
+    if (code == kResultOk)
+        code = db.ExecuteSQL("CREATE INDEX IX_" + rightsTable + "_UID ON " + rightsTable + " (UID, RefIndex)");
+    if (code == kResultOk)
+        code = db.Insert("Sys_Tables", "Name, PrimKey", SqlLiteral(table) + ", " + SqlLiteral(keyColumn));
+    if (code == kResultOk)
+        code = db.Commit();
+    if (code != kResultOk)
+        db.Rollback();
+    db.SetTransactionMode(mode);
+    // The rollback recorded its own success; the caller asks about the failure.
+    if (code != kResultOk)
+        db.SetLastResult(code);
+    return code;
+}

@@ -1,0 +1,581 @@
+// The rights layer on both engines: login and passwords, reading through the rights views, the
+// rights checks on changes, and the rewriting of statement texts.
+//
+// Fixture: the prepared database, a watched table Kunden (key KdId), an unwatched table Vertraege
+// (one contract per customer) and two users of group 2:
+//
+//   Kunden  KdId Name    Ort                Anna (table row "n")   Ben (table row "rw")
+//           1    Müller  Berlin             rwd                    r
+//           2    Meier   Am Kunden, 12/3    r                      -
+//           3    Münch   Berlin             -                      brwd
+//           4    Schulz  Bonn               -                      r
+#include "dblib/PasswordHash.h"
+#include "dblib/PreparedDatabase.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "dblib/SqlText.h"
+
+#include "fixtures/TestDatabase.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::Engine;
+
+constexpr const char* kAnnaPassword = "Anna-Kennwort-7";
+constexpr const char* kBenPassword = "Ben-Kennwort-9";
+
+std::string Describe(ISQLDatabase& database)
+{
+    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
+    return std::to_string(record->code) + " " + record->command + " " + record->text;
+}
+
+CSQLErrorInfo LastError(ISQLDatabase& database)
+{
+    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
+    return *record;
+}
+
+// A rights layer that keeps every message it is sent, as the program's log would.
+class RecordingSec : public CSQLDatabaseSec {
+public:
+    using CSQLDatabaseSec::CSQLDatabaseSec;
+    void OnMessage(CSQLErrorInfo* record, CSQLString text) override
+    {
+        messages.push_back(text + (record ? " " + record->command + " " + record->text : std::string()));
+        delete record;
+    }
+    std::vector<std::string> messages;
+};
+
+class SQLDatabaseSecTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), 0) << Describe(admin);
+        CResultset errors;
+        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), 0) << ScriptErrors(errors);
+
+        ASSERT_EQ(admin.CreateTable("Kunden", "KdId counter, Name text(50), Ort text(50)"), 0) << Describe(admin);
+        ASSERT_EQ(admin.CreateTable("Vertraege", "VtId counter, KdId int, VtNr text(20)"), 0) << Describe(admin);
+        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
+        const char* customers[] = {"'Müller', 'Berlin'", "'Meier', 'Am Kunden, 12/3'", "'Münch', 'Berlin'",
+                                   "'Schulz', 'Bonn'"};
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(admin.Insert("Kunden", "Name, Ort", customers[k]), 0) << Describe(admin);
+            ASSERT_EQ(admin.Insert("Vertraege", "KdId, VtNr", std::to_string(k + 1) + ", 'V" + std::to_string(k + 1) + "'"),
+                      0);
+        }
+        annaPid = AddPerson("Anna", "Zander");
+        benPid = AddPerson("Ben", "Abel");
+        annaUid = AddUser(annaPid, kAnnaPassword);
+        benUid = AddUser(benPid, kBenPassword);
+        Grant(annaUid, -1, "n");
+        Grant(annaUid, 1, "rwd");
+        Grant(annaUid, 2, "r");
+        Grant(benUid, -1, "rw");
+        Grant(benUid, 1, "r");
+        Grant(benUid, 3, "brwd");
+        Grant(benUid, 4, "r");
+
+        ASSERT_EQ(sec.Connect(db.dsn, db.user, db.password), 0) << Describe(sec);
+    }
+
+    void TearDown() override
+    {
+        sec.Close();
+        admin.Close();
+        kvtest::EngineTest::TearDown();
+    }
+
+    static std::string ScriptErrors(CResultset& errors)
+    {
+        std::string text;
+        errors.ResetCursor();
+        while (errors.MoveNext())
+            text += errors.GetString("command", "") + ": " + errors.GetString("errortext", "") + "\n";
+        return text;
+    }
+
+    int AddPerson(const char* first, const char* last)
+    {
+        long pid = -1;
+        EXPECT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", SqlLiteral(first) + ", " + SqlLiteral(last), &pid), 0)
+            << Describe(admin);
+        return static_cast<int>(pid);
+    }
+
+    int AddUser(int pid, const char* password, int gid = 2)
+    {
+        long uid = -1;
+        EXPECT_EQ(admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
+                                    std::to_string(pid) + ", " + std::to_string(gid) + ", " +
+                                        SqlLiteral(HashUserPassword(password)) + ", 0",
+                                    &uid),
+                  0)
+            << Describe(admin);
+        return static_cast<int>(uid);
+    }
+
+    void Grant(int uid, int key, const char* letters)
+    {
+        ASSERT_EQ(admin.Insert("Sec_Kunden", "UID, RefIndex, Rechte",
+                               std::to_string(uid) + ", " + std::to_string(key) + ", " + SqlLiteral(letters)),
+                  0)
+            << Describe(admin);
+    }
+
+    void LoginAnna() { ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, true), 0) << Describe(sec); }
+
+    // The sorted values of one column of a select through the layer; the code goes to *code.
+    std::vector<std::string> Read(CSQLDatabaseSec& layer, const std::string& from, const std::string& column,
+                                  const std::string& where = "", short* code = nullptr)
+    {
+        CResultset rows;
+        const short result = layer.Select(from, column, where, "", &rows);
+        if (code)
+            *code = result;
+        else
+            EXPECT_EQ(result, 0) << from << " / " << where << ": " << Describe(layer);
+        std::vector<std::string> values;
+        while (rows.MoveNext())
+            values.push_back(rows.GetString(1, "<NULL>"));
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+
+    // The rows of the table as the database holds them, for checking that nothing changed.
+    std::vector<std::vector<std::string>> Rows(const std::string& sql)
+    {
+        kvtest::RawConnection raw(db);
+        return raw.Query(sql);
+    }
+
+    std::vector<std::string> ViewNames()
+    {
+        CResultset views;
+        EXPECT_EQ(admin.ListTables(&views, 2), 0) << Describe(admin);
+        std::vector<std::string> names;
+        while (views.MoveNext())
+            names.push_back(views.GetString("TABLE_NAME", ""));
+        return names;
+    }
+
+    std::string AnnaView() const { return "Sec_Kunden_" + std::to_string(annaUid); }
+
+    CSQLDatabase admin;
+    CSQLDatabase inner;
+    RecordingSec sec{&inner};
+    int annaPid = -1, benPid = -1, annaUid = -1, benUid = -1;
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- Passwords ----------------------------------------------------------------------------------------
+
+TEST(PasswordHash, VerifiesOnlyTheExactPasswordAndSaltsEveryHash)
+{
+    const std::string hash = HashUserPassword("Geheim-1");
+    ASSERT_FALSE(hash.empty());
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_TRUE(VerifyUserPassword(hash, "Geheim-1"));
+    for (const char* wrong : {"geheim-1", "Geheim-1 ", "Geheim-", ""})
+        EXPECT_FALSE(VerifyUserPassword(hash, wrong)) << wrong;
+    EXPECT_NE(HashUserPassword("Geheim-1"), hash);
+    EXPECT_FALSE(VerifyUserPassword("", "Geheim-1"));
+    EXPECT_FALSE(VerifyUserPassword("Geheim-1", "Geheim-1"));
+}
+
+// ---- Login --------------------------------------------------------------------------------------------
+
+TEST_P(SQLDatabaseSecTest, LoginChecksThePasswordExactlyAndARefusalLeavesNobodyLoggedIn)
+{
+    ASSERT_EQ(sec.Login(benPid, kBenPassword, nullptr, true), 0) << Describe(sec);
+    EXPECT_EQ(sec.GetUID(), benUid);
+
+    struct Case {
+        int pid;
+        std::string password;
+    };
+    const Case refused[] = {{annaPid, "anna-kennwort-7"}, {annaPid, "Anna-Kennwort-"}, {annaPid, ""},
+                            {annaPid, kBenPassword}, {4711, kAnnaPassword}};
+    for (const Case& c : refused) {
+        bool mustChange = true;
+        EXPECT_EQ(sec.Login(c.pid, c.password, &mustChange, true), -2) << c.password;
+        const CSQLErrorInfo error = LastError(sec);
+        EXPECT_EQ(error.command, "LOGON");
+        EXPECT_EQ(error.text, "Der Benutzer konnte nicht angemeldet werden.");
+        EXPECT_EQ(sec.GetUID(), -1) << "the previous user must not stay logged in";
+        EXPECT_FALSE(mustChange);
+        short code = 0;
+        Read(sec, "Kunden", "Name", "", &code);
+        EXPECT_EQ(code, -2);
+        EXPECT_EQ(LastError(sec).text, "Es ist kein Benuzter angemeldet.");
+    }
+    LoginAnna();
+    EXPECT_EQ(sec.GetUID(), annaUid);
+}
+
+TEST_P(SQLDatabaseSecTest, PendingPasswordChangeBlocksWorkUntilTheUserChangesHisOwnPassword)
+{
+    ASSERT_TRUE(admin.Update("Sys_Users", "MustChangePassword = 1", "UID = " + std::to_string(annaUid)) == 0);
+    bool mustChange = false;
+    ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, &mustChange, true), 0) << Describe(sec);
+    EXPECT_TRUE(mustChange);
+    short code = 0;
+    Read(sec, "Kunden", "Name", "", &code);
+    EXPECT_EQ(code, -2);
+
+    struct Case {
+        int pid;
+        std::string oldPassword, newPassword;
+        short expected;
+        std::string text;
+    };
+    const Case refused[] = {
+        {annaPid, "anna-kennwort-7", "Neu-1", 100, "Das alte Kennwort ist falsch."},
+        {annaPid, kAnnaPassword, "", -2, "Das neue Kennwort darf nicht leer sein."},
+        {benPid, kBenPassword, "Neu-1", -2, "Ein Benutzer darf nur sein eigenes Kennwort ändern."},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(sec.ChangePassword(c.pid, c.oldPassword, c.newPassword), c.expected) << c.text;
+        EXPECT_EQ(LastError(sec).text, c.text);
+        EXPECT_EQ(LastError(sec).command, "CHANGE PASSWORD");
+    }
+    EXPECT_EQ(sec.Login(benPid, kBenPassword, nullptr, false), 0) << "Ben's password must be unchanged";
+    ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, &mustChange, true), 0);
+
+    ASSERT_EQ(sec.ChangePassword(annaPid, kAnnaPassword, "Neues Kennwort 8"), 0) << Describe(sec);
+    EXPECT_EQ(LastError(sec).code, 0);
+    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(sec.Login(annaPid, kAnnaPassword, &mustChange, true), -2);
+    EXPECT_EQ(sec.Login(annaPid, "Neues Kennwort 8", &mustChange, true), 0);
+    EXPECT_FALSE(mustChange);
+}
+
+TEST_P(SQLDatabaseSecTest, AdministratorMayChangeAnotherUsersPassword)
+{
+    const int bossPid = AddPerson("Clara", "Chef");
+    AddUser(bossPid, "Chef-Kennwort", 1);
+    ASSERT_EQ(sec.Login(bossPid, "Chef-Kennwort", nullptr, true), 0) << Describe(sec);
+    EXPECT_EQ(sec.ChangePassword(benPid, "falsch", "Ben-Neu"), 100);
+    ASSERT_EQ(sec.ChangePassword(benPid, kBenPassword, "Ben-Neu"), 0) << Describe(sec);
+    EXPECT_EQ(sec.Login(benPid, "Ben-Neu", nullptr, true), 0);
+}
+
+TEST_P(SQLDatabaseSecTest, NoPasswordIsStoredOrReportedInTheClear)
+{
+    // Ben gets Anna's password: the stored forms must still differ.
+    const int samePid = AddPerson("Carl", "Gleich");
+    const int sameUid = AddUser(samePid, kAnnaPassword);
+    const auto stored = Rows("SELECT Password FROM Sys_Users WHERE UID IN (" + std::to_string(annaUid) + ", " +
+                             std::to_string(sameUid) + ")");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_NE(stored[0][0], stored[1][0]);
+
+    LoginAnna();
+    ASSERT_EQ(sec.ChangePassword(annaPid, kAnnaPassword, "Zweites-Kennwort-5"), 0) << Describe(sec);
+    EXPECT_EQ(sec.Login(annaPid, "Falsches-Kennwort-3", nullptr, true), -2);
+    EXPECT_EQ(sec.ChangePassword(annaPid, "Falsches-Kennwort-3", "Drittes-Kennwort-4"), -2);
+    sec.Logout();
+    sec.Close();
+    admin.Close();
+
+    const char* passwords[] = {kAnnaPassword, "Zweites-Kennwort-5", "Falsches-Kennwort-3", "Drittes-Kennwort-4"};
+    for (const std::string& message : sec.messages)
+        for (const char* password : passwords)
+            EXPECT_EQ(message.find(password), std::string::npos) << message;
+    if (GetParam() == Engine::SQLite) {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream file(db.file + suffix, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        ASSERT_GT(bytes.size(), 0u);
+        ASSERT_NE(bytes.find("$argon2id$"), std::string::npos) << "the hashes must be in the file searched";
+        for (const char* password : passwords)
+            EXPECT_EQ(bytes.find(password), std::string::npos) << password;
+    } else {
+        for (const char* password : passwords)
+            EXPECT_TRUE(Rows("SELECT UID FROM Sys_Users WHERE Password LIKE '%" + std::string(password) + "%'").empty());
+    }
+}
+
+TEST_P(SQLDatabaseSecTest, UserListCanChangeFlagAndPersonLookup)
+{
+    ASSERT_EQ(admin.Insert("Sys_Users", "pid, GID, Password", "999, 2, 'x'"), 0) << "a user without a person";
+    CTable<int, int, CString, CString> users;
+    ASSERT_EQ(sec.ListUsers(&users, ""), 0) << Describe(sec);
+    ASSERT_EQ(users.GetSize(), 2);
+    EXPECT_EQ(users.GetKeyAt(0), benPid);
+    EXPECT_EQ(std::string(users.GetValueAt(0)), "Abel, Ben");
+    EXPECT_EQ(std::string(users.GetValueAt(1)), "Zander, Anna");
+    EXPECT_EQ(sec.FindUserPid("anna", "ZANDER"), annaPid);
+    EXPECT_EQ(sec.FindUserPid("Anna", "Abel"), -1);
+
+    EXPECT_TRUE(sec.GetCanChange());
+    sec.SetCanChange(false); // a field copy is locked before anybody logs in
+    EXPECT_FALSE(sec.GetCanChange());
+    LoginAnna();
+    sec.SetCanChange(true);
+    EXPECT_EQ(LastError(sec).code, -2);
+    EXPECT_FALSE(sec.GetCanChange()) << "only an administrator unlocks";
+}
+
+// ---- Reading ------------------------------------------------------------------------------------------
+
+TEST_P(SQLDatabaseSecTest, ReadsOnlyPermittedRowsHoweverTheTableIsNamed)
+{
+    LoginAnna();
+    const std::string schema = GetParam() == Engine::SQLite ? "main" : "public";
+    struct Case {
+        std::string from, column, where;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"Kunden", "Name", "", {"Meier", "Müller"}},
+        {" KUNDEN ", "Name", "", {"Meier", "Müller"}},
+        {"kunden k", "k.Name", "k.KdId > 0", {"Meier", "Müller"}},
+        {"\"Kunden\"", "\"Kunden\".Name", "", {"Meier", "Müller"}},
+        {schema + ".Kunden", "Name", "", {"Meier", "Müller"}},
+        {"Kunden", "Name", "Name LIKE 'Mü%'", {"Müller"}},
+        {"Kunden", "Name", "Ort = 'Am Kunden, 12/3'", {"Meier"}},
+        {"Vertraege INNER JOIN Kunden ON Vertraege.KdId=Kunden.KdId", "Kunden.Name", "", {"Meier", "Müller"}},
+        {"Vertraege, kunden", "VtNr", "Vertraege.KdId = KUNDEN.KdId", {"V1", "V2"}},
+        {"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM Kunden WHERE Ort = 'Berlin')", {"V1"}},
+        {"Vertraege", "VtNr", "EXISTS (SELECT 1 FROM /* alle */ kunden WHERE kunden.KdId = Vertraege.KdId)",
+         {"V1", "V2"}},
+        {"Vertraege", "(SELECT COUNT(*) FROM Kunden) AS n", "VtId = 1", {"2"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Read(sec, c.from, c.column, c.where), c.expected) << c.from << " / " << c.where;
+
+    // A view defined through the layer reads what the user may read, for the user who reads it later.
+    ASSERT_EQ(sec.CreateView("Liste_" + std::to_string(annaUid), "Kunden", "Name, Ort", "Ort = 'Berlin'", ""), 0)
+        << Describe(sec);
+    EXPECT_EQ(Read(sec, "Liste_" + std::to_string(annaUid), "Name"), (Strings{"Müller"}));
+
+    // SelectTest sees what the views hide (reference checks before a delete), and a failing test
+    // answers "found".
+    EXPECT_TRUE(sec.SelectTest("Kunden", "*", "Name = 'Münch'"));
+    EXPECT_FALSE(sec.SelectTest("Kunden", "*", "Name = 'Niemand'"));
+    EXPECT_TRUE(sec.SelectTest("Gibtsnicht", "*", ""));
+    EXPECT_NE(LastError(sec).code, 0);
+}
+
+TEST_P(SQLDatabaseSecTest, ReadingAWatchedTableWithoutOwnRightsViewIsRefused)
+{
+    ASSERT_EQ(sec.Login(benPid, kBenPassword, nullptr, true), 0);
+    const std::string benView = "Sec_Kunden_" + std::to_string(benUid);
+    ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, false), 0) << "logged in without views";
+    short code = 0;
+    Read(sec, "Kunden", "Name", "", &code);
+    EXPECT_EQ(code, -2);
+    EXPECT_EQ(LastError(sec).text, "Der Benutzer hat keine Leserechte für die Tabelle Kunden.");
+
+    LoginAnna();
+    EXPECT_EQ(Read(sec, AnnaView(), "Name"), (Strings{"Meier", "Müller"})) << "her own view is hers";
+    for (const std::string& from : {benView, "Vertraege v JOIN " + benView + " k ON v.KdId = k.KdId"}) {
+        Read(sec, from, "Name", "", &code);
+        EXPECT_EQ(code, -2) << from;
+    }
+    // Nor can she put a view of her own making in place of her rights view.
+    EXPECT_EQ(sec.DeleteView(AnnaView()), -2);
+    EXPECT_EQ(sec.CreateView(AnnaView(), "Vertraege", "*", "", ""), -2);
+    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+}
+
+TEST_P(SQLDatabaseSecTest, AViewLeftBehindDoesNotBlockTheNextLogin)
+{
+    // A crashed session left Anna's rights view unfiltered, with a view of her own built on it.
+    {
+        kvtest::RawConnection raw(db);
+        ASSERT_TRUE(raw.Exec("CREATE VIEW " + AnnaView() + " AS SELECT * FROM Kunden")) << raw.LastError();
+        ASSERT_TRUE(raw.Exec("CREATE VIEW Liste_" + std::to_string(annaUid) + " AS SELECT Name FROM " + AnnaView()))
+            << raw.LastError();
+    }
+    LoginAnna();
+    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+
+    // A second instance of the same user replaces the views under the first, which goes on reading.
+    CSQLDatabase secondInner;
+    CSQLDatabaseSec second(&secondInner);
+    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), 0);
+    ASSERT_EQ(second.Login(annaPid, kAnnaPassword, nullptr, true), 0) << Describe(second);
+    EXPECT_EQ(Read(second, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+
+    // Logging out drops the rights views by their names as the catalogue gives them (lower case on
+    // PostgreSQL).
+    second.Logout();
+    for (const std::string& name : ViewNames())
+        EXPECT_NE(CSQLString(name).CompareNoCase(AnnaView()), 0) << name;
+}
+
+TEST_P(SQLDatabaseSecTest, ARightsViewThatCannotBeCreatedFailsTheLogin)
+{
+    // Vertraege comes under watch after Kunden; a table under the name of Anna's view for it stands in
+    // the way, which no drop of a view removes.
+    ASSERT_EQ(WatchTable(admin, "Vertraege", "VtId"), 0) << Describe(admin);
+    const std::string blocker = "Sec_Vertraege_" + std::to_string(annaUid);
+    ASSERT_EQ(admin.CreateTable(blocker, "x int"), 0) << Describe(admin);
+
+    EXPECT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, true), -2);
+    const CSQLErrorInfo error = LastError(sec);
+    EXPECT_EQ(error.command, "LOGON");
+    EXPECT_NE(error.text.find("Die Leserechte für die Tabelle Vertraege konnten nicht eingerichtet werden"),
+              std::string::npos)
+        << error.text;
+    EXPECT_EQ(sec.GetUID(), -1);
+    short code = 0;
+    Read(sec, "Vertraege", "VtNr", "", &code);
+    EXPECT_EQ(code, -2);
+    for (const std::string& name : ViewNames())
+        EXPECT_NE(CSQLString(name).CompareNoCase(AnnaView()), 0) << "the view made before the failure must go";
+}
+
+// ---- Changing -----------------------------------------------------------------------------------------
+
+TEST_P(SQLDatabaseSecTest, InsertNeedsNAndGivesTheNewRecordItsRights)
+{
+    LoginAnna();
+    long id = -1;
+    ASSERT_EQ(sec.InsertGetId("Kunden", "Name, Ort", "'Neumann', 'Köln'", &id), 0) << Describe(sec);
+    ASSERT_GT(id, 4);
+    EXPECT_EQ(Rows("SELECT UID, Rechte FROM Sec_Kunden WHERE RefIndex = " + std::to_string(id) + " ORDER BY UID"),
+              (std::vector<Strings>{{std::to_string(annaUid), "brwd"}, {std::to_string(benUid), "rw"}}));
+    EXPECT_EQ(Read(sec, "Kunden", "Name", "Ort = 'Köln'"), (Strings{"Neumann"}));
+
+    ASSERT_EQ(sec.Login(benPid, kBenPassword, nullptr, true), 0);
+    EXPECT_EQ(sec.Insert("Kunden", "Name", "'Ohne'"), -2);
+    EXPECT_EQ(LastError(sec).text, "Der Benutzer ist nicht berechtigt, einen Datensatz einzufügen.");
+    EXPECT_TRUE(Rows("SELECT KdId FROM Kunden WHERE Name = 'Ohne'").empty());
+    EXPECT_EQ(sec.Insert("Vertraege", "KdId, VtNr", "3, 'V9'"), 0) << "unwatched tables pass";
+}
+
+TEST_P(SQLDatabaseSecTest, AFailedRightsRowTakesTheRecordWithIt)
+{
+    // Ben's record row for the next key is there already; a unique index refuses a second one.
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec("INSERT INTO Sec_Kunden (UID, RefIndex, Rechte) VALUES (" + std::to_string(benUid) + ", 5, 'r')"));
+    ASSERT_TRUE(raw.Exec("CREATE UNIQUE INDEX IX_Einmal ON Sec_Kunden (UID, RefIndex)")) << raw.LastError();
+    LoginAnna();
+    long id = 0;
+    EXPECT_EQ(sec.InsertGetId("Kunden", "Name", "'Neumann'", &id), -1);
+    EXPECT_EQ(id, -1);
+    EXPECT_TRUE(Rows("SELECT KdId FROM Kunden WHERE Name = 'Neumann'").empty());
+    EXPECT_TRUE(Rows("SELECT UID FROM Sec_Kunden WHERE RefIndex = 5 AND Rechte = 'brwd'").empty());
+    EXPECT_EQ(sec.GetTransactionMode(), 0);
+}
+
+TEST_P(SQLDatabaseSecTest, UpdateAndDeleteChangeAllSelectedRecordsOrNone)
+{
+    LoginAnna();
+    const std::string table = "SELECT KdId, Name, Ort FROM Kunden ORDER BY KdId";
+    const auto before = Rows(table);
+    struct Case {
+        bool isDelete;
+        std::string where;
+        std::string text;
+    };
+    const Case refused[] = {
+        {false, "KdId = 2", "1 Datensatz konnte nicht geändert werden. Der Benutzer hat keine Berechtigung!"},
+        {false, "KdId IN (1, 2, 3)", "Es konnten 2 Datensätze nicht geändert werden. Der Benutzer hat keine Berechtigung!"},
+        {false, "", "Es konnten 3 Datensätze nicht geändert werden. Der Benutzer hat keine Berechtigung!"},
+        {true, "Ort = 'Berlin'", "1 Datensatz konnte nicht gelöscht werden. Der Benutzer hat keine Berechtigung!"},
+        {true, "KdId = 2", "1 Datensatz konnte nicht gelöscht werden. Der Benutzer hat keine Berechtigung!"},
+    };
+    for (const Case& c : refused) {
+        const short code = c.isDelete ? sec.Delete("Kunden", c.where) : sec.Update("kunden", "Ort = 'Kiel'", c.where);
+        EXPECT_EQ(code, -2) << c.where;
+        EXPECT_EQ(LastError(sec).text, c.text) << c.where;
+        EXPECT_EQ(Rows(table), before) << "nothing may change: " << c.where;
+    }
+    EXPECT_EQ(sec.Update("Kunden", "Ort = 'Kiel'", "KdId = 99"), 100);
+    ASSERT_EQ(sec.Update("KUNDEN", "Ort = 'Kiel'", "Name LIKE 'M%' AND Ort = 'Berlin' AND KdId < 3"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT Name FROM Kunden WHERE Ort = 'Kiel'"), (std::vector<Strings>{{"Müller"}}));
+    ASSERT_EQ(sec.Delete("Kunden", "KdId = 1"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Kunden"), (std::vector<Strings>{{"3"}}));
+}
+
+TEST_P(SQLDatabaseSecTest, OnlyAnAdministratorWritesTheRightsTablesOrRawStatements)
+{
+    LoginAnna();
+    const auto rights = Rows("SELECT UID, RefIndex, Rechte FROM Sec_Kunden ORDER BY Index_SecKunden");
+    EXPECT_EQ(sec.Update("Sec_Kunden", "Rechte = 'brwd'", ""), -2);
+    EXPECT_EQ(sec.Insert("sec_kunden", "UID, RefIndex, Rechte", std::to_string(annaUid) + ", 3, 'r'"), -2);
+    EXPECT_EQ(sec.Update("Sys_Users", "GID = 1", ""), -2);
+    EXPECT_EQ(sec.Delete("[Sys_Tables]", ""), -2);
+    EXPECT_EQ(sec.ExecuteSQL("UPDATE Sec_Kunden SET Rechte = 'brwd'"), -2);
+    EXPECT_EQ(sec.Update("Kunden k", "Ort = 'Kiel'", ""), -2) << "a table that cannot be told is refused";
+    // Names of rights objects are not to be taken: Ben's next login would fail on them.
+    EXPECT_EQ(sec.CreateTable("Sec_Kunden_" + std::to_string(benUid), "x int"), -2);
+    EXPECT_EQ(sec.CreateView("sec_vertraege_" + std::to_string(benUid), "Vertraege", "*", "", ""), -2);
+    EXPECT_EQ(Rows("SELECT UID, RefIndex, Rechte FROM Sec_Kunden ORDER BY Index_SecKunden"), rights);
+    EXPECT_EQ(sec.DeleteTable("Kunden"), -2);
+}
+
+TEST_P(SQLDatabaseSecTest, ConnectNeedsAUsableListOfWatchedTables)
+{
+    ASSERT_EQ(admin.Insert("Sys_Tables", "Name, PrimKey", "'Kunden; DROP TABLE Kunden', 'KdId'"), 0);
+    CSQLDatabase otherInner;
+    CSQLDatabaseSec other(&otherInner);
+    EXPECT_EQ(other.Connect(db.dsn, db.user, db.password), -2);
+    EXPECT_EQ(LastError(other).command, "CONNECT");
+    EXPECT_FALSE(otherInner.IsConnected());
+
+    ASSERT_EQ(admin.ExecuteSQL("DROP TABLE Sys_Tables"), 0);
+    EXPECT_EQ(other.Connect(db.dsn, db.user, db.password), -2);
+    EXPECT_EQ(LastError(other).text, "Tabelle Sys_Tables nicht vorhanden.");
+    EXPECT_FALSE(otherInner.IsConnected());
+}
+
+// ---- The rewriting as text ----------------------------------------------------------------------------
+
+TEST_P(SQLDatabaseSecTest, RewritingSwapsTableReferencesAndLeavesLiteralsAndColumnsAlone)
+{
+    LoginAnna();
+    const std::string v = AnnaView();
+    struct Case {
+        Strings in, out;
+    };
+    const Case cases[] = {
+        {{"Kunden", "KdId,Kundennr", "KdId=5", ""}, {v, "KdId,Kundennr", "KdId=5", ""}},
+        {{" kunden AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}, {" " + v + " AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}},
+        {{"[Kunden]", "Kunden.*", "Kunden.Ort = 'Kunden, 12/3' AND Datum < #12/31/2026#", "Kunden.Name DESC"},
+         {v, v + ".*", v + ".Ort = 'Kunden, 12/3' AND Datum < #12/31/2026#", v + ".Name DESC"}},
+        {{"Vertraege", "VtNr, Kunden, COUNT(*) AS Kunden", "Kunden = {fn UCASE('Kunden')}", ""},
+         {"Vertraege", "VtNr, Kunden, COUNT(*) AS Kunden", "Kunden = {fn UCASE('Kunden')}", ""}},
+        {{"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM public.\"Kunden\" WHERE x = 1) -- Kunden", ""},
+         {"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM " + v + " WHERE x = 1) -- Kunden", ""}},
+        // Texts that hide no table from the engine hide none from the rewriting either, and a quoted text
+        // where SQLite expects a table name is that table.
+        {{"'Kunden'", "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM Kunden) || '' OR Ort = $x$Kunden$x$", ""},
+         {v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Kunden$x$", ""}},
+        {{"Vertraege", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Kunden)", ""},
+         {"Vertraege", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
+        {{"((Vertraege INNER JOIN KUNDEN ON Vertraege.KdId=KUNDEN.KdId) LEFT JOIN Orte o ON o.Ort = Kunden.Ort)", "*", "", ""},
+         {"((Vertraege INNER JOIN " + v + " ON Vertraege.KdId=" + v + ".KdId) LEFT JOIN Orte o ON o.Ort = " + v + ".Ort)",
+          "*", "", ""}},
+    };
+    for (const Case& c : cases) {
+        CSQLString f = c.in[0], col = c.in[1], w = c.in[2], o = c.in[3];
+        EXPECT_TRUE(sec.RewriteStatement(f, col, w, o)) << c.in[0];
+        EXPECT_EQ((Strings{f, col, w, o}), c.out) << c.in[0] << " | " << c.in[2];
+    }
+}
+
+KALVOR_INSTANTIATE_ENGINES(SQLDatabaseSecTest);
+
+} // namespace
