@@ -1,6 +1,8 @@
 #include "dblib/SocketMessage.h"
 
 #include <array>
+#include <bit>
+#include <limits>
 
 namespace {
 
@@ -158,6 +160,15 @@ CArchive& CArchive::operator<<(std::int32_t value)
     return *this;
 }
 
+CArchive& CArchive::operator<<(double value)
+{
+    static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
+    const auto raw = std::bit_cast<std::uint64_t>(value);
+    PutLittleEndian(m_stored, static_cast<std::uint32_t>(raw), 4);
+    PutLittleEndian(m_stored, static_cast<std::uint32_t>(raw >> 32), 4);
+    return *this;
+}
+
 CArchive& CArchive::operator<<(const CString& text)
 {
     const std::string bytes = Cp1252::FromUtf8(text.Str());
@@ -185,6 +196,19 @@ CArchive& CArchive::operator>>(std::int32_t& value)
         raw = (raw << 8) | m_data[m_position + k];
     m_position += 4;
     value = static_cast<std::int32_t>(raw);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(double& value)
+{
+    value = 0;
+    if (!Need(8))
+        return *this;
+    std::uint64_t raw = 0;
+    for (int k = 7; k >= 0; --k)
+        raw = (raw << 8) | m_data[m_position + k];
+    m_position += 8;
+    value = std::bit_cast<double>(raw);
     return *this;
 }
 

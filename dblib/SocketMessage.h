@@ -2,7 +2,7 @@
 // Messages of the LAN protocol and the archive that puts them into bytes and takes them out again.
 //
 // The wire format is fixed by the programs of other installations that talk to us: 32-bit integers
-// little-endian; a text is its length prefix followed by its characters as code page 1252 bytes, no
+// little-endian; a floating-point number its 8 IEEE 754 bytes, little-endian; a text is its length prefix followed by its characters as code page 1252 bytes, no
 // terminator. The prefix is one byte for a length below 255, the byte 0xFF and 2 bytes for 255 to
 // 65533, and the bytes 0xFF 0xFF 0xFF and 4 bytes beyond that. There is no other framing: a message
 // ends where its last field ends, so a reader can only tell "complete" by decoding it.
@@ -46,8 +46,10 @@ public:
     bool IsStoring() const { return !m_loading; }
 
     CArchive& operator<<(std::int32_t value);
+    CArchive& operator<<(double value);
     CArchive& operator<<(const CString& text);
     CArchive& operator>>(std::int32_t& value);
+    CArchive& operator>>(double& value);
     CArchive& operator>>(CString& text);
 
     // Loading: Ok while every read so far found its bytes.
