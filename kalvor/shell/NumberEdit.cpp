@@ -1,0 +1,6 @@
+#include "kalvor/shell/NumberEdit.h"
+
+CNumberEdit::CNumberEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}

@@ -1,0 +1,36 @@
+#include "kalvor/shell/TableErrorBox.h"
+
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include <QMessageBox>
+
+namespace {
+constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
+}
+
+QString TableErrorText(unsigned textId, const QString& table)
+{
+    QString text = ToQ(LoadStr(textId));
+    if (!table.isEmpty()) {
+        // Some of the texts end without a blank; the table name then goes on a line of its own
+        // instead of running into the last word.
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char(' ')))
+            text += QLatin1Char('\n');
+        text += QStringLiteral("Tabelle: ") + table;
+    }
+    return text;
+}
+
+void ShowTableError(QWidget* parent, unsigned textId, const QString& table)
+{
+    QMessageBox box(QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), TableErrorText(textId, table),
+                    QMessageBox::Ok, parent);
+    box.setObjectName("tableErrorBox");
+    box.exec();
+}
+
+void ShowReadError(QWidget* parent, const QString& table)
+{
+    ShowTableError(parent, kTextReadFailed, table);
+}

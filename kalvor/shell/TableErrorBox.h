@@ -1,0 +1,27 @@
+#pragma once
+// The message of a failed database operation in a window: a box captioned "FEHLER" whose text is the
+// string-table message of the operation followed by "Tabelle: " and the table, with OK only. It is not
+// written to the program log: a failed write has been logged by the database wrappers already, and a
+// failed read is the window's own business, which goes on with what it has.
+//
+// Object name of the box: "tableErrorBox".
+#include <QString>
+
+class QWidget;
+
+// String-table numbers of the messages.
+constexpr unsigned kTextReadFailed = 61220;   // "Es konnten keine Daten aus der Tabelle gelesen werden: "
+constexpr unsigned kTextUpdateFailed = 61221; // "Tabelle konnte nicht aktualisiert werden:"
+constexpr unsigned kTextDeleteFailed = 61222; // "Tabelle konnte nicht gelöscht werden"
+constexpr unsigned kTextNewIdFailed = 61223;  // "Ermittlung der neuen ID nach einem Insert schlug fehl:"
+constexpr unsigned kTextInsertFailed = 61224; // "Es konnten keine neuen Daten eingetragen werden"
+
+// The box's text: the message and "Tabelle: " + table joined without a blank (the messages bring their
+// own separator, or none); the message alone when the table is empty.
+QString TableErrorText(unsigned textId, const QString& table);
+
+// Shows the box modally over parent (may be null). table may carry a read
+// group, as in "Haftpflicht Teil 2".
+void ShowTableError(QWidget* parent, unsigned textId, const QString& table);
+// The read failure: ShowTableError with kTextReadFailed.
+void ShowReadError(QWidget* parent, const QString& table);
