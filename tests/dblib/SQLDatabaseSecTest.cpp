@@ -1,12 +1,12 @@
 // The rights layer on both engines: login and passwords, reading through the rights views, the
 // rights checks on changes, and the rewriting of statement texts.
 //
-// Fixture: the prepared database, a watched table Kunden (key KdId), an unwatched table Vertraege
+// Fixture: the prepared database, a watched table Klienten (key KdId), an unwatched table Policen
 // (one contract per customer) and two users of group 2:
 //
-//   Kunden  KdId Name    Ort                Anna (table row "n")   Ben (table row "rw")
+//   Klienten  KdId Name    Ort                Anna (table row "n")   Ben (table row "rw")
 //           1    Müller  Berlin             rwd                    r
-//           2    Meier   Am Kunden, 12/3    r                      -
+//           2    Meier   Am Klienten, 12/3    r                      -
 //           3    Münch   Berlin             -                      brwd
 //           4    Schulz  Bonn               -                      r
 #include "dblib/PasswordHash.h"
@@ -67,14 +67,14 @@ protected:
         CResultset errors;
         ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), 0) << ScriptErrors(errors);
 
-        ASSERT_EQ(admin.CreateTable("Kunden", "KdId counter, Name text(50), Ort text(50)"), 0) << Describe(admin);
-        ASSERT_EQ(admin.CreateTable("Vertraege", "VtId counter, KdId int, VtNr text(20)"), 0) << Describe(admin);
-        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
-        const char* customers[] = {"'Müller', 'Berlin'", "'Meier', 'Am Kunden, 12/3'", "'Münch', 'Berlin'",
+        ASSERT_EQ(admin.CreateTable("Klienten", "KdId counter, Name text(50), Ort text(50)"), 0) << Describe(admin);
+        ASSERT_EQ(admin.CreateTable("Policen", "VtId counter, KdId int, VtNr text(20)"), 0) << Describe(admin);
+        ASSERT_EQ(WatchTable(admin, "Klienten", "KdId"), 0) << Describe(admin);
+        const char* customers[] = {"'Müller', 'Berlin'", "'Meier', 'Am Klienten, 12/3'", "'Münch', 'Berlin'",
                                    "'Schulz', 'Bonn'"};
         for (int k = 0; k < 4; ++k) {
-            ASSERT_EQ(admin.Insert("Kunden", "Name, Ort", customers[k]), 0) << Describe(admin);
-            ASSERT_EQ(admin.Insert("Vertraege", "KdId, VtNr", std::to_string(k + 1) + ", 'V" + std::to_string(k + 1) + "'"),
+            ASSERT_EQ(admin.Insert("Klienten", "Name, Ort", customers[k]), 0) << Describe(admin);
+            ASSERT_EQ(admin.Insert("Policen", "KdId, VtNr", std::to_string(k + 1) + ", 'V" + std::to_string(k + 1) + "'"),
                       0);
         }
         annaPid = AddPerson("Anna", "Zander");
@@ -130,7 +130,7 @@ protected:
 
     void Grant(int uid, int key, const char* letters)
     {
-        ASSERT_EQ(admin.Insert("Sec_Kunden", "UID, RefIndex, Rechte",
+        ASSERT_EQ(admin.Insert("Sec_Klienten", "UID, RefIndex, Rechte",
                                std::to_string(uid) + ", " + std::to_string(key) + ", " + SqlLiteral(letters)),
                   0)
             << Describe(admin);
@@ -172,7 +172,7 @@ protected:
         return names;
     }
 
-    std::string AnnaView() const { return "Sec_Kunden_" + std::to_string(annaUid); }
+    std::string AnnaView() const { return "Sec_Klienten_" + std::to_string(annaUid); }
 
     CSQLDatabase admin;
     CSQLDatabase inner;
@@ -219,7 +219,7 @@ TEST_P(SQLDatabaseSecTest, LoginChecksThePasswordExactlyAndARefusalLeavesNobodyL
         EXPECT_EQ(sec.GetUID(), -1) << "the previous user must not stay logged in";
         EXPECT_FALSE(mustChange);
         short code = 0;
-        Read(sec, "Kunden", "Name", "", &code);
+        Read(sec, "Klienten", "Name", "", &code);
         EXPECT_EQ(code, -2);
         EXPECT_EQ(LastError(sec).text, "Es ist kein Benuzter angemeldet.");
     }
@@ -234,7 +234,7 @@ TEST_P(SQLDatabaseSecTest, PendingPasswordChangeBlocksWorkUntilTheUserChangesHis
     ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, &mustChange, true), 0) << Describe(sec);
     EXPECT_TRUE(mustChange);
     short code = 0;
-    Read(sec, "Kunden", "Name", "", &code);
+    Read(sec, "Klienten", "Name", "", &code);
     EXPECT_EQ(code, -2);
 
     struct Case {
@@ -258,7 +258,7 @@ TEST_P(SQLDatabaseSecTest, PendingPasswordChangeBlocksWorkUntilTheUserChangesHis
 
     ASSERT_EQ(sec.ChangePassword(annaPid, kAnnaPassword, "Neues Kennwort 8"), 0) << Describe(sec);
     EXPECT_EQ(LastError(sec).code, 0);
-    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
     EXPECT_EQ(sec.Login(annaPid, kAnnaPassword, &mustChange, true), -2);
     EXPECT_EQ(sec.Login(annaPid, "Neues Kennwort 8", &mustChange, true), 0);
     EXPECT_FALSE(mustChange);
@@ -344,32 +344,32 @@ TEST_P(SQLDatabaseSecTest, ReadsOnlyPermittedRowsHoweverTheTableIsNamed)
         Strings expected;
     };
     const Case cases[] = {
-        {"Kunden", "Name", "", {"Meier", "Müller"}},
-        {" KUNDEN ", "Name", "", {"Meier", "Müller"}},
-        {"kunden k", "k.Name", "k.KdId > 0", {"Meier", "Müller"}},
-        {"\"Kunden\"", "\"Kunden\".Name", "", {"Meier", "Müller"}},
-        {schema + ".Kunden", "Name", "", {"Meier", "Müller"}},
-        {"Kunden", "Name", "Name LIKE 'Mü%'", {"Müller"}},
-        {"Kunden", "Name", "Ort = 'Am Kunden, 12/3'", {"Meier"}},
-        {"Vertraege INNER JOIN Kunden ON Vertraege.KdId=Kunden.KdId", "Kunden.Name", "", {"Meier", "Müller"}},
-        {"Vertraege, kunden", "VtNr", "Vertraege.KdId = KUNDEN.KdId", {"V1", "V2"}},
-        {"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM Kunden WHERE Ort = 'Berlin')", {"V1"}},
-        {"Vertraege", "VtNr", "EXISTS (SELECT 1 FROM /* alle */ kunden WHERE kunden.KdId = Vertraege.KdId)",
+        {"Klienten", "Name", "", {"Meier", "Müller"}},
+        {" KLIENTEN ", "Name", "", {"Meier", "Müller"}},
+        {"klienten k", "k.Name", "k.KdId > 0", {"Meier", "Müller"}},
+        {"\"Klienten\"", "\"Klienten\".Name", "", {"Meier", "Müller"}},
+        {schema + ".Klienten", "Name", "", {"Meier", "Müller"}},
+        {"Klienten", "Name", "Name LIKE 'Mü%'", {"Müller"}},
+        {"Klienten", "Name", "Ort = 'Am Klienten, 12/3'", {"Meier"}},
+        {"Policen INNER JOIN Klienten ON Policen.KdId=Klienten.KdId", "Klienten.Name", "", {"Meier", "Müller"}},
+        {"Policen, klienten", "VtNr", "Policen.KdId = KLIENTEN.KdId", {"V1", "V2"}},
+        {"Policen", "VtNr", "KdId IN (SELECT KdId FROM Klienten WHERE Ort = 'Berlin')", {"V1"}},
+        {"Policen", "VtNr", "EXISTS (SELECT 1 FROM /* alle */ klienten WHERE klienten.KdId = Policen.KdId)",
          {"V1", "V2"}},
-        {"Vertraege", "(SELECT COUNT(*) FROM Kunden) AS n", "VtId = 1", {"2"}},
+        {"Policen", "(SELECT COUNT(*) FROM Klienten) AS n", "VtId = 1", {"2"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(sec, c.from, c.column, c.where), c.expected) << c.from << " / " << c.where;
 
     // A view defined through the layer reads what the user may read, for the user who reads it later.
-    ASSERT_EQ(sec.CreateView("Liste_" + std::to_string(annaUid), "Kunden", "Name, Ort", "Ort = 'Berlin'", ""), 0)
+    ASSERT_EQ(sec.CreateView("Liste_" + std::to_string(annaUid), "Klienten", "Name, Ort", "Ort = 'Berlin'", ""), 0)
         << Describe(sec);
     EXPECT_EQ(Read(sec, "Liste_" + std::to_string(annaUid), "Name"), (Strings{"Müller"}));
 
     // SelectTest sees what the views hide (reference checks before a delete), and a failing test
     // answers "found".
-    EXPECT_TRUE(sec.SelectTest("Kunden", "*", "Name = 'Münch'"));
-    EXPECT_FALSE(sec.SelectTest("Kunden", "*", "Name = 'Niemand'"));
+    EXPECT_TRUE(sec.SelectTest("Klienten", "*", "Name = 'Münch'"));
+    EXPECT_FALSE(sec.SelectTest("Klienten", "*", "Name = 'Niemand'"));
     EXPECT_TRUE(sec.SelectTest("Gibtsnicht", "*", ""));
     EXPECT_NE(LastError(sec).code, 0);
 }
@@ -377,23 +377,23 @@ TEST_P(SQLDatabaseSecTest, ReadsOnlyPermittedRowsHoweverTheTableIsNamed)
 TEST_P(SQLDatabaseSecTest, ReadingAWatchedTableWithoutOwnRightsViewIsRefused)
 {
     ASSERT_EQ(sec.Login(benPid, kBenPassword, nullptr, true), 0);
-    const std::string benView = "Sec_Kunden_" + std::to_string(benUid);
+    const std::string benView = "Sec_Klienten_" + std::to_string(benUid);
     ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, false), 0) << "logged in without views";
     short code = 0;
-    Read(sec, "Kunden", "Name", "", &code);
+    Read(sec, "Klienten", "Name", "", &code);
     EXPECT_EQ(code, -2);
-    EXPECT_EQ(LastError(sec).text, "Der Benutzer hat keine Leserechte für die Tabelle Kunden.");
+    EXPECT_EQ(LastError(sec).text, "Der Benutzer hat keine Leserechte für die Tabelle Klienten.");
 
     LoginAnna();
     EXPECT_EQ(Read(sec, AnnaView(), "Name"), (Strings{"Meier", "Müller"})) << "her own view is hers";
-    for (const std::string& from : {benView, "Vertraege v JOIN " + benView + " k ON v.KdId = k.KdId"}) {
+    for (const std::string& from : {benView, "Policen v JOIN " + benView + " k ON v.KdId = k.KdId"}) {
         Read(sec, from, "Name", "", &code);
         EXPECT_EQ(code, -2) << from;
     }
     // Nor can she put a view of her own making in place of her rights view.
     EXPECT_EQ(sec.DeleteView(AnnaView()), -2);
-    EXPECT_EQ(sec.CreateView(AnnaView(), "Vertraege", "*", "", ""), -2);
-    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(sec.CreateView(AnnaView(), "Policen", "*", "", ""), -2);
+    EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
 }
 
 TEST_P(SQLDatabaseSecTest, AViewLeftBehindDoesNotBlockTheNextLogin)
@@ -401,20 +401,20 @@ TEST_P(SQLDatabaseSecTest, AViewLeftBehindDoesNotBlockTheNextLogin)
     // A crashed session left Anna's rights view unfiltered, with a view of her own built on it.
     {
         kvtest::RawConnection raw(db);
-        ASSERT_TRUE(raw.Exec("CREATE VIEW " + AnnaView() + " AS SELECT * FROM Kunden")) << raw.LastError();
+        ASSERT_TRUE(raw.Exec("CREATE VIEW " + AnnaView() + " AS SELECT * FROM Klienten")) << raw.LastError();
         ASSERT_TRUE(raw.Exec("CREATE VIEW Liste_" + std::to_string(annaUid) + " AS SELECT Name FROM " + AnnaView()))
             << raw.LastError();
     }
     LoginAnna();
-    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
 
     // A second instance of the same user replaces the views under the first, which goes on reading.
     CSQLDatabase secondInner;
     CSQLDatabaseSec second(&secondInner);
     ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), 0);
     ASSERT_EQ(second.Login(annaPid, kAnnaPassword, nullptr, true), 0) << Describe(second);
-    EXPECT_EQ(Read(second, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
-    EXPECT_EQ(Read(sec, "Kunden", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(Read(second, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
 
     // Logging out drops the rights views by their names as the catalogue gives them (lower case on
     // PostgreSQL).
@@ -425,21 +425,21 @@ TEST_P(SQLDatabaseSecTest, AViewLeftBehindDoesNotBlockTheNextLogin)
 
 TEST_P(SQLDatabaseSecTest, ARightsViewThatCannotBeCreatedFailsTheLogin)
 {
-    // Vertraege comes under watch after Kunden; a table under the name of Anna's view for it stands in
+    // Policen comes under watch after Klienten; a table under the name of Anna's view for it stands in
     // the way, which no drop of a view removes.
-    ASSERT_EQ(WatchTable(admin, "Vertraege", "VtId"), 0) << Describe(admin);
-    const std::string blocker = "Sec_Vertraege_" + std::to_string(annaUid);
+    ASSERT_EQ(WatchTable(admin, "Policen", "VtId"), 0) << Describe(admin);
+    const std::string blocker = "Sec_Policen_" + std::to_string(annaUid);
     ASSERT_EQ(admin.CreateTable(blocker, "x int"), 0) << Describe(admin);
 
     EXPECT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, true), -2);
     const CSQLErrorInfo error = LastError(sec);
     EXPECT_EQ(error.command, "LOGON");
-    EXPECT_NE(error.text.find("Die Leserechte für die Tabelle Vertraege konnten nicht eingerichtet werden"),
+    EXPECT_NE(error.text.find("Die Leserechte für die Tabelle Policen konnten nicht eingerichtet werden"),
               std::string::npos)
         << error.text;
     EXPECT_EQ(sec.GetUID(), -1);
     short code = 0;
-    Read(sec, "Vertraege", "VtNr", "", &code);
+    Read(sec, "Policen", "VtNr", "", &code);
     EXPECT_EQ(code, -2);
     for (const std::string& name : ViewNames())
         EXPECT_NE(CSQLString(name).CompareNoCase(AnnaView()), 0) << "the view made before the failure must go";
@@ -451,38 +451,38 @@ TEST_P(SQLDatabaseSecTest, InsertNeedsNAndGivesTheNewRecordItsRights)
 {
     LoginAnna();
     long id = -1;
-    ASSERT_EQ(sec.InsertGetId("Kunden", "Name, Ort", "'Neumann', 'Köln'", &id), 0) << Describe(sec);
+    ASSERT_EQ(sec.InsertGetId("Klienten", "Name, Ort", "'Neumann', 'Köln'", &id), 0) << Describe(sec);
     ASSERT_GT(id, 4);
-    EXPECT_EQ(Rows("SELECT UID, Rechte FROM Sec_Kunden WHERE RefIndex = " + std::to_string(id) + " ORDER BY UID"),
+    EXPECT_EQ(Rows("SELECT UID, Rechte FROM Sec_Klienten WHERE RefIndex = " + std::to_string(id) + " ORDER BY UID"),
               (std::vector<Strings>{{std::to_string(annaUid), "brwd"}, {std::to_string(benUid), "rw"}}));
-    EXPECT_EQ(Read(sec, "Kunden", "Name", "Ort = 'Köln'"), (Strings{"Neumann"}));
+    EXPECT_EQ(Read(sec, "Klienten", "Name", "Ort = 'Köln'"), (Strings{"Neumann"}));
 
     ASSERT_EQ(sec.Login(benPid, kBenPassword, nullptr, true), 0);
-    EXPECT_EQ(sec.Insert("Kunden", "Name", "'Ohne'"), -2);
+    EXPECT_EQ(sec.Insert("Klienten", "Name", "'Ohne'"), -2);
     EXPECT_EQ(LastError(sec).text, "Der Benutzer ist nicht berechtigt, einen Datensatz einzufügen.");
-    EXPECT_TRUE(Rows("SELECT KdId FROM Kunden WHERE Name = 'Ohne'").empty());
-    EXPECT_EQ(sec.Insert("Vertraege", "KdId, VtNr", "3, 'V9'"), 0) << "unwatched tables pass";
+    EXPECT_TRUE(Rows("SELECT KdId FROM Klienten WHERE Name = 'Ohne'").empty());
+    EXPECT_EQ(sec.Insert("Policen", "KdId, VtNr", "3, 'V9'"), 0) << "unwatched tables pass";
 }
 
 TEST_P(SQLDatabaseSecTest, AFailedRightsRowTakesTheRecordWithIt)
 {
     // Ben's record row for the next key is there already; a unique index refuses a second one.
     kvtest::RawConnection raw(db);
-    ASSERT_TRUE(raw.Exec("INSERT INTO Sec_Kunden (UID, RefIndex, Rechte) VALUES (" + std::to_string(benUid) + ", 5, 'r')"));
-    ASSERT_TRUE(raw.Exec("CREATE UNIQUE INDEX IX_Einmal ON Sec_Kunden (UID, RefIndex)")) << raw.LastError();
+    ASSERT_TRUE(raw.Exec("INSERT INTO Sec_Klienten (UID, RefIndex, Rechte) VALUES (" + std::to_string(benUid) + ", 5, 'r')"));
+    ASSERT_TRUE(raw.Exec("CREATE UNIQUE INDEX IX_Einmal ON Sec_Klienten (UID, RefIndex)")) << raw.LastError();
     LoginAnna();
     long id = 0;
-    EXPECT_EQ(sec.InsertGetId("Kunden", "Name", "'Neumann'", &id), -1);
+    EXPECT_EQ(sec.InsertGetId("Klienten", "Name", "'Neumann'", &id), -1);
     EXPECT_EQ(id, -1);
-    EXPECT_TRUE(Rows("SELECT KdId FROM Kunden WHERE Name = 'Neumann'").empty());
-    EXPECT_TRUE(Rows("SELECT UID FROM Sec_Kunden WHERE RefIndex = 5 AND Rechte = 'brwd'").empty());
+    EXPECT_TRUE(Rows("SELECT KdId FROM Klienten WHERE Name = 'Neumann'").empty());
+    EXPECT_TRUE(Rows("SELECT UID FROM Sec_Klienten WHERE RefIndex = 5 AND Rechte = 'brwd'").empty());
     EXPECT_EQ(sec.GetTransactionMode(), 0);
 }
 
 TEST_P(SQLDatabaseSecTest, UpdateAndDeleteChangeAllSelectedRecordsOrNone)
 {
     LoginAnna();
-    const std::string table = "SELECT KdId, Name, Ort FROM Kunden ORDER BY KdId";
+    const std::string table = "SELECT KdId, Name, Ort FROM Klienten ORDER BY KdId";
     const auto before = Rows(table);
     struct Case {
         bool isDelete;
@@ -497,38 +497,38 @@ TEST_P(SQLDatabaseSecTest, UpdateAndDeleteChangeAllSelectedRecordsOrNone)
         {true, "KdId = 2", "1 Datensatz konnte nicht gelöscht werden. Der Benutzer hat keine Berechtigung!"},
     };
     for (const Case& c : refused) {
-        const short code = c.isDelete ? sec.Delete("Kunden", c.where) : sec.Update("kunden", "Ort = 'Kiel'", c.where);
+        const short code = c.isDelete ? sec.Delete("Klienten", c.where) : sec.Update("klienten", "Ort = 'Kiel'", c.where);
         EXPECT_EQ(code, -2) << c.where;
         EXPECT_EQ(LastError(sec).text, c.text) << c.where;
         EXPECT_EQ(Rows(table), before) << "nothing may change: " << c.where;
     }
-    EXPECT_EQ(sec.Update("Kunden", "Ort = 'Kiel'", "KdId = 99"), 100);
-    ASSERT_EQ(sec.Update("KUNDEN", "Ort = 'Kiel'", "Name LIKE 'M%' AND Ort = 'Berlin' AND KdId < 3"), 0) << Describe(sec);
-    EXPECT_EQ(Rows("SELECT Name FROM Kunden WHERE Ort = 'Kiel'"), (std::vector<Strings>{{"Müller"}}));
-    ASSERT_EQ(sec.Delete("Kunden", "KdId = 1"), 0) << Describe(sec);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Kunden"), (std::vector<Strings>{{"3"}}));
+    EXPECT_EQ(sec.Update("Klienten", "Ort = 'Kiel'", "KdId = 99"), 100);
+    ASSERT_EQ(sec.Update("KLIENTEN", "Ort = 'Kiel'", "Name LIKE 'M%' AND Ort = 'Berlin' AND KdId < 3"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT Name FROM Klienten WHERE Ort = 'Kiel'"), (std::vector<Strings>{{"Müller"}}));
+    ASSERT_EQ(sec.Delete("Klienten", "KdId = 1"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Klienten"), (std::vector<Strings>{{"3"}}));
 }
 
 TEST_P(SQLDatabaseSecTest, OnlyAnAdministratorWritesTheRightsTablesOrRawStatements)
 {
     LoginAnna();
-    const auto rights = Rows("SELECT UID, RefIndex, Rechte FROM Sec_Kunden ORDER BY Index_SecKunden");
-    EXPECT_EQ(sec.Update("Sec_Kunden", "Rechte = 'brwd'", ""), -2);
-    EXPECT_EQ(sec.Insert("sec_kunden", "UID, RefIndex, Rechte", std::to_string(annaUid) + ", 3, 'r'"), -2);
+    const auto rights = Rows("SELECT UID, RefIndex, Rechte FROM Sec_Klienten ORDER BY Index_SecKlienten");
+    EXPECT_EQ(sec.Update("Sec_Klienten", "Rechte = 'brwd'", ""), -2);
+    EXPECT_EQ(sec.Insert("sec_klienten", "UID, RefIndex, Rechte", std::to_string(annaUid) + ", 3, 'r'"), -2);
     EXPECT_EQ(sec.Update("Sys_Users", "GID = 1", ""), -2);
     EXPECT_EQ(sec.Delete("[Sys_Tables]", ""), -2);
-    EXPECT_EQ(sec.ExecuteSQL("UPDATE Sec_Kunden SET Rechte = 'brwd'"), -2);
-    EXPECT_EQ(sec.Update("Kunden k", "Ort = 'Kiel'", ""), -2) << "a table that cannot be told is refused";
+    EXPECT_EQ(sec.ExecuteSQL("UPDATE Sec_Klienten SET Rechte = 'brwd'"), -2);
+    EXPECT_EQ(sec.Update("Klienten k", "Ort = 'Kiel'", ""), -2) << "a table that cannot be told is refused";
     // Names of rights objects are not to be taken: Ben's next login would fail on them.
-    EXPECT_EQ(sec.CreateTable("Sec_Kunden_" + std::to_string(benUid), "x int"), -2);
-    EXPECT_EQ(sec.CreateView("sec_vertraege_" + std::to_string(benUid), "Vertraege", "*", "", ""), -2);
-    EXPECT_EQ(Rows("SELECT UID, RefIndex, Rechte FROM Sec_Kunden ORDER BY Index_SecKunden"), rights);
-    EXPECT_EQ(sec.DeleteTable("Kunden"), -2);
+    EXPECT_EQ(sec.CreateTable("Sec_Klienten_" + std::to_string(benUid), "x int"), -2);
+    EXPECT_EQ(sec.CreateView("sec_policen_" + std::to_string(benUid), "Policen", "*", "", ""), -2);
+    EXPECT_EQ(Rows("SELECT UID, RefIndex, Rechte FROM Sec_Klienten ORDER BY Index_SecKlienten"), rights);
+    EXPECT_EQ(sec.DeleteTable("Klienten"), -2);
 }
 
 TEST_P(SQLDatabaseSecTest, ConnectNeedsAUsableListOfWatchedTables)
 {
-    ASSERT_EQ(admin.Insert("Sys_Tables", "Name, PrimKey", "'Kunden; DROP TABLE Kunden', 'KdId'"), 0);
+    ASSERT_EQ(admin.Insert("Sys_Tables", "Name, PrimKey", "'Klienten; DROP TABLE Klienten', 'KdId'"), 0);
     CSQLDatabase otherInner;
     CSQLDatabaseSec other(&otherInner);
     EXPECT_EQ(other.Connect(db.dsn, db.user, db.password), -2);
@@ -551,22 +551,22 @@ TEST_P(SQLDatabaseSecTest, RewritingSwapsTableReferencesAndLeavesLiteralsAndColu
         Strings in, out;
     };
     const Case cases[] = {
-        {{"Kunden", "KdId,Kundennr", "KdId=5", ""}, {v, "KdId,Kundennr", "KdId=5", ""}},
-        {{" kunden AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}, {" " + v + " AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}},
-        {{"[Kunden]", "Kunden.*", "Kunden.Ort = 'Kunden, 12/3' AND Datum < #12/31/2026#", "Kunden.Name DESC"},
-         {v, v + ".*", v + ".Ort = 'Kunden, 12/3' AND Datum < #12/31/2026#", v + ".Name DESC"}},
-        {{"Vertraege", "VtNr, Kunden, COUNT(*) AS Kunden", "Kunden = {fn UCASE('Kunden')}", ""},
-         {"Vertraege", "VtNr, Kunden, COUNT(*) AS Kunden", "Kunden = {fn UCASE('Kunden')}", ""}},
-        {{"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM public.\"Kunden\" WHERE x = 1) -- Kunden", ""},
-         {"Vertraege", "VtNr", "KdId IN (SELECT KdId FROM " + v + " WHERE x = 1) -- Kunden", ""}},
+        {{"Klienten", "KdId,Kundennr", "KdId=5", ""}, {v, "KdId,Kundennr", "KdId=5", ""}},
+        {{" klienten AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}, {" " + v + " AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}},
+        {{"[Klienten]", "Klienten.*", "Klienten.Ort = 'Klienten, 12/3' AND Datum < #12/31/2026#", "Klienten.Name DESC"},
+         {v, v + ".*", v + ".Ort = 'Klienten, 12/3' AND Datum < #12/31/2026#", v + ".Name DESC"}},
+        {{"Policen", "VtNr, Klienten, COUNT(*) AS Klienten", "Klienten = {fn UCASE('Klienten')}", ""},
+         {"Policen", "VtNr, Klienten, COUNT(*) AS Klienten", "Klienten = {fn UCASE('Klienten')}", ""}},
+        {{"Policen", "VtNr", "KdId IN (SELECT KdId FROM public.\"Klienten\" WHERE x = 1) -- Klienten", ""},
+         {"Policen", "VtNr", "KdId IN (SELECT KdId FROM " + v + " WHERE x = 1) -- Klienten", ""}},
         // Texts that hide no table from the engine hide none from the rewriting either, and a quoted text
         // where SQLite expects a table name is that table.
-        {{"'Kunden'", "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM Kunden) || '' OR Ort = $x$Kunden$x$", ""},
-         {v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Kunden$x$", ""}},
-        {{"Vertraege", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Kunden)", ""},
-         {"Vertraege", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
-        {{"((Vertraege INNER JOIN KUNDEN ON Vertraege.KdId=KUNDEN.KdId) LEFT JOIN Orte o ON o.Ort = Kunden.Ort)", "*", "", ""},
-         {"((Vertraege INNER JOIN " + v + " ON Vertraege.KdId=" + v + ".KdId) LEFT JOIN Orte o ON o.Ort = " + v + ".Ort)",
+        {{"'Klienten'", "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM Klienten) || '' OR Ort = $x$Klienten$x$", ""},
+         {v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Klienten$x$", ""}},
+        {{"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Klienten)", ""},
+         {"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
+        {{"((Policen INNER JOIN KLIENTEN ON Policen.KdId=KLIENTEN.KdId) LEFT JOIN Orte o ON o.Ort = Klienten.Ort)", "*", "", ""},
+         {"((Policen INNER JOIN " + v + " ON Policen.KdId=" + v + ".KdId) LEFT JOIN Orte o ON o.Ort = " + v + ".Ort)",
           "*", "", ""}},
     };
     for (const Case& c : cases) {

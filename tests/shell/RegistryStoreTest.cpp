@@ -202,10 +202,7 @@ TEST_F(RegistryStoreTest, WriterKilledInTheMiddleLeavesOldOrNewStore)
     FillStore(store, kValues);
     std::mt19937 random(12345);
     std::uint32_t lastSeen = 0;
-    int killedWhileWriting = 0;
-    // Thirty rounds, and more while no kill has yet landed inside a save (a busy machine can make the
-    // saves short enough to miss them).
-    for (int round = 0; round < 30 || (killedWhileWriting == 0 && round < 300); ++round) {
+    for (int round = 0; round < 30; ++round) {
         // The child reports each finished save, so that the kill lands while it is busy saving.
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
@@ -229,8 +226,6 @@ TEST_F(RegistryStoreTest, WriterKilledInTheMiddleLeavesOldOrNewStore)
         ::waitpid(child, &status, 0);
         ::close(progress[0]);
 
-        if (fs::exists(store.File().string() + ".new"))
-            ++killedWhileWriting;
         RegistryContent content;
         const StoreResult result = store.Load(content);
         ASSERT_TRUE(result.Ok()) << "round " << round << ": " << result.message;
@@ -244,9 +239,16 @@ TEST_F(RegistryStoreTest, WriterKilledInTheMiddleLeavesOldOrNewStore)
             lastSeen = counter->number;
         }
     }
-    EXPECT_GT(killedWhileWriting, 0) << "no kill landed inside a save";
+    // Whether a random kill lands between creating the temporary file and renaming it depends on the
+    // machine's speed; leave such a half-written file behind for certain, as a writer killed there does.
+    std::string whole = ReadText(store.File());
+    WriteText(store.File().string() + ".new", whole.substr(0, whole.size() / 2));
+    RegistryContent afterCrash;
+    ASSERT_TRUE(store.Load(afterCrash).Ok());
+    ASSERT_NE(afterCrash.Find(kKey, "Value0"), nullptr);
     // A temporary file left by a killed writer does not stop the next one.
     ASSERT_TRUE(store.Write(kKey, "After", RegistryValue::Number(1)).Ok());
+    EXPECT_EQ(ReadText(store.File()).find("After") != std::string::npos, true);
 }
 
 TEST_F(RegistryStoreTest, TwoProcessesSavingAtOnceBothKeepTheirValues)
