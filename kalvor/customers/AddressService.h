@@ -1,0 +1,78 @@
+#pragma once
+// CAddressService: the shared postal addresses (table Adressen). Persons (Persadr), companies (Firmen),
+// co-insured persons (Mitversicherte) and outgoing-mail entries (Kundeninfo) point to a row through their
+// column id; 0 there means no address. Because one row may serve several of them, an address is never
+// edited blindly: a save looks for an identical row before it inserts one, and changes a row in place only
+// while nobody but its owner refers to it. Every window that shows an address goes through this service.
+//
+// Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
+// database, so a failed write has been shown to the user when a call returns.
+#include "kalvor/shell/AppDatabase.h"
+
+#include <string>
+#include <vector>
+
+// One postal address as the windows edit it. An empty field is stored as NULL.
+struct SAdresse {
+    std::string strasse{}; // street and house number
+    std::string land{};    // country code, "D" proposed by the windows
+    std::string plz{};     // postal code
+    std::string ort{};     // town
+
+    // A country alone makes no address.
+    bool IsEmpty() const { return strasse.empty() && plz.empty() && ort.empty(); }
+    bool operator==(const SAdresse&) const = default;
+};
+
+// The rows through which the window that shows an address keeps its own link to it: the person (Persadr
+// pid), the company (Firmen FId) or the co-insured person's row (Mitversicherte iMtId); a value below 1
+// names no row. Their links never make the address count as shared.
+struct SAdressOwner {
+    int pid = -1;
+    int fid = -1;
+    int mtId = -1;
+};
+
+class CAddressService {
+public:
+    explicit CAddressService(CAppDatabase& db = theDatabase);
+
+    // Every stored address in the order the table delivers them. The Select's code (0: read).
+    short LoadAll(std::vector<SAdresse>& rows);
+    // The row with key id into address (NULL columns read as ""); *found tells whether it exists, and
+    // address stays untouched when it does not. The Select's code.
+    short Load(int id, SAdresse& address, bool* found);
+
+    // The key of a stored row equal to address field by field (an empty field matches only NULL, never
+    // the empty text); the last of several. 0 when there is none, -1 when the search failed.
+    int Find(const SAdresse& address);
+    // Find, else insert. The key of the found or new row; -1 for an empty address (nothing is written),
+    // a failed search (nothing is inserted) or a failed insert.
+    int FindOrInsert(const SAdresse& address);
+
+    // Whether any row of Persadr, Firmen, Mitversicherte or Kundeninfo other than the owner's refers to
+    // the address. The check sees the rows that the user's rights views hide, and a check that cannot
+    // be made answers true: a wrong "no" would let a save overwrite somebody else's address.
+    bool IsUsedByOthers(int id, const SAdressOwner& owner);
+
+    // Saves address for the owner that shows row id and returns the key the owner must store:
+    //  - id when the stored row already holds address (nothing is written);
+    //  - id after updating the row in place, when nobody but the owner refers to it;
+    //  - otherwise FindOrInsert: the shared row stays as it is, and the owner gets an identical row or
+    //    a new one (-1 for an empty address).
+    // An id below 1, or one whose row is gone, goes straight to FindOrInsert.
+    int Save(int id, const SAdresse& address, const SAdressOwner& owner);
+
+    // The completion of typed fields: the last stored row that matches every non-empty field of typed
+    // (the country only together with another field). 0 with *matchId the row's key and *match its fields
+    // (matchId 0 when no row matches); 100 when typed has no field to search by; else the failed
+    // Select's code, with *matchId -1.
+    short Complete(const SAdresse& typed, int* matchId, SAdresse* match);
+
+    // Resets every reference to id in Persadr, Firmen, Mitversicherte and Kundeninfo to 0 and deletes
+    // the row, all in one transaction. 0 when done; else the code of the failure (reported).
+    short Delete(int id);
+
+private:
+    CAppDatabase& m_db;
+};

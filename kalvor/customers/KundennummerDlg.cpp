@@ -1,0 +1,205 @@
+#include "kalvor/customers/KundennummerDlg.h"
+
+#include "kalvor/customers/CustomerNumbers.h"
+#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/TableErrorBox.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
+constexpr unsigned kTextNotPositive = 61234;  // "Eingegebener Wert muss numerisch und > 0  sein"
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+void ShowError(QWidget* parent, const char* name, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), text, QMessageBox::Ok, parent);
+    box.setObjectName(name);
+    box.exec();
+}
+
+} // namespace
+
+namespace customers {
+
+CKundennummerDlg::CKundennummerDlg(QWidget* parent)
+    : CKalvorDialog(parent)
+    , m_labelKundennummer(Label(this, "labelKundennummer", QStringLiteral("Letzte vergebene Kundennummer")))
+    , m_editKundennummer(Edit(this, "kundennummer"))
+    , m_labelKundenMax(Label(this, "labelKundenMax", QStringLiteral("Maximal zu vergebende Kundennummer")))
+    , m_editKundenMax(Edit(this, "kundenMax"))
+    , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    , m_cancel(new QPushButton(QStringLiteral("Abbrechen"), this))
+{
+    setObjectName("KundennummerDlg");
+    setWindowTitle(QStringLiteral("Kundennummer"));
+    m_ok->setObjectName("ok");
+    m_cancel->setObjectName("cancel");
+    m_ok->setDefault(true);
+    m_editKundennummer->installEventFilter(this);
+    connect(m_ok, &QPushButton::clicked, this, &CKundennummerDlg::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_ok);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_labelKundennummer);
+    layout->addWidget(m_editKundennummer);
+    layout->addSpacing(12);
+    layout->addWidget(m_labelKundenMax);
+    layout->addWidget(m_editKundenMax);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setMinimumWidth(245);
+}
+
+void CKundennummerDlg::showEvent(QShowEvent* event)
+{
+    CKalvorDialog::showEvent(event);
+    if (!m_bInitialised && !event->spontaneous()) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CKundennummerDlg::OnInitDialog()
+{
+    CounterRow row;
+    const short code = ReadCounter(theDatabase, &row);
+    if (code == kResultOk) {
+        m_nKundennummer = static_cast<int>(row.kundennummer);
+        m_nKundenMax = static_cast<int>(row.kundenMax);
+        m_strKundennummer = m_nKundennummer > 0 ? IntToStr(m_nKundennummer) : CString();
+        m_strKundenMax = IntToStr(m_nKundenMax);
+    } else if (code != kResultNoData) {
+        ShowReadError(this, QStringLiteral("Sys_Kundennummer"));
+    }
+    // Without the counter's values the fields are empty, and "OK" would write them as zeros.
+    m_ok->setEnabled(code == kResultOk);
+
+    const bool master = g_bNetworkMode && CounterOfConnection() == NumberCounter::Master;
+    m_labelKundenMax->setVisible(master);
+    m_editKundenMax->setVisible(master);
+    m_editKundenMax->setEnabled(false);
+    UpdateData(false);
+}
+
+bool CKundennummerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editKundennummer && event->type() == QEvent::FocusOut) {
+        // Focus that goes to another window (the message box of this check among them) is no leaving of
+        // the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            OnKillFocusKundennummer();
+    }
+    return CKalvorDialog::eventFilter(watched, event);
+}
+
+void CKundennummerDlg::OnKillFocusKundennummer()
+{
+    if (m_bChecking || !m_ok->isEnabled())
+        return;
+    m_bChecking = true;
+    UpdateData(true);
+    CheckValue(LeadingInteger(m_strKundennummer));
+    m_bChecking = false;
+}
+
+bool CKundennummerDlg::CheckValue(int value)
+{
+    if (value <= 0) {
+        ShowValueError();
+        return false;
+    }
+    if (value < m_nKundennummer) {
+        ShowLowerNumber();
+        m_strKundennummer = IntToStr(m_nKundennummer);
+        UpdateData(false);
+        return false;
+    }
+    return true;
+}
+
+void CKundennummerDlg::OnOK()
+{
+    if (!m_ok->isEnabled())
+        return;
+    UpdateData(true);
+    m_bChecking = true;
+    const int value = LeadingInteger(m_strKundennummer);
+    bool written = false;
+    if (CheckValue(value)) {
+        CSQLErrorInfo failure;
+        const short code = SetLastCustomerNumber(theDatabase, value, &failure);
+        if (code == kResultOk) {
+            written = true;
+        } else if (code == kResultNoData) {
+            // Another workstation has handed out a higher number since the dialog opened.
+            CounterRow row;
+            if (ReadCounter(theDatabase, &row) == kResultOk) {
+                m_nKundennummer = static_cast<int>(row.kundennummer);
+                m_strKundennummer = IntToStr(m_nKundennummer);
+                UpdateData(false);
+            }
+            ShowLowerNumber();
+        } else {
+            ReportCounterFailure(code, failure);
+        }
+    }
+    m_bChecking = false;
+    if (written)
+        accept();
+}
+
+void CKundennummerDlg::UpdateData(bool save)
+{
+    if (save) {
+        m_strKundennummer = ToCString(m_editKundennummer->text());
+        m_strKundenMax = ToCString(m_editKundenMax->text());
+    } else {
+        m_editKundennummer->setText(ToQ(m_strKundennummer));
+        m_editKundenMax->setText(ToQ(m_strKundenMax));
+    }
+}
+
+void CKundennummerDlg::ShowValueError()
+{
+    ShowError(this, "valueErrorBox", ToQ(LoadStr(kTextNotPositive)));
+}
+
+void CKundennummerDlg::ShowLowerNumber()
+{
+    ShowError(this, "lowerNumberBox",
+              QStringLiteral("Achtung die angegebene Kundennummer ist kleiner als die bereits vergebene"));
+}
+
+} // namespace customers

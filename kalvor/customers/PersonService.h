@@ -1,0 +1,69 @@
+#pragma once
+// CPersonService: the persons (table Persadr): customers, contact persons, co-insured persons, advisers and
+// the users themselves. Other tables refer to a person through their column pid (Kunden, Betreuer,
+// Kundeninfo, Wiedervorlagen, Mitversicherte, Sys_Users); a person refers to his address through id
+// (0 = none) and, as a contact person, to his company through FId, which this service never writes.
+//
+// A person is identified by his key. The lookup by name (Find) is only for a person who is not stored yet:
+// a window that has loaded a person saves that row and no other, so renaming him never creates a second
+// row, nor overwrites a namesake.
+//
+// Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
+// database, so a failed write has been shown to the user when a call returns.
+#include "kalvor/shell/AppDatabase.h"
+
+#include <string>
+#include <vector>
+
+// The texts of a person that the windows edit. An empty text is stored as NULL.
+struct SPerson {
+    std::string anrede{};
+    std::string vorname{};
+    std::string nachname{};
+    std::string namenszusatz{};
+    std::string telefonPriv{};
+    std::string telefonGesch{};
+    std::string fax{};
+    std::string eMail{};
+    std::string handy{};
+
+    bool operator==(const SPerson&) const = default;
+};
+
+class CPersonService {
+public:
+    explicit CPersonService(CAppDatabase& db = theDatabase);
+
+    // Anrede, Vorname, Nachname and Namenszusatz of every person, in the order the table delivers them
+    // (the name suggestions). The Select's code (0: read).
+    short LoadNames(std::vector<SPerson>& rows);
+    // The nine texts of person pid into person (NULL reads as ""); *found tells whether the row exists,
+    // and person stays untouched when it does not. The Select's code.
+    short Load(int pid, SPerson& person, bool* found);
+    // The address key of person pid into *addressId (0 for none or NULL; -1 when there is no such person).
+    // The Select's code.
+    short LoadAdresseId(int pid, int* addressId);
+
+    // The stored person with the same names: Vorname (or, without one, Anrede), Nachname and
+    // Namenszusatz, each only when filled; phones and e-mail take no part. The last of several.
+    // *pid and *addressId (0 for a NULL address) of that person, else -1 and -1: also when Nachname is
+    // empty (a first name alone picks any namesake) or the search fails. The Select's code, 100 when
+    // there was nothing to search by.
+    short Find(const SPerson& names, int* pid, int* addressId);
+    // Inserts a person with the texts and, when addressId > 0, that address. Nothing is written for an
+    // empty Nachname (100). *pid is the new key after success and untouched otherwise.
+    short Insert(const SPerson& person, int addressId, int* pid);
+    // Writes the nine texts into row pid and, when addressId > 0, the address; a smaller addressId leaves
+    // the stored one. The wrapper's code (100: no such row).
+    short Update(int pid, const SPerson& person, int addressId);
+    // Links person pid to the address. The wrapper's code.
+    short LinkAdresse(int pid, int addressId);
+    // Detaches the person from customers, outgoing-mail entries, resubmissions and co-insured persons
+    // (pid 0 there), deletes his adviser rows and then the person, in one transaction. The person's
+    // address and his user row are left alone. 0 when the person was deleted; 100 when there was no such
+    // row (nothing changed); else the code of the failure (reported).
+    short Delete(int pid);
+
+private:
+    CAppDatabase& m_db;
+};
