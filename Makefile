@@ -20,8 +20,9 @@ test: build
 	@mkdir -p $(BUILD)/testtmp
 	cd $(BUILD) && XDG_RUNTIME_DIR=$$(mktemp -d) ctest --output-on-failure -j $(JOBS) --timeout 900
 
-run: build
-	@echo "Kalvor's windows are not built yet: 'make run' starts the program once its start-up exists."
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun
+	@scripts/run $(BUILD)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKALVOR_BENCH=ON >/dev/null

@@ -255,6 +255,12 @@ short CSQLDatabaseSec::Logout()
     return Record(kResultOk);
 }
 
+short CSQLDatabaseSec::LogoutKeepingViews()
+{
+    ForgetLogin();
+    return Record(kResultOk);
+}
+
 // ---- Forwarded operations -----------------------------------------------------------------------------
 
 short CSQLDatabaseSec::CreateTable(CSQLString table, CSQLString columnDefinitions)

@@ -147,6 +147,9 @@ public:
     virtual short Login(int pid, CSQLString password, bool* mustChange, bool createViews);
     // Drops the user's rights views and forgets the user. Always 0.
     virtual short Logout();
+    // Forgets the user but leaves the rights views in place: another instance of the same user still
+    // reads them. Always 0.
+    short LogoutKeepingViews();
     // Changes the password of the person pid after checking the old one. Needs a login (a pending
     // change is enough); a user changes only his own password, an administrator anybody's.
     //   0 changed (the pending change of the own password is done); 100 wrong old password;

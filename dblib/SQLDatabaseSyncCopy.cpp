@@ -29,10 +29,12 @@ namespace {
 constexpr std::size_t kRowsPerInsert = 100;
 
 // Tables whose rows belong to the database they are in, not to a copy of it.
+// Tables whose rows belong to one database and never travel into a copy: the synchronisation's own
+// bookkeeping and the running program instances.
 bool IsLocalBookkeeping(std::string_view table)
 {
     return TextCase::EqualNoCase(table, kSynchronization) || TextCase::EqualNoCase(table, kEditLog) ||
-           TextCase::EqualNoCase(table, kDeleteLog);
+           TextCase::EqualNoCase(table, kDeleteLog) || TextCase::EqualNoCase(table, "Sys_Sessions");
 }
 
 void RemoveDatabaseFiles(const std::string& path)

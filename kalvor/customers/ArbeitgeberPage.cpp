@@ -1,0 +1,6 @@
+#include "kalvor/customers/ArbeitgeberPage.h"
+
+QWidget* CArbeitgeberPage::OnCreate(QWidget* parent)
+{
+    return CreateNotAvailablePage(parent, "ArbeitgeberPage", QStringLiteral("Arbeitgeber"));
+}

@@ -1,0 +1,144 @@
+#include "kalvor/customers/KalvorDoc.h"
+
+#include "kalvor/customers/CustomerKey.h"
+#include "kalvor/customers/KalvorView.h"
+#include "kalvor/customers/KundenTabCtrl.h"
+#include "kalvor/shell/ChildFrame.h"
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+constexpr const char* kExtension = ".psn";
+}
+
+CKalvorDoc::CKalvorDoc(QObject* parent) : CDocument(parent) {}
+
+bool CKalvorDoc::OnNewDocument()
+{
+    SetTitle("Neuer Kunde");
+    return true;
+}
+
+bool CKalvorDoc::OnOpenDocument(const CString& path)
+{
+    const CustomerKey key = ParseCustomerKey(path);
+    m_strKdId = key.kdIdText;
+    m_nKdId = key.kdId;
+    m_strVorname = key.vorname;
+    m_strNachname = key.nachname;
+    m_nAgId = key.agId;
+    m_nAnId = key.anId;
+    m_nPid = key.pid;
+    SetTitle(CustomerKeyTitle(key));
+    return true;
+}
+
+void CKalvorDoc::SetTitle(const CString& title)
+{
+    m_strTitle = title;
+    if (QMdiSubWindow* frame = GetFrame())
+        frame->setWindowTitle(ToQ(title));
+}
+
+void CKalvorDoc::OnKundeAngelegt(int kdId, int pid, const CString& vorname, const CString& nachname)
+{
+    m_nKdId = kdId;
+    m_strKdId = IntToStr(kdId);
+    m_nPid = pid;
+    m_strVorname = vorname;
+    m_strNachname = nachname;
+    // A new customer has neither employer nor relatives row yet: 0, as his row holds.
+    SetPathName(
+        CustomerDocumentPath(kdId, vorname, nachname, m_nAgId > 0 ? m_nAgId : 0, m_nAnId > 0 ? m_nAnId : 0, pid));
+    SetTitle(nachname + ", " + vorname);
+}
+
+bool CKalvorDoc::PagesAgreeToClose()
+{
+    if (m_bPagesAgreed)
+        return true;
+    // A window that is already being torn down (the program ends) is asked nothing: no message box may
+    // open while its widgets go.
+    CKundenTabCtrl* tabs = GetFrame() && m_view ? m_view->GetTabCtrl() : nullptr;
+    if (tabs) {
+        if (CKundendatenPage* page = tabs->GetKundendatenPage()) {
+            const bool wasNew = page->GetRowState() == kRowStateNew;
+            if (!page->SaveOnClose())
+                return false;
+            if (wasNew && page->GetRowState() == kRowStateExisting)
+                OnKundeAngelegt(page->m_nKdId, page->m_nPid, page->GetVorname(), page->GetNachname());
+        }
+        if (CArbeitgeberPage* page = tabs->GetArbeitgeberPage()) {
+            if (!page->CheckArbeitgeberEingabe())
+                return false;
+            page->SaveArbeitgeber();
+        }
+        // The page shown goes now, while everything it may still need exists: a page that saves as its
+        // window goes does so here and not while the window is torn down.
+        tabs->CloseCurrentPage();
+    }
+    m_bPagesAgreed = true;
+    if (CMainFrame* frame = GetMainFrame())
+        frame->OnKundeGeschlossen(m_strVorname, m_strNachname, m_strKdId);
+    return true;
+}
+
+void CKalvorDoc::OnCloseDocument()
+{
+    if (!IsOpen() || !PagesAgreeToClose())
+        return;
+    CDocument::OnCloseDocument();
+}
+
+bool CKalvorDoc::eventFilter(QObject* watched, QEvent* event)
+{
+    // The close button of the window: the pages may keep it open.
+    if (event->type() == QEvent::Close && watched == GetFrame() && IsOpen() && !PagesAgreeToClose()) {
+        event->ignore();
+        return true;
+    }
+    return CDocument::eventFilter(watched, event);
+}
+
+CString CustomerDocumentPath(int kdId, const CString& vorname, const CString& nachname, int agId, int anId, int pid)
+{
+    return BuildCustomerKey(kdId, vorname, nachname, agId, anId, pid) + kExtension;
+}
+
+CKalvorDoc* OpenCustomerDocument(const CString& path, QMdiArea* area)
+{
+    auto* document = new CKalvorDoc;
+    if (path.IsEmpty())
+        document->OnNewDocument();
+    else
+        document->OnOpenDocument(path);
+    document->SetPathName(path);
+
+    auto* frame = new CChildFrame;
+    auto* view = new CKalvorView(document, frame);
+    frame->setWidget(view);
+    area->addSubWindow(frame);
+    document->SetFrame(frame);
+    document->SetView(view);
+    frame->installEventFilter(document);
+    view->OnInitialUpdate();
+    frame->show();
+    return document;
+}
+
+DocumentTemplate CustomerDocumentTemplate()
+{
+    return DocumentTemplate{QStringLiteral("Kunde"), QStringLiteral("Kalvor Datei (*.psn)"), ToQ(kExtension),
+                            [](const CString& path, QMdiArea* area) -> CDocument* {
+                                return OpenCustomerDocument(path, area);
+                            }};
+}
+
+void RegisterCustomerDocuments(CMainFrame& frame)
+{
+    frame.RegisterDocumentTemplate(CustomerDocumentTemplate());
+}

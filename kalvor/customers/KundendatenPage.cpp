@@ -1,0 +1,662 @@
+#include "kalvor/customers/KundendatenPage.h"
+
+#include "kalvor/customers/AdressePanel.h"
+#include "kalvor/customers/CustomerFolder.h"
+#include "kalvor/customers/CustomerNumbers.h"
+#include "kalvor/customers/PersonPanel.h"
+#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/DateField.h"
+#include "kalvor/shell/KalvorDialog.h"
+#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
+#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/RefComboBox.h"
+#include "kalvor/shell/TableErrorBox.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include "dblib/SqlText.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kAppTitle = 57344; // "Kalvor"
+
+const char* const kFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "dauernd getrennt lebend", "geschieden",
+                                        " "};
+
+// The earliest birthday the page takes; later than today is refused as well.
+const QDate kFirstBirthday(1910, 1, 1);
+
+std::string Lit(const QString& text)
+{
+    return SqlLiteral(ToSql(text));
+}
+
+std::string Num(long value)
+{
+    return std::to_string(value);
+}
+
+int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, ToQ(LoadStr(kAppTitle)), text, buttons, parent);
+    box.setObjectName(objectName);
+    return box.exec();
+}
+
+QLineEdit* NewEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+template <class Combo>
+Combo* NewCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new Combo(parent);
+    combo->setObjectName(name);
+    combo->setMaxVisibleItems(12);
+    return combo;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// The select of a reference list; on failure the read box names the table and the list keeps its empty
+// entry alone.
+template <class Text>
+void FillList(QWidget* page, CRefComboBox* list, const char* table, const char* columns, const char* order,
+              const char* idColumn, const Text& text)
+{
+    list->Clear();
+    CResultset rows;
+    if (theDatabase.Select(table, columns, "", order, &rows) != kResultOk) {
+        ShowReadError(page, ToQ(table));
+        return;
+    }
+    list->Fill(rows, idColumn, text);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The window
+
+QWidget* CKundendatenPage::OnCreate(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName("KundendatenPage");
+    IgnoreEnterKey(page);
+
+    m_kundennummer = NewEdit(page, "kundennummer");
+    m_betreuer = NewCombo<CRefComboBox>(page, "betreuer");
+
+    auto* personFrame = new QGroupBox(QStringLiteral("Personendaten"), page);
+    personFrame->setObjectName("personendaten");
+    m_person = new CPersonPanel(personFrame);
+    (new QVBoxLayout(personFrame))->addWidget(m_person);
+
+    auto* adresseFrame = new QGroupBox(QStringLiteral("Adresse"), page);
+    adresseFrame->setObjectName("adresse");
+    m_adresse = new CAdressePanel(adresseFrame);
+    (new QVBoxLayout(adresseFrame))->addWidget(m_adresse);
+
+    m_kontonr = NewEdit(page, "kontonr");
+    m_blz = NewEdit(page, "blz");
+    m_bank = NewEdit(page, "bank");
+    m_kontonr2 = NewEdit(page, "kontonr2");
+    m_blz2 = NewEdit(page, "blz2");
+    m_bank2 = NewEdit(page, "bank2");
+    m_geburtstag = new CDateField(page);
+    m_geburtstag->setObjectName("geburtstag");
+    m_kundenart = NewCombo<CRefComboBox>(page, "kundenart");
+    m_arbeitsverhaeltnis = NewCombo<CRefComboBox>(page, "arbeitsverhaeltnis");
+    m_familienstand = NewCombo<QComboBox>(page, "familienstand");
+    for (const char* entry : kFamilienstaende)
+        m_familienstand->addItem(ToQ(entry));
+    m_familienstand->setCurrentIndex(-1);
+    m_nationalitaet = NewCombo<CRefComboBox>(page, "nationalitaet");
+    m_beruf = NewEdit(page, "beruf");
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(NewLabel(page, QStringLiteral("Kundennummer"), m_kundennummer));
+    top->addWidget(m_kundennummer, 1);
+    top->addSpacing(12);
+    top->addWidget(NewLabel(page, QStringLiteral("Betreuer"), m_betreuer));
+    top->addWidget(m_betreuer, 2);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto addRow = [&](const std::vector<std::pair<QString, QWidget*>>& cells) {
+        for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
+            grid->addWidget(NewLabel(page, cells[col].first, cells[col].second), row, col);
+            grid->addWidget(cells[col].second, row + 1, col);
+        }
+        row += 2;
+    };
+    addRow({{QStringLiteral("Kontonr."), m_kontonr}, {QStringLiteral("BLZ"), m_blz}, {QStringLiteral("Bank"), m_bank}});
+    addRow(
+        {{QStringLiteral("Kontonr."), m_kontonr2}, {QStringLiteral("BLZ"), m_blz2}, {QStringLiteral("Bank"), m_bank2}});
+    addRow({{QStringLiteral("Geburtstag"), m_geburtstag},
+            {QStringLiteral("Kundenart"), m_kundenart},
+            {QStringLiteral("Arbeitsverhältnis"), m_arbeitsverhaeltnis}});
+    addRow({{QStringLiteral("Familienstand"), m_familienstand},
+            {QStringLiteral("Nationalität"), m_nationalitaet},
+            {QStringLiteral("Beruf"), m_beruf}});
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(top);
+    layout->addWidget(personFrame);
+    layout->addWidget(adresseFrame);
+    layout->addLayout(grid);
+    layout->addStretch();
+    return page;
+}
+
+void CKundendatenPage::OnInitDialog()
+{
+    // Each visit saves what is changed during it.
+    m_bDone = false;
+    m_bValidated = false;
+    m_nRowState = m_nKdId >= 1 ? kRowStateExisting : kRowStateNew;
+    FillLists();
+    if (m_nRowState == kRowStateNew) {
+        // The number is taken from the counter at once, so that the user sees it while typing.
+        if (m_strReserved.IsEmpty())
+            m_strReserved = ReserveKundennummer(GetWindow(), &m_bProvisional);
+        m_kundennummer->setText(ToQ(m_strReserved));
+        m_adresse->SetOwner(SAdressOwner{});
+    } else {
+        LoadKunde();
+    }
+    m_loaded = Shown();
+    m_person->setFocus();
+}
+
+void CKundendatenPage::OnDestroy()
+{
+    SaveOnClose();
+    m_kundennummer = nullptr;
+    m_betreuer = nullptr;
+    m_person = nullptr;
+    m_adresse = nullptr;
+    m_kontonr = m_blz = m_bank = m_kontonr2 = m_blz2 = m_bank2 = m_beruf = nullptr;
+    m_geburtstag = nullptr;
+    m_kundenart = m_arbeitsverhaeltnis = m_nationalitaet = nullptr;
+    m_familienstand = nullptr;
+}
+
+void CKundendatenPage::FillLists()
+{
+    QWidget* page = GetWindow();
+    FillList(page, m_betreuer, "Betreuer", "BeId,Name,Vorname", "", "BeId", [](CResultset& row) {
+        const QString name = ToQ(row.GetString("Name", ""));
+        const QString vorname = ToQ(row.GetString("Vorname", ""));
+        return vorname.isEmpty() ? name : name + QStringLiteral(" ,") + vorname;
+    });
+    FillList(page, m_arbeitsverhaeltnis, "Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "Arbeitsverhaeltnis ASC",
+             "AbId", CSQLString("Arbeitsverhaeltnis"));
+    FillList(page, m_nationalitaet, "Nationalitaeten", "NaID,Nationalitaet", "Nationalitaet ASC", "NaID",
+             CSQLString("Nationalitaet"));
+    FillList(page, m_kundenart, "Kundenart", "StId,Status", "Status ASC", "StId", CSQLString("Status"));
+}
+
+void CKundendatenPage::LoadKunde()
+{
+    QWidget* page = GetWindow();
+    const std::string byKdId = "Kdid=" + Num(m_nKdId);
+    CResultset rows;
+    bool found = false;
+    int pid = m_nPid;
+    CString number, familienstand;
+    long beId = 0, naId = 0, stId = 0, abId = 0;
+    COleDateTime geburtstag;
+    geburtstag.SetStatus(COleDateTime::null);
+    if (theDatabase.Select("Kunden",
+                           "pid,Kundennr,NaID,BeId,Arbeitsverhaeltnis,StId,Familienstand,Beruf,Geburtsdatum,"
+                           "Kontonr,BLZ,Bank,Kontonr2,BLZ2,Bank2",
+                           byKdId, "", &rows) != kResultOk) {
+        ShowReadError(page, QStringLiteral("Kunden"));
+    }
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    while (theDatabase.MoveNext(&rows)) {
+        found = true;
+        const auto text = [&rows](const char* column) { return ToQ(theDatabase.GetString(&rows, column, "")); };
+        pid = static_cast<int>(theDatabase.GetLong(&rows, "pid", 0));
+        number = theDatabase.GetString(&rows, "Kundennr", "");
+        naId = theDatabase.GetLong(&rows, "NaID", 0);
+        beId = theDatabase.GetLong(&rows, "BeId", 0);
+        abId = theDatabase.GetLong(&rows, "Arbeitsverhaeltnis", 0);
+        stId = theDatabase.GetLong(&rows, "StId", 0);
+        familienstand = theDatabase.GetString(&rows, "Familienstand", "");
+        geburtstag = theDatabase.GetDateTime(&rows, "Geburtsdatum", none);
+        m_beruf->setText(text("Beruf"));
+        m_kontonr->setText(text("Kontonr"));
+        m_blz->setText(text("BLZ"));
+        m_bank->setText(text("Bank"));
+        m_kontonr2->setText(text("Kontonr2"));
+        m_blz2->setText(text("BLZ2"));
+        m_bank2->setText(text("Bank2"));
+    }
+    m_nPid = pid;
+
+    int adresseId = -1;
+    if (pid > 0) {
+        CResultset person;
+        if (theDatabase.Select("Persadr", "id", "pid=" + Num(pid), "", &person) != kResultOk)
+            ShowReadError(page, QStringLiteral("Persadr"));
+        while (theDatabase.MoveNext(&person))
+            adresseId = static_cast<int>(theDatabase.GetLong(&person, "id", 0));
+        m_person->LoadPerson(pid);
+    }
+    // The person's own link to the address does not make it shared with somebody else.
+    m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
+    m_adresse->LoadAdresse(adresseId);
+
+    if (!found)
+        return;
+    // A provisional number is replaced on the master the first time its customer is opened there.
+    number = ConvertKundennummerOnLoad(page, m_nKdId, number);
+    m_kundennummer->setText(ToQ(number));
+    m_betreuer->SelectId(static_cast<int>(beId));
+    m_nationalitaet->SelectId(static_cast<int>(naId));
+    m_kundenart->SelectId(static_cast<int>(stId));
+    m_arbeitsverhaeltnis->SelectId(static_cast<int>(abId));
+    m_familienstand->setCurrentIndex(-1);
+    if (!familienstand.IsEmpty()) {
+        const QString stored = ToQ(familienstand);
+        for (int i = 0; i < m_familienstand->count(); ++i)
+            if (m_familienstand->itemText(i).startsWith(stored, Qt::CaseInsensitive)) {
+                m_familienstand->setCurrentIndex(i);
+                break;
+            }
+    }
+    m_geburtstag->SetDate(geburtstag);
+}
+
+CKundendatenPage::SShown CKundendatenPage::Shown() const
+{
+    SShown shown;
+    if (!GetWindow())
+        return shown;
+    shown.kundennummer = m_kundennummer->text();
+    shown.kontonr = m_kontonr->text();
+    shown.blz = m_blz->text();
+    shown.bank = m_bank->text();
+    shown.kontonr2 = m_kontonr2->text();
+    shown.blz2 = m_blz2->text();
+    shown.bank2 = m_bank2->text();
+    shown.beruf = m_beruf->text();
+    shown.geburtstag = m_geburtstag->text().trimmed();
+    shown.betreuer = m_betreuer->currentIndex();
+    shown.kundenart = m_kundenart->currentIndex();
+    shown.arbeitsverhaeltnis = m_arbeitsverhaeltnis->currentIndex();
+    shown.nationalitaet = m_nationalitaet->currentIndex();
+    shown.familienstand = m_familienstand->currentIndex();
+    shown.person = m_person->Person();
+    shown.adresse = m_adresse->Adresse();
+    shown.adresseId = m_adresse->GetAdresseId();
+    return shown;
+}
+
+bool CKundendatenPage::IsModified() const
+{
+    return GetWindow() && !(Shown() == m_loaded);
+}
+
+CString CKundendatenPage::GetVorname() const
+{
+    return CString(m_loaded.person.vorname);
+}
+
+CString CKundendatenPage::GetNachname() const
+{
+    return CString(m_loaded.person.nachname);
+}
+
+CString CKundendatenPage::GetKundennummer() const
+{
+    return ToCString(m_loaded.kundennummer);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Validation and saving
+
+int CKundendatenPage::ValidateKunde()
+{
+    QWidget* page = GetWindow();
+    if (!page)
+        return 1;
+    // The flags tell the outcome of this validation alone: a customer given up once may still be
+    // completed and saved.
+    m_bAbandoned = false;
+    m_bValidated = false;
+    const SShown shown = Shown();
+
+    if (ToQ(shown.person.nachname).trimmed().isEmpty()) {
+        if (Ask(page, "kundennameBox", QMessageBox::Warning, QStringLiteral("Bitte Kundennamen angeben!"),
+                QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Cancel)
+            return 0;
+        m_bAbandoned = true;
+        if (m_nRowState == kRowStateNew)
+            GiveBackReservedNumber();
+        return 1;
+    }
+
+    // The field may be empty (an unknown birthday stays NULL), but what it holds must be a day that can
+    // be a birthday.
+    const COleDateTime birthday = m_geburtstag->Date();
+    const QDate day = birthday.GetStatus() == COleDateTime::valid
+                          ? QDate(birthday.GetYear(), birthday.GetMonth(), birthday.GetDay())
+                          : QDate();
+    if (!m_geburtstag->IsEmpty() && (!day.isValid() || day < kFirstBirthday || day > QDate::currentDate())) {
+        Ask(page, "geburtstagBox", QMessageBox::Warning,
+            QStringLiteral("Bitte ein gültiges Geburtsdatum angeben (TT.MM.JJJJ, vom 01.01.1910 bis heute)!"),
+            QMessageBox::Ok);
+        m_geburtstag->setFocus();
+        return 0;
+    }
+
+    // A number the user typed or changed must be free; a provisional number that the page reserved is
+    // unique on its field copy and is not looked for.
+    const bool unchanged = shown.kundennummer == m_loaded.kundennummer;
+    const bool check = !shown.kundennummer.isEmpty() &&
+                       (m_nRowState == kRowStateNew ? !(m_bProvisional && unchanged) : !unchanged);
+    if (check && NumberTakenByOther(shown.kundennummer)) {
+        Ask(page, "nummerVergebenBox", QMessageBox::Information,
+            QStringLiteral("ACHTUNG ! Kundennummer ist bereits vergeben! Bitte korrigieren!"), QMessageBox::Ok);
+        m_kundennummer->setFocus();
+        return 0;
+    }
+
+    m_bValidated = true;
+    return 1;
+}
+
+bool CKundendatenPage::NumberTakenByOther(const QString& number)
+{
+    std::string where = "Kundennr=" + Lit(number);
+    if (m_nKdId >= 1)
+        where += " AND KdId <> " + Num(m_nKdId);
+    // A failed look-up lets the save go on: the number was free when it was handed out.
+    CResultset rows;
+    if (theDatabase.Select("Kunden", "KdId", where, "", &rows) != kResultOk)
+        return false;
+    return theDatabase.MoveNext(&rows);
+}
+
+bool CKundendatenPage::SaveKunde()
+{
+    QWidget* page = GetWindow();
+    if (!page || !m_bValidated)
+        return false;
+    const SShown shown = Shown();
+    const bool isNew = m_nRowState == kRowStateNew;
+    const int pidBefore = m_person->GetPid();
+    const bool pidLoaded = !isNew && pidBefore > 0 && pidBefore == m_nPid;
+    const int adresseBefore = m_adresse->GetAdresseId();
+
+    long kdId = m_nKdId;
+    int pid = -1;
+    int adresseId = -1;
+    short code = kResultOk;
+    {
+        CDbAction action(theDatabase);
+        adresseId = m_adresse->GetAdresseId();
+        if (adresseId > 0)
+            m_adresse->UpdateAdresse(adresseId);
+        else
+            m_adresse->FindOrInsertAdresse();
+        adresseId = m_adresse->GetAdresseId();
+
+        code = m_person->SavePerson(adresseId);
+        if (code == kResultNoData && m_person->GetPid() > 0) {
+            // The loaded person's row is gone (deleted at another workstation): what the page shows
+            // becomes a person again.
+            m_person->SetPid(-1);
+            code = m_person->SavePerson(adresseId);
+        }
+        pid = m_person->GetPid();
+        if (code == kResultOk && pid <= 0)
+            code = kResultNoData;
+
+        if (code == kResultOk)
+            code = isNew ? InsertKunde(pid, shown, &kdId) : UpdateKunde(pid, shown);
+        if (code == kResultOk)
+            code = action.Commit();
+    }
+    if (code != kResultOk) {
+        // Nothing was stored: the panels must not keep keys of rows that the rollback took back.
+        m_person->SetPid(pidLoaded ? pidBefore : -1);
+        m_adresse->SetAdresseId(adresseBefore);
+        return false;
+    }
+
+    const SShown before = m_loaded;
+    m_nKdId = static_cast<int>(kdId);
+    m_nPid = pid;
+    m_nRowState = kRowStateExisting;
+    // From now on the person and the address are the customer's own rows, whatever is typed next.
+    m_person->SetPid(pid);
+    m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
+    m_adresse->SetAdresseId(adresseId);
+    m_loaded = Shown();
+
+    if (isNew || shown.kundennummer != before.kundennummer)
+        CounterFollowsSavedNumber(ToCString(shown.kundennummer));
+    if (isNew) {
+        m_strReserved.Empty();
+        m_bProvisional = false;
+        if (CMainFrame* frame = GetMainFrame())
+            frame->RefreshKundenListe();
+    }
+    KeepCustomerFolder(isNew ? SShown{} : before, m_loaded);
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> CKundendatenPage::ChosenEntries(const SShown& shown,
+                                                                              bool onlyChanged) const
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    const struct {
+        const char* column;
+        CRefComboBox* list;
+        int position;
+        int loaded;
+    } lists[] = {
+        {"Arbeitsverhaeltnis", m_arbeitsverhaeltnis, shown.arbeitsverhaeltnis, m_loaded.arbeitsverhaeltnis},
+        {"BeId", m_betreuer, shown.betreuer, m_loaded.betreuer},
+        {"StId", m_kundenart, shown.kundenart, m_loaded.kundenart},
+        {"NaID", m_nationalitaet, shown.nationalitaet, m_loaded.nationalitaet},
+    };
+    // A stored id that the list does not hold shows the empty entry; it is written only when the user
+    // chose another entry, so that such an id survives a save of the other fields.
+    for (const auto& list : lists)
+        if (onlyChanged ? list.position != list.loaded : list.position > 0)
+            entries.emplace_back(list.column, Num(list.list->IdAt(list.position)));
+    if (shown.familienstand >= 0 && (!onlyChanged || shown.familienstand != m_loaded.familienstand))
+        entries.emplace_back("Familienstand", Lit(m_familienstand->itemText(shown.familienstand)));
+    return entries;
+}
+
+short CKundendatenPage::InsertKunde(int pid, const SShown& shown, long* newId)
+{
+    std::string columns = "pid";
+    std::string values = Num(pid);
+    const auto add = [&](const char* column, const std::string& value) {
+        columns += std::string(",") + column;
+        values += "," + value;
+    };
+    const struct {
+        const char* column;
+        const QString& text;
+    } texts[] = {
+        {"Kundennr", shown.kundennummer}, {"Beruf", shown.beruf},   {"Kontonr", shown.kontonr},
+        {"BLZ", shown.blz},               {"Bank", shown.bank},     {"Kontonr2", shown.kontonr2},
+        {"BLZ2", shown.blz2},             {"Bank2", shown.bank2},
+    };
+    for (const auto& text : texts)
+        if (!text.text.isEmpty())
+            add(text.column, Lit(text.text));
+    if (!m_geburtstag->IsEmpty())
+        add("Geburtsdatum", m_geburtstag->SqlLiteral());
+    for (const auto& [column, value] : ChosenEntries(shown, false))
+        add(column.c_str(), value);
+
+    long key = -1;
+    const short code = theDatabase.InsertGetId("Kunden", columns, values, &key);
+    if (code != kResultOk)
+        return code;
+    if (key < 1) {
+        ShowTableError(GetWindow(), kTextNewIdFailed, QStringLiteral("Kunden"));
+        return kResultOdbcError;
+    }
+    *newId = key;
+    return kResultOk;
+}
+
+short CKundendatenPage::UpdateKunde(int pid, const SShown& shown)
+{
+    std::string set = "pid=" + Num(pid);
+    const struct {
+        const char* column;
+        const QString& text;
+    } texts[] = {
+        {"Kundennr", shown.kundennummer}, {"Bank", shown.bank},   {"BLZ", shown.blz},
+        {"Kontonr", shown.kontonr},       {"Beruf", shown.beruf}, {"Bank2", shown.bank2},
+        {"BLZ2", shown.blz2},             {"Kontonr2", shown.kontonr2},
+    };
+    for (const auto& text : texts)
+        set += std::string(",") + text.column + "=" + Lit(text.text);
+    // An empty birthday is NULL, never the day of the save.
+    set += ",Geburtsdatum=" + m_geburtstag->SqlLiteral();
+    for (const auto& [column, value] : ChosenEntries(shown, true))
+        set += "," + column + "=" + value;
+
+    short code = theDatabase.Update("Kunden", set, "Kdid=" + Num(m_nKdId));
+    if (code == kResultNoData) {
+        // The customer was deleted meanwhile.
+        ShowTableError(GetWindow(), kTextUpdateFailed, QStringLiteral("Kunden"));
+        return code;
+    }
+    if (code == kResultOk && shown.kundennummer != m_loaded.kundennummer)
+        code = RewriteNumberCopies(m_loaded.kundennummer, shown.kundennummer);
+    return code;
+}
+
+short CKundendatenPage::RewriteNumberCopies(const QString& oldNumber, const QString& newNumber)
+{
+    // Without the old number the copies cannot be told from those of other customers; without a new
+    // one they would lose their customer.
+    if (oldNumber.isEmpty() || newNumber.isEmpty())
+        return kResultOk;
+    CResultset contracts;
+    if (theDatabase.Select("Vertragsdaten", "VtId", "Kdid=" + Num(m_nKdId), "", &contracts) != kResultOk) {
+        ShowReadError(GetWindow(), QStringLiteral("Vertragsdaten"));
+        return kResultOdbcError;
+    }
+    // The contracts' keys in conditions of a sensible length.
+    std::vector<std::string> conditions;
+    std::string keys;
+    int count = 0;
+    while (theDatabase.MoveNext(&contracts)) {
+        keys += (keys.empty() ? "" : ",") + Num(theDatabase.GetLong(&contracts, "VtId", 0));
+        if (++count == 200) {
+            conditions.push_back("iVtId IN (" + keys + ")");
+            keys.clear();
+            count = 0;
+        }
+    }
+    if (!keys.empty())
+        conditions.push_back("iVtId IN (" + keys + ")");
+
+    const std::string number = Lit(newNumber);
+    const auto ok = [](short code) { return code == kResultOk || code == kResultNoData; };
+    for (const std::string& condition : conditions)
+        for (const char* table : kContractNumberTables)
+            if (const short code = theDatabase.Update(table, "Kundennr=" + number, condition); !ok(code))
+                return code;
+    if (const short code = theDatabase.Update("Wiedervorlagen", "KdId=" + number, "KdId=" + Lit(oldNumber)); !ok(code))
+        return code;
+    if (const short code = theDatabase.Update("Kundeninfo", "KundenNr=" + number, "KundenNr=" + Lit(oldNumber));
+        !ok(code))
+        return code;
+    return kResultOk;
+}
+
+void CKundendatenPage::KeepCustomerFolder(const SShown& before, const SShown& now)
+{
+    const QString nachname = ToQ(now.person.nachname);
+    const QString vorname = ToQ(now.person.vorname);
+    // The folder carries the names and the number in its name: when they change, the documents move with
+    // them. A folder of the new name that exists already is never merged into.
+    if (!before.person.nachname.empty() || !before.kundennummer.isEmpty()) {
+        const QString from =
+            CustomerFolderPath(ToQ(before.person.nachname), ToQ(before.person.vorname), before.kundennummer);
+        const QString to = CustomerFolderPath(nachname, vorname, now.kundennummer);
+        if (!from.isEmpty() && from != to && QFileInfo(from).isDir() && !QFileInfo::exists(to))
+            QDir().rename(from, to);
+    }
+    // A folder that cannot be made is no reason to keep the user from working: he sees it missing when
+    // he looks for his documents.
+    CreateCustomerFolder(nachname, vorname, now.kundennummer);
+}
+
+void CKundendatenPage::GiveBackReservedNumber()
+{
+    if (m_strReserved.IsEmpty())
+        return;
+    GiveBackKundennummer(m_strReserved);
+    m_strReserved.Empty();
+    m_bProvisional = false;
+}
+
+int CKundendatenPage::SaveOnClose()
+{
+    if (m_bDone || !GetWindow())
+        return 1;
+    if (IsModified()) {
+        if (!ValidateKunde())
+            return 0;
+        if (!m_bAbandoned && !SaveKunde()) {
+            const bool isNew = m_nRowState == kRowStateNew;
+            const QString question =
+                isNew
+                    ? QStringLiteral("Kunde konnte nicht angelegt werden! Fenster troztdem schliessn ?")
+                    : QStringLiteral("Die Kundendaten konnten nicht gespeichert werden! Fenster trotzdem schliessen ?");
+            if (Ask(GetWindow(), "nichtGespeichertBox", QMessageBox::Warning, question,
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                return 0;
+            m_bAbandoned = isNew;
+        }
+    }
+    // A new customer who was never stored leaves his number to the next one.
+    if (m_nRowState == kRowStateNew)
+        GiveBackReservedNumber();
+    m_bValidated = false;
+    m_bDone = true;
+    return 1;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// CKundendatenPage: the tab "Kundendaten" of the customer window, the customer's master record (a row of
+// Kunden) with his person (the person panel, a row of Persadr) and that person's address (the address
+// panel, a row of Adressen): customer number, adviser, bank accounts, birthday, customer type, employment
+// type, marital status, nationality and profession.
+//
+// There is no save button. The page saves what the user changed when the tab is left, when the customer
+// window closes (SaveOnClose) and, for a new customer, when the tab control has it validated and
+// inserted before another tab may be chosen. What counts as changed is what differs from the state the
+// page showed after loading or after its last save, so merely opening a customer writes nothing, and an
+// edit is saved on every visit of the tab, the customer number alone included. A birthday that is empty
+// stays NULL. A person the page loaded is saved into his own row whatever his names become; the address
+// is saved under the address panel's sharing rule, with the customer's person as its owner.
+//
+// A new customer receives his number the moment the page opens; the number goes back to the counter
+// when the customer is given up or the window is closed without anything to save. After every save the
+// customer's document folder exists below "Dokumente"; when the names or the number changed, the folder
+// is renamed with them. A changed number is written also into the copies that the contracts, the
+// resubmissions and the outgoing mail keep of it, in the same transaction as the customer row.
+//
+// Object names: the window "KundendatenPage"; "kundennummer", "betreuer", "personendaten" (frame with the
+// person panel), "adresse" (frame with the address panel), "kontonr", "blz", "bank", "kontonr2", "blz2",
+// "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
+// Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox".
+#include "kalvor/customers/AddressService.h"
+#include "kalvor/customers/KundenPage.h"
+#include "kalvor/customers/PersonService.h"
+#include "kalvor/shell/RowState.h"
+
+#include "platform/CString.h"
+
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CAdressePanel;
+class CDateField;
+class CPersonPanel;
+class CRefComboBox;
+class QComboBox;
+class QLineEdit;
+
+class CKundendatenPage : public CKundenPage {
+public:
+    CKundendatenPage() = default;
+
+    // The customer and his person. Given by the tab control before the window is made (a customer id
+    // below 1: a new customer); the page sets both when it inserts the customer.
+    int m_nKdId = -1;
+    int m_nPid = -1;
+
+    // The checks before a save: 1 = go on (the page may be left or closed), 0 = stay. A missing surname
+    // asks "Bitte Kundennamen angeben!": OK stays, Cancel gives the customer up (IsAbandoned; a new
+    // customer's number goes back). A birthday that is no date, and a customer number that another
+    // customer holds, are refused with their message.
+    int ValidateKunde();
+    // Writes address, person and customer row in one transaction after a validation that passed.
+    // True when they hold what the page shows; false after a failure (shown by the database wrappers,
+    // nothing stored) or without a passed validation.
+    bool SaveKunde();
+    // When the customer window closes or the tab is left: validates and saves what was changed.
+    // 1 = may close; 0 = refuse (the user wants to correct something). Runs once per visit of the tab.
+    int SaveOnClose();
+
+    // Whether the user gave the customer up in the last validation.
+    bool IsAbandoned() const { return m_bAbandoned; }
+    // Whether the window shows anything other than what was loaded or last saved.
+    bool IsModified() const;
+    int GetRowState() const { return m_nRowState; }
+    // The customer's names and number as last loaded or saved.
+    CString GetVorname() const;
+    CString GetNachname() const;
+    CString GetKundennummer() const;
+
+protected:
+    QWidget* OnCreate(QWidget* parent) override;
+    void OnInitDialog() override;
+    void OnDestroy() override;
+
+private:
+    // Everything the window shows, for telling whether anything changed.
+    struct SShown {
+        QString kundennummer, kontonr, blz, bank, kontonr2, blz2, bank2, beruf, geburtstag;
+        int betreuer = 0, kundenart = 0, arbeitsverhaeltnis = 0, nationalitaet = 0; // list positions
+        int familienstand = -1;
+        SPerson person;
+        SAdresse adresse;
+        int adresseId = -1;
+        bool operator==(const SShown&) const = default;
+    };
+
+    void FillLists();
+    void LoadKunde();
+    SShown Shown() const;
+
+    bool NumberTakenByOther(const QString& number);
+    short InsertKunde(int pid, const SShown& shown, long* newId);
+    short UpdateKunde(int pid, const SShown& shown);
+    short RewriteNumberCopies(const QString& oldNumber, const QString& newNumber);
+    void KeepCustomerFolder(const SShown& before, const SShown& now);
+    void GiveBackReservedNumber();
+    // The reference columns and the marital status as (column, literal): the chosen entries, or only
+    // those the user changed since loading.
+    std::vector<std::pair<std::string, std::string>> ChosenEntries(const SShown& shown, bool onlyChanged) const;
+
+    // Row state, flags.
+    int m_nRowState = kRowStateNew;
+    bool m_bValidated = false;
+    bool m_bDone = false;      // SaveOnClose has run for this visit
+    bool m_bAbandoned = false;
+    // The number reserved for a new customer while it is not yet his: given back when he is given up.
+    CString m_strReserved;
+    bool m_bProvisional = false; // the reserved number is a provisional one
+
+    // What the window showed after loading or after the last save; and the same before the window
+    // existed, for the names and number the document asks for.
+    SShown m_loaded;
+
+    // The controls, valid while the window exists.
+    QLineEdit* m_kundennummer = nullptr;
+    CRefComboBox* m_betreuer = nullptr;
+    CPersonPanel* m_person = nullptr;
+    CAdressePanel* m_adresse = nullptr;
+    QLineEdit* m_kontonr = nullptr;
+    QLineEdit* m_blz = nullptr;
+    QLineEdit* m_bank = nullptr;
+    QLineEdit* m_kontonr2 = nullptr;
+    QLineEdit* m_blz2 = nullptr;
+    QLineEdit* m_bank2 = nullptr;
+    CDateField* m_geburtstag = nullptr;
+    CRefComboBox* m_kundenart = nullptr;
+    CRefComboBox* m_arbeitsverhaeltnis = nullptr;
+    QComboBox* m_familienstand = nullptr;
+    CRefComboBox* m_nationalitaet = nullptr;
+    QLineEdit* m_beruf = nullptr;
+};

@@ -1,0 +1,297 @@
+#include "kalvor/shell/FirstRunSetup.h"
+
+#include "kalvor/shell/Registry.h"
+#include "kalvor/shell/Settings.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/PasswordHash.h"
+#include "dblib/PreparedDatabase.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SqlText.h"
+
+#include <sodium.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUnambiguous = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+constexpr int kPasswordLength = 12;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool MakeFolder(const fs::path& folder, fs::perms perms, std::string& error)
+{
+    std::error_code code;
+    if (fs::is_directory(folder, code))
+        return true;
+    if (!fs::create_directories(folder, code) && code) {
+        error = "Der Ordner " + folder.string() + " kann nicht angelegt werden: " + code.message();
+        return false;
+    }
+    fs::permissions(folder, perms, code);
+    return true;
+}
+
+// The system's driver list with the PostgreSQL driver's connection log off: with it on, every process
+// leaves a log file in /tmp.
+bool WriteDriverList(const fs::path& file, std::string& error)
+{
+    std::istringstream in(ReadFile("/etc/odbcinst.ini"));
+    std::ofstream out(file, std::ios::trunc);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("CommLog", 0) == 0)
+            line = "CommLog=0";
+        out << line << "\n";
+    }
+    if (!out) {
+        error = "Die Treiberliste " + file.string() + " kann nicht geschrieben werden.";
+        return false;
+    }
+    return true;
+}
+
+bool HasSection(const fs::path& iniFile, const std::string& name)
+{
+    std::istringstream in(ReadFile(iniFile));
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line == "[" + name + "]")
+            return true;
+    }
+    return false;
+}
+
+// The installer's values, each written only when it is missing. True when one was written.
+bool WriteMissingSettings(const FirstRunPaths& paths)
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    bool wrote = false;
+    auto text = [&](const char* section, const char* name, const std::string& value) {
+        registry.ReadString(section, name);
+        if (registry.TakeError()) {
+            registry.WriteString(section, name, value);
+            registry.TakeError();
+            wrote = true;
+        }
+    };
+    auto number = [&](const char* section, const char* name, int value) {
+        registry.ReadNumber(section, name);
+        if (registry.TakeError()) {
+            registry.WriteNumber(section, name, value);
+            registry.TakeError();
+            wrote = true;
+        }
+    };
+    text("Database", "Server", kFirstRunDsn);
+    text("Database", "User", kFirstRunDbUser);
+    // The embedded database has no password; an empty text is the stored form of none.
+    text("Database", "Password", "");
+    text("Common", "InstallDir", paths.installDir.string());
+    number("Common", "AskMode", 1);
+    number("Common", "FirstStart", 1);
+    return wrote;
+}
+
+void RemoveDatabaseFiles(const fs::path& file)
+{
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(file.string() + suffix, ignored);
+}
+
+std::string Describe(CSQLDatabase& db)
+{
+    std::unique_ptr<CSQLErrorInfo> record(db.GetErrorRecord());
+    return record->command + " " + record->text;
+}
+
+// Makes the database from the schema with its first administrator; the password goes to the terminal.
+bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder, std::ostream& terminal,
+                    std::string& error)
+{
+    if (ListSchemaScripts(schemaFolder).empty()) {
+        error = "Im Ordner " + schemaFolder + " liegen keine Skripte der Datenbank.";
+        return false;
+    }
+    CSQLDatabase db;
+    if (db.Connect(kFirstRunDsn, kFirstRunDbUser, "") != kResultOk) {
+        error = "Die neue Datenbank kann nicht geöffnet werden: " + Describe(db);
+        return false;
+    }
+    CResultset errors;
+    if (CreatePreparedDatabase(db, schemaFolder, &errors) != kResultOk) {
+        error = "Die Datenbank kann nicht angelegt werden";
+        if (errors.MoveTo(1))
+            error += ": " + errors.GetString("scriptfile", "") + ": " + errors.GetString("errortext", "");
+        db.Close();
+        return false;
+    }
+
+    std::string password = GenerateOneTimePassword();
+    const std::string hash = password.empty() ? std::string() : HashUserPassword(password);
+    if (hash.empty()) {
+        error = "Das Passwort des Administrators kann nicht erzeugt werden.";
+        db.Close();
+        return false;
+    }
+    long pid = -1;
+    db.SetTransactionMode(1);
+    bool stored = db.InsertGetId("Persadr", "Vorname, Nachname",
+                                 SqlLiteral(kFirstRunAdminFirstName) + ", " + SqlLiteral(kFirstRunAdminLastName),
+                                 &pid) == kResultOk &&
+                  pid > 0 &&
+                  db.Insert("Sys_Users", "pid, GID, Password, MustChangePassword",
+                            std::to_string(pid) + ", 1, " + SqlLiteral(hash) + ", 1") == kResultOk;
+    if (stored)
+        stored = db.Commit() == kResultOk;
+    if (!stored) {
+        error = "Der Administrator kann nicht angelegt werden: " + Describe(db);
+        db.Rollback();
+    }
+    db.Close();
+    if (!stored) {
+        sodium_memzero(password.data(), password.size());
+        return false;
+    }
+
+    terminal << "\n"
+             << "Kalvor ist für diesen Benutzer eingerichtet / Kalvor has been set up for this user:\n"
+             << "  " << paths.installDir.string() << "\n\n"
+             << "Erste Anmeldung / first login:            " << kFirstRunAdminLastName << ", "
+             << kFirstRunAdminFirstName << "\n"
+             << "Einmaliges Passwort / one-time password:  " << password << "\n\n"
+             << "Beim ersten Anmelden wählen Sie ein eigenes Passwort. Dieses hier wird nirgends gespeichert\n"
+             << "und nicht noch einmal angezeigt. / The first login asks for a password of your own; this one\n"
+             << "is stored nowhere and will not be shown again.\n\n";
+    terminal.flush();
+    sodium_memzero(password.data(), password.size());
+    return true;
+}
+
+}  // namespace
+
+FirstRunPaths FirstRunPaths::Below(const fs::path& installDir)
+{
+    FirstRunPaths paths;
+    paths.installDir = installDir;
+    paths.registryFile = installDir / "registry";
+    paths.odbcSysFolder = installDir / "odbc";
+    paths.odbcUserFile = installDir / "odbc.ini";
+    paths.databaseFile = installDir / "Kalvor.db";
+    return paths;
+}
+
+FirstRunPaths FirstRunPaths::ForUser()
+{
+    fs::path dataHome;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') {
+        dataHome = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string homeDir = home && *home ? home : "";
+        if (homeDir.empty())
+            if (const passwd* account = getpwuid(getuid()); account && account->pw_dir)
+                homeDir = account->pw_dir;
+        dataHome = fs::path(homeDir) / ".local" / "share";
+    }
+    return Below(dataHome / "kalvor");
+}
+
+std::vector<std::pair<std::string, std::string>> FirstRunPaths::Environment() const
+{
+    return {{"KALVOR_REGISTRY", registryFile.string()},
+            {"ODBCSYSINI", odbcSysFolder.string()},
+            {"ODBCINI", odbcUserFile.string()}};
+}
+
+std::string GenerateOneTimePassword()
+{
+    if (sodium_init() < 0)
+        return {};
+    const std::string alphabet = kUnambiguous;
+    std::string password;
+    for (int i = 0; i < kPasswordLength; ++i)
+        password += alphabet[randombytes_uniform(static_cast<uint32_t>(alphabet.size()))];
+    return password;
+}
+
+FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
+                           const std::string& readMeSource, std::ostream& terminal)
+{
+    FirstRunResult result;
+    for (const auto& [name, value] : paths.Environment())
+        setenv(name.c_str(), value.c_str(), 1);
+
+    bool made = false;
+    std::error_code code;
+    // The folder holds the database: nobody else needs to read it.
+    if (!fs::is_directory(paths.installDir, code)) {
+        if (!MakeFolder(paths.installDir, fs::perms::owner_all, result.message))
+            return result;
+        made = true;
+    }
+    if (!fs::is_directory(paths.installDir / "Dokumente", code)) {
+        if (!MakeFolder(paths.installDir / "Dokumente", fs::perms::owner_all, result.message))
+            return result;
+        made = true;
+    }
+    const fs::path readMe = paths.installDir / "ReadMe.rtf";
+    if (!readMeSource.empty() && fs::is_regular_file(readMeSource, code) && !fs::exists(readMe, code)) {
+        if (!fs::copy_file(readMeSource, readMe, code)) {
+            result.message = "ReadMe.rtf kann nicht kopiert werden: " + code.message();
+            return result;
+        }
+        made = true;
+    }
+
+    if (!MakeFolder(paths.odbcSysFolder, fs::perms::owner_all, result.message))
+        return result;
+    const fs::path driverList = paths.odbcSysFolder / "odbcinst.ini";
+    // The driver manager leaves an empty list behind when it finds none.
+    if (!fs::exists(driverList, code) || fs::file_size(driverList, code) == 0) {
+        if (!WriteDriverList(driverList, result.message))
+            return result;
+        made = true;
+    }
+    if (!HasSection(paths.odbcUserFile, kFirstRunDsn)) {
+        if (!CreateAccessDataSource(kFirstRunDsn, "Kalvor Datenbank", paths.databaseFile.string(), kFirstRunDbUser)) {
+            result.message = "Die Datenquelle " + std::string(kFirstRunDsn) + " kann nicht eingerichtet werden.";
+            return result;
+        }
+        made = true;
+    }
+
+    if (WriteMissingSettings(paths))
+        made = true;
+
+    if (!fs::exists(paths.databaseFile, code)) {
+        if (!CreateDatabase(paths, schemaFolder, terminal, result.message)) {
+            RemoveDatabaseFiles(paths.databaseFile);
+            return result;
+        }
+        made = true;
+    }
+
+    result.outcome = made ? FirstRunResult::Outcome::Created : FirstRunResult::Outcome::AlreadyDone;
+    return result;
+}

@@ -1,0 +1,426 @@
+#include "kalvor/shell/KalvorApp.h"
+
+#include "kalvor/shell/AboutDlg.h"
+#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/CommandRegistry.h"
+#include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/DatabaseChoice.h"
+#include "kalvor/shell/DbServerSocket.h"
+#include "kalvor/shell/LoginDlg.h"
+#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/shell/Settings.h"
+#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/UserViews.h"
+#include "kalvor/shell/VerbindenDlg.h"
+
+#include "dblib/MessageSocket.h"
+#include "platform/NamedMutex.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QResource>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+CKalvorApp theApp;
+
+// ---- The LAN server on the event loop -----------------------------------------------------------------
+
+// Tells the server when one of its descriptors is readable. A notifier taken away from inside its own
+// callback is only disabled there and deleted at the next change or at the end, so the running callback
+// stays alive until it returns.
+class CKalvorApp::SocketWatcher : public ISocketWatcher {
+public:
+    ~SocketWatcher() override
+    {
+        for (auto& [fd, notifier] : m_notifiers)
+            delete notifier;
+        DeleteRetired();
+    }
+
+    void Watch(int fd, std::function<void()> onReadable) override
+    {
+        Unwatch(fd);
+        DeleteRetired();
+        auto* notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                         [callback = std::move(onReadable)] { callback(); });
+        m_notifiers[fd] = notifier;
+    }
+
+    void Unwatch(int fd) override
+    {
+        const auto found = m_notifiers.find(fd);
+        if (found == m_notifiers.end())
+            return;
+        found->second->setEnabled(false);
+        m_retired.push_back(found->second);
+        m_notifiers.erase(found);
+    }
+
+private:
+    void DeleteRetired()
+    {
+        for (QSocketNotifier* notifier : m_retired)
+            delete notifier;
+        m_retired.clear();
+    }
+
+    std::map<int, QSocketNotifier*> m_notifiers;
+    std::vector<QSocketNotifier*> m_retired;
+};
+
+namespace {
+
+// The program's own icons, for a missing resource file: a coloured tile with a letter.
+QIcon OwnIcon(int id)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(id == 130 ? QColor(0xC0, 0x70, 0x10) : QColor(0x1F, 0x4E, 0x8C));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, id == 130 ? QStringLiteral("W") : QStringLiteral("K"));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString ResourcePath(const char* kind, int id)
+{
+    return QStringLiteral(":/KALVRes/%1%2.png").arg(QLatin1String(kind)).arg(id);
+}
+
+// KALVOR_SERVER_PORT, when it holds a port number (0: any free port); else the server's own port.
+int ServerPortFromEnvironment()
+{
+    const char* text = std::getenv("KALVOR_SERVER_PORT");
+    if (!text || !*text)
+        return DbServerPort;
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    if (*end != '\0' || port < 0 || port > 65535)
+        return DbServerPort;
+    return static_cast<int>(port);
+}
+
+void TraceDecimalPoint(const char* format, const char* point)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, point);
+    TraceLine(text);
+}
+
+// For the start-up benchmark (KALVOR_BENCH_STAMP=1): once the login dialog is on the screen, writes
+// "login-shown <ms since process start>" to stderr and cancels the dialog, which ends the start.
+class LoginStamp : public QObject {
+public:
+    LoginStamp() { qApp->installEventFilter(this); }
+    ~LoginStamp() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_done) {
+            if (auto* login = dynamic_cast<CLoginDlg*>(watched)) {
+                m_done = true;
+                // After the show's own events, so that the dialog has been laid out and painted once.
+                QTimer::singleShot(0, login, [login] {
+                    std::fprintf(stderr, "login-shown %lld\n", MillisecondsSinceProcessStart());
+                    std::fflush(stderr);
+                    login->reject();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+bool RunLoginDialog()
+{
+    std::unique_ptr<LoginStamp> stamp;
+    if (const char* bench = std::getenv("KALVOR_BENCH_STAMP"); bench && std::string(bench) == "1")
+        stamp = std::make_unique<LoginStamp>();
+    CLoginDlg login;
+    return login.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+long long MillisecondsSinceProcessStart()
+{
+    // Field 22 of /proc/self/stat is the start in clock ticks after boot; the process's name before it
+    // may hold blanks and brackets, so the fields are counted after its last ")".
+    std::ifstream in("/proc/self/stat");
+    std::string line;
+    std::getline(in, line);
+    const auto close = line.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        unsigned long long ticks = 0;
+        for (int i = 3; i <= 22 && (fields >> field); ++i)
+            if (i == 22)
+                ticks = std::strtoull(field.c_str(), nullptr, 10);
+        timespec now {};
+        const long perSecond = ::sysconf(_SC_CLK_TCK);
+        if (ticks > 0 && perSecond > 0 && ::clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
+            const long long nowMs = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+            return nowMs - static_cast<long long>(ticks * 1000 / static_cast<unsigned long long>(perSecond));
+        }
+    }
+    return -1;
+}
+
+CKalvorApp::CKalvorApp() : m_serverPort(-1) {}
+
+CKalvorApp::~CKalvorApp() = default;
+
+CMainFrame* CKalvorApp::GetMainWnd() const
+{
+    return m_mainFrame.data();
+}
+
+// ---- Start ---------------------------------------------------------------------------------------------
+
+bool CKalvorApp::InitInstance(const QStringList& arguments)
+{
+    // Only the whole line "-v" switches the trace on, not "-v" among other arguments.
+    g_bTrace = arguments.join(QLatin1Char(' ')) == QLatin1String("-v");
+    // QApplication has set the numeric locale from the environment; a decimal comma would reach every
+    // printf and strtod, the statements' number literals among them.
+    std::setlocale(LC_NUMERIC, "C");
+    if (g_bTrace) {
+        OpenTraceFile();
+        TraceDecimalPoint("Gestzter Dezimalpunkt = %s \n", std::localeconv()->decimal_point);
+        std::setlocale(LC_NUMERIC, "C");
+        TraceDecimalPoint("Gestzter Dezimalpunkt = %s \n", std::localeconv()->decimal_point);
+        TraceDecimalPoint("Gestzter Dezimalpunkt Waehrung = %s \n", std::localeconv()->mon_decimal_point);
+    }
+
+    // Sockets, OLE and the rich-edit control need no initialisation here: nothing can fail.
+
+    if (m_resourceFile.isEmpty())
+        m_resourceFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kResourceFileName);
+    m_bResourceLibrary = QFileInfo::exists(m_resourceFile) && QResource::registerResource(m_resourceFile);
+    // Every window without an icon of its own, the login among them, shows the program's.
+    qApp->setWindowIcon(LoadResourceIcon(128));
+
+    OpenLogFile();
+
+    m_mutex = std::make_unique<CNamedMutex>(kMutexName);
+    if (!m_mutex->IsValid())
+        WriteLogLine("%s", m_mutex->GetError().c_str());
+
+    LoadSettings();
+    SaveSettings();
+    LoadSettings();
+
+    StartServer();
+
+    if (!ChooseDatabase(nullptr))
+        return false;
+
+    if (!RunLogin())
+        return false;
+
+    CreateViews();
+
+    m_mainFrame = new CMainFrame();
+    RegisterDocumentTemplates();
+    // The About command belongs to the application: it knows the resource file's picture.
+    if (QAction* about = m_mainFrame->findChild<QAction*>(QStringLiteral("cmd57664"))) {
+        QObject::disconnect(about, &QAction::triggered, m_mainFrame, nullptr);
+        QObject::connect(about, &QAction::triggered, m_mainFrame, [this] { OnAppAbout(); });
+    }
+    m_mainFrame->LoadFrame(arguments);
+    if (m_mainFrame && m_mainFrame->VorlageFrame())
+        m_mainFrame->VorlageFrame()->setWindowIcon(LoadResourceIcon(130));
+    if (!m_mainFrame)
+        return false;
+    // File names on the command line open nothing: the start ends with no document open.
+    m_mainFrame->CloseAllDocuments();
+    m_mainFrame->show();
+    return true;
+}
+
+bool CKalvorApp::StartServer()
+{
+    if (!m_watcher)
+        m_watcher = std::make_unique<SocketWatcher>();
+    theServerSocket.SetWatcher(m_watcher.get());
+    theServerSocket.SetLogHandler([](const std::string& line) { WriteLogLine("%s", line.c_str()); });
+    theServerSocket.SetCredentialsProvider([] {
+        return DbServerCredentials{GetDatabaseUser().Str(), GetDatabasePassword().Str(),
+                                   theDatabase.GetDatabaseName()};
+    });
+    const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
+    if (!theServerSocket.Listen(port)) {
+        ReportError("Der Serversocket konnte nicht erstellt werden.",
+                    "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
+        return false;
+    }
+    if (!m_serverTimer) {
+        m_serverTimer = new QTimer();
+        m_serverTimer->setInterval(1000);
+        QObject::connect(m_serverTimer, &QTimer::timeout, [] {
+            theServerSocket.OnTimer(CMessageServerSocket::Clock::now());
+        });
+    }
+    m_serverTimer->start();
+    return true;
+}
+
+bool CKalvorApp::RunLogin()
+{
+    const bool loggedIn = m_loginRunner ? m_loginRunner() : RunLoginDialog();
+    // A runner that says yes without a user would leave the views and the frame without rights.
+    return loggedIn && theDatabase.GetUID() > 0;
+}
+
+void CKalvorApp::CreateViews()
+{
+    const int uid = theDatabase.GetUID();
+    // Registered before the views are made: an instance of the same user that ends meanwhile then
+    // counts this one and leaves the views alone.
+    m_sessions.Begin(theSyncDatabase, uid);
+    std::vector<UserViewFailure> failures;
+    CreateUserViews(theDatabase, uid, &failures);
+    // Not shown: the lists that read a missing view say so themselves. The log tells why.
+    for (const UserViewFailure& failure : failures)
+        WriteLogLine("Die Sicht %s konnte nicht angelegt werden: %s", failure.view.GetString(),
+                     failure.error.text.c_str());
+    SetUserViewNames(uid);
+    m_nViewsUid = uid;
+
+    if (m_sessions.IsActive()) {
+        if (!m_sessionTimer) {
+            m_sessionTimer = new QTimer();
+            m_sessionTimer->setInterval(std::chrono::milliseconds(CUserSessions::kHeartbeat));
+            QObject::connect(m_sessionTimer, &QTimer::timeout, [this] { OnHeartbeat(); });
+        }
+        m_sessionTimer->start();
+    }
+}
+
+void CKalvorApp::OnHeartbeat()
+{
+    // The row was taken for dead (the program stood still for minutes) and the views may have been
+    // dropped by the user's other instance meanwhile.
+    if (m_sessions.Touch() && m_nViewsUid > 0)
+        CreateUserViews(theDatabase, m_nViewsUid);
+}
+
+void CKalvorApp::RegisterDocumentTemplates()
+{
+    // The customer document first, then the report document: the frame looks for open customer
+    // windows among the documents of the first kind. The program adds the parts' registrars in that
+    // order.
+    RunFrameRegistrars(*m_mainFrame);
+}
+
+void CKalvorApp::OnAppAbout()
+{
+    CAboutDlg about(nullptr, LoadResourceBitmap(182));
+    about.exec();
+}
+
+QIcon CKalvorApp::LoadResourceIcon(int id) const
+{
+    if (m_bResourceLibrary) {
+        const QString path = ResourcePath("icon", id);
+        if (QFileInfo::exists(path))
+            return QIcon(path);
+    }
+    return OwnIcon(id);
+}
+
+QPixmap CKalvorApp::LoadResourceBitmap(int id) const
+{
+    if (!m_bResourceLibrary)
+        return {};
+    return QPixmap(ResourcePath("bitmap", id));
+}
+
+// ---- Shut-down -------------------------------------------------------------------------------------------
+
+int CKalvorApp::ExitInstance()
+{
+    // The frame goes first, with every window that may still read the database.
+    delete m_mainFrame.data();
+    m_mainFrame = nullptr;
+    delete m_sessionTimer;
+    m_sessionTimer = nullptr;
+
+    // Only the user's last instance drops the views; the others still read them.
+    const bool othersRemain = m_sessions.IsActive() && m_sessions.End() > 0;
+    if (m_nViewsUid > 0 && theDatabase.GetUID() == m_nViewsUid && !othersRemain)
+        DropUserViews(theDatabase, m_nViewsUid);
+    m_nViewsUid = -1;
+
+    // The other instances of the user read the same rights views: only the last one drops them.
+    if (othersRemain)
+        theDatabase.LogoutKeepingViews();
+    else
+        theDatabase.Logout();
+    theDatabase.Close();
+    g_nLoggedInPid = -1;
+    SetUserViewNames(-1);
+
+    StopServer();
+
+    CancelRemoteDrive();
+
+    if (IsLogFileOpen())
+        CloseLogFile();
+
+    if (m_mutex) {
+        if (m_mutex->IsLocked())
+            m_mutex->Unlock();
+        m_mutex.reset();
+    }
+
+    CloseTraceFile();
+    g_bTrace = false;
+
+    if (m_bResourceLibrary) {
+        QResource::unregisterResource(m_resourceFile);
+        m_bResourceLibrary = false;
+    }
+    return 0;
+}
+
+void CKalvorApp::StopServer()
+{
+    delete m_serverTimer;
+    m_serverTimer = nullptr;
+    theServerSocket.CloseAll();
+    theServerSocket.SetWatcher(nullptr);
+    m_watcher.reset();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// CLoginDlg: the login with which the program starts work, run by the start after the choice of the
+// database. Before it shows itself it connects theDatabase with the connection values; while the
+// database refuses the connection it asks for the database password (CNewPasswordDlg), stores it in
+// the settings and tries again. It then lists the users, checks the chosen user's password with the
+// rights layer's Login, and when the user's record demands it makes the user choose a new password
+// before the login counts.
+//
+// Accepted: a user is logged in, g_nLoggedInPid is the user's pid. Rejected: nobody is logged in and the
+// start ends; that happens on Cancel, on Cancel in the database-password prompt, and when the data
+// source cannot be reached at all or is no database of the program (a message says why; the login is
+// then never shown).
+//
+// OK is the default button, so Return in the password field logs in. Object names: "userList",
+// "passwordLabel", "password" (CPasswordEdit), "ok", "cancel", "eigeneDatenbank".
+#include "dblib/Table.h"
+#include "platform/CString.h"
+
+#include <QDialog>
+
+class CNewPasswordDlg;
+class CPasswordEdit;
+class QListWidget;
+class QPushButton;
+
+class CLoginDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLoginDlg(QWidget* parent = nullptr);
+
+    // Connects and lists the users, then runs the dialog; Rejected without showing it when the connect
+    // is given up.
+    int exec() override;
+    int DoModal() { return exec(); }
+
+    // The pid of the user chosen at the last OK; -1 before.
+    int m_nPid = -1;
+    // The password with which the user finally logged in (after a forced change the new one); set
+    // when the dialog ends accepted.
+    CString m_strLoginPassword;
+
+public slots:
+    // A user whose password change is still pending is logged out again.
+    void reject() override;
+
+private:
+    // Connects, asking for the database password while the connection is refused, and fills the user
+    // list. False when the dialog is to end rejected (the user has been told why).
+    bool OnInitDialog();
+    // Asks for the database password after a refused connect, stores it and makes it the connection
+    // password. The prompt is the same object for every retry of one connect. False on Cancel.
+    bool AskDatabasePassword(CNewPasswordDlg& prompt, const CString& reason);
+    void OnSelchangeUserList();
+    void OnChangePassword();
+    void OnOK();
+    // Runs the forced change until it succeeds. False when the user gave it up.
+    bool ForcePasswordChange(CString& password);
+    void OnEigeneDatenbank();
+
+    QListWidget* m_UserList;
+    CPasswordEdit* m_PasswordEdit;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    QPushButton* m_eigeneDatenbank;
+    CTable<int, int, int, int> m_PidByPosition; // list position -> pid
+};

@@ -1,0 +1,37 @@
+#include "kalvor/shell/ReadMeDlg.h"
+
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/RtfReader.h"
+#include "kalvor/shell/Settings.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include <QTextEdit>
+
+namespace {
+
+// The control's place and size were laid out in dialog units of the classic 8-point dialog font
+// (1.5 x 1.625 pixels each); the frame around it has a fixed size in pixels, so the control keeps
+// those pixels whatever font this system's dialogs use.
+QRect DialogUnits(int x, int y, int width, int height)
+{
+    return QRect(x * 3 / 2, y * 13 / 8, width * 3 / 2, height * 13 / 8);
+}
+
+} // namespace
+
+CReadMeDlg::CReadMeDlg(QWidget* parent) : QWidget(parent), m_text(new QTextEdit(this))
+{
+    setObjectName("ReadMeDlg");
+    m_text->setObjectName("readme");
+    m_text->setReadOnly(true);
+    m_text->setGeometry(DialogUnits(7, 7, 387, 387));
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ReadRtfFile(ToQ(GetInstallDir()) + QStringLiteral("/ReadMe.rtf"), *m_text->document());
+}
+
+CReadMeDlg::~CReadMeDlg()
+{
+    theSettings.Common.FirstStart = 0;
+    SaveSettings();
+}

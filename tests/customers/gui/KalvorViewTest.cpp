@@ -1,0 +1,166 @@
+// The customer window on both engines: a new customer is inserted when its first tab is left and opens
+// again by its key; a window opened and closed without an edit writes nothing; every edit is saved, on
+// later visits of the first tab too and when only the number changed.
+#include "customers/gui/CustomerWindowFixture.h"
+
+#include "kalvor/customers/CustomerFolder.h"
+#include "kalvor/documents/FlexGrid.h"
+
+#include <filesystem>
+
+namespace {
+
+using customerstest::CustomerWindowTest;
+using KalvorViewTest = CustomerWindowTest;
+
+TEST_P(KalvorViewTest, NewCustomerIsInsertedWhenTheFirstTabIsLeftAndOpensAgainByKey)
+{
+    const int beId = Insert("Betreuer", "BeId", "Name, Vorname", "'Berater', 'Bernd'");
+    const std::string stId = Scalar("SELECT StId FROM Kundenart WHERE Status = 'Firmenkunde'");
+    CKalvorDoc* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetFrame()->windowTitle(), "Neuer Kunde");
+    EXPECT_EQ(Text(document, "kundennummer"), "1");
+    EXPECT_EQ(Counter("Kundennummer"), "1");
+
+    Type(document, "vorname", QStringLiteral("Jürgen"));
+    Type(document, "nachname", QStringLiteral("Größer"));
+    Type(document, "strasse", QStringLiteral("Hauptstraße 5"));
+    Type(document, "plz", "10115");
+    Type(document, "ort", "Berlin");
+    Type(document, "kontonr", "123456");
+    Type(document, "bank2", "Sparkasse");
+    Type(document, "geburtstag", "5.3.1970");
+    Type(document, "beruf", "Schreiner");
+    Choose(document, "betreuer", "Berater ,Bernd");
+    Choose(document, "kundenart", "Firmenkunde");
+    Choose(document, "familienstand", "ledig");
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+
+    ASSERT_EQ(ChosenTab(document), CKundenTabCtrl::kVertraege);
+    ASSERT_EQ(Count("Kunden"), "1");
+    const int kdId = std::stoi(Scalar("SELECT KdId FROM Kunden"));
+    const int pid = std::stoi(Scalar("SELECT pid FROM Kunden"));
+    EXPECT_EQ(Tabs(document)->GetKdId(), kdId);
+    EXPECT_EQ(Tabs(document)->GetPid(), pid);
+    EXPECT_EQ(Kunde(kdId, "Kundennr, Kontonr, Bank2, Beruf, Familienstand, BeId, StId, AgId, AnId"),
+              "1|123456|Sparkasse|Schreiner|ledig|" + std::to_string(beId) + "|" + stId + "|0|0");
+    EXPECT_EQ(Kunde(kdId, "Geburtsdatum").substr(0, 10), "1970-03-05");
+    EXPECT_EQ(
+        Row("SELECT Vorname, Nachname, Strasse, Plz, Ort FROM Persadr p, Adressen a WHERE a.id = p.id AND p.pid = " +
+            std::to_string(pid)),
+        "Jürgen|Größer|Hauptstraße 5|10115|Berlin");
+    EXPECT_EQ(Counter("Kundennummer"), "1");
+    EXPECT_EQ(document->GetFrame()->windowTitle(), "Größer, Jürgen");
+    EXPECT_EQ(list->refills, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "Größer_Jürgen_1"));
+
+    const std::string stored = Tables();
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Tables(), stored);
+    EXPECT_EQ(list->unmarked, std::vector<std::string>{"Größer, Jürgen " + std::to_string(kdId)});
+
+    CKalvorDoc* again = Open(kdId, "Jürgen", "Größer", pid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetFrame()->windowTitle(), "Größer, Jürgen");
+    EXPECT_EQ(Text(again, "kundennummer"), "1");
+    EXPECT_EQ(Text(again, "vorname"), QStringLiteral("Jürgen"));
+    EXPECT_EQ(Text(again, "strasse"), QStringLiteral("Hauptstraße 5"));
+    EXPECT_EQ(Text(again, "kontonr"), "123456");
+    EXPECT_EQ(Text(again, "bank2"), "Sparkasse");
+    EXPECT_EQ(Text(again, "geburtstag"), "05.03.1970");
+    EXPECT_EQ(Combo(again, "betreuer")->currentText(), "Berater ,Bernd");
+    EXPECT_EQ(Combo(again, "familienstand")->currentText(), "ledig");
+    // The same key finds the open window instead of opening a second one.
+    EXPECT_EQ(Open(kdId, "Jürgen", "Größer", pid), again);
+    EXPECT_EQ(frame->OpenDocuments().size(), 1u);
+
+    // The address is the customer's own: an edit changes it in place.
+    Type(again, "strasse", QStringLiteral("Hauptstraße 7"));
+    ASSERT_TRUE(Close(again));
+    EXPECT_EQ(Count("Adressen"), "1");
+    EXPECT_EQ(Scalar("SELECT Strasse FROM Adressen"), "Hauptstraße 7");
+}
+
+TEST_P(KalvorViewTest, OpeningAndClosingWithoutAnEditWritesNothing)
+{
+    // Everything that a careless save would change: a blank marital status, an adviser that no longer
+    // exists, no birthday, an address shared with another person, texts in every field.
+    const int shared = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    Person("Erika", "Muster", shared);
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", shared, &pid,
+                              "NaID, BeId, Familienstand, Beruf, Kontonr, BLZ, Bank, Kontonr2, BLZ2, Bank2",
+                              "1, 99, ' ', 'Bäcker', '1', '2', 'Bank', '3', '4', 'Bank2'");
+    const std::string before = Tables();
+
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Combo(document, "familienstand")->currentIndex(), 5);
+    EXPECT_EQ(Text(document, "geburtstag"), "");
+    for (int tab : {1, 2, 3, 4, 5, 0, 3, 0})
+        ChooseTab(document, tab);
+    ASSERT_TRUE(Close(document));
+
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_P(KalvorViewTest, ANewWindowClosedUntouchedStoresNothingAndGivesItsNumberBack)
+{
+    SetCounter("Kundennummer = 1234");
+    const std::string before = Tables();
+    CKalvorDoc* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Text(document, "kundennummer"), "1235");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_P(KalvorViewTest, EditsOnLaterVisitsOfTheFirstTabAreStored)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "Beruf", "'Bäcker'");
+    // The copies of the number that must follow it, and another customer's that must not.
+    const int insurer = Insert("Firmen", "FId", "Firma1, VGkz", "'Allgemeine', 1");
+    const int vtId = Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer, FiD, Versicherungsbeitrag",
+                            std::to_string(kdId) + ", 'V-1', " + std::to_string(insurer) + ", 12.5");
+    Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer", "0, 'V-fremd'");
+    Insert("Haftpflicht", "iHaId", "iVtId, Kundennr", std::to_string(vtId) + ", '100'");
+    Insert("Wiedervorlagen", "WdId", "KdId", "'100'");
+    Insert("Kundeninfo", "KdIn", "KundenNr", "'100'");
+    Insert("Kundeninfo", "KdIn", "KundenNr", "'101'");
+    std::filesystem::create_directories(documents / "Meier_Hans_100");
+
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ChooseTab(document, CKundenTabCtrl::kVertraege); // a first visit without an edit
+    auto* contracts = kvtest::Child<CFlexGrid>(document->GetView(), "vertraege");
+    ASSERT_EQ(contracts->Rows(), 2);
+    EXPECT_EQ(contracts->TextMatrix(1, 0).Str() + "|" + contracts->TextMatrix(1, 1).Str() + "|" +
+                  contracts->TextMatrix(1, 4).Str(),
+              "V-1|Allgemeine|12,50");
+    ChooseTab(document, CKundenTabCtrl::kKundendaten);
+    Type(document, "beruf", "Konditor");
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+    EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr"), "Konditor|100");
+
+    ChooseTab(document, CKundenTabCtrl::kKundendaten);
+    Type(document, "kundennummer", "200");
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr"), "Konditor|200");
+    EXPECT_EQ(Scalar("SELECT Kundennr FROM Haftpflicht"), "200");
+    EXPECT_EQ(Scalar("SELECT KdId FROM Wiedervorlagen"), "200");
+    EXPECT_EQ(Row("SELECT KundenNr FROM Kundeninfo ORDER BY KdIn"), "200|101");
+    EXPECT_EQ(Counter("Kundennummer"), "200");
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "Meier_Hans_200"));
+    EXPECT_FALSE(std::filesystem::exists(documents / "Meier_Hans_100"));
+
+    ChooseTab(document, CKundenTabCtrl::kKundendaten);
+    Type(document, "bank2", "Volksbank");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr, Bank2"), "Konditor|200|Volksbank");
+}
+
+KALVOR_INSTANTIATE_ENGINES(KalvorViewTest);
+
+} // namespace

@@ -1,0 +1,178 @@
+// The customer data page on both engines: a loaded person keeps his row whatever his names become, and a
+// shared address is not changed for everybody; an unknown birthday stays NULL; a reference id is written
+// only when the user chose an entry; the checks keep the first tab and the window open until the user
+// corrects or gives up, and a new customer given up leaves his number to the next one.
+#include "customers/gui/CustomerWindowFixture.h"
+
+#include <filesystem>
+
+namespace {
+
+using KundendatenPageTest = customerstest::CustomerWindowTest;
+
+TEST_P(KundendatenPageTest, RenamingTheLoadedPersonKeepsHisRowAndASharedAddressStaysAsItWas)
+{
+    const int shared = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    const int erika = Person("Erika", "Muster", shared);
+    const int otto = Person("Otto", "Normal", 0);
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", shared, &pid);
+    const auto personRow = [this](int key) { return Row("SELECT * FROM Persadr WHERE pid = " + std::to_string(key)); };
+    const std::string erikaBefore = personRow(erika), ottoBefore = personRow(otto);
+    const std::string sharedBefore = Row("SELECT * FROM Adressen WHERE id = " + std::to_string(shared));
+    const std::string persons = Count("Persadr");
+    std::filesystem::create_directories(documents / "Meier_Hans_100" / "Briefe");
+
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    Type(document, "vorname", "Otto");
+    Type(document, "nachname", "Normal");
+    Type(document, "strasse", "Neuweg 1");
+    ASSERT_TRUE(Close(document));
+
+    EXPECT_EQ(Count("Persadr"), persons);
+    EXPECT_EQ(Row("SELECT Vorname, Nachname FROM Persadr WHERE pid = " + std::to_string(pid)), "Otto|Normal");
+    EXPECT_EQ(Kunde(kdId, "pid"), std::to_string(pid));
+    EXPECT_EQ(personRow(otto), ottoBefore);
+    EXPECT_EQ(personRow(erika), erikaBefore);
+    EXPECT_EQ(Row("SELECT * FROM Adressen WHERE id = " + std::to_string(shared)), sharedBefore);
+    EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen a, Persadr p WHERE a.id = p.id AND a.id <> " +
+                  std::to_string(shared) + " AND p.pid = " + std::to_string(pid)),
+              "Neuweg 1|50667|Köln");
+    // The documents moved with the name.
+    EXPECT_TRUE(std::filesystem::is_directory(documents / "Normal_Otto_100" / "Briefe"));
+    EXPECT_FALSE(std::filesystem::exists(documents / "Meier_Hans_100"));
+}
+
+TEST_P(KundendatenPageTest, ABirthdayIsNullUnlessOneIsTyped)
+{
+    const struct {
+        const char* stored;
+        const char* typed; // null: the field is not touched
+        const char* expected;
+    } cases[] = {
+        {"NULL", nullptr, "<NULL>"},
+        {"'1980-02-01 00:00:00'", "", "<NULL>"},
+        {"NULL", "1.2.1980", "1980-02-01"},
+        {"'1980-02-01 00:00:00'", nullptr, "1980-02-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + (c.typed ? c.typed : "untouched"));
+        int pid = 0;
+        const int kdId = Customer("Hans", "Meier", "", 0, &pid, "Geburtsdatum", c.stored);
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+        Type(document, "beruf", "Maurer");
+        if (c.typed)
+            Type(document, "geburtstag", c.typed);
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(Kunde(kdId, "Beruf"), "Maurer");
+        EXPECT_EQ(Kunde(kdId, "Geburtsdatum").substr(0, 10), c.expected);
+    }
+}
+
+TEST_P(KundendatenPageTest, ReferenceIdsAreWrittenOnlyWhenTheUserChoseAnEntry)
+{
+    const int berater = Insert("Betreuer", "BeId", "Name, Vorname", "'Berater', 'Bernd'");
+    Insert("Betreuer", "BeId", "Name", "'Solo'");
+    int pid = 0;
+    // A nationality that no longer exists, and an adviser who does.
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "NaID, BeId", "99, " + std::to_string(berater));
+
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    QComboBox* betreuer = Combo(document, "betreuer");
+    EXPECT_EQ(betreuer->itemText(0), "");
+    EXPECT_GE(betreuer->findText("Solo"), 1);
+    EXPECT_EQ(betreuer->currentText(), "Berater ,Bernd");
+    EXPECT_EQ(Combo(document, "nationalitaet")->currentIndex(), 0);
+
+    Choose(document, "betreuer", "");
+    Type(document, "beruf", "Maurer");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Kunde(kdId, "BeId, NaID, Beruf"), "0|99|Maurer");
+}
+
+TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
+{
+    int pid = 0;
+    Customer("Hans", "Meier", "100", 0, &pid);
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        {"kundennummer", "100", "nummerVergebenBox: ACHTUNG ! Kundennummer ist bereits vergeben! Bitte korrigieren!"},
+        {"geburtstag", "31.02.1980", "geburtstagBox: "},
+        {"nachname", "", "kundennameBox: Bitte Kundennamen angeben!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int kdId = Customer("Otto", "Normal", "200", 0, &pid);
+        const std::string before = Tables();
+        CKalvorDoc* document = Open(kdId, "Otto", "Normal", pid);
+        ASSERT_NE(document, nullptr);
+        const QString original = Text(document, c.field);
+        Type(document, c.field, c.typed);
+
+        std::vector<std::string> boxes;
+        AnswerBoxes({QMessageBox::Ok}, &boxes);
+        ChooseTab(document, CKundenTabCtrl::kVertraege);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].substr(0, std::string(c.box).size()), c.box);
+        EXPECT_EQ(ChosenTab(document), CKundenTabCtrl::kKundendaten);
+        EXPECT_NE(document->GetView()->findChild<QWidget*>("KundendatenPage"), nullptr);
+
+        AnswerBoxes({QMessageBox::Ok}, &boxes);
+        EXPECT_FALSE(Close(document));
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(document->IsOpen());
+        EXPECT_TRUE(list->unmarked.empty());
+        EXPECT_EQ(Tables(), before);
+
+        Type(document, c.field, original);
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(list->unmarked.size(), 1u);
+        EXPECT_EQ(Tables(), before);
+        list->unmarked.clear();
+    }
+}
+
+TEST_P(KundendatenPageTest, ANewCustomerWithoutNameMayBeGivenUpAndStillCompleted)
+{
+    SetCounter("Kundennummer = 1234");
+    CKalvorDoc* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Text(document, "kundennummer"), "1235");
+    Type(document, "beruf", "Maurer");
+
+    std::vector<std::string> boxes;
+    AnswerBoxes({QMessageBox::Ok}, &boxes);
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(boxes, std::vector<std::string>{"kundennameBox: Bitte Kundennamen angeben!"});
+    EXPECT_EQ(ChosenTab(document), CKundenTabCtrl::kKundendaten);
+    EXPECT_EQ(Counter("Kundennummer"), "1235");
+
+    boxes.clear();
+    AnswerBoxes({QMessageBox::Cancel, QMessageBox::Ok}, &boxes);
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::string>{
+            "kundennameBox: Bitte Kundennamen angeben!",
+            "keineKundendatenBox: Es wurden keine Kundendaten angegeben, Bitte nachholen oder Maske schliessen"}));
+    EXPECT_EQ(ChosenTab(document), CKundenTabCtrl::kKundendaten);
+    EXPECT_EQ(Counter("Kundennummer"), "1234");
+    EXPECT_EQ(Count("Kunden"), "0");
+
+    Type(document, "nachname", "Neumann");
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(ChosenTab(document), CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(Row("SELECT Kundennr, Beruf, Nachname FROM Kunden k, Persadr p WHERE p.pid = k.pid"),
+              "1235|Maurer|Neumann");
+    EXPECT_EQ(Counter("Kundennummer"), "1235");
+}
+
+KALVOR_INSTANTIATE_ENGINES(KundendatenPageTest);
+
+} // namespace

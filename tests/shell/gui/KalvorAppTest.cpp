@@ -1,0 +1,621 @@
+// The program's start and shut-down: what a start makes (log, mutex, settings, LAN server, login, the
+// user's views, the frame) and that the shut-down removes it again; starts that end early (a database
+// that cannot be reached, an empty settings store, Cancel at the login) and still shut down cleanly; a
+// taken server port; two instances of one user, of which the first to end leaves the other's views
+// alone, and the rows of instances that ended without shut-down; the command line; the resource file.
+//
+// Fixture: the prepared database with Persadr under watch (so the user has a rights view) and one user,
+// Erika Muster (group 2, nothing pending); the settings name the database; a private world of settings
+// store, temp folder and runtime folder. Error boxes are recorded, not shown. The LAN server listens
+// on a free port unless a test says otherwise.
+#include "kalvor/shell/AboutDlg.h"
+#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/DbServerSocket.h"
+#include "kalvor/shell/KalvorApp.h"
+#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/PasswordEdit.h"
+#include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/shell/Registry.h"
+#include "kalvor/shell/Settings.h"
+#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/UserSessions.h"
+#include "kalvor/shell/UserViews.h"
+
+#include "dblib/PasswordHash.h"
+#include "dblib/PreparedDatabase.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "dblib/SqlText.h"
+#include "dblib/StoredPassword.h"
+#include "platform/NamedMutex.h"
+
+#include "fixtures/GuiTest.h"
+#include "fixtures/TestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::Engine;
+
+constexpr const char* kPassword = "Anmelde-Kennwort-7";
+
+std::vector<CErrorRecord> g_boxes;
+
+void RecordBox(const CErrorRecord& record)
+{
+    g_boxes.push_back(record);
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The views of the database, names in upper case (PostgreSQL lists them in lower case).
+std::set<std::string> Views(const kvtest::TestDatabase& db)
+{
+    kvtest::RawConnection raw(db);
+    const std::string sql = db.engine == Engine::SQLite
+                                ? "SELECT name FROM sqlite_master WHERE type = 'view'"
+                                : "SELECT table_name FROM information_schema.views WHERE table_schema = current_schema()";
+    std::set<std::string> names;
+    for (const auto& row : raw.Query(sql))
+        names.insert(Upper(row.at(0)));
+    return names;
+}
+
+// The user's seven per-user views and his rights view of Persadr.
+std::vector<std::string> ViewsOfUser(int uid)
+{
+    std::vector<std::string> names;
+    for (const UserView view : kAllUserViews)
+        names.push_back(Upper(UserViewName(view, uid).Str()));
+    names.push_back(Upper("Sec_Persadr_" + std::to_string(uid)));
+    return names;
+}
+
+// Which of the names are missing from the set ("" when none).
+std::string Missing(const std::set<std::string>& present, const std::vector<std::string>& names)
+{
+    std::string missing;
+    for (const std::string& name : names)
+        if (!present.count(name))
+            missing += name + " ";
+    return missing;
+}
+
+std::string Present(const std::set<std::string>& present, const std::vector<std::string>& names)
+{
+    std::string found;
+    for (const std::string& name : names)
+        if (present.count(name))
+            found += name + " ";
+    return found;
+}
+
+std::string Describe(ISQLDatabase& database)
+{
+    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
+    return std::to_string(record->code) + " " + record->command + " " + record->text;
+}
+
+// The top-level dialogs shown while it lives, by class.
+class ShownDialogs : public QObject {
+public:
+    ShownDialogs() { qApp->installEventFilter(this); }
+    ~ShownDialogs() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            qobject_cast<QDialog*>(watched))
+            names << watched->metaObject()->className();
+        return false;
+    }
+};
+
+// Logs Erika Muster in through the real login dialog.
+void LogInThroughTheDialog()
+{
+    kvtest::WhenModal(
+        [](QWidget* login) {
+            auto* users = kvtest::Child<QListWidget>(login, "userList");
+            ASSERT_EQ(users->count(), 1);
+            users->setCurrentRow(0);
+            kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"), kPassword);
+            kvtest::Child<QPushButton>(login, "ok")->click();
+        },
+        "CLoginDlg");
+}
+
+class KalvorAppBase : public ::testing::Test {
+protected:
+    virtual Engine EngineUnderTest() const { return Engine::SQLite; }
+
+    void SetUp() override
+    {
+        if (EngineUnderTest() == Engine::PostgreSQL && !kvtest::PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL cluster (run through ctest, which starts one)";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        folder = fs::path(kvtest::TestFolder()) / "app" / name;
+        fs::remove_all(folder);
+        for (const char* sub : {"etc", "config", "tmp", "runtime"})
+            fs::create_directories(folder / sub);
+        fs::permissions(folder / "runtime", fs::perms::owner_all);
+        store = folder / "etc" / "registry";
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        setenv("KALVOR_REGISTRY", store.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+
+        db = kvtest::CreateTestDatabase(EngineUnderTest());
+        CSQLDatabase admin;
+        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(admin);
+        CResultset errors;
+        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), kResultOk);
+        ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), kResultOk) << Describe(admin);
+        long key = -1;
+        ASSERT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", "'Erika', 'Muster'", &key), kResultOk);
+        pid = static_cast<int>(key);
+        ASSERT_EQ(admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
+                                    std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0",
+                                    &key),
+                  kResultOk);
+        uid = static_cast<int>(key);
+        admin.Close();
+
+        NameTheDatabase(db.dsn);
+        previousHandler = SetErrorBoxHandler(RecordBox);
+        g_boxes.clear();
+        NewApp();
+    }
+
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        SetErrorBoxHandler(previousHandler);
+        if (!db.dsn.empty())
+            kvtest::DropTestDatabase(db);
+        if (savedRuntime.empty())
+            unsetenv("XDG_RUNTIME_DIR");
+        else
+            setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    }
+
+    // What the installer writes for a local database of that data source; the start completes the rest.
+    void NameTheDatabase(const std::string& dsn)
+    {
+        fs::remove(store);
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+        registry.WriteString("Database", "Server", dsn);
+        registry.WriteString("Database", "User", db.user);
+        registry.WriteString("Database", "Password", EncodeStoredPassword(db.password));
+        registry.WriteNumber("Common", "AskMode", 1);
+        registry.WriteNumber("Common", "FirstStart", 0);
+        ASSERT_EQ(registry.TakeError(), 0);
+        theSettings = CProgramSettings();
+    }
+
+    // A fresh application object that logs Erika Muster in without the dialog.
+    void NewApp()
+    {
+        if (app)
+            app->ExitInstance();
+        app = std::make_unique<CKalvorApp>();
+        app->SetServerPort(0);
+        app->SetResourceFile(ToQ(folder / "KALVRes.rcc"));
+        app->SetLoginRunner([this] { return FakeLogin(); });
+    }
+
+    static QString ToQ(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+    bool FakeLogin()
+    {
+        if (theDatabase.Connect(CSQLString(GetDsnName()), CSQLString(GetConnectUser()),
+                                CSQLString(GetConnectPassword())) != kResultOk)
+            return false;
+        bool mustChange = false;
+        if (theDatabase.Login(pid, kPassword, &mustChange, true) != kResultOk)
+            return false;
+        g_nLoggedInPid = pid;
+        return true;
+    }
+
+    std::string Scalar(const std::string& sql)
+    {
+        kvtest::RawConnection raw(db);
+        return raw.Scalar(sql);
+    }
+
+    std::string SessionRows() { return Scalar("SELECT COUNT(*) FROM Sys_Sessions WHERE UID = " + std::to_string(uid)); }
+
+    // Checks that nothing of a start is left: log, server, mutex, connection, frame, views, session rows.
+    void ExpectNothingLeft(const char* when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(IsLogFileOpen());
+        EXPECT_FALSE(theServerSocket.IsListening());
+        EXPECT_EQ(app->GetMutex(), nullptr);
+        EXPECT_FALSE(theDatabase.IsConnected());
+        EXPECT_EQ(theDatabase.GetUID(), -1);
+        EXPECT_EQ(app->GetMainWnd(), nullptr);
+        EXPECT_TRUE(g_strFirmenview.IsEmpty());
+        EXPECT_EQ(Present(Views(db), ViewsOfUser(uid)), "");
+        EXPECT_EQ(SessionRows(), "0");
+    }
+
+    fs::path folder;
+    fs::path store;
+    std::string savedRuntime;
+    kvtest::TestDatabase db;
+    int pid = -1;
+    int uid = -1;
+    ErrorBoxHandler previousHandler = nullptr;
+    std::unique_ptr<CKalvorApp> app;
+};
+
+class KalvorAppTest : public KalvorAppBase {};
+
+class KalvorAppEngineTest : public KalvorAppBase, public ::testing::WithParamInterface<Engine> {
+protected:
+    Engine EngineUnderTest() const override { return GetParam(); }
+};
+
+// ---- A whole start and shut-down, on both engines --------------------------------------------------------
+
+TEST_P(KalvorAppEngineTest, StartMakesWhatTheProgramNeedsAndTheShutDownRemovesIt)
+{
+    app->SetLoginRunner({}); // the real login dialog
+    LogInThroughTheDialog();
+    ASSERT_TRUE(app->InitInstance({}));
+
+    ASSERT_NE(app->GetMainWnd(), nullptr);
+    EXPECT_TRUE(app->GetMainWnd()->isVisible());
+    EXPECT_TRUE(app->GetMainWnd()->OpenDocuments().empty());
+    EXPECT_EQ(GetDsnName(), db.dsn);
+    EXPECT_EQ(g_bNetworkMode, 0);
+    EXPECT_EQ(theDatabase.GetUID(), uid);
+    EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+    EXPECT_EQ(g_strFirmenview, UserViewName(UserView::Firmenview, uid));
+    EXPECT_EQ(g_strViewProvision, UserViewName(UserView::Provision, uid));
+    EXPECT_EQ(SessionRows(), "1");
+    EXPECT_TRUE(IsLogFileOpen());
+    EXPECT_TRUE(theServerSocket.IsListening());
+    ASSERT_NE(app->GetMutex(), nullptr);
+    EXPECT_TRUE(app->GetMutex()->IsValid()) << app->GetMutex()->GetError();
+    EXPECT_FALSE(app->GetMutex()->IsLocked()) << "the start never takes the mutex";
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().message.Str();
+    // Load, save, load: the missing values are in the store with their defaults.
+    EXPECT_NE(ReadText(store).find("MinutesBeforeReminding=d:5"), std::string::npos);
+
+    const CString logFile = GetLogFilePath();
+    EXPECT_EQ(app->ExitInstance(), 0);
+    ExpectNothingLeft("after the shut-down");
+    EXPECT_NE(ReadText(logFile.Str()).find("Protokollende"), std::string::npos) << ReadText(logFile.Str());
+    EXPECT_EQ(app->ExitInstance(), 0) << "a second shut-down finds nothing to do";
+}
+
+// Instance A is the program under test; instance B of the same user is simulated by a second database
+// object with its own login, session row and views on the same database.
+TEST_P(KalvorAppEngineTest, TheFirstOfTwoInstancesOfAUserKeepsTheViewsTheOtherReads)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+
+    CSQLDatabaseSync secondSync;
+    CAppDatabase second(&secondSync);
+    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
+    ASSERT_EQ(second.Login(pid, kPassword, nullptr, true), kResultOk) << Describe(second);
+    CUserSessions secondSession;
+    // A live process of this computer stands for the other instance.
+    secondSession.SetIdentity(CUserSessions::HostName(), static_cast<int>(getppid()));
+    ASSERT_TRUE(secondSession.Begin(secondSync, uid));
+    ASSERT_TRUE(CreateUserViews(second, uid));
+
+    app->ExitInstance();
+    EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "") << "A ended while B still reads them";
+    CResultset rows;
+    EXPECT_EQ(second.Select(UserViewName(UserView::Persadrview, uid).Str(), "pid", "", "", &rows), kResultOk)
+        << Describe(second);
+    EXPECT_EQ(SessionRows(), "1");
+
+    // B is the last: it drops them.
+    EXPECT_EQ(secondSession.End(), 0);
+    EXPECT_TRUE(DropUserViews(second, uid));
+    second.Close();
+    EXPECT_EQ(Present(Views(db), ViewsOfUser(uid)), "");
+    EXPECT_EQ(SessionRows(), "0");
+}
+
+KALVOR_INSTANTIATE_ENGINES(KalvorAppEngineTest);
+
+// ---- Starts that end early -------------------------------------------------------------------------------
+
+TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool messageBox; // the login says why and ends; otherwise Cancel is clicked in it
+    };
+    const std::vector<Case> cases = {
+        {"Cancel at the login", [this] { NameTheDatabase(db.dsn); }, false},
+        {"data source unknown", [this] { NameTheDatabase("KALV_Fehlt"); }, true},
+        // The three Database values get no default: the data source is the one-character text of code 255.
+        {"settings store empty", [this] { fs::remove(store); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        NewApp();
+        app->SetLoginRunner({});
+        QString boxText;
+        if (c.messageBox) {
+            kvtest::WhenModal(
+                [&boxText](QWidget* modal) {
+                    auto* box = static_cast<QMessageBox*>(modal);
+                    boxText = box->text();
+                    box->buttons().first()->click();
+                },
+                "QMessageBox");
+        } else {
+            kvtest::WhenModal([](QWidget* login) { kvtest::Child<QPushButton>(login, "cancel")->click(); },
+                              "CLoginDlg");
+        }
+        ShownDialogs shown;
+        EXPECT_FALSE(app->InitInstance({}));
+        if (c.messageBox) {
+            EXPECT_TRUE(boxText.startsWith("Es konnte keine Verbindung zur Datenbank hergestellt werden.")) << boxText.toStdString();
+            EXPECT_FALSE(shown.names.contains("CLoginDlg")) << "the login is never shown";
+        }
+        EXPECT_TRUE(IsLogFileOpen()) << "what the start made before the login is still there";
+        EXPECT_TRUE(theServerSocket.IsListening());
+
+        EXPECT_EQ(app->ExitInstance(), 0);
+        ExpectNothingLeft(c.name);
+        // The start's load, save, load has completed the store in every case.
+        EXPECT_FALSE(LoadSettings()) << "Remote\\LocalLetter is never written";
+        EXPECT_EQ(theSettings.Common.AskMode, 1);
+        EXPECT_EQ(theSettings.Outlook.MinutesBeforeReminding, 5);
+    }
+    EXPECT_EQ(theSettings.Database.Server, CString("\xFF")) << "the empty store's case left its values";
+    EXPECT_TRUE(g_boxes.empty()) << "nothing went to the error box";
+}
+
+TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)
+{
+    const int blocker = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(blocker, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(blocker, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    app->SetServerPort(ntohs(address.sin_port));
+
+    const bool started = app->InitInstance({});
+    close(blocker);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+    EXPECT_EQ(g_boxes[0].consequence, CString("Andere Anwendungen können nicht auf dieser Datenbank arbeiten."));
+    EXPECT_FALSE(g_boxes[0].warning);
+    EXPECT_FALSE(theServerSocket.IsListening());
+    EXPECT_NE(app->GetMainWnd(), nullptr);
+    EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+    EXPECT_NE(ReadText(GetLogFilePath().Str()).find("Der Serversocket konnte nicht erstellt werden."), std::string::npos);
+}
+
+// ---- Rows of instances that ended without shut-down --------------------------------------------------------
+
+TEST_F(KalvorAppTest, RowsOfEndedInstancesDoNotKeepTheViews)
+{
+    const std::string host = CUserSessions::HostName();
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const long long expired = now - CUserSessions::kExpiry.count() - 10;
+    struct Case {
+        const char* name;
+        std::string host;
+        int pid;
+        long long lastSeen;
+        bool counts;
+    };
+    // A process id that no process has: beyond the kernel's largest.
+    const int deadPid = 4194304 + 7;
+    const std::vector<Case> cases = {
+        {"this computer, process gone", host, deadPid, now, false},
+        {"other computer, not seen for longer than the expiry", "anderer-rechner", 1234, expired, false},
+        {"this computer, process alive", host, static_cast<int>(getppid()), now, true},
+        {"other computer, seen lately", "anderer-rechner", 1234, now, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvtest::RawConnection raw(db);
+        ASSERT_TRUE(raw.Exec("DELETE FROM Sys_Sessions"));
+        NewApp();
+        ASSERT_TRUE(app->InitInstance({}));
+        ASSERT_TRUE(raw.Exec("INSERT INTO Sys_Sessions (UID, Host, Pid, Started, LastSeen) VALUES (" +
+                             std::to_string(uid) + ", '" + c.host + "', " + std::to_string(c.pid) +
+                             ", '2026-01-05 08:00:00', " + std::to_string(c.lastSeen) + ")"))
+            << raw.LastError();
+        app->ExitInstance();
+        if (c.counts) {
+            EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+            EXPECT_EQ(SessionRows(), "1");
+        } else {
+            EXPECT_EQ(Present(Views(db), ViewsOfUser(uid)), "");
+            EXPECT_EQ(SessionRows(), "0") << "the dead row is removed";
+        }
+    }
+}
+
+TEST_F(KalvorAppTest, AnInstanceWhoseRowWasTakenForDeadRegistersAgain)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    ASSERT_TRUE(app->Sessions().IsActive());
+    EXPECT_FALSE(app->Sessions().Touch()) << "its row is there: nothing to make anew";
+    kvtest::RawConnection(db).Exec("DELETE FROM Sys_Sessions");
+    EXPECT_TRUE(app->Sessions().Touch());
+    EXPECT_EQ(SessionRows(), "1");
+}
+
+// ---- Command line ------------------------------------------------------------------------------------------
+
+TEST_F(KalvorAppTest, CommandLineSwitchesTraceAndSynchronisationDialog)
+{
+    struct Case {
+        QStringList arguments;
+        bool trace;
+        bool syncDialog;
+    };
+    const std::vector<Case> cases = {
+        {{"-v"}, true, false},
+        {{"-v", "-SYNCDLG"}, false, true},
+        {{" -v"}, false, false},
+        {{"-V"}, false, false},
+        {{"-syncdlg"}, false, true},
+        {{"kunde.psn"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        NewApp();
+        // A German environment would give a decimal comma; the start must put the point back.
+        const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+        if (c.syncDialog)
+            kvtest::WhenModal([](QWidget* sync) { kvtest::Child<QPushButton>(sync, "ok")->click(); },
+                              "CSynchronisationDlg");
+        ShownDialogs shown;
+        ASSERT_TRUE(app->InitInstance(c.arguments));
+        EXPECT_EQ(g_bTrace, c.trace);
+        EXPECT_EQ(shown.names.contains("CSynchronisationDlg"), c.syncDialog);
+        EXPECT_TRUE(app->GetMainWnd()->OpenDocuments().empty());
+        EXPECT_STREQ(std::localeconv()->decimal_point, ".") << (german ? "after a German locale" : "");
+        const std::string traceFile = GetTraceFilePath().Str();
+        app->ExitInstance();
+        EXPECT_FALSE(g_bTrace);
+        if (c.trace) {
+            const std::string trace = ReadText(traceFile);
+            EXPECT_NE(trace.find("Gestzter Dezimalpunkt = . "), std::string::npos) << trace;
+            EXPECT_NE(trace.find("Gestzter Dezimalpunkt Waehrung = "), std::string::npos) << trace;
+        }
+        fs::remove(traceFile);
+    }
+}
+
+// ---- The resource file -----------------------------------------------------------------------------------
+
+TEST_F(KalvorAppTest, WithoutResourceFileOwnIconsAndNoAboutPicture)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_FALSE(app->HasResourceLibrary());
+    EXPECT_FALSE(app->LoadResourceIcon(128).isNull());
+    EXPECT_FALSE(app->LoadResourceIcon(130).isNull());
+    EXPECT_TRUE(app->LoadResourceBitmap(182).isNull());
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+
+    bool blank = false;
+    kvtest::WhenModal(
+        [&blank](QWidget* about) {
+            blank = kvtest::Child<QLabel>(about, "picture")->pixmap().isNull();
+            static_cast<QDialog*>(about)->accept();
+        },
+        "CAboutDlg");
+    app->GetMainWnd()->findChild<QAction*>("cmd57664")->trigger();
+    EXPECT_TRUE(blank);
+}
+
+TEST_F(KalvorAppTest, TheResourceFileGivesIconsAndTheAboutPicture)
+{
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/rcc";
+    if (!QFileInfo::exists(rcc))
+        GTEST_SKIP() << "no resource compiler";
+    const fs::path source = folder / "res";
+    fs::create_directories(source / "KALVRes");
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    ASSERT_TRUE(icon.save(ToQ(source / "KALVRes" / "icon128.png")));
+    QImage picture(120, 60, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(ToQ(source / "KALVRes" / "bitmap182.png")));
+    std::ofstream(source / "KALVRes.qrc") << "<RCC><qresource prefix=\"/\">"
+                                           << "<file>KALVRes/icon128.png</file><file>KALVRes/bitmap182.png</file>"
+                                           << "</qresource></RCC>\n";
+    QProcess compiler;
+    compiler.setWorkingDirectory(ToQ(source));
+    compiler.start(rcc, {"-binary", "KALVRes.qrc", "-o", ToQ(folder / "KALVRes.rcc")});
+    ASSERT_TRUE(compiler.waitForFinished(30000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_TRUE(app->HasResourceLibrary());
+    EXPECT_EQ(app->LoadResourceIcon(128).pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::red));
+    EXPECT_NE(app->LoadResourceIcon(130).pixmap(32, 32).toImage().pixelColor(16, 16), QColor(Qt::red))
+        << "an icon the file lacks is the program's own";
+    QSize shown;
+    kvtest::WhenModal(
+        [&shown](QWidget* about) {
+            shown = kvtest::Child<QLabel>(about, "picture")->pixmap().size();
+            static_cast<QDialog*>(about)->accept();
+        },
+        "CAboutDlg");
+    app->GetMainWnd()->findChild<QAction*>("cmd57664")->trigger();
+    EXPECT_EQ(shown, QSize(120, 60));
+
+    app->ExitInstance();
+    EXPECT_FALSE(app->HasResourceLibrary());
+    EXPECT_FALSE(QFileInfo::exists(":/KALVRes/icon128.png")) << "unloaded at the shut-down";
+}
+
+}  // namespace

@@ -1,0 +1,733 @@
+// The login on both engines: the user list, the right and the wrong password, the forced password
+// change down to the stored hash, Cancel, a data source that cannot be used, the database-password
+// prompt after a refused connect, and the change to the own database in network mode.
+//
+// Fixture: the prepared database with two users, Erika Muster (nothing pending) and Hans Berger, who
+// must change his password; the connection values name the database; a private settings world.
+#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/LoginDlg.h"
+#include "kalvor/shell/PasswordEdit.h"
+#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/Settings.h"
+
+#include "dblib/PasswordHash.h"
+#include "dblib/PreparedDatabase.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SqlText.h"
+#include "dblib/StoredPassword.h"
+
+#include "../ShellTestSupport.h"
+#include "fixtures/GuiTest.h"
+#include "fixtures/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::Engine;
+
+constexpr const char* kMusterPassword = "Kennwort-Eins-1";
+constexpr const char* kBergerPassword = "Start-Zwei-2";
+
+struct Box {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// One modal to act on: the step runs on the first active modal of its class after the step before it
+// has started; a modal that its action opens is met by the next step.
+struct Step {
+    const char* className;
+    std::function<void(QWidget*)> action;
+    bool optional = false; // the script may end before it
+};
+
+// Plays the steps while it lives. A step whose modal does not come within five seconds fails the test,
+// and the script then closes whatever modal is open, so that a test that goes wrong ends instead of
+// waiting for a click that never comes.
+class ModalScript : public QObject {
+public:
+    explicit ModalScript(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalScript::Tick);
+        m_timer.start(10);
+        m_waiting.start();
+    }
+    ~ModalScript() override
+    {
+        if (m_next < m_steps.size() && !m_failed && !m_steps[m_next].optional)
+            ADD_FAILURE() << "step " << m_next << " (" << m_steps[m_next].className << ") never ran";
+    }
+
+private:
+    void Tick()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (m_failed) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        if (m_next >= m_steps.size())
+            return;
+        const Step& step = m_steps[m_next];
+        if (modal && modal->inherits(step.className)) {
+            ++m_next;
+            m_waiting.restart();
+            // Not from this slot: a timer does not fire again while its slot runs, and the action may
+            // open the modal of the next step.
+            QTimer::singleShot(0, this, [action = step.action, modal = QPointer<QWidget>(modal)] {
+                if (modal)
+                    action(modal);
+            });
+            return;
+        }
+        if (m_waiting.elapsed() > 5000) {
+            m_failed = true;
+            ADD_FAILURE() << "step " << m_next << ": no modal " << step.className << " appeared; open: "
+                          << (modal ? modal->metaObject()->className() : "none");
+        }
+    }
+
+    std::vector<Step> m_steps;
+    std::size_t m_next = 0;
+    bool m_failed = false;
+    QTimer m_timer;
+    QElapsedTimer m_waiting;
+};
+
+// A step that answers a message box with its first button and keeps what it said.
+Step BoxStep(Box* box)
+{
+    return {"QMessageBox", [box](QWidget* modal) {
+                auto* messageBox = static_cast<QMessageBox*>(modal);
+                box->caption = messageBox->windowTitle();
+                box->text = messageBox->text();
+                box->icon = messageBox->icon();
+                messageBox->buttons().first()->click();
+            }};
+}
+
+template <class T>
+T* Child(QWidget* modal, const char* name)
+{
+    return kvtest::Child<T>(modal, name);
+}
+
+void Retype(QWidget* modal, const char* field, const QString& text)
+{
+    auto* edit = Child<CPasswordEdit>(modal, field);
+    edit->clear();
+    kvtest::TypeText(edit, text);
+}
+
+void Click(QWidget* modal, const char* button)
+{
+    Child<QPushButton>(modal, button)->click();
+}
+
+QStringList Users(QWidget* login)
+{
+    QStringList names;
+    auto* list = Child<QListWidget>(login, "userList");
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+// Selects the user of that name in the login's list.
+void Choose(QWidget* login, const QString& name)
+{
+    auto* list = Child<QListWidget>(login, "userList");
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    list->setCurrentItem(found.first());
+}
+
+// Notes whether the watched widget was ever shown.
+class ShowRecorder : public QObject {
+public:
+    ShowRecorder(bool* shown, QObject* parent) : QObject(parent), m_shown(shown) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            *m_shown = true;
+        return false;
+    }
+
+private:
+    bool* m_shown;
+};
+
+std::string Describe(ISQLDatabase& database)
+{
+    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
+    return std::to_string(record->code) + " " + record->command + " " + record->text;
+}
+
+class LoginDlgTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        folder = fs::path(kvtest::TestFolder()) / "login" / name;
+        fs::remove_all(folder);
+        fs::create_directories(folder / "tmp");
+        setenv("KALVOR_REGISTRY", (folder / "registry").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+        theSettings = CProgramSettings();
+        ASSERT_TRUE(OpenLogFile());
+
+        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), 0) << Describe(admin);
+        Prepare(admin);
+        musterPid = AddUser(admin, "Erika", "Muster", kMusterPassword, false);
+        bergerPid = AddUser(admin, "Hans", "Berger", kBergerPassword, true);
+
+        SetConnectDsn(db.dsn);
+        SetConnectUser(db.user);
+        SetConnectPassword(db.password);
+        g_bNetworkMode = 0;
+        g_nLoggedInPid = -1;
+    }
+
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            theDatabase.Logout();
+            theDatabase.Close();
+            admin.Close();
+            for (const kvtest::TestDatabase& other : others)
+                kvtest::DropTestDatabase(other);
+        }
+        g_bNetworkMode = 0;
+        g_nLoggedInPid = -1;
+        CloseLogFile();
+        kvtest::EngineTest::TearDown();
+    }
+
+    static void Prepare(CSQLDatabase& database)
+    {
+        CResultset errors;
+        ASSERT_EQ(CreatePreparedDatabase(database, KALVOR_SCHEMA_DIR, &errors), 0);
+    }
+
+    static int AddUser(CSQLDatabase& database, const std::string& first, const std::string& last,
+                       const std::string& password, bool mustChange)
+    {
+        long pid = -1, uid = -1;
+        EXPECT_EQ(database.InsertGetId("Persadr", "Vorname, Nachname", SqlLiteral(first) + ", " + SqlLiteral(last), &pid), 0)
+            << Describe(database);
+        EXPECT_EQ(database.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
+                                       std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(password)) + ", "
+                                           + (mustChange ? "1" : "0"),
+                                       &uid),
+                  0)
+            << Describe(database);
+        return static_cast<int>(pid);
+    }
+
+    // Another database of the engine, dropped after the test.
+    kvtest::TestDatabase OtherDatabase()
+    {
+        others.push_back(kvtest::CreateTestDatabase(GetParam()));
+        return others.back();
+    }
+
+    // Sys_Users.Password and MustChangePassword of the person.
+    std::vector<std::string> UserRow(int pid)
+    {
+        kvtest::RawConnection raw(db);
+        const auto rows = raw.Query("SELECT Password, MustChangePassword FROM Sys_Users WHERE pid = " + std::to_string(pid));
+        return rows.size() == 1 ? rows.front() : std::vector<std::string>{};
+    }
+
+    // Runs the login with the steps; a login that the steps leave open is cancelled.
+    int RunLogin(CLoginDlg& dlg, std::vector<Step> steps)
+    {
+        steps.push_back({"CLoginDlg", [](QWidget* login) { static_cast<QDialog*>(login)->reject(); }, true});
+        ModalScript script(std::move(steps));
+        const int result = dlg.exec();
+        return result;
+    }
+
+    bool NobodyLoggedIn() const { return theDatabase.GetUID() == -1 && g_nLoggedInPid == -1; }
+
+    fs::path folder;
+    CSQLDatabase admin;
+    std::vector<kvtest::TestDatabase> others;
+    int musterPid = -1;
+    int bergerPid = -1;
+};
+
+TEST_P(LoginDlgTest, TheRightPasswordLogsTheChosenUserIn)
+{
+    CLoginDlg dlg;
+    bool passwordEnabledBefore = true, okEnabledBefore = true, okAfterClearing = true, passwordEnabledAfter = false;
+    QStringList users;
+    const int result = RunLogin(dlg, {{"CLoginDlg", [&](QWidget* login) {
+                                           users = Users(login);
+                                           passwordEnabledBefore = Child<CPasswordEdit>(login, "password")->isEnabled();
+                                           okEnabledBefore = Child<QPushButton>(login, "ok")->isEnabled();
+                                           Choose(login, "Muster, Erika");
+                                           passwordEnabledAfter = Child<CPasswordEdit>(login, "password")->isEnabled();
+                                           Retype(login, "password", "x");
+                                           QTest::keyClick(Child<CPasswordEdit>(login, "password"), Qt::Key_Backspace);
+                                           okAfterClearing = Child<QPushButton>(login, "ok")->isEnabled();
+                                           Retype(login, "password", kMusterPassword);
+                                           // Return in the field logs in: OK is the default button.
+                                           QTest::keyClick(Child<CPasswordEdit>(login, "password"), Qt::Key_Return);
+                                       }}});
+
+    EXPECT_EQ(users, (QStringList{"Berger, Hans", "Muster, Erika"}));
+    EXPECT_FALSE(passwordEnabledBefore);
+    EXPECT_FALSE(okEnabledBefore);
+    EXPECT_TRUE(passwordEnabledAfter);
+    EXPECT_FALSE(okAfterClearing);
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(g_nLoggedInPid, musterPid);
+    EXPECT_EQ(dlg.m_nPid, musterPid);
+    EXPECT_EQ(dlg.m_strLoginPassword, kMusterPassword);
+    kvtest::RawConnection raw(db);
+    EXPECT_EQ(std::to_string(theDatabase.GetUID()),
+              raw.Scalar("SELECT UID FROM Sys_Users WHERE pid = " + std::to_string(musterPid)));
+}
+
+TEST_P(LoginDlgTest, AWrongPasswordIsRefusedAndMayBeRetyped)
+{
+    // Passwords are compared exactly: the right one in other letters is wrong.
+    const char* wrong[] = {"falsch", "KENNWORT-EINS-1", " Kennwort-Eins-1"};
+    for (const char* password : wrong) {
+        SCOPED_TRACE(password);
+        CLoginDlg dlg;
+        Box box;
+        bool stillChosen = false, textSelected = false, loggedOut = false;
+        const int result = RunLogin(dlg, {{"CLoginDlg",
+                                           [&](QWidget* login) {
+                                               Choose(login, "Muster, Erika");
+                                               Retype(login, "password", QString::fromUtf8(password));
+                                               Click(login, "ok");
+                                           }},
+                                          BoxStep(&box),
+                                          {"CLoginDlg", [&](QWidget* login) {
+                                               auto* list = Child<QListWidget>(login, "userList");
+                                               auto* edit = Child<CPasswordEdit>(login, "password");
+                                               stillChosen = list->currentItem() && list->currentItem()->isSelected()
+                                                   && list->currentItem()->text() == "Muster, Erika";
+                                               textSelected = edit->selectedText() == edit->text() && !edit->text().isEmpty();
+                                               loggedOut = NobodyLoggedIn();
+                                               Retype(login, "password", kMusterPassword);
+                                               Click(login, "ok");
+                                           }}});
+        EXPECT_EQ(box.caption, "Anmeldung fehlgeschlagen");
+        EXPECT_EQ(box.text, "Sie konnten nicht angemeldet werden. Wahrscheinlich haben Sie ein falsches Passwort eingegeben.");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_TRUE(stillChosen);
+        EXPECT_TRUE(textSelected) << "the typed text is selected for retyping";
+        EXPECT_TRUE(loggedOut);
+        EXPECT_EQ(result, QDialog::Accepted) << "the right password after a wrong one";
+        EXPECT_EQ(g_nLoggedInPid, musterPid);
+        theDatabase.Logout();
+        g_nLoggedInPid = -1;
+    }
+}
+
+TEST_P(LoginDlgTest, AForcedChangeStoresTheNewPasswordAsAHash)
+{
+    const std::vector<std::string> before = UserRow(bergerPid);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(before[1], "1");
+    const QString fresh = QStringLiteral("Neu-Grüße-3");
+
+    CLoginDlg dlg;
+    QString caption;
+    bool oldShown = false, confirmShown = false, mustChangeShown = true, importShown = true;
+    Box sameAsOld, wrongOld;
+    std::vector<std::string> afterRefusal;
+    QString shownAgain;
+    CSQLDatabaseSec* layer = &theDatabase;
+    short pendingSelect = 0;
+    const int result = RunLogin(
+        dlg, {{"CLoginDlg",
+               [&](QWidget* login) {
+                   Choose(login, "Berger, Hans");
+                   Retype(login, "password", kBergerPassword);
+                   Click(login, "ok");
+               }},
+              {"CNewPasswordDlg",
+               [&](QWidget* change) {
+                   caption = change->windowTitle();
+                   oldShown = Child<CPasswordEdit>(change, "old")->isVisible();
+                   confirmShown = Child<CPasswordEdit>(change, "confirm")->isVisible();
+                   mustChangeShown = Child<QCheckBox>(change, "mustChange")->isVisible();
+                   importShown = Child<QPushButton>(change, "import")->isVisible();
+                   // Logged in, but nothing may be done before the change.
+                   CResultset rows;
+                   pendingSelect = layer->Select("Persadr", "pid", "", "", &rows);
+                   Retype(change, "old", kBergerPassword);
+                   Retype(change, "new", kBergerPassword);
+                   Retype(change, "confirm", kBergerPassword);
+                   Click(change, "ok");
+               }},
+              BoxStep(&sameAsOld),
+              {"CNewPasswordDlg",
+               [&](QWidget* change) {
+                   afterRefusal = UserRow(bergerPid);
+                   shownAgain = Child<CPasswordEdit>(change, "new")->GetPassword();
+                   Retype(change, "old", "Falsch-9");
+                   Retype(change, "new", fresh);
+                   Retype(change, "confirm", fresh);
+                   Click(change, "ok");
+               }},
+              BoxStep(&wrongOld),
+              {"CNewPasswordDlg", [&](QWidget* change) {
+                   Retype(change, "old", kBergerPassword);
+                   Click(change, "ok");
+               }}});
+
+    EXPECT_EQ(caption, QStringLiteral("Sie müssen Ihr Passwort ändern"));
+    EXPECT_TRUE(oldShown);
+    EXPECT_TRUE(confirmShown);
+    EXPECT_FALSE(mustChangeShown);
+    EXPECT_FALSE(importShown);
+    EXPECT_EQ(pendingSelect, -2);
+
+    EXPECT_EQ(sameAsOld.caption, QStringLiteral("Passwort ändern"));
+    EXPECT_EQ(sameAsOld.text, "Ihr neues Passwort darf nicht Ihrem alten Passwort entsprechen!");
+    EXPECT_EQ(sameAsOld.icon, QMessageBox::Critical);
+    EXPECT_EQ(afterRefusal, before) << "refused before the database is asked";
+    EXPECT_EQ(shownAgain, kBergerPassword) << "the same dialog shows the last entries again";
+    EXPECT_EQ(wrongOld.caption, "Fehler");
+    EXPECT_EQ(wrongOld.text, "Ihr Passwort konnte nicht geändert werden. Sie haben ein falsches altes Passwort eingegeben.");
+
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(g_nLoggedInPid, bergerPid);
+    EXPECT_EQ(dlg.m_strLoginPassword, ToCString(fresh));
+    const std::vector<std::string> after = UserRow(bergerPid);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].rfind("$argon2id$", 0), 0u) << after[0];
+    EXPECT_NE(after[0], before[0]);
+    EXPECT_TRUE(VerifyUserPassword(after[0], fresh.toStdString()));
+    EXPECT_EQ(after[1], "0");
+    CResultset rows;
+    EXPECT_EQ(theDatabase.Select("Persadr", "pid", "", "", &rows), 0) << "the change is done, work may begin";
+}
+
+TEST_P(LoginDlgTest, CancelEndsWithNobodyLoggedIn)
+{
+    enum class Then { Cancel, OtherUser };
+    struct Case {
+        const char* name;
+        bool giveUpChange; // Berger logs in and cancels the forced change first
+        Then then;
+    };
+    const Case cases[] = {
+        {"cancel at once", false, Then::Cancel},
+        {"cancel after giving up the change", true, Then::Cancel},
+        {"another user after giving up the change", true, Then::OtherUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLoginDlg dlg;
+        Box box;
+        bool cleared = false, pending = false;
+        std::vector<Step> steps;
+        if (c.giveUpChange) {
+            steps.push_back({"CLoginDlg", [&](QWidget* login) {
+                                 Choose(login, "Berger, Hans");
+                                 Retype(login, "password", kBergerPassword);
+                                 Click(login, "ok");
+                             }});
+            steps.push_back({"CNewPasswordDlg", [](QWidget* change) { Click(change, "cancel"); }});
+            steps.push_back(BoxStep(&box));
+        }
+        steps.push_back({"CLoginDlg", [&](QWidget* login) {
+                             auto* edit = Child<CPasswordEdit>(login, "password");
+                             cleared = Child<QListWidget>(login, "userList")->selectedItems().isEmpty()
+                                 && edit->text().isEmpty() && !edit->isEnabled();
+                             pending = theDatabase.GetUID() != -1;
+                             if (c.then == Then::Cancel) {
+                                 Click(login, "cancel");
+                                 return;
+                             }
+                             Choose(login, "Muster, Erika");
+                             Retype(login, "password", kMusterPassword);
+                             Click(login, "ok");
+                         }});
+        const int result = RunLogin(dlg, std::move(steps));
+
+        if (c.giveUpChange) {
+            EXPECT_EQ(box.caption, "Fehler");
+            EXPECT_EQ(box.text, QStringLiteral("Sie können sich nur anmelden, wenn Sie Ihr Passwort jetzt ändern."));
+            EXPECT_TRUE(cleared) << "no selection, the password field empty and disabled";
+            EXPECT_TRUE(pending) << "the user stays logged in with the change pending until the dialog ends";
+            EXPECT_EQ(UserRow(bergerPid).at(1), "1");
+        }
+        if (c.then == Then::Cancel) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_TRUE(NobodyLoggedIn());
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_EQ(g_nLoggedInPid, musterPid);
+            CResultset rows;
+            EXPECT_EQ(theDatabase.Select("Persadr", "pid", "", "", &rows), 0);
+        }
+        theDatabase.Logout();
+        g_nLoggedInPid = -1;
+    }
+}
+
+TEST_P(LoginDlgTest, ADataSourceThatCannotBeUsedEndsTheLogin)
+{
+    // The empty database stands for a data source that reaches a database without the program's tables.
+    const kvtest::TestDatabase empty = OtherDatabase();
+    struct Case {
+        const char* name;
+        std::string dsn;
+        const char* reason; // part of the text behind the message
+    };
+    const Case cases[] = {
+        {"unknown data source", "KALV_NICHT_VORHANDEN", "Data source name not found"},
+        {"no database of the program", empty.dsn, "Sys_Tables"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetConnectDsn(c.dsn);
+        CLoginDlg dlg;
+        Box box;
+        bool loginShown = false;
+        dlg.installEventFilter(new ShowRecorder(&loginShown, &dlg));
+        int result = -1;
+        {
+            ModalScript script({BoxStep(&box)});
+            result = dlg.exec();
+        }
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_FALSE(loginShown);
+        EXPECT_EQ(box.caption, "Fehler");
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        const QString prefix = "Es konnte keine Verbindung zur Datenbank hergestellt werden. ";
+        EXPECT_TRUE(box.text.startsWith(prefix)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
+        EXPECT_TRUE(NobodyLoggedIn());
+    }
+}
+
+// Makes the test database refuse new connections and accept them again. PostgreSQL closes the
+// database to connections, through a connection to another database (control); SQLite's driver
+// ignores passwords, so there the data source points into a folder that does not exist.
+class Refusal {
+public:
+    Refusal(const kvtest::TestDatabase& db, const kvtest::TestDatabase& control) : m_db(db), m_control(control) {}
+    ~Refusal() { Allow(); }
+
+    void Refuse()
+    {
+        m_refused = true;
+        if (m_db.engine == Engine::PostgreSQL) {
+            m_raw = std::make_unique<kvtest::RawConnection>(m_control);
+            EXPECT_TRUE(m_raw->Exec("ALTER DATABASE " + m_db.name + " ALLOW_CONNECTIONS false")) << m_raw->LastError();
+        } else {
+            RegisterSqlite((fs::path(m_db.file).parent_path() / "fehlt" / "kalvor.db").string());
+        }
+    }
+
+    void Allow()
+    {
+        if (!m_refused)
+            return;
+        m_refused = false;
+        if (m_db.engine == Engine::PostgreSQL) {
+            EXPECT_TRUE(m_raw->Exec("ALTER DATABASE " + m_db.name + " ALLOW_CONNECTIONS true")) << m_raw->LastError();
+            m_raw.reset();
+        } else {
+            RegisterSqlite(m_db.file);
+        }
+    }
+
+private:
+    void RegisterSqlite(const std::string& file)
+    {
+        kvtest::RegisterDataSource(m_db.dsn, {{"Driver", "SQLite3"},
+                                              {"Database", file},
+                                              {"Timeout", "5000"},
+                                              {"JournalMode", "WAL"},
+                                              {"SyncPragma", "NORMAL"}});
+    }
+
+    const kvtest::TestDatabase& m_db;
+    const kvtest::TestDatabase& m_control;
+    std::unique_ptr<kvtest::RawConnection> m_raw;
+    bool m_refused = false;
+};
+
+TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScrambled)
+{
+    const QString typed = QStringLiteral("Db-Geheim-7");
+    const kvtest::TestDatabase control = GetParam() == Engine::PostgreSQL ? OtherDatabase() : db;
+    struct Case {
+        const char* name;
+        int networkMode;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"local database", 0, true},
+        {"network database", 1, true},
+        {"cancelled", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theDatabase.Close();
+        theSettings = CProgramSettings();
+        g_bNetworkMode = c.networkMode;
+        SetConnectPassword(db.password);
+        Refusal refusal(db, control);
+        refusal.Refuse();
+
+        CLoginDlg dlg;
+        QString caption, label, reason, shownAgain;
+        bool oldShown = true, confirmShown = true, mustChangeShown = true, importShown = false;
+        bool okBefore = true, okAfterOne = false, okAgain = false, ownDatabaseOffered = false;
+        QStringList users;
+        std::vector<Step> steps;
+        if (!c.answer) {
+            steps.push_back({"CNewPasswordDlg", [](QWidget* prompt) { Click(prompt, "cancel"); }});
+        } else {
+            steps.push_back({"CNewPasswordDlg", [&](QWidget* prompt) {
+                                 caption = prompt->windowTitle();
+                                 label = Child<QLabel>(prompt, "newLabel")->text();
+                                 reason = Child<QLabel>(prompt, "reason")->text();
+                                 oldShown = Child<CPasswordEdit>(prompt, "old")->isVisible();
+                                 confirmShown = Child<CPasswordEdit>(prompt, "confirm")->isVisible();
+                                 mustChangeShown = Child<QCheckBox>(prompt, "mustChange")->isVisible();
+                                 importShown = Child<QPushButton>(prompt, "import")->isVisible();
+                                 okBefore = Child<QPushButton>(prompt, "ok")->isEnabled();
+                                 Retype(prompt, "new", typed.left(1));
+                                 okAfterOne = Child<QPushButton>(prompt, "ok")->isEnabled();
+                                 kvtest::TypeText(Child<CPasswordEdit>(prompt, "new"), typed.mid(1));
+                                 Click(prompt, "ok"); // still refused: asked again
+                             }});
+            steps.push_back({"CNewPasswordDlg", [&](QWidget* prompt) {
+                                 shownAgain = Child<CPasswordEdit>(prompt, "new")->GetPassword();
+                                 okAgain = Child<QPushButton>(prompt, "ok")->isEnabled();
+                                 refusal.Allow();
+                                 Click(prompt, "ok");
+                             }});
+            steps.push_back({"CLoginDlg", [&](QWidget* login) {
+                                 users = Users(login);
+                                 ownDatabaseOffered = Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                             }});
+        }
+        const int result = RunLogin(dlg, std::move(steps));
+        refusal.Allow();
+
+        if (!c.answer) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_TRUE(theSettings.Database.Password.IsEmpty());
+            EXPECT_EQ(GetConnectPassword(), CString(db.password));
+            EXPECT_TRUE(NobodyLoggedIn());
+            continue;
+        }
+        EXPECT_EQ(caption, "Datenbankkennwort eingeben");
+        EXPECT_EQ(label, "Passwort:");
+        EXPECT_TRUE(reason.startsWith("Die Datenbank hat die Verbindung abgelehnt:\n")) << reason.toStdString();
+        EXPECT_GT(reason.size(), 45) << "the database's own reason follows";
+        EXPECT_FALSE(oldShown);
+        EXPECT_FALSE(confirmShown);
+        EXPECT_FALSE(mustChangeShown);
+        EXPECT_TRUE(importShown);
+        EXPECT_FALSE(okBefore);
+        EXPECT_TRUE(okAfterOne);
+        EXPECT_EQ(shownAgain, typed);
+        EXPECT_TRUE(okAgain);
+        EXPECT_EQ(users, (QStringList{"Berger, Hans", "Muster, Erika"}));
+        EXPECT_EQ(ownDatabaseOffered, c.networkMode == 1);
+
+        // The password is the connection's now, and the settings keep it in the stored form only.
+        EXPECT_EQ(GetConnectPassword(), ToCString(typed));
+        const CString& stored = c.networkMode ? theSettings.Remote.Password : theSettings.Database.Password;
+        const CString& other = c.networkMode ? theSettings.Database.Password : theSettings.Remote.Password;
+        EXPECT_EQ(DecodeStoredPassword(stored), ToCString(typed));
+        EXPECT_NE(stored.Str(), typed.toStdString());
+        EXPECT_NE(DecodeStoredPassword(other), ToCString(typed));
+        // Written to the machine store by the successful connect, never in the clear, and never logged.
+        const std::string store = shelltest::ReadText(folder / "registry");
+        EXPECT_NE(store.find(stored.Str()), std::string::npos);
+        EXPECT_EQ(store.find(typed.toStdString()), std::string::npos);
+        EXPECT_EQ(shelltest::ReadText(GetLogFilePath().Str()).find(typed.toStdString()), std::string::npos);
+    }
+}
+
+TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
+{
+    const kvtest::TestDatabase local = OtherDatabase();
+    int lenaPid = -1;
+    {
+        CSQLDatabase localAdmin;
+        ASSERT_EQ(localAdmin.Connect(local.dsn, local.user, local.password), 0) << Describe(localAdmin);
+        Prepare(localAdmin);
+        lenaPid = AddUser(localAdmin, "Lena", "Lokal", "Lokal-4", false);
+    }
+    SetDatabaseServer(local.dsn);
+    SetDatabaseUser(local.user);
+    SetDatabasePassword(local.password);
+    g_bNetworkMode = 1;
+
+    CLoginDlg dlg;
+    bool offered = false, hiddenAfter = false;
+    QStringList networkUsers, localUsers;
+    const int result = RunLogin(dlg, {{"CLoginDlg", [&](QWidget* login) {
+                                           offered = Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                                           networkUsers = Users(login);
+                                           Click(login, "eigeneDatenbank");
+                                           localUsers = Users(login);
+                                           hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                                           Choose(login, "Lokal, Lena");
+                                           Retype(login, "password", "Lokal-4");
+                                           Click(login, "ok");
+                                       }}});
+
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(networkUsers, (QStringList{"Berger, Hans", "Muster, Erika"}));
+    EXPECT_EQ(localUsers, QStringList{"Lokal, Lena"});
+    EXPECT_TRUE(hiddenAfter);
+    ASSERT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(GetDsnName(), CString(local.dsn));
+    EXPECT_EQ(g_bNetworkMode, 0) << "the connection values name the local database now";
+    EXPECT_EQ(g_nLoggedInPid, lenaPid);
+    kvtest::RawConnection raw(local);
+    EXPECT_EQ(std::to_string(theDatabase.GetUID()),
+              raw.Scalar("SELECT UID FROM Sys_Users WHERE pid = " + std::to_string(lenaPid)));
+}
+
+}  // namespace
+
+KALVOR_INSTANTIATE_ENGINES(LoginDlgTest);
