@@ -5,6 +5,11 @@
 // after one warm-up run counts.
 //
 // Prints every run and "seconds start_to_login <s>" (the goal is under 0.5).
+//
+// Then the time from the login dialog's OK to the main window shown: the administrator gets a known
+// password and no pending change, and with KALVOR_BENCH_STAMP=2 the program logs him in by itself and
+// writes "main-shown <ms since OK>", then closes its main window. The median of its own counts is
+// "seconds login_to_main <s>".
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -19,6 +24,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "dblib/PasswordHash.h"
+#include "tests/fixtures/TestDatabase.h"
 
 extern char** environ;
 
@@ -48,8 +56,9 @@ struct Run {
 };
 
 // Runs the program with the environment; its stdout goes nowhere, its stderr comes back through a pipe.
+// stamp: the line to wait for ("login-shown ", "main-shown "), or nullptr for none.
 Run Start(const fs::path& program, const std::vector<std::string>& arguments, const std::vector<std::string>& env,
-          bool waitForStamp, std::string* output = nullptr)
+          const char* stamp, std::string* output = nullptr)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -86,10 +95,10 @@ Run Start(const fs::path& program, const std::vector<std::string>& arguments, co
     ssize_t got;
     while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<size_t>(got));
-        const auto stamp = text.find("login-shown ");
-        if (waitForStamp && run.seconds < 0 && stamp != std::string::npos && text.find('\n', stamp) != std::string::npos) {
+        const auto at = stamp ? text.find(stamp) : std::string::npos;
+        if (run.seconds < 0 && at != std::string::npos && text.find('\n', at) != std::string::npos) {
             run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            run.ownMs = std::atoll(text.c_str() + stamp + 12);
+            run.ownMs = std::atoll(text.c_str() + at + std::strlen(stamp));
         }
     }
     close(pipeFds[0]);
@@ -99,8 +108,8 @@ Run Start(const fs::path& program, const std::vector<std::string>& arguments, co
         *output = text;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Die(program.filename().string() + " failed: " + text);
-    if (waitForStamp && run.seconds < 0)
-        Die("the login dialog was not shown: " + text);
+    if (stamp && run.seconds < 0)
+        Die(std::string("no \"") + stamp + "\" line: " + text);
     return run;
 }
 
@@ -131,9 +140,9 @@ int main()
                                     "KALVOR_BENCH_STAMP=1",
                                     "KALVOR_SERVER_PORT=0"};
     std::string variables;
-    Start(firstRun, {"--env"}, env, false, &variables);
+    Start(firstRun, {"--env"}, env, nullptr, &variables);
     // The one-time password goes nowhere: this database is thrown away.
-    Start(firstRun, {"--schema", KALVOR_SCHEMA_DIR}, env, false);
+    Start(firstRun, {"--schema", KALVOR_SCHEMA_DIR}, env, nullptr);
     size_t from = 0;
     while (from < variables.size()) {
         const size_t end = variables.find('\n', from);
@@ -145,16 +154,46 @@ int main()
         from = end + 1;
     }
 
-    Start(kalvor, {}, env, true); // warm-up: libraries and fonts into the page cache
+    Start(kalvor, {}, env, "login-shown "); // warm-up: libraries and fonts into the page cache
     std::vector<double> seconds;
     for (int i = 0; i < kRuns; ++i) {
-        const Run run = Start(kalvor, {}, env, true);
+        const Run run = Start(kalvor, {}, env, "login-shown ");
         std::printf("run %d: %.3f s (program's own count %lld ms)\n", i + 1, run.seconds, run.ownMs);
         seconds.push_back(run.seconds);
     }
     std::sort(seconds.begin(), seconds.end());
     const double median = (seconds[kRuns / 2 - 1] + seconds[kRuns / 2]) / 2;
     std::printf("seconds start_to_login %.3f\n", median);
+
+    // The administrator with a known password and no pending change, written past the program.
+    const std::string password = "BenchLogin42";
+    kvtest::TestDatabase database;
+    database.dsn = "KALVOR_BENCH_LOGIN";
+    database.user = "admin";
+    database.file = (work / "data" / "kalvor" / "Kalvor.db").string();
+    kvtest::RegisterDataSource(database.dsn, {{"Driver", "SQLite3"}, {"Database", database.file}, {"Timeout", "5000"}});
+    {
+        kvtest::RawConnection raw;
+        const std::string hash = HashUserPassword(password);
+        if (hash.empty() || !raw.Open(database) ||
+            !raw.Exec("UPDATE Sys_Users SET Password = '" + hash + "', MustChangePassword = 0"))
+            Die("cannot set the administrator's password: " + raw.LastError());
+    }
+    for (std::string& e : env)
+        if (e == "KALVOR_BENCH_STAMP=1")
+            e = "KALVOR_BENCH_STAMP=2";
+    env.push_back("KALVOR_BENCH_PASSWORD=" + password);
+
+    Start(kalvor, {}, env, "main-shown "); // warm-up
+    std::vector<double> toMain;
+    for (int i = 0; i < kRuns; ++i) {
+        const Run run = Start(kalvor, {}, env, "main-shown ");
+        std::printf("run %d: login to main %lld ms\n", i + 1, run.ownMs);
+        toMain.push_back(run.ownMs / 1000.0);
+    }
+    std::sort(toMain.begin(), toMain.end());
+    std::printf("seconds login_to_main %.3f\n", (toMain[kRuns / 2 - 1] + toMain[kRuns / 2]) / 2);
+    fs::remove_all(kvtest::TestFolder());
     fs::remove_all(work);
     return 0;
 }

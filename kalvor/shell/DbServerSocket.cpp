@@ -1,8 +1,13 @@
 #include "kalvor/shell/DbServerSocket.h"
 
+#include "kalvor/shell/RemoteDatabase.h"
+
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 
 CDbServerSocket theServerSocket;
 
@@ -27,6 +32,29 @@ bool SameSecret(const std::string& offered, const std::string& expected)
     return same;
 }
 
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether the server name means this computer itself, which the peer cannot reach by that name.
+bool IsLoopback(const std::string& server)
+{
+    const std::string name = Lower(server);
+    return name.empty() || name == "localhost" || name == "localhost." || name.rfind("127.", 0) == 0
+        || name == "::1" || name == "[::1]";
+}
+
+std::string ThisHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {0};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
 } // namespace
 
 void CDbRequest::Serialize(CArchive& archive)
@@ -39,9 +67,16 @@ void CDbRequest::Serialize(CArchive& archive)
 
 std::string DbServerAnswerPath(const DbServerCredentials& credentials)
 {
-    const std::string& name = credentials.databaseName;
-    const std::size_t slash = name.rfind('\\');
-    return "\\Kalvor_Database\\" + (slash == std::string::npos ? name : name.substr(slash + 1)) + ".mdb";
+    if (Lower(credentials.engine) != "postgresql" || credentials.databaseName.empty())
+        return {};
+    std::string host = IsLoopback(credentials.server) ? ThisHostName() : credentials.server;
+    if (host.empty())
+        return {};
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        host = "[" + host + "]";
+    const std::string port =
+        credentials.port.empty() ? std::to_string(kDefaultPostgresPort) : credentials.port;
+    return host + ":" + port + "/" + credentials.databaseName;
 }
 
 void CDbServerSocket::SetCredentialsProvider(CredentialsProvider provider)
@@ -90,8 +125,10 @@ std::unique_ptr<CSocketMessage> CDbServerSocket::AnswerRequest(std::unique_ptr<C
         const bool userOk = SameSecret(asked.text1.Str(), expected.user);
         const bool passwordOk = SameSecret(asked.text2.Str(), expected.password);
         if (userOk && passwordOk && !expected.user.empty()) {
-            answer->flag = 1;
-            answer->text1 = CString(DbServerAnswerPath(expected));
+            // A database that cannot be shared is refused even to the right login.
+            const std::string path = DbServerAnswerPath(expected);
+            answer->flag = path.empty() ? 0 : 1;
+            answer->text1 = CString(path);
         } else {
             if (found == m_addresses.end())
                 found = m_addresses.emplace(context.peerAddress, AddressRecord{}).first;

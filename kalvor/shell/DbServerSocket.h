@@ -1,7 +1,9 @@
 #pragma once
 // The LAN database server: another installation asks, with the database user and password of this
-// installation's database login, where the database lies, and gets the path below the share
-// "Kalvor_Database" of this computer. One message class serves as request and answer.
+// installation's database login, where the database lies, and gets "host:port/database" of the
+// PostgreSQL database this installation works on (the form of the Remote setting "RemoteDatabase").
+// An installation on the embedded SQLite database has nothing to share and refuses every request.
+// One message class serves as request and answer.
 //
 // Plain C++: the program connects it to its event loop (SetWatcher), to the program log
 // (SetLogHandler) and to the login it compares with (SetCredentialsProvider).
@@ -23,7 +25,7 @@ class CDbRequest : public CSocketMessage {
 public:
     // Wire order: kind, text1, text2, text3, flag.
     std::int32_t flag = 0; // answer: 1 when granted
-    CString text1;         // request kind 0: the user; answer: the path when granted, else empty
+    CString text1;         // request kind 0: the user; answer: "host:port/database" when granted, else empty
     CString text2;         // request kind 0: the password, in plain text
     CString text3;         // unused
     std::int32_t kind = 0; // an answer repeats the request's kind
@@ -35,10 +37,15 @@ public:
 struct DbServerCredentials {
     std::string user;
     std::string password;     // in plain text
-    std::string databaseName; // as the database object reports it; the part after the last '\' counts
+    std::string databaseName; // as the database object reports it
+    std::string engine;       // the database's DBMS name: "PostgreSQL", "SQLite", ...
+    std::string server;       // the data source's Servername; empty or a loopback name: this computer
+    std::string port;         // the data source's Port; empty: the standard port
 };
 
-// The path a granted request gets. The one place that decides the form of the answer.
+// What a granted request gets: "host:port/database" for a PostgreSQL database (a loopback server
+// replaced by this computer's host name, an IPv6 address in brackets), empty for any other engine,
+// which cannot be shared over the network. The one place that decides the form of the answer.
 std::string DbServerAnswerPath(const DbServerCredentials& credentials);
 
 class CDbServerSocket : public CMessageServerSocket {

@@ -8,6 +8,7 @@
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/LoginDlg.h"
 #include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/PasswordEdit.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
@@ -22,11 +23,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <odbcinst.h>
 
 #include <time.h>
 #include <unistd.h>
@@ -134,24 +140,60 @@ void TraceDecimalPoint(const char* format, const char* point)
     TraceLine(text);
 }
 
-// For the start-up benchmark (KALVOR_BENCH_STAMP=1): once the login dialog is on the screen, writes
-// "login-shown <ms since process start>" to stderr and cancels the dialog, which ends the start.
+// For the start-up benchmarks. KALVOR_BENCH_STAMP=1: writes "login-shown <ms since process start>" when the login dialog shows and
+// cancels it. KALVOR_BENCH_STAMP=2: logs the first user in with KALVOR_BENCH_PASSWORD, writes
+// "main-shown <ms since OK>" when the main frame shows and closes it, which ends the program.
 class LoginStamp : public QObject {
 public:
-    LoginStamp() { qApp->installEventFilter(this); }
-    ~LoginStamp() override { qApp->removeEventFilter(this); }
+    explicit LoginStamp(bool logIn) : m_logIn(logIn)
+    {
+        setParent(qApp);
+        qApp->installEventFilter(this);
+    }
+    ~LoginStamp() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && !m_done) {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (!m_loginSeen) {
             if (auto* login = dynamic_cast<CLoginDlg*>(watched)) {
-                m_done = true;
+                m_loginSeen = true;
                 // After the show's own events, so that the dialog has been laid out and painted once.
-                QTimer::singleShot(0, login, [login] {
-                    std::fprintf(stderr, "login-shown %lld\n", MillisecondsSinceProcessStart());
+                QTimer::singleShot(0, login, [this, login] {
+                    if (!m_logIn) {
+                        std::fprintf(stderr, "login-shown %lld\n", MillisecondsSinceProcessStart());
+                        std::fflush(stderr);
+                        login->reject();
+                        return;
+                    }
+                    auto* users = login->findChild<QListWidget*>(QStringLiteral("userList"));
+                    auto* password = login->findChild<CPasswordEdit*>(QStringLiteral("password"));
+                    auto* ok = login->findChild<QPushButton*>(QStringLiteral("ok"));
+                    const char* text = std::getenv("KALVOR_BENCH_PASSWORD");
+                    if (!users || !password || !ok || users->count() == 0) {
+                        login->reject();
+                        return;
+                    }
+                    users->setCurrentRow(0);
+                    password->SetPassword(QString::fromUtf8(text ? text : ""));
+                    m_ok.start();
+                    ok->click();
+                });
+            }
+        } else if (m_logIn && !m_mainSeen) {
+            if (auto* frame = dynamic_cast<CMainFrame*>(watched)) {
+                m_mainSeen = true;
+                QTimer::singleShot(0, frame, [this, frame] {
+                    std::fprintf(stderr, "main-shown %lld\n", static_cast<long long>(m_ok.elapsed()));
                     std::fflush(stderr);
-                    login->reject();
+                    frame->close();
+                    deleteLater();
                 });
             }
         }
@@ -159,14 +201,19 @@ protected:
     }
 
 private:
-    bool m_done = false;
+    bool m_logIn;
+    bool m_loginSeen = false;
+    bool m_mainSeen = false;
+    QElapsedTimer m_ok;
 };
 
 bool RunLoginDialog()
 {
-    std::unique_ptr<LoginStamp> stamp;
-    if (const char* bench = std::getenv("KALVOR_BENCH_STAMP"); bench && std::string(bench) == "1")
-        stamp = std::make_unique<LoginStamp>();
+    if (const char* bench = std::getenv("KALVOR_BENCH_STAMP")) {
+        const std::string mode(bench);
+        if (mode == "1" || mode == "2")
+            new LoginStamp(mode == "2"); // owned by the application; lives on to the main frame
+    }
     CLoginDlg login;
     return login.exec() == QDialog::Accepted;
 }
@@ -277,8 +324,14 @@ bool CKalvorApp::StartServer()
     theServerSocket.SetWatcher(m_watcher.get());
     theServerSocket.SetLogHandler([](const std::string& line) { WriteLogLine("%s", line.c_str()); });
     theServerSocket.SetCredentialsProvider([] {
+        const auto dsnValue = [](const char* key) {
+            char value[256] = {0};
+            SQLGetPrivateProfileString(GetDsnName().Str().c_str(), key, "", value, sizeof value, "odbc.ini");
+            return std::string(value);
+        };
         return DbServerCredentials{GetDatabaseUser().Str(), GetDatabasePassword().Str(),
-                                   theDatabase.GetDatabaseName()};
+                                   theDatabase.GetDatabaseName(), theDatabase.GetDatabaseEngine(),
+                                   dsnValue("Servername"), dsnValue("Port")};
     });
     const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
     if (!theServerSocket.Listen(port)) {

@@ -1,14 +1,9 @@
 // The archive's wire format and the message transport over loopback, driven by a small poll() loop.
 #include "dblib/MessageSocket.h"
 
-#include <gtest/gtest.h>
+#include "fixtures/SocketTestSupport.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
@@ -16,6 +11,10 @@
 #include <vector>
 
 namespace {
+
+using SocketTest::Hex;
+using SocketTest::PollLoop;
+using SocketTest::RawClient;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -52,17 +51,6 @@ std::string Encode(CSocketMessage& message)
     CArchive ar;
     message.Serialize(ar);
     return ar.GetStored();
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char b[4];
-    for (const unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        out += b;
-    }
-    return out;
 }
 
 // ---- the archive ----
@@ -199,91 +187,6 @@ TEST(Archive, OversizedOrReservedLengthsAreBadBeforeTheirBytesArrive)
 }
 
 // ---- the transport ----
-
-// The program's event loop in small: poll() over the watched descriptors.
-class PollLoop : public ISocketWatcher {
-public:
-    void Watch(int fd, std::function<void()> onReadable) override { m_watched[fd] = std::move(onReadable); }
-    void Unwatch(int fd) override { m_watched.erase(fd); }
-    bool IsWatched(int fd) const { return m_watched.count(fd) != 0; }
-
-    void RunOnce(int waitMs)
-    {
-        std::vector<pollfd> fds;
-        for (const auto& [fd, f] : m_watched)
-            fds.push_back({fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), waitMs) <= 0)
-            return;
-        for (const auto& p : fds) {
-            const auto it = m_watched.find(p.fd);
-            if (p.revents == 0 || it == m_watched.end())
-                continue;
-            const auto callback = it->second; // may unwatch itself
-            callback();
-        }
-    }
-
-    // Runs until done holds; false when it does not within a generous bound.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto end = Clock::now() + 5s;
-        while (!done()) {
-            if (Clock::now() > end)
-                return false;
-            RunOnce(10);
-        }
-        return true;
-    }
-
-private:
-    std::map<int, std::function<void()>> m_watched;
-};
-
-// A plain TCP client on loopback that sends raw bytes.
-class RawClient {
-public:
-    explicit RawClient(int port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
-    }
-    ~RawClient() { Close(); }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    void Send(const std::string& bytes)
-    {
-        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-    }
-    // Takes in what has arrived; notes when the server closed.
-    void Drain()
-    {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n > 0)
-                received.append(buffer, static_cast<std::size_t>(n));
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                closed = true;
-            if (n <= 0)
-                return;
-        }
-    }
-    bool connected = false;
-    bool closed = false;
-    std::string received;
-
-private:
-    int m_fd = -1;
-};
 
 class TestServer : public CMessageServerSocket {
 public:

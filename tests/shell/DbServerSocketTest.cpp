@@ -2,34 +2,24 @@
 // it, and the slow-down of repeated wrong answers.
 #include "kalvor/shell/DbServerSocket.h"
 
+#include "fixtures/SocketTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <map>
+#include <climits>
 #include <optional>
 #include <vector>
 
 namespace {
 
+using SocketTest::Hex;
+using SocketTest::PollLoop;
+using SocketTest::RawClient;
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char b[4];
-    for (const unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X ", c);
-        out += b;
-    }
-    return out;
-}
 
 std::string Encode(CDbRequest message)
 {
@@ -47,7 +37,7 @@ CDbRequest Request(std::int32_t kind, const char* user, const char* password)
     return r;
 }
 
-const DbServerCredentials kLogin{"Müller", "geheim€", "C:\\Daten\\Kalvor"};
+const DbServerCredentials kLogin{"Müller", "geheim€", "kalvor", "PostgreSQL", "server.buero", "5432"};
 
 // kind 0, "Müller", "geheim€", "", flag 0
 const std::string kGoodRequest("\x00\x00\x00\x00"
@@ -56,19 +46,19 @@ const std::string kGoodRequest("\x00\x00\x00\x00"
                                "\x00"
                                "\x00\x00\x00\x00",
                                24);
-// kind 0, "\Kalvor_Database\Kalvor.mdb", "", "", flag 1
+// kind 0, "server.buero:5432/kalvor", "", "", flag 1
 const std::string kGrant("\x00\x00\x00\x00"
-                         "\x1B\\Kalvor_Database\\Kalvor.mdb"
+                         "\x18server.buero:5432/kalvor"
                          "\x00\x00"
                          "\x01\x00\x00\x00",
-                         38);
+                         35);
 const std::string kRefusal(11, '\0');
 
 TEST(DbRequest, EncodesAndDecodesByteForByte)
 {
     EXPECT_EQ(Hex(Encode(Request(0, "Müller", "geheim€"))), Hex(kGoodRequest));
     CDbRequest grant;
-    grant.text1 = "\\Kalvor_Database\\Kalvor.mdb";
+    grant.text1 = "server.buero:5432/kalvor";
     grant.flag = 1;
     EXPECT_EQ(Hex(Encode(grant)), Hex(kGrant));
 
@@ -81,96 +71,48 @@ TEST(DbRequest, EncodesAndDecodesByteForByte)
     EXPECT_EQ(back.text2, "geheim€");
 }
 
-TEST(DbRequest, AnswerPathTakesTheDatabaseNameAfterItsLastBackslash)
+std::string ThisHost()
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"C:\\Daten\\Kalvor", "\\Kalvor_Database\\Kalvor.mdb"},
-        {"Kalvor", "\\Kalvor_Database\\Kalvor.mdb"},
-        {"a\\b\\Büro 2", "\\Kalvor_Database\\Büro 2.mdb"},
-        {"Daten\\", "\\Kalvor_Database\\.mdb"},
-    };
-    for (const auto& [name, path] : cases)
-        EXPECT_EQ(DbServerAnswerPath({"u", "p", name}), path) << name;
+    char name[HOST_NAME_MAX + 1] = {0};
+    ::gethostname(name, sizeof name - 1);
+    return name;
 }
 
-// The program's event loop in small: poll() over the watched descriptors.
-class PollLoop : public ISocketWatcher {
-public:
-    void Watch(int fd, std::function<void()> onReadable) override { m_watched[fd] = std::move(onReadable); }
-    void Unwatch(int fd) override { m_watched.erase(fd); }
+DbServerCredentials Login(const char* engine, const char* server, const char* port)
+{
+    DbServerCredentials login = kLogin;
+    login.engine = engine;
+    login.server = server;
+    login.port = port;
+    return login;
+}
 
-    void RunOnce(int waitMs)
-    {
-        std::vector<pollfd> fds;
-        for (const auto& [fd, f] : m_watched)
-            fds.push_back({fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), waitMs) <= 0)
-            return;
-        for (const auto& p : fds) {
-            const auto it = m_watched.find(p.fd);
-            if (p.revents == 0 || it == m_watched.end())
-                continue;
-            const auto callback = it->second; // may unwatch itself
-            callback();
-        }
-    }
-
-    // Runs until done holds; false when it does not within a generous bound.
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto end = Clock::now() + 5s;
-        while (!done()) {
-            if (Clock::now() > end)
-                return false;
-            RunOnce(10);
-        }
-        return true;
-    }
-
-private:
-    std::map<int, std::function<void()>> m_watched;
-};
-
-// A plain TCP client on loopback that sends raw bytes.
-class RawClient {
-public:
-    explicit RawClient(int port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
-    }
-    ~RawClient() { Close(); }
-    void Close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    void Send(const std::string& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void Drain()
-    {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n > 0)
-                received.append(buffer, static_cast<std::size_t>(n));
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
-                closed = true;
-            if (n <= 0)
-                return;
-        }
-    }
-    bool closed = false;
-    std::string received;
-
-private:
-    int m_fd = -1;
-};
+TEST(DbRequest, AnswerIsHostPortAndDatabaseOfAPostgresDatabaseOnly)
+{
+    const std::string host = ThisHost();
+    ASSERT_FALSE(host.empty());
+    const struct Case {
+        const char* engine;
+        const char* server;
+        const char* port;
+        std::string answer;
+    } cases[] = {
+        {"PostgreSQL", "server.buero", "5432", "server.buero:5432/kalvor"},
+        {"postgresql", "192.168.1.10", "5433", "192.168.1.10:5433/kalvor"},
+        {"PostgreSQL", "server.buero", "", "server.buero:5432/kalvor"},
+        {"PostgreSQL", "fd00::5", "5432", "[fd00::5]:5432/kalvor"},
+        {"PostgreSQL", "localhost", "5432", host + ":5432/kalvor"},
+        {"PostgreSQL", "LocalHost", "5432", host + ":5432/kalvor"},
+        {"PostgreSQL", "127.0.1.1", "5432", host + ":5432/kalvor"},
+        {"PostgreSQL", "::1", "5432", host + ":5432/kalvor"},
+        {"PostgreSQL", "", "", host + ":5432/kalvor"},
+        {"SQLite", "server.buero", "5432", ""},
+        {"", "server.buero", "5432", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DbServerAnswerPath(Login(c.engine, c.server, c.port)), c.answer)
+            << c.engine << " " << c.server << " " << c.port;
+}
 
 class CountingServer : public CDbServerSocket {
 public:
@@ -240,6 +182,9 @@ public:
 
 TEST_F(DbServer, AnswersByTheLoginItIsGiven)
 {
+    CDbRequest localGrant;
+    localGrant.text1 = CString(ThisHost() + ":5432/kalvor");
+    localGrant.flag = 1;
     struct Case {
         const char* name;
         std::optional<DbServerCredentials> login; // none: no provider
@@ -247,13 +192,17 @@ TEST_F(DbServer, AnswersByTheLoginItIsGiven)
         std::string answer;
     } cases[] = {
         {"right user and password", kLogin, Request(0, "Müller", "geheim€"), kGrant},
+        {"PostgreSQL on localhost answers this host", Login("PostgreSQL", "localhost", "5432"),
+         Request(0, "Müller", "geheim€"), Encode(localGrant)},
+        {"SQLite is refused to the right login", Login("SQLite", "", ""), Request(0, "Müller", "geheim€"),
+         kRefusal},
         {"password differs in case", kLogin, Request(0, "Müller", "GEHEIM€"), kRefusal},
         {"user differs in case", kLogin, Request(0, "müller", "geheim€"), kRefusal},
         {"password with a trailing blank", kLogin, Request(0, "Müller", "geheim€ "), kRefusal},
         {"kind 5 repeats its kind", kLogin, Request(5, "Müller", "geheim€"),
          std::string("\x05\x00\x00\x00", 4) + std::string(7, '\0')},
         {"no provider", std::nullopt, Request(0, "", ""), kRefusal},
-        {"no user configured", DbServerCredentials{"", "", "Kalvor"}, Request(0, "", ""), kRefusal},
+        {"no user configured", DbServerCredentials{"", "", "kalvor", "PostgreSQL", "server.buero", "5432"}, Request(0, "", ""), kRefusal},
     };
     for (const auto& c : cases) {
         now += CDbServerSocket::kWrongAnswerWindow; // no slow-down from the cases before
