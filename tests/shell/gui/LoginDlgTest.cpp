@@ -7,6 +7,7 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/LoginDlg.h"
+#include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/PasswordEdit.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/QtText.h"
@@ -729,5 +730,38 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
 }
 
 }  // namespace
+
+// Extras - Passwort ändern in the main window: the old password is checked and the new one stored as
+// a hash that verifies, for the logged-in user only.
+TEST_P(LoginDlgTest, ThePasswordChangeOfTheMainWindowStoresTheNewPassword)
+{
+    ASSERT_EQ(theDatabase.Connect(db.dsn, db.user, db.password), 0) << Describe(theDatabase);
+    bool mustChange = true;
+    ASSERT_EQ(theDatabase.Login(musterPid, kMusterPassword, &mustChange, true), 0) << Describe(theDatabase);
+    g_nLoggedInPid = musterPid;
+    const std::vector<std::string> before = UserRow(bergerPid);
+
+    CMainFrame frame;
+    QAction* command = frame.findChild<QAction*>(QStringLiteral("cmd32799"));
+    ASSERT_NE(command, nullptr);
+    Box box;
+    {
+        ModalScript script({{"CNewPasswordDlg",
+                             [](QWidget* dlg) {
+                                 Retype(dlg, "old", kMusterPassword);
+                                 Retype(dlg, "new", QStringLiteral("Neues-Wort-3ä"));
+                                 Retype(dlg, "confirm", QStringLiteral("Neues-Wort-3ä"));
+                                 Child<QPushButton>(dlg, "ok")->click();
+                             }},
+                            BoxStep(&box)});
+        command->trigger();
+    }
+    EXPECT_EQ(box.text, "Das Passwort wurde erfolgreich geändert.");
+    const std::vector<std::string> after = UserRow(musterPid);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(VerifyUserPassword(after[0], "Neues-Wort-3ä"));
+    EXPECT_FALSE(VerifyUserPassword(after[0], kMusterPassword));
+    EXPECT_EQ(UserRow(bergerPid), before);
+}
 
 KALVOR_INSTANTIATE_ENGINES(LoginDlgTest);
