@@ -334,7 +334,7 @@ bool CKalvorApp::StartServer()
                                    dsnValue("Servername"), dsnValue("Port")};
     });
     const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
-    if (!theServerSocket.Listen(port)) {
+    if (!theServerSocket.Listen(port, theSettings.Common.ServerAddress.Str())) {
         ReportError("Der Serversocket konnte nicht erstellt werden.",
                     "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
         return false;

@@ -198,6 +198,7 @@ bool LoadSettings()
         Number("Common", "AskMode", s.Common.AskMode, 1),
         Number("Common", "MainDb", s.Common.MainDb, 1),
         Number("Common", "FirstStart", s.Common.FirstStart, -1),
+        Text("Common", "ServerAddress", s.Common.ServerAddress, ""),
     };
 
     CRegistry registry;
@@ -263,6 +264,7 @@ bool SaveSettings()
     number("Common", "MainDb", s.Common.MainDb);
     number("Common", "AskMode", s.Common.AskMode);
     number("Common", "FirstStart", s.Common.FirstStart);
+    text("Common", "ServerAddress", s.Common.ServerAddress);
     LogStoreProblem(registry);
     return true;
 }

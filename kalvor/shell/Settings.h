@@ -51,6 +51,9 @@ struct CProgramSettings {
         int AskMode = 1; // 0 ask at each start, 1 always the local database, 2 always the network database
         int MainDb = 0;  // 1 this installation holds the master database, 0 a field copy
         int FirstStart = 0; // not 0: show the ReadMe window at start
+        // The numeric address of the interface the LAN database server listens on; empty: every
+        // interface. An office can keep the server off a network it does not trust.
+        CString ServerAddress;
     } Common;
 };
 

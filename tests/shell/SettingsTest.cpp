@@ -103,6 +103,7 @@ TEST_F(SettingsTest, StartUpSequenceWritesEveryValueButLocalLetter)
         {"Common", "MainDb", RegistryValue::Number(1)},
         {"Common", "AskMode", RegistryValue::Number(1)},
         {"Common", "FirstStart", RegistryValue::Number(0xFFFFFFFF)},
+        {"Common", "ServerAddress", RegistryValue::String("(not set)")},
     };
     std::size_t count = 0;
     for (const auto& [section, name, expected] : written) {

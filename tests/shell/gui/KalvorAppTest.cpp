@@ -458,6 +458,26 @@ TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)
     EXPECT_NE(ReadText(GetLogFilePath().Str()).find("Der Serversocket konnte nicht erstellt werden."), std::string::npos);
 }
 
+// The listening interface is a setting: an address that is not this computer's cannot be listened on,
+// which reports as a taken port does; the loopback address serves there and nowhere else.
+TEST_F(KalvorAppTest, TheServerListensOnTheInterfaceTheSettingNames)
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    registry.WriteString("Common", "ServerAddress", "192.0.2.1");
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_FALSE(theServerSocket.IsListening());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+
+    NewApp();
+    g_boxes.clear();
+    registry.WriteString("Common", "ServerAddress", "127.0.0.1");
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_TRUE(theServerSocket.IsListening());
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 // ---- Rows of instances that ended without shut-down --------------------------------------------------------
 
 TEST_F(KalvorAppTest, RowsOfEndedInstancesDoNotKeepTheViews)
