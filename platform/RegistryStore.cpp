@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/HexDigits.h"
 #include "platform/TextCase.h"
 
 #include <cerrno>
@@ -107,17 +108,6 @@ std::string Encode(std::string_view text, bool name)
         }
     }
     return out;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 bool Decode(std::string_view text, std::string& out)

@@ -1,6 +1,7 @@
 #include "kalvor/customers/CustomerKey.h"
 
 #include "kalvor/customers/CustomerNumbers.h"
+#include "platform/HexDigits.h"
 
 #include <cctype>
 #include <string>
@@ -17,17 +18,6 @@ bool IsKeyCharacter(char c)
         if (*p == c)
             return true;
     return false;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string Escape(const std::string& name)
