@@ -12,6 +12,7 @@
 #include "dblib/SQLDatabaseSec.h"
 
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlChars.h"
 #include "platform/TextCase.h"
 
 #include <cstddef>
@@ -20,6 +21,11 @@
 #include <string_view>
 
 namespace {
+
+using SqlChars::IsBlank;
+using SqlChars::IsOneOf;
+using SqlChars::IsWordChar;
+using SqlChars::IsWordStart;
 
 enum class Tok {
     Space,   // blanks, line ends and comments
@@ -34,21 +40,6 @@ struct Token {
     Tok kind;
     std::string text;
 };
-
-bool IsWordStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-}
-
-bool IsWordChar(unsigned char c)
-{
-    return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 // The end of a run enclosed by open ... close, a doubled close counting as data; the text's end when
 // it is never closed.
@@ -184,14 +175,6 @@ std::vector<Token> Tokenize(const std::string& s)
         out.push_back({kind, s.substr(start, i - start)});
     }
     return out;
-}
-
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view w : words)
-        if (TextCase::EqualNoCase(word, w))
-            return true;
-    return false;
 }
 
 // Words after which a table is read.

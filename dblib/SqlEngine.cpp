@@ -1,5 +1,7 @@
 #include "dblib/SqlEngine.h"
 
+#include "dblib/SqlChars.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
@@ -7,6 +9,11 @@
 #include <string_view>
 
 namespace {
+
+using SqlChars::IsBlank;
+using SqlChars::IsOneOf;
+using SqlChars::IsWordChar;
+using SqlChars::IsWordStart;
 
 // ---------------------------------------------------------------------------------------------
 // Names and keywords. Identifiers and keywords are ASCII in practice; both engines (and the
@@ -33,14 +40,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
         if (LowerAscii(a[i]) != LowerAscii(b[i]))
             return false;
     return true;
-}
-
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
-{
-    for (std::string_view w : words)
-        if (EqualNoCase(word, w))
-            return true;
-    return false;
 }
 
 // Words that end a table reference or cannot be a column: a word after a table name that is one
@@ -75,24 +74,9 @@ struct Token {
     std::string text;
 };
 
-bool IsWordStart(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
-}
-
-bool IsWordChar(unsigned char c)
-{
-    return IsWordStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 // What may stand between the # of a date literal: digits, separators, blanks and AM/PM.
@@ -128,8 +112,8 @@ std::vector<Token> Tokenize(const std::string& s)
         const std::size_t start = i;
         const char c = s[i];
         Tok kind = Tok::Punct;
-        if (IsSpace(c)) {
-            while (i < n && IsSpace(s[i]))
+        if (IsBlank(c)) {
+            while (i < n && IsBlank(s[i]))
                 ++i;
             kind = Tok::Space;
         } else if (c == '\'' || c == '"') {
