@@ -5,8 +5,8 @@
 // Prints "seconds <name> <s>" for every measurement and "ratio customer_list_100k_vs_client <x>"
 // (the list's refill / client). The opening (a new list filled and sorted by surname, once per program
 // start) is printed in seconds too.
+#include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
-#include "kalvor/documents/FlexGrid.h"
 #include "kalvor/shell/AppDatabase.h"
 
 #include "dblib/PasswordHash.h"

@@ -1,18 +1,30 @@
 // Kalvor: the office program of the insurance broker.
+#include "gui/QtText.h"
 #include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/KalvorApp.h"
+#include "kalvor/shell/TextHelpers.h"
 
 #include <QApplication>
+
+namespace {
+
+constexpr unsigned kAppTitle = 57344; // "Kalvor"
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvor"));
+    // The caption of the program's questions and notices.
+    QGuiApplication::setApplicationDisplayName(ToQ(LoadStr(kAppTitle)));
     InstallErrorBox();
     RegisterCustomerParts();
     RegisterRefdataParts();
+    RegisterDocumentParts();
 
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty())

@@ -1,14 +1,14 @@
 #include "kalvor/customers/AdressdatenDlg.h"
 
-#include "kalvor/customers/AddressService.h"
-#include "kalvor/customers/AdressePanel.h"
-#include "kalvor/customers/PersonAdresse.h"
-#include "kalvor/customers/PersonPanel.h"
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "kalvor/addresses/AddressService.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
+#include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/QtText.h"
+#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

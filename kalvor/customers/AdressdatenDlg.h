@@ -18,7 +18,7 @@
 // Object names: the dialog "AdressdatenDlg"; the frames "personendaten" (person panel) and "adresse"
 // (address panel); the buttons "ok", "abbrechen", "loeschen". Message boxes: "nachnameBox",
 // "loeschenBox", "kundeNichtGeloeschtBox".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include <QString>
 

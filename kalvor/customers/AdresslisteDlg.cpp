@@ -1,21 +1,19 @@
 #include "kalvor/customers/AdresslisteDlg.h"
 
-#include "kalvor/customers/AdressePanel.h"
-#include "kalvor/customers/FirmenDialog.h"
+#include "gui/DialogParts.h"
+#include "gui/FlexGrid.h"
+#include "gui/MarkPicture.h"
+#include "gui/QtText.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonService.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
-#include "kalvor/customers/PersonService.h"
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
-#include "kalvor/documents/FlexGrid.h"
-#include "kalvor/documents/MarkPicture.h"
-#include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DialogParts.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/UserViews.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -252,7 +250,7 @@ void CAdresslisteDlg::OnDblClickGrid()
     bool refill = false;
     const int fid = CellInt(r, kFId);
     if (IsCompanyRow(r) && fid > 0) {
-        refill = RunFirmenDlg(0, fid) == QDialog::Accepted;
+        refill = RunDialog(FirmenDlgRequest{0, fid}) == QDialog::Accepted;
     } else {
         const int pid = CellInt(r, kPid);
         if (pid > 0)
@@ -264,7 +262,7 @@ void CAdresslisteDlg::OnDblClickGrid()
 
 void CAdresslisteDlg::OnNeueFirmenAdresse()
 {
-    if (RunFirmenDlg(-1, -1) == QDialog::Accepted)
+    if (RunDialog(FirmenDlgRequest{-1, -1}) == QDialog::Accepted)
         RefillAdressliste();
 }
 
@@ -374,31 +372,10 @@ void CAdresslisteDlg::OnBriefFax()
         return;
     }
 
-    CAuswahlBriefvorlagenDlg vorlagen;
-    CSelBrief selBrief;
-    short code = selBrief.ClearSelection();
-    bool written = Succeeded(code) || code == kResultNoData;
-    for (long row : marked) {
-        if (!written)
-            break;
-        selBrief.pid = CellInt(row, kPid);
-        selBrief.fid = IsCompanyRow(row) ? CellInt(row, kFId) : 0;
-        selBrief.id = CellInt(row, kAdresseId);
-        selBrief.SelId = 0;
-        selBrief.Kdnr = CString();
-        selBrief.Versicherungsnr = CString();
-        written = Succeeded(selBrief.FillRecord());
-    }
-    if (!written) {
-        // A letter to part of the marked addressees would look complete: none is prepared.
-        selBrief.ClearSelection();
-        ShowBox("fehlerBox", ToQ(LoadStr(kTextErrorCaption)),
-                QStringLiteral("Die Empfänger konnten nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
-                               "werden. Es wird kein Brief vorbereitet.")
-                    .arg(ToQ(CSelBrief::kDataSource)));
-        return;
-    }
-    vorlagen.DoModal();
+    BriefauswahlRequest request{this, {}};
+    for (long row : marked)
+        request.empfaenger.push_back({CellInt(row, kPid), IsCompanyRow(row) ? CellInt(row, kFId) : 0, CellInt(row, kAdresseId)});
+    RunDialog(request);
 }
 
 int CAdresslisteDlg::CellInt(long row, long col) const

@@ -20,7 +20,7 @@
 // Object names: "AdresslisteDlg"; the grid "grid"; the buttons "ok", "neueFirmenAdresse",
 // "neuePrivatAdresse", "adresseLoeschen", "briefFax"; message boxes "loeschenFrage", "hinweisBox",
 // "fehlerBox".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

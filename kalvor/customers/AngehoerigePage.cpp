@@ -1,10 +1,10 @@
 #include "kalvor/customers/AngehoerigePage.h"
 
+#include "gui/DateField.h"
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
+#include "gui/RefComboBox.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DateField.h"
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/QtText.h"
-#include "kalvor/shell/RefComboBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -16,8 +16,8 @@
 // Object names: the window "AngehoerigePage"; "partnerVorname", "partnerZusatz", "partnerNachname",
 // "partnerGeburtstag", "partnerBeruf", "arbeitsverhaeltnis", "kontonr", "blz", "bank"; for child N (1 to
 // 6) "kindNVorname", "kindNZusatz", "kindNNachname", "kindNGeburtstag". Message box: "geburtsdatumBox".
+#include "gui/RowState.h"
 #include "kalvor/customers/KundenPage.h"
-#include "kalvor/shell/RowState.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "kalvor/customers/ArbeitgeberPage.h"
 
-#include "kalvor/customers/AdressePanel.h"
-#include "kalvor/customers/AnsprechpartnerPanel.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/QtText.h"
-#include "kalvor/shell/RefComboBox.h"
+#include "gui/DialogParts.h"
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
+#include "gui/RefComboBox.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -18,9 +18,9 @@
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
 // "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message box "hinweisBox".
+#include "kalvor/addresses/CompanyService.h"
 #include "kalvor/customers/EmployerService.h"
 #include "kalvor/customers/KundenPage.h"
-#include "kalvor/refdata/CompanyService.h"
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;

@@ -1,6 +1,6 @@
 #include "kalvor/customers/CustomerFolder.h"
 
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/TextHelpers.h"
 
 #include <QChar>

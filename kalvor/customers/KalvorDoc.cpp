@@ -1,10 +1,10 @@
 #include "kalvor/customers/KalvorDoc.h"
 
+#include "gui/QtText.h"
 #include "kalvor/customers/CustomerKey.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenTabCtrl.h"
 #include "kalvor/shell/ChildFrame.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TextHelpers.h"
 
 #include <QCloseEvent>

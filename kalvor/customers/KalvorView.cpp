@@ -1,8 +1,8 @@
 #include "kalvor/customers/KalvorView.h"
 
+#include "gui/QtText.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KundenTabCtrl.h"
-#include "kalvor/shell/QtText.h"
 
 #include <QMdiSubWindow>
 #include <QVBoxLayout>

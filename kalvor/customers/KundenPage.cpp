@@ -1,7 +1,7 @@
 #include "kalvor/customers/KundenPage.h"
 
+#include "gui/QtText.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/QtText.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

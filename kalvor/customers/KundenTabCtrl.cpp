@@ -1,7 +1,7 @@
 #include "kalvor/customers/KundenTabCtrl.h"
 
+#include "gui/QtText.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TextHelpers.h"
 
 #include <QMessageBox>

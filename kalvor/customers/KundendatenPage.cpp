@@ -1,18 +1,18 @@
 #include "kalvor/customers/KundendatenPage.h"
 
-#include "kalvor/customers/AdressePanel.h"
+#include "gui/DateField.h"
+#include "gui/DialogParts.h"
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
+#include "gui/RefComboBox.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
+#include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/CustomerNumbers.h"
-#include "kalvor/customers/PersonAdresse.h"
-#include "kalvor/customers/PersonPanel.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DateField.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/QtText.h"
-#include "kalvor/shell/RefComboBox.h"
+#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

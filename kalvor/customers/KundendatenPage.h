@@ -22,10 +22,10 @@
 // person panel), "adresse" (frame with the address panel), "kontonr", "blz", "bank", "kontonr2", "blz2",
 // "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
 // Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox".
-#include "kalvor/customers/AddressService.h"
+#include "gui/RowState.h"
+#include "kalvor/addresses/AddressService.h"
+#include "kalvor/addresses/PersonService.h"
 #include "kalvor/customers/KundenPage.h"
-#include "kalvor/customers/PersonService.h"
-#include "kalvor/shell/RowState.h"
 
 #include "platform/CString.h"
 

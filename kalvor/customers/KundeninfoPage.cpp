@@ -1,11 +1,11 @@
 #include "kalvor/customers/KundeninfoPage.h"
 
-#include "kalvor/documents/FlexGrid.h"
-#include "kalvor/documents/PostausgangDlg.h"
+#include "gui/FlexGrid.h"
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include "dblib/SqlText.h"
 
@@ -203,9 +203,7 @@ void CKundeninfoPage::OnDblClick()
     const int kdIn = SelectedKdIn();
     if (kdIn < 1)
         return;
-    CPostausgangDlg dlg(GetWindow());
-    dlg.m_nKdIn = kdIn;
-    if (dlg.DoModal() != QDialog::Accepted)
+    if (RunDialog(PostausgangDlgRequest{GetWindow(), kdIn, -1}) != QDialog::Accepted)
         return;
     FillKundeninfo();
     Resort();
@@ -214,10 +212,7 @@ void CKundeninfoPage::OnDblClick()
 
 void CKundeninfoPage::OnNeu()
 {
-    CPostausgangDlg dlg(GetWindow());
-    dlg.m_nKdIn = -1;
-    dlg.m_nKdId = m_nKdId;
-    if (dlg.DoModal() != QDialog::Accepted)
+    if (RunDialog(PostausgangDlgRequest{GetWindow(), -1, m_nKdId}) != QDialog::Accepted)
         return;
     FillKundeninfo();
     Resort();

@@ -1,14 +1,14 @@
 #include "kalvor/customers/KundenlistePanel.h"
 
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
-#include "kalvor/documents/FlexGrid.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -1,10 +1,10 @@
 #include "kalvor/customers/KundennummerDlg.h"
 
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -14,7 +14,7 @@
 //
 // Object names: "kundennummer" (1005), "kundenMax" (1006), "labelKundennummer", "labelKundenMax",
 // "ok", "cancel"; the message boxes: "valueErrorBox" and "lowerNumberBox".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

@@ -1,7 +1,10 @@
 #include "kalvor/customers/ListenDialoge.h"
 
+#include "kalvor/addresses/CompanyService.h"
 #include "kalvor/customers/AdressdatenDlg.h"
-#include "kalvor/refdata/FirmenDlg.h"
+#include "kalvor/shell/TableErrorBox.h"
+
+#include "gui/QtText.h"
 
 namespace customers {
 
@@ -14,8 +17,11 @@ int RunAdressdatenDlg(int pid)
 
 short DeleteFirma(int fid, int id)
 {
-    refdata::CFirmenDlg dlg;
-    return dlg.DeleteFirma(fid, id);
+    std::string failedRead;
+    const short code = CCompanyService().Delete(fid, id, &failedRead);
+    if (!failedRead.empty())
+        ShowReadError(nullptr, ToQ(failedRead));
+    return code;
 }
 
 } // namespace customers

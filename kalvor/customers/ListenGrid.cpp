@@ -1,8 +1,8 @@
 #include "kalvor/customers/ListenGrid.h"
 
-#include "kalvor/documents/FlexGrid.h"
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 namespace customers {

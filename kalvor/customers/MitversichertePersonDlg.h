@@ -22,8 +22,8 @@
 // with the person panel), "adresse" (frame with the address panel), "familienstand", "nationalitaet",
 // "arbeitsverhaeltnis", "geburtstag", "gelBeruf", "derzBeruf", "branche", "funktion", "konto", "blz",
 // "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox".
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/RowState.h"
+#include "gui/KalvorDialog.h"
+#include "gui/RowState.h"
 
 #include <QString>
 

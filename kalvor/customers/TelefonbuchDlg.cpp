@@ -1,15 +1,15 @@
 #include "kalvor/customers/TelefonbuchDlg.h"
 
-#include "kalvor/customers/FirmenDialog.h"
+#include "gui/DialogParts.h"
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
-#include "kalvor/documents/FlexGrid.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/UserViews.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -252,7 +252,7 @@ void CTelefonbuchDlg::OnDblClickGrid()
         if (rowPid > 0)
             refill = RunAdressdatenDlg(rowPid) == QDialog::Accepted;
     } else {
-        refill = RunFirmenDlg(-1, rowFid) == QDialog::Accepted;
+        refill = RunDialog(FirmenDlgRequest{-1, rowFid}) == QDialog::Accepted;
     }
     if (refill)
         FillTelefonbuch();

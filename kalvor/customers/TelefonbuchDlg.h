@@ -12,8 +12,8 @@
 //
 // Object names: "TelefonbuchDlg"; the grid "grid"; the buttons "ok" and "email"; the text "mailHinweis";
 // message boxes "hinweisBox", "empfaengerNichtAkzeptiert", "fehlendeEmailAdresse".
-#include "kalvor/documents/SimpleMAPI.h"
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
+#include "gui/SimpleMAPI.h"
 
 class CFlexGrid;
 class QLabel;

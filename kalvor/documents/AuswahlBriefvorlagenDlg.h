@@ -9,8 +9,8 @@
 //
 // Object names: "AuswahlBriefvorlagenDlg"; the grid "grid" (columns: mark, "Dateiname", "Beschreibung",
 // the hidden BrId, the folder); the text "notice"; the buttons "ok" and "abbrechen".
+#include "gui/KalvorDialog.h"
 #include "kalvor/documents/SelBrief.h"
-#include "kalvor/shell/KalvorDialog.h"
 
 #include "platform/CString.h"
 

@@ -1,12 +1,12 @@
 #include "kalvor/documents/PostausgangDlg.h"
 
-#include "kalvor/customers/AdressauswahlPanel.h"
-#include "kalvor/customers/AdressePanel.h"
+#include "gui/DateField.h"
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/DateField.h"
-#include "kalvor/shell/DialogParts.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -19,8 +19,8 @@
 // "ausgang", "stichwort", "bemerkung", the group box "anschrift" with the chooser "AdressauswahlPanel";
 // the buttons "ok", "abbrechen", "neu", "loeschen", "brief". Message boxes: "keineAdresseBox",
 // "nichtVerfuegbarBox".
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/RowState.h"
+#include "gui/KalvorDialog.h"
+#include "gui/RowState.h"
 
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"

@@ -1,9 +1,9 @@
 #include "kalvor/refdata/FirmenDlg.h"
 
-#include "kalvor/customers/AdressePanel.h"
-#include "kalvor/customers/AnsprechpartnerPanel.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/QtText.h"
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 

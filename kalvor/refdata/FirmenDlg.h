@@ -20,9 +20,9 @@
 // address panel), "ansprechpartner" (frame with the contact persons panel), the buttons "neu", "ok",
 // "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner". Message box
 // "hinweisBox".
-#include "kalvor/refdata/CompanyService.h"
-#include "kalvor/shell/KalvorDialog.h"
-#include "kalvor/shell/RowState.h"
+#include "gui/KalvorDialog.h"
+#include "gui/RowState.h"
+#include "kalvor/addresses/CompanyService.h"
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;

@@ -2,6 +2,7 @@
 
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 namespace {
 
@@ -12,6 +13,12 @@ constexpr unsigned int kCommandVersicherungsgesellschaften = 32776;
 
 void RegisterRefdataParts()
 {
+    RegisterDialog<FirmenDlgRequest>([](const FirmenDlgRequest& request) {
+        refdata::CFirmenDlg dlg;
+        dlg.m_nMode = request.mode;
+        dlg.FId = request.fid;
+        return dlg.DoModal();
+    });
     SetCommandHandler(kCommandVersicherungsgesellschaften, [] {
         refdata::CFirmenDlg dlg;
         dlg.m_nMode = 1;

@@ -1,7 +1,7 @@
 #include "kalvor/shell/CertificateImport.h"
 
 #include "dblib/Lodriner.h"
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

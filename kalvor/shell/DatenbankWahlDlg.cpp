@@ -1,7 +1,7 @@
 #include "kalvor/shell/DatenbankWahlDlg.h"
 
+#include "gui/QtText.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 
 #include <QButtonGroup>

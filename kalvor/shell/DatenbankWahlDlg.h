@@ -2,7 +2,7 @@
 // CDatenbankWahlDlg: asks at start whether to work on the local database or on the network database,
 // when the settings say to ask. Each choice shows the data source it leads to: the local one of the
 // Database settings, and "KALV_REMOTE" (the master) or "KALV_LOCAL" (the field copy) by MainDb.
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

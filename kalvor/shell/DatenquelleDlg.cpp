@@ -1,7 +1,7 @@
 #include "kalvor/shell/DatenquelleDlg.h"
 
 #include "dblib/DataSources.h"
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 //
 // OK is enabled while a data source is selected; a double click chooses it too. Object names: "list"
 // (columns name and driver), "empty" (the note shown when none is configured), "ok", "cancel".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

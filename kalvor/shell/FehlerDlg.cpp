@@ -1,6 +1,6 @@
 #include "kalvor/shell/FehlerDlg.h"
 
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,5 +1,6 @@
 #include "kalvor/shell/KalvorApp.h"
 
+#include "gui/PasswordEdit.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -8,7 +9,6 @@
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/LoginDlg.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/PasswordEdit.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"

@@ -1,8 +1,8 @@
 #include "kalvor/shell/KundennummernReservierungDlg.h"
 
+#include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

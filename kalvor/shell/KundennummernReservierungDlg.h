@@ -6,7 +6,7 @@
 // refused and the dialog stays open.
 //
 // Object names: "count" (the edit), "ok", "cancel".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 #include "kalvor/shell/NumberReservation.h"
 
 #include "platform/CString.h"

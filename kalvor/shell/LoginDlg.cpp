@@ -1,11 +1,11 @@
 #include "kalvor/shell/LoginDlg.h"
 
 #include "dblib/SQLResultCodes.h"
+#include "gui/PasswordEdit.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/NewPasswordDlg.h"
-#include "kalvor/shell/PasswordEdit.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -1,10 +1,10 @@
 #include "kalvor/shell/NewPasswordDlg.h"
 
 #include "dblib/Lodriner.h"
+#include "gui/DialogParts.h"
+#include "gui/PasswordEdit.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/CertificateImport.h"
-#include "kalvor/shell/DialogParts.h"
-#include "kalvor/shell/PasswordEdit.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 
 #include <QCheckBox>

@@ -19,7 +19,7 @@
 // "copyPath", "mailSupport", "profileLabel", "mapiProfile", "mapiPasswordLabel", "mapiPassword",
 // "mailHint", "createAppointment", "showAppointment", "setReminder", "minutesLabel", "minutes", "ok",
 // "cancel". File choosers: "scanProgramChooser", "certificateChooser".
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

@@ -1,6 +1,6 @@
 #include "kalvor/shell/Placeholders.h"
 
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

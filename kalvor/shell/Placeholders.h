@@ -7,7 +7,7 @@
 // The dialogs run modally with "OK" (object name "ok") as their only button; the text has the object
 // name "notice". Members that the main frame or other windows set before a run are there already, so
 // that callers compile unchanged against the real classes.
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

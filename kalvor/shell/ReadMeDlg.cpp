@@ -1,7 +1,7 @@
 #include "kalvor/shell/ReadMeDlg.h"
 
-#include "kalvor/shell/QtText.h"
-#include "kalvor/shell/RtfReader.h"
+#include "gui/QtText.h"
+#include "gui/RtfReader.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/TextHelpers.h"
 

@@ -1,7 +1,8 @@
 #include "kalvor/shell/SynchronisationDlg.h"
 
+#include "gui/BitteWartenDlg.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/BitteWartenDlg.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/FieldCopy.h"
 #include "kalvor/shell/KalvorApp.h"
@@ -9,7 +10,6 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/VerbindenDlg.h"

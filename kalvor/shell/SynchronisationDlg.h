@@ -20,7 +20,7 @@
 // happens. The restart is ProgramRestart's: the program starts itself anew and closes its main window.
 //
 // Object names: "aussendienst" (1723), "synchronisieren" (1161), "ok" (1).
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "dblib/SQLDatabaseSync.h"
 

@@ -1,6 +1,6 @@
 #include "kalvor/shell/TableErrorBox.h"
 
-#include "kalvor/shell/QtText.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/TextHelpers.h"
 
 #include <QMessageBox>

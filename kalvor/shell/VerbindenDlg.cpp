@@ -1,8 +1,8 @@
 #include "kalvor/shell/VerbindenDlg.h"
 
 #include "dblib/DataSources.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/SharedFolder.h"

@@ -8,7 +8,7 @@
 // the master.
 //
 // Whether the master's server answers is left to the connect of the login, which reports its own error.
-#include "kalvor/shell/KalvorDialog.h"
+#include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 

@@ -1,10 +1,10 @@
 // The template choice: it registers the template files of the installation's folder "Vorlagen" and lists
 // them by name, says that writing the letters is not available yet, and shows the read failure when the
 // letter-template database cannot be used.
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
-#include "kalvor/documents/FlexGrid.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 
 #include "documents/LetterDatabase.h"

@@ -2,8 +2,8 @@
 // The lists of addresses and phone numbers on a prepared database of either engine: the logged-in user's
 // views as the start creates them, the letter-template database, rows of persons and companies, and the
 // mouse on a grid.
-#include "kalvor/documents/FlexGrid.h"
-#include "kalvor/shell/QtText.h"
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/UserViews.h"
 
 #include "customers/CustomerNumbersFixture.h"

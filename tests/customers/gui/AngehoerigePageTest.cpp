@@ -3,7 +3,7 @@
 // changed; a row that could not be read is never overwritten.
 #include "customers/gui/CustomerWindowFixture.h"
 
-#include "kalvor/shell/DateField.h"
+#include "gui/DateField.h"
 
 #include <QDate>
 

@@ -5,7 +5,7 @@
 // buttons.
 #include "customers/gui/CustomerWindowFixture.h"
 
-#include "kalvor/customers/AnsprechpartnerPanel.h"
+#include "kalvor/addresses/AnsprechpartnerPanel.h"
 
 #include <QListWidget>
 

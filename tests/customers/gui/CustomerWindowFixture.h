@@ -3,10 +3,10 @@
 // registered and a customer list that records what the frame passes on, opening by key or as a new
 // customer, typing into the customer data page, choosing tabs, closing, and the rows of the tables the
 // window writes, read through the test's own connection.
+#include "gui/DateField.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenTabCtrl.h"
-#include "kalvor/shell/DateField.h"
 #include "kalvor/shell/MainFrame.h"
 
 #include "customers/CustomerNumbersFixture.h"

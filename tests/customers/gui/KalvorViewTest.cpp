@@ -3,8 +3,8 @@
 // later visits of the first tab too and when only the number changed.
 #include "customers/gui/CustomerWindowFixture.h"
 
+#include "gui/FlexGrid.h"
 #include "kalvor/customers/CustomerFolder.h"
-#include "kalvor/documents/FlexGrid.h"
 
 #include <filesystem>
 

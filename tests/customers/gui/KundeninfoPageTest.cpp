@@ -3,9 +3,9 @@
 // deletes the clicked one; a customer without a number sees none of the entries that belong to nobody.
 #include "customers/gui/CustomerWindowFixture.h"
 
+#include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "kalvor/customers/KundeninfoPage.h"
-#include "kalvor/documents/FlexGrid.h"
-#include "kalvor/shell/QtText.h"
 
 #include <QDate>
 #include <QDateEdit>

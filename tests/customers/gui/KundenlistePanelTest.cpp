@@ -1,11 +1,11 @@
 // The customer list in the main frame on both engines: which customers it shows and how it sorts, one
 // window per customer however often he is opened, the marks of open customers, and deleting a customer
 // with everything that is his alone, in one piece or not at all, never under his open window.
+#include "gui/FlexGrid.h"
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundenlistePanel.h"
-#include "kalvor/documents/FlexGrid.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/Placeholders.h"
 

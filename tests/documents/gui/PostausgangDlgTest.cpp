@@ -2,7 +2,7 @@
 // nothing, an empty entry is not stored, an update needs an address, "Neu" stores and starts the next
 // entry of the same customer, "Löschen" deletes the entry and keeps the dialog open. The recipient comes
 // from the address chooser in "Anschrift": its address is stored with the entry or not at all.
-#include "kalvor/customers/AdressauswahlPanel.h"
+#include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/shell/Placeholders.h"
 

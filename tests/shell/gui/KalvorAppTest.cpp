@@ -8,13 +8,13 @@
 // Erika Muster (group 2, nothing pending); the settings name the database; a private world of settings
 // store, temp folder and runtime folder. Error boxes are recorded, not shown. The LAN server listens
 // on a free port unless a test says otherwise.
+#include "gui/PasswordEdit.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/PasswordEdit.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Registry.h"

@@ -1,9 +1,9 @@
 // The main frame: its menus with their prompts, the database pane, the commands and the dialogs they
 // open, the resubmission and ReadMe windows, and the document functions other windows call.
-#include "kalvor/shell/MainFrame.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Settings.h"
 
 #include "../ShellTestSupport.h"

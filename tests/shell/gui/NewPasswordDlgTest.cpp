@@ -1,7 +1,7 @@
 // The password dialog: what each of its forms shows, when OK may be pressed, the refusal of two
 // different entries, a second run over the first run's entries, and the certificate import.
+#include "gui/PasswordEdit.h"
 #include "kalvor/shell/NewPasswordDlg.h"
-#include "kalvor/shell/PasswordEdit.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/Lodriner.h"

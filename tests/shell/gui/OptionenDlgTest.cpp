@@ -1,9 +1,9 @@
 // The options dialog: every setting through the registry store and back, Cancel, the enabling of its
 // groups, the connection tests against real data sources, the choice of a data source, the certificate
 // import and the values it refuses.
+#include "gui/PasswordEdit.h"
+#include "gui/QtText.h"
 #include "kalvor/shell/OptionenDlg.h"
-#include "kalvor/shell/PasswordEdit.h"
-#include "kalvor/shell/QtText.h"
 #include "kalvor/shell/Registry.h"
 #include "kalvor/shell/Settings.h"
 

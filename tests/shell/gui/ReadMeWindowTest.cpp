@@ -1,10 +1,10 @@
 // The ReadMe window and the customer frame: what the window shows from the installation folder, how it
 // sits in the main window's area, that closing it ends the first start, and printing a document to PDF.
+#include "gui/DocumentPrint.h"
+#include "gui/RtfReader.h"
 #include "kalvor/shell/ChildFrame.h"
-#include "kalvor/shell/DocumentPrint.h"
 #include "kalvor/shell/FirstStartFrame.h"
 #include "kalvor/shell/ReadMeDlg.h"
-#include "kalvor/shell/RtfReader.h"
 #include "kalvor/shell/Settings.h"
 
 #include "../ShellTestSupport.h"

@@ -1,0 +1,131 @@
+#include "gui/DateField.h"
+
+#include "gui/QtText.h"
+#include "platform/TextFormat.h"
+
+#include "dblib/SqlText.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDate>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QValidator>
+
+namespace {
+
+const QString kShownFormat = QStringLiteral("dd.MM.yyyy");
+
+// A complete date typed as d.M.yyyy; the null QDate otherwise. Four-digit years from 1000 on only: the
+// date texts of the program and the database are written with four digits.
+QDate ParseDay(const QString& text)
+{
+    static const QRegularExpression complete(QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4})$)"));
+    const QRegularExpressionMatch m = complete.match(text.trimmed());
+    if (!m.hasMatch())
+        return QDate();
+    const QDate day(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return day.isValid() && day.year() >= 1000 ? day : QDate();
+}
+
+class CDateValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override
+    {
+        const QString text = input.trimmed();
+        if (text.isEmpty())
+            return Acceptable;
+        static const QRegularExpression typing(QStringLiteral(R"(^\d{1,2}(\.(\d{1,2}(\.\d{0,4})?)?)?$)"));
+        if (!typing.match(text).hasMatch())
+            return Invalid;
+        return ParseDay(text).isValid() ? Acceptable : Intermediate;
+    }
+};
+
+}  // namespace
+
+CDateField::CDateField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setValidator(new CDateValidator(this));
+    setPlaceholderText(QStringLiteral("TT.MM.JJJJ"));
+    setClearButtonEnabled(true);
+    QAction* calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setObjectName("calendarAction");
+    calendar->setToolTip(QStringLiteral("Kalender"));
+    connect(calendar, &QAction::triggered, this, &CDateField::ShowCalendar);
+    connect(this, &QLineEdit::editingFinished, this, &CDateField::Normalize);
+}
+
+void CDateField::SetDate(const COleDateTime& date)
+{
+    setText(date.GetStatus() == COleDateTime::valid ? ToQ(DateToStr(date)) : QString());
+}
+
+COleDateTime CDateField::Date() const
+{
+    COleDateTime date;
+    if (IsEmpty()) {
+        date.SetStatus(COleDateTime::null);
+        return date;
+    }
+    const QDate day = ParseDay(text());
+    if (!day.isValid()) {
+        date.SetStatus(COleDateTime::invalid);
+        return date;
+    }
+    date.SetDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+    return date;
+}
+
+bool CDateField::IsEmpty() const
+{
+    return text().trimmed().isEmpty();
+}
+
+bool CDateField::IsValid() const
+{
+    return IsEmpty() || ParseDay(text()).isValid();
+}
+
+CSQLString CDateField::SqlLiteral() const
+{
+    return DateSqlLiteral(Date());
+}
+
+void CDateField::Normalize()
+{
+    const QDate day = ParseDay(text());
+    if (day.isValid() && text() != day.toString(kShownFormat))
+        setText(day.toString(kShownFormat));
+}
+
+void CDateField::ShowCalendar()
+{
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setObjectName("calendar");
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->setGridVisible(true);
+    const QDate shown = ParseDay(text());
+    calendar->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](QDate day) {
+        setText(day.toString(kShownFormat));
+        calendar->close();
+    });
+    connect(calendar, &QCalendarWidget::activated, this, [this, calendar](QDate day) {
+        setText(day.toString(kShownFormat));
+        calendar->close();
+    });
+    calendar->adjustSize();
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+}
+
+CSQLString DateSqlLiteral(const COleDateTime& date)
+{
+    // DateToStr gives the empty text for a date that is not valid, and the empty text's literal is NULL.
+    return ::SqlLiteral(CSQLString(DateToStr(date)));
+}

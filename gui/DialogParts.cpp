@@ -1,0 +1,74 @@
+#include "gui/DialogParts.h"
+
+#include "gui/PasswordEdit.h"
+#include "gui/QtText.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QLineEdit* NewEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+CPasswordEdit* NewPasswordEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new CPasswordEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton* NewButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QLabel* NewNamedLabel(QWidget* parent, const QString& text, const char* name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& text,
+        QMessageBox::StandardButtons buttons)
+{
+    // The program's own name is the caption of its questions: each program sets it at start.
+    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
+    box.setObjectName(objectName);
+    return box.exec();
+}
+
+bool AskJaNein(QWidget* parent, const char* objectName, const QString& caption, const QString& text,
+               QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(objectName);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+void ShowNotice(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& caption,
+                const QString& text)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setObjectName(objectName);
+    box.exec();
+}

@@ -1,0 +1,6 @@
+#include "gui/NumberEdit.h"
+
+CNumberEdit::CNumberEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+}

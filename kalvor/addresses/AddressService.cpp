@@ -1,0 +1,167 @@
+#include "kalvor/addresses/AddressService.h"
+
+#include "dblib/SqlText.h"
+
+namespace {
+CSQLString L(const std::string& text)
+{
+    return SqlLiteral(CSQLString(text));
+}
+
+// "column = 'value'", or "column IS NULL" for the empty text: an empty field is stored as NULL, and
+// "= NULL" would match nothing on either engine.
+std::string Equals(const char* column, const std::string& value)
+{
+    return value.empty() ? std::string(column) + " IS NULL" : std::string(column) + " = " + L(value);
+}
+
+SAdresse ReadRow(CAppDatabase& db, CResultset& rows)
+{
+    SAdresse address;
+    address.strasse = db.GetString(&rows, "Strasse", "");
+    address.land = db.GetString(&rows, "Land", "");
+    address.plz = db.GetString(&rows, "Plz", "");
+    address.ort = db.GetString(&rows, "Ort", "");
+    return address;
+}
+
+} // namespace
+
+CAddressService::CAddressService(CAppDatabase& db) : m_db(db) {}
+
+short CAddressService::LoadAll(std::vector<SAdresse>& rows)
+{
+    CResultset result;
+    const short code = m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "", "", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back(ReadRow(m_db, result));
+    return code;
+}
+
+short CAddressService::Load(int id, SAdresse& address, bool* found)
+{
+    *found = false;
+    CResultset result;
+    const short code = m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "id=" + std::to_string(id), "", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result)) {
+        address = ReadRow(m_db, result);
+        *found = true;
+    }
+    return code;
+}
+
+int CAddressService::Find(const SAdresse& address)
+{
+    const std::string where = Equals("Strasse", address.strasse) + " AND " + Equals("Plz", address.plz) + " AND " +
+                              Equals("Ort", address.ort) + " AND " + Equals("Land", address.land);
+    CResultset result;
+    if (m_db.Select("Adressen", "id", where, "", &result) != kResultOk)
+        return -1;
+    int id = 0;
+    while (m_db.MoveNext(&result))
+        id = m_db.GetInt(&result, "id", 0);
+    return id;
+}
+
+int CAddressService::FindOrInsert(const SAdresse& address)
+{
+    if (address.IsEmpty())
+        return -1;
+    const int found = Find(address);
+    if (found != 0)
+        return found; // a row, or -1 after a failed search: no insert on a guess
+    long newId = -1;
+    const std::string values = L(address.strasse) + ", " + L(address.land) + ", " + L(address.plz) + ", " + L(address.ort);
+    if (m_db.InsertGetId("Adressen", "Strasse, Land, Plz, Ort", CString(values), &newId) != kResultOk)
+        return -1;
+    return static_cast<int>(newId);
+}
+
+bool CAddressService::IsUsedByOthers(int id, const SAdressOwner& owner)
+{
+    // Every user counts, outgoing-mail entries and co-insured persons too: a letter keeps the address it
+    // went to, and an edit in place would silently move it.
+    const std::string byId = "id = " + std::to_string(id);
+    const struct {
+        const char* table;
+        const char* key;
+        int own;
+    } users[] = {
+        {"Persadr", "pid", owner.pid},
+        {"Firmen", "FId", owner.fid},
+        {"Mitversicherte", "iMtId", owner.mtId},
+        {"Kundeninfo", "KdIn", -1},
+    };
+    for (const auto& user : users) {
+        std::string where = byId;
+        if (user.own > 0)
+            where += std::string(" AND ") + user.key + " <> " + std::to_string(user.own);
+        if (m_db.SelectTest(user.table, user.key, where))
+            return true;
+    }
+    return false;
+}
+
+int CAddressService::Save(int id, const SAdresse& address, const SAdressOwner& owner)
+{
+    if (id < 1)
+        return FindOrInsert(address);
+    SAdresse stored;
+    bool found = false;
+    if (Load(id, stored, &found) != kResultOk || !found)
+        return FindOrInsert(address);
+    if (stored == address)
+        return id;
+    if (IsUsedByOthers(id, owner))
+        return FindOrInsert(address);
+    const std::string set = "Strasse = " + L(address.strasse) + ", Land = " + L(address.land) + ", Ort = " +
+                            L(address.ort) + ", Plz = " + L(address.plz);
+    m_db.Update("Adressen", CString(set), CString("id=" + std::to_string(id)));
+    return id;
+}
+
+short CAddressService::Complete(const SAdresse& typed, int* matchId, SAdresse* match)
+{
+    std::string where;
+    const auto add = [&where](const char* column, const std::string& value) {
+        if (value.empty())
+            return;
+        if (!where.empty())
+            where += " and ";
+        where += std::string(column) + "=" + L(value);
+    };
+    add("Strasse", typed.strasse);
+    add("Plz", typed.plz);
+    add("Ort", typed.ort);
+    if (where.empty())
+        return kResultNoData;
+    add("Land", typed.land);
+
+    *matchId = -1;
+    CResultset result;
+    const short code = m_db.Select("Adressen", "id,Strasse,Land,Plz,Ort", where, "", &result);
+    if (code != kResultOk)
+        return code;
+    *matchId = 0;
+    while (m_db.MoveNext(&result)) {
+        const int id = m_db.GetInt(&result, "id", 0);
+        *matchId = id;
+        if (id > 0)
+            *match = ReadRow(m_db, result);
+    }
+    return code;
+}
+
+short CAddressService::Delete(int id)
+{
+    const std::string where = "id = " + std::to_string(id) + " AND id > 0";
+    CDbAction action(m_db);
+    for (const char* table : {"Persadr", "Firmen", "Mitversicherte", "Kundeninfo"})
+        m_db.Update(table, "id = 0", CString(where));
+    m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
+    return action.Commit();
+}

@@ -1,0 +1,422 @@
+#include "kalvor/addresses/AdressauswahlPanel.h"
+
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonDlg.h"
+#include "kalvor/shell/TableErrorBox.h"
+#include "kalvor/shell/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace {
+QString Text(CAppDatabase& db, CResultset& rows, const char* column)
+{
+    return ToQ(db.GetString(&rows, column, ""));
+}
+
+} // namespace
+
+template <class Map>
+int CAdressauswahlPanel::Lookup(const Map& map, int key, int none)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? none : found->second;
+}
+
+CAdressauswahlPanel::CAdressauswahlPanel(QWidget* parent, CAppDatabase& db)
+    : QWidget(parent)
+    , m_db(db)
+{
+    setObjectName("AdressauswahlPanel");
+    IgnoreEnterKey(this);
+
+    m_privat = new QRadioButton(QStringLiteral("Privat"), this);
+    m_privat->setObjectName("privat");
+    m_firma = new QRadioButton(QStringLiteral("Firma"), this);
+    m_firma->setObjectName("firma");
+    m_personen = new QComboBox(this);
+    m_personen->setObjectName("personen");
+    m_firmen = new QComboBox(this);
+    m_firmen->setObjectName("firmen");
+    m_personenLabel = new QLabel(QStringLiteral("Personen"), this);
+    m_personenLabel->setObjectName("personenLabel");
+    m_personenLabel->setBuddy(m_personen);
+    m_firmenLabel = new QLabel(QStringLiteral("Firmen"), this);
+    m_firmenLabel->setObjectName("firmenLabel");
+    m_firmenLabel->setBuddy(m_firmen);
+
+    auto* frame = new QGroupBox(QStringLiteral("gewählte Adresse"), this);
+    frame->setObjectName("gewaehlteAdresse");
+    m_adresse = new CAdressePanel(frame, db);
+    (new QVBoxLayout(frame))->addWidget(m_adresse);
+
+    auto* neuePerson = new QPushButton(QStringLiteral("Neue Person"), this);
+    neuePerson->setObjectName("neuePerson");
+    auto* neueFirma = new QPushButton(QStringLiteral("Neue Firma"), this);
+    neueFirma->setObjectName("neueFirma");
+    for (QPushButton* button : {neuePerson, neueFirma})
+        button->setAutoDefault(false);
+
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(m_privat);
+    kinds->addWidget(m_firma);
+    kinds->addStretch();
+    auto* lists = new QGridLayout;
+    lists->addWidget(m_personenLabel, 0, 0);
+    lists->addWidget(m_firmenLabel, 0, 1);
+    lists->addWidget(m_personen, 1, 0);
+    lists->addWidget(m_firmen, 1, 1);
+    lists->setColumnStretch(0, 1);
+    lists->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(neuePerson);
+    buttons->addWidget(neueFirma);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(kinds);
+    layout->addLayout(lists);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+
+    // Only what the user does is a choice: the lists are also filled and selected by the panel itself.
+    connect(m_privat, &QRadioButton::clicked, this, &CAdressauswahlPanel::OnPrivat);
+    connect(m_firma, &QRadioButton::clicked, this, &CAdressauswahlPanel::OnFirma);
+    connect(m_firmen, &QComboBox::activated, this, &CAdressauswahlPanel::OnSelchangeFirma);
+    connect(m_personen, &QComboBox::activated, this, &CAdressauswahlPanel::OnSelchangePerson);
+    connect(neuePerson, &QPushButton::clicked, this, &CAdressauswahlPanel::OnNeuePerson);
+    connect(neueFirma, &QPushButton::clicked, this, &CAdressauswahlPanel::OnNeueFirma);
+
+    FillLists();
+    SetKind(kPrivat);
+}
+
+int CAdressauswahlPanel::GetId() const
+{
+    return m_adresse->GetAdresseId();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The lists
+
+void CAdressauswahlPanel::FillLists()
+{
+    m_firmen->clear();
+    m_fidAt.clear();
+    m_indexOfFid.clear();
+    m_adresseOfFid.clear();
+    m_firmen->addItem(QString());
+    CResultset companies;
+    if (m_db.Select("Firmen", "FId, Firma1, Firma2, id", "", "Firma1 ASC", &companies) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Firmen"));
+    } else {
+        while (m_db.MoveNext(&companies)) {
+            const int fid = m_db.GetInt(&companies, "FId", 0);
+            if (fid == 0)
+                continue;
+            QString entry = Text(m_db, companies, "Firma1");
+            const QString firma2 = Text(m_db, companies, "Firma2");
+            if (!firma2.isEmpty())
+                entry += QLatin1Char(' ') + firma2;
+            const int index = m_firmen->count();
+            m_firmen->addItem(entry);
+            m_fidAt[index] = fid;
+            m_indexOfFid[fid] = index;
+            if (const int id = m_db.GetInt(&companies, "id", 0); id > 0)
+                m_adresseOfFid[fid] = id;
+        }
+    }
+    m_firmen->setCurrentIndex(-1);
+
+    // The persons are read even when the companies could not be.
+    m_personen->clear();
+    m_pidAt.clear();
+    m_indexOfPid.clear();
+    m_adresseOfPid.clear();
+    m_firmaOfPid.clear();
+    m_personen->addItem(QString());
+    CResultset persons;
+    if (m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id, FId", "", "Nachname ASC", &persons) !=
+        kResultOk) {
+        ShowReadError(this, QStringLiteral("Persadr"));
+    } else {
+        while (m_db.MoveNext(&persons))
+            AddPerson(persons, m_db.GetInt(&persons, "FId", 0));
+    }
+    m_personen->setCurrentIndex(-1);
+}
+
+void CAdressauswahlPanel::FillFirmenPersonen(int fid)
+{
+    m_personen->clear();
+    m_pidAt.clear();
+    m_indexOfPid.clear();
+    m_personen->addItem(QString());
+    CResultset persons;
+    if (m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id", "FId = " + std::to_string(fid), "Nachname ASC",
+                    &persons) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Persadr"));
+    } else {
+        while (m_db.MoveNext(&persons))
+            AddPerson(persons, fid);
+    }
+    m_personen->setCurrentIndex(-1);
+}
+
+void CAdressauswahlPanel::AddPerson(CResultset& rows, int company)
+{
+    const int pid = m_db.GetInt(&rows, "pid", 0);
+    if (pid == 0)
+        return;
+    // "[Zusatz] Nachname, Vorname": a person without suffix begins with a blank, as the office knows it.
+    const QString entry = Text(m_db, rows, "Namenszusatz") + QLatin1Char(' ') + Text(m_db, rows, "Nachname") +
+                          QStringLiteral(", ") + Text(m_db, rows, "Vorname");
+    const int index = m_personen->count();
+    m_personen->addItem(entry);
+    m_pidAt[index] = pid;
+    m_indexOfPid[pid] = index;
+    if (const int id = m_db.GetInt(&rows, "id", 0); id > 0)
+        m_adresseOfPid[pid] = id;
+    else
+        m_adresseOfPid.erase(pid);
+    if (company != 0)
+        m_firmaOfPid[pid] = company;
+    else
+        m_firmaOfPid.erase(pid);
+}
+
+bool CAdressauswahlPanel::SelectPerson(int pid)
+{
+    const int index = pid > 0 ? Lookup(m_indexOfPid, pid) : -1;
+    m_personen->setCurrentIndex(index);
+    return index >= 0;
+}
+
+bool CAdressauswahlPanel::SelectFirma(int fid)
+{
+    const int index = fid > 0 ? Lookup(m_indexOfFid, fid) : -1;
+    m_firmen->setCurrentIndex(index);
+    return index >= 0;
+}
+
+void CAdressauswahlPanel::FillEmpfaengerListen()
+{
+    const int pid = m_pid;
+    const int fid = m_fid;
+    FillLists();
+    if (m_kind == kFirma) {
+        if (fid > 0 && SelectFirma(fid)) {
+            FillFirmenPersonen(fid);
+            m_pid = SelectPerson(pid) ? pid : -1;
+        } else {
+            m_fid = -1;
+            m_pid = -1;
+            m_personen->clear();
+        }
+    } else {
+        m_pid = SelectPerson(pid) ? pid : -1;
+    }
+    SetKind(m_kind);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Showing a recipient
+
+void CAdressauswahlPanel::SetKind(int kind)
+{
+    m_kind = kind;
+    m_privat->setChecked(kind == kPrivat);
+    m_firma->setChecked(kind == kFirma);
+    const bool firma = kind == kFirma;
+    m_firmen->setEnabled(firma);
+    m_firmenLabel->setEnabled(firma);
+    const bool persons = !firma || m_fid > 0;
+    m_personen->setEnabled(persons);
+    m_personenLabel->setEnabled(persons);
+}
+
+void CAdressauswahlPanel::ShowFirma(int fid, int pid)
+{
+    m_fid = SelectFirma(fid) ? fid : -1;
+    m_pid = -1;
+    if (m_fid <= 0) {
+        m_personen->clear();
+        m_adresse->ClearAdresse();
+        SetKind(kFirma);
+        return;
+    }
+    m_adresse->LoadAdresse(Lookup(m_adresseOfFid, fid));
+    FillFirmenPersonen(fid);
+    if (pid > 0 && SelectPerson(pid))
+        m_pid = pid;
+    SetKind(kFirma);
+}
+
+void CAdressauswahlPanel::SelectEmpfaenger(int pid, int fid)
+{
+    if (fid > 0) {
+        ShowFirma(fid, pid);
+        return;
+    }
+    m_fid = -1;
+    m_firmen->setCurrentIndex(-1);
+    m_adresse->ClearAdresse();
+    // The person list may hold a company's persons from an earlier choice.
+    if (m_kind == kFirma)
+        FillLists();
+    m_pid = SelectPerson(pid) ? pid : -1;
+    if (m_pid > 0)
+        m_adresse->LoadAdresse(Lookup(m_adresseOfPid, m_pid));
+    SetKind(kPrivat);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the user does
+
+void CAdressauswahlPanel::OnPrivat()
+{
+    if (m_kind == kPrivat)
+        return; // a click on the kind already shown changes nothing
+    // The lists start anew without selection: the company and the person chosen before go with them, so
+    // that nobody is stored as the recipient whom the panel no longer shows.
+    m_fid = -1;
+    m_pid = -1;
+    FillLists();
+    m_adresse->ClearAdresse();
+    SetKind(kPrivat);
+}
+
+void CAdressauswahlPanel::OnFirma()
+{
+    if (m_kind == kFirma)
+        return;
+    // A person chosen as a private recipient brings his company along.
+    const int pid = m_pid;
+    const int company = pid > 0 ? Lookup(m_firmaOfPid, pid, 0) : 0;
+    FillLists();
+    if (company > 0) {
+        ShowFirma(company, pid);
+        return;
+    }
+    m_fid = -1;
+    m_pid = -1;
+    m_personen->clear();
+    m_adresse->ClearAdresse();
+    SetKind(kFirma);
+}
+
+void CAdressauswahlPanel::OnSelchangeFirma(int index)
+{
+    const int fid = Lookup(m_fidAt, index);
+    if (fid > 0 && fid == m_fid)
+        return; // the same company again: its person and a corrected address stay
+    if (fid <= 0) {
+        m_fid = -1;
+        m_pid = -1;
+        m_personen->clear();
+        m_adresse->ClearAdresse();
+        SetKind(kFirma);
+        return;
+    }
+    ShowFirma(fid, -1);
+}
+
+void CAdressauswahlPanel::OnSelchangePerson(int index)
+{
+    const int pid = Lookup(m_pidAt, index);
+    if (pid > 0 && pid == m_pid)
+        return; // the same person again: a corrected address stays
+    m_pid = pid > 0 ? pid : -1;
+    if (m_kind == kFirma) {
+        // The letter goes to the company: its address stays, with or without one of its persons.
+        return;
+    }
+    m_fid = -1;
+    m_firmen->setCurrentIndex(-1);
+    m_adresse->LoadAdresse(m_pid > 0 ? Lookup(m_adresseOfPid, m_pid) : -1);
+    SetKind(kPrivat);
+}
+
+void CAdressauswahlPanel::OnNeuePerson()
+{
+    CPersonDlg dlg;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const int pid = dlg.m_nPid;
+    if (pid <= 0) {
+        FillEmpfaengerListen();
+        return;
+    }
+    // The new person joins the full list and is the chosen one; a company chosen before stays.
+    const int fid = m_fid;
+    FillLists();
+    if (fid > 0)
+        SelectFirma(fid);
+    m_fid = fid > 0 && m_firmen->currentIndex() >= 0 ? fid : -1;
+    m_pid = SelectPerson(pid) ? pid : -1;
+    // A person found by his name may have an address already: then that is his.
+    if (m_kind == kPrivat && m_pid > 0) {
+        const int id = Lookup(m_adresseOfPid, m_pid);
+        if (id > 0)
+            m_adresse->LoadAdresse(id);
+    }
+    SetKind(m_kind);
+    if (m_kind == kFirma) {
+        m_personen->setEnabled(true);
+        m_personenLabel->setEnabled(true);
+    }
+}
+
+void CAdressauswahlPanel::OnNeueFirma()
+{
+    if (RunDialog(FirmenDlgRequest{}) != QDialog::Accepted)
+        return;
+    FillEmpfaengerListen();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The host's save
+
+short CAdressauswahlPanel::SaveEmpfaengerAdresse()
+{
+    if (!HasEmpfaenger())
+        return kResultNoData;
+    // The recipient's own link does not make the address shared; anybody else's does, and then the
+    // shown address is stored as a row of its own (or found) instead of changing theirs.
+    m_adresse->SetOwner(m_fid > 0 ? SAdressOwner{-1, m_fid, -1} : SAdressOwner{m_pid, -1, -1});
+    const int shown = m_adresse->GetAdresseId();
+    short code = kResultOk;
+    {
+        CDbAction action(m_db);
+        if (shown > 0)
+            m_adresse->UpdateAdresse(shown);
+        else
+            m_adresse->FindOrInsertAdresse();
+        const int id = m_adresse->GetAdresseId();
+        if (id > 0) {
+            if (m_fid > 0)
+                m_db.Update("Firmen", CString("id=" + std::to_string(id)), CString("FId=" + std::to_string(m_fid)));
+            else
+                m_db.Update("Persadr", CString("id=" + std::to_string(id)), CString("pid=" + std::to_string(m_pid)));
+        }
+        code = action.Commit();
+    }
+    if (code != kResultOk) {
+        // Nothing was stored: the panel must not keep the key of a row that the rollback took back.
+        m_adresse->SetAdresseId(shown);
+        return code;
+    }
+    if (const int id = m_adresse->GetAdresseId(); id > 0)
+        (m_fid > 0 ? m_adresseOfFid[m_fid] : m_adresseOfPid[m_pid]) = id;
+    return kResultOk;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// CAdressePanel: the postal address (street, country, postal code, town) as a panel that host windows
+// place into a frame of their own ("Adresse"); it has no caption and no labels. It completes what the
+// user types from the stored addresses: streets and towns as suggestions while typing, the town from the
+// postal code, and the whole address from a stored row when the street or the town is left.
+//
+// An address completed from a stored row is only linked: the panel's address id becomes that row's, and
+// a later save never changes that row while somebody else uses it (CAddressService::Save). Hosts save
+// with UpdateAdresse(id) when the panel's address id is greater than 0, else FindOrInsertAdresse, and
+// then store GetAdresseId(), which may differ from the id they loaded. A host that keeps the address in a
+// row of its own names that row with SetOwner, so that its own link does not make the address look
+// shared; without it any reference counts as somebody else's, which costs a new row, never a wrong one.
+//
+// Object names: the panel "AdressePanel"; its edits "strasse", "land", "plz", "ort".
+#include "kalvor/addresses/AddressService.h"
+
+#include <QHash>
+#include <QWidget>
+
+class CAutoCompleteEdit;
+class QLineEdit;
+
+class CAdressePanel : public QWidget {
+    Q_OBJECT
+public:
+    // Reads every stored address for the suggestions (a failed read is shown, the panel goes on without
+    // them) and proposes the country "D".
+    explicit CAdressePanel(QWidget* parent = nullptr, CAppDatabase& db = theDatabase);
+
+    // Shows row id (its own row for the host), or clears the panel for an id below 1. A failed read is
+    // shown; a row that does not exist leaves the fields as they were.
+    void LoadAdresse(int id);
+    // The address id := an identical stored row, or a new row; -1 when the fields hold no address.
+    void FindOrInsertAdresse();
+    // Saves the fields for the host that shows row id (CAddressService::Save); the address id := the
+    // row the host must store.
+    void UpdateAdresse(int id);
+    // Resets every reference to row id to 0 and deletes the row; asks first when anybody refers to it,
+    // and anything but Yes changes nothing. Fields and address id stay: the host clears the panel.
+    void DeleteAdresse(int id);
+    // Empty fields, country "D", address id -1.
+    void ClearAdresse();
+    void EnableAdresse(bool enable);
+    void SetReadOnly(bool readOnly);
+    // Whether the user has changed a field, by typing or by a completion; nothing resets it.
+    bool IsModified() const { return m_modified; }
+
+    // The row the fields belong to; -1 for none.
+    int GetAdresseId() const { return m_id; }
+    // Makes id the host's own row, as LoadAdresse does, without reading it.
+    void SetAdresseId(int id);
+    void SetOwner(const SAdressOwner& owner) { m_owner = owner; }
+    // The fields as shown.
+    SAdresse Adresse() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowAdresse(const SAdresse& address);
+    void OnKillFocusPlz();
+    void CompleteAdresse();
+
+    CAddressService m_service;
+    CAutoCompleteEdit* m_strasse;
+    QLineEdit* m_land;
+    QLineEdit* m_plz;
+    CAutoCompleteEdit* m_ort;
+
+    int m_id = -1;
+    // The row the host showed or stored: a completion that matches nothing falls back to it, so an edit
+    // of the host's own address keeps its row instead of leaving it orphaned.
+    int m_ownId = -1;
+    SAdressOwner m_owner;
+    QHash<QString, QString> m_ortOfPlz; // postal code -> town; the last stored row of a code wins
+    bool m_modified = false;
+};

@@ -1,0 +1,219 @@
+#include "kalvor/addresses/CompanyService.h"
+
+#include "dblib/SqlText.h"
+
+#include <utility>
+
+namespace {
+CSQLString L(const std::string& text)
+{
+    return SqlLiteral(CSQLString(text));
+}
+
+struct STextColumn {
+    const char* name;
+    std::string SFirmendaten::*text;
+};
+
+constexpr STextColumn kTexts[] = {
+    {"Firma1", &SFirmendaten::firma1}, {"Firma2", &SFirmendaten::firma2}, {"Telefon", &SFirmendaten::telefon},
+    {"Fax", &SFirmendaten::fax},       {"email", &SFirmendaten::email},
+};
+
+// Appends "column=literal" to a set list when the value is to be written: when it differs from what was
+// shown, or, without a shown value, when it is not empty (a value never shown is never emptied).
+void AddChange(std::string& set, const char* column, const std::string& now, const std::string* shown)
+{
+    if (shown ? now == *shown : now.empty())
+        return;
+    set += (set.empty() ? "" : ",") + std::string(column) + "=" + L(now);
+}
+
+} // namespace
+
+CCompanyService::CCompanyService(CAppDatabase& db) : m_db(db) {}
+
+short CCompanyService::List(bool insurers, std::vector<SFirmenEintrag>& rows)
+{
+    return ListWhere(insurers ? "VGkz >0" : "VGkz = 0", rows);
+}
+
+short CCompanyService::ListAll(std::vector<SFirmenEintrag>& rows)
+{
+    return ListWhere("", rows);
+}
+
+short CCompanyService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)
+{
+    CResultset result;
+    const short code = m_db.Select("Firmen", "FId, Firma1, Firma2", where, "Firma1 ASC", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SFirmenEintrag entry;
+        entry.fid = m_db.GetInt(&result, "FId", 0);
+        if (entry.fid == 0)
+            continue;
+        entry.text = m_db.GetString(&result, "Firma1", "");
+        const std::string firma2 = m_db.GetString(&result, "Firma2", "");
+        if (!firma2.empty())
+            entry.text += " " + firma2;
+        rows.push_back(std::move(entry));
+    }
+    return code;
+}
+
+short CCompanyService::Load(int fid, SFirmendaten& firma, bool* found)
+{
+    *found = false;
+    CResultset result;
+    const short code =
+        m_db.Select("Firmen", "Firma1, Firma2,Telefon, Fax, email, id,VGkz", CString("FId=" + std::to_string(fid)), "", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result)) {
+        for (const STextColumn& column : kTexts)
+            firma.*column.text = m_db.GetString(&result, column.name, "");
+        firma.id = m_db.GetInt(&result, "id", 0);
+        firma.vgkz = m_db.GetInt(&result, "VGkz", 0);
+        *found = true;
+    }
+    return code;
+}
+
+int CCompanyService::Find(const SFirmendaten& typed)
+{
+    std::string where;
+    for (const STextColumn& column : kTexts) {
+        const std::string& value = typed.*column.text;
+        if (!value.empty())
+            where += (where.empty() ? "" : " and ") + std::string(column.name) + " = " + L(value);
+    }
+    if (typed.id > 0)
+        where += (where.empty() ? "" : " and ") + std::string("id = ") + std::to_string(typed.id);
+    if (where.empty())
+        return 0;
+    CResultset result;
+    if (m_db.Select("Firmen", "FId,id", CString(where), "", &result) != kResultOk)
+        return -1;
+    int fid = 0;
+    while (m_db.MoveNext(&result))
+        fid = m_db.GetInt(&result, "FId", 0);
+    return fid;
+}
+
+short CCompanyService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty)
+{
+    std::string columns;
+    std::string values;
+    const auto add = [&](const char* column, const std::string& value) {
+        columns += (columns.empty() ? "" : ",") + std::string(column);
+        values += (values.empty() ? "" : ",") + value;
+    };
+    for (const STextColumn& column : kTexts)
+        if (!(firma.*column.text).empty())
+            add(column.name, L(firma.*column.text));
+    if (firma.id > 0)
+        add("id", std::to_string(firma.id));
+    if (values.empty() && !evenEmpty)
+        return kResultNoData;
+    add("VGkz", std::to_string(firma.vgkz));
+    long newId = -1;
+    const short code = m_db.InsertGetId("Firmen", CString(columns), CString(values), &newId);
+    if (code == kResultOk)
+        *fid = static_cast<int>(newId);
+    return code;
+}
+
+short CCompanyService::Update(int fid, const SFirmendaten& firma)
+{
+    std::string set = "VGkz =" + std::to_string(firma.vgkz > 0 ? firma.vgkz : 0);
+    for (const STextColumn& column : kTexts)
+        set += std::string(",") + column.name + "=" + L(firma.*column.text);
+    if (firma.id > 0)
+        set += ",id=" + std::to_string(firma.id);
+    return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
+}
+
+short CCompanyService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown)
+{
+    std::string set;
+    for (const STextColumn& column : kTexts)
+        AddChange(set, column.name, now.*column.text, shown ? &(shown->*column.text) : nullptr);
+    if (now.id > 0 && (!shown || now.id != shown->id))
+        set += (set.empty() ? "" : ",") + std::string("id=") + std::to_string(now.id);
+    if (set.empty())
+        return kResultOk;
+    return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
+}
+
+bool CCompanyService::PersonIsReferenced(int pid)
+{
+    const std::string where = "pid = " + std::to_string(pid);
+    for (const char* table : {"Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte", "Sys_Users"})
+        if (m_db.SelectTest(table, "pid", CString(where)))
+            return true;
+    return false;
+}
+
+short CCompanyService::Delete(int fid, int id, std::string* failedRead)
+{
+    const auto readFailed = [failedRead](const char* table, short code) {
+        if (failedRead)
+            *failedRead = table;
+        return code;
+    };
+    // One transaction: a delete that stops halfway would leave contracts without their insurer while
+    // the company is still there, or employer rows of a company that is gone.
+    CDbAction action(m_db);
+    const std::string company = std::to_string(fid);
+    if (fid > 0) {
+        CResultset persons;
+        if (const short code = m_db.Select("Persadr", "pid,id", CString("FId=" + company), "", &persons);
+            code != kResultOk)
+            return readFailed("Persadr", code);
+        std::vector<std::pair<int, int>> contacts;
+        while (m_db.MoveNext(&persons))
+            contacts.emplace_back(m_db.GetInt(&persons, "pid", 0), m_db.GetInt(&persons, "id", 0));
+        m_db.CloseResult(&persons);
+        for (const auto& [pid, address] : contacts) {
+            // A person with an address, or one that a customer or anything else still needs, stays.
+            const CString byPid("pid=" + std::to_string(pid));
+            if (address > 0 || PersonIsReferenced(pid))
+                m_db.Update("Persadr", "FId=0", byPid);
+            else
+                m_db.Delete("Persadr", byPid);
+        }
+        m_db.Update("Kundeninfo", "fid=0", CString("fid=" + company));
+        m_db.Update("Vertragsdaten", "FiD=0", CString("FiD=" + company));
+        m_db.Update("Wiedervorlagen", "Fid=0", CString("Fid=" + company));
+    }
+    if (id > 0) {
+        // The company's contact persons often live at its address, and other companies may share it:
+        // while anybody lives there, the address is theirs and stays.
+        const std::string address = "id = " + std::to_string(id);
+        const bool inhabited = m_db.SelectTest("Persadr", "pid", CString(address)) ||
+                               m_db.SelectTest("Firmen", "FId", CString(address + " AND FId <> " + company));
+        if (!inhabited) {
+            for (const char* table : {"Firmen", "Mitversicherte", "Kundeninfo"})
+                m_db.Update(table, "id = 0", CString(address));
+            m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
+        }
+    }
+    CResultset employers;
+    if (const short code = m_db.Select("Arbeitgeber", "AgID", CString("FId=" + company), "", &employers);
+        code != kResultOk)
+        return readFailed("Arbeitgeber", code);
+    std::vector<int> agIds;
+    while (m_db.MoveNext(&employers))
+        agIds.push_back(m_db.GetInt(&employers, "AgID", 0));
+    m_db.CloseResult(&employers);
+    for (const int agId : agIds) {
+        if (agId <= 0)
+            continue;
+        m_db.Update("Kunden", "AgId = 0", CString("AgId=" + std::to_string(agId)));
+        m_db.Delete("Arbeitgeber", CString("AgID=" + std::to_string(agId)));
+    }
+    m_db.Delete("Firmen", CString("FId=" + company));
+    return action.Commit();
+}

@@ -1,0 +1,226 @@
+#include "kalvor/addresses/PersonPanel.h"
+
+#include "gui/AutoCompleteEdit.h"
+#include "gui/KalvorDialog.h"
+#include "gui/QtText.h"
+#include "kalvor/shell/TableErrorBox.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+std::string Std(const QLineEdit* edit)
+{
+    return edit->text().toStdString();
+}
+
+template <class Edit>
+Edit* NewEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new Edit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* text, QWidget* buddy)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+CPersonPanel::CPersonPanel(QWidget* parent, CAppDatabase& db)
+    : QWidget(parent)
+    , m_service(db)
+    , m_anrede(NewEdit<CAutoCompleteEdit>(this, "anrede"))
+    , m_vorname(NewEdit<CAutoCompleteEdit>(this, "vorname"))
+    , m_namenszusatz(NewEdit<CAutoCompleteEdit>(this, "namenszusatz"))
+    , m_nachname(NewEdit<CAutoCompleteEdit>(this, "nachname"))
+    , m_telefonPriv(NewEdit<QLineEdit>(this, "telefonPriv"))
+    , m_telefonGesch(NewEdit<QLineEdit>(this, "telefonGesch"))
+    , m_handy(NewEdit<QLineEdit>(this, "handy"))
+    , m_fax(NewEdit<QLineEdit>(this, "fax"))
+    , m_eMail(NewEdit<QLineEdit>(this, "eMail"))
+{
+    setObjectName("PersonPanel");
+    IgnoreEnterKey(this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(NewLabel(this, "Anrede", m_anrede), 0, 0);
+    grid->addWidget(m_anrede, 1, 0);
+    grid->addWidget(NewLabel(this, "Vorname", m_vorname), 2, 0);
+    grid->addWidget(NewLabel(this, "Zusatz", m_namenszusatz), 2, 1);
+    grid->addWidget(NewLabel(this, "Nachname", m_nachname), 2, 2);
+    grid->addWidget(m_vorname, 3, 0);
+    grid->addWidget(m_namenszusatz, 3, 1);
+    grid->addWidget(m_nachname, 3, 2);
+    grid->addWidget(NewLabel(this, "Telefon Privat", m_telefonPriv), 4, 0);
+    grid->addWidget(NewLabel(this, "Telefon Firma", m_telefonGesch), 4, 1);
+    grid->addWidget(NewLabel(this, "Handy", m_handy), 4, 2);
+    grid->addWidget(m_telefonPriv, 5, 0);
+    grid->addWidget(m_telefonGesch, 5, 1);
+    grid->addWidget(m_handy, 5, 2);
+    grid->addWidget(NewLabel(this, "Fax", m_fax), 6, 0);
+    grid->addWidget(NewLabel(this, "email", m_eMail), 6, 1, 1, 2);
+    grid->addWidget(m_fax, 7, 0);
+    grid->addWidget(m_eMail, 7, 1, 1, 2);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+
+    for (QLineEdit* edit : findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    m_vorname->installEventFilter(this);
+    m_nachname->installEventFilter(this);
+    m_namenszusatz->installEventFilter(this);
+
+    std::vector<SPerson> names;
+    if (m_service.LoadNames(names) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Persadr"));
+        return;
+    }
+    QStringList anreden, vornamen, nachnamen, zusaetze;
+    for (const SPerson& row : names) {
+        anreden << ToQ(row.anrede);
+        vornamen << ToQ(row.vorname);
+        nachnamen << ToQ(row.nachname);
+        zusaetze << ToQ(row.namenszusatz);
+    }
+    m_anrede->AddSuggestions(anreden);
+    m_vorname->AddSuggestions(vornamen);
+    m_nachname->AddSuggestions(nachnamen);
+    m_namenszusatz->AddSuggestions(zusaetze);
+}
+
+SPerson CPersonPanel::Person() const
+{
+    return SPerson{Std(m_anrede), Std(m_vorname), Std(m_nachname), Std(m_namenszusatz), Std(m_telefonPriv),
+                   Std(m_telefonGesch), Std(m_fax), Std(m_eMail), Std(m_handy)};
+}
+
+void CPersonPanel::ShowPerson(const SPerson& person)
+{
+    m_anrede->setText(ToQ(person.anrede));
+    m_vorname->setText(ToQ(person.vorname));
+    m_nachname->setText(ToQ(person.nachname));
+    m_namenszusatz->setText(ToQ(person.namenszusatz));
+    m_telefonPriv->setText(ToQ(person.telefonPriv));
+    m_telefonGesch->setText(ToQ(person.telefonGesch));
+    m_fax->setText(ToQ(person.fax));
+    m_eMail->setText(ToQ(person.eMail));
+    m_handy->setText(ToQ(person.handy));
+}
+
+void CPersonPanel::SetPid(int pid)
+{
+    m_pid = pid;
+    m_foundByName = false;
+}
+
+void CPersonPanel::FillEmptyFields(int pid)
+{
+    SPerson stored;
+    bool found = false;
+    if (m_service.Load(pid, stored, &found) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Persadr"));
+        return;
+    }
+    if (!found)
+        return;
+    const SPerson shown = Person();
+    SPerson merged = shown;
+    for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
+                      &SPerson::telefonPriv, &SPerson::telefonGesch, &SPerson::fax, &SPerson::eMail, &SPerson::handy})
+        if ((merged.*text).empty())
+            merged.*text = stored.*text;
+    ShowPerson(merged);
+}
+
+void CPersonPanel::LoadPerson(int pid)
+{
+    SetPid(pid);
+    FillEmptyFields(pid);
+}
+
+short CPersonPanel::SavePerson(int adresseId)
+{
+    // A person found by name is looked up again: the names may have changed since, and then they
+    // belong to somebody else, or to nobody yet. The lookup also brings the found person's own address,
+    // so that a person who is not found is never linked to the address of the one found before.
+    if (m_pid <= 0 || m_foundByName)
+        FindPerson();
+    if (adresseId > 0)
+        m_adresseId = adresseId;
+    if (m_pid > 0)
+        return UpdatePerson(m_pid);
+    return InsertPerson();
+}
+
+short CPersonPanel::UpdatePerson(int pid)
+{
+    return m_service.Update(pid, Person(), m_adresseId);
+}
+
+short CPersonPanel::InsertPerson()
+{
+    int pid = m_pid;
+    const short code = m_service.Insert(Person(), m_adresseId, &pid);
+    if (code == kResultOk)
+        SetPid(pid);
+    return code;
+}
+
+void CPersonPanel::FindPerson()
+{
+    int pid = -1;
+    int adresseId = -1;
+    m_service.Find(Person(), &pid, &adresseId);
+    m_pid = pid;
+    m_adresseId = adresseId;
+    m_foundByName = pid > 0;
+}
+
+short CPersonPanel::DeletePerson(int pid)
+{
+    const short code = m_service.Delete(pid);
+    if (code == kResultOk)
+        SetPid(-1);
+    return code;
+}
+
+void CPersonPanel::ClearPerson()
+{
+    ShowPerson(SPerson{});
+}
+
+bool CPersonPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        OnKillFocusName(static_cast<QLineEdit*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void CPersonPanel::OnKillFocusName(QLineEdit* edit)
+{
+    if (m_nachname->text().isEmpty() || m_pid > 0)
+        return;
+    // A blank typed after a name would keep the lookup from finding it.
+    if (edit == m_vorname || edit == m_nachname) {
+        QString name = edit->text();
+        while (name.endsWith(QLatin1Char(' ')))
+            name.chop(1);
+        if (name != edit->text())
+            edit->setText(name);
+    }
+    FindPerson();
+    if (m_pid <= 0)
+        return;
+    const SPerson before = Person();
+    FillEmptyFields(m_pid);
+    if (!(Person() == before))
+        m_modified = true;
+}

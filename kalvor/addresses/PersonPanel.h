@@ -1,0 +1,87 @@
+#pragma once
+// CPersonPanel: one person (salutation, first and last name, name suffix, phones, fax, e-mail) as a
+// panel that host windows place into a frame of their own ("Personendaten"). The four name fields
+// complete from the stored names while the user types; when a name field is left and the panel holds
+// no identified person yet, it looks the person up by name and fills the empty fields from the row.
+//
+// Identity: a person the host loaded (LoadPerson, SetPid) is saved into his own row whatever his names
+// become, so renaming him never creates a second row nor touches a namesake. Only a person who is not
+// stored yet is looked up by name, and a person the panel found that way is looked up again on saving,
+// so that changing the names after the lookup makes a new person instead of renaming the one found.
+// Hosts save with SavePerson and then read GetPid().
+//
+// Object names: the panel "PersonPanel"; its edits "anrede", "vorname", "namenszusatz", "nachname",
+// "telefonPriv", "telefonGesch", "handy", "fax", "eMail".
+#include "kalvor/addresses/PersonService.h"
+
+#include <QWidget>
+
+class CAutoCompleteEdit;
+class QLineEdit;
+
+class CPersonPanel : public QWidget {
+    Q_OBJECT
+public:
+    // Reads the names of every stored person for the suggestions (a failed read is shown, the panel
+    // goes on without them).
+    explicit CPersonPanel(QWidget* parent = nullptr, CAppDatabase& db = theDatabase);
+
+    // Makes pid the host's person and fills the fields that are still empty from his row, so loading
+    // into a cleared panel shows him and loading after typing only adds what is missing.
+    void LoadPerson(int pid);
+    // Saves the fields: into the host's person when there is one, else into the stored person with the
+    // same names, else as a new person (nothing without a last name). The pid is then the saved person's.
+    // adresseId > 0 links the person to that address; otherwise a stored link stays and a new person
+    // has none. 0 when saved; 100 when there was nothing to save or the row is gone; else the failed
+    // write's code (reported by the database wrappers).
+    short SavePerson(int adresseId = -1);
+
+    // The single steps of a save, for hosts that need them apart; they link the panel's address id.
+    // Writes the fields (and the address id when > 0) into row pid.
+    short UpdatePerson(int pid);
+    // Inserts the fields as a new person when Nachname is filled; the new key becomes the pid.
+    short InsertPerson();
+    // pid and address id := those of the stored person with the same names, or -1 and -1.
+    void FindPerson();
+    // Detaches and deletes person pid (CPersonService::Delete) without asking; the pid becomes -1 when
+    // the person was deleted.
+    short DeletePerson(int pid);
+
+    // Empties the nine fields; the ids stay.
+    void ClearPerson();
+    // Whether the user has changed a field, by typing or by a completion from a stored person.
+    bool IsModified() const { return m_modified; }
+
+    int GetPid() const { return m_pid; }
+    // Makes pid the host's person without reading him.
+    void SetPid(int pid);
+    int GetAdresseId() const { return m_adresseId; }
+    void SetAdresseId(int id) { m_adresseId = id; }
+    // The fields as shown.
+    SPerson Person() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fills the empty fields from row pid; a failed read is shown.
+    void FillEmptyFields(int pid);
+    void ShowPerson(const SPerson& person);
+    void OnKillFocusName(QLineEdit* edit);
+
+    CPersonService m_service;
+    CAutoCompleteEdit* m_anrede;
+    CAutoCompleteEdit* m_vorname;
+    CAutoCompleteEdit* m_namenszusatz;
+    CAutoCompleteEdit* m_nachname;
+    QLineEdit* m_telefonPriv;
+    QLineEdit* m_telefonGesch;
+    QLineEdit* m_handy;
+    QLineEdit* m_fax;
+    QLineEdit* m_eMail;
+
+    int m_adresseId = -1;
+    int m_pid = -1;
+    bool m_foundByName = false; // the pid came from a lookup by name, not from the host
+    bool m_modified = false;
+};

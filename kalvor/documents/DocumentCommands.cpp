@@ -1,0 +1,59 @@
+#include "kalvor/documents/DocumentCommands.h"
+
+#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
+#include "kalvor/documents/PostausgangDlg.h"
+#include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/WindowRegistry.h"
+
+#include "dblib/SQLResultCodes.h"
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+
+namespace {
+
+constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
+
+// The marked addressees become the merge records of the letter-template database, then the template is
+// chosen.
+int RunBriefauswahl(const BriefauswahlRequest& request)
+{
+    CAuswahlBriefvorlagenDlg vorlagen;
+    CSelBrief selBrief;
+    short code = selBrief.ClearSelection();
+    bool written = Succeeded(code) || code == kResultNoData;
+    for (const SBriefEmpfaenger& empfaenger : request.empfaenger) {
+        if (!written)
+            break;
+        selBrief.pid = empfaenger.pid;
+        selBrief.fid = empfaenger.fid;
+        selBrief.id = empfaenger.id;
+        selBrief.SelId = 0;
+        selBrief.Kdnr = CString();
+        selBrief.Versicherungsnr = CString();
+        written = Succeeded(selBrief.FillRecord());
+    }
+    if (!written) {
+        // A letter to part of the marked addressees would look complete: none is prepared.
+        selBrief.ClearSelection();
+        ShowNotice(request.parent, "fehlerBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)),
+                   QStringLiteral("Die Empfänger konnten nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
+                                  "werden. Es wird kein Brief vorbereitet.")
+                       .arg(ToQ(CSelBrief::kDataSource)));
+        return 0;
+    }
+    return vorlagen.DoModal();
+}
+
+} // namespace
+
+void RegisterDocumentParts()
+{
+    RegisterDialog<PostausgangDlgRequest>([](const PostausgangDlgRequest& request) {
+        CPostausgangDlg dlg(request.parent);
+        dlg.m_nKdIn = request.kdIn;
+        dlg.m_nKdId = request.kdId;
+        return dlg.DoModal();
+    });
+    RegisterDialog<BriefauswahlRequest>(RunBriefauswahl);
+}

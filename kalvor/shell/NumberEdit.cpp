@@ -1,6 +1,0 @@
-#include "kalvor/shell/NumberEdit.h"
-
-CNumberEdit::CNumberEdit(QWidget* parent)
-    : QLineEdit(parent)
-{
-}

@@ -1,0 +1,71 @@
+#pragma once
+// The windows of one subsystem that another one opens. A subsystem never includes another one's windows:
+// it fills a small request (declared here, where every caller sees it) and runs it; the subsystem that owns
+// the window registers a handler for that request at start (its Register...Parts(), called by main).
+//
+// A request that nobody has registered shows the notice that the function is not available yet and
+// answers kNotRegistered, so a program built without a part still runs.
+#include <functional>
+#include <typeindex>
+#include <vector>
+
+class QWidget;
+
+// The company dialog: below 1 the other companies, 1 or more the insurers; company fid is shown when it is
+// above 0. Answers 1 (QDialog::Accepted) after "OK", else 0.
+struct FirmenDlgRequest {
+    int mode = -1;
+    int fid = -1;
+};
+
+// The outgoing-mail entry kdIn (-1: a new entry of customer kdId) over the parent window. Answers 1 after
+// "OK" (the entry was saved), else 0.
+struct PostausgangDlgRequest {
+    QWidget* parent = nullptr;
+    int kdIn = -1;
+    int kdId = -1;
+};
+
+// One addressee of a letter: person pid (0: none), company fid (0: a private letter) and the address id.
+struct SBriefEmpfaenger {
+    int pid = 0;
+    int fid = 0;
+    int id = 0;
+};
+
+// Letters to the addressees: they are written into the letter-template database as the merge records, then
+// the template is chosen. When a record cannot be written, none is kept, the failure is shown over parent
+// and the answer is 0; else the template dialog's result.
+struct BriefauswahlRequest {
+    QWidget* parent = nullptr;
+    std::vector<SBriefEmpfaenger> empfaenger;
+};
+
+namespace windowregistry {
+
+// The answer of a request whose window is not part of this program (yet).
+inline constexpr int kNotRegistered = -1;
+
+using Handler = std::function<int(const void*)>;
+
+void Register(std::type_index request, Handler handler);
+// The handler's answer, or kNotRegistered after the notice.
+int Run(std::type_index request, const void* values);
+
+} // namespace windowregistry
+
+// Registers the window that answers requests of type Request (a later registration replaces an earlier).
+template <class Request>
+void RegisterDialog(std::function<int(const Request&)> run)
+{
+    windowregistry::Register(typeid(Request), [run = std::move(run)](const void* values) {
+        return run(*static_cast<const Request*>(values));
+    });
+}
+
+// Runs the window registered for the request; its answer, or windowregistry::kNotRegistered.
+template <class Request>
+int RunDialog(const Request& request)
+{
+    return windowregistry::Run(typeid(Request), &request);
+}

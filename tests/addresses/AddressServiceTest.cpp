@@ -1,0 +1,132 @@
+// The shared addresses on both engines: an address is found before it is inserted, changed in place only
+// while nobody but its owner uses it, and deleted together with every reference to it.
+#include "kalvor/addresses/AddressService.h"
+
+#include "customers/CustomersFixture.h"
+
+namespace {
+
+using customerstest::CustomersTest;
+
+class AddressServiceTest : public CustomersTest {
+protected:
+    CAddressService service;
+};
+
+TEST_P(AddressServiceTest, FindOrInsertFindsAnIdenticalRowElseInserts)
+{
+    const int stored = Adresse("'Hauptstr. 1', 'D', '12345', 'Musterstadt'");
+    const int townOnly = Adresse("NULL, 'D', NULL, 'Irgendwo'");
+    const int emptyStreet = Adresse("'', 'D', NULL, 'Anderswo'");
+    const struct {
+        const char* what;
+        SAdresse address;
+        int expected; // 0: a new row
+    } cases[] = {
+        {"identical row", {"Hauptstr. 1", "D", "12345", "Musterstadt"}, stored},
+        {"letter case does not matter", {"HAUPTSTR. 1", "d", "12345", "musterstadt"}, stored},
+        {"empty fields match NULL", {"", "D", "", "Irgendwo"}, townOnly},
+        {"an empty text is no NULL", {"", "D", "", "Anderswo"}, 0},
+        {"other country", {"Hauptstr. 1", "A", "12345", "Musterstadt"}, 0},
+        {"apostrophe", {"Am Ende's 2", "D", "", "Musterstadt"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Count("Adressen");
+        const int id = service.FindOrInsert(c.address);
+        if (c.expected != 0) {
+            EXPECT_EQ(id, c.expected);
+            EXPECT_EQ(Count("Adressen"), before);
+        } else {
+            EXPECT_GT(id, emptyStreet);
+            EXPECT_EQ(std::stoi(Count("Adressen")), std::stoi(before) + 1);
+            // Inserted once: the next search finds it.
+            EXPECT_EQ(service.FindOrInsert(c.address), id);
+        }
+    }
+    EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE Land = 'A'"), "Hauptstr. 1");
+    EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE Strasse LIKE 'Am Ende%'"), "Am Ende's 2");
+
+    const std::string before = Count("Adressen");
+    EXPECT_EQ(service.FindOrInsert({"", "D", "", ""}), -1) << "a country alone is no address";
+    EXPECT_EQ(Count("Adressen"), before);
+}
+
+// Who refers to the address besides the owner decides whether an edit changes the row or gets a new one;
+// the other users always keep the address they had.
+TEST_P(AddressServiceTest, SaveChangesARowInPlaceOnlyWhileNobodyElseUsesIt)
+{
+    const struct {
+        const char* what;
+        const char* table; // the other user's row, or null
+        const char* key;
+        const char* columns;
+        bool ownerLinked; // the owner's person row refers to the address
+        bool inPlace;
+    } cases[] = {
+        {"only the owner", nullptr, nullptr, nullptr, true, true},
+        {"nobody yet", nullptr, nullptr, nullptr, false, true},
+        {"another person", "Persadr", "pid", "Nachname, id", true, false},
+        {"a company", "Firmen", "FId", "Firma1, id", true, false},
+        {"a co-insured person", "Mitversicherte", "iMtId", "Kundennr, id", true, false},
+        {"an outgoing letter", "Kundeninfo", "KdIn", "Stichwort, id", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = Adresse("'Alte Str. 1', 'D', '11111', 'Altstadt'");
+        const int owner = Person("Otto", "Eigner", c.ownerLinked ? id : 0);
+        if (c.table)
+            Insert(c.table, c.key, c.columns, "'Andere', " + std::to_string(id));
+
+        const int saved = service.Save(id, {"Neue Str. 2", "D", "22222", "Neustadt"}, SAdressOwner{owner, -1, -1});
+        EXPECT_EQ(saved == id, c.inPlace) << saved;
+        EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(saved)),
+                  "Neue Str. 2|22222|Neustadt");
+        if (!c.inPlace) {
+            EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(id)),
+                      "Alte Str. 1|11111|Altstadt");
+        }
+    }
+}
+
+TEST_P(AddressServiceTest, SaveKeepsAnUnchangedSharedRowAndFindsAnExistingTarget)
+{
+    const int shared = Adresse("'Ring 5', 'D', '33333', 'Ringstadt'");
+    const int target = Adresse("'Ziel 9', 'D', '44444', 'Zielstadt'");
+    Person("Erste", "Person", shared);
+    const int owner = Person("Zweite", "Person", shared);
+    const std::string before = Count("Adressen");
+
+    EXPECT_EQ(service.Save(shared, {"Ring 5", "D", "33333", "Ringstadt"}, {owner, -1, -1}), shared);
+    EXPECT_EQ(service.Save(shared, {"Ziel 9", "D", "44444", "Zielstadt"}, {owner, -1, -1}), target);
+    EXPECT_EQ(Count("Adressen"), before);
+    EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(shared)), "Ring 5");
+
+    const int replaced = service.Save(999, {"Weg 1", "D", "", "Wegstadt"}, {});
+    EXPECT_EQ(replaced, service.Find({"Weg 1", "D", "", "Wegstadt"})) << "a row that is gone is not updated but replaced";
+    EXPECT_GT(replaced, target);
+}
+
+TEST_P(AddressServiceTest, DeleteResetsEveryReferenceAndTheRow)
+{
+    const int id = Adresse("'Weg 3', 'D', '55555', 'Wegdorf'");
+    const int other = Adresse("'Bleibt 1', 'D', '66666', 'Bleibdorf'");
+    Person("Eins", "Bewohner", id);
+    const int zwei = Person("Zwei", "Bewohner", other);
+    Insert("Firmen", "FId", "Firma1, id", "'Firma', " + std::to_string(id));
+    Insert("Mitversicherte", "iMtId", "Kundennr, id", "'1', " + std::to_string(id));
+    Insert("Kundeninfo", "KdIn", "Stichwort, id", "'Brief', " + std::to_string(id));
+    ASSERT_TRUE(service.IsUsedByOthers(id, {}));
+
+    EXPECT_EQ(service.Delete(id), 0) << customerstest::Describe(theDatabase);
+    const std::string n = std::to_string(id);
+    for (const char* table : {"Persadr", "Firmen", "Mitversicherte", "Kundeninfo", "Adressen"})
+        EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE id = " + n), "0") << table;
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE Vorname = 'Zwei'"), std::to_string(other));
+    EXPECT_TRUE(service.IsUsedByOthers(other, {}));
+    EXPECT_FALSE(service.IsUsedByOthers(other, {zwei, -1, -1})) << "the owner's own link";
+}
+
+KALVOR_INSTANTIATE_ENGINES(AddressServiceTest);
+
+} // namespace

@@ -1,0 +1,81 @@
+// The persons on both engines: the lookup by name, and the delete that detaches a person everywhere.
+#include "kalvor/addresses/PersonService.h"
+
+#include "customers/CustomersFixture.h"
+
+namespace {
+
+using customerstest::CustomersTest;
+
+class PersonServiceTest : public CustomersTest {
+protected:
+    CPersonService service;
+};
+
+TEST_P(PersonServiceTest, FindMatchesTheFilledNamesOnly)
+{
+    const int hans = Insert("Persadr", "pid", "Anrede, Vorname, Nachname, TelefonPriv, id", "'Herr', 'Hans', 'Muster', '111', 7");
+    const int zusatz = Insert("Persadr", "pid", "Anrede, Nachname, Namenszusatz", "'Frau', 'Muster', 'von'");
+    const struct {
+        const char* what;
+        SPerson names;
+        int pid;
+        int adresseId;
+    } cases[] = {
+        {"first and last name", {.vorname = "Hans", .nachname = "Muster"}, hans, 7},
+        {"case-free", {.vorname = "hans", .nachname = "MUSTER"}, hans, 7},
+        {"phones take no part", {.vorname = "Hans", .nachname = "Muster", .telefonPriv = "999"}, hans, 7},
+        {"salutation without first name", {.anrede = "Frau", .nachname = "Muster", .namenszusatz = "von"}, zusatz, 0},
+        {"suffix that nobody has", {.vorname = "Hans", .nachname = "Muster", .namenszusatz = "jun."}, -1, -1},
+        {"no last name", {.vorname = "Hans"}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int pid = 0, adresseId = 0;
+        service.Find(c.names, &pid, &adresseId);
+        EXPECT_EQ(pid, c.pid);
+        EXPECT_EQ(adresseId, c.adresseId);
+    }
+}
+
+TEST_P(PersonServiceTest, InsertAndUpdateWriteNullForEmptyTextsAndKeepTheAddressUnlessGiven)
+{
+    int pid = -1;
+    EXPECT_EQ(service.Insert({.vorname = "Ohne"}, 5, &pid), 100);
+    EXPECT_EQ(pid, -1);
+    EXPECT_EQ(Count("Persadr"), "1") << "only the user's own person";
+
+    ASSERT_EQ(service.Insert({.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"}, 5, &pid), 0);
+    const std::string row = "SELECT Vorname, Nachname, Anrede, eMail, id FROM Persadr WHERE pid = " + std::to_string(pid);
+    EXPECT_EQ(Row(row), "Jörg|O'Neill|<NULL>|j@o.de|5");
+    EXPECT_EQ(service.Update(pid, {.anrede = "Herr", .nachname = "O'Neill"}, -1), 0);
+    EXPECT_EQ(Row(row), "<NULL>|O'Neill|Herr|<NULL>|5");
+    EXPECT_EQ(service.Update(pid, {.nachname = "O'Neill"}, 17), 0);
+    EXPECT_EQ(Row(row), "<NULL>|O'Neill|<NULL>|<NULL>|17");
+}
+
+TEST_P(PersonServiceTest, DeleteDetachesThePersonAndRemovesHisAdviserRows)
+{
+    const int adresse = Adresse("'Weg 1', 'D', '12345', 'Ort'");
+    const int pid = Person("Berta", "Beraterin", adresse);
+    const int other = Person("Bleibt", "Da");
+    const std::string p = std::to_string(pid);
+    Insert("Kunden", "KdId", "pid, Kundennr", p + ", '1'");
+    Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(other) + ", '2'");
+    Insert("Betreuer", "BeId", "pid, Name", p + ", 'Beraterin'");
+    Insert("Kundeninfo", "KdIn", "pid", p);
+    Insert("Wiedervorlagen", "WdId", "pid", p);
+    Insert("Mitversicherte", "iMtId", "pid", p);
+
+    EXPECT_EQ(service.Delete(pid), 0) << customerstest::Describe(theDatabase);
+    for (const char* table : {"Persadr", "Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte"})
+        EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE pid = " + p), "0") << table;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Kunden WHERE pid = 0"), "1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Kunden WHERE pid = " + std::to_string(other)), "1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(adresse)), "1") << "the address stays";
+    EXPECT_EQ(service.Delete(pid), 100);
+}
+
+KALVOR_INSTANTIATE_ENGINES(PersonServiceTest);
+
+} // namespace

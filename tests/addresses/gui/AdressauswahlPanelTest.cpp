@@ -1,0 +1,388 @@
+// The address chooser on both engines: a private person or a company (with one of its persons) is chosen
+// and shows its address; the chooser reports only whom it shows; the shown address is stored when the
+// host saves, never when the host is cancelled, and never over an address somebody else uses.
+#include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonPanel.h"
+
+#include "customers/CustomersFixture.h"
+#include "fixtures/GuiTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+class AdressauswahlPanelTest : public customerstest::CustomersTest {
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        alphaAdresse = Adresse("'Industriestr. 1', 'D', '10115', 'Berlin'");
+        zoeAdresse = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
+        bertAdresse = Adresse("'Bergstr. 9', 'D', '80331', 'München'");
+        alpha = Insert("Firmen", "FId", "Firma1, Firma2, id", "'Alpha AG', 'Versicherung', " + std::to_string(alphaAdresse));
+        beta = Insert("Firmen", "FId", "Firma1, id", "'Beta GmbH', 0");
+        zoe = Person("Zoe", "Zimmer", zoeAdresse);
+        carl = Person("Carl", "Clever");
+        bert = Insert("Persadr", "pid", "Vorname, Nachname, Namenszusatz, id, FId",
+                      "'Bert', 'Bauer', 'Dr.', " + std::to_string(bertAdresse) + ", " + std::to_string(alpha));
+        anna = Insert("Persadr", "pid", "Vorname, Nachname, FId", "'Anna', 'Alt', " + std::to_string(alpha));
+    }
+
+    void TearDown() override
+    {
+        host.reset(); // the panel dies with it
+        CustomersTest::TearDown();
+    }
+
+    // The chooser in a host dialog with a field of its own, shown and active.
+    CAdressauswahlPanel* Chooser()
+    {
+        host = std::make_unique<QDialog>();
+        auto* layout = new QVBoxLayout(host.get());
+        auto* chooser = new CAdressauswahlPanel(host.get());
+        layout->addWidget(chooser);
+        auto* other = new QLineEdit(host.get());
+        other->setObjectName("other");
+        layout->addWidget(other);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
+        return chooser;
+    }
+
+    static QComboBox* List(QWidget* chooser, const char* name) { return kvtest::Child<QComboBox>(chooser, name); }
+    static QLineEdit* Edit(QWidget* chooser, const char* name) { return kvtest::Child<QLineEdit>(chooser, name); }
+
+    // The entries of a list, "|"-joined.
+    static std::string Entries(QWidget* chooser, const char* name)
+    {
+        QStringList entries;
+        QComboBox* list = List(chooser, name);
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        return entries.join('|').toStdString();
+    }
+    static std::string Chosen(QWidget* chooser, const char* name) { return List(chooser, name)->currentText().toStdString(); }
+    static std::string Shown(QWidget* chooser)
+    {
+        return (Edit(chooser, "strasse")->text() + "|" + Edit(chooser, "plz")->text() + "|" + Edit(chooser, "ort")->text())
+            .toStdString();
+    }
+
+    // Chooses the entry as the user does.
+    static void Choose(QWidget* chooser, const char* list, const QString& entry)
+    {
+        QComboBox* combo = List(chooser, list);
+        const int index = combo->findText(entry);
+        ASSERT_GE(index, 0) << list << ": " << entry.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void Click(QWidget* chooser, const char* button) { kvtest::Child<QAbstractButton>(chooser, button)->click(); }
+
+    void Type(QWidget* chooser, const char* field, const QString& text)
+    {
+        QCoreApplication::processEvents();
+        QLineEdit* edit = Edit(chooser, field);
+        edit->setFocus();
+        edit->selectAll();
+        kvtest::TypeText(edit, text);
+        if (edit->hasSelectedText())
+            QTest::keyClick(edit, Qt::Key_Delete);
+    }
+    // Leaves the chooser for the host's own field.
+    void Leave()
+    {
+        kvtest::Child<QLineEdit>(host.get(), "other")->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+    std::string AdresseRow(int id)
+    {
+        return Row("SELECT Strasse, Land, Plz, Ort FROM Adressen WHERE id = " + std::to_string(id));
+    }
+    std::string AdresseOf(const char* table, const char* key, int value)
+    {
+        return Scalar(std::string("SELECT id FROM ") + table + " WHERE " + key + " = " + std::to_string(value));
+    }
+
+    std::unique_ptr<QDialog> host;
+    int alphaAdresse = 0, zoeAdresse = 0, bertAdresse = 0;
+    int alpha = 0, beta = 0, zoe = 0, carl = 0, bert = 0, anna = 0;
+};
+
+TEST_P(AdressauswahlPanelTest, PrivatePersonIsChosenWithHisAddress)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    EXPECT_TRUE(kvtest::Child<QRadioButton>(chooser, "privat")->isChecked());
+    EXPECT_FALSE(List(chooser, "firmen")->isEnabled());
+    EXPECT_FALSE(kvtest::Child<QLabel>(chooser, "firmenLabel")->isEnabled());
+    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+    EXPECT_EQ(Entries(chooser, "firmen"), "|Alpha AG Versicherung|Beta GmbH");
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_EQ(chooser->GetFid(), -1);
+
+    Choose(chooser, "personen", " Zimmer, Zoe");
+    EXPECT_EQ(chooser->GetPid(), zoe);
+    EXPECT_EQ(chooser->GetId(), zoeAdresse);
+    EXPECT_EQ(Shown(chooser), "Gartenweg 3|20095|Hamburg");
+
+    Choose(chooser, "personen", " Clever, Carl");
+    EXPECT_EQ(chooser->GetPid(), carl);
+    EXPECT_EQ(chooser->GetId(), -1);
+    EXPECT_EQ(Shown(chooser), "||");
+
+    Choose(chooser, "personen", "");
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_FALSE(chooser->HasEmpfaenger());
+}
+
+TEST_P(AdressauswahlPanelTest, CompanyIsChosenWithItsAddressAndItsPersons)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    Click(chooser, "firma");
+    EXPECT_TRUE(List(chooser, "firmen")->isEnabled());
+    EXPECT_FALSE(List(chooser, "personen")->isEnabled()) << "open once a company is chosen";
+
+    Choose(chooser, "firmen", "Alpha AG Versicherung");
+    EXPECT_EQ(chooser->GetFid(), alpha);
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_EQ(chooser->GetId(), alphaAdresse);
+    EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
+    EXPECT_TRUE(List(chooser, "personen")->isEnabled());
+    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert");
+
+    // One of its persons: the letter still goes to the company's address.
+    Choose(chooser, "personen", "Dr. Bauer, Bert");
+    EXPECT_EQ(chooser->GetPid(), bert);
+    EXPECT_EQ(chooser->GetFid(), alpha);
+    EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
+    // No person of it: the company and its address stay.
+    Choose(chooser, "personen", "");
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_EQ(chooser->GetFid(), alpha);
+    EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
+
+    Choose(chooser, "firmen", "Beta GmbH");
+    EXPECT_EQ(chooser->GetFid(), beta);
+    EXPECT_EQ(Shown(chooser), "||");
+    EXPECT_EQ(List(chooser, "personen")->count(), 1) << "the empty entry alone";
+    Choose(chooser, "firmen", "");
+    EXPECT_EQ(chooser->GetFid(), -1);
+    EXPECT_FALSE(List(chooser, "personen")->isEnabled());
+}
+
+TEST_P(AdressauswahlPanelTest, SelectEmpfaengerShowsTheStoredRecipient)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    const struct {
+        int pid, fid;
+        int expectedPid, expectedFid;
+        bool firma;
+        std::string person, company, address;
+    } cases[] = {
+        {bert, alpha, bert, alpha, true, "Dr. Bauer, Bert", "Alpha AG Versicherung", "Industriestr. 1|10115|Berlin"},
+        {zoe, -1, zoe, -1, false, " Zimmer, Zoe", "", "Gartenweg 3|20095|Hamburg"},
+        {-1, beta, -1, beta, true, "", "Beta GmbH", "||"},
+        // A person who is not one of the company's is not chosen with it.
+        {zoe, alpha, -1, alpha, true, "", "Alpha AG Versicherung", "Industriestr. 1|10115|Berlin"},
+        {carl, 0, carl, -1, false, " Clever, Carl", "", "||"},
+        {-1, -1, -1, -1, false, "", "", "||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.person + " / " + c.company);
+        chooser->SelectEmpfaenger(c.pid, c.fid);
+        EXPECT_EQ(chooser->GetPid(), c.expectedPid);
+        EXPECT_EQ(chooser->GetFid(), c.expectedFid);
+        EXPECT_EQ(kvtest::Child<QRadioButton>(chooser, "firma")->isChecked(), c.firma);
+        EXPECT_EQ(List(chooser, "firmen")->isEnabled(), c.firma);
+        EXPECT_EQ(Chosen(chooser, "personen"), c.person);
+        EXPECT_EQ(Chosen(chooser, "firmen"), c.company);
+        EXPECT_EQ(Shown(chooser), c.address);
+    }
+
+    // A refill by the host keeps the recipient shown and reported.
+    chooser->SelectEmpfaenger(bert, alpha);
+    Insert("Firmen", "FId", "Firma1", "'Aaron KG'");
+    chooser->FillEmpfaengerListen();
+    EXPECT_EQ(Entries(chooser, "firmen"), "|Aaron KG|Alpha AG Versicherung|Beta GmbH");
+    EXPECT_EQ(Chosen(chooser, "firmen"), "Alpha AG Versicherung");
+    EXPECT_EQ(Chosen(chooser, "personen"), "Dr. Bauer, Bert");
+    EXPECT_EQ(chooser->GetPid(), bert);
+    EXPECT_EQ(chooser->GetFid(), alpha);
+}
+
+TEST_P(AdressauswahlPanelTest, SwitchingKindsKeepsOnlyWhatIsShown)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    // A private person of a company brings the company along.
+    Choose(chooser, "personen", "Dr. Bauer, Bert");
+    EXPECT_EQ(Shown(chooser), "Bergstr. 9|80331|München");
+    Click(chooser, "firma");
+    EXPECT_EQ(chooser->GetFid(), alpha);
+    EXPECT_EQ(chooser->GetPid(), bert);
+    EXPECT_EQ(Chosen(chooser, "firmen"), "Alpha AG Versicherung");
+    EXPECT_EQ(Chosen(chooser, "personen"), "Dr. Bauer, Bert");
+    EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
+
+    // Back to "Privat": nobody is chosen any more, and the host's save stores nobody.
+    Click(chooser, "privat");
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_EQ(chooser->GetFid(), -1);
+    EXPECT_EQ(Chosen(chooser, "personen"), "");
+    EXPECT_EQ(Shown(chooser), "||");
+    EXPECT_TRUE(List(chooser, "personen")->isEnabled());
+    EXPECT_EQ(chooser->SaveEmpfaengerAdresse(), 100);
+    EXPECT_EQ(AdresseOf("Persadr", "pid", bert), std::to_string(bertAdresse));
+    EXPECT_EQ(Count("Adressen"), "3");
+
+    // A private person without a company is not taken over as a company's person.
+    Choose(chooser, "personen", " Zimmer, Zoe");
+    Click(chooser, "firma");
+    EXPECT_EQ(chooser->GetPid(), -1);
+    EXPECT_EQ(chooser->GetFid(), -1);
+    EXPECT_EQ(Shown(chooser), "||");
+}
+
+TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
+{
+    const int nachbar = Person("Nora", "Nachbar", zoeAdresse);
+    CAdressauswahlPanel* chooser = Chooser();
+
+    // A person without address gets the typed one.
+    Choose(chooser, "personen", " Clever, Carl");
+    Type(chooser, "strasse", "Neue Str. 1");
+    Type(chooser, "plz", "50667");
+    Type(chooser, "ort", QString::fromUtf8("Köln"));
+    Leave();
+    ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+    const int carlAdresse = chooser->GetId();
+    EXPECT_EQ(AdresseRow(carlAdresse), "Neue Str. 1|D|50667|Köln");
+    EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(carlAdresse));
+
+    // A company's address is the company's.
+    Click(chooser, "firma");
+    Choose(chooser, "firmen", "Beta GmbH");
+    Type(chooser, "strasse", "Hafen 2");
+    Type(chooser, "ort", "Kiel");
+    ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+    EXPECT_EQ(AdresseRow(chooser->GetId()), "Hafen 2|D|<NULL>|Kiel");
+    EXPECT_EQ(AdresseOf("Firmen", "FId", beta), std::to_string(chooser->GetId()));
+
+    // An address that a neighbour shares is not changed under her: the person gets a row of his own.
+    Click(chooser, "privat");
+    Choose(chooser, "personen", " Zimmer, Zoe");
+    Type(chooser, "strasse", "Gartenweg 5");
+    Leave();
+    ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+    EXPECT_NE(chooser->GetId(), zoeAdresse);
+    EXPECT_EQ(AdresseRow(chooser->GetId()), "Gartenweg 5|D|20095|Hamburg");
+    EXPECT_EQ(AdresseOf("Persadr", "pid", zoe), std::to_string(chooser->GetId()));
+    EXPECT_EQ(AdresseRow(zoeAdresse), "Gartenweg 3|D|20095|Hamburg");
+    EXPECT_EQ(AdresseOf("Persadr", "pid", nachbar), std::to_string(zoeAdresse));
+}
+
+TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    Choose(chooser, "personen", " Clever, Carl");
+    // Carl moves in with Bert: leaving the street links Bert's row.
+    Type(chooser, "strasse", "Bergstr. 9");
+    Leave();
+    EXPECT_EQ(Shown(chooser), "Bergstr. 9|80331|München");
+    ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+    EXPECT_EQ(chooser->GetId(), bertAdresse);
+    EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(bertAdresse));
+
+    // Correcting it afterwards gives Carl a row of his own; Bert's stays as it is.
+    Type(chooser, "plz", "80333");
+    Leave();
+    ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+    EXPECT_NE(chooser->GetId(), bertAdresse);
+    EXPECT_EQ(AdresseRow(chooser->GetId()), "Bergstr. 9|D|80333|München");
+    EXPECT_EQ(AdresseRow(bertAdresse), "Bergstr. 9|D|80331|München");
+    EXPECT_EQ(AdresseOf("Persadr", "pid", bert), std::to_string(bertAdresse));
+}
+
+TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
+{
+    const std::string before = Row("SELECT COUNT(*) FROM Adressen") + Row("SELECT id FROM Persadr ORDER BY pid") +
+                                AdresseRow(zoeAdresse);
+    CAdressauswahlPanel* chooser = Chooser();
+    Choose(chooser, "personen", " Zimmer, Zoe");
+    Type(chooser, "strasse", "Gartenweg 7");
+    Leave(); // the focus leaves the chooser
+    Choose(chooser, "personen", " Clever, Carl");
+    Type(chooser, "strasse", "Irgendwo 1");
+    Leave();
+    host->reject();
+    host.reset();
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + Row("SELECT id FROM Persadr ORDER BY pid") + AdresseRow(zoeAdresse),
+              before);
+}
+
+TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
+{
+    CAdressauswahlPanel* chooser = Chooser();
+    Choose(chooser, "personen", " Zimmer, Zoe");
+    kvtest::WhenModal(
+        [](QWidget* dialog) {
+            auto* nachname = dialog->findChild<QLineEdit*>("nachname");
+            ASSERT_NE(nachname, nullptr);
+            nachname->setFocus();
+            kvtest::TypeText(nachname, "Berger");
+            dialog->findChild<QPushButton*>("ok")->click();
+        },
+        "CPersonDlg");
+    Click(chooser, "neuePerson");
+    const int berger = std::stoi(Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Berger'"));
+    EXPECT_EQ(chooser->GetPid(), berger);
+    EXPECT_EQ(Chosen(chooser, "personen"), " Berger, ");
+    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Berger, | Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+
+    // A company made in the company dialog joins the list; the chosen company stays chosen.
+    Click(chooser, "firma");
+    Choose(chooser, "firmen", "Beta GmbH");
+    kvtest::WhenModal([this](QWidget* dialog) {
+        Insert("Firmen", "FId", "Firma1", "'Aaron KG'");
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    Click(chooser, "neueFirma");
+    EXPECT_EQ(Entries(chooser, "firmen"), "|Aaron KG|Alpha AG Versicherung|Beta GmbH");
+    EXPECT_EQ(Chosen(chooser, "firmen"), "Beta GmbH");
+    EXPECT_EQ(chooser->GetFid(), beta);
+}
+
+TEST_P(AdressauswahlPanelTest, FailedReadIsShownAndThePersonsStillCome)
+{
+    ASSERT_TRUE(raw.Exec("DROP TABLE Firmen")) << raw.LastError();
+    std::string shown;
+    kvtest::WhenModal(
+        [&shown](QWidget* box) {
+            shown = box->windowTitle().toStdString() + ": " + static_cast<QMessageBox*>(box)->text().toStdString();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        },
+        "QMessageBox");
+    CAdressauswahlPanel* chooser = Chooser();
+    EXPECT_EQ(shown, "FEHLER: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Firmen");
+    EXPECT_EQ(List(chooser, "firmen")->count(), 1) << "the empty entry alone";
+    EXPECT_EQ(List(chooser, "personen")->count(), 6);
+}
+
+KALVOR_INSTANTIATE_ENGINES(AdressauswahlPanelTest);
+
+} // namespace

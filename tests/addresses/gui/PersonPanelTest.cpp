@@ -1,0 +1,231 @@
+// The person panel and the person dialog on both engines: a stored person is found by his names while the
+// user types, a loaded person is saved into his own row whatever his names become, a new person with a
+// stored name is that person, and a save that fails is shown and loses nothing.
+#include "kalvor/addresses/PersonDlg.h"
+#include "kalvor/addresses/PersonPanel.h"
+#include "kalvor/shell/FehlerDlg.h"
+
+#include "customers/CustomersFixture.h"
+#include "fixtures/GuiTest.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+class PersonPanelTest : public customerstest::CustomersTest {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        CustomersTest::TearDown();
+    }
+
+    // Shows the window and makes it active, so that leaving a field is a real change of focus.
+    static void Activate(QWidget* window)
+    {
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    static QLineEdit* Edit(QWidget* parent, const char* name) { return kvtest::Child<QLineEdit>(parent, name); }
+
+    // Replaces the field's text as a user does: select all, type, and drop a completion the typing did not ask for.
+    static void Type(QWidget* parent, const char* field, const QString& text)
+    {
+        QLineEdit* edit = Edit(parent, field);
+        edit->setFocus();
+        edit->selectAll();
+        kvtest::TypeText(edit, text);
+        if (edit->hasSelectedText())
+            QTest::keyClick(edit, Qt::Key_Delete);
+    }
+
+    static void Click(QWidget* dialog, const char* button) { kvtest::Child<QPushButton>(dialog, button)->click(); }
+
+    int Person(const std::string& columns, const std::string& values) { return Insert("Persadr", "pid", columns, values); }
+    std::string PersonRow(int pid, const std::string& columns = "Vorname, Nachname, TelefonGesch, Handy")
+    {
+        return Row("SELECT " + columns + " FROM Persadr WHERE pid = " + std::to_string(pid));
+    }
+
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_P(PersonPanelTest, LeavingANameFindsTheStoredPersonAndFillsOnlyEmptyFields)
+{
+    const int erika = Person("Anrede, Vorname, Nachname, TelefonPriv, Handy", "'Frau', 'Erika', 'Muster', '111', '0170'");
+    window = std::make_unique<QWidget>();
+    auto* panel = new CPersonPanel(window.get());
+    (new QVBoxLayout(window.get()))->addWidget(panel);
+    Activate(window.get());
+
+    Type(panel, "vorname", "Erika ");
+    Type(panel, "nachname", "Muster");
+    Type(panel, "handy", "0999"); // leaves the last name: the blank after the first name still hides her
+    EXPECT_EQ(panel->GetPid(), -1);
+    EXPECT_EQ(Edit(panel, "telefonPriv")->text(), "");
+
+    Edit(panel, "vorname")->setFocus();
+    Edit(panel, "fax")->setFocus();
+    EXPECT_EQ(panel->GetPid(), erika);
+    EXPECT_EQ(Edit(panel, "vorname")->text(), "Erika");
+    EXPECT_EQ(Edit(panel, "anrede")->text(), "Frau");
+    EXPECT_EQ(Edit(panel, "telefonPriv")->text(), "111");
+    EXPECT_EQ(Edit(panel, "handy")->text(), "0999") << "what the user typed stays";
+}
+
+TEST_P(PersonPanelTest, ALoadedPersonIsSavedIntoHisOwnRowWhateverHisNames)
+{
+    const struct {
+        const char* what;
+        const char* vorname; // the new names
+        const char* nachname;
+        bool namesakeOfAnother; // the new names are those of the stored person "Karl Beispiel"
+    } cases[] = {
+        {"same names as a namesake stored after him", "Hans", "Muster", false},
+        {"renamed to a name nobody has", "Hans", "Neumann", false},
+        {"renamed to another stored person's name", "Karl", "Beispiel", true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = std::to_string(++round);
+        const int hans = Person("Vorname, Nachname, TelefonGesch", "'Hans', 'Muster', '1-" + tag + "'");
+        const int namesake = Person("Vorname, Nachname, TelefonGesch", "'Hans', 'Muster', '2-" + tag + "'");
+        const int karl = Person("Vorname, Nachname, TelefonGesch", "'Karl', 'Beispiel', '3-" + tag + "'");
+        const std::string persons = Count("Persadr");
+
+        CPersonDlg dialog;
+        dialog.m_nPid = hans;
+        Activate(&dialog);
+        EXPECT_EQ(Edit(&dialog, "telefonGesch")->text().toStdString(), "1-" + tag);
+        Type(&dialog, "vorname", c.vorname);
+        Type(&dialog, "nachname", c.nachname);
+        Type(&dialog, "telefonGesch", "neu");
+        Click(&dialog, "ok");
+
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.m_nPid, hans);
+        EXPECT_EQ(dialog.m_strNachname, c.nachname);
+        EXPECT_EQ(Count("Persadr"), persons) << "no second row";
+        EXPECT_EQ(PersonRow(hans), std::string(c.vorname) + "|" + c.nachname + "|neu|<NULL>");
+        EXPECT_EQ(PersonRow(namesake), "Hans|Muster|2-" + tag + "|<NULL>");
+        EXPECT_EQ(PersonRow(karl), "Karl|Beispiel|3-" + tag + "|<NULL>");
+    }
+}
+
+TEST_P(PersonPanelTest, ANewPersonWithAStoredNameIsThatPerson)
+{
+    const int karl = Person("Vorname, Nachname, Handy, id", "'Karl', 'Beispiel', '0170', 9");
+    const struct {
+        const char* what;
+        const char* vornameAtSave; // after the lookup has found Karl
+        bool isKarl;
+    } cases[] = {
+        {"the names as found", "Karl", true},
+        {"first name changed after the lookup", "Karla", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int persons = std::stoi(Count("Persadr"));
+        CPersonDlg dialog;
+        Activate(&dialog);
+        Type(&dialog, "vorname", "Karl");
+        Type(&dialog, "nachname", "Beispiel");
+        Type(&dialog, "telefonGesch", "555"); // leaving the last name finds Karl
+        EXPECT_EQ(Edit(&dialog, "handy")->text(), "0170");
+        Type(&dialog, "vorname", c.vornameAtSave);
+        Click(&dialog, "ok");
+
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        if (c.isKarl) {
+            EXPECT_EQ(dialog.m_nPid, karl);
+            EXPECT_EQ(std::stoi(Count("Persadr")), persons);
+            EXPECT_EQ(PersonRow(karl), "Karl|Beispiel|555|0170");
+        } else {
+            EXPECT_GT(dialog.m_nPid, karl);
+            EXPECT_EQ(std::stoi(Count("Persadr")), persons + 1);
+            EXPECT_EQ(PersonRow(dialog.m_nPid, "Vorname, Nachname, TelefonGesch, Handy, id"), "Karla|Beispiel|555|0170|0")
+                << "shown fields are saved, the address of the person found is not";
+            EXPECT_EQ(PersonRow(karl), "Karl|Beispiel|555|0170") << "the person found first is left as he was";
+        }
+    }
+}
+
+TEST_P(PersonPanelTest, DialogSavesANewPersonAndDeletesHim)
+{
+    CPersonDlg created;
+    Activate(&created);
+    EXPECT_EQ(created.windowTitle(), "PERSON");
+    Type(&created, "anrede", "Herr");
+    Type(&created, "vorname", QString::fromUtf8("Jörg"));
+    Type(&created, "nachname", "O'Brien");
+    Type(&created, "eMail", "jo@example.org");
+    Click(&created, "ok");
+    ASSERT_EQ(created.result(), QDialog::Accepted);
+    const int pid = created.m_nPid;
+    EXPECT_GT(pid, userPid);
+    EXPECT_EQ(created.m_strVorname, QString::fromUtf8("Jörg"));
+    EXPECT_EQ(created.m_strNachname, "O'Brien");
+    EXPECT_EQ(PersonRow(pid, "Anrede, Vorname, Nachname, Namenszusatz, eMail, FId"),
+              "Herr|Jörg|O'Brien|<NULL>|jo@example.org|0");
+    Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(pid) + ", '7'");
+
+    CPersonDlg shown;
+    shown.m_nPid = pid;
+    Activate(&shown);
+    EXPECT_EQ(shown.m_strNachname, "O'Brien");
+    EXPECT_EQ(Edit(&shown, "eMail")->text(), "jo@example.org");
+    Click(&shown, "loeschen");
+    EXPECT_EQ(shown.result(), QDialog::Accepted);
+    EXPECT_EQ(shown.m_nPid, -1);
+    EXPECT_EQ(shown.m_strNachname, "");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Persadr WHERE pid = " + std::to_string(pid)), "0");
+    EXPECT_EQ(Scalar("SELECT pid FROM Kunden WHERE Kundennr = '7'"), "0");
+}
+
+TEST_P(PersonPanelTest, FailedSaveIsShownAndTheDialogKeepsTheInput)
+{
+    // The user may read the person but not change him.
+    const int pid = Person("Vorname, Nachname, TelefonGesch", "'Lena', 'Lesbar', '1'");
+    ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << customerstest::Describe(admin);
+    Insert("Sec_Persadr", "Index_SecPersadr", "RefIndex, UID, Rechte", "-1, " + std::to_string(userUid) + ", 'r'");
+    Insert("Sec_Persadr", "Index_SecPersadr", "RefIndex, UID, Rechte",
+           std::to_string(pid) + ", " + std::to_string(userUid) + ", 'r'");
+    LogIn();
+    InstallErrorBox();
+
+    CPersonDlg dialog;
+    dialog.m_nPid = pid;
+    Activate(&dialog);
+    ASSERT_EQ(Edit(&dialog, "nachname")->text(), "Lesbar");
+    Type(&dialog, "telefonGesch", "2");
+    QString caption;
+    kvtest::WhenModal(
+        [&](QWidget* box) {
+            caption = box->windowTitle();
+            EXPECT_TRUE(static_cast<CFehlerDlg*>(box)->MessageText().contains("Persadr"))
+                << static_cast<CFehlerDlg*>(box)->MessageText().toStdString();
+            Click(box, "close");
+        },
+        "CFehlerDlg");
+    Click(&dialog, "ok");
+
+    EXPECT_EQ(caption, "Kalvor Warnung");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Edit(&dialog, "telefonGesch")->text(), "2");
+    EXPECT_EQ(PersonRow(pid, "Vorname, Nachname, TelefonGesch"), "Lena|Lesbar|1");
+    dialog.reject();
+    EXPECT_EQ(dialog.m_nPid, pid);
+}
+
+KALVOR_INSTANTIATE_ENGINES(PersonPanelTest);
+
+} // namespace

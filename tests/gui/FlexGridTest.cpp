@@ -1,0 +1,415 @@
+// The grid of the lists: format text, hidden key columns, header sort, generic and custom sort, marks
+// by key, the mouse cell and events, and what cells look like.
+#include "gui/FlexGrid.h"
+
+#include "gui/QtText.h"
+#include "platform/TextFormat.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+class FlexGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.resize(640, 400);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    }
+
+    // One data row per line, cells separated by "|"; the grid gets exactly these rows.
+    void Fill(std::initializer_list<const char*> lines)
+    {
+        grid.SetRows(static_cast<long>(lines.size()) + 1);
+        long row = 1;
+        for (const char* line : lines) {
+            const QStringList cells = QString::fromUtf8(line).split(QLatin1Char('|'));
+            for (long col = 0; col < cells.size(); ++col)
+                grid.SetTextMatrix(row, col, ToCString(cells[static_cast<int>(col)]));
+            ++row;
+        }
+    }
+
+    QStringList Column(long col) const
+    {
+        QStringList texts;
+        for (long row = 1; row < grid.Rows(); ++row)
+            texts << ToQ(grid.TextMatrix(row, col));
+        return texts;
+    }
+
+    QStringList Captions() const
+    {
+        QStringList captions;
+        for (long col = 0; col < grid.Cols(); ++col)
+            captions << ToQ(grid.TextMatrix(0, col));
+        return captions;
+    }
+
+    // A data cell's rectangle in the viewport.
+    QRect CellRect(long row, long col) const
+    {
+        return grid.visualRect(grid.model()->index(static_cast<int>(row - 1), static_cast<int>(col)));
+    }
+
+    void ClickHeader(long col)
+    {
+        QHeaderView* header = grid.horizontalHeader();
+        const int x = header->sectionViewportPosition(static_cast<int>(col)) + header->sectionSize(static_cast<int>(col)) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->viewport()->height() / 2));
+    }
+
+    // The painted colour just inside a data cell's top left corner.
+    QColor PaintedAt(long row, long col) const
+    {
+        const QImage image = grid.viewport()->grab().toImage();
+        return image.pixelColor(CellRect(row, col).topLeft() + QPoint(2, 2));
+    }
+
+    CFlexGrid grid;
+};
+
+TEST_F(FlexGridTest, FormatTextSetsCaptionsWidthsAndAlignment)
+{
+    // The resubmission list's header: column 0 four blanks wide, blanks padding the widths, four empty key columns.
+    grid.SetFormatString("    |Erledigen bis           |Stichwort                                        "
+                         "|Vertragsnummer    | Kundennr| Erledigt Am       ||||");
+    ASSERT_EQ(grid.Cols(), 10);
+    EXPECT_EQ(Captions(), QStringList({"", "Erledigen bis", "Stichwort", "Vertragsnummer", " Kundennr", " Erledigt Am",
+                                       "", "", "", ""}));
+    EXPECT_GT(grid.ColWidth(0), 0);
+    EXPECT_LT(grid.ColWidth(0), grid.ColWidth(4));
+    EXPECT_LT(grid.ColWidth(1), grid.ColWidth(2));
+    for (long col = 6; col < 10; ++col) {
+        EXPECT_EQ(grid.ColWidth(col), 0) << col;
+        EXPECT_TRUE(grid.isColumnHidden(static_cast<int>(col))) << col;
+    }
+
+    // Widths count characters, not the letters' ink; the marks align the column and are no caption text.
+    grid.SetFormatString("<Name      |^Ort       |>Betrag    |Wert");
+    ASSERT_EQ(grid.Cols(), 4);
+    EXPECT_EQ(Captions(), QStringList({"Name", "Ort", "Betrag", "Wert"}));
+    EXPECT_EQ(grid.ColWidth(0), grid.ColWidth(1));
+    EXPECT_EQ(grid.ColWidth(1), grid.ColWidth(2));
+    EXPECT_LT(grid.ColWidth(3), grid.ColWidth(0));
+    EXPECT_EQ(grid.ColAlignment(0), CFlexGrid::AlignLeftCenter);
+    EXPECT_EQ(grid.ColAlignment(1), CFlexGrid::AlignCenterCenter);
+    EXPECT_EQ(grid.ColAlignment(2), CFlexGrid::AlignRightCenter);
+    EXPECT_EQ(grid.ColAlignment(3), CFlexGrid::AlignGeneral);
+    EXPECT_EQ(grid.horizontalHeaderItem(2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+}
+
+TEST_F(FlexGridTest, HiddenKeyColumnStaysHiddenThroughRefillSortClearAndMouse)
+{
+    grid.SetFormatString("Nachname  |Vorname   |");
+    Fill({"Meier|Anna|3", "Abel|Bert|1"});
+    ASSERT_EQ(grid.ColWidth(2), 0);
+
+    grid.SetRows(2);
+    Fill({"Zorn|Carl|7", "Abel|Bert|1", "Meier|Anna|3"});
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortDescending);
+    grid.Clear();
+    Fill({"Abel|Bert|1"});
+    grid.SetCols(3);
+    grid.SetFixedRows(0);
+    grid.SetFixedRows(1);
+    EXPECT_EQ(grid.ColWidth(2), 0);
+
+    // The user drags the border behind column 1, where the hidden column starts, and clicks a row.
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint border(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->viewport()->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(header->viewport(), border + QPoint(60, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, border + QPoint(60, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellRect(1, 0).center());
+    EXPECT_EQ(grid.ColWidth(2), 0);
+    EXPECT_TRUE(grid.isColumnHidden(2));
+    EXPECT_EQ(grid.TextMatrix(1, 2), "1");
+
+    grid.SetColWidth(2, 40);
+    EXPECT_EQ(grid.ColWidth(2), 40);
+}
+
+TEST_F(FlexGridTest, HeaderClickTogglesOrderAndResetsTheOthers)
+{
+    grid.SetFormatString("Name      |Ort       |Nr  |");
+    Fill({"Meier|Köln|2", "Abel|Bonn|1", "Zorn|Aachen|3"});
+    grid.SetHeaderSort(0);
+    grid.SetHeaderSort(1);
+    // As a list leaves it after its first fill, sorted ascending by column 0.
+    grid.SetSortOrder(0, CFlexGrid::SortAscending);
+    QSignalSpy clicks(&grid, &CFlexGrid::Click);
+    QSignalSpy sorted(&grid, &CFlexGrid::HeaderSorted);
+
+    struct Step {
+        long col;
+        QStringList names;
+        short order0, order1;
+    };
+    const std::vector<Step> steps = {
+        {0, {"Zorn", "Meier", "Abel"}, CFlexGrid::SortDescending, CFlexGrid::SortNone},
+        {0, {"Abel", "Meier", "Zorn"}, CFlexGrid::SortAscending, CFlexGrid::SortNone},
+        {1, {"Zorn", "Abel", "Meier"}, CFlexGrid::SortNone, CFlexGrid::SortAscending},
+        {1, {"Meier", "Abel", "Zorn"}, CFlexGrid::SortNone, CFlexGrid::SortDescending},
+        {0, {"Abel", "Meier", "Zorn"}, CFlexGrid::SortAscending, CFlexGrid::SortNone},
+        {2, {"Abel", "Meier", "Zorn"}, CFlexGrid::SortAscending, CFlexGrid::SortNone},  // not sortable
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        ClickHeader(steps[i].col);
+        EXPECT_EQ(Column(0), steps[i].names) << "step " << i;
+        EXPECT_EQ(grid.SortOrder(0), steps[i].order0) << "step " << i;
+        EXPECT_EQ(grid.SortOrder(1), steps[i].order1) << "step " << i;
+        EXPECT_EQ(grid.MouseRow(), 0);
+        EXPECT_EQ(grid.MouseCol(), steps[i].col);
+    }
+    // Whole rows moved, and whole rows are selected afterwards.
+    EXPECT_EQ(Column(2), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(grid.Col(), 0);
+    EXPECT_EQ(grid.ColSel(), grid.Cols() - 1);
+    EXPECT_EQ(clicks.count(), 6);
+    EXPECT_EQ(sorted.count(), 5);
+}
+
+TEST_F(FlexGridTest, HeaderSortsOnItsKeyColumnOrThroughCompare)
+{
+    // Column 0 shows the due date, hidden column 3 holds its day number; column 2 sorts by date through Compare.
+    grid.SetFormatString("Fällig    |Stichwort |Erledigt  |");
+    Fill({"03.01.2005|b||38355", "28.12.2004|a|15.02.2005|38349", "01.01.2005|c|03.01.2004|38353"});
+    grid.SetHeaderSort(0, 3);
+    grid.SetHeaderSort(2, -1, true);
+    std::vector<long> compared;
+    QObject::connect(&grid, &CFlexGrid::Compare, [&](long row1, long row2, short* cmp) {
+        compared.push_back(row1);
+        compared.push_back(row2);
+        *cmp = CompareDateStrings(grid.TextMatrix(row1, 2), grid.TextMatrix(row2, 2),
+                                  grid.SortOrder(2) == CFlexGrid::SortAscending);
+    });
+
+    ClickHeader(0);
+    EXPECT_EQ(Column(1), QStringList({"a", "c", "b"}));
+    ClickHeader(2);
+    EXPECT_EQ(Column(1), QStringList({"b", "c", "a"}));  // an empty date sorts before every date
+    ClickHeader(2);
+    EXPECT_EQ(Column(1), QStringList({"a", "c", "b"}));
+    ASSERT_FALSE(compared.empty());
+    for (long row : compared) {
+        EXPECT_GE(row, 1);
+        EXPECT_LE(row, 3);
+    }
+}
+
+TEST_F(FlexGridTest, GenericSortOrdersNumbersDatesAndTextsByValue)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> input;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {"numbers", {"10", "9", "100.50", "-2", "2,5"}, {"-2", "2,5", "9", "10", "100.50"}},
+        {"day-number keys", {"38355.000000", "38349.000000", "38353.500000"}, {"38349.000000", "38353.500000", "38355.000000"}},
+        {"dates", {"01.02.2004", "15.01.2005", "31.12.2003", "01.02.2004 10:30"},
+         {"31.12.2003", "01.02.2004", "01.02.2004 10:30", "15.01.2005"}},
+        {"German texts, case-free", {"Zorn", "äpfel", "Abel", "Müller", "meier"}, {"Abel", "äpfel", "meier", "Müller", "Zorn"}},
+        {"mixed", {"Text", "", "12.03.2004", "7", "31.02.2004"}, {"", "7", "12.03.2004", "31.02.2004", "Text"}},
+    };
+    for (const Case& c : cases) {
+        Fill(c.input);
+        grid.SetCol(0);
+        grid.SetSort(CFlexGrid::SortAscending);
+        EXPECT_EQ(Column(0), c.ascending) << c.what;
+        grid.SetSort(CFlexGrid::SortDescending);
+        QStringList descending = c.ascending;
+        std::reverse(descending.begin(), descending.end());
+        EXPECT_EQ(Column(0), descending) << c.what;
+    }
+
+    // Equal texts keep their order, in both directions.
+    Fill({"Müller|1", "Abel|2", "müller|3"});
+    grid.SetSort(CFlexGrid::SortAscending);
+    EXPECT_EQ(Column(1), QStringList({"2", "1", "3"}));
+    grid.SetSort(CFlexGrid::SortDescending);
+    EXPECT_EQ(Column(1), QStringList({"1", "3", "2"}));
+}
+
+TEST_F(FlexGridTest, MarksFollowTheirKeyThroughSortAndRefill)
+{
+    grid.SetFormatString("Name      |Ort       |");
+    grid.SetKeyCol(2);
+    Fill({"Meier|Köln|11", "Abel|Bonn|12", "Zorn|Aachen|13"});
+    EXPECT_TRUE(grid.SetMarked(1, true));
+    EXPECT_TRUE(grid.ToggleMark(3));
+
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortAscending);  // Abel, Meier, Zorn
+    EXPECT_EQ(grid.MarkedRows(), (std::vector<long>{2, 3}));
+
+    // A refill in another order without Meier, and a row without key, which cannot be marked.
+    Fill({"Zorn|Aachen|13", "Neu|Ulm|", "Abel|Bonn|12"});
+    EXPECT_EQ(grid.MarkedRows(), (std::vector<long>{1}));
+    EXPECT_FALSE(grid.SetMarked(2, true));
+    EXPECT_FALSE(grid.IsMarked(2));
+
+    // Meier comes back marked, also after the grid was cleared.
+    grid.Clear();
+    Fill({"Abel|Bonn|12", "Meier|Köln|11"});
+    EXPECT_EQ(grid.MarkedRows(), (std::vector<long>{2}));
+    EXPECT_FALSE(grid.ToggleMark(2));
+    EXPECT_TRUE(grid.MarkedRows().empty());
+}
+
+TEST_F(FlexGridTest, MouseSetsTheMouseCellAndTheCurrentCellAndRaisesEventsInOrder)
+{
+    grid.SetFormatString("Name      |Ort       |Nr  ");
+    Fill({"Meier|Köln|1", "Abel|Bonn|2", "Zorn|Aachen|3", "Kunz|Ulm|4"});
+    QStringList events;
+    QPoint downAt;
+    QObject::connect(&grid, &CFlexGrid::MouseDown, [&](short button, short, long x, long y) {
+        events << QString("down %1").arg(button);
+        downAt = QPoint(static_cast<int>(x), static_cast<int>(y));
+    });
+    QObject::connect(&grid, &CFlexGrid::MouseUp, [&](short button, short, long, long) { events << QString("up %1").arg(button); });
+    QObject::connect(&grid, &CFlexGrid::Click, [&] { events << "click"; });
+    QObject::connect(&grid, &CFlexGrid::DblClick, [&] { events << "dblclick"; });
+
+    const QPoint cell = CellRect(3, 1).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(events, QStringList({"down 1", "up 1", "click"}));
+    EXPECT_EQ(downAt, grid.viewport()->mapTo(&grid, cell));
+    EXPECT_EQ(grid.MouseRow(), 3);
+    EXPECT_EQ(grid.MouseCol(), 1);
+    EXPECT_EQ(grid.Row(), 3);
+    EXPECT_EQ(grid.Col(), 1);
+    EXPECT_EQ(grid.RowSel(), 3);
+    EXPECT_EQ(grid.ColSel(), 1);
+    EXPECT_EQ(grid.Text(), "Aachen");
+
+    // The right button reports the cell but leaves the current cell alone.
+    events.clear();
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, CellRect(2, 0).center());
+    EXPECT_EQ(events, QStringList({"down 2", "up 2"}));
+    EXPECT_EQ(grid.MouseRow(), 2);
+    EXPECT_EQ(grid.MouseCol(), 0);
+    EXPECT_EQ(grid.Row(), 3);
+
+    events.clear();
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, CellRect(4, 2).center());
+    EXPECT_EQ(events.count("dblclick"), 1);
+    EXPECT_EQ(grid.MouseRow(), 4);
+    EXPECT_EQ(grid.Row(), 4);
+
+    // Below the last row there is no row.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(CellRect(4, 0).center().x(), grid.viewport()->height() - 3));
+    EXPECT_EQ(grid.MouseRow(), -1);
+    EXPECT_EQ(grid.Row(), 4);
+
+    // With whole-row selection a click highlights every cell of its row and nothing else.
+    grid.SetWholeRowSelection(true);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellRect(2, 1).center());
+    const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
+    EXPECT_EQ(selected.size(), grid.Cols());
+    for (const QModelIndex& index : selected)
+        EXPECT_EQ(index.row(), 1);
+}
+
+TEST_F(FlexGridTest, CellColoursPicturesAndMarksArePaintedAndMoveWithTheirRows)
+{
+    grid.SetFormatString("     |Datei     |");
+    grid.SetBackColor(0xCEFFFF);
+    Fill({"||1", "||2", "||3"});
+    grid.SetRow(1);
+    grid.SetCol(1);
+    grid.SetCellBackColor(0x00FF00);
+    EXPECT_EQ(grid.CellBackColor(), 0x00FF00);
+    grid.SetRow(2);
+    grid.SetCellBackColor(0xFF0000);  // 0xBBGGRR: blue
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    grid.SetRow(3);
+    grid.SetCol(0);
+    EXPECT_EQ(grid.CellBackColor(), 0);
+    grid.SetCellPicture(red);
+    grid.SetCellPictureAlignment(CFlexGrid::AlignCenterCenter);
+    EXPECT_FALSE(grid.CellPicture().isNull());
+    grid.SetCol(2);  // the current cell in the hidden column: no highlight over the cells looked at
+
+    EXPECT_EQ(PaintedAt(1, 1), QColor(0, 255, 0));
+    EXPECT_EQ(PaintedAt(2, 1), QColor(0, 0, 255));
+    EXPECT_EQ(PaintedAt(1, 0), QColor(255, 255, 206));
+    EXPECT_EQ(grid.viewport()->grab().toImage().pixelColor(CellRect(3, 0).center()), QColor(Qt::red));
+
+    // A marked row shows the mark colour over its own colours, which stay underneath.
+    grid.SetKeyCol(2);
+    CFlexGrid::MarkLook look;
+    look.backColor = 0x00FFFF;
+    look.lastCol = 1;
+    grid.SetMarkLook(look);
+    grid.SetMarked(2, true);
+    EXPECT_EQ(PaintedAt(2, 0), QColor(255, 255, 0));
+    EXPECT_EQ(PaintedAt(2, 1), QColor(255, 255, 0));
+    grid.SetRow(2);
+    grid.SetCol(1);
+    EXPECT_EQ(grid.CellBackColor(), 0xFF0000);
+
+    // Colours and pictures move with their rows.
+    grid.SetCol(2);
+    grid.SetSort(CFlexGrid::SortDescending);  // keys 3, 2, 1
+    grid.SetRow(3);
+    grid.SetCol(1);
+    EXPECT_EQ(grid.CellBackColor(), 0x00FF00);
+    grid.SetRow(1);
+    grid.SetCol(0);
+    EXPECT_FALSE(grid.CellPicture().isNull());
+    grid.SetCellPicture(QPixmap());
+    EXPECT_TRUE(grid.CellPicture().isNull());
+}
+
+TEST_F(FlexGridTest, FillRowsLeavesCellsAsClearAndSetTextMatrixWould)
+{
+    grid.SetFormatString("Name      |Ort       |");
+    grid.SetBackColor(0xCEFFFF);
+    Fill({"Alt|Bonn|1", "Alt|Köln|2"});
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    grid.SetRow(1);
+    grid.SetCol(0);
+    grid.SetCellBackColor(0x00FF00);
+    grid.SetCellPicture(red);
+    grid.SetCellAlignment(CFlexGrid::AlignRightCenter);
+    grid.SetCol(2);
+    ASSERT_EQ(PaintedAt(1, 0), QColor(0, 255, 0));
+
+    // Existing cells, new ones and cells past the last row (left out); the header row as well.
+    grid.SetRows(4);
+    QSignalSpy changes(grid.model(), &QAbstractItemModel::dataChanged);
+    grid.FillRows(0, 3, {"Nachname", "Wohnort", "", "Ärger", "Aachen", "7", "Bär", "Berlin", "8", "Cäsar", "Celle",
+                         "9", "Dahl", "Dessau", "10"});
+
+    EXPECT_EQ(Captions(), (QStringList{"Nachname", "Wohnort", ""}));
+    EXPECT_EQ(Column(0), (QStringList{"Ärger", "Bär", "Cäsar"}));
+    EXPECT_EQ(Column(2), (QStringList{"7", "8", "9"}));
+    EXPECT_EQ(grid.Rows(), 4);
+    grid.SetRow(1);
+    grid.SetCol(0);
+    EXPECT_EQ(grid.CellBackColor(), 0);
+    EXPECT_TRUE(grid.CellPicture().isNull());
+    EXPECT_EQ(grid.CellAlignment(), grid.ColAlignment(0));
+    grid.SetCol(2);
+    EXPECT_EQ(PaintedAt(1, 0), QColor(255, 255, 206));
+    // The view heard of the data rows once, for all of them.
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex(), grid.model()->index(0, 0));
+    EXPECT_EQ(changes[0][1].toModelIndex(), grid.model()->index(2, 2));
+}
+
+}  // namespace
