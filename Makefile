@@ -20,7 +20,9 @@ test: build
 	@mkdir -p $(BUILD)/testtmp
 	cd $(BUILD) && XDG_RUNTIME_DIR=$$(mktemp -d) ctest --output-on-failure -j $(JOBS) --timeout 900
 
-run: configure
+run:
+	@scripts/check-display
+	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun
 	@scripts/run $(BUILD)
 

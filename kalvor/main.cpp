@@ -1,4 +1,5 @@
 // Kalvor: the office program of the insurance broker.
+#include "gui/GermanQtTexts.h"
 #include "gui/QtText.h"
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/documents/DocumentCommands.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Kalvor"));
     // The caption of the program's questions and notices.
     QGuiApplication::setApplicationDisplayName(ToQ(LoadStr(kAppTitle)));
+    InstallGermanQtTexts();
     InstallErrorBox();
     RegisterCustomerParts();
     RegisterRefdataParts();
