@@ -776,6 +776,7 @@ public:
     std::vector<std::string> ConnectStatements() const override { return {}; }
     // The driver types an expression column by the value in its first row, and NULL as text.
     bool NumbersMayComeAsText() const override { return true; }
+    bool IsEmbedded() const override { return true; }
     // AUTOINCREMENT: a plain INTEGER PRIMARY KEY hands out a deleted row's key again, which the
     // field-copy synchronisation (it copies rows above the last key it saw) would miss.
     std::string KeyColumnType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
@@ -821,6 +822,13 @@ private:
     std::string m_name;
 };
 
+// The desktop engine the callers' dialect comes from: it drops views as tables.
+class CAccessEngine : public CPassThroughEngine {
+public:
+    using CPassThroughEngine::CPassThroughEngine;
+    std::string DropViewStatement(const std::string& view) const override { return "DROP TABLE " + view; }
+};
+
 }  // namespace
 
 std::unique_ptr<CSqlEngine> CSqlEngine::Create(const std::string& dbmsName)
@@ -829,6 +837,8 @@ std::unique_ptr<CSqlEngine> CSqlEngine::Create(const std::string& dbmsName)
         return std::make_unique<CSqliteEngine>();
     if (EqualNoCase(dbmsName, "PostgreSQL"))
         return std::make_unique<CPostgresEngine>();
+    if (EqualNoCase(dbmsName, "ACCESS"))
+        return std::make_unique<CAccessEngine>(dbmsName);
     return std::make_unique<CPassThroughEngine>(dbmsName);
 }
 
@@ -847,6 +857,16 @@ bool CSqlEngine::AdaptsStatements() const
 bool CSqlEngine::DropViewNeedsCascade() const
 {
     return false;
+}
+
+bool CSqlEngine::IsEmbedded() const
+{
+    return false;
+}
+
+std::string CSqlEngine::DropViewStatement(const std::string& view) const
+{
+    return "DROP VIEW " + view;
 }
 
 bool CSqlEngine::IsDdl(const std::string& sql)
