@@ -157,6 +157,9 @@ TEST(SqlEngine, ColumnTypesBecomeTheEnginesTypes)
         {"ALTER TABLE Kunden DROP Notiz", "ALTER TABLE Kunden DROP Notiz"},
         // Outside DDL a type name is just a word.
         {"SELECT text, date FROM memo", "SELECT text, date FROM memo"},
+        // A quote inside a comment opens no text.
+        {"CREATE TABLE N (-- the customer's note\n M memo)", "CREATE TABLE N (-- the customer's note\n M TEXT COLLATE NOCASE)",
+         "CREATE TABLE N (-- the customer's note\n M citext)"},
     });
 }
 
