@@ -545,8 +545,7 @@ short CSQLDatabase::DeleteView(CSQLString view)
 {
     if (!m_bConnected)
         return NotConnected("DELETE VIEW");
-    const bool access = GetDatabaseEngine().CompareNoCase("ACCESS") == 0;
-    return ExecCommand((access ? "DROP TABLE " : "DROP VIEW ") + view);
+    return ExecCommand(m_engine->DropViewStatement(view));
 }
 
 short CSQLDatabase::InsertStatement(const CSQLString& table, const CSQLString& columns, const CSQLString& values)

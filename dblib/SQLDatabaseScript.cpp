@@ -3,6 +3,7 @@
 
 #include "dblib/SQLDatabase.h"
 
+#include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 
@@ -17,6 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A line whose statement starts with this is a comment line of the script.
+constexpr char kCommentMark = '#';
 
 // A script may source others, which may source others: this deep and no deeper.
 constexpr std::size_t kMaxScriptDepth = 16;
@@ -141,8 +145,8 @@ CSQLString CellLiteral(CResultset* data, int column)
     case SqlType::kChar:
     case SqlType::kVarChar:
     case SqlType::kLongVarChar: {
-        const CSQLString text = data->GetString(column, "");
-        return text.empty() ? CSQLString("''") : SqlLiteral(text);
+        // SqlLiteral makes NULL of an empty text; a stored empty text is not NULL.
+        return CSQLString(SqlQuoted(data->GetString(column, "")));
     }
     case SqlType::kBit:
         return CSQLString(std::to_string(static_cast<unsigned>(data->GetBool(column, 0))));
@@ -213,81 +217,78 @@ short CSQLDatabase::ExecuteScript(CSQLString path, bool stopOnError, CResultset*
         return code;
     };
 
+    // The script is read token by token, so that a ";" or a line end inside a text, a quoted name, an
+    // escape or a comment is no statement end and no blank. Tokens are kept as written; only the blanks
+    // between them are squeezed: tabs and carriage returns are dropped, a run of blanks becomes one, and
+    // a line end only cuts the blanks at the statement's start. Comments are read as one blank.
     std::string statement;
-    bool inLiteral = false; // inside '...': every byte is data, also ";", blanks and line ends
-    bool inComment = false; // from a "#" at the start of a statement to the end of its line
-    for (char ch : content) {
-        if (inComment) {
-            inComment = ch != '\n';
+    SqlLexer lexer(content);
+    SqlToken token;
+    auto addBlank = [&] {
+        if (statement.empty() || statement.back() != ' ')
+            statement += ' ';
+    };
+    while (lexer.Next(token)) {
+        if (token.text.front() == kCommentMark && statement.find_first_not_of(' ') == std::string::npos) {
+            // A line whose statement starts with the mark is a comment, whatever it holds.
+            statement.clear();
+            const std::size_t lineEnd = content.find('\n', token.offset);
+            lexer.SkipTo(lineEnd == std::string::npos ? content.size() : lineEnd + 1);
             continue;
         }
-        if (inLiteral) {
-            statement += ch;
-            inLiteral = ch != '\''; // a doubled quote closes and reopens at once
+        if (token.kind == SqlTokenKind::Comment) {
+            addBlank();
             continue;
         }
-        switch (ch) {
-        case '\n':
-            TrimLeadingBlanks(statement);
-            break;
-        case '\t':
-        case '\r':
-            // Dropped, not turned into a blank: words on both sides of a line break run together
-            // unless a blank stands at the end or the start of a line.
-            break;
-        case ' ':
-            if (statement.empty() || statement.back() != ' ')
-                statement += ' ';
-            break;
-        case '#':
-            if (statement.find_first_not_of(' ') == std::string::npos) {
-                inComment = true;
-                statement.clear();
-            } else {
-                statement += ch;
+        if (token.kind == SqlTokenKind::Space) {
+            for (char ch : token.text) {
+                if (ch == '\n')
+                    TrimLeadingBlanks(statement);
+                else if (ch == ' ')
+                    addBlank();
+                else if (ch != '\t' && ch != '\r')
+                    statement += ch;
+                // Tabs and carriage returns are dropped, not turned into a blank: words on both
+                // sides of a line break run together unless a blank stands at the end or the start
+                // of a line.
             }
-            break;
-        case '\'':
-            statement += ch;
-            inLiteral = true;
-            break;
-        case ';': {
-            TrimLeadingBlanks(statement);
-            std::string text;
-            text.swap(statement);
-            if (text.empty())
-                break;
-            if (text.size() > 6 && TextCase::EqualNoCase(std::string_view(text).substr(0, 6), "SOURCE")) {
-                CSQLString sourced(text.substr(7));
-                sourced.Trim(" ");
-                const short code = ExecuteScript(sourced, stopOnError, errors);
-                if (code != kResultOk) {
-                    ++failed;
-                    if (code == kResultRefused)
-                        return finish(kResultRefused);
-                    if (stopOnError)
-                        return finish(code);
-                }
-                succeeded += GetRowCount();
-                break;
-            }
-            const CSQLString sql(std::move(text));
-            const short code = ExecuteSQL(sql);
-            if (IsSuccess(code)) {
-                ++succeeded;
-                break;
-            }
-            ++failed;
-            CSQLErrorInfo record;
-            if (LoadDiagnostics(&record))
-                AddErrorRow(errors, "scriptfile", path, &sql, record.code, record.command, record.text);
-            if (stopOnError)
-                return finish(code);
-            break;
+            continue;
         }
-        default:
-            statement += ch;
+        if (!token.IsPunct(";")) {
+            statement += token.text;
+            continue;
         }
+        TrimLeadingBlanks(statement);
+        std::string text;
+        text.swap(statement);
+        if (text.empty())
+            continue;
+        if (text.size() > 6 && TextCase::EqualNoCase(std::string_view(text).substr(0, 6), "SOURCE")) {
+            CSQLString sourced(text.substr(7));
+            sourced.Trim(" ");
+            const short code = ExecuteScript(sourced, stopOnError, errors);
+            if (code != kResultOk) {
+                ++failed;
+                if (code == kResultRefused)
+                    return finish(kResultRefused);
+                if (stopOnError)
+                    return finish(code);
+            }
+            succeeded += GetRowCount();
+            continue;
+        }
+        const CSQLString sql(std::move(text));
+        const short code = ExecuteSQL(sql);
+        if (IsSuccess(code)) {
+            ++succeeded;
+            continue;
+        }
+        ++failed;
+        CSQLErrorInfo record;
+        if (LoadDiagnostics(&record))
+            AddErrorRow(errors, "scriptfile", path, &sql, record.code, record.command, record.text);
+        if (stopOnError)
+            return finish(code);
     }
     // Text after the last ";" is no statement.
     return finish(failed > 0 ? kResultOdbcError : kResultOk);

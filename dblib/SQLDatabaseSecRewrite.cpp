@@ -2,179 +2,32 @@
 // Sec_<T>_<UID> of the records the user may read; selects, view definitions and conditions are then
 // rewritten to name these views instead of the tables.
 //
-// The rewriting works on tokens, so that text inside quoted literals, #...# dates and {...} escapes is
-// never changed (a LIKE 'Mü%' pattern or a 'Müller, Hans' value stays as written). A table is recognised
-// wherever the statement reads it: in a FROM list (the FROM text itself, or after FROM or JOIN in a
-// subquery), with or without schema, quotes or brackets, in any letter case; a name followed by a dot
-// is a table's qualifier and follows its table. A bare name elsewhere is a column and stays, so a
-// column that bears its table's name keeps working.
+// The rewriting works on the library's tokens (SqlLexer.h), so that text inside quoted literals, #...#
+// dates, {...} escapes and comments is never changed (a LIKE 'Mü%' pattern or a 'Müller, Hans' value
+// stays as written). A table is recognised wherever the statement reads it: in a FROM list (the FROM
+// text itself, or after FROM or JOIN in a subquery), with or without schema, quotes or brackets, in any
+// letter case; a name followed by a dot is a table's qualifier and follows its table. A bare name
+// elsewhere is a column and stays, so a column that bears its table's name keeps working.
 
 #include "dblib/SQLDatabaseSec.h"
 
 #include "dblib/SQLDatabase.h"
-#include "dblib/SqlChars.h"
+#include "dblib/SqlLexer.h"
 #include "platform/TextCase.h"
 
 #include <cstddef>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
 
 namespace {
 
-using SqlChars::IsBlank;
-using SqlChars::IsOneOf;
-using SqlChars::IsWordChar;
-using SqlChars::IsWordStart;
+using Tok = SqlTokenKind;
 
-enum class Tok {
-    Space,   // blanks, line ends and comments
-    Word,    // keyword or plain name
-    Quoted,  // "name", [name] or `name`
-    Literal, // '...', #date#, {escape}: data, never rewritten
-    Number,
-    Punct,
-};
-
-struct Token {
-    Tok kind;
-    std::string text;
-};
-
-// The end of a run enclosed by open ... close, a doubled close counting as data; the text's end when
-// it is never closed.
-std::size_t EnclosedEnd(const std::string& s, std::size_t i, char close)
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
 {
-    for (++i; i < s.size(); ++i) {
-        if (s[i] != close)
-            continue;
-        if (i + 1 < s.size() && s[i + 1] == close && close != ']') {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return s.size();
-}
-
-// The end of PostgreSQL's E'...' text starting at the quote i, where a backslash escapes the next
-// character.
-std::size_t EscapedEnd(const std::string& s, std::size_t i)
-{
-    for (++i; i < s.size(); ++i) {
-        if (s[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (s[i] != '\'')
-            continue;
-        if (i + 1 < s.size() && s[i + 1] == '\'') {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return s.size();
-}
-
-// The length of a dollar-quote tag ("$$", "$x$") at position i, or 0.
-std::size_t DollarTag(const std::string& s, std::size_t i)
-{
-    std::size_t e = i + 1;
-    while (e < s.size() && (IsWordChar(static_cast<unsigned char>(s[e])) && s[e] != '$'))
-        ++e;
-    if (e >= s.size() || s[e] != '$' || (e > i + 1 && s[i + 1] >= '0' && s[i + 1] <= '9'))
-        return 0;
-    return e - i + 1;
-}
-
-// What may stand between the # of a date literal: digits, separators, blanks, AM and PM. Nothing
-// else, so that no run of names can hide from the rewriting between two # signs.
-bool IsDateChar(char c)
-{
-    return (c >= '0' && c <= '9') || c == '/' || c == '-' || c == ':' || c == '.' || c == ' ' || c == 'A' ||
-           c == 'a' || c == 'P' || c == 'p' || c == 'M' || c == 'm';
-}
-
-std::vector<Token> Tokenize(const std::string& s)
-{
-    std::vector<Token> out;
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t start = i;
-        const char c = s[i];
-        Tok kind = Tok::Punct;
-        if (IsBlank(c)) {
-            while (i < n && IsBlank(s[i]))
-                ++i;
-            kind = Tok::Space;
-        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            while (i < n && s[i] != '\n')
-                ++i;
-            kind = Tok::Space;
-        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
-            const std::size_t end = s.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-            kind = Tok::Space;
-        } else if (c == '\'') {
-            i = EnclosedEnd(s, i, '\'');
-            kind = Tok::Literal;
-        } else if (c == '"' || c == '`') {
-            i = EnclosedEnd(s, i, c);
-            kind = Tok::Quoted;
-        } else if (c == '[') {
-            i = EnclosedEnd(s, i, ']');
-            kind = Tok::Quoted;
-        } else if (c == '#') {
-            std::size_t e = i + 1;
-            while (e < n && IsDateChar(s[e]))
-                ++e;
-            if (e < n && s[e] == '#' && e > i + 1) {
-                i = e + 1;
-                kind = Tok::Literal;
-            } else {
-                ++i;
-            }
-        } else if (c == '{') {
-            int depth = 0;
-            std::size_t e = i;
-            while (e < n) {
-                if (s[e] == '\'') {
-                    e = EnclosedEnd(s, e, '\'');
-                    continue;
-                }
-                if (s[e] == '{')
-                    ++depth;
-                else if (s[e] == '}' && --depth == 0)
-                    break;
-                ++e;
-            }
-            i = e < n ? e + 1 : n;
-            kind = Tok::Literal;
-        } else if (c == '$' && DollarTag(s, i) > 0) {
-            // PostgreSQL's $tag$...$tag$ text.
-            const std::string tag = s.substr(i, DollarTag(s, i));
-            const std::size_t close = s.find(tag, i + tag.size());
-            i = close == std::string::npos ? n : close + tag.size();
-            kind = Tok::Literal;
-        } else if ((c == 'E' || c == 'e') && i + 1 < n && s[i + 1] == '\'') {
-            i = EscapedEnd(s, i + 1);
-            kind = Tok::Literal;
-        } else if (IsWordStart(static_cast<unsigned char>(c))) {
-            while (i < n && IsWordChar(static_cast<unsigned char>(s[i])))
-                ++i;
-            kind = Tok::Word;
-        } else if (c >= '0' && c <= '9') {
-            while (i < n && (IsWordChar(static_cast<unsigned char>(s[i])) || s[i] == '.'))
-                ++i;
-            kind = Tok::Number;
-        } else {
-            ++i;
-        }
-        out.push_back({kind, s.substr(start, i - start)});
-    }
-    return out;
+    return IsOneOfNoCase(word, words);
 }
 
 // Words after which a table is read.
@@ -198,63 +51,57 @@ bool FollowsTable(std::string_view word)
                           "TABLESAMPLE"});
 }
 
-// One of the four texts of a select, cut into tokens, with the blanks skipped for looking at
-// neighbours.
+// One of the four texts of a select, cut into tokens, with blanks and comments skipped for looking at
+// neighbours. The text must outlive it: tokens are views into it until Replace gives one a new text.
 class Text {
 public:
-    explicit Text(const std::string& sql) : m_tokens(Tokenize(sql))
+    explicit Text(const std::string& sql) : m_tokens(LexSql(sql))
     {
         for (std::size_t i = 0; i < m_tokens.size(); ++i)
-            if (m_tokens[i].kind != Tok::Space)
+            if (!m_tokens[i].IsBlank())
                 m_sig.push_back(i);
     }
 
     std::ptrdiff_t Count() const { return static_cast<std::ptrdiff_t>(m_sig.size()); }
     Tok Kind(std::ptrdiff_t i) const { return i >= 0 && i < Count() ? m_tokens[m_sig[i]].kind : Tok::Space; }
-    const std::string& Raw(std::ptrdiff_t i) const { return m_tokens[m_sig[i]].text; }
+    std::string_view Raw(std::ptrdiff_t i) const { return m_tokens[m_sig[i]].text; }
     bool IsPunct(std::ptrdiff_t i, char p) const { return Kind(i) == Tok::Punct && Raw(i)[0] == p; }
-    bool IsName(std::ptrdiff_t i) const { return Kind(i) == Tok::Word || Kind(i) == Tok::Quoted; }
+    // A plain or quoted name; an unclosed quote names nothing (the engine refuses the statement).
+    bool IsName(std::ptrdiff_t i) const
+    {
+        return Kind(i) == Tok::Word || (Kind(i) == Tok::QuotedName && !m_tokens[m_sig[i]].unclosed);
+    }
     // SQLite takes a '...' text where a table name is expected as that name.
     bool IsTableName(std::ptrdiff_t i) const
     {
-        return IsName(i) || (Kind(i) == Tok::Literal && Raw(i).size() >= 2 && Raw(i)[0] == '\'');
+        return IsName(i) || (Kind(i) == Tok::String && IsStandardString(m_tokens[m_sig[i]]) &&
+                             !m_tokens[m_sig[i]].unclosed);
     }
     bool IsWord(std::ptrdiff_t i) const { return Kind(i) == Tok::Word; }
 
     // The name without its quotes or brackets.
-    std::string Name(std::ptrdiff_t i) const
-    {
-        const std::string& t = Raw(i);
-        if ((Kind(i) != Tok::Quoted && !(Kind(i) == Tok::Literal && t[0] == '\'')) || t.size() < 2)
-            return t;
-        std::string inner = t.substr(1, t.size() - 2);
-        if (t[0] == '"' || t[0] == '`' || t[0] == '\'') {
-            const std::string twice(2, t[0]);
-            for (std::size_t p = inner.find(twice); p != std::string::npos; p = inner.find(twice, p + 1))
-                inner.erase(p, 1);
-        }
-        return inner;
-    }
+    std::string Name(std::ptrdiff_t i) const { return SqlUnquoted(m_tokens[m_sig[i]]); }
 
     // Replaces the tokens from position first to last (blanks between them included) by text.
     void Replace(std::ptrdiff_t first, std::ptrdiff_t last, const std::string& text)
     {
         for (std::size_t k = m_sig[first]; k <= m_sig[last]; ++k)
-            m_tokens[k].text.clear();
-        m_tokens[m_sig[first]].text = text;
+            m_tokens[k].text = {};
+        m_tokens[m_sig[first]].text = m_owned.emplace_back(text);
     }
 
     std::string Join() const
     {
         std::string out;
-        for (const Token& t : m_tokens)
+        for (const SqlToken& t : m_tokens)
             out += t.text;
         return out;
     }
 
 private:
-    std::vector<Token> m_tokens;
+    std::vector<SqlToken> m_tokens;
     std::vector<std::size_t> m_sig;
+    std::deque<std::string> m_owned;  // the replacing texts; a deque keeps them in place
 };
 
 // A dotted name starting at position i ("t", "s.t", "\"t\""): its last position.
@@ -291,7 +138,7 @@ template <class Visit> void WalkNames(const Text& text, bool inTableList, Visit 
             continue;
         }
         if (text.IsWord(i)) {
-            const std::string& word = text.Raw(i);
+            const std::string_view word = text.Raw(i);
             if (StartsTableList(word)) {
                 tableList.back() = true;
                 expectTable = true;

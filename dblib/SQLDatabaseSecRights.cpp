@@ -3,6 +3,7 @@
 #include "dblib/SQLDatabaseSec.h"
 
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 
@@ -15,35 +16,27 @@ namespace {
 // when the text is no such name (then it cannot be told whether it names a watched table).
 std::string PlainTableName(const std::string& text)
 {
-    std::string last;
-    std::size_t i = text.find_first_not_of(' ');
-    const std::size_t end = text.find_last_not_of(' ') + 1;
-    if (i == std::string::npos)
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
         return {};
-    for (;;) {
-        std::string part;
-        const char open = text[i];
-        if (open == '"' || open == '`' || open == '[') {
-            const char close = open == '[' ? ']' : open;
-            const std::size_t stop = text.find(close, i + 1);
-            if (stop == std::string::npos || stop >= end)
+    const std::string_view name = std::string_view(text).substr(first, text.find_last_not_of(' ') + 1 - first);
+    std::string last;
+    bool expectPart = true;
+    SqlLexer lexer(name);
+    SqlToken token;
+    while (lexer.Next(token)) {
+        if (expectPart) {
+            if (token.unclosed || (token.kind != SqlTokenKind::Word && token.kind != SqlTokenKind::QuotedName))
                 return {};
-            part = text.substr(i + 1, stop - i - 1);
-            i = stop + 1;
-        } else {
-            const std::size_t stop = std::min(text.find('.', i), end);
-            part = text.substr(i, stop - i);
-            i = stop;
+            last = SqlUnquoted(token);
+            if (!CSQLDatabaseSec::IsIdentifier(last))
+                return {};
+        } else if (!token.IsPunct(".")) {
+            return {};
         }
-        if (!CSQLDatabaseSec::IsIdentifier(part))
-            return {};
-        last = part;
-        if (i == end)
-            return last;
-        if (text[i] != '.' || i + 1 >= end)
-            return {};
-        ++i;
+        expectPart = !expectPart;
     }
+    return expectPart ? std::string() : last;
 }
 
 // The rights letters of a Rechte value, blanks removed.

@@ -4,6 +4,7 @@
 #include "dblib/SQLDatabaseSync.h"
 
 #include "dblib/SQLDatabaseSyncDetail.h"
+#include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 
@@ -79,8 +80,7 @@ bool CellLiteral(CResultset& rows, int column, CSQLString& literal)
     case SqlType::kVarChar:
     case SqlType::kLongVarChar: {
         // SqlLiteral makes NULL of an empty text; a stored empty text is not NULL.
-        const CSQLString text = rows.GetString(column, "");
-        literal = text.empty() ? CSQLString("''") : SqlLiteral(text);
+        literal = CSQLString(SqlQuoted(rows.GetString(column, "")));
         return true;
     }
     case SqlType::kBit:
@@ -140,23 +140,6 @@ std::string Trimmed(std::string_view text)
         return {};
     const std::size_t last = text.find_last_not_of(" \t\r\n");
     return std::string(text.substr(first, last - first + 1));
-}
-
-// The end of the quoted run that starts at text[i]; doubled quotes stay inside. The length when the
-// quote is never closed.
-std::size_t QuotedEnd(std::string_view text, std::size_t i)
-{
-    const char quote = text[i];
-    for (++i; i < text.size(); ++i) {
-        if (text[i] != quote)
-            continue;
-        if (i + 1 < text.size() && text[i + 1] == quote) {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return text.size();
 }
 
 struct DateValue {
@@ -235,31 +218,38 @@ struct NewValue {
     std::optional<DateValue> date;
 };
 
+// The value's one token, closed, when the value is nothing else.
+std::optional<SqlToken> OnlyToken(std::string_view value)
+{
+    SqlLexer lexer(value);
+    SqlToken token;
+    if (!lexer.Next(token) || token.unclosed || token.End() != value.size())
+        return std::nullopt;
+    return token;
+}
+
 NewValue Classify(const std::string& value)
 {
     NewValue v;
     const std::string_view s = value;
+    const std::optional<SqlToken> token = OnlyToken(s);
     if (TextCase::EqualNoCase(s, "NULL")) {
         v.kind = NewValue::Null;
-    } else if (s.size() >= 2 && s.front() == '\'' && QuotedEnd(s, 0) == s.size() && s.back() == '\'') {
+    } else if (token && IsStandardString(*token)) {
         v.kind = NewValue::Text;
-        for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-            v.text += s[i];
-            if (s[i] == '\'')
-                ++i;
-        }
+        v.text = SqlUnquoted(*token);
         v.date = ParseDate(v.text);
-    } else if (s.size() >= 2 && s.front() == '#' && s.back() == '#') {
-        v.date = ParseDate(Trimmed(s.substr(1, s.size() - 2)));
+    } else if (token && token->kind == SqlTokenKind::DateLiteral) {
+        v.date = ParseDate(Trimmed(SqlInner(*token)));
         v.kind = v.date ? NewValue::Date : NewValue::Expression;
-    } else if (s.size() > 4 && s.front() == '{' && s.back() == '}') {
+    } else if (token && token->kind == SqlTokenKind::Escape) {
         // {d '...'} and {ts '...'}: the escapes both drivers translate.
-        const std::size_t open = s.find('\'');
-        const std::size_t close = s.rfind('\'');
-        if (open != std::string_view::npos && close > open) {
-            v.date = ParseDate(s.substr(open + 1, close - open - 1));
-            v.kind = v.date ? NewValue::Date : NewValue::Expression;
-        }
+        for (const SqlToken& inner : LexSql(SqlInner(*token)))
+            if (IsStandardString(inner) && !inner.unclosed) {
+                v.date = ParseDate(SqlUnquoted(inner));
+                v.kind = v.date ? NewValue::Date : NewValue::Expression;
+                break;
+            }
     } else if (ParseNumber(s, v.number)) {
         v.kind = NewValue::Number;
         v.text = value;
@@ -409,21 +399,18 @@ std::vector<std::pair<CSQLString, CSQLString>> CSQLDatabaseSync::ParseSetList(co
         start = end + 1;
         equals = std::string_view::npos;
     };
-    for (std::size_t i = 0; i < s.size();) {
-        const char c = s[i];
-        if (c == '\'' || c == '"') {
-            i = QuotedEnd(s, i);
-            continue;
-        }
-        if (c == '(' || c == '{')
+    // Texts, quoted names and {...} escapes are single tokens: a "," or "=" inside them splits nothing.
+    SqlLexer lexer(s);
+    SqlToken token;
+    while (lexer.Next(token)) {
+        if (token.IsPunct("("))
             ++depth;
-        else if ((c == ')' || c == '}') && depth > 0)
+        else if (token.IsPunct(")") && depth > 0)
             --depth;
-        else if (c == '=' && depth == 0 && equals == std::string_view::npos)
-            equals = i;
-        else if (c == ',' && depth == 0)
-            finish(i);
-        ++i;
+        else if (token.IsPunct("=") && depth == 0 && equals == std::string_view::npos)
+            equals = token.offset;
+        else if (token.IsPunct(",") && depth == 0)
+            finish(token.offset);
     }
     finish(s.size());
     return pairs;

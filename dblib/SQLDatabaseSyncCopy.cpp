@@ -9,6 +9,7 @@
 #include "dblib/DataSources.h"
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabaseSyncDetail.h"
+#include "dblib/SqlEngine.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 
@@ -327,7 +328,7 @@ short CSQLDatabaseSync::BuildCopyFile(ISQLDatabase* master, const std::string& p
     std::error_code ec;
     if (path.empty() || fs::exists(path, ec))
         return Failed(error, kResultOdbcError, "Die neue Kopie darf noch nicht bestehen: " + path);
-    const bool embedded = master->GetDatabaseEngine().CompareNoCase("SQLite") == 0;
+    const bool embedded = CSqlEngine::Create(master->GetDatabaseEngine())->IsEmbedded();
     const short code = embedded ? CopyEmbeddedMaster(master, path, error) : RebuildMaster(master, path, schemaFolder, error);
     // Closing the last connection folds the write-ahead log into the file; one left over means the
     // file is not complete by itself.

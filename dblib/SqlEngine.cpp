@@ -1,19 +1,20 @@
 #include "dblib/SqlEngine.h"
 
-#include "dblib/SqlChars.h"
+#include "dblib/SqlLexer.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
 
 namespace {
 
-using SqlChars::IsBlank;
-using SqlChars::IsOneOf;
-using SqlChars::IsWordChar;
-using SqlChars::IsWordStart;
+bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+{
+    return IsOneOfNoCase(word, words);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Names and keywords. Identifiers and keywords are ASCII in practice; both engines (and the
@@ -55,149 +56,38 @@ bool IsReserved(std::string_view word)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tokens. The statement is cut into tokens whose texts, joined, give the statement back byte for
-// byte; the rules rewrite token texts and never look inside a literal or an escape.
+// Tokens. The statement is cut by the library's lexer; joined, the tokens' texts give the statement
+// back byte for byte. The rules rewrite token texts and never look inside a literal, a quoted name,
+// an escape or a comment.
 
-enum class Tok {
-    Space,       // blanks, tabs, line ends
-    Word,        // keyword or name
-    Number,
-    String,      // '...' with '' for a quote inside
-    QuotedName,  // "..."
-    DateLiteral, // #...#, the callers' date literal
-    Escape,      // {...}, an ODBC escape the driver translates
-    Punct,       // operator or punctuation, two characters for <> <= >= != || ::
-};
-
-struct Token {
-    Tok kind;
-    std::string text;
-};
+using Tok = SqlTokenKind;
 
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-// What may stand between the # of a date literal: digits, separators, blanks and AM/PM.
-bool IsDateLiteralChar(char c)
-{
-    return IsDigit(c) || c == '/' || c == '-' || c == ':' || c == '.' || c == ' ' || (c >= 'a' && c <= 'z') ||
-           (c >= 'A' && c <= 'Z');
-}
-
-// The end of the quoted run starting at s[i] (a quote character), doubled quotes included; n when
-// the quote is never closed.
-std::size_t QuotedEnd(const std::string& s, std::size_t i, char quote)
-{
-    const std::size_t n = s.size();
-    for (++i; i < n; ++i) {
-        if (s[i] != quote)
-            continue;
-        if (i + 1 < n && s[i + 1] == quote) {
-            ++i;
-            continue;
-        }
-        return i + 1;
-    }
-    return n;
-}
-
-std::vector<Token> Tokenize(const std::string& s)
-{
-    std::vector<Token> out;
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::size_t start = i;
-        const char c = s[i];
-        Tok kind = Tok::Punct;
-        if (IsBlank(c)) {
-            while (i < n && IsBlank(s[i]))
-                ++i;
-            kind = Tok::Space;
-        } else if (c == '\'' || c == '"') {
-            i = QuotedEnd(s, i, c);
-            kind = c == '\'' ? Tok::String : Tok::QuotedName;
-        } else if (c == '#') {
-            std::size_t e = i + 1;
-            while (e < n && IsDateLiteralChar(s[e]))
-                ++e;
-            if (e < n && s[e] == '#') {
-                i = e + 1;
-                kind = Tok::DateLiteral;
-            } else {
-                ++i;
-            }
-        } else if (c == '{') {
-            // Up to the matching brace; quotes inside may hold braces.
-            int depth = 0;
-            std::size_t e = i;
-            while (e < n) {
-                if (s[e] == '\'' || s[e] == '"') {
-                    e = QuotedEnd(s, e, s[e]);
-                    continue;
-                }
-                if (s[e] == '{')
-                    ++depth;
-                else if (s[e] == '}' && --depth == 0)
-                    break;
-                ++e;
-            }
-            if (e < n) {
-                i = e + 1;
-                kind = Tok::Escape;
-            } else {
-                ++i;
-            }
-        } else if (IsWordStart(static_cast<unsigned char>(c))) {
-            while (i < n && IsWordChar(static_cast<unsigned char>(s[i])))
-                ++i;
-            kind = Tok::Word;
-        } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(s[i + 1]))) {
-            while (i < n && (IsDigit(s[i]) || s[i] == '.'))
-                ++i;
-            if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-                std::size_t e = i + 1;
-                if (e < n && (s[e] == '+' || s[e] == '-'))
-                    ++e;
-                if (e < n && IsDigit(s[e])) {
-                    while (e < n && IsDigit(s[e]))
-                        ++e;
-                    i = e;
-                }
-            }
-            kind = Tok::Number;
-        } else {
-            static const std::string_view pairs[] = {"<>", "<=", ">=", "!=", "||", "::"};
-            i += 1;
-            for (std::string_view p : pairs)
-                if (s.compare(start, 2, p) == 0) {
-                    i = start + 2;
-                    break;
-                }
-        }
-        out.push_back({kind, s.substr(start, i - start)});
-    }
-    return out;
-}
-
-// The tokens of one statement, with the blanks skipped for looking at neighbours: "position"
-// below always means the index among the non-blank tokens.
+// The tokens of one statement, with blanks and comments skipped for looking at neighbours:
+// "position" below always means the index among the other tokens. The statement text must outlive
+// it: tokens are views into it until a rule gives one a text of its own.
 class Statement {
 public:
-    explicit Statement(const std::string& sql) : m_tokens(Tokenize(sql))
+    explicit Statement(const std::string& sql) : m_tokens(LexSql(sql))
     {
         for (std::size_t i = 0; i < m_tokens.size(); ++i)
-            if (m_tokens[i].kind != Tok::Space)
+            if (!m_tokens[i].IsBlank())
                 m_sig.push_back(i);
     }
 
     std::ptrdiff_t Count() const { return static_cast<std::ptrdiff_t>(m_sig.size()); }
     bool Has(std::ptrdiff_t i) const { return i >= 0 && i < Count(); }
     Tok Kind(std::ptrdiff_t i) const { return Has(i) ? m_tokens[m_sig[i]].kind : Tok::Space; }
-    const std::string& Text(std::ptrdiff_t i) const { return m_tokens[m_sig[i]].text; }
-    void SetText(std::ptrdiff_t i, std::string text) { m_tokens[m_sig[i]].text = std::move(text); }
+    const SqlToken& Token(std::ptrdiff_t i) const { return m_tokens[m_sig[i]]; }
+    std::string_view Text(std::ptrdiff_t i) const { return m_tokens[m_sig[i]].text; }
+    void SetText(std::ptrdiff_t i, std::string text)
+    {
+        m_tokens[m_sig[i]].text = m_owned.emplace_back(std::move(text));
+    }
 
     bool IsWord(std::ptrdiff_t i, std::string_view word) const
     {
@@ -205,16 +95,13 @@ public:
     }
     bool IsPunct(std::ptrdiff_t i, std::string_view p) const { return Kind(i) == Tok::Punct && Text(i) == p; }
 
-    // A name: a word that is no keyword, or a quoted name.
+    // A name: a word that is no keyword, or a quoted name (an unclosed one names nothing).
     bool IsName(std::ptrdiff_t i) const
     {
-        return (Kind(i) == Tok::Word && !IsReserved(Text(i))) || Kind(i) == Tok::QuotedName;
+        return (Kind(i) == Tok::Word && !IsReserved(Text(i))) ||
+               (Kind(i) == Tok::QuotedName && !m_tokens[m_sig[i]].unclosed);
     }
-    std::string Name(std::ptrdiff_t i) const
-    {
-        const std::string& t = Text(i);
-        return Kind(i) == Tok::QuotedName && t.size() >= 2 ? t.substr(1, t.size() - 2) : t;
-    }
+    std::string Name(std::ptrdiff_t i) const { return SqlUnquoted(m_tokens[m_sig[i]]); }
 
     // The position of the parenthesis that closes the one at open, or Count().
     std::ptrdiff_t Closing(std::ptrdiff_t open) const
@@ -234,20 +121,21 @@ public:
     {
         const std::size_t from = first > 0 ? m_sig[first - 1] + 1 : m_sig[first];
         for (std::size_t i = from; i <= m_sig[last]; ++i)
-            m_tokens[i].text.clear();
+            m_tokens[i].text = {};
     }
 
     std::string Join() const
     {
         std::string out;
-        for (const Token& t : m_tokens)
+        for (const SqlToken& t : m_tokens)
             out += t.text;
         return out;
     }
 
 private:
-    std::vector<Token> m_tokens;
+    std::vector<SqlToken> m_tokens;
     std::vector<std::size_t> m_sig;
+    std::deque<std::string> m_owned;  // the texts the rules gave; a deque keeps them in place
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -365,11 +253,11 @@ std::optional<DateTime> ParseDateLiteral(std::string_view inner)
 }
 
 // The text of a quoted literal, "d.m.Y" with an optional " H:M[:S]", as the callers write dates.
-std::optional<DateTime> ParseDateText(const std::string& literal)
+std::optional<DateTime> ParseDateText(const SqlToken& literal)
 {
-    if (literal.size() < 2 || literal.back() != '\'')
+    if (!IsStandardString(literal) || literal.unclosed)
         return std::nullopt;
-    Scanner in(std::string_view(literal).substr(1, literal.size() - 2));
+    Scanner in(SqlInner(literal));
     DateTime d;
     if (in.Number(d.day, 1, 2) && in.Char('.') && in.Number(d.month, 1, 2) && in.Char('.') &&
         in.Number(d.year, 4, 4) && ReadTime(in, d, false) && in.AtEnd() && IsValid(d))
@@ -457,7 +345,7 @@ bool IsComparison(const Statement& st, std::ptrdiff_t i)
 {
     if (st.Kind(i) != Tok::Punct)
         return false;
-    const std::string& t = st.Text(i);
+    const std::string_view t = st.Text(i);
     return t == "=" || t == "<>" || t == "<" || t == ">" || t == "<=" || t == ">=" || t == "!=";
 }
 
@@ -559,7 +447,7 @@ void AdaptDateTexts(Statement& st, ISqlCatalogue& catalogue)
     for (std::ptrdiff_t i = 0; i < st.Count(); ++i) {
         if (st.Kind(i) != Tok::String)
             continue;
-        const std::optional<DateTime> date = ParseDateText(st.Text(i));
+        const std::optional<DateTime> date = ParseDateText(st.Token(i));
         if (!date)
             continue;
         if (!inserts)
@@ -588,8 +476,7 @@ void AdaptDateLiterals(Statement& st)
     for (std::ptrdiff_t i = 0; i < st.Count(); ++i) {
         if (st.Kind(i) != Tok::DateLiteral)
             continue;
-        const std::string& t = st.Text(i);
-        if (const std::optional<DateTime> date = ParseDateLiteral(std::string_view(t).substr(1, t.size() - 2)))
+        if (const std::optional<DateTime> date = ParseDateLiteral(SqlInner(st.Token(i))))
             st.SetText(i, Canonical(*date));
     }
 }
@@ -759,7 +646,7 @@ void AdaptDrop(Statement& st, ISqlCatalogue& catalogue, const CSqlEngine& engine
         st.SetText(1, "VIEW");
     }
     if (engine.DropViewNeedsCascade() && !st.IsWord(last + 1, "CASCADE") && !st.IsWord(last + 1, "RESTRICT"))
-        st.SetText(last, st.Text(last) + " CASCADE");
+        st.SetText(last, std::string(st.Text(last)) + " CASCADE");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -776,6 +663,7 @@ public:
     std::vector<std::string> ConnectStatements() const override { return {}; }
     // The driver types an expression column by the value in its first row, and NULL as text.
     bool NumbersMayComeAsText() const override { return true; }
+    bool IsEmbedded() const override { return true; }
     // AUTOINCREMENT: a plain INTEGER PRIMARY KEY hands out a deleted row's key again, which the
     // field-copy synchronisation (it copies rows above the last key it saw) would miss.
     std::string KeyColumnType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
@@ -821,6 +709,13 @@ private:
     std::string m_name;
 };
 
+// The desktop engine the callers' dialect comes from: it drops views as tables.
+class CAccessEngine : public CPassThroughEngine {
+public:
+    using CPassThroughEngine::CPassThroughEngine;
+    std::string DropViewStatement(const std::string& view) const override { return "DROP TABLE " + view; }
+};
+
 }  // namespace
 
 std::unique_ptr<CSqlEngine> CSqlEngine::Create(const std::string& dbmsName)
@@ -829,6 +724,8 @@ std::unique_ptr<CSqlEngine> CSqlEngine::Create(const std::string& dbmsName)
         return std::make_unique<CSqliteEngine>();
     if (EqualNoCase(dbmsName, "PostgreSQL"))
         return std::make_unique<CPostgresEngine>();
+    if (EqualNoCase(dbmsName, "ACCESS"))
+        return std::make_unique<CAccessEngine>(dbmsName);
     return std::make_unique<CPassThroughEngine>(dbmsName);
 }
 
@@ -847,6 +744,16 @@ bool CSqlEngine::AdaptsStatements() const
 bool CSqlEngine::DropViewNeedsCascade() const
 {
     return false;
+}
+
+bool CSqlEngine::IsEmbedded() const
+{
+    return false;
+}
+
+std::string CSqlEngine::DropViewStatement(const std::string& view) const
+{
+    return "DROP VIEW " + view;
 }
 
 bool CSqlEngine::IsDdl(const std::string& sql)

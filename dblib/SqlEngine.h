@@ -45,6 +45,13 @@ public:
     // numbers; the result set then reads such columns as numbers.
     virtual bool NumbersMayComeAsText() const;
 
+    // Whether the database is one file on this computer that a new field copy may be built from as a
+    // file (the embedded engine); a server's database is rebuilt statement by statement instead.
+    virtual bool IsEmbedded() const;
+
+    // The statement that drops the view.
+    virtual std::string DropViewStatement(const std::string& view) const;
+
     // Whether the statement changes the schema (CREATE, ALTER, DROP): catalogue answers cached
     // before it may be stale afterwards.
     static bool IsDdl(const std::string& sql);

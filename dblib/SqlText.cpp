@@ -1,7 +1,9 @@
 #include "dblib/SqlText.h"
 
+#include "dblib/SqlLexer.h"
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -9,25 +11,20 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// Marks every byte that belongs to a quoted literal, its quotes included. A doubled quote inside a
-// literal closes it and opens it again at once, so the escape needs no case of its own. A literal
-// left open runs to the end of the text.
-std::vector<bool> LiteralMask(const std::string& text)
+// Marks every byte that no rule may look into: texts, quoted names, dates, escapes and comments, their
+// quotes and brackets included. One left open runs to the end of the text.
+std::vector<bool> OpaqueBytes(const std::string& text)
 {
     std::vector<bool> mask(text.size(), false);
-    bool inside = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\'') {
-            mask[i] = true;
-            inside = !inside;
-        } else {
-            mask[i] = inside;
-        }
-    }
+    SqlLexer lexer(text);
+    SqlToken token;
+    while (lexer.Next(token))
+        if (token.IsOpaque())
+            std::fill(mask.begin() + token.offset, mask.begin() + token.End(), true);
     return mask;
 }
 
-// The last position before end holding ch outside every literal; npos when none.
+// The last position before end holding ch outside every opaque token; npos when none.
 std::size_t LastOutside(const std::string& text, const std::vector<bool>& mask, char ch, std::size_t end)
 {
     for (std::size_t i = end; i-- > 0;)
@@ -67,7 +64,7 @@ bool KeepValue(const CSQLString& value, int flags)
 {
     if ((flags & kSkipNullValues) && TextCase::EqualNoCase(value, "NULL"))
         return false;
-    if ((flags & kSkipEmptyTexts) && value == "''")
+    if ((flags & kSkipEmptyTexts) && value == SqlQuoted(""))
         return false;
     if (flags & kSkipZeroValues) {
         if (value.find_first_not_of("0.") == npos)
@@ -89,14 +86,7 @@ CSQLString SqlLiteral(const CSQLString& text)
 {
     if (text.empty())
         return CSQLString("NULL");
-    CSQLString result("'");
-    for (char ch : text) {
-        result += ch;
-        if (ch == '\'')
-            result += '\'';
-    }
-    result += '\'';
-    return result;
+    return CSQLString(SqlQuoted(text));
 }
 
 CSQLString RewriteNullComparisons(const CSQLString& condition)
@@ -105,7 +95,7 @@ CSQLString RewriteNullComparisons(const CSQLString& condition)
     std::size_t position = 0;
     std::size_t found;
     while ((found = work.find("NULL", position)) != npos) {
-        const std::vector<bool> mask = LiteralMask(work);
+        const std::vector<bool> mask = OpaqueBytes(work);
         if (!mask[found])
             RewriteOperatorBefore(work, found, mask);
         // A rewritten NULL moves a few bytes on and is met again; with no operator right before it

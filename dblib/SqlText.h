@@ -25,8 +25,9 @@ CSQLString SqlLiteral(const CSQLString& text);
 // The operator is replaced in place and the blanks around it stay, so IS comes out with two
 // blanks on either side. The operator must be the last "=" (or, without any "=", the last ">")
 // before the NULL, with only blanks between. The search is case-sensitive and also matches
-// inside longer words ("x = NULLWERT"). Quoted literals take no part at all: a NULL inside one
-// is never rewritten, and an "=", "<" or ">" inside one is not an operator.
+// inside longer words ("x = NULLWERT"). Quoted literals, quoted names, #dates#, {escapes} and
+// comments take no part at all: a NULL inside one is never rewritten, and an "=", "<" or ">" inside
+// one is not an operator.
 CSQLString RewriteNullComparisons(const CSQLString& condition);
 
 // The column list and the value list of an INSERT ("a, b" and "1, 'x'"), leaving out columns as

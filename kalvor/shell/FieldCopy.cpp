@@ -7,6 +7,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLDatabaseSync.h"
+#include "dblib/SqlEngine.h"
 
 #include <unistd.h>
 
@@ -74,7 +75,7 @@ std::string LocalDatabaseFile(const FieldCopyRequest& request, std::string& reas
                  Details(local);
         return {};
     }
-    const bool embedded = local.GetDatabaseEngine().CompareNoCase("SQLite") == 0;
+    const bool embedded = CSqlEngine::Create(local.GetDatabaseEngine())->IsEmbedded();
     const std::string file = local.GetDatabaseName();
     local.Close();
     if (!embedded || file.empty()) {

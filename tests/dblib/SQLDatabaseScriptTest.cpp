@@ -80,6 +80,19 @@ TEST_P(SQLDatabaseScript, RunsStatementsSkipsCommentsAndKeepsLiteralsWhole)
     EXPECT_EQ(rows[1][1], "it's  two;\tparts");
 }
 
+TEST_P(SQLDatabaseScript, SemicolonsAndQuotesInCommentsAndNamesEndNothing)
+{
+    const std::string path = Script("comments.sql",
+                                    "CREATE TABLE t (id INTEGER, \"a;b\" VARCHAR(10)); -- the table; it's new\n"
+                                    "/* one row;\n 'two' */ INSERT INTO t (id, \"a;b\")\n"
+                                    " VALUES (1, 'x'); -- last\n");
+    CResultset errors;
+    EXPECT_EQ(database.ExecuteScript(path, false, &errors), kResultOk);
+    EXPECT_EQ(database.GetRowCount(), 2);
+    EXPECT_EQ(errors.GetRecordCount(), 0);
+    EXPECT_EQ(Scalar("SELECT \"a;b\" FROM t WHERE id = 1"), "x");
+}
+
 TEST_P(SQLDatabaseScript, JoinedLinesFailAndBecomeErrorRows)
 {
     const std::string path = Script("joined.sql",

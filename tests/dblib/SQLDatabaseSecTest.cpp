@@ -565,6 +565,9 @@ TEST_P(SQLDatabaseSecTest, RewritingSwapsTableReferencesAndLeavesLiteralsAndColu
          {v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Klienten$x$", ""}},
         {{"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Klienten)", ""},
          {"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
+        // PostgreSQL reads "1FROM" as 1 and FROM.
+        {{"Policen", "VtNr", "KdId IN (SELECT 1FROM Klienten)", ""},
+         {"Policen", "VtNr", "KdId IN (SELECT 1FROM " + v + ")", ""}},
         {{"((Policen INNER JOIN KLIENTEN ON Policen.KdId=KLIENTEN.KdId) LEFT JOIN Orte o ON o.Ort = Klienten.Ort)", "*", "", ""},
          {"((Policen INNER JOIN " + v + " ON Policen.KdId=" + v + ".KdId) LEFT JOIN Orte o ON o.Ort = " + v + ".Ort)",
           "*", "", ""}},

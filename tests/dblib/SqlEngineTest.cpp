@@ -157,6 +157,9 @@ TEST(SqlEngine, ColumnTypesBecomeTheEnginesTypes)
         {"ALTER TABLE Kunden DROP Notiz", "ALTER TABLE Kunden DROP Notiz"},
         // Outside DDL a type name is just a word.
         {"SELECT text, date FROM memo", "SELECT text, date FROM memo"},
+        // A quote inside a comment opens no text.
+        {"CREATE TABLE N (-- the customer's note\n M memo)", "CREATE TABLE N (-- the customer's note\n M TEXT COLLATE NOCASE)",
+         "CREATE TABLE N (-- the customer's note\n M citext)"},
     });
 }
 
@@ -194,6 +197,13 @@ TEST(SqlEngine, EngineQuestions)
     EXPECT_EQ(postgres->ConnectStatements(), std::vector<std::string>{"SET DateStyle = 'ISO, DMY'"});
     EXPECT_TRUE(sqlite->NumbersMayComeAsText());
     EXPECT_FALSE(postgres->NumbersMayComeAsText());
+    EXPECT_TRUE(sqlite->IsEmbedded());
+    EXPECT_FALSE(postgres->IsEmbedded());
+    EXPECT_FALSE(CSqlEngine::Create("ACCESS")->IsEmbedded());
+    EXPECT_EQ(sqlite->DropViewStatement("v"), "DROP VIEW v");
+    EXPECT_EQ(postgres->DropViewStatement("v"), "DROP VIEW v");
+    EXPECT_EQ(CSqlEngine::Create("ACCESS")->DropViewStatement("v"), "DROP TABLE v");
+    EXPECT_EQ(CSqlEngine::Create("OtherBase")->DropViewStatement("v"), "DROP VIEW v");
 
     for (const char* ddl : {"CREATE TABLE t (a int)", "  alter table t add b int", "DROP VIEW v", "\ndrop table x"})
         EXPECT_TRUE(CSqlEngine::IsDdl(ddl)) << ddl;

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextPair{"Name = 'it''s = NULL' AND Ort = NULL", "Name = 'it''s = NULL' AND Ort  IS  NULL"},
         TextPair{"Name = '''' AND Ort = NULL", "Name = '''' AND Ort  IS  NULL"},
         TextPair{"Name <> 'a=b' AND Fid <> NULL", "Name <> 'a=b' AND Fid  IS NOT  NULL"},
-        TextPair{"Name = 'unclosed = NULL", "Name = 'unclosed = NULL"}));
+        TextPair{"Name = 'unclosed = NULL", "Name = 'unclosed = NULL"},
+        // Quoted names are opaque as well: a quote inside one opens no literal.
+        TextPair{"\"O'Neil\" = NULL AND [it's] <> NULL", "\"O'Neil\"  IS  NULL AND [it's]  IS NOT  NULL"}));
 
 struct ListCase {
     const char* title;

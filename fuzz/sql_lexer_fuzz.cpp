@@ -1,0 +1,96 @@
+// Arbitrary bytes into the SQL lexer and into the rewrites built on it. Built by scripts/fuzz with
+// clang's libFuzzer; not part of the CMake build.
+//
+// The lexer must cut every text into tokens that cover it exactly, in order, none empty, and only the
+// last one may be unclosed (an unclosed token runs to the end). A text quoted by SqlQuoted must come
+// back as one closed text. The NULL-comparison rewrite must leave every text, name, escape and comment
+// as it was, and the engine step must survive any statement.
+#include "dblib/SqlEngine.h"
+#include "dblib/SqlLexer.h"
+#include "dblib/SqlText.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Check(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+// A catalogue that says yes to everything, so that every rule of the engine step gets to rewrite.
+class EverythingCatalogue : public ISqlCatalogue {
+public:
+    bool IsDateColumn(const std::string&, const std::string&) override { return true; }
+    bool IsView(const std::string&) override { return true; }
+};
+
+void CheckTokens(std::string_view text)
+{
+    const std::vector<SqlToken> tokens = LexSql(text);
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        Check(!t.text.empty());
+        Check(t.offset == pos && t.text.data() == text.data() + pos);
+        Check(!t.unclosed || i + 1 == tokens.size());
+        Check(!t.unclosed || t.End() == text.size());
+        switch (t.kind) {
+        case SqlTokenKind::Space:
+            for (char c : t.text)
+                Check(IsSqlBlank(c));
+            break;
+        case SqlTokenKind::Word:
+            Check(IsSqlWordStart(static_cast<unsigned char>(t.text.front())));
+            for (char c : t.text)
+                Check(IsSqlWordChar(static_cast<unsigned char>(c)));
+            break;
+        case SqlTokenKind::Comment:
+            Check(t.text.substr(0, 2) == "--" || t.text.substr(0, 2) == "/*");
+            Check(t.text.substr(0, 2) != "--" || t.text.find('\n') == std::string_view::npos);
+            break;
+        default:
+            break;
+        }
+        pos = t.End();
+    }
+    Check(pos == text.size());
+}
+
+// The opaque tokens' texts in order.
+std::vector<std::string_view> Opaque(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    for (const SqlToken& t : LexSql(text))
+        if (t.IsOpaque())
+            out.push_back(t.text);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckTokens(text);
+
+    const std::string quoted = SqlQuoted(text);
+    const std::vector<SqlToken> one = LexSql(quoted);
+    Check(one.size() == 1 && IsStandardString(one[0]) && !one[0].unclosed && SqlUnquoted(one[0]) == text);
+
+    const CSQLString rewritten = RewriteNullComparisons(CSQLString(text));
+    CheckTokens(rewritten);
+    Check(Opaque(rewritten) == Opaque(text));
+
+    static const auto sqlite = CSqlEngine::Create("SQLite");
+    static const auto postgres = CSqlEngine::Create("PostgreSQL");
+    EverythingCatalogue catalogue;
+    CheckTokens(sqlite->Adapt(text, catalogue));
+    CheckTokens(postgres->Adapt(text, catalogue));
+    return 0;
+}
