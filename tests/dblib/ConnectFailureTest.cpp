@@ -104,7 +104,7 @@ TEST(ConnectFailure, ARefusalFromAServerThatAnswersIsNoneAndNeitherIsAFileDataba
 
 // The real server, asked for a database it does not have: the same state as a server that is down,
 // but it answered, so a password prompt may still help.
-TEST(ConnectFailure, TheRunningServerRefusingADatabaseIsReachable)
+TEST(ConnectFailure, ThePostgreSQLServerRefusingADatabaseIsReachable)
 {
     if (!kvtest::PostgresAvailable())
         GTEST_SKIP() << "no PostgreSQL cluster (run through ctest, which starts one)";
