@@ -247,12 +247,27 @@ std::string TwoDecimals(double value)
     return std::string(buffer, end);
 }
 
+CString NoFile(const std::string& path)
+{
+    return Quoted(path) + " ist keine Datei.";
+}
+
 // Reads the whole file, at most kMaxFileBytes; false with the reason otherwise.
 bool ReadCertificateFile(const std::string& path, std::string& bytes, CString& problem)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is opened: opening a named pipe waits for a writer that never comes, and a
+    // device may never end. The check before the open keeps the program from blocking there; the
+    // non-blocking open and the check of what was opened catch a file swapped in between.
+    struct stat info {};
+    int error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+    if (error == 0 && !S_ISREG(info.st_mode)) {
+        problem = NoFile(path);
+        return false;
+    }
+    const int fd = error == 0 ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     if (fd < 0) {
-        const int error = errno;
+        if (error == 0)
+            error = errno;
         if (error == ENOENT)
             problem = "Die Datei " + Quoted(path) + " wurde nicht gefunden.";
         else if (error == EACCES || error == EPERM)
@@ -261,10 +276,9 @@ bool ReadCertificateFile(const std::string& path, std::string& bytes, CString& p
             problem = "Die Datei " + Quoted(path) + " konnte nicht geöffnet werden (" + std::strerror(error) + ").";
         return false;
     }
-    struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) {
-        problem = Quoted(path) + " ist keine Datei.";
+        problem = NoFile(path);
     } else if (static_cast<std::uintmax_t>(info.st_size) > CLodriner::kMaxFileBytes) {
         ok = false;
     } else {

@@ -54,7 +54,8 @@ public:
     // least one program got them; the fields then hold the certificate's values. False otherwise, with the
     // fields reset and GetError saying why.
     //
-    // A file that cannot be read whole, is damaged or says more than a certificate can writes nothing. An
+    // A file that is no regular file (a pipe, a device: never opened in a way that could wait), cannot be
+    // read whole, is damaged or says more than a certificate can writes nothing. An
     // entry outside our programs' login sections is skipped and named in GetSkippedPaths; the others are
     // applied. Per section Password is written before User, so a failed write never leaves a new user
     // with an old password; a failed write ends the import, sections written before it stay.

@@ -21,6 +21,10 @@ constexpr int kListenBacklog = SOMAXCONN;
 // Accepts per notification: enough to drain a burst, few enough to let the loop serve others meanwhile.
 constexpr int kAcceptsPerNotification = 16;
 constexpr std::size_t kReadChunk = 4096;
+// Addresses whose refusals are counted for the log; refusals from further addresses share one record,
+// so that a flood from many addresses cannot grow the bookkeeping without bound.
+constexpr std::size_t kMaxRefusalRecords = 1024;
+constexpr const char* kOtherAddresses = "weiteren Adressen";
 
 using Clock = std::chrono::steady_clock;
 
@@ -276,7 +280,6 @@ void CMessageServerSocket::CloseAll()
 
 void CMessageServerSocket::OnAcceptReady()
 {
-    std::size_t refused = 0;
     for (int k = 0; k < kAcceptsPerNotification && m_listening; ++k) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
@@ -294,24 +297,75 @@ void CMessageServerSocket::OnAcceptReady()
                 continue;
             break; // EAGAIN: nothing more is waiting
         }
+        std::string peer = AddressText(address);
         if (m_connections.size() >= kMaxConnections) {
             ::close(fd);
-            ++refused;
+            NoteRefusal(peer, ("bereits " + std::to_string(kMaxConnections) + " Verbindungen offen").c_str());
+            continue;
+        }
+        if (ConnectionsFrom(peer) >= kMaxConnectionsPerPeer) {
+            ::close(fd);
+            NoteRefusal(peer, ("bereits " + std::to_string(kMaxConnectionsPerPeer)
+                                    + " Verbindungen von dieser Adresse offen").c_str());
             continue;
         }
         auto client = std::make_unique<CMessageClientSocket>(this);
         CMessageClientSocket* raw = client.get();
         raw->m_fd = fd;
         raw->m_connected = true;
-        raw->m_peer = AddressText(address);
+        raw->m_peer = std::move(peer);
         raw->m_lastRequest = Now();
         m_connections.push_back(std::move(client));
         m_watcher->Watch(fd, [raw] { raw->OnReceive(); });
         OnConnectionAccepted(raw->m_peer);
     }
-    if (refused > 0)
-        Log("LAN-Server: " + std::to_string(refused) + " Verbindung(en) abgewiesen: mehr als "
-            + std::to_string(kMaxConnections) + " offen");
+}
+
+std::size_t CMessageServerSocket::ConnectionsFrom(const std::string& peer) const
+{
+    return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                                                  [&peer](const auto& c) { return c->m_peer == peer; }));
+}
+
+void CMessageServerSocket::NoteRefusal(const std::string& peer, const char* why)
+{
+    // A host that keeps knocking would otherwise write a line per attempt and fill the log.
+    const std::string& key =
+        m_refusals.size() >= kMaxRefusalRecords && !m_refusals.count(peer) ? std::string(kOtherAddresses) : peer;
+    const auto now = Now();
+    const auto [found, fresh] = m_refusals.try_emplace(key);
+    RefusalRecord& record = found->second;
+    if (!fresh && now - record.logged < kRefusalLogInterval) {
+        ++record.unlogged;
+        record.why = why;
+        return;
+    }
+    std::string line = "LAN-Server: Verbindung von " + key + " abgewiesen: " + why;
+    if (record.unlogged > 0)
+        line += " (seit der letzten Meldung " + std::to_string(record.unlogged) + " weitere)";
+    Log(line);
+    record.logged = now;
+    record.unlogged = 0;
+    record.why.clear();
+}
+
+void CMessageServerSocket::LogRefusals(Clock::time_point now)
+{
+    for (auto it = m_refusals.begin(); it != m_refusals.end();) {
+        RefusalRecord& record = it->second;
+        if (now - record.logged < kRefusalLogInterval) {
+            ++it;
+        } else if (record.unlogged > 0) {
+            Log("LAN-Server: " + std::to_string(record.unlogged) + " weitere Verbindung(en) von " + it->first
+                + " abgewiesen: " + record.why);
+            record.logged = now;
+            record.unlogged = 0;
+            record.why.clear();
+            ++it;
+        } else {
+            it = m_refusals.erase(it);
+        }
+    }
 }
 
 bool CMessageServerSocket::Owns(const CMessageClientSocket* client) const
@@ -342,6 +396,15 @@ void CMessageServerSocket::ServeClient(CMessageClientSocket& client)
         return;
     }
     if (n == 0) {
+        if (client.m_deferred) {
+            // A peer may shut its sending side after its request and still read (a half-close): it gets
+            // the held-back answer when that is due, and then the connection closes. Its descriptor stays
+            // readable from now on, so it is watched no longer.
+            client.m_peerDone = true;
+            if (m_watcher)
+                m_watcher->Unwatch(client.m_fd);
+            return;
+        }
         // Removed at once: a closed peer has nothing more to say.
         CloseConnection(client,
                         client.m_received.empty() ? nullptr : "Gegenstelle schloss mitten in einer Anfrage");
@@ -421,6 +484,7 @@ void CMessageServerSocket::OnTimer(Clock::time_point now)
         m_acceptPaused = false;
         m_watcher->Watch(m_listenFd, [this] { OnAcceptReady(); });
     }
+    LogRefusals(now);
     std::vector<CMessageClientSocket*> snapshot;
     for (const auto& c : m_connections)
         snapshot.push_back(c.get());
@@ -442,6 +506,9 @@ void CMessageServerSocket::OnTimer(Clock::time_point now)
                 if (Owns(client))
                     CloseConnection(*client, (std::string("Anfrage nicht beantwortet: ") + e.what()).c_str());
             }
+            if (Owns(client) && client->m_peerDone && !client->m_deferred)
+                CloseConnection(*client, client->m_received.empty() ? nullptr
+                                                                    : "Gegenstelle schloss mitten in einer Anfrage");
         } else if (now - client->m_lastRequest >= kIdleTimeout) {
             CloseConnection(*client, client->m_received.empty() ? nullptr
                                                                 : "Anfrage unvollständig (Zeitüberschreitung)");

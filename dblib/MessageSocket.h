@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,7 @@ private:
     std::string m_deferredAnswer;    // an answer held back until m_deferredUntil
     Clock::time_point m_deferredUntil;
     bool m_deferred = false;
+    bool m_peerDone = false;         // the peer shut its sending side while an answer was held back
 };
 
 // What the server knows of a request while it answers it.
@@ -89,6 +91,12 @@ public:
 
     // Past this many open connections a new one is accepted and closed at once.
     static constexpr std::size_t kMaxConnections = 32;
+    // Past this many open connections from one address a new one from there is refused the same way, so
+    // that one computer cannot take every place and lock the others out.
+    static constexpr std::size_t kMaxConnectionsPerPeer = 8;
+    // Refused connections are logged at most once per address within this interval; the line after it
+    // counts the ones refused meanwhile.
+    static constexpr std::chrono::seconds kRefusalLogInterval{60};
     // A connection without a complete request for this long is closed by OnTimer.
     static constexpr std::chrono::seconds kIdleTimeout{30};
 
@@ -117,8 +125,9 @@ public:
     std::size_t GetConnectionCount() const { return m_connections.size(); }
 
     // The owner's periodic tick (about once a second), with the time of the server's clock: sends
-    // held-back answers that are due, closes idle connections, and resumes accepting after the process
-    // ran out of descriptors.
+    // held-back answers that are due (and then closes a connection whose peer has stopped sending),
+    // closes idle connections, logs what was refused since the last line, and resumes accepting after
+    // the process ran out of descriptors.
     void OnTimer(Clock::time_point now);
 
     // Reads what has arrived on the connection and answers every request that is complete.
@@ -143,6 +152,16 @@ private:
     bool SendAnswer(CMessageClientSocket& client, const std::string& bytes);
     void CloseConnection(CMessageClientSocket& client, const char* why);
     bool Owns(const CMessageClientSocket* client) const;
+    std::size_t ConnectionsFrom(const std::string& peer) const;
+    void NoteRefusal(const std::string& peer, const char* why);
+    void LogRefusals(Clock::time_point now);
+
+    // Per address: when its last refusal was logged, and how many came since without a line.
+    struct RefusalRecord {
+        Clock::time_point logged;
+        std::size_t unlogged = 0;
+        std::string why;
+    };
 
     bool m_listening = false;
     bool m_acceptPaused = false;
@@ -151,4 +170,5 @@ private:
     LogHandler m_log;
     std::function<Clock::time_point()> m_clock;
     std::list<std::unique_ptr<CMessageClientSocket>> m_connections; // oldest first
+    std::map<std::string, RefusalRecord> m_refusals;
 };

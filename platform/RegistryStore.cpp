@@ -332,8 +332,15 @@ bool RegistryContent::Parse(std::string_view text, std::string& error)
     m_keys.clear();
     Key* current = nullptr;
     int lineNumber = 0;
+    std::string_view line;
     const auto fail = [&](const std::string& what) {
-        error = "Zeile " + std::to_string(lineNumber) + ": " + what;
+        // The line as it stands, so that an administrator finds it: bytes that cannot be shown (the zero
+        // byte among them) in the file's own %HH form, a long line cut.
+        constexpr std::size_t kShownBytes = 80;
+        std::string shown = Encode(line.substr(0, kShownBytes), false);
+        if (line.size() > kShownBytes)
+            shown += "...";
+        error = "Zeile " + std::to_string(lineNumber) + " („" + shown + "“): " + what;
         m_keys.clear();
         return false;
     };
@@ -343,7 +350,7 @@ bool RegistryContent::Parse(std::string_view text, std::string& error)
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')

@@ -121,10 +121,12 @@ std::unique_ptr<CSocketMessage> CDbServerSocket::AnswerRequest(std::unique_ptr<C
     if (asked.kind == 0) {
         const DbServerCredentials expected = m_credentials ? m_credentials() : DbServerCredentials{};
         // Both comparisons always run, so the time does not tell which of the two failed. An installation
-        // without a database user has no login to match.
+        // without a database user has no login to match, and an empty password proves nothing: a database
+        // login without one (a server that trusts its network) must not hand its address to anybody who
+        // knows the user's name.
         const bool userOk = SameSecret(asked.text1.Str(), expected.user);
         const bool passwordOk = SameSecret(asked.text2.Str(), expected.password);
-        if (userOk && passwordOk && !expected.user.empty()) {
+        if (userOk && passwordOk && !expected.user.empty() && !asked.text2.IsEmpty()) {
             // A database that cannot be shared is refused even to the right login.
             const std::string path = DbServerAnswerPath(expected);
             answer->flag = path.empty() ? 0 : 1;

@@ -2,7 +2,8 @@
 // The LAN database server: another installation asks, with the database user and password of this
 // installation's database login, where the database lies, and gets "host:port/database" of the
 // PostgreSQL database this installation works on (the form of the Remote setting "RemoteDatabase").
-// An installation on the embedded SQLite database has nothing to share and refuses every request.
+// An installation on the embedded SQLite database has nothing to share and refuses every request; a
+// request with an empty password is refused whatever the login says.
 // One message class serves as request and answer.
 //
 // Plain C++: the program connects it to its event loop (SetWatcher), to the program log

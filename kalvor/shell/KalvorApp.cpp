@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QResource>
@@ -208,6 +209,22 @@ private:
     QElapsedTimer m_ok;
 };
 
+// A store that cannot be read gives every setting its fallback, and the start would end later on a
+// data source that nobody named. The user learns which file and line to repair instead; the file
+// itself is left as it is, since the settings of every program of the computer are in it.
+bool SettingsStoreReadable()
+{
+    const CString problem = GetSettingsStoreProblem();
+    if (problem.IsEmpty())
+        return true;
+    QMessageBox::critical(nullptr, QStringLiteral("Fehler"),
+                          QStringLiteral("Die Einstellungen können nicht gelesen werden, Kalvor wird beendet.\n\n")
+                              + QString::fromStdString(problem.Str())
+                              + QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte lassen Sie die genannte "
+                                               "Zeile vom Systemverwalter berichtigen."));
+    return false;
+}
+
 bool RunLoginDialog()
 {
     if (const char* bench = std::getenv("KALVOR_BENCH_STAMP")) {
@@ -293,6 +310,8 @@ bool CKalvorApp::InitInstance(const QStringList& commandLine)
         WaitForPredecessor(*m_mutex);
 
     LoadSettings();
+    if (!SettingsStoreReadable())
+        return false;
     SaveSettings();
     LoadSettings();
 

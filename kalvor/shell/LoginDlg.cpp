@@ -1,5 +1,6 @@
 #include "kalvor/shell/LoginDlg.h"
 
+#include "dblib/ConnectFailure.h"
 #include "dblib/SQLResultCodes.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
@@ -120,6 +121,12 @@ bool CLoginDlg::OnInitDialog()
                                       + DriverText(record));
             return false;
         }
+        // Nor can a server that is not there.
+        if (IsServerUnreachable(GetDsnName(), record)) {
+            if (!OfferLocalDatabase(record))
+                return false;
+            continue;
+        }
         if (!AskDatabasePassword(prompt, CString(MaskPasswords(record.text))))
             return false;
     }
@@ -138,6 +145,32 @@ bool CLoginDlg::OnInitDialog()
     if (g_bNetworkMode)
         m_eigeneDatenbank->show();
     m_UserList->setFocus();
+    return true;
+}
+
+bool CLoginDlg::OfferLocalDatabase(const CSQLErrorInfo& record)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"),
+                    QString::fromUtf8(kServerUnreachableText) + QStringLiteral("\n\n") + DriverText(record),
+                    QMessageBox::NoButton, this);
+    QPushButton* local = nullptr;
+    // The network database's workstation has a database of its own to go on with, as the connect
+    // dialog offers it; the changes made there do not reach the master.
+    if (g_bNetworkMode) {
+        box.setInformativeText(QStringLiteral("Sie können mit der lokalen Datenbank weiterarbeiten. Die Änderungen, "
+                                              "die Sie dann durchführen, können nicht mit der Hauptdatenbank "
+                                              "synchronisiert werden."));
+        local = box.addButton(QStringLiteral("Zur lokalen Datenbank verbinden"), QMessageBox::AcceptRole);
+        local->setObjectName("local");
+    }
+    QPushButton* quit = box.addButton(QStringLiteral("Kalvor beenden"), QMessageBox::RejectRole);
+    quit->setObjectName("quit");
+    box.setDefaultButton(quit);
+    box.setEscapeButton(quit);
+    box.exec();
+    if (!local || box.clickedButton() != local)
+        return false;
+    UseOwnDatabase();
     return true;
 }
 
@@ -257,7 +290,7 @@ bool CLoginDlg::ForcePasswordChange(CString& password)
     }
 }
 
-void CLoginDlg::OnEigeneDatenbank()
+void CLoginDlg::UseOwnDatabase()
 {
     SetConnectDsn(GetDatabaseServer());
     SetConnectUser(GetDatabaseUser());
@@ -266,6 +299,11 @@ void CLoginDlg::OnEigeneDatenbank()
     // asked for below belongs to the local database, and the frame must not offer the synchronisation
     // or treat the customer numbers as those of a network database.
     g_bNetworkMode = 0;
+}
+
+void CLoginDlg::OnEigeneDatenbank()
+{
+    UseOwnDatabase();
     if (!OnInitDialog()) {
         reject();
         return;

@@ -6,6 +6,9 @@
 // rights layer's Login, and when the user's record demands it makes the user choose a new password
 // before the login counts.
 //
+// A server that cannot be reached is no matter of passwords: the user is told so, with the driver's
+// text, and may go on with the local database in network mode, or end the program.
+//
 // Accepted: a user is logged in, g_nLoggedInPid is the user's pid. Rejected: nobody is logged in and the
 // start ends; that happens on Cancel, on Cancel in the database-password prompt, and when the data
 // source cannot be reached at all or is no database of the program (a message says why; the login is
@@ -13,6 +16,7 @@
 //
 // OK is the default button, so Return in the password field logs in. Object names: "userList",
 // "passwordLabel", "password" (CPasswordEdit), "ok", "cancel", "eigeneDatenbank".
+#include "dblib/SQLErrorInfo.h"
 #include "dblib/Table.h"
 #include "platform/CString.h"
 
@@ -50,6 +54,12 @@ private:
     // Asks for the database password after a refused connect, stores it and makes it the connection
     // password. The prompt is the same object for every retry of one connect. False on Cancel.
     bool AskDatabasePassword(CNewPasswordDlg& prompt, const CString& reason);
+    // Says that the database server cannot be reached, with the driver's text, and offers what the
+    // database choice offers: in network mode the local database (the connection values then name it,
+    // true), and ending the program (false).
+    bool OfferLocalDatabase(const CSQLErrorInfo& record);
+    // Makes the connection values name the local database.
+    void UseOwnDatabase();
     void OnSelchangeUserList();
     void OnChangePassword();
     void OnOK();

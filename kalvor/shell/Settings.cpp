@@ -21,6 +21,7 @@ CProgramSettings theSettings;
 namespace {
 
 DefaultMailProfileSource g_mailProfileSource = nullptr;
+CString g_strStoreProblem;
 
 // One row of the settings as LoadSettings reads them: a text or a number variable and its default.
 // A text row without default keeps the read's fallback result.
@@ -226,8 +227,14 @@ bool LoadSettings()
             s.Common.InstallDir.TrimRight("\\/");
         }
     }
+    g_strStoreProblem = registry.GetStoreProblem();
     LogStoreProblem(registry);
     return complete;
+}
+
+CString GetSettingsStoreProblem()
+{
+    return g_strStoreProblem;
 }
 
 bool SaveSettings()

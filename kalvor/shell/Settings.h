@@ -64,6 +64,9 @@ extern CProgramSettings theSettings;
 bool LoadSettings();
 // Writes every setting but Remote\LocalLetter; a value that cannot be written is skipped. Returns true.
 bool SaveSettings();
+// What the last LoadSettings found wrong with the store itself: a damaged file (named, with the damaged
+// line) or one that cannot be read. Empty when the store could be read, also when it does not exist yet.
+CString GetSettingsStoreProblem();
 
 CString GetScanProgram();
 void SetScanProgram(const CString& program);

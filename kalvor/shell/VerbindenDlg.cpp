@@ -1,5 +1,6 @@
 #include "kalvor/shell/VerbindenDlg.h"
 
+#include "dblib/ConnectFailure.h"
 #include "dblib/DataSources.h"
 #include "gui/QtText.h"
 #include "kalvor/shell/ConnectionValues.h"
@@ -92,8 +93,10 @@ void CVerbindenDlg::Connect()
     m_strDrive.Empty();
 
     CString message;
+    CString server;
+    int port = 0;
     // A setting that names no database never reaches the network, and leaves the data source alone.
-    if (!ParseRemoteDatabase(m_strRemotePath, nullptr, nullptr, nullptr, &message)) {
+    if (!ParseRemoteDatabase(m_strRemotePath, &server, &port, nullptr, &message)) {
         ShowFailure(message);
         return;
     }
@@ -109,6 +112,16 @@ void CVerbindenDlg::Connect()
     }
     m_strDrive = CString(folder.name);
     g_strRemoteDrive = m_strDrive;
+
+    // The master's server must take a connection before the program counts on it: the login could not
+    // tell a server that is down from a refused password, and would ask for one in vain.
+    if (!DatabaseServerAnswers(server.Str(), port)) {
+        CancelRemoteDrive();
+        g_strRemoteDrive.Empty();
+        ShowFailure(CString(kServerUnreachableText) + " Auf dem Rechner " + server + " nimmt am Port "
+                    + std::to_string(port) + " kein Datenbankserver Verbindungen an.");
+        return;
+    }
 
     if (!WriteRemoteDataSource(m_strRemotePath, GetRemoteUser(), &message)) {
         // The folder stays recorded in g_strRemoteDrive; the shut-down forgets it.

@@ -1,13 +1,16 @@
 #pragma once
 // CVerbindenDlg: connects this workstation to the master database on the main computer. As soon as it
 // is shown it checks the setting that names the master, checks the office's shared folder (the
-// documents of all workstations, see platform/SharedFolder) and writes the data source "KALV_REMOTE".
+// documents of all workstations, see platform/SharedFolder), checks that the master's server answers
+// and writes the data source "KALV_REMOTE".
 // On success it says so for a second and closes itself with Accepted. On a failure it shows the reason
 // and waits: "Kalvor beenden" rejects; where the caller offers it, "Zur lokalen Datenbank verbinden"
 // accepts with an empty m_strDrive after the user confirmed that the changes made there will not reach
 // the master.
 //
-// Whether the master's server answers is left to the connect of the login, which reports its own error.
+// Before the data source is written it checks that the master's server takes a connection, so that a
+// server that is down is reported here with the choice of the local database, not taken for a refused
+// password by the login. Whether the server lets the user in is left to the connect of the login.
 #include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"

@@ -9,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <random>
@@ -294,6 +301,31 @@ TEST_F(LodrinerTest, UnreadableFileIsNamed)
         << importer.GetError().Str();
     EXPECT_FALSE(importer.Import(CString(folder.string())));
     EXPECT_NE(importer.GetError().Str().find("ist keine Datei"), std::string::npos) << importer.GetError().Str();
+}
+
+// Chosen by mistake in the file dialog, a named pipe must not freeze the program in open() waiting for a
+// writer; the store stays untouched.
+TEST_F(LodrinerTest, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    const fs::path pipe = folder / "zertifikat.dbc";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string before = ReadBytes(storeFile);
+    auto import = std::async(std::launch::async, [&pipe] {
+        CLodriner importer;
+        const bool imported = importer.Import(CString(pipe.string()));
+        return std::make_pair(imported, importer.GetError().Str());
+    });
+    if (import.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Free the import from its open() so that the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "the import waits on the pipe";
+    }
+    const auto [imported, error] = import.get();
+    EXPECT_FALSE(imported);
+    EXPECT_NE(error.find("zertifikat.dbc“ ist keine Datei"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(storeFile), before);
 }
 
 TEST_F(LodrinerTest, FailedImportResetsAnEarlierOne)

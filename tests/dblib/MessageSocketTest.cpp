@@ -361,6 +361,65 @@ TEST_F(Transport, AHeldBackAnswerGoesOutWithTheFirstDueTickAndThenTheNext)
     EXPECT_EQ(client.received, Answer(10, "") + Answer(20, ""));
 }
 
+TEST_F(Transport, OneAddressHoldsAtMostEightConnectionsAndItsRefusalsAreLoggedOncePerMinute)
+{
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (std::size_t i = 0; i < CMessageServerSocket::kMaxConnectionsPerPeer; ++i)
+        held.push_back(std::make_unique<RawClient>(port, "127.0.0.1"));
+    ASSERT_TRUE(loop.RunUntil([&] { return server.GetConnectionCount() == held.size(); }));
+
+    for (int i = 0; i < 4; ++i) {
+        RawClient refused(port, "127.0.0.1");
+        ASSERT_TRUE(Receive(refused, 1));
+        EXPECT_TRUE(refused.closed) << i;
+        EXPECT_EQ(refused.received, "") << i;
+    }
+    EXPECT_EQ(server.GetConnectionCount(), held.size());
+    ASSERT_EQ(log.size(), 1u) << "one line for four refusals";
+    EXPECT_NE(log[0].find("127.0.0.1"), std::string::npos) << log[0];
+
+    // Another computer is still served.
+    RawClient other(port, "127.0.0.2");
+    Pair request(1, "");
+    other.Send(Encode(request));
+    ASSERT_TRUE(Receive(other, 5));
+    EXPECT_EQ(other.received, Answer(2, ""));
+
+    // A minute on, the refusals since the line are counted in the next one.
+    now += CMessageServerSocket::kRefusalLogInterval;
+    server.OnTimer(now);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find("3 weitere"), std::string::npos) << log[1];
+    EXPECT_NE(log[1].find("127.0.0.1"), std::string::npos) << log[1];
+    now += CMessageServerSocket::kRefusalLogInterval;
+    server.OnTimer(now);
+    EXPECT_EQ(log.size(), 2u) << "nothing refused since";
+}
+
+TEST_F(Transport, APeerThatHalfClosesStillGetsItsHeldBackAnswer)
+{
+    server.answer = [](const Pair& p, CRequestContext& context) -> std::unique_ptr<CSocketMessage> {
+        context.deferFor = 2s;
+        return std::make_unique<Pair>(p.number * 10, "");
+    };
+    RawClient client(port);
+    Pair request(1, "");
+    client.Send(Encode(request));
+    client.ShutdownWrite();
+    ASSERT_TRUE(loop.RunUntil([&] { return server.answered == 1; }));
+    for (int i = 0; i < 5; ++i)
+        loop.RunOnce(10);
+    EXPECT_EQ(server.GetConnectionCount(), 1u) << "the end of the request is no reason to drop its answer";
+
+    server.OnTimer(now + 2s);
+    ASSERT_TRUE(Receive(client, 5));
+    EXPECT_EQ(client.received, Answer(10, ""));
+    ASSERT_TRUE(Receive(client, 6)) << "then the server closes";
+    EXPECT_TRUE(client.closed);
+    EXPECT_EQ(server.GetConnectionCount(), 0u);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Transport, ANullAnswerSendsAnEmptyMessage)
 {
     server.answer = [](const Pair&, CRequestContext&) { return std::unique_ptr<CSocketMessage>(); };

@@ -203,6 +203,9 @@ TEST_F(DbServer, AnswersByTheLoginItIsGiven)
          std::string("\x05\x00\x00\x00", 4) + std::string(7, '\0')},
         {"no provider", std::nullopt, Request(0, "", ""), kRefusal},
         {"no user configured", DbServerCredentials{"", "", "kalvor", "PostgreSQL", "server.buero", "5432"}, Request(0, "", ""), kRefusal},
+        {"empty password, even where the login has none",
+         DbServerCredentials{"Müller", "", "kalvor", "PostgreSQL", "server.buero", "5432"}, Request(0, "Müller", ""),
+         kRefusal},
     };
     for (const auto& c : cases) {
         now += CDbServerSocket::kWrongAnswerWindow; // no slow-down from the cases before
@@ -267,9 +270,13 @@ TEST_F(DbServer, BadInputClosesOnlyItsConnectionAndTheNextRequestIsAnswered)
          }},
         {"100 connections at once",
          [](DbServer& t) {
+             // From several computers, none of which passes its own share.
+             std::vector<std::string> from;
+             for (int i = 0; i < 100; ++i)
+                 from.push_back("127.0.1." + std::to_string(1 + i / CMessageServerSocket::kMaxConnectionsPerPeer));
              std::vector<std::unique_ptr<RawClient>> clients;
              for (int i = 0; i < 100; ++i)
-                 clients.push_back(std::make_unique<RawClient>(t.port));
+                 clients.push_back(std::make_unique<RawClient>(t.port, from[i].c_str()));
              const auto closedCount = [&] {
                  int n = 0;
                  for (auto& c : clients) {
@@ -285,10 +292,30 @@ TEST_F(DbServer, BadInputClosesOnlyItsConnectionAndTheNextRequestIsAnswered)
              clients.clear();
              ASSERT_TRUE(t.loop.RunUntil([&] { return t.server.GetConnectionCount() == 0; }));
          }},
+        {"one computer cannot lock the others out",
+         [](DbServer& t) {
+             std::vector<std::unique_ptr<RawClient>> clients;
+             for (int i = 0; i < 20; ++i)
+                 clients.push_back(std::make_unique<RawClient>(t.port, "127.0.0.3"));
+             const int refused = 20 - static_cast<int>(CMessageServerSocket::kMaxConnectionsPerPeer);
+             ASSERT_TRUE(t.loop.RunUntil([&] {
+                 int closed = 0;
+                 for (auto& c : clients) {
+                     c->Drain();
+                     closed += c->closed;
+                 }
+                 return closed == refused;
+             }));
+             EXPECT_EQ(t.server.GetConnectionCount(), CMessageServerSocket::kMaxConnectionsPerPeer);
+             ASSERT_EQ(t.log.size(), 1u) << "refusals of one address are logged once a minute";
+             EXPECT_NE(t.log[0].find("127.0.0.3"), std::string::npos) << t.log[0];
+             EXPECT_EQ(Hex(t.Exchange(kGoodRequest)), Hex(kGrant)) << "while it holds its eight";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
+        now += CMessageServerSocket::kRefusalLogInterval; // each case's refusals get their own line
         c.provoke(*this);
         EXPECT_EQ(Hex(Exchange(kGoodRequest)), Hex(kGrant));
     }
@@ -322,6 +349,16 @@ TEST_F(DbServer, RepeatedWrongAnswersSlowDownEveryAnswerToThatAddress)
     server.OnTimer(now + 4s);
     ASSERT_TRUE(Receive(second, kRefusal.size()));
     EXPECT_EQ(second.received, kRefusal);
+
+    // A throttled peer may shut its sending side after the request and still wait for the answer.
+    RawClient halfClosed(port);
+    halfClosed.Send(kGoodRequest);
+    halfClosed.ShutdownWrite();
+    ASSERT_TRUE(loop.RunUntil([&] { return server.answered == 6; }));
+    EXPECT_TRUE(Quiet(halfClosed));
+    server.OnTimer(now + 6s);
+    ASSERT_TRUE(Receive(halfClosed, kGrant.size()));
+    EXPECT_EQ(Hex(halfClosed.received), Hex(kGrant));
 
     // A minute later the address is answered at once again.
     now += CDbServerSocket::kWrongAnswerWindow + 4s;

@@ -22,8 +22,14 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -89,6 +95,32 @@ void AnswerMessageBox(QMessageBox::StandardButton answer)
                       "QMessageBox");
 }
 
+// A master's server in small: a listening loopback socket, which takes the connect dialog's connection
+// (the kernel completes it) and is never asked for more.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 16) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback server";
+        port = std::to_string(ntohs(address.sin_port));
+    }
+    ~LoopbackServer() { ::close(m_fd); }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    std::string port;
+
+private:
+    int m_fd = -1;
+};
+
 class DatabaseChoiceTest : public shelltest::ShellTest {
 protected:
     void SetUp() override
@@ -100,7 +132,7 @@ protected:
         theSettings.Database.Server = "KALVOR_BUERO";
         SetDatabaseUser("buero");
         SetDatabasePassword("lokal-geheim");
-        SetRemoteDatabase("server.buero:5433/kalvor");
+        SetRemoteDatabase(("127.0.0.1:" + master.port + "/kalvor").c_str());
         SetRemoteUser("netz");
         SetRemotePassword("fern-geheim");
         theSettings.Remote.LocalLetter = mountedShare.c_str();
@@ -118,6 +150,7 @@ protected:
 
     void UnmountShare() { theSettings.Remote.LocalLetter = (folder / "mnt" / "nas").c_str(); }
 
+    LoopbackServer master;
     fs::path mountedShare;
 };
 
@@ -237,8 +270,8 @@ TEST_F(DatabaseChoiceTest, ConnectWritesTheMasterDataSourceAndRecordsTheSharedFo
 
     const auto entries = DataSourceEntries(kRemoteDsn);
     EXPECT_EQ(entries.count("Driver") ? entries.at("Driver") : "", kPostgresDriverName);
-    EXPECT_EQ(entries.count("Servername") ? entries.at("Servername") : "", "server.buero");
-    EXPECT_EQ(entries.count("Port") ? entries.at("Port") : "", "5433");
+    EXPECT_EQ(entries.count("Servername") ? entries.at("Servername") : "", "127.0.0.1");
+    EXPECT_EQ(entries.count("Port") ? entries.at("Port") : "", master.port);
     EXPECT_EQ(entries.count("Database") ? entries.at("Database") : "", "kalvor");
     EXPECT_EQ(entries.count("Username") ? entries.at("Username") : "", "netz");
     EXPECT_EQ(entries.count("Description") ? entries.at("Description") : "", kRemoteDsnDescription);
@@ -312,6 +345,9 @@ const Unreachable kUnreachable[] = {
      "Der freigegebene Ordner ist nicht vorhanden oder nicht eingebunden (<share>).", true},
     {"DriveLetterSetting", "server.buero/kalvor", nullptr,
      "Der freigegebene Ordner muss mit vollständigem Pfad angegeben werden (K:).", true},
+    // Nothing listens on port 1 of the loopback interface.
+    {"ServerNotAnswering", "127.0.0.1:1/kalvor", "mnt/kalvor",
+     "Der Datenbankserver ist nicht erreichbar. Auf dem Rechner 127.0.0.1 nimmt am Port 1 kein Datenbankserver", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreachableMaster, ::testing::ValuesIn(kUnreachable),

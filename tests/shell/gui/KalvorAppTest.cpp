@@ -51,6 +51,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -430,6 +431,50 @@ TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
     }
     EXPECT_EQ(theSettings.Database.Server, CString("\xFF")) << "the empty store's case left its values";
     EXPECT_TRUE(g_boxes.empty()) << "nothing went to the error box";
+}
+
+TEST_F(KalvorAppTest, ADamagedSettingsStoreIsNamedWithItsLineAndLeftAsItIs)
+{
+    const std::string good = ReadText(store);
+    ASSERT_FALSE(good.empty());
+    const std::string damagedLine = std::to_string(std::count(good.begin(), good.end(), '\n') + 1);
+    const struct Case {
+        const char* name;
+        std::string damage;
+        const char* shown; // how the box shows the line
+    } cases[] = {
+        {"zero byte", std::string("Program=s:scan\0er\n", 18), "Program=s:scan%00er"},
+        {"section not closed", "[software\\Quorvex\\Kalvor\\Scan\n", "[software\\Quorvex\\Kalvor\\Scan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string damaged = good + c.damage;
+        {
+            std::ofstream out(store, std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        theSettings = CProgramSettings();
+        NewApp();
+        app->SetLoginRunner({});
+        QString boxText;
+        kvtest::WhenModal(
+            [&boxText](QWidget* modal) {
+                auto* box = static_cast<QMessageBox*>(modal);
+                boxText = box->text();
+                box->buttons().first()->click();
+            },
+            "QMessageBox");
+        ShownDialogs shown;
+        EXPECT_FALSE(app->InitInstance({}));
+        EXPECT_TRUE(boxText.contains(QString::fromStdString(store.string()))) << boxText.toStdString();
+        EXPECT_TRUE(boxText.contains("Zeile " + QString::fromStdString(damagedLine))) << boxText.toStdString();
+        EXPECT_TRUE(boxText.contains(QString::fromUtf8(c.shown))) << boxText.toStdString();
+        EXPECT_FALSE(shown.names.contains("CLoginDlg"));
+        EXPECT_FALSE(theDatabase.IsConnected());
+        EXPECT_EQ(app->ExitInstance(), 0);
+        ExpectNothingLeft(c.name);
+        EXPECT_EQ(ReadText(store), damaged) << "the store is never overwritten";
+    }
 }
 
 TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)

@@ -34,6 +34,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -685,6 +690,82 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
         EXPECT_EQ(store.find(typed.toStdString()), std::string::npos);
         EXPECT_EQ(shelltest::ReadText(GetLogFilePath().Str()).find(typed.toStdString()), std::string::npos);
     }
+}
+
+// A server where nothing listens (a loopback port held bound, never listening) is reported as such, with
+// the choices of the database choice, and never answered with the database-password prompt.
+TEST_P(LoginDlgTest, AServerThatIsNotThereIsReportedAndNeverTakenForAWrongPassword)
+{
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    kvtest::RegisterDataSource("KALV_SERVER_TOT", {{"Driver", "PostgreSQL Unicode"},
+                                                   {"Servername", "127.0.0.1"},
+                                                   {"Port", port},
+                                                   {"Database", "kalvor"}});
+    SetDatabaseServer(db.dsn);
+    SetDatabaseUser(db.user);
+    SetDatabasePassword(db.password);
+
+    const struct Case {
+        const char* name;
+        int networkMode;
+        bool workLocally;
+        QStringList buttons;
+    } cases[] = {
+        {"network database, on with the local one", 1, true, {"Kalvor beenden", "Zur lokalen Datenbank verbinden"}},
+        {"network database, quit", 1, false, {"Kalvor beenden", "Zur lokalen Datenbank verbinden"}},
+        {"local database on a server", 0, false, {"Kalvor beenden"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theDatabase.Close();
+        g_bNetworkMode = c.networkMode;
+        SetConnectDsn("KALV_SERVER_TOT");
+        SetConnectUser("netz");
+        SetConnectPassword("fern-geheim");
+
+        CLoginDlg dlg;
+        QString text;
+        QStringList buttons, users;
+        bool ownDatabaseOffered = true;
+        std::vector<Step> steps;
+        steps.push_back({"QMessageBox", [&](QWidget* modal) {
+                             auto* box = static_cast<QMessageBox*>(modal);
+                             text = box->text();
+                             for (QAbstractButton* button : box->buttons())
+                                 buttons << button->text();
+                             buttons.sort();
+                             Click(box, c.workLocally ? "local" : "quit");
+                         }});
+        if (c.workLocally)
+            steps.push_back({"CLoginDlg", [&](QWidget* login) {
+                                 users = Users(login);
+                                 ownDatabaseOffered = Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                             }});
+        const int result = RunLogin(dlg, std::move(steps));
+
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_TRUE(text.startsWith("Der Datenbankserver ist nicht erreichbar.\n\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("127.0.0.1")) << "the driver's own text follows: " << text.toStdString();
+        EXPECT_EQ(buttons, c.buttons);
+        if (c.workLocally) {
+            EXPECT_EQ(users, (QStringList{"Berger, Hans", "Muster, Erika"}));
+            EXPECT_FALSE(ownDatabaseOffered);
+            EXPECT_EQ(GetDsnName(), CString(db.dsn));
+            EXPECT_EQ(g_bNetworkMode, 0);
+        } else {
+            EXPECT_EQ(GetDsnName(), "KALV_SERVER_TOT");
+            EXPECT_TRUE(NobodyLoggedIn());
+        }
+        EXPECT_TRUE(theSettings.Remote.Password.IsEmpty()) << "no password was asked for";
+    }
+    ::close(holder);
 }
 
 TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
