@@ -8,7 +8,7 @@
 
 namespace {
 
-const DbServerCredentials kLogin{"Müller", "geheim€", "C:\\Daten\\Kalvor"};
+const DbServerCredentials kLogin{"Müller", "geheim€", "kalvor", "PostgreSQL", "db.buero", "5433"};
 
 struct FuzzServer : CDbServerSocket {
     using CDbServerSocket::AnswerRequest;
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzServer server;
     server.SetCredentialsProvider([] { return kLogin; });
     const bool right = request.kind == 0 && request.text1 == kLogin.user.c_str()
-                       && request.text2.Str() == kLogin.password;
+                       && request.text2.Str() == kLogin.password && !request.text2.IsEmpty();
     CRequestContext context{"192.0.2.1"};
     auto answer = server.AnswerRequest(std::make_unique<CDbRequest>(request), context);
     const auto& a = static_cast<const CDbRequest&>(*answer);
     Check(a.kind == request.kind);
     Check(a.flag == (right ? 1 : 0));
-    Check(a.text1 == (right ? "\\Kalvor_Database\\Kalvor.mdb" : ""));
+    Check(a.text1 == (right ? DbServerAnswerPath(kLogin).c_str() : ""));
     Check(a.text2.IsEmpty() && a.text3.IsEmpty());
     return 0;
 }
