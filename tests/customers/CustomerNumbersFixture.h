@@ -61,7 +61,7 @@ protected:
     // A customer with his person; the customer's key.
     int NewCustomer(const char* vorname, const char* nachname, const std::string& number)
     {
-        return Kunde(Person(vorname, nachname), number);
+        return Kunde({.person = Person(vorname, nachname), .kundennr = number});
     }
 
     std::filesystem::path folder;
