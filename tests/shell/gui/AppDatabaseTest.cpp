@@ -3,7 +3,7 @@
 //
 // Fixture: the prepared database with two unwatched tables, TestKopf (KId, Name NOT NULL) and
 // TestZeile (ZId, KId NOT NULL, Text), and a watched table TestGesperrt on which nobody holds rights; a
-// user of group 2 is logged in. Boxes are recorded by a handler of our own, except where the real box
+// user of group 2 is logged in. Boxes are recorded (the ladder's recorder), except where the real box
 // is read.
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/FehlerDlg.h"
