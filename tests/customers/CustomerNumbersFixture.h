@@ -19,13 +19,7 @@ protected:
         CustomersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        folder = std::filesystem::path(kvtest::TestFolder()) / "numbers" / name;
-        std::filesystem::remove_all(folder);
+        folder = CaseFolder();
         documents = folder / "install" / "Dokumente";
         std::filesystem::create_directories(documents);
         theSettings.Common.InstallDir = CString((folder / "install").string());
@@ -67,8 +61,7 @@ protected:
     // A customer with his person; the customer's key.
     int NewCustomer(const char* vorname, const char* nachname, const std::string& number)
     {
-        const int pid = Person(vorname, nachname);
-        return Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(pid) + ", " + SqlLiteral(number));
+        return Kunde({.person = Person(vorname, nachname), .kundennr = number});
     }
 
     std::filesystem::path folder;

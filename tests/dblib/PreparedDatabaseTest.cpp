@@ -4,6 +4,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSync.h"
 
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 std::string Upper(std::string text)
 {

@@ -15,6 +15,7 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SqlText.h"
 
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <algorithm>
@@ -32,11 +33,7 @@ using kvtest::Engine;
 constexpr const char* kAnnaPassword = "Anna-Kennwort-7";
 constexpr const char* kBenPassword = "Ben-Kennwort-9";
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 CSQLErrorInfo LastError(ISQLDatabase& database)
 {

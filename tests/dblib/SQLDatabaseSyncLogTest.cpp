@@ -3,6 +3,7 @@
 #include "dblib/SQLDatabaseSync.h"
 
 #include "dblib/PreparedDatabase.h"
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <memory>
@@ -11,11 +12,7 @@
 
 namespace {
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 TEST(SQLDatabaseSyncParse, SetListKeepsCommasAndEqualsInsideValues)
 {

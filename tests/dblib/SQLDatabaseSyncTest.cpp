@@ -3,6 +3,7 @@
 #include "dblib/SQLDatabaseSync.h"
 
 #include "dblib/PreparedDatabase.h"
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <algorithm>
@@ -19,11 +20,7 @@ namespace {
 
 using kvtest::Engine;
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 // Every row of a table as text, ordered by key: "key|value|...", values read typed, so that both
 // engines write them alike (dates "YYYY-MM-DD HH:MM:SS", numbers in their shortest form).

@@ -2,6 +2,7 @@
 // dates in the callers' dialect, catalogue calls and the key of a new row.
 #include "dblib/SQLDatabase.h"
 
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <algorithm>
@@ -16,11 +17,7 @@ namespace {
 
 using kvtest::Engine;
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 class SQLDatabaseTest : public kvtest::EngineTest {
 protected:

@@ -37,20 +37,20 @@ protected:
     void Company()
     {
         adresse = Adresse("'Industriestr. 1', 'D', '70173', 'Stuttgart'");
-        fid = Insert("Firmen", "FId", "Firma1, id, VGkz", "'Allgemeine', " + S(adresse) + ", 1");
-        other = Insert("Firmen", "FId", "Firma1", "'Andere'");
+        fid = Firma({.firma1 = "Allgemeine", .adresse = adresse, .vgkz = 1});
+        other = Firma({.firma1 = "Andere"});
         const int home = Adresse("'Wohnweg 2', 'D', '10115', 'Berlin'");
-        withAddress = Insert("Persadr", "pid", "Nachname, id, FId", "'Mitadresse', " + S(home) + ", " + S(fid));
-        withoutAddress = Insert("Persadr", "pid", "Nachname, FId", "'Ohneadresse', " + S(fid));
-        customerContact = Insert("Persadr", "pid", "Nachname, FId", "'Auchkunde', " + S(fid));
+        withAddress = Person({.nachname = "Mitadresse", .adresse = home, .firma = fid});
+        withoutAddress = Person({.nachname = "Ohneadresse", .firma = fid});
+        customerContact = Person({.nachname = "Auchkunde", .firma = fid});
         agA = Insert("Arbeitgeber", "AgID", "Fid, Kontonr", S(fid) + ", '1'");
         agB = Insert("Arbeitgeber", "AgID", "Fid, Kontonr", S(fid) + ", '2'");
         agOther = Insert("Arbeitgeber", "AgID", "Fid", S(other));
-        kdA = Insert("Kunden", "KdId", "pid, Kundennr, AgId", S(customerContact) + ", '100', " + S(agA));
-        kdB = Insert("Kunden", "KdId", "pid, Kundennr, AgId", "0, '101', " + S(agB));
-        kdOther = Insert("Kunden", "KdId", "pid, Kundennr, AgId", "0, '102', " + S(agOther));
-        vtId = Insert("Vertragsdaten", "VtId", "KdId, FiD", S(kdA) + ", " + S(fid));
-        vtOther = Insert("Vertragsdaten", "VtId", "KdId, FiD", S(kdA) + ", " + S(other));
+        kdA = Kunde({.person = customerContact, .kundennr = "100", .arbeitgeber = agA});
+        kdB = Kunde({.person = 0, .kundennr = "101", .arbeitgeber = agB});
+        kdOther = Kunde({.person = 0, .kundennr = "102", .arbeitgeber = agOther});
+        vtId = Vertrag({.kunde = kdA, .firma = fid});
+        vtOther = Vertrag({.kunde = kdA, .firma = other});
         kdIn = Insert("Kundeninfo", "KdIn", "KundenNr, fid, id", "'100', " + S(fid) + ", " + S(adresse));
         wdId = Insert("Wiedervorlagen", "WdId", "KdId, Fid", "'100', " + S(fid));
         mtId = Insert("Mitversicherte", "iMtId", "iVtId, id", S(vtId) + ", " + S(adresse));

@@ -10,13 +10,10 @@
 //   Vertragsdaten HR-1 of 1001 at fVersicherung, product "Hausrat Plus"; Provisionen: one for it
 #include "kalvor/shell/UserViews.h"
 
-#include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
-#include "dblib/SqlText.h"
 
-#include "fixtures/TestDatabase.h"
+#include "fixtures/PreparedDatabaseTest.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +28,9 @@ namespace {
 // Rows of texts.
 using Table = std::vector<std::vector<std::string>>;
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
-std::string Describe(const std::vector<UserViewFailure>& failures)
+std::string DescribeFailures(const std::vector<UserViewFailure>& failures)
 {
     std::string text;
     for (const UserViewFailure& failure : failures)
@@ -52,16 +45,13 @@ std::string Upper(std::string text)
     return text;
 }
 
-class UserViewsTest : public kvtest::EngineTest {
+class UserViewsTest : public kvtest::PreparedDatabaseTest {
 protected:
     void SetUp() override
     {
-        kvtest::EngineTest::SetUp();
-        if (IsSkipped())
+        PreparedDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_EQ(database.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(database);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(database, KALVOR_SCHEMA_DIR, &errors), kResultOk);
 
         aBerlin = Add("Adressen", "Strasse, Land, Plz, Ort", "'Hauptstr. 1', 'D', '10115', 'Berlin'");
         aKoeln = Add("Adressen", "Strasse, Land, Plz, Ort", "'Ring 5', 'D', '50667', 'Köln'");
@@ -93,11 +83,6 @@ protected:
                         std::to_string(vertrag) + ", " + std::to_string(betreuer) +
                             ", '01.01.2026', '15.02.2026', 100, 90, 'Hausrat'");
     }
-    void TearDown() override
-    {
-        database.Close();
-        kvtest::EngineTest::TearDown();
-    }
 
     long Add(const char* table, const std::string& columns, const std::string& values)
     {
@@ -109,7 +94,7 @@ protected:
     void CreateViews(ISQLDatabase& target, int uid)
     {
         std::vector<UserViewFailure> failures;
-        EXPECT_TRUE(CreateUserViews(target, uid, &failures)) << Describe(failures);
+        EXPECT_TRUE(CreateUserViews(target, uid, &failures)) << DescribeFailures(failures);
         EXPECT_TRUE(failures.empty());
     }
 
@@ -133,7 +118,7 @@ protected:
         return rows;
     }
 
-    CSQLDatabase database;
+    CSQLDatabase& database = admin;
     long aBerlin = -1, aKoeln = -1, aBonn = -1;
     long fVersicherung = -1, fOhneAnschrift = -1, fAllein = -1;
     long pMueller = -1, pSchmidt = -1, pBerater = -1;
@@ -309,8 +294,8 @@ TEST_P(UserViewsTest, DropRemovesAllSevenAndAgainFindsNothingToDo)
     CreateViews(database, 12);
     CreateViews(database, 7);
     std::vector<UserViewFailure> failures;
-    EXPECT_TRUE(DropUserViews(database, 12, &failures)) << Describe(failures);
-    EXPECT_TRUE(DropUserViews(database, 12, &failures)) << Describe(failures);
+    EXPECT_TRUE(DropUserViews(database, 12, &failures)) << DescribeFailures(failures);
+    EXPECT_TRUE(DropUserViews(database, 12, &failures)) << DescribeFailures(failures);
     for (UserView view : kAllUserViews) {
         EXPECT_EQ(database.GetTableType(UserViewName(view, 12)), 0) << UserViewName(view, 12).Str();
         EXPECT_EQ(database.GetTableType(UserViewName(view, 7)), 2) << UserViewName(view, 7).Str();
@@ -324,7 +309,7 @@ TEST_P(UserViewsTest, ReportsTheViewsThatCannotBeCreated)
     ASSERT_EQ(database.ExecuteSQL("DROP TABLE Produkte"), kResultOk) << Describe(database);
     std::vector<UserViewFailure> failures;
     EXPECT_FALSE(CreateUserViews(database, 12, &failures));
-    ASSERT_EQ(failures.size(), 1u) << Describe(failures);
+    ASSERT_EQ(failures.size(), 1u) << DescribeFailures(failures);
     EXPECT_EQ(failures[0].view, "strViewVertraege_12");
     EXPECT_NE(failures[0].error.code, 0);
     EXPECT_FALSE(failures[0].error.text.empty());
@@ -342,8 +327,7 @@ TEST_P(UserViewsTest, ThroughTheRightsLayerShowOnlyWhatTheUserMayRead)
 {
     ASSERT_EQ(WatchTable(database, "Persadr", "pid"), kResultOk) << Describe(database);
     constexpr const char* kPassword = "Kennwort-12";
-    const long uid = Add("Sys_Users", "pid, GID, Password, MustChangePassword",
-                         std::to_string(pBerater) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0");
+    const long uid = kvtest::AddUser(database, {.person = static_cast<int>(pBerater), .password = kPassword}).uid;
     for (long pid : {pSchmidt, pBerater})
         ASSERT_EQ(database.Insert("Sec_Persadr", "UID, RefIndex, Rechte",
                                   std::to_string(uid) + ", " + std::to_string(pid) + ", 'r'"),
@@ -366,7 +350,7 @@ TEST_P(UserViewsTest, ThroughTheRightsLayerShowOnlyWhatTheUserMayRead)
     EXPECT_TRUE(Rows(sec, "strViewKunde_" + u, {"Kundennr"}, "").empty());
 
     std::vector<UserViewFailure> failures;
-    EXPECT_TRUE(DropUserViews(sec, sec.GetUID(), &failures)) << Describe(failures);
+    EXPECT_TRUE(DropUserViews(sec, sec.GetUID(), &failures)) << DescribeFailures(failures);
     sec.Close();
 }
 

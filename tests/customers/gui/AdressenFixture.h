@@ -44,22 +44,23 @@ protected:
 
     static std::string N(int value) { return std::to_string(value); }
 
+    using NumbersTest::Firma;
+    using NumbersTest::Person;
+
     // A company; its key.
     int Firma(const std::string& firma1, const std::string& firma2, int adresseId, const std::string& telefon = "",
               const std::string& fax = "", const std::string& email = "")
     {
-        return Insert("Firmen", "FId", "Firma1, Firma2, id, Telefon, Fax, email",
-                      SqlLiteral(firma1) + ", " + SqlLiteral(firma2) + ", " + N(adresseId) + ", " + SqlLiteral(telefon) +
-                          ", " + SqlLiteral(fax) + ", " + SqlLiteral(email));
+        return Firma({.firma1 = firma1, .firma2 = firma2, .telefon = telefon, .fax = fax, .email = email,
+                      .adresse = adresseId});
     }
 
     // A person with an address (0: none), a company (0: none) and phone numbers; the key.
     int Kontakt(const std::string& vorname, const std::string& nachname, int adresseId, int fid,
                 const std::string& telefonGesch = "", const std::string& eMail = "", const std::string& telefonPriv = "")
     {
-        return Insert("Persadr", "pid", "Vorname, Nachname, id, FId, TelefonGesch, eMail, TelefonPriv",
-                      SqlLiteral(vorname) + ", " + SqlLiteral(nachname) + ", " + N(adresseId) + ", " + N(fid) + ", " +
-                          SqlLiteral(telefonGesch) + ", " + SqlLiteral(eMail) + ", " + SqlLiteral(telefonPriv));
+        return Person({.vorname = vorname, .nachname = nachname, .telefonPriv = telefonPriv,
+                       .telefonGesch = telefonGesch, .eMail = eMail, .adresse = adresseId, .firma = fid});
     }
 
     // The grid's data rows, one line each of the given columns joined by "|".

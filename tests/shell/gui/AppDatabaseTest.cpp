@@ -3,26 +3,22 @@
 //
 // Fixture: the prepared database with two unwatched tables, TestKopf (KId, Name NOT NULL) and
 // TestZeile (ZId, KId NOT NULL, Text), and a watched table TestGesperrt on which nobody holds rights; a
-// user of group 2 is logged in. Boxes are recorded by a handler of our own, except where the real box
+// user of group 2 is logged in. Boxes are recorded (the ladder's recorder), except where the real box
 // is read.
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/ProgramLog.h"
 
-#include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
-#include "dblib/SqlText.h"
+#include "dblib/SQLDatabaseSec.h"
 
 #include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/TestDatabase.h"
+#include "fixtures/LoggedInTest.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -31,25 +27,13 @@
 
 namespace {
 
+using kvtest::Describe;
 using kvtest::Engine;
 
 constexpr const char* kPassword = "Kennwort-Eins-1";
 
-std::vector<CErrorRecord> g_boxes;
-std::function<void()> g_whileBoxIsUp; // runs while a recorded box would be on the screen
-
-void RecordBox(const CErrorRecord& record)
-{
-    g_boxes.push_back(record);
-    if (g_whileBoxIsUp)
-        g_whileBoxIsUp();
-}
-
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+std::vector<CErrorRecord>& g_boxes = kvtest::RecordedBoxes();
+std::function<void()>& g_whileBoxIsUp = kvtest::WhileABoxIsUp(); // runs while a recorded box would be on the screen
 
 // The synchronising database as the program has it; zeroNativeCodes makes it describe a real driver
 // failure with native code 0, as some drivers do (neither of ours does for the failures tried here).
@@ -65,65 +49,19 @@ public:
     bool zeroNativeCodes = false;
 };
 
-class AppDatabaseTest : public kvtest::EngineTest {
+class AppDatabaseTest : public kvtest::LoggedInTest {
 protected:
-    void SetUp() override
-    {
-        kvtest::EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        const std::filesystem::path folder = std::filesystem::path(kvtest::TestFolder()) / "appdb" / name;
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        setenv("TMPDIR", folder.c_str(), 1);
-        ASSERT_TRUE(OpenLogFile());
-        g_boxes.clear();
-        g_whileBoxIsUp = nullptr;
-        SetErrorBoxHandler(&RecordBox);
+    AppDatabaseTest() : LoggedInTest({.vorname = "Erika", .nachname = "Muster", .password = kPassword}) {}
 
-        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), 0) << Describe(admin);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), 0);
+    void PrepareDatabase() override
+    {
         ASSERT_EQ(admin.CreateTable("TestKopf", "KId counter, Name text(50) NOT NULL"), 0) << Describe(admin);
         ASSERT_EQ(admin.CreateTable("TestZeile", "ZId counter, KId int NOT NULL, Text text(50)"), 0) << Describe(admin);
         ASSERT_EQ(admin.CreateTable("TestGesperrt", "GId counter, Name text(50)"), 0) << Describe(admin);
         ASSERT_EQ(WatchTable(admin, "TestGesperrt", "GId"), 0) << Describe(admin);
-        long pid = -1, uid = -1;
-        ASSERT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", "'Erika', 'Muster'", &pid), 0) << Describe(admin);
-        ASSERT_EQ(admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                                    std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid),
-                  0)
-            << Describe(admin);
-        userPid = static_cast<int>(pid);
-
-        ASSERT_EQ(app.Connect(db.dsn, db.user, db.password), 0) << Describe(app);
-        bool mustChange = true;
-        ASSERT_EQ(app.Login(userPid, kPassword, &mustChange, true), 0) << Describe(app);
-        ASSERT_FALSE(mustChange);
     }
 
-    void TearDown() override
-    {
-        SetErrorBoxHandler(nullptr);
-        g_whileBoxIsUp = nullptr;
-        if (!IsSkipped()) {
-            app.Logout();
-            app.Close();
-            admin.Close();
-        }
-        CloseLogFile();
-        kvtest::EngineTest::TearDown();
-    }
-
-    std::string Count(const std::string& table)
-    {
-        kvtest::RawConnection raw(db);
-        return raw.Scalar("SELECT COUNT(*) FROM " + table);
-    }
+    CAppDatabase& Program() override { return app; }
 
     static std::string Log() { return shelltest::ReadText(GetLogFilePath().GetString()); }
 
@@ -143,10 +81,9 @@ protected:
         return key;
     }
 
-    CSQLDatabase admin;
     DriverDatabase inner;
     CAppDatabase app{&inner};
-    int userPid = -1;
+    int& userPid = user.pid;
 };
 
 // ---- Wrappers -----------------------------------------------------------------------------------------

@@ -23,8 +23,6 @@
 #include "kalvor/shell/UserSessions.h"
 #include "kalvor/shell/UserViews.h"
 
-#include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SqlText.h"
@@ -32,7 +30,7 @@
 #include "platform/NamedMutex.h"
 
 #include "fixtures/GuiTest.h"
-#include "fixtures/TestDatabase.h"
+#include "fixtures/LoggedInTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,16 +64,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::Describe;
 using kvtest::Engine;
 
 constexpr const char* kPassword = "Anmelde-Kennwort-7";
 
-std::vector<CErrorRecord> g_boxes;
-
-void RecordBox(const CErrorRecord& record)
-{
-    g_boxes.push_back(record);
-}
+std::vector<CErrorRecord>& g_boxes = kvtest::RecordedBoxes();
 
 std::string Upper(std::string text)
 {
@@ -134,12 +128,6 @@ std::string Present(const std::set<std::string>& present, const std::vector<std:
     return found;
 }
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
-
 // The top-level dialogs shown while it lives, by class.
 class ShownDialogs : public QObject {
 public:
@@ -171,51 +159,38 @@ void LogInThroughTheDialog()
         "CLoginDlg");
 }
 
-class KalvorAppBase : public ::testing::Test {
+// Erika Muster is the ladder's user; the application logs her in (FakeLogin, or the real dialog).
+class KalvorAppBase : public kvtest::LoggedInTest {
 protected:
-    virtual Engine EngineUnderTest() const { return Engine::SQLite; }
+    KalvorAppBase()
+        : LoggedInTest({.vorname = "Erika", .nachname = "Muster", .password = kPassword}, kvtest::Login::ByTheTest)
+    {
+    }
+
+    // The plain tests run on SQLite; KalvorAppEngineTest on both engines.
+    Engine EngineUnderTest() const override { return Engine::SQLite; }
+
+    void PrepareDatabase() override { ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), kResultOk) << Describe(admin); }
 
     void SetUp() override
     {
-        if (EngineUnderTest() == Engine::PostgreSQL && !kvtest::PostgresAvailable())
-            GTEST_SKIP() << "no PostgreSQL cluster (run through ctest, which starts one)";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        folder = fs::path(kvtest::TestFolder()) / "app" / name;
-        fs::remove_all(folder);
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = runtime;
+        LoggedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        folder = CaseFolder();
         for (const char* sub : {"etc", "config", "tmp", "runtime"})
             fs::create_directories(folder / sub);
         fs::permissions(folder / "runtime", fs::perms::owner_all);
         store = folder / "etc" / "registry";
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = runtime;
         setenv("KALVOR_REGISTRY", store.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
-
-        db = kvtest::CreateTestDatabase(EngineUnderTest());
-        CSQLDatabase admin;
-        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(admin);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), kResultOk);
-        ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), kResultOk) << Describe(admin);
-        long key = -1;
-        ASSERT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", "'Erika', 'Muster'", &key), kResultOk);
-        pid = static_cast<int>(key);
-        ASSERT_EQ(admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                                    std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0",
-                                    &key),
-                  kResultOk);
-        uid = static_cast<int>(key);
+        // The application connects on its own; the fixture's connection would only stand beside it.
         admin.Close();
 
         NameTheDatabase(db.dsn);
-        previousHandler = SetErrorBoxHandler(RecordBox);
-        g_boxes.clear();
         NewApp();
     }
 
@@ -224,9 +199,7 @@ protected:
         if (app)
             app->ExitInstance();
         app.reset();
-        SetErrorBoxHandler(previousHandler);
-        if (!db.dsn.empty())
-            kvtest::DropTestDatabase(db);
+        LoggedInTest::TearDown();
         if (savedRuntime.empty())
             unsetenv("XDG_RUNTIME_DIR");
         else
@@ -299,16 +272,14 @@ protected:
     fs::path folder;
     fs::path store;
     std::string savedRuntime;
-    kvtest::TestDatabase db;
-    int pid = -1;
-    int uid = -1;
-    ErrorBoxHandler previousHandler = nullptr;
+    int& pid = user.pid;
+    int& uid = user.uid;
     std::unique_ptr<CKalvorApp> app;
 };
 
 class KalvorAppTest : public KalvorAppBase {};
 
-class KalvorAppEngineTest : public KalvorAppBase, public ::testing::WithParamInterface<Engine> {
+class KalvorAppEngineTest : public KalvorAppBase {
 protected:
     Engine EngineUnderTest() const override { return GetParam(); }
 };

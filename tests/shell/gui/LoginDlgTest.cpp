@@ -14,14 +14,12 @@
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
-#include "dblib/SqlText.h"
 #include "dblib/StoredPassword.h"
 
 #include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/TestDatabase.h"
+#include "fixtures/LoggedInTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +47,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::Describe;
 using kvtest::Engine;
 
 constexpr const char* kMusterPassword = "Kennwort-Eins-1";
@@ -187,35 +186,26 @@ private:
     bool* m_shown;
 };
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
-
-class LoginDlgTest : public kvtest::EngineTest {
+// Erika Muster is the ladder's user; the login is what these tests do, so nobody is logged in before.
+class LoginDlgTest : public kvtest::LoggedInTest {
 protected:
+    LoginDlgTest()
+        : LoggedInTest({.vorname = "Erika", .nachname = "Muster", .password = kMusterPassword}, kvtest::Login::ByTheTest)
+    {
+    }
+
     void SetUp() override
     {
-        kvtest::EngineTest::SetUp();
-        if (IsSkipped())
+        LoggedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        folder = fs::path(kvtest::TestFolder()) / "login" / name;
-        fs::remove_all(folder);
-        fs::create_directories(folder / "tmp");
+        folder = CaseFolder();
         setenv("KALVOR_REGISTRY", (folder / "registry").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         theSettings = CProgramSettings();
         ASSERT_TRUE(OpenLogFile());
 
-        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), 0) << Describe(admin);
-        Prepare(admin);
-        musterPid = AddUser(admin, "Erika", "Muster", kMusterPassword, false);
+        musterPid = user.pid;
         bergerPid = AddUser(admin, "Hans", "Berger", kBergerPassword, true);
 
         SetConnectDsn(db.dsn);
@@ -228,37 +218,25 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped()) {
+            // The program may be on one of the other databases: it leaves before they go.
             theDatabase.Logout();
             theDatabase.Close();
-            admin.Close();
             for (const kvtest::TestDatabase& other : others)
                 kvtest::DropTestDatabase(other);
         }
         g_bNetworkMode = 0;
         g_nLoggedInPid = -1;
         CloseLogFile();
-        kvtest::EngineTest::TearDown();
+        LoggedInTest::TearDown();
     }
 
-    static void Prepare(CSQLDatabase& database)
-    {
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(database, KALVOR_SCHEMA_DIR, &errors), 0);
-    }
-
+    using LoggedInTest::AddUser;
     static int AddUser(CSQLDatabase& database, const std::string& first, const std::string& last,
                        const std::string& password, bool mustChange)
     {
-        long pid = -1, uid = -1;
-        EXPECT_EQ(database.InsertGetId("Persadr", "Vorname, Nachname", SqlLiteral(first) + ", " + SqlLiteral(last), &pid), 0)
-            << Describe(database);
-        EXPECT_EQ(database.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                                       std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(password)) + ", "
-                                           + (mustChange ? "1" : "0"),
-                                       &uid),
-                  0)
-            << Describe(database);
-        return static_cast<int>(pid);
+        return kvtest::AddUser(database, {.vorname = first, .nachname = last, .password = password,
+                                          .mustChangePassword = mustChange})
+            .pid;
     }
 
     // Another database of the engine, dropped after the test.
@@ -288,7 +266,6 @@ protected:
     bool NobodyLoggedIn() const { return theDatabase.GetUID() == -1 && g_nLoggedInPid == -1; }
 
     fs::path folder;
-    CSQLDatabase admin;
     std::vector<kvtest::TestDatabase> others;
     int musterPid = -1;
     int bergerPid = -1;
@@ -775,7 +752,7 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
     {
         CSQLDatabase localAdmin;
         ASSERT_EQ(localAdmin.Connect(local.dsn, local.user, local.password), 0) << Describe(localAdmin);
-        Prepare(localAdmin);
+        kvtest::PrepareFromScripts(localAdmin);
         lenaPid = AddUser(localAdmin, "Lena", "Lokal", "Lokal-4", false);
     }
     SetDatabaseServer(local.dsn);

@@ -31,31 +31,15 @@ TEST(ReservationCount, OnlyAWholeNumberWithinTheLimitIsTaken)
     }
 }
 
-class NumberReservationTest : public kvtest::EngineTest {
+class NumberReservationTest : public kvtest::PreparedDatabaseTest {
 protected:
-    void SetUp() override
-    {
-        kvtest::EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(master.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(master);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(master, KALVOR_SCHEMA_DIR, &errors), kResultOk);
-    }
-    void TearDown() override
-    {
-        master.Close();
-        kvtest::EngineTest::TearDown();
-    }
-
     std::string Counter()
     {
-        kvtest::RawConnection raw(db);
         return raw.Scalar("SELECT Kundennummer || '/' || KundenMax || '/' || KundenStart || '/' || LfdVorl FROM "
                           "Sys_Kundennummer");
     }
 
-    CSQLDatabase master;
+    CSQLDatabase& master = admin;
 };
 
 TEST_P(NumberReservationTest, TheBlockFollowsTheLastNumberAndTheCounterMovesPastIt)

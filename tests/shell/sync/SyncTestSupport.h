@@ -19,14 +19,13 @@
 #include "kalvor/shell/SynchronisationDlg.h"
 
 #include "dblib/DataSources.h"
-#include "dblib/PasswordHash.h"
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlText.h"
 #include "platform/NamedMutex.h"
 
 #include "fixtures/GuiTest.h"
-#include "fixtures/TestDatabase.h"
+#include "fixtures/LoggedInTest.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -48,11 +47,7 @@ namespace synctest {
 
 namespace fs = std::filesystem;
 
-inline std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 // host and port of the test run's PostgreSQL cluster.
 inline std::pair<std::string, std::string> PostgresServer()
@@ -124,44 +119,43 @@ struct StartRecord {
     std::string masterState; // the test's probe of the master, if any
 };
 
-inline std::vector<CErrorRecord> g_errorBoxes;
+inline std::vector<CErrorRecord>& g_errorBoxes = kvtest::RecordedBoxes();
 
-class SyncWorld : public kvtest::EngineTest {
+// Fritz Feld is the ladder's user on the master; the program logs in over the connection values
+// (ConnectProgram), as the start and the restart do.
+class SyncWorld : public kvtest::LoggedInTest {
 protected:
     static constexpr const char* kPassword = "Feld-Kennwort-1";
 
+    SyncWorld()
+        : LoggedInTest({.vorname = "Fritz", .nachname = "Feld", .password = kPassword}, kvtest::Login::ByTheTest)
+    {
+    }
+
     void SetUp() override
     {
-        kvtest::EngineTest::SetUp();
-        if (IsSkipped())
+        LoggedInTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        folder = fs::path(kvtest::TestFolder()) / "sync" / name;
-        fs::remove_all(folder);
+        folder = CaseFolder();
         for (const char* sub : {"etc", "config", "tmp", "share", "install"})
             fs::create_directories(folder / sub);
         setenv("KALVOR_REGISTRY", (folder / "etc" / "registry").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
         // One runtime folder for the whole process: the restart's mutex lives there.
         const fs::path runtime = fs::path(kvtest::TestFolder()) / "runtime";
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        g_errorBoxes.clear();
-        previousBoxHandler = SetErrorBoxHandler([](const CErrorRecord& record) { g_errorBoxes.push_back(record); });
 
         PrepareMaster();
+        // The master is reached as the program reaches it; the fixture's own connection would stand beside it.
+        admin.Close();
         local = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
         {
             CSQLDatabase own;
             ASSERT_EQ(own.Connect(local.dsn, local.user, local.password), kResultOk) << Describe(own);
-            CResultset errors;
-            ASSERT_EQ(CreatePreparedDatabase(own, KALVOR_SCHEMA_DIR, &errors), kResultOk);
+            kvtest::PrepareFromScripts(own);
         }
         RegisterAlias(kRemoteDsn, db);
 
@@ -221,7 +215,6 @@ protected:
             SetProgramStarter({});
             CSynchronisationDlg::SetMasterConnector({});
             CSynchronisationDlg::SetSchemaFolder("");
-            SetErrorBoxHandler(previousBoxHandler);
             RemoveDataSource(kLocalCopyDsn);
             RemoveDataSource(kRemoteDsn);
             if (!local.file.empty()) {
@@ -232,21 +225,13 @@ protected:
             }
             g_bNetworkMode = 0;
         }
-        kvtest::EngineTest::TearDown();
+        LoggedInTest::TearDown();
     }
 
+    // Two customers on the master and the counter at 1000.
     void PrepareMaster()
     {
-        CSQLDatabase admin;
-        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(admin);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), kResultOk);
         long key = -1;
-        ASSERT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", "'Fritz', 'Feld'", &key), kResultOk);
-        userPid = static_cast<int>(key);
-        ASSERT_EQ(admin.Insert("Sys_Users", "pid, GID, Password, MustChangePassword",
-                               std::to_string(userPid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0"),
-                  kResultOk);
         for (const char* names : {"'Anna', 'Alt'", "'Bernd', 'Bestand'"}) {
             ASSERT_EQ(admin.InsertGetId("Persadr", "Vorname, Nachname", names, &key), kResultOk);
             ASSERT_EQ(admin.Insert("Kunden", "pid, Kundennr", std::to_string(key) + ", '" +
@@ -302,11 +287,10 @@ protected:
 
     fs::path folder;
     kvtest::TestDatabase local;
-    int userPid = -1;
+    int& userPid = user.pid;
     std::vector<StartRecord> starts;
     std::function<std::string()> masterProbe;
     BoxRecorder boxes;
-    ErrorBoxHandler previousBoxHandler = nullptr;
 };
 
 }  // namespace synctest
