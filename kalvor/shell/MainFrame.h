@@ -32,7 +32,7 @@
 #include <functional>
 #include <vector>
 
-class CVorlageFrame;
+class CResubmissionWindow;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -120,7 +120,7 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The resubmission and ReadMe windows while they are open, else null.
-    CVorlageFrame* VorlageFrame() const;
+    CResubmissionWindow* VorlageFrame() const;
     QMdiSubWindow* ReadMeFrame() const { return m_readMeFrame; }
 
     // Registers a kind of document; the first one registered is the customer document.
@@ -189,7 +189,7 @@ private:
     QAction* m_syncAction = nullptr;
     QList<QAction*> m_windowListActions;
     QPointer<QWidget> m_kundenliste;
-    QPointer<CVorlageFrame> m_vorlageFrame;
+    QPointer<CResubmissionWindow> m_vorlageFrame;
     QPointer<QMdiSubWindow> m_readMeFrame;
 
     struct OpenDoc {
