@@ -9,7 +9,7 @@
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/UserViews.h"
@@ -315,8 +315,7 @@ bool CAdresslisteDlg::DeletePerson(long row)
         return false;
 
     if (kdId > 0) {
-        if (CMainFrame* frame = GetMainFrame())
-            frame->DeleteKunde(kdId);
+        emit AppEvents().KundeLoeschen(kdId);
         // The customer list deletes him unless his window is open or a write fails, and says why. A
         // person deleted under a remaining customer would leave that customer and his contracts orphaned.
         CResultset result;

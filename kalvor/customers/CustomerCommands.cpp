@@ -32,7 +32,7 @@ void RegisterCustomerParts()
         CTelefonbuchDlg dlg;
         dlg.exec();
     });
-    AddFrameRegistrar([](CMainFrame& frame) { RegisterCustomerDocuments(frame); });
+    AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });
     // The customer list on the left of the main window; the user is logged in by then.
-    AddFrameRegistrar([](CMainFrame& frame) { InstallKundenlisteBar(frame); });
+    AddFrameRegistrar([](IDocumentFrame& frame) { InstallKundenlisteBar(frame); });
 }

@@ -8,7 +8,8 @@
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/CommandIds.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
@@ -160,7 +161,7 @@ void CKundenlistePanel::ColourRow(long row, long colour)
 
 void CKundenlistePanel::MarkOpenKunden()
 {
-    CMainFrame* frame = GetMainFrame();
+    IDocumentFrame* frame = GetDocumentFrame();
     if (!frame)
         return;
     std::vector<int> open;
@@ -262,7 +263,8 @@ void CKundenlistePanel::OpenKunde()
     ColourRow(row, kOpenColour);
     m_grid->SetRow(row);
     m_grid->SetColSel(kNachname);
-    CMainFrame::OpenDocumentByKey(CustomerDocumentPath(kdId, vorname, nachname, agId, anId, pid));
+    if (IDocumentFrame* frame = GetDocumentFrame())
+        frame->OpenDocument(CustomerDocumentPath(kdId, vorname, nachname, agId, anId, pid));
     // A window that could not open leaves no mark.
     if (!FindOpenCustomer(kdId))
         UnmarkKunde(vorname, nachname, IntToStr(kdId));
@@ -289,7 +291,7 @@ void CKundenlistePanel::OnSchliessen()
 
 void CKundenlistePanel::OnAlleSchliessen()
 {
-    if (CMainFrame* frame = GetMainFrame())
+    if (IDocumentFrame* frame = GetDocumentFrame())
         frame->CloseAllDocuments();
     UnmarkAlleKunden();
     // Windows that refused to close are still open.
@@ -320,6 +322,7 @@ void CKundenlistePanel::DeleteKunde(int kdId)
             ShowReadError(this, ToQ(unreadTable));
         return;
     }
+    emit AppEvents().KundeGeloescht(kdId);
     ShowBox(this, QMessageBox::Information, "nichtGeloeschtBox", ToQ(kNichtGeloescht));
     RefreshKundenliste();
 }

@@ -3,6 +3,7 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/ConnectionValues.h"
@@ -71,37 +72,6 @@ QString DocumentKey(const CString& path)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-// CDocument
-
-CDocument::CDocument(QObject* parent)
-    : QObject(parent)
-{
-}
-
-void CDocument::SetFrame(QMdiSubWindow* frame)
-{
-    m_frame = frame;
-    if (!frame)
-        return;
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    // The user closed the window: the document goes with it.
-    connect(frame, &QObject::destroyed, this, [this] {
-        if (!m_bClosed)
-            OnCloseDocument();
-    });
-}
-
-void CDocument::OnCloseDocument()
-{
-    if (m_bClosed)
-        return;
-    m_bClosed = true;
-    if (m_frame)
-        m_frame->close();
-    deleteLater();
-}
-
-// ---------------------------------------------------------------------------------------------------------
 // Construction
 
 CMainFrame::CMainFrame(QWidget* parent)
@@ -135,6 +105,16 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_kundenlisteBar->setWidget(empty);
     addDockWidget(Qt::LeftDockWidgetArea, m_kundenlisteBar);
 
+    // The requests and news of the other windows.
+    CAppEvents& events = AppEvents();
+    connect(&events, &CAppEvents::KundeGeschlossen, this, &CMainFrame::OnKundeGeschlossen);
+    connect(&events, &CAppEvents::KundeGespeichert, this, [this](int, bool neu) {
+        if (neu)
+            RefreshKundenListe();
+    });
+    connect(&events, &CAppEvents::KundeLoeschen, this, &CMainFrame::DeleteKunde);
+    connect(&events, &CAppEvents::WiedervorlagenGeaendert, this, &CMainFrame::OnWiedervorlagenChanged);
+
     resize(1024, 768);
     OnUpdateDatenbankPane();
     OnUpdateSynchronisation();
@@ -148,6 +128,11 @@ CMainFrame::~CMainFrame()
 }
 
 CMainFrame* GetMainFrame()
+{
+    return g_mainFrame;
+}
+
+IDocumentFrame* GetDocumentFrame()
 {
     return g_mainFrame;
 }

@@ -1,6 +1,7 @@
 // The main frame: its menus with their prompts, the database pane, the commands and the dialogs they
 // open, the resubmission and ReadMe windows, and the document functions other windows call.
 #include "gui/QtText.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
@@ -582,6 +583,26 @@ TEST_F(MainFrameTest, CustomerListRequestsReachTheWidgetInTheBar)
     frame->DeleteKunde(17);
     frame->RefreshKundenListe();
     EXPECT_EQ(list->calls, QStringList({"Unmark Anna Berg 1001", "Delete 17", "Refresh"}));
+}
+
+TEST_F(MainFrameTest, TheFrameFollowsTheApplicationEvents)
+{
+    MakeFrame();
+    auto* list = new TestKundenliste;
+    frame->SetKundenlisteWidget(list);
+    QPointer<CResubmissionWindow> window = frame->VorlageFrame();
+    ASSERT_TRUE(window);
+    QSignalSpy refreshed(qobject_cast<CResubmissionListPlaceholder*>(window->List()),
+                         &CResubmissionListPlaceholder::listRefreshed);
+
+    emit AppEvents().KundeGeschlossen("Anna", "Berg", "1001");
+    emit AppEvents().KundeLoeschen(17);
+    emit AppEvents().KundeGespeichert(18, false); // a saved customer keeps his row: no refill
+    emit AppEvents().KundeGespeichert(19, true);
+    emit AppEvents().KundeGeloescht(17);          // the list has done so itself
+    emit AppEvents().WiedervorlagenGeaendert();
+    EXPECT_EQ(list->calls, QStringList({"Unmark Anna Berg 1001", "Delete 17", "Refresh"}));
+    EXPECT_EQ(refreshed.count(), 1);
 }
 
 // Not a check: leaves a picture of the frame beside the test program for a look at the layout.
