@@ -44,7 +44,8 @@ void CKundenTabCtrl::InsertTabs()
 {
     // Adding the first tab selects it: that is no choice of the user's.
     m_bReselecting = true;
-    for (const char* text : {"Kundendaten", "Arbeitgeber", "Angehörige", kVertraegePage, kWiedervorlagePage, "Kundeninfo"})
+    for (const char* text :
+         {"Kundendaten", "Arbeitgeber", "Angehörige", kVertraegePage, kWiedervorlagePage, "Kundeninfo"})
         m_tabBar->addTab(ToQ(text));
     m_tabBar->setCurrentIndex(kKundendaten);
     m_bReselecting = false;

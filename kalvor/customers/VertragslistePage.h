@@ -1,7 +1,8 @@
 #pragma once
-// CVertragslistePage: the tab "Verträge" of the customer window (registered as kVertraegePage) until the
-// contracts part of the program registers its contract page: the customer's contracts (Vertragsdaten) as a list to read, one row per
-// contract with its policy number, insurer, start, end, premium and payment interval. It edits nothing.
+// CVertragslistePage: the tab "Verträge" of the customer window (registered as kVertraegePage) until
+// the contracts part of the program registers its contract page: the customer's contracts
+// (Vertragsdaten) as a list to read, one row per contract with its policy number, insurer, start, end,
+// premium and payment interval. It edits nothing.
 // A customer who is not saved yet (customer id below 1) has no contracts; a failed read is shown and the
 // list stays empty.
 //
