@@ -7,8 +7,7 @@
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 
@@ -132,9 +131,8 @@ bool CAdressdatenDlg::DeleteKunden(int pid)
             customers.push_back(kdId);
     if (customers.empty())
         return true;
-    if (CMainFrame* frame = GetMainFrame())
-        for (const int kdId : customers)
-            frame->DeleteKunde(kdId);
+    for (const int kdId : customers)
+        emit AppEvents().KundeLoeschen(kdId);
     // The customer list reports its own failures; a customer still there keeps his person, or he would
     // drop out of the customer list with his contracts.
     if (!theDatabase.SelectTest("Kunden", "KdId", byPid))

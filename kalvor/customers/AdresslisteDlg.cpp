@@ -9,7 +9,7 @@
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/UserViews.h"
@@ -24,13 +24,19 @@
 #include <string>
 #include <vector>
 
+using customers::ColumnText;
+using customers::PadCaption;
+using customers::ReadView;
+using customers::RunAdressdatenDlg;
+using customers::WriteRows;
+
 namespace {
 constexpr unsigned kTextTitle = 57344;        // "Kalvor"
 constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
 
 // One grid row as the fill builds it.
 struct SRow {
-    CString texts[customers::CAdresslisteDlg::kAdresseId];
+    CString texts[CAdresslisteDlg::kAdresseId];
     int adresseId = 0;
     int pid = 0;
     int fid = 0;
@@ -40,19 +46,17 @@ struct SRow {
 // A company's name and address: the person view names its columns as the company view does.
 void SetFirma(SRow& row, CResultset& result)
 {
-    using D = customers::CAdresslisteDlg;
+    using D = CAdresslisteDlg;
     row.adresseId = theDatabase.GetInt(&result, "FirmenId", 0);
-    row.texts[D::kFirma1] = customers::ColumnText(result, "Firma1");
-    row.texts[D::kFirma2] = customers::ColumnText(result, "Firma2");
-    row.texts[D::kStrasse] = customers::ColumnText(result, "FirmenStr");
-    row.texts[D::kLand] = customers::ColumnText(result, "FirmenLand");
-    row.texts[D::kOrt] = customers::ColumnText(result, "FirmenOrt");
-    row.texts[D::kPlz] = customers::ColumnText(result, "FirmenPlz");
+    row.texts[D::kFirma1] = ColumnText(result, "Firma1");
+    row.texts[D::kFirma2] = ColumnText(result, "Firma2");
+    row.texts[D::kStrasse] = ColumnText(result, "FirmenStr");
+    row.texts[D::kLand] = ColumnText(result, "FirmenLand");
+    row.texts[D::kOrt] = ColumnText(result, "FirmenOrt");
+    row.texts[D::kPlz] = ColumnText(result, "FirmenPlz");
 }
 
 } // namespace
-
-namespace customers {
 
 CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
     : CKalvorDialog(parent)
@@ -311,8 +315,7 @@ bool CAdresslisteDlg::DeletePerson(long row)
         return false;
 
     if (kdId > 0) {
-        if (CMainFrame* frame = GetMainFrame())
-            frame->DeleteKunde(kdId);
+        emit AppEvents().KundeLoeschen(kdId);
         // The customer list deletes him unless his window is open or a write fails, and says why. A
         // person deleted under a remaining customer would leave that customer and his contracts orphaned.
         CResultset result;
@@ -387,5 +390,3 @@ bool CAdresslisteDlg::IsCompanyRow(long row) const
 {
     return !m_grid->TextMatrix(row, kFirma1).IsEmpty() || !m_grid->TextMatrix(row, kFirma2).IsEmpty();
 }
-
-} // namespace customers

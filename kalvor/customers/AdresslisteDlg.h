@@ -27,9 +27,6 @@
 class CFlexGrid;
 class QPushButton;
 
-// The shell still has a stand-in of this name as its fallback; the namespace keeps the two apart.
-namespace customers {
-
 class CAdresslisteDlg : public CKalvorDialog {
     Q_OBJECT
 public:
@@ -105,5 +102,3 @@ private:
     long m_nLastRow = 0;
     bool m_bInitialised = false;
 };
-
-} // namespace customers

@@ -17,7 +17,7 @@
 // "partnerGeburtstag", "partnerBeruf", "arbeitsverhaeltnis", "kontonr", "blz", "bank"; for child N (1 to
 // 6) "kindNVorname", "kindNZusatz", "kindNNachname", "kindNGeburtstag". Message box: "geburtsdatumBox".
 #include "gui/RowState.h"
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 
 #include <QString>
 #include <QStringList>

@@ -20,7 +20,7 @@
 // "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message box "hinweisBox".
 #include "kalvor/addresses/CompanyService.h"
 #include "kalvor/customers/EmployerService.h"
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;

@@ -6,33 +6,33 @@
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundennummerDlg.h"
 #include "kalvor/customers/TelefonbuchDlg.h"
+#include "kalvor/customers/VertragslistePage.h"
+#include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
+#include "kalvor/shell/WindowRegistry.h"
 
-namespace {
-
-// Extras - Kundennummer: the counter of the customer numbers.
-constexpr unsigned int kCommandKundennummer = 32782;
-// The dialog bar's buttons "Adressen" and "Telefonbuch".
-constexpr unsigned int kCommandAdressen = 1000;
-constexpr unsigned int kCommandTelefonbuch = 1003;
-
-}  // namespace
+void RegisterCustomerPages()
+{
+    RegisterPage(kVertraegePage, [] { return std::make_unique<CVertragslistePage>(); });
+}
 
 void RegisterCustomerParts()
 {
-    SetCommandHandler(kCommandKundennummer, [] {
-        customers::CKundennummerDlg dlg;
+    RegisterCustomerPages();
+    // Extras - Kundennummer: the counter of the customer numbers.
+    SetCommandHandler(ID_EXTRAS_KUNDENNUMMER, [] {
+        CKundennummerDlg dlg;
         dlg.exec();
     });
-    SetCommandHandler(kCommandAdressen, [] {
-        customers::CAdresslisteDlg dlg;
+    SetCommandHandler(ID_DIALOGLEISTE_ADRESSEN, [] {
+        CAdresslisteDlg dlg;
         dlg.exec();
     });
-    SetCommandHandler(kCommandTelefonbuch, [] {
-        customers::CTelefonbuchDlg dlg;
+    SetCommandHandler(ID_DIALOGLEISTE_TELEFONBUCH, [] {
+        CTelefonbuchDlg dlg;
         dlg.exec();
     });
-    AddFrameRegistrar([](CMainFrame& frame) { RegisterCustomerDocuments(frame); });
+    AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });
     // The customer list on the left of the main window; the user is logged in by then.
-    AddFrameRegistrar([](CMainFrame& frame) { InstallKundenlisteBar(frame); });
+    AddFrameRegistrar([](IDocumentFrame& frame) { InstallKundenlisteBar(frame); });
 }

@@ -3,7 +3,7 @@
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/DocumentFrame.h"
 
 #include "dblib/SqlText.h"
 
@@ -74,7 +74,7 @@ short DeleteCustomerRows(CAppDatabase& db, int kdId, CString* unreadTable)
 
 CKalvorDoc* FindOpenCustomer(int kdId)
 {
-    CMainFrame* frame = GetMainFrame();
+    IDocumentFrame* frame = GetDocumentFrame();
     if (!frame || kdId < 1)
         return nullptr;
     for (CDocument* document : frame->OpenDocuments())

@@ -5,7 +5,8 @@
 // company, the outgoing-mail entries and the document folder stay: other windows may still use them.
 //
 // The customer list, the address dialog and the address list all delete customers through these
-// functions (the latter two through CMainFrame::DeleteKunde), so the rules hold for every road.
+// functions (the latter two by asking the customer list through the application event KundeLoeschen), so
+// the rules hold for every road.
 #include "platform/CString.h"
 
 class CAppDatabase;

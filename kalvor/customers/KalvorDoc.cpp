@@ -4,6 +4,7 @@
 #include "kalvor/customers/CustomerKey.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenTabCtrl.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ChildFrame.h"
 #include "kalvor/shell/TextHelpers.h"
 
@@ -82,8 +83,7 @@ bool CKalvorDoc::PagesAgreeToClose()
         tabs->CloseCurrentPage();
     }
     m_bPagesAgreed = true;
-    if (CMainFrame* frame = GetMainFrame())
-        frame->OnKundeGeschlossen(m_strVorname, m_strNachname, m_strKdId);
+    emit AppEvents().KundeGeschlossen(m_strVorname, m_strNachname, m_strKdId);
     return true;
 }
 
@@ -138,7 +138,7 @@ DocumentTemplate CustomerDocumentTemplate()
                             }};
 }
 
-void RegisterCustomerDocuments(CMainFrame& frame)
+void RegisterCustomerDocuments(IDocumentFrame& frame)
 {
     frame.RegisterDocumentTemplate(CustomerDocumentTemplate());
 }

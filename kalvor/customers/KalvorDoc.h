@@ -8,9 +8,7 @@
 // user wants to correct what its checks found), the employer page saves its input. Only a close that
 // goes through tells the customer list that the customer is no longer open. The user's close button
 // takes the same road, so a refusal keeps the window open.
-// MainFrame.h's inline accessor of the resubmission window needs that class complete.
-#include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/DocumentFrame.h"
 
 #include "platform/CString.h"
 
@@ -69,7 +67,7 @@ private:
 // The kind of document the customer windows are: "Kunde", "Kalvor Datei (*.psn)", paths ending in ".psn".
 DocumentTemplate CustomerDocumentTemplate();
 // Registers it with the main frame; the customer list and the new-document command then open customers.
-void RegisterCustomerDocuments(CMainFrame& frame);
+void RegisterCustomerDocuments(IDocumentFrame& frame);
 // Makes the customer document of the path (empty: a new customer) with its window in the area.
 CKalvorDoc* OpenCustomerDocument(const CString& path, QMdiArea* area);
 // The path under which the frame opens a customer: the key with the template's extension, since the

@@ -1,8 +1,8 @@
 #include "kalvor/customers/KundenTabCtrl.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include <QMessageBox>
 #include <QTabBar>
@@ -12,29 +12,12 @@ namespace {
 constexpr unsigned kAppTitle = 57344; // "Kalvor"
 }
 
-// The tab "Wiedervorlage": the resubmission list of the customer.
-class CWiedervorlagenPage : public CKundenPage {
-public:
-    int m_nKdId = -1;
-
-protected:
-    QWidget* OnCreate(QWidget* parent) override
-    {
-        auto* list = new CWiedervorlagenListeDlg(parent);
-        list->setObjectName("WiedervorlagenListe");
-        // The list of this customer alone, and the resubmissions it opens belong to him.
-        list->m_nKdId = m_nKdId;
-        list->m_nMode = 1;
-        list->RefreshList();
-        return list;
-    }
-};
-
 CKundenTabCtrl::CKundenTabCtrl(QWidget* parent)
     : QWidget(parent)
     , m_tabBar(new QTabBar(this))
     , m_display(new QWidget(this))
-    , m_wiedervorlage(std::make_unique<CWiedervorlagenPage>())
+    , m_vertraege(MakePage(kVertraegePage))
+    , m_wiedervorlage(MakePage(kWiedervorlagePage))
 {
     setObjectName("tabCtrl");
     m_tabBar->setObjectName("tabBar");
@@ -61,7 +44,8 @@ void CKundenTabCtrl::InsertTabs()
 {
     // Adding the first tab selects it: that is no choice of the user's.
     m_bReselecting = true;
-    for (const char* text : {"Kundendaten", "Arbeitgeber", "Angehörige", "Verträge", "Wiedervorlage", "Kundeninfo"})
+    for (const char* text :
+         {"Kundendaten", "Arbeitgeber", "Angehörige", kVertraegePage, kWiedervorlagePage, "Kundeninfo"})
         m_tabBar->addTab(ToQ(text));
     m_tabBar->setCurrentIndex(kKundendaten);
     m_bReselecting = false;
@@ -117,13 +101,14 @@ bool CKundenTabCtrl::CreateAngehoerigePage()
 
 bool CKundenTabCtrl::CreateVertraegePage()
 {
-    m_vertraege.m_nKdId = m_nKdId;
-    return Show(m_vertraege);
+    m_vertraege->SetKunde(m_nKdId, 1);
+    return Show(*m_vertraege);
 }
 
 bool CKundenTabCtrl::CreateWiedervorlagePage()
 {
-    m_wiedervorlage->m_nKdId = m_nKdId;
+    // The list of this customer alone, and the resubmissions it opens belong to him.
+    m_wiedervorlage->SetKunde(m_nKdId, 1);
     return Show(*m_wiedervorlage);
 }
 

@@ -2,7 +2,8 @@
 // CKundenTabCtrl: the six tabs of the customer window, one page shown at a time. The tab control owns
 // the six page objects for the window's whole life; it makes a page's window when its tab is chosen and
 // takes it down when another tab is chosen. It carries the customer's ids from page to page, because the
-// pages create the rows (customer, employer, relatives) that the others need.
+// pages create the rows (customer, employer, relatives) that the others need. The pages "Verträge" and
+// "Wiedervorlage" belong to other parts of the program: they come from the window registry's pages.
 //
 // Leaving a tab may be refused, and the first tab then stays chosen:
 //  - "Kundendaten" of a customer not saved yet: the page validates and inserts the customer first; when
@@ -17,10 +18,9 @@
 // "keineKundendatenBox".
 #include "kalvor/customers/AngehoerigePage.h"
 #include "kalvor/customers/ArbeitgeberPage.h"
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 #include "kalvor/customers/KundendatenPage.h"
 #include "kalvor/customers/KundeninfoPage.h"
-#include "kalvor/customers/VertragslistePage.h"
 
 #include <QWidget>
 
@@ -28,7 +28,6 @@
 #include <memory>
 
 class QTabBar;
-class CWiedervorlagenPage;
 
 class CKundenTabCtrl : public QWidget {
     Q_OBJECT
@@ -90,8 +89,8 @@ private:
     CKundendatenPage m_kundendaten;
     CArbeitgeberPage m_arbeitgeber;
     CAngehoerigePage m_angehoerige;
-    CVertragslistePage m_vertraege;
-    std::unique_ptr<CWiedervorlagenPage> m_wiedervorlage;
+    std::unique_ptr<CKundenPage> m_vertraege;
+    std::unique_ptr<CKundenPage> m_wiedervorlage;
     CKundeninfoPage m_kundeninfo;
     int m_nKdId = -1;
     int m_nAgId = -1;

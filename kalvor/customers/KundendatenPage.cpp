@@ -11,8 +11,7 @@
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 
@@ -406,9 +405,8 @@ bool CKundendatenPage::SaveKunde()
     if (isNew) {
         m_strReserved.Empty();
         m_bProvisional = false;
-        if (CMainFrame* frame = GetMainFrame())
-            frame->RefreshKundenListe();
     }
+    emit AppEvents().KundeGespeichert(m_nKdId, isNew);
     KeepCustomerFolder(isNew ? SShown{} : before, m_loaded);
     return true;
 }

@@ -25,7 +25,7 @@
 #include "gui/RowState.h"
 #include "kalvor/addresses/AddressService.h"
 #include "kalvor/addresses/PersonService.h"
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 
 #include "platform/CString.h"
 

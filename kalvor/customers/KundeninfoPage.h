@@ -13,7 +13,7 @@
 // row open the entry dialog; "Löschen" deletes the row last clicked, without asking.
 //
 // Object names: the window "KundeninfoPage", its grid "kundeninfo", the buttons "neu" and "loeschen".
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 
 class CFlexGrid;
 class QPushButton;

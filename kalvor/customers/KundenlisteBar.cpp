@@ -62,7 +62,7 @@ void CKundenlisteBar::RefreshList()
         m_panel->RefreshKundenliste();
 }
 
-CKundenlisteBar* InstallKundenlisteBar(CMainFrame& frame)
+CKundenlisteBar* InstallKundenlisteBar(IDocumentFrame& frame)
 {
     auto* bar = new CKundenlisteBar;
     bar->CreatePanel();

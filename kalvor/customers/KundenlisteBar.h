@@ -5,7 +5,7 @@
 // customer, read the list again.
 //
 // Object name "kundenlisteBarWidget"; its panel: "kundenlistePanel".
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/DocumentFrame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,4 +44,4 @@ private:
 
 // Puts a customer list bar with its panel into the frame's left dock; the frame then passes its
 // requests on to it. Called once the user is logged in, so that the list can read the customers.
-CKundenlisteBar* InstallKundenlisteBar(CMainFrame& frame);
+CKundenlisteBar* InstallKundenlisteBar(IDocumentFrame& frame);

@@ -7,7 +7,9 @@
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/MainFrame.h"
+#include "kalvor/shell/CommandIds.h"
+#include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
@@ -33,17 +35,6 @@ constexpr int kGridHeightLess = 15;
 
 // The header: "Nachname" and "Vorname" with the widths of 30 and 14 characters, and the key column.
 const char* const kFormat = "Nachname                      |Vorname       |             ";
-
-// Menu commands.
-enum Command : int {
-    kCmdOeffnen = 102,
-    kCmdSchliessen = 103,
-    kCmdAlleSchliessen = 104,
-    kCmdLoeschen = 105,
-    kCmdKundenblatt = 342,
-    kCmdVertragsspiegel = 343,
-    kCmdDokumentenverwaltung = 32798,
-};
 
 const char* const kKeineDaten = "Keine Daten gefunden";
 const char* const kNichtMehrVorhanden = "System Fehler !! Kunde ist nicht mehr in der Personen-Tabelle vorhanden";
@@ -170,7 +161,7 @@ void CKundenlistePanel::ColourRow(long row, long colour)
 
 void CKundenlistePanel::MarkOpenKunden()
 {
-    CMainFrame* frame = GetMainFrame();
+    IDocumentFrame* frame = GetDocumentFrame();
     if (!frame)
         return;
     std::vector<int> open;
@@ -272,7 +263,8 @@ void CKundenlistePanel::OpenKunde()
     ColourRow(row, kOpenColour);
     m_grid->SetRow(row);
     m_grid->SetColSel(kNachname);
-    CMainFrame::OpenDocumentByKey(CustomerDocumentPath(kdId, vorname, nachname, agId, anId, pid));
+    if (IDocumentFrame* frame = GetDocumentFrame())
+        frame->OpenDocument(CustomerDocumentPath(kdId, vorname, nachname, agId, anId, pid));
     // A window that could not open leaves no mark.
     if (!FindOpenCustomer(kdId))
         UnmarkKunde(vorname, nachname, IntToStr(kdId));
@@ -299,7 +291,7 @@ void CKundenlistePanel::OnSchliessen()
 
 void CKundenlistePanel::OnAlleSchliessen()
 {
-    if (CMainFrame* frame = GetMainFrame())
+    if (IDocumentFrame* frame = GetDocumentFrame())
         frame->CloseAllDocuments();
     UnmarkAlleKunden();
     // Windows that refused to close are still open.
@@ -330,6 +322,7 @@ void CKundenlistePanel::DeleteKunde(int kdId)
             ShowReadError(this, ToQ(unreadTable));
         return;
     }
+    emit AppEvents().KundeGeloescht(kdId);
     ShowBox(this, QMessageBox::Information, "nichtGeloeschtBox", ToQ(kNichtGeloescht));
     RefreshKundenliste();
 }
@@ -406,7 +399,7 @@ QMenu* CKundenlistePanel::CreatePopupMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName("kundenlisteMenu");
-    auto add = [this](QMenu* into, int id, const char* text, void (CKundenlistePanel::*handler)()) {
+    auto add = [this](QMenu* into, unsigned int id, const char* text, void (CKundenlistePanel::*handler)()) {
         QAction* action = into->addAction(ToQ(text));
         action->setObjectName(QStringLiteral("cmd%1").arg(id));
         connect(action, &QAction::triggered, this, handler);
@@ -417,20 +410,20 @@ QMenu* CKundenlistePanel::CreatePopupMenu(QWidget* parent)
     const bool open = row >= 0 && (FindOpenCustomer(RowKdId(row)) ||
                                    (m_grid->Row() == row && m_grid->CellBackColor() == kOpenColour));
     if (open) {
-        add(menu, kCmdSchliessen, "Schliessen", &CKundenlistePanel::OnSchliessen);
+        add(menu, ID_KUNDENLISTE_SCHLIESSEN, "Schliessen", &CKundenlistePanel::OnSchliessen);
     } else {
-        add(menu, kCmdOeffnen, "Öffnen", &CKundenlistePanel::OpenKunde);
-        add(menu, kCmdLoeschen, "Löschen", &CKundenlistePanel::OnLoeschen);
+        add(menu, ID_KUNDENLISTE_OEFFNEN, "Öffnen", &CKundenlistePanel::OpenKunde);
+        add(menu, ID_KUNDENLISTE_LOESCHEN, "Löschen", &CKundenlistePanel::OnLoeschen);
     }
     menu->addSeparator();
-    add(menu, kCmdDokumentenverwaltung, "Dokumentenverwaltung", &CKundenlistePanel::OnDokumentenverwaltung);
+    add(menu, ID_KUNDENLISTE_DOKUMENTENVERWALTUNG, "Dokumentenverwaltung", &CKundenlistePanel::OnDokumentenverwaltung);
     menu->addSeparator();
     QMenu* reports = menu->addMenu(QStringLiteral("Druckvorlagen"));
     reports->setObjectName("druckvorlagenMenu");
-    add(reports, kCmdKundenblatt, "&Kundendaten", &CKundenlistePanel::OnKundenblatt);
-    add(reports, kCmdVertragsspiegel, "&Vertragsspiegel", &CKundenlistePanel::OnVertragsspiegel);
+    add(reports, ID_DRUCKVORLAGEN_KUNDENDATEN, "&Kundendaten", &CKundenlistePanel::OnKundenblatt);
+    add(reports, ID_DRUCKVORLAGEN_VERTRAGSSPIEGEL, "&Vertragsspiegel", &CKundenlistePanel::OnVertragsspiegel);
     menu->addSeparator();
-    add(menu, kCmdAlleSchliessen, "Alle schliessen", &CKundenlistePanel::OnAlleSchliessen);
+    add(menu, ID_KUNDENLISTE_ALLE_SCHLIESSEN, "Alle schliessen", &CKundenlistePanel::OnAlleSchliessen);
     return menu;
 }
 

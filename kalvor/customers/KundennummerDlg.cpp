@@ -30,8 +30,6 @@ void ShowError(QWidget* parent, const char* name, const QString& text)
 
 } // namespace
 
-namespace customers {
-
 CKundennummerDlg::CKundennummerDlg(QWidget* parent)
     : CKalvorDialog(parent)
     , m_labelKundennummer(NewNamedLabel(this, QStringLiteral("Letzte vergebene Kundennummer"), "labelKundennummer"))
@@ -186,5 +184,3 @@ void CKundennummerDlg::ShowLowerNumber()
     ShowError(this, "lowerNumberBox",
               QStringLiteral("Achtung die angegebene Kundennummer ist kleiner als die bereits vergebene"));
 }
-
-} // namespace customers

@@ -22,11 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The main frame cannot reach this library yet and still opens a stand-in of the same name from the
-// shell; the namespace keeps the two apart in programs that link both. It goes when the main frame
-// opens this dialog.
-namespace customers {
-
 class CKundennummerDlg : public CKalvorDialog {
     Q_OBJECT
 public:
@@ -68,5 +63,3 @@ private:
     bool m_bInitialised = false;
     bool m_bChecking = false;
 };
-
-} // namespace customers

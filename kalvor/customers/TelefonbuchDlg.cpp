@@ -21,21 +21,25 @@
 #include <algorithm>
 #include <vector>
 
+using customers::ColumnText;
+using customers::PadCaption;
+using customers::ReadView;
+using customers::RunAdressdatenDlg;
+using customers::WriteRows;
+
 namespace {
 
 constexpr unsigned kTextHinweisCaption = 61226; // "HINWEIS"
 constexpr unsigned kTextNotFound = 61232;       // "Es wurde kein Eintrag im Telefonbuch gefunden"
 
 struct SRow {
-    CString texts[customers::CTelefonbuchDlg::kPid];
+    CString texts[CTelefonbuchDlg::kPid];
     int pid = 0;
     int fid = 0;
     const char* kind = "P";
 };
 
 } // namespace
-
-namespace customers {
 
 CTelefonbuchDlg::CTelefonbuchDlg(QWidget* parent)
     : CKalvorDialog(parent)
@@ -302,5 +306,3 @@ bool CTelefonbuchDlg::AskSkip(const char* name, const QString& caption, const QS
 {
     return AskJaNein(this, name, caption, text);
 }
-
-} // namespace customers

@@ -19,9 +19,6 @@ class CFlexGrid;
 class QLabel;
 class QPushButton;
 
-// The shell still has a stand-in of this name as its fallback; the namespace keeps the two apart.
-namespace customers {
-
 class CTelefonbuchDlg : public CKalvorDialog {
     Q_OBJECT
 public:
@@ -77,5 +74,3 @@ private:
     CSimpleMAPI m_mapi;
     bool m_bInitialised = false;
 };
-
-} // namespace customers

@@ -20,8 +20,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace refdata {
-
 namespace {
 
 constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
@@ -384,5 +382,3 @@ void CFirmenDlg::OnRemoveContact()
     m_ansprechpartner->RemoveAnsprechpartner();
     m_ansprechpartner->ClearSelection();
 }
-
-} // namespace refdata

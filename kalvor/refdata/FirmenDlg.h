@@ -1,5 +1,5 @@
 #pragma once
-// refdata::CFirmenDlg ("Versicherunggesellschaften"): the companies of table Firmen, the insurers
+// CFirmenDlg ("Versicherunggesellschaften"): the companies of table Firmen, the insurers
 // (VGkz > 0) or the other companies such as employers (VGkz 0), each with its address (the address
 // panel) and its contact persons (the contact persons panel).
 //
@@ -11,9 +11,6 @@
 // text nor address is never stored.
 //
 // DeleteFirma needs no window: the lists construct the dialog without running it and call it.
-//
-// The class lives in the namespace refdata because the shell keeps a stand-in of the same name as its
-// fallback for the menu command.
 //
 // Object names: the dialog "FirmenDlg"; "firmen" (the list), "firmenGruppe" (its label), "firma1",
 // "firma2", "telefon", "fax", "email", "vgkz" (shown for insurers only), "adressdaten" (frame with the
@@ -30,8 +27,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace refdata {
 
 class CFirmenDlg : public CKalvorDialog {
     Q_OBJECT
@@ -103,5 +98,3 @@ private:
     QPushButton* m_bearbeitenAnsprechpartner = nullptr;
     QPushButton* m_loeschenAnsprechpartner = nullptr;
 };
-
-} // namespace refdata

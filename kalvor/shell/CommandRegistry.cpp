@@ -43,7 +43,7 @@ void AddFrameRegistrar(FrameRegistrar registrar)
     Registrars().push_back(std::move(registrar));
 }
 
-void RunFrameRegistrars(CMainFrame& frame)
+void RunFrameRegistrars(IDocumentFrame& frame)
 {
     for (const FrameRegistrar& registrar : Registrars())
         registrar(frame);

@@ -4,7 +4,7 @@
 // the document kinds. A command without a registered handler runs the frame's own stand-in.
 #include <functional>
 
-class CMainFrame;
+class IDocumentFrame;
 
 using CommandHandler = std::function<void()>;
 
@@ -14,6 +14,6 @@ bool RunRegisteredCommand(unsigned int commandId);
 
 // Called with the main frame right after it is made, before it loads: the parts register their
 // document kinds there (the customer kind first).
-using FrameRegistrar = std::function<void(CMainFrame&)>;
+using FrameRegistrar = std::function<void(IDocumentFrame&)>;
 void AddFrameRegistrar(FrameRegistrar registrar);
-void RunFrameRegistrars(CMainFrame& frame);
+void RunFrameRegistrars(IDocumentFrame& frame);

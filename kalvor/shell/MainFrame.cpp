@@ -3,12 +3,15 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/FirstStartFrame.h"
 #include "kalvor/shell/NewPasswordDlg.h"
 #include "kalvor/shell/OptionenDlg.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/ResubmissionWindow.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/SynchronisationDlg.h"
 #include "kalvor/shell/TextHelpers.h"
@@ -47,6 +50,12 @@ constexpr int kKundenlisteBarWidth = 210;
 constexpr Qt::WindowFlags kChildFlags =
     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
+// The object name of a command's action or button: "cmd" and the id.
+QString CommandObjectName(unsigned int id)
+{
+    return QStringLiteral("cmd%1").arg(id);
+}
+
 QString CommandText(unsigned int id)
 {
     const char* text = FindStringTableText(id);
@@ -61,37 +70,6 @@ QString DocumentKey(const CString& path)
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------------------
-// CDocument
-
-CDocument::CDocument(QObject* parent)
-    : QObject(parent)
-{
-}
-
-void CDocument::SetFrame(QMdiSubWindow* frame)
-{
-    m_frame = frame;
-    if (!frame)
-        return;
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    // The user closed the window: the document goes with it.
-    connect(frame, &QObject::destroyed, this, [this] {
-        if (!m_bClosed)
-            OnCloseDocument();
-    });
-}
-
-void CDocument::OnCloseDocument()
-{
-    if (m_bClosed)
-        return;
-    m_bClosed = true;
-    if (m_frame)
-        m_frame->close();
-    deleteLater();
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Construction
@@ -127,6 +105,16 @@ CMainFrame::CMainFrame(QWidget* parent)
     m_kundenlisteBar->setWidget(empty);
     addDockWidget(Qt::LeftDockWidgetArea, m_kundenlisteBar);
 
+    // The requests and news of the other windows.
+    CAppEvents& events = AppEvents();
+    connect(&events, &CAppEvents::KundeGeschlossen, this, &CMainFrame::OnKundeGeschlossen);
+    connect(&events, &CAppEvents::KundeGespeichert, this, [this](int, bool neu) {
+        if (neu)
+            RefreshKundenListe();
+    });
+    connect(&events, &CAppEvents::KundeLoeschen, this, &CMainFrame::DeleteKunde);
+    connect(&events, &CAppEvents::WiedervorlagenGeaendert, this, &CMainFrame::OnWiedervorlagenChanged);
+
     resize(1024, 768);
     OnUpdateDatenbankPane();
     OnUpdateSynchronisation();
@@ -144,10 +132,15 @@ CMainFrame* GetMainFrame()
     return g_mainFrame;
 }
 
+IDocumentFrame* GetDocumentFrame()
+{
+    return g_mainFrame;
+}
+
 QAction* CMainFrame::AddCommand(QMenu* menu, unsigned int id, const QString& text)
 {
     auto* action = new QAction(text, this);
-    action->setObjectName(QStringLiteral("cmd%1").arg(id));
+    action->setObjectName(CommandObjectName(id));
     // The string of the command's id: the status bar's prompt, then after a line break the tooltip.
     const QString prompt = CommandText(id);
     const qsizetype lineBreak = prompt.indexOf(QLatin1Char('\n'));
@@ -179,72 +172,73 @@ void CMainFrame::CreateMenus()
     };
 
     QMenu* datei = addMenu("menuDatei", "&Datei");
-    QAction* neu = AddCommand(datei, 57600, "&Neu\tStrg+N");
+    QAction* neu = AddCommand(datei, ID_DATEI_NEU, "&Neu\tStrg+N");
     neu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     neu->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     neu->setIconVisibleInMenu(false);
     connect(neu, &QAction::triggered, this, &CMainFrame::OnFileNew);
     datei->addSeparator();
-    connect(AddCommand(datei, 57665, "&Beenden"), &QAction::triggered, this, &QWidget::close);
+    connect(AddCommand(datei, ID_DATEI_BEENDEN, "&Beenden"), &QAction::triggered, this, &QWidget::close);
 
     QMenu* extras = addMenu("menuExtras", "E&xtras");
-    auto dialog = [this, extras](unsigned int id, const QString& text, auto run) {
-        connect(AddCommand(extras, id, text), &QAction::triggered, this, [id, run] {
+    // The list editors and dialogs of the other parts of the program: what they registered for the
+    // command, else the stand-in of the command's row in the placeholder table.
+    auto dialog = [this, extras](unsigned int id, const QString& text) {
+        connect(AddCommand(extras, id, text), &QAction::triggered, this, [id] {
             if (!RunRegisteredCommand(id))
-                run();
+                RunPlaceholder(id);
         });
     };
-    // Each dialog is made without parent window, run to its end, and its result is not used.
-    dialog(32783, QStringLiteral("&Arbeitsverhältnisse"), [] { CArbeitsverhaeltnisseDlg().exec(); });
-    dialog(32772, "Be&treuer", [] { CBetreuerDlg().exec(); });
-    dialog(32791, "Fonds", [] { CFondsDlg().exec(); });
-    dialog(32801, "&Hierarchie-Stufen", [] { CHierarchieStufenDlg().exec(); });
-    dialog(32773, "&Kundenarten", [] { CKundenartenDlg().exec(); });
-    dialog(32782, "Kunden&nummer", [] { CKundennummerDlg().exec(); });
-    dialog(32774, QStringLiteral("&Nationalitäten"), [] { CNationalitaetenDlg().exec(); });
-    dialog(32789, "P&rogressionsstaffeln", [] { CProgressionsstaffelnDlg().exec(); });
-    dialog(32777, "&Produkte ", [] { CProdukteDlg().exec(); });
-    dialog(32790, "Pro&vision", [] { CAuswahlBetreuerDlg().exec(); });
-    dialog(32776, "Versicherungs&gesellschaften", [] {
-        CFirmenDlg dlg;
-        dlg.m_nMode = 1; // the insurers
-        dlg.exec();
-    });
-    dialog(32784, "Versicherungs&status", [] { CVersicherungsstatiDlg().exec(); });
-    dialog(32778, QStringLiteral("&Währung"), [] { CWaehrungDlg().exec(); });
+    dialog(ID_EXTRAS_ARBEITSVERHAELTNISSE, QStringLiteral("&Arbeitsverhältnisse"));
+    dialog(ID_EXTRAS_BETREUER, "Be&treuer");
+    dialog(ID_EXTRAS_FONDS, "Fonds");
+    dialog(ID_EXTRAS_HIERARCHIE_STUFEN, "&Hierarchie-Stufen");
+    dialog(ID_EXTRAS_KUNDENARTEN, "&Kundenarten");
+    dialog(ID_EXTRAS_KUNDENNUMMER, "Kunden&nummer");
+    dialog(ID_EXTRAS_NATIONALITAETEN, QStringLiteral("&Nationalitäten"));
+    dialog(ID_EXTRAS_PROGRESSIONSSTAFFELN, "P&rogressionsstaffeln");
+    dialog(ID_EXTRAS_PRODUKTE, "&Produkte ");
+    dialog(ID_EXTRAS_PROVISION, "Pro&vision");
+    dialog(ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherungs&gesellschaften");
+    dialog(ID_EXTRAS_VERSICHERUNGSSTATUS, "Versicherungs&status");
+    dialog(ID_EXTRAS_WAEHRUNG, QStringLiteral("&Währung"));
     extras->addSeparator();
-    m_syncAction = AddCommand(extras, 32792, "Synchronisation...");
+    m_syncAction = AddCommand(extras, ID_EXTRAS_SYNCHRONISATION, "Synchronisation...");
     connect(m_syncAction, &QAction::triggered, this, &CMainFrame::OnSynchronisation);
-    connect(AddCommand(extras, 32799, QStringLiteral("Passwort ändern...")), &QAction::triggered, this,
-            &CMainFrame::OnPasswortAendern);
+    connect(AddCommand(extras, ID_EXTRAS_PASSWORT_AENDERN, QStringLiteral("Passwort ändern...")), &QAction::triggered,
+            this, &CMainFrame::OnPasswortAendern);
     extras->addSeparator();
-    dialog(32785, "Einstellungen...", [] { COptionenDlg().exec(); });
+    // The options are the shell's own dialog; a part may still register another one for the command.
+    connect(AddCommand(extras, ID_EXTRAS_EINSTELLUNGEN, "Einstellungen..."), &QAction::triggered, this, [] {
+        if (!RunRegisteredCommand(ID_EXTRAS_EINSTELLUNGEN))
+            COptionenDlg().exec();
+    });
     connect(extras, &QMenu::aboutToShow, this, &CMainFrame::OnUpdateSynchronisation);
 
     QMenu* ansicht = addMenu("menuAnsicht", "&Ansicht");
-    QAction* toolBar = AddCommand(ansicht, 59392, "&Symbolleiste");
+    QAction* toolBar = AddCommand(ansicht, ID_ANSICHT_SYMBOLLEISTE, "&Symbolleiste");
     toolBar->setCheckable(true);
     toolBar->setChecked(true);
     connect(toolBar, &QAction::toggled, this, [this](bool on) { m_toolBar->setVisible(on); });
-    QAction* statusBarAction = AddCommand(ansicht, 59393, "S&tatusleiste");
+    QAction* statusBarAction = AddCommand(ansicht, ID_ANSICHT_STATUSLEISTE, "S&tatusleiste");
     statusBarAction->setCheckable(true);
     statusBarAction->setChecked(true);
     connect(statusBarAction, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
 
     m_fensterMenu = addMenu("menuFenster", "&Fenster");
-    connect(AddCommand(m_fensterMenu, 57650, QStringLiteral("Über&lappend")), &QAction::triggered, m_mdiArea,
-            &QMdiArea::cascadeSubWindows);
-    connect(AddCommand(m_fensterMenu, 57651, "&Nebeneinander"), &QAction::triggered, m_mdiArea,
+    connect(AddCommand(m_fensterMenu, ID_FENSTER_UEBERLAPPEND, QStringLiteral("Über&lappend")), &QAction::triggered,
+            m_mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(AddCommand(m_fensterMenu, ID_FENSTER_NEBENEINANDER, "&Nebeneinander"), &QAction::triggered, m_mdiArea,
             &QMdiArea::tileSubWindows);
-    connect(AddCommand(m_fensterMenu, 57649, "&Symbole anordnen"), &QAction::triggered, this,
+    connect(AddCommand(m_fensterMenu, ID_FENSTER_SYMBOLE_ANORDNEN, "&Symbole anordnen"), &QAction::triggered, this,
             &CMainFrame::ArrangeIcons);
     connect(m_fensterMenu, &QMenu::aboutToShow, this, &CMainFrame::FillWindowList);
 
     QMenu* hilfe = addMenu("menuHilfe", "&?");
-    connect(AddCommand(hilfe, 32786, "Hilfe..."), &QAction::triggered, this, &CMainFrame::OnHilfe);
-    connect(AddCommand(hilfe, 32802, "ReadMe"), &QAction::triggered, this, &CMainFrame::OnReadMe);
+    connect(AddCommand(hilfe, ID_HILFE_HILFE, "Hilfe..."), &QAction::triggered, this, &CMainFrame::OnHilfe);
+    connect(AddCommand(hilfe, ID_HILFE_README, "ReadMe"), &QAction::triggered, this, &CMainFrame::OnReadMe);
     hilfe->addSeparator();
-    QAction* about = AddCommand(hilfe, 57664, QStringLiteral("Inf&o über Kalvor..."));
+    QAction* about = AddCommand(hilfe, ID_HILFE_INFO, QStringLiteral("Inf&o über Kalvor..."));
     about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     about->setIconVisibleInMenu(false);
     connect(about, &QAction::triggered, this, &CMainFrame::OnAppAbout);
@@ -255,28 +249,30 @@ void CMainFrame::CreateBars()
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName("toolBar");
     m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->addAction(findChild<QAction*>("cmd57600"));
+    m_toolBar->addAction(findChild<QAction*>(CommandObjectName(ID_DATEI_NEU)));
     m_toolBar->addSeparator();
-    m_toolBar->addAction(findChild<QAction*>("cmd57664"));
+    m_toolBar->addAction(findChild<QAction*>(CommandObjectName(ID_HILFE_INFO)));
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    connect(m_toolBar, &QToolBar::visibilityChanged, findChild<QAction*>("cmd59392"), &QAction::setChecked);
+    connect(m_toolBar, &QToolBar::visibilityChanged,
+            findChild<QAction*>(CommandObjectName(ID_ANSICHT_SYMBOLLEISTE)), &QAction::setChecked);
 
     m_dialogBar = new QToolBar(this);
     m_dialogBar->setObjectName("dialogBar");
     auto button = [this](unsigned int id, const QString& label, auto run) {
         auto* pushButton = new QPushButton(label, m_dialogBar);
-        pushButton->setObjectName(QStringLiteral("cmd%1").arg(id));
+        pushButton->setObjectName(CommandObjectName(id));
         m_dialogBar->addWidget(pushButton);
         connect(pushButton, &QPushButton::clicked, this, [id, run] {
             if (!RunRegisteredCommand(id))
                 run();
         });
     };
-    button(1000, "Adressen", [] { CAdresslisteDlg().exec(); });
-    button(1002, "Wiedervorlagen", [this] { OnWiedervorlagen(); });
-    button(1003, "Telefonbuch", [] { CTelefonbuchDlg().exec(); });
-    button(1006, "Postausgang", [] { CPostausgangsbuchDlg().exec(); });
-    button(1715, "Auswertungen", [] { CAuswertungslistenDlg().exec(); });
+    auto placeholder = [](unsigned int command) { return [command] { RunPlaceholder(command); }; };
+    button(ID_DIALOGLEISTE_ADRESSEN, "Adressen", placeholder(ID_DIALOGLEISTE_ADRESSEN));
+    button(ID_DIALOGLEISTE_WIEDERVORLAGEN, "Wiedervorlagen", [this] { OnWiedervorlagen(); });
+    button(ID_DIALOGLEISTE_TELEFONBUCH, "Telefonbuch", placeholder(ID_DIALOGLEISTE_TELEFONBUCH));
+    button(ID_DIALOGLEISTE_POSTAUSGANG, "Postausgang", placeholder(ID_DIALOGLEISTE_POSTAUSGANG));
+    button(ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungen", placeholder(ID_DIALOGLEISTE_AUSWERTUNGEN));
     addToolBar(Qt::TopToolBarArea, m_dialogBar);
 }
 
@@ -297,21 +293,26 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::CreateAccelerators()
 {
-    connect(AddAccelerator(57601, {QKeySequence(Qt::CTRL | Qt::Key_O)}), &QAction::triggered, this,
+    connect(AddAccelerator(ID_DATEI_OEFFNEN, {QKeySequence(Qt::CTRL | Qt::Key_O)}), &QAction::triggered, this,
             &CMainFrame::OnFileOpen);
-    connect(AddAccelerator(57603, {QKeySequence(Qt::CTRL | Qt::Key_S)}), &QAction::triggered, this, [this] {
-        if (CDocument* document = ActiveDocument())
-            document->DoFileSave();
-    });
+    connect(AddAccelerator(ID_DATEI_SPEICHERN, {QKeySequence(Qt::CTRL | Qt::Key_S)}), &QAction::triggered, this,
+            [this] {
+                if (CDocument* document = ActiveDocument())
+                    document->DoFileSave();
+            });
     // The edit keys go to the focused field. A field that takes the key itself (a line edit knows Ctrl+C)
     // never lets it reach these actions; the others, Alt+Backspace for one, arrive here.
-    connect(AddAccelerator(57643, {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}),
+    connect(AddAccelerator(ID_BEARBEITEN_RUECKGAENGIG,
+                           {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}),
             &QAction::triggered, this, [this] { SendEditCommand("undo"); });
-    connect(AddAccelerator(57635, {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}),
+    connect(AddAccelerator(ID_BEARBEITEN_AUSSCHNEIDEN,
+                           {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}),
             &QAction::triggered, this, [this] { SendEditCommand("cut"); });
-    connect(AddAccelerator(57634, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}),
+    connect(AddAccelerator(ID_BEARBEITEN_KOPIEREN,
+                           {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}),
             &QAction::triggered, this, [this] { SendEditCommand("copy"); });
-    connect(AddAccelerator(57637, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}),
+    connect(AddAccelerator(ID_BEARBEITEN_EINFUEGEN,
+                           {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}),
             &QAction::triggered, this, [this] { SendEditCommand("paste"); });
 }
 
@@ -461,7 +462,7 @@ void CMainFrame::OnHilfe()
 
 void CMainFrame::CreateVorlageFrame(Qt::WindowFlags flags)
 {
-    m_vorlageFrame = new CVorlageFrame;
+    m_vorlageFrame = new CResubmissionWindow;
     m_vorlageFrame->Create(m_mdiArea, QStringLiteral("Wiedervorlage"), flags);
 }
 
@@ -672,7 +673,7 @@ void CMainFrame::DeleteKunde(int kdId)
 }
 
 // Out of line: QPointer needs the complete class, which users of the header need not see.
-CVorlageFrame* CMainFrame::VorlageFrame() const
+CResubmissionWindow* CMainFrame::VorlageFrame() const
 {
     return m_vorlageFrame;
 }

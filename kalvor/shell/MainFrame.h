@@ -3,7 +3,8 @@
 // top, the customer list bar on the left, the status bar with the database pane at the bottom, and a
 // work area that holds the customer, report, resubmission and ReadMe windows. Its commands open the
 // program's list editors and dialogs modally, each constructed without a parent window and run to its
-// end; their results are not used.
+// end; their results are not used. A command opens what its part of the program registered for it
+// (CommandRegistry.h), else its row of the stand-in table (Placeholders.h); the ids are in CommandIds.h.
 //
 // It also serves the other windows: open a document by path (a path that is open already brings its
 // window to the front), close a customer window by name, and pass requests on to the customer list.
@@ -24,6 +25,7 @@
 // Shift+Ins). The edit keys act on the focused field; a field that knows the key itself keeps it. No
 // window here is split into panes, so F6 and Shift+F6 have no command. The caps, num and scroll lock
 // indicators are left out: Qt offers no portable way to read those key states.
+#include "kalvor/shell/DocumentFrame.h"
 #include "platform/CString.h"
 
 #include <QMainWindow>
@@ -32,7 +34,7 @@
 #include <functional>
 #include <vector>
 
-class CVorlageFrame;
+class CResubmissionWindow;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -41,59 +43,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-// A document shown in a window of the work area; the customer and report documents derive from it.
-// The window belongs to the document: closing the window closes the document, and OnCloseDocument
-// closes the window.
-class CDocument : public QObject {
-    Q_OBJECT
-public:
-    explicit CDocument(QObject* parent = nullptr);
-
-    const CString& GetPathName() const { return m_strPathName; }
-    void SetPathName(const CString& path) { m_strPathName = path; }
-
-    QMdiSubWindow* GetFrame() const { return m_frame; }
-    // The window is deleted when it is closed.
-    void SetFrame(QMdiSubWindow* frame);
-
-    // The names of a customer document (first name, surname); empty for other documents.
-    virtual CString GetVorname() const { return {}; }
-    virtual CString GetNachname() const { return {}; }
-
-    // Saves the document (Ctrl+S); false when it has nothing to save.
-    virtual bool DoFileSave() { return false; }
-
-    // Closes the window and deletes the document once control returns to the event loop. From then on
-    // the document is no longer open.
-    virtual void OnCloseDocument();
-    bool IsOpen() const { return !m_bClosed; }
-
-private:
-    CString m_strPathName;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_bClosed = false;
-};
-
-// A kind of document that the frame can open: registered by the window's own part of the program.
-struct DocumentTemplate {
-    QString name;      // offered by the new-document choice: "Kunde", "Bericht"
-    QString filter;    // of the open-file dialog: "Kalvor Datei (*.psn)"
-    QString extension; // how the paths of this kind end: ".psn"
-    // Makes the document of the path (an empty path: a new document) with its window in the area, or
-    // returns null after saying why.
-    std::function<CDocument*(const CString& path, QMdiArea* area)> open;
-};
-
-// What the frame passes on to the customer list. The widget put into the customer list bar implements it.
-class IKundenliste {
-public:
-    virtual ~IKundenliste() = default;
-    virtual void UnmarkKunde(const CString& vorname, const CString& nachname, const CString& kdIdText) = 0;
-    virtual void DeleteKunde(int kdId) = 0;
-    virtual void RefreshList() = 0;
-};
-
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IDocumentFrame {
     Q_OBJECT
 public:
     // Builds menus, bars and the work area; the frame becomes the one GetMainFrame returns.
@@ -115,19 +65,20 @@ public:
 
     // The customer list bar gets its widget; when the widget implements IKundenliste, the requests
     // below reach it. Before that they are dropped.
-    void SetKundenlisteWidget(QWidget* widget);
+    void SetKundenlisteWidget(QWidget* widget) override;
     QDockWidget* KundenlisteBar() const { return m_kundenlisteBar; }
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The resubmission and ReadMe windows while they are open, else null.
-    CVorlageFrame* VorlageFrame() const;
+    CResubmissionWindow* VorlageFrame() const;
     QMdiSubWindow* ReadMeFrame() const { return m_readMeFrame; }
 
     // Registers a kind of document; the first one registered is the customer document.
-    void RegisterDocumentTemplate(DocumentTemplate documentTemplate);
+    void RegisterDocumentTemplate(DocumentTemplate documentTemplate) override;
     // The open documents in the order they were opened.
-    std::vector<CDocument*> OpenDocuments() const;
-    void CloseAllDocuments();
+    std::vector<CDocument*> OpenDocuments() const override;
+    void CloseAllDocuments() override;
+    CDocument* OpenDocument(const CString& path) override;
 
     // Opens the path with the kind of document its extension names; when the path is open already,
     // activates that document's window and returns it. Null when nothing opened (with a message).
@@ -138,12 +89,15 @@ public:
     // Closes the first open customer document whose first name and surname equal the texts exactly.
     static void CloseKundeWindow(const CString& vorname, const CString& nachname);
 
+    // What the frame passes on to the customer list; it follows the application events KundeGeschlossen,
+    // KundeGespeichert (a new customer) and KundeLoeschen with them.
     void OnKundeGeschlossen(const CString& vorname, const CString& nachname, const CString& kdIdText);
     void RefreshKundenListe();
     void DeleteKunde(int kdId);
 
 public slots:
-    // A resubmission was added, changed or deleted: the resubmission window reloads its list when open.
+    // A resubmission was added, changed or deleted (the application event WiedervorlagenGeaendert): the
+    // resubmission window reloads its list when open.
     void OnWiedervorlagenChanged();
 
     void OnFileNew();
@@ -175,7 +129,6 @@ private:
     void ArrangeIcons();
     void FillWindowList();
     void SendEditCommand(const char* slot);
-    CDocument* OpenDocument(const CString& path);
     void Adopt(CDocument* document, std::size_t templateIndex);
     CDocument* ActiveDocument() const;
 
@@ -189,7 +142,7 @@ private:
     QAction* m_syncAction = nullptr;
     QList<QAction*> m_windowListActions;
     QPointer<QWidget> m_kundenliste;
-    QPointer<CVorlageFrame> m_vorlageFrame;
+    QPointer<CResubmissionWindow> m_vorlageFrame;
     QPointer<QMdiSubWindow> m_readMeFrame;
 
     struct OpenDoc {

@@ -1,14 +1,94 @@
 #include "kalvor/shell/Placeholders.h"
 
 #include "gui/QtText.h"
+#include "kalvor/shell/CommandIds.h"
+#include "kalvor/shell/KundenPage.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QMdiArea>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// The captions are those of the real windows, misspellings included.
+constexpr SPlaceholder kPlaceholders[] = {
+    // Life, health and accident lines: list editors of funds and accident progression scales.
+    {ID_EXTRAS_FONDS, "Fonds", "CFondsDlg"},
+    {ID_EXTRAS_PROGRESSIONSSTAFFELN, "Progressionsstaffeln", "CProgressionsstaffelnDlg"},
+    // Reference data and commission: list editors, advisers, products, companies and the choice of an
+    // adviser for the commission overview.
+    {ID_EXTRAS_ARBEITSVERHAELTNISSE, "Arbeitsverhältnisse", "CArbeitsverhaeltnisseDlg"},
+    {ID_EXTRAS_BETREUER, "Betreuer", "CBetreuerDlg"},
+    {ID_EXTRAS_HIERARCHIE_STUFEN, "Hierarchie Stufen", "CHierarchieStufenDlg"},
+    {ID_EXTRAS_KUNDENARTEN, "Kundenarten", "CKundenartenDlg"},
+    {ID_EXTRAS_NATIONALITAETEN, "Nationalitaeten", "CNationalitaetenDlg"},
+    {ID_EXTRAS_PRODUKTE, "Produkte", "CProdukteDlg"},
+    {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
+    {ID_EXTRAS_VERSICHERUNGSSTATUS, "Versicherrungsstati", "CVersicherungsstatiDlg"},
+    {ID_EXTRAS_WAEHRUNG, "Währung", "CWaehrungDlg"},
+    {ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherunggesellschaften", "CFirmenDlg"},
+    // Correspondence and reports: the outgoing-mail book and the evaluation lists.
+    {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
+    {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},
+    // Customers: customer numbers, address list, phone book.
+    {ID_EXTRAS_KUNDENNUMMER, "Kundennummer", "CKundennummerDlg"},
+    {ID_DIALOGLEISTE_ADRESSEN, "Adressliste", "CAdresslisteDlg"},
+    {ID_DIALOGLEISTE_TELEFONBUCH, "Telefonbuch Personen", "CTelefonbuchDlg"},
+};
+
+// The resubmission list's page until the correspondence part registers its own.
+class CResubmissionPlaceholderPage : public CKundenPage {
+public:
+    void SetKunde(int kdId, int mode) override
+    {
+        m_nKdId = kdId;
+        m_nMode = mode;
+    }
+
+    void Refresh() override
+    {
+        if (auto* list = qobject_cast<CResubmissionListPlaceholder*>(GetWindow()))
+            list->RefreshList();
+    }
+
+protected:
+    QWidget* OnCreate(QWidget* parent) override
+    {
+        auto* list = new CResubmissionListPlaceholder(parent);
+        list->setObjectName("WiedervorlagenListe");
+        list->m_nKdId = m_nKdId;
+        list->m_nMode = m_nMode;
+        list->RefreshList();
+        return list;
+    }
+
+private:
+    int m_nKdId = -1;
+    int m_nMode = -1;
+};
+
+// Any other page: its name as title over the notice.
+class CNotAvailablePage : public CKundenPage {
+public:
+    explicit CNotAvailablePage(QString name)
+        : m_name(std::move(name))
+    {
+    }
+
+protected:
+    QWidget* OnCreate(QWidget* parent) override { return CreateNotAvailablePage(parent, "notAvailablePage", m_name); }
+
+private:
+    QString m_name;
+};
+
+} // namespace
 
 CPlaceholderDlg::CPlaceholderDlg(const QString& caption, QWidget* parent)
     : CKalvorDialog(parent)
@@ -26,31 +106,26 @@ CPlaceholderDlg::CPlaceholderDlg(const QString& caption, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-CFondsDlg::CFondsDlg(QWidget* parent) : CPlaceholderDlg("Fonds", parent) {}
-CProgressionsstaffelnDlg::CProgressionsstaffelnDlg(QWidget* parent) : CPlaceholderDlg("Progressionsstaffeln", parent) {}
-
-CArbeitsverhaeltnisseDlg::CArbeitsverhaeltnisseDlg(QWidget* parent)
-    : CPlaceholderDlg(QStringLiteral("Arbeitsverhältnisse"), parent)
+const SPlaceholder* FindPlaceholder(unsigned int commandId)
 {
+    for (const SPlaceholder& row : kPlaceholders)
+        if (row.commandId == commandId)
+            return &row;
+    return nullptr;
 }
-CBetreuerDlg::CBetreuerDlg(QWidget* parent) : CPlaceholderDlg("Betreuer", parent) {}
-CHierarchieStufenDlg::CHierarchieStufenDlg(QWidget* parent) : CPlaceholderDlg("Hierarchie Stufen", parent) {}
-CKundenartenDlg::CKundenartenDlg(QWidget* parent) : CPlaceholderDlg("Kundenarten", parent) {}
-CNationalitaetenDlg::CNationalitaetenDlg(QWidget* parent) : CPlaceholderDlg("Nationalitaeten", parent) {}
-CProdukteDlg::CProdukteDlg(QWidget* parent) : CPlaceholderDlg("Produkte", parent) {}
-CAuswahlBetreuerDlg::CAuswahlBetreuerDlg(QWidget* parent) : CPlaceholderDlg("Auswahl Betreuer", parent) {}
-CVersicherungsstatiDlg::CVersicherungsstatiDlg(QWidget* parent) : CPlaceholderDlg("Versicherrungsstati", parent) {}
-CWaehrungDlg::CWaehrungDlg(QWidget* parent) : CPlaceholderDlg(QStringLiteral("Währung"), parent) {}
-CFirmenDlg::CFirmenDlg(QWidget* parent) : CPlaceholderDlg("Versicherunggesellschaften", parent) {}
 
-CPostausgangsbuchDlg::CPostausgangsbuchDlg(QWidget* parent) : CPlaceholderDlg("Postausgangsbuch", parent) {}
-CAuswertungslistenDlg::CAuswertungslistenDlg(QWidget* parent) : CPlaceholderDlg("Auswertungslisten", parent) {}
+bool RunPlaceholder(unsigned int commandId)
+{
+    const SPlaceholder* row = FindPlaceholder(commandId);
+    if (!row)
+        return false;
+    CPlaceholderDlg dlg(QString::fromUtf8(row->caption), nullptr);
+    dlg.setObjectName(QString::fromLatin1(row->windowClass));
+    dlg.DoModal();
+    return true;
+}
 
-CKundennummerDlg::CKundennummerDlg(QWidget* parent) : CPlaceholderDlg("Kundennummer", parent) {}
-CAdresslisteDlg::CAdresslisteDlg(QWidget* parent) : CPlaceholderDlg("Adressliste", parent) {}
-CTelefonbuchDlg::CTelefonbuchDlg(QWidget* parent) : CPlaceholderDlg("Telefonbuch Personen", parent) {}
-
-CWiedervorlagenListeDlg::CWiedervorlagenListeDlg(QWidget* parent)
+CResubmissionListPlaceholder::CResubmissionListPlaceholder(QWidget* parent)
     : QWidget(parent)
     , m_list(new QListWidget(this))
 {
@@ -63,30 +138,15 @@ CWiedervorlagenListeDlg::CWiedervorlagenListeDlg(QWidget* parent)
     layout->addWidget(m_list, 1);
 }
 
-void CWiedervorlagenListeDlg::RefreshList()
+void CResubmissionListPlaceholder::RefreshList()
 {
     m_list->clear();
     emit listRefreshed();
 }
 
-CVorlageFrame::CVorlageFrame()
-    : m_list(new CWiedervorlagenListeDlg)
+std::unique_ptr<CKundenPage> MakePlaceholderPage(const std::string& name)
 {
-    setObjectName("vorlageFrame");
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_list->setObjectName("wiedervorlagenListe");
-    setWidget(m_list);
-}
-
-void CVorlageFrame::Create(QMdiArea* area, const QString& caption, Qt::WindowFlags flags)
-{
-    setWindowTitle(caption);
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    area->addSubWindow(this, flags);
-    resize(kWidth, kHeight);
-}
-
-void CVorlageFrame::RefreshList()
-{
-    m_list->RefreshList();
+    if (name == kWiedervorlagePage)
+        return std::make_unique<CResubmissionPlaceholderPage>();
+    return std::make_unique<CNotAvailablePage>(QString::fromStdString(name));
 }

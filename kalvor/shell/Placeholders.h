@@ -1,19 +1,20 @@
 #pragma once
-// Stand-ins for the windows of other parts of the program that the main frame opens before those parts
-// exist: each has the class name and caption of the real window and says that the function is not
-// available yet. A stand-in is deleted from here when its real class arrives in its own folder; the
-// main frame keeps constructing it by the same name.
+// Stand-ins for the windows that the main frame's commands open before the part of the program that owns
+// the window exists: one row per command, with the caption of the real window. A command's row is used
+// only while no part has registered a handler for the command (RunRegisteredCommand), so a real window
+// takes over by registering itself; its row may then go.
 //
-// The dialogs run modally with "OK" (object name "ok") as their only button; the text has the object
-// name "notice". Members that the main frame or other windows set before a run are there already, so
-// that callers compile unchanged against the real classes.
+// A stand-in runs modally with its caption, the text that the function is not available yet (object
+// name "notice") and "OK" (object name "ok"); its object name is the class name of the window it
+// stands for.
 #include "gui/KalvorDialog.h"
 
-#include "platform/CString.h"
-
-#include <QMdiSubWindow>
 #include <QWidget>
 
+#include <memory>
+#include <string>
+
+class CKundenPage;
 class QListWidget;
 
 // The text that every stand-in shows.
@@ -28,126 +29,28 @@ public:
     int DoModal() { return exec(); }
 };
 
-// Life, health and accident lines: list editors of funds and accident progression scales.
-class CFondsDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CFondsDlg(QWidget* parent = nullptr);
+// One row of the table: the command, the caption of its window and the class name of that window.
+struct SPlaceholder {
+    unsigned int commandId;
+    const char* caption;
+    const char* windowClass;
 };
 
-class CProgressionsstaffelnDlg : public CPlaceholderDlg {
+// The row of the command; null when the table has none.
+const SPlaceholder* FindPlaceholder(unsigned int commandId);
+
+// Runs the stand-in of the command without parent window; false (and nothing shown) when the table has
+// no row for it.
+bool RunPlaceholder(unsigned int commandId);
+
+// The resubmission list until the correspondence part of the program registers its own (page
+// kWiedervorlagePage of the window registry): the notice above an empty list (object names "notice" and
+// "list"). A customer id above 0 limits it to that customer; the mode is handed on to the resubmission
+// dialog that the list opens.
+class CResubmissionListPlaceholder : public QWidget {
     Q_OBJECT
 public:
-    explicit CProgressionsstaffelnDlg(QWidget* parent = nullptr);
-};
-
-// Reference data and commission: list editors, advisers, products and the choice of an adviser for the
-// commission overview.
-class CArbeitsverhaeltnisseDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CArbeitsverhaeltnisseDlg(QWidget* parent = nullptr);
-};
-
-class CBetreuerDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CBetreuerDlg(QWidget* parent = nullptr);
-};
-
-class CHierarchieStufenDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CHierarchieStufenDlg(QWidget* parent = nullptr);
-};
-
-class CKundenartenDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CKundenartenDlg(QWidget* parent = nullptr);
-};
-
-class CNationalitaetenDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CNationalitaetenDlg(QWidget* parent = nullptr);
-};
-
-class CProdukteDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CProdukteDlg(QWidget* parent = nullptr);
-};
-
-class CAuswahlBetreuerDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CAuswahlBetreuerDlg(QWidget* parent = nullptr);
-};
-
-class CVersicherungsstatiDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CVersicherungsstatiDlg(QWidget* parent = nullptr);
-};
-
-class CWaehrungDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CWaehrungDlg(QWidget* parent = nullptr);
-};
-
-// Insurers (mode 1 or more) or other companies (below 1). A company id above 0 is shown when the
-// dialog opens.
-class CFirmenDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CFirmenDlg(QWidget* parent = nullptr);
-
-    int m_nMode = -1;
-    int FId = -1;
-    int m_nId = -1;
-};
-
-// Correspondence and reports: the outgoing-mail book and the evaluation lists.
-class CPostausgangsbuchDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CPostausgangsbuchDlg(QWidget* parent = nullptr);
-};
-
-class CAuswertungslistenDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CAuswertungslistenDlg(QWidget* parent = nullptr);
-};
-
-// Customers: customer numbers, address list, phone book.
-class CKundennummerDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CKundennummerDlg(QWidget* parent = nullptr);
-};
-
-class CAdresslisteDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CAdresslisteDlg(QWidget* parent = nullptr);
-};
-
-class CTelefonbuchDlg : public CPlaceholderDlg {
-    Q_OBJECT
-public:
-    explicit CTelefonbuchDlg(QWidget* parent = nullptr);
-};
-
-// The resubmission list, a page without caption placed into the resubmission window or the customer
-// window. A customer id above 0 limits it to that customer; the second value is handed to the
-// resubmission dialog that the list opens. Object names: "list", "notice".
-class CWiedervorlagenListeDlg : public QWidget {
-    Q_OBJECT
-public:
-    explicit CWiedervorlagenListeDlg(QWidget* parent = nullptr);
+    explicit CResubmissionListPlaceholder(QWidget* parent = nullptr);
 
     int m_nKdId = -1;
     int m_nMode = -1;
@@ -163,24 +66,7 @@ private:
     QListWidget* m_list;
 };
 
-// The resubmission window: a window of the frame's work area that shows the resubmission list over its
-// whole client area. Closing it deletes it. Object name "vorlageFrame"; its list: "wiedervorlagenListe".
-class CVorlageFrame : public QMdiSubWindow {
-    Q_OBJECT
-public:
-    static constexpr int kWidth = 580;
-    static constexpr int kHeight = 500;
-
-    CVorlageFrame();
-
-    // Adds the window to the area with the caption and window flags and makes it 580 x 500 pixels.
-    void Create(QMdiArea* area, const QString& caption, Qt::WindowFlags flags);
-
-    // Reloads the hosted list.
-    void RefreshList();
-
-    CWiedervorlagenListeDlg* List() const { return m_list; }
-
-private:
-    CWiedervorlagenListeDlg* m_list;
-};
+// The page of the customer window or of the resubmission window that a registered page name stands for
+// while no part has registered it: the resubmission list for kWiedervorlagePage, else a page with the
+// name as its title and the notice.
+std::unique_ptr<CKundenPage> MakePlaceholderPage(const std::string& name);

@@ -1,5 +1,6 @@
 #include "kalvor/shell/WindowRegistry.h"
 
+#include "kalvor/shell/KundenPage.h"
 #include "kalvor/shell/Placeholders.h"
 
 #include <map>
@@ -33,3 +34,27 @@ int Run(std::type_index request, const void* values)
 }
 
 } // namespace windowregistry
+
+namespace {
+
+std::map<std::string, PageFactory>& PageFactories()
+{
+    static std::map<std::string, PageFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void RegisterPage(const std::string& name, PageFactory factory)
+{
+    PageFactories()[name] = std::move(factory);
+}
+
+std::unique_ptr<CKundenPage> MakePage(const std::string& name)
+{
+    const auto found = PageFactories().find(name);
+    if (found != PageFactories().end() && found->second)
+        if (std::unique_ptr<CKundenPage> page = found->second())
+            return page;
+    return MakePlaceholderPage(name);
+}

@@ -6,9 +6,12 @@
 // A request that nobody has registered shows the notice that the function is not available yet and
 // answers kNotRegistered, so a program built without a part still runs.
 #include <functional>
+#include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
 
+class CKundenPage;
 class QWidget;
 
 // The company dialog: below 1 the other companies, 1 or more the insurers; company fid is shown when it is
@@ -69,3 +72,15 @@ int RunDialog(const Request& request)
 {
     return windowregistry::Run(typeid(Request), &request);
 }
+
+// Pages that other parts of the program put into the customer window (and the resubmission window), by
+// the caption of their tab. A name that nobody has registered gets its stand-in (MakePlaceholderPage).
+inline constexpr const char* kVertraegePage = "Verträge";
+inline constexpr const char* kWiedervorlagePage = "Wiedervorlage";
+
+using PageFactory = std::function<std::unique_ptr<CKundenPage>()>;
+
+// Registers the page made for the name (a later registration replaces an earlier).
+void RegisterPage(const std::string& name, PageFactory factory);
+// A new page object of the name (its window is made by its Create).
+std::unique_ptr<CKundenPage> MakePage(const std::string& name);

@@ -64,7 +64,7 @@ protected:
 TEST_P(DeleteFirmaTest, RemovesTheCompanyWithWhatGoesWithIt)
 {
     Company();
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     EXPECT_EQ(dialog.DeleteFirma(fid, adresse), 0);
 
     EXPECT_EQ(Count("Firmen WHERE FId = " + S(fid)), "0");
@@ -93,7 +93,7 @@ TEST_P(DeleteFirmaTest, AnAddressThatOthersLiveAtStays)
     const int contact = Insert("Persadr", "pid", "Nachname, id, FId", "'Kontakt', " + S(shared) + ", " + S(company));
     const int entry = Insert("Kundeninfo", "KdIn", "KundenNr, id", "'100', " + S(shared));
 
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     EXPECT_EQ(dialog.DeleteFirma(company, shared), 0);
     EXPECT_EQ(Count("Firmen WHERE FId = " + S(company)), "0");
     EXPECT_EQ(Row("SELECT id, FId FROM Persadr WHERE pid = " + S(contact)), S(shared) + "|0");
@@ -116,7 +116,7 @@ TEST_P(DeleteFirmaTest, AFailureHalfwayChangesNothing)
     ASSERT_TRUE(raw.Exec("DROP TABLE Wiedervorlagen")) << raw.LastError();
     const std::string before = Tables();
 
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     EXPECT_NE(dialog.DeleteFirma(fid, adresse), 0);
     EXPECT_EQ(Tables(), before);
 }

@@ -59,7 +59,7 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
 {
     Insert("Firmen", "FId", "Firma1, VGkz", "'Versicherer', 3");
     Insert("Firmen", "FId", "Firma1, Firma2, VGkz", "'Alt', 'KG', 0");
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     Show(&dialog);
     EXPECT_EQ(kvtest::Child<QLabel>(&dialog, "firmenGruppe")->text(), "Firmendaten");
     EXPECT_EQ(Entries(&dialog, "firmen"), std::vector<std::string>{"Alt KG"});
@@ -98,7 +98,7 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
 
 TEST_P(FirmenDlgTest, AnEmptyNewCompanyIsNeverStored)
 {
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     Show(&dialog);
     Enter(&dialog, "firma1", "");
     dialog.reject();
@@ -113,7 +113,7 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
                            "'Muster', 'GmbH', '0221-1', '0221-2', 'info@muster.de', " + S(adresse) + ", 0");
     Insert("Persadr", "pid", "Vorname, Nachname, FId", "'Eva', 'Kontakt', " + S(fid));
 
-    refdata::CFirmenDlg dialog;
+    CFirmenDlg dialog;
     dialog.FId = fid;
     Show(&dialog);
     EXPECT_EQ(Edit(&dialog, "firma1")->text(), "Muster");
@@ -148,7 +148,7 @@ TEST_P(FirmenDlgTest, TheMenuCommandOpensTheInsurers)
             Enter(modal, "firma1", "Neuversicherer");
             static_cast<QDialog*>(modal)->accept();
         },
-        "refdata::CFirmenDlg");
+        "CFirmenDlg");
     EXPECT_TRUE(RunRegisteredCommand(32776));
     EXPECT_EQ(gruppe, "Versicherungsgesellschaften");
     EXPECT_EQ(entries, std::vector<std::string>{"Versicherer"});

@@ -18,7 +18,6 @@
 
 namespace {
 
-using customers::CAdresslisteDlg;
 using letterstest::Recipients;
 
 // The customer list as the main frame reaches it: deletes the customer's row when it may.
@@ -306,8 +305,8 @@ TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItIsEmpty)
 TEST_P(AdresslisteDlgTest, TheDialogBarButtonsOpenTheAddressListAndThePhoneBook)
 {
     RegisterCustomerParts();
-    for (const auto& [command, className] : {std::pair{1000u, "customers::CAdresslisteDlg"},
-                                             std::pair{1003u, "customers::CTelefonbuchDlg"}}) {
+    for (const auto& [command, className] : {std::pair{1000u, "CAdresslisteDlg"},
+                                             std::pair{1003u, "CTelefonbuchDlg"}}) {
         bool opened = false;
         kvtest::WhenModal(
             [&opened](QWidget* modal) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-using customers::CKundennummerDlg;
-
 struct Box {
     QString name, caption, text;
 };
@@ -49,7 +47,7 @@ protected:
                 if (dlg.isVisible())
                     dlg.done(-1);
             },
-            "customers::CKundennummerDlg");
+            "CKundennummerDlg");
         return dlg.exec();
     }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-using customers::CTelefonbuchDlg;
-
 class TelefonbuchDlgTest : public customerstest::AdressenTest {
 protected:
     void SetUp() override

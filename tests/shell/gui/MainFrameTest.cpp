@@ -1,9 +1,11 @@
 // The main frame: its menus with their prompts, the database pane, the commands and the dialogs they
 // open, the resubmission and ReadMe windows, and the document functions other windows call.
 #include "gui/QtText.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/ResubmissionWindow.h"
 #include "kalvor/shell/Settings.h"
 
 #include "../ShellTestSupport.h"
@@ -225,63 +227,66 @@ TEST_F(MainFrameTest, DatabasePaneAndSynchronisationFollowTheConnection)
 
 TEST_F(MainFrameTest, EachCommandOpensItsDialog)
 {
+    // Without the other parts of the program registered, their commands open the stand-ins: the caption
+    // of the real window and the notice, with the real window's class name as object name.
     struct Case {
         const char* objectName;
-        const char* className;
-        const char* caption; // nullptr: not checked
+        const char* className; // the shell's own dialog, or the class a stand-in stands for
+        const char* caption;   // nullptr: not checked
+        bool standIn;
     };
     const Case cases[] = {
-        {"cmd32783", "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse"},
-        {"cmd32772", "CBetreuerDlg", "Betreuer"},
-        {"cmd32791", "CFondsDlg", "Fonds"},
-        {"cmd32801", "CHierarchieStufenDlg", "Hierarchie Stufen"},
-        {"cmd32773", "CKundenartenDlg", "Kundenarten"},
-        {"cmd32782", "CKundennummerDlg", "Kundennummer"},
-        {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten"},
-        {"cmd32789", "CProgressionsstaffelnDlg", "Progressionsstaffeln"},
-        {"cmd32777", "CProdukteDlg", "Produkte"},
-        {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer"},
-        {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften"},
-        {"cmd32784", "CVersicherungsstatiDlg", "Versicherrungsstati"},
-        {"cmd32778", "CWaehrungDlg", "Währung"},
-        {"cmd32792", "CSynchronisationDlg", "Synchronisation"},
-        {"cmd32799", "CNewPasswordDlg", "Passwort ändern"},
-        {"cmd32785", "COptionenDlg", "Optionen"},
-        {"cmd57664", "CAboutDlg", nullptr},
-        {"cmd1000", "CAdresslisteDlg", "Adressliste"},
-        {"cmd1003", "CTelefonbuchDlg", "Telefonbuch Personen"},
-        {"cmd1006", "CPostausgangsbuchDlg", "Postausgangsbuch"},
-        {"cmd1715", "CAuswertungslistenDlg", "Auswertungslisten"},
+        {"cmd32783", "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse", true},
+        {"cmd32772", "CBetreuerDlg", "Betreuer", true},
+        {"cmd32791", "CFondsDlg", "Fonds", true},
+        {"cmd32801", "CHierarchieStufenDlg", "Hierarchie Stufen", true},
+        {"cmd32773", "CKundenartenDlg", "Kundenarten", true},
+        {"cmd32782", "CKundennummerDlg", "Kundennummer", true},
+        {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
+        {"cmd32789", "CProgressionsstaffelnDlg", "Progressionsstaffeln", true},
+        {"cmd32777", "CProdukteDlg", "Produkte", true},
+        {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
+        {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},
+        {"cmd32784", "CVersicherungsstatiDlg", "Versicherrungsstati", true},
+        {"cmd32778", "CWaehrungDlg", "Währung", true},
+        {"cmd32792", "CSynchronisationDlg", "Synchronisation", false},
+        {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
+        {"cmd32785", "COptionenDlg", "Optionen", false},
+        {"cmd57664", "CAboutDlg", nullptr, false},
+        {"cmd1000", "CAdresslisteDlg", "Adressliste", true},
+        {"cmd1003", "CTelefonbuchDlg", "Telefonbuch Personen", true},
+        {"cmd1006", "CPostausgangsbuchDlg", "Postausgangsbuch", true},
+        {"cmd1715", "CAuswertungslistenDlg", "Auswertungslisten", true},
     };
     SetNetwork(1, "KALV_LOCAL"); // the synchronisation is offered in network mode only
     MakeFrame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objectName);
         QString caption;
+        QString window;
+        QString notice;
         QWidget* parent = reinterpret_cast<QWidget*>(1);
-        int firmenMode = 0;
-        kvtest::WhenModal(
-            [&](QWidget* modal) {
-                caption = modal->windowTitle();
-                parent = modal->parentWidget();
-                if (auto* firmen = qobject_cast<CFirmenDlg*>(modal))
-                    firmenMode = firmen->m_nMode;
-                static_cast<QDialog*>(modal)->reject();
-            },
-            c.className);
+        kvtest::WhenModal([&](QWidget* modal) {
+            caption = modal->windowTitle();
+            parent = modal->parentWidget();
+            const bool standIn = qobject_cast<CPlaceholderDlg*>(modal);
+            window = standIn ? modal->objectName() : QString::fromLatin1(modal->metaObject()->className());
+            if (auto* label = modal->findChild<QLabel*>("notice"); label && standIn)
+                notice = label->text();
+            static_cast<QDialog*>(modal)->reject();
+        });
         QObject* command = frame->findChild<QObject*>(c.objectName);
         ASSERT_TRUE(command);
         if (auto* action = qobject_cast<QAction*>(command))
             action->trigger();
         else
             qobject_cast<QAbstractButton*>(command)->click();
+        EXPECT_EQ(window, c.className);
         if (c.caption) {
             EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         }
+        EXPECT_EQ(notice, c.standIn ? QString::fromUtf8(kNotAvailableText) : QString());
         EXPECT_EQ(parent, nullptr);
-        if (QString(c.className) == "CFirmenDlg") {
-            EXPECT_EQ(firmenMode, 1) << "the menu opens the insurers";
-        }
     }
 }
 
@@ -351,7 +356,7 @@ TEST_F(MainFrameTest, NewDocumentWithoutDocumentKindsSaysSo)
 TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
 {
     MakeFrame();
-    QPointer<CVorlageFrame> first = frame->VorlageFrame();
+    QPointer<CResubmissionWindow> first = frame->VorlageFrame();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), "Wiedervorlage");
     EXPECT_EQ(first->size(), QSize(580, 500));
@@ -373,7 +378,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_EQ(frame->VorlageFrame(), nullptr);
 
     kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
-    CVorlageFrame* second = frame->VorlageFrame();
+    CResubmissionWindow* second = frame->VorlageFrame();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->windowTitle(), "Wiedervorlage");
     EXPECT_FALSE(second->windowFlags() & Qt::WindowMaximizeButtonHint) << "made again without min/max buttons";
@@ -383,9 +388,11 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
 TEST_F(MainFrameTest, ResubmissionChangeRefreshesTheOpenWindowOnly)
 {
     MakeFrame();
-    QPointer<CVorlageFrame> window = frame->VorlageFrame();
+    QPointer<CResubmissionWindow> window = frame->VorlageFrame();
     ASSERT_TRUE(window);
-    QSignalSpy refreshed(window->List(), &CWiedervorlagenListeDlg::listRefreshed);
+    auto* list = qobject_cast<CResubmissionListPlaceholder*>(window->List());
+    ASSERT_TRUE(list);
+    QSignalSpy refreshed(list, &CResubmissionListPlaceholder::listRefreshed);
     frame->OnWiedervorlagenChanged();
     EXPECT_EQ(refreshed.count(), 1);
 
@@ -576,6 +583,26 @@ TEST_F(MainFrameTest, CustomerListRequestsReachTheWidgetInTheBar)
     frame->DeleteKunde(17);
     frame->RefreshKundenListe();
     EXPECT_EQ(list->calls, QStringList({"Unmark Anna Berg 1001", "Delete 17", "Refresh"}));
+}
+
+TEST_F(MainFrameTest, TheFrameFollowsTheApplicationEvents)
+{
+    MakeFrame();
+    auto* list = new TestKundenliste;
+    frame->SetKundenlisteWidget(list);
+    QPointer<CResubmissionWindow> window = frame->VorlageFrame();
+    ASSERT_TRUE(window);
+    QSignalSpy refreshed(qobject_cast<CResubmissionListPlaceholder*>(window->List()),
+                         &CResubmissionListPlaceholder::listRefreshed);
+
+    emit AppEvents().KundeGeschlossen("Anna", "Berg", "1001");
+    emit AppEvents().KundeLoeschen(17);
+    emit AppEvents().KundeGespeichert(18, false); // a saved customer keeps his row: no refill
+    emit AppEvents().KundeGespeichert(19, true);
+    emit AppEvents().KundeGeloescht(17);          // the list has done so itself
+    emit AppEvents().WiedervorlagenGeaendert();
+    EXPECT_EQ(list->calls, QStringList({"Unmark Anna Berg 1001", "Delete 17", "Refresh"}));
+    EXPECT_EQ(refreshed.count(), 1);
 }
 
 // Not a check: leaves a picture of the frame beside the test program for a look at the layout.

@@ -1,4 +1,4 @@
-#include "kalvor/customers/KundenPage.h"
+#include "kalvor/shell/KundenPage.h"
 
 #include "gui/QtText.h"
 #include "kalvor/shell/Placeholders.h"

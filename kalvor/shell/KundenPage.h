@@ -3,6 +3,10 @@
 // whole life but makes the page's window only while its tab is chosen: Create builds and fills it,
 // DestroyWindow takes it down when another tab is chosen. What a page must keep between two visits (the
 // ids it was given, the rows it created) lives in the object; what it shows lives in the window.
+//
+// The customer part makes its own pages; the pages of other parts (the contracts, the resubmissions) are
+// registered with the window registry under the name of their tab and learn the customer through
+// SetKunde.
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +26,17 @@ public:
     void DestroyWindow();
     // The window while it exists, else null.
     QWidget* GetWindow() const { return m_window; }
+
+    // The customer the page shows (-1: none, or one not saved yet) and the mode its windows open their
+    // dialogs in (1: from the customer window). Given before each Create by whoever hosts a registered page.
+    virtual void SetKunde(int kdId, int mode)
+    {
+        (void)kdId;
+        (void)mode;
+    }
+    // Reads again what the window shows, when the data behind it changed elsewhere; nothing without a
+    // window.
+    virtual void Refresh() {}
 
 protected:
     // Builds the window; null when it cannot be made.

@@ -1,0 +1,7 @@
+#include "kalvor/shell/AppEvents.h"
+
+CAppEvents& AppEvents()
+{
+    static CAppEvents events;
+    return events;
+}

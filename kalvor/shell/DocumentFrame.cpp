@@ -1,0 +1,31 @@
+#include "kalvor/shell/DocumentFrame.h"
+
+#include <QMdiSubWindow>
+
+CDocument::CDocument(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void CDocument::SetFrame(QMdiSubWindow* frame)
+{
+    m_frame = frame;
+    if (!frame)
+        return;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    // The user closed the window: the document goes with it.
+    connect(frame, &QObject::destroyed, this, [this] {
+        if (!m_bClosed)
+            OnCloseDocument();
+    });
+}
+
+void CDocument::OnCloseDocument()
+{
+    if (m_bClosed)
+        return;
+    m_bClosed = true;
+    if (m_frame)
+        m_frame->close();
+    deleteLater();
+}
