@@ -1,6 +1,7 @@
 #include "dblib/PreparedDatabase.h"
 
 #include "dblib/SQLDatabase.h"
+#include "dblib/SchemaVersions.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -32,10 +33,7 @@ short CreatePreparedDatabase(CSQLDatabase& db, const std::string& folder, CResul
         errors->SetString("errortext", "Keine Skripte der Datenbank gefunden");
         return -2;
     }
-    for (const std::string& script : scripts) {
-        short result = db.ExecuteScript(script, true, errors);
-        if (result != 0)
-            return result;
-    }
-    return 0;
+    // The same step that brings an older database up to date at start, here from version 0.
+    const SchemaUpgrade upgrade = UpgradeSchema(db, folder, SchemaUpgradeOptions{}, errors);
+    return upgrade.Succeeded() ? kResultOk : upgrade.code != kResultOk ? upgrade.code : kResultOdbcError;
 }

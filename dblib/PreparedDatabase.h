@@ -11,11 +11,13 @@
 
 class CSQLDatabase;
 
-// The scripts of a schema folder in the order they run: every "*.sql" file, sorted by name, so that a
-// number in front of the name orders them ("10-rights.sql" before "20-sync.sql").
+// The scripts of a schema folder: every "*.sql" file, sorted by name. The number in front of each name
+// is its version and orders them (ListVersionedScripts in SchemaVersions.h).
 std::vector<std::string> ListSchemaScripts(const std::string& folder);
 
-// Runs every script of the folder on the connected database, stopping at the first failing statement.
-// Returns 0 when all ran; otherwise the failing code, with the failures as rows of errors (the columns
-// of ExecuteScript's error list).
+// Runs the scripts of the folder on the connected database in the order of their numbers, each in one
+// transaction recorded in Sys_SchemaVersion (SchemaVersions.h), stopping at the first failing statement,
+// whose script is rolled back. Scripts the database has recorded already are not run again. Returns 0
+// when all ran; otherwise the failing code, with the failures as rows of errors (the columns of
+// ExecuteScript's error list).
 short CreatePreparedDatabase(CSQLDatabase& db, const std::string& folder, CResultset* errors);

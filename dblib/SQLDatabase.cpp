@@ -587,6 +587,18 @@ short CSQLDatabase::ExecuteSQL(CSQLString statement)
     return ExecCommand(statement);
 }
 
+short CSQLDatabase::LockSchema(const CSQLString& versionTable)
+{
+    if (!m_bConnected)
+        return NotConnected("LOCK");
+    const std::string statement = m_engine->SchemaLockStatement(versionTable);
+    if (statement.empty())
+        return kResultOk;
+    // The SQLite lock is a write that matches no row.
+    const short code = ExecCommand(statement);
+    return Succeeded(code) || code == kResultNoData ? kResultOk : code;
+}
+
 // The key of this insert comes from the connection (last_insert_rowid, currval), never from MAX(key),
 // which is another workstation's key as soon as someone inserts in between. In mode 0 the insert and
 // the key read are one transaction, so a row whose key cannot be reported is not left behind.

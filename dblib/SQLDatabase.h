@@ -86,6 +86,10 @@ public:
     // 0 on a closed database.
     int GetTableType(CSQLString table) override;
 
+    // The schema upgrade's lock (the engine's SchemaLockStatement), run as the first statement of a
+    // transaction in mode 1 and held until Commit or Rollback. 0 also when the engine needs none.
+    short LockSchema(const CSQLString& versionTable);
+
     // Writes the rows of a writable result set into its table (appended after the interface).
     virtual short SetData(CResultset* data, CSQLString key, int flags, CResultset* errors);
 

@@ -7,8 +7,8 @@
 #include "dblib/SQLDatabaseSync.h"
 
 #include "dblib/DataSources.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabaseSyncDetail.h"
+#include "dblib/SchemaVersions.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
@@ -252,17 +252,22 @@ short RebuildMaster(ISQLDatabase* master, const std::string& path, const std::st
         ~RemoveSource() { RemoveDataSource(name); }
     } removeSource{dsn};
 
+    // The copy gets the master's schema version: the scripts up to it, recorded as the master has them.
+    // A master not recognised at all gets every script, as before versions were recorded.
+    int masterVersion = 0;
+    short code = ReadSchemaVersion(*master, &PreparedDatabaseBeforeVersions(), &masterVersion);
+    if (code != kResultOk)
+        return Failed(error, code, Diagnostics(*master, "Version der Hauptdatenbank"));
+
     CSQLDatabase copy;
-    short code = copy.Connect(dsn, "", "");
+    code = copy.Connect(dsn, "", "");
     if (code != kResultOk)
         return Failed(error, code, Diagnostics(copy, "Neue Kopie öffnen"));
-    CResultset scriptErrors;
-    if ((code = CreatePreparedDatabase(copy, schemaFolder, &scriptErrors)) != kResultOk) {
-        CSQLString text = "Das Schema der Kopie kann nicht angelegt werden";
-        if (scriptErrors.MoveTo(1))
-            text += ": " + scriptErrors.GetString("scriptfile", "") + ": " + scriptErrors.GetString("errortext", "");
-        return Failed(error, code, text);
-    }
+    SchemaUpgradeOptions options;
+    options.target = masterVersion > 0 ? masterVersion : -1;
+    const SchemaUpgrade built = UpgradeSchema(copy, schemaFolder, options);
+    if (!built.Succeeded())
+        return Failed(error, built.code, "Das Schema der Kopie kann nicht angelegt werden: " + built.Message());
 
     copy.SetTransactionMode(1);
     CResultset copyTables;
@@ -273,6 +278,9 @@ short RebuildMaster(ISQLDatabase* master, const std::string& path, const std::st
     while (copyTables.MoveNext()) {
         const std::string name = copyTables.GetString("TABLE_NAME", "");
         existing.insert(Upper(name));
+        // The versions the copy was just built to; a master made before they were recorded has none to copy.
+        if (TextCase::EqualNoCase(name, kSchemaVersionTable))
+            continue;
         // The scripts' reference rows come again from the master, as the master has them now.
         if ((code = copy.Delete(name, "")) != kResultOk && code != kResultNoData)
             return Failed(error, code, Diagnostics(copy, "Tabelle " + name + " der Kopie leeren"));
@@ -299,7 +307,7 @@ short RebuildMaster(ISQLDatabase* master, const std::string& path, const std::st
     masterTables.ResetCursor();
     while (masterTables.MoveNext()) {
         const std::string table = masterTables.GetString("TABLE_NAME", "");
-        if (table.empty() || IsLocalBookkeeping(table))
+        if (table.empty() || IsLocalBookkeeping(table) || TextCase::EqualNoCase(table, kSchemaVersionTable))
             continue;
         if (!IsPlainName(table)) {
             restore();

@@ -672,6 +672,13 @@ public:
     {
         return size.empty() ? "TEXT COLLATE NOCASE" : "VARCHAR(" + size + ") COLLATE NOCASE";
     }
+    // The driver begins a deferred transaction; a write as its first statement takes the database's
+    // write lock at once (waiting out the busy timeout), so the reads after it see the state the lock
+    // holder committed. A read first would pin an older snapshot, and the later write would fail.
+    std::string SchemaLockStatement(const std::string& versionTable) const override
+    {
+        return "DELETE FROM " + versionTable + " WHERE 1 = 0";
+    }
 };
 
 class CPostgresEngine : public CSqlEngine {
@@ -690,6 +697,15 @@ public:
     // citext compares case-free, umlauts included; char(n) would pad with blanks.
     std::string TextColumnType(const std::string&) const override { return "citext"; }
     bool DropViewNeedsCascade() const override { return true; }
+    // A lock of its own, apart from any table's rows (the version table may still be empty); released
+    // with the transaction.
+    std::string SchemaLockStatement(const std::string&) const override
+    {
+        return "SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLockKey) + ")";
+    }
+
+private:
+    static constexpr long long kSchemaLockKey = 0x4B616C76; // "Kalv"
 };
 
 class CPassThroughEngine : public CSqlEngine {
@@ -754,6 +770,11 @@ bool CSqlEngine::IsEmbedded() const
 std::string CSqlEngine::DropViewStatement(const std::string& view) const
 {
     return "DROP VIEW " + view;
+}
+
+std::string CSqlEngine::SchemaLockStatement(const std::string&) const
+{
+    return {};
 }
 
 bool CSqlEngine::IsDdl(const std::string& sql)

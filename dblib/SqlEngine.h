@@ -67,6 +67,10 @@ public:
     // Whether DROP VIEW must name CASCADE to drop a view that other views are built on.
     virtual bool DropViewNeedsCascade() const;
 
+    // The statement that, run first in a transaction, makes every other connection that runs it wait
+    // until that transaction ends: the schema upgrade's lock. versionTable exists. Empty: none.
+    virtual std::string SchemaLockStatement(const std::string& versionTable) const;
+
 protected:
     CSqlEngine() = default;
 };

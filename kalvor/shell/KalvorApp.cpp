@@ -6,6 +6,7 @@
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DatabaseChoice.h"
+#include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/LoginDlg.h"
 #include "kalvor/shell/MainFrame.h"
@@ -318,6 +319,9 @@ bool CKalvorApp::InitInstance(const QStringList& commandLine)
     StartServer();
 
     if (!ChooseDatabase(nullptr))
+        return false;
+    // Before the login, which already reads the users' table as this program knows it.
+    if (!BringDatabaseUpToDate())
         return false;
     // What is edited on a field copy must reach the master at the next synchronisation.
     theSyncDatabase.SetLogChanges(g_bNetworkMode != 0 && GetDsnName() == kLocalCopyDsn);

@@ -4,6 +4,7 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/FieldCopy.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/KundennummernReservierungDlg.h"
@@ -139,7 +140,7 @@ std::string CSynchronisationDlg::SchemaFolder()
 {
     if (!g_schemaFolder.empty())
         return g_schemaFolder;
-    return GetInstallDir().Str() + "/db";
+    return DatabaseScriptFolder();
 }
 
 void CSynchronisationDlg::showEvent(QShowEvent* event)

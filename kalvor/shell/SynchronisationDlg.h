@@ -52,8 +52,8 @@ public:
     // CVerbindenDlg without the local offer, on the Remote setting RemoteDatabase. Empty: the default.
     using MasterConnector = std::function<bool(QWidget* parent)>;
     static void SetMasterConnector(MasterConnector connector);
-    // The schema scripts a field copy of a database server's master is built from; by default the folder
-    // "db" of the installation folder. Empty: the default.
+    // The schema scripts a field copy of a database server's master is built from; by default those the
+    // start uses (DatabaseScriptFolder). Empty: the default.
     static void SetSchemaFolder(const std::string& folder);
     static std::string SchemaFolder();
 

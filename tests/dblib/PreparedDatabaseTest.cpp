@@ -153,7 +153,8 @@ TEST(PreparedDatabaseFolder, MissingOrEmptyFolderIsReported)
     }
 }
 
-// Scripts run in the order of their names and the first failing statement ends the run.
+// Scripts run in the order of their numbers and the first failing statement ends the run; the failing
+// script is rolled back as a whole, and the scripts before it stay recorded.
 TEST(PreparedDatabaseFolder, RunsScriptsInNameOrderAndStopsAtAFailure)
 {
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
@@ -175,9 +176,9 @@ TEST(PreparedDatabaseFolder, RunsScriptsInNameOrderAndStopsAtAFailure)
 
     kvtest::RawConnection raw(db);
     const auto rows = raw.Query("SELECT n FROM t ORDER BY n");
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "1");
-    EXPECT_EQ(rows[1][0], "2");
+    EXPECT_EQ(raw.Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), "10");
     kvtest::DropTestDatabase(db);
 }
 

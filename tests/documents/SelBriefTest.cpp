@@ -127,6 +127,11 @@ TEST_P(LetterScriptTest, MakesTheLetterTablesButTheMainDatabaseHasNone)
     EXPECT_NE(database.Select("Sys_SelBrief", "*", "", "", &rows), 0);
     EXPECT_NE(database.Select("Sys_BriefVorlagen", "*", "", "", &rows), 0);
 
+    database.Close();
+
+    // The letter database is one of its own, with its own schema version.
+    const kvtest::TestDatabase letterDb = kvtest::CreateTestDatabase(GetParam());
+    ASSERT_EQ(database.Connect(letterDb.dsn, letterDb.user, letterDb.password), 0);
     const std::string letterScripts = (std::filesystem::path(KALVOR_SCHEMA_DIR) / "letters").string();
     ASSERT_EQ(CreatePreparedDatabase(database, letterScripts, &errors), 0);
     long first = 0, second = 0;
@@ -137,6 +142,7 @@ TEST_P(LetterScriptTest, MakesTheLetterTablesButTheMainDatabaseHasNone)
     EXPECT_EQ(database.InsertGetId("Sys_BriefVorlagen", "DatName, Path", "'Brief', '/opt/Vorlagen'", &brId), 0);
     EXPECT_GT(brId, 0);
     database.Close();
+    kvtest::DropTestDatabase(letterDb);
 }
 
 KALVOR_INSTANTIATE_ENGINES(LetterScriptTest);

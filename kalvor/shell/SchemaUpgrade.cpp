@@ -1,0 +1,41 @@
+#include "kalvor/shell/SchemaUpgrade.h"
+
+#include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/shell/TextHelpers.h"
+
+#include "dblib/SQLDatabase.h"
+#include "dblib/SchemaVersions.h"
+
+#include <cstdlib>
+
+std::string DatabaseScriptFolder()
+{
+    if (const char* folder = std::getenv("KALVOR_SCHEMA"); folder && *folder)
+        return folder;
+    return GetInstallDir().Str() + "/db";
+}
+
+bool BringDatabaseUpToDate()
+{
+    // A connection of its own: the login connects theDatabase itself, with its password prompt.
+    CSQLDatabase db;
+    if (db.Connect(CSQLString(GetDsnName()), CSQLString(GetConnectUser()), CSQLString(GetConnectPassword())) !=
+        kResultOk)
+        return true;
+
+    SchemaUpgradeOptions options;
+    options.target = kSchemaVersion;
+    options.legacy = &PreparedDatabaseBeforeVersions();
+    options.prepareEmpty = false;
+    const SchemaUpgrade upgrade = UpgradeSchema(db, DatabaseScriptFolder(), options);
+    db.Close();
+
+    if (upgrade.outcome == SchemaUpgrade::Outcome::Upgraded)
+        WriteLogLine("Die Datenbank wurde von der Version %d auf die Version %d gebracht.", upgrade.before,
+                     upgrade.after);
+    if (upgrade.Succeeded() || upgrade.outcome == SchemaUpgrade::Outcome::NotPrepared)
+        return true;
+    ReportErrorCode(upgrade.code, "%s", "Das Programm wird beendet.", upgrade.Message().c_str());
+    return false;
+}
