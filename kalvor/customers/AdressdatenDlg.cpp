@@ -10,7 +10,6 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

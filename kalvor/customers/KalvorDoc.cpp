@@ -5,7 +5,8 @@
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenTabCtrl.h"
 #include "kalvor/shell/ChildFrame.h"
-#include "kalvor/shell/TextHelpers.h"
+
+#include "platform/TextFormat.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

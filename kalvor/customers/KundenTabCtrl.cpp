@@ -2,7 +2,7 @@
 
 #include "gui/QtText.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
 #include <QTabBar>

@@ -14,7 +14,6 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h" // completes a class that MainFrame.h uses inline
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
 

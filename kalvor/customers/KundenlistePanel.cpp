@@ -9,8 +9,9 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/TextFormat.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

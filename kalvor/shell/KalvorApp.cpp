@@ -13,7 +13,7 @@
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/Trace.h"
 #include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/VerbindenDlg.h"
 

@@ -10,8 +10,8 @@
 #include "kalvor/shell/OptionenDlg.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/SynchronisationDlg.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QAction>
 #include <QApplication>

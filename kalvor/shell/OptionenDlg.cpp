@@ -9,9 +9,10 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/DatenquelleDlg.h"
+#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
