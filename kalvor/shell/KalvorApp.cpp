@@ -17,6 +17,7 @@
 #include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
+#include "dblib/DataSources.h"
 #include "dblib/MessageSocket.h"
 #include "platform/NamedMutex.h"
 
@@ -32,8 +33,6 @@
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <odbcinst.h>
 
 #include <time.h>
 #include <unistd.h>
@@ -333,14 +332,10 @@ bool CKalvorApp::StartServer()
     theServerSocket.SetWatcher(m_watcher.get());
     theServerSocket.SetLogHandler([](const std::string& line) { WriteLogLine("%s", line.c_str()); });
     theServerSocket.SetCredentialsProvider([] {
-        const auto dsnValue = [](const char* key) {
-            char value[256] = {0};
-            SQLGetPrivateProfileString(GetDsnName().Str().c_str(), key, "", value, sizeof value, "odbc.ini");
-            return std::string(value);
-        };
+        const std::string dsn = GetDsnName().Str();
         return DbServerCredentials{GetDatabaseUser().Str(), GetDatabasePassword().Str(),
                                    theDatabase.GetDatabaseName(), theDatabase.GetDatabaseEngine(),
-                                   dsnValue("Servername"), dsnValue("Port")};
+                                   GetDataSourceValue(dsn, "Servername"), GetDataSourceValue(dsn, "Port")};
     });
     const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
     if (!theServerSocket.Listen(port, theSettings.Common.ServerAddress.Str())) {
