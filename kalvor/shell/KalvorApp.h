@@ -111,6 +111,3 @@ private:
 };
 
 extern CKalvorApp theApp;
-
-// Milliseconds since this process started (for the benchmark's time stamps).
-long long MillisecondsSinceProcessStart();
