@@ -1,5 +1,6 @@
 // The time from the start of the program to its login dialog on the screen, on the database of a first
-// run (kalvor-firstrun) in a private data home, under Qt's offscreen platform. The program writes
+// run (kalvor-firstrun) in a private data home, under Qt's offscreen platform. The program run is
+// kalvor-bench: Kalvor with the event filter of start_program/LoginStamp.cpp, which writes
 // "login-shown <ms since its process started>" to stderr when KALVOR_BENCH_STAMP=1 asks, and cancels the
 // dialog, which ends it. Measured here from just before the spawn to that line; the median of the runs
 // after one warm-up run counts.
@@ -132,10 +133,10 @@ Run Start(const fs::path& program, const std::vector<std::string>& arguments, co
 int main()
 {
     const fs::path programs = ProgramFolder();
-    const fs::path kalvor = programs / "kalvor";
+    const fs::path kalvor = programs / "kalvor-bench";
     const fs::path firstRun = programs / "kalvor-firstrun";
     if (!fs::exists(kalvor) || !fs::exists(firstRun))
-        Die("build the targets kalvor and kalvor-firstrun first (" + programs.string() + ")");
+        Die("build the targets kalvor-bench and kalvor-firstrun first (" + programs.string() + ")");
 
     const char* tmpRoot = std::getenv("KALVOR_TEST_TMP");
     const fs::path work = fs::path(tmpRoot ? tmpRoot : "/tmp") / ("start_to_login_" + std::to_string(getpid()));

@@ -134,6 +134,72 @@ bool WriteDataSource(const CSQLString& name, const char* driver, const Attribute
     return true;
 }
 
+// A connection handle of its own environment that frees both when it goes.
+class OdbcConnection {
+public:
+    OdbcConnection()
+    {
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+            SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+            SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        }
+    }
+    ~OdbcConnection()
+    {
+        if (m_connected)
+            SQLDisconnect(m_dbc);
+        if (m_dbc)
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        if (m_env)
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    // False with the driver's first diagnostic record in error.
+    bool Connect(const std::string& connectString, std::string& error)
+    {
+        if (!m_dbc) {
+            error = "Der ODBC-Treibermanager ist nicht verfügbar.";
+            return false;
+        }
+        // A server that does not answer must not hold the window for minutes.
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
+        const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr,
+                                              reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
+                                              SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        m_connected = SQL_SUCCEEDED(rc);
+        if (!m_connected) {
+            SQLCHAR state[6] = {0};
+            SQLCHAR text[1024] = {0};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            error = "Unbekannter Fehler";
+            if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, state, &native, text, sizeof text, &length)))
+                error = reinterpret_cast<const char*>(text);
+        }
+        return m_connected;
+    }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_connected = false;
+};
+
+// A password goes into the connect string in braces, a closing brace in it doubled: then ";" and "="
+// stay part of it.
+std::string Braced(const std::string& value)
+{
+    std::string braced = "{";
+    for (char ch : value) {
+        braced += ch;
+        if (ch == '}')
+            braced += '}';
+    }
+    return braced + "}";
+}
+
 } // namespace
 
 bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
@@ -220,4 +286,28 @@ std::vector<DataSourceInfo> ListDataSources()
         }
     }
     return sources;
+}
+
+std::string GetDataSourceValue(const std::string& name, const std::string& key)
+{
+    ConfigModeScope mode(ODBC_BOTH_DSN);
+    char value[256] = {0};
+    SQLGetPrivateProfileString(name.c_str(), key.c_str(), "", value, sizeof value, kIniName);
+    return value;
+}
+
+bool TestPostgresConnection(const std::string& server, int port, const std::string& database,
+                            const std::string& user, const std::string& password, std::string& reason)
+{
+    // The driver takes a user name up to the next ";" and keeps braces around it as part of the name.
+    if (user.find(';') != std::string::npos || (!user.empty() && user.front() == '{')) {
+        reason = "Ein Benutzername mit \";\" oder \"{\" am Anfang kann hier nicht geprüft werden.";
+        return false;
+    }
+    std::string connect = "DRIVER={";
+    connect.append(kPostgresDriverName).append("};Servername=").append(server);
+    connect.append(";Port=").append(std::to_string(port)).append(";Database=").append(database);
+    connect.append(";UID=").append(user).append(";PWD=").append(Braced(password));
+    OdbcConnection connection;
+    return connection.Connect(connect, reason);
 }

@@ -17,6 +17,7 @@
 
 #include "dblib/SQLString.h"
 
+#include <string>
 #include <vector>
 
 // Driver names as the driver packages register them in odbcinst.ini.
@@ -51,3 +52,15 @@ struct DataSourceInfo {
 // the driver manager's order; a name in both files is listed once, as the user's, which is the one a
 // connect finds. Empty when the driver manager cannot be asked.
 std::vector<DataSourceInfo> ListDataSources();
+
+// The value of a key of the data source, looked up as a connect would find it (the user's file first,
+// then the system's); empty when the data source or the key is missing.
+std::string GetDataSourceValue(const std::string& name, const std::string& key);
+
+// A trial connection to a database on a PostgreSQL server through the driver, without a data source:
+// connects and closes again. A server that does not answer is given up after ten seconds. The password
+// may hold any character; a user with ";" or starting with "{" cannot be passed to the driver and is
+// refused. Server and database go into the connect string as they are: the caller lets through no
+// ";", "{" or "}" in them. False with the reason: the driver's first diagnostic text, or a message of its own.
+bool TestPostgresConnection(const std::string& server, int port, const std::string& database,
+                            const std::string& user, const std::string& password, std::string& reason);

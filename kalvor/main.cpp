@@ -6,7 +6,7 @@
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/KalvorApp.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include <QApplication>
 

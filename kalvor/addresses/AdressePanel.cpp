@@ -3,8 +3,8 @@
 #include "gui/AutoCompleteEdit.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -9,7 +9,6 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

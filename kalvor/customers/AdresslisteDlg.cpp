@@ -10,10 +10,11 @@
 #include "kalvor/customers/ListenGrid.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/WindowRegistry.h"
+#include "platform/TextFormat.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>

@@ -5,8 +5,8 @@
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
 #include "kalvor/shell/AppDatabase.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
 

@@ -1,7 +1,7 @@
 #include "kalvor/customers/CustomerFolder.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/Settings.h"
 
 #include <QChar>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include "dblib/SqlText.h"
 

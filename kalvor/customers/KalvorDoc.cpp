@@ -6,7 +6,8 @@
 #include "kalvor/customers/KundenTabCtrl.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ChildFrame.h"
-#include "kalvor/shell/TextHelpers.h"
+
+#include "platform/TextFormat.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 #include "kalvor/customers/KundenTabCtrl.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QMessageBox>

@@ -13,7 +13,6 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
 

@@ -4,10 +4,10 @@
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -11,8 +11,9 @@
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/TextFormat.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

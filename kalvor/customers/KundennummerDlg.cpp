@@ -5,8 +5,9 @@
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/TextFormat.h"
 
 #include <QEvent>
 #include <QFocusEvent>

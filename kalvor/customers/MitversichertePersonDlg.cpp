@@ -9,7 +9,6 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
 

@@ -4,9 +4,9 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

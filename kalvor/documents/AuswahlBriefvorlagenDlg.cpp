@@ -3,8 +3,9 @@
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/Settings.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/TextFormat.h"
 
 #include <QDir>
 #include <QFileInfo>

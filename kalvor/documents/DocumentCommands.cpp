@@ -3,7 +3,7 @@
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/SelBrief.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include "dblib/SQLResultCodes.h"

@@ -7,8 +7,8 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
 

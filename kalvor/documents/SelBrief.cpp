@@ -1,9 +1,9 @@
 #include "kalvor/documents/SelBrief.h"
 
 #include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "kalvor/shell/FirstRunSetup.h"
 
-#include "kalvor/shell/Registry.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/DataSources.h"
@@ -8,6 +7,7 @@
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlText.h"
+#include "platform/Registry.h"
 
 #include <sodium.h>
 #include <pwd.h>

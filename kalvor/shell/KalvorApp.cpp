@@ -1,6 +1,5 @@
 #include "kalvor/shell/KalvorApp.h"
 
-#include "gui/PasswordEdit.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -14,10 +13,11 @@
 #include "kalvor/shell/ProgramRestart.h"
 #include "kalvor/shell/ResubmissionWindow.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/Trace.h"
 #include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
+#include "dblib/DataSources.h"
 #include "dblib/MessageSocket.h"
 #include "platform/NamedMutex.h"
 
@@ -25,27 +25,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <odbcinst.h>
-
-#include <time.h>
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <vector>
 
 CKalvorApp theApp;
@@ -143,73 +133,6 @@ void TraceDecimalPoint(const char* format, const char* point)
     TraceLine(text);
 }
 
-// For the start-up benchmarks. KALVOR_BENCH_STAMP=1: writes "login-shown <ms since process start>" when the login dialog shows and
-// cancels it. KALVOR_BENCH_STAMP=2: logs the first user in with KALVOR_BENCH_PASSWORD, writes
-// "main-shown <ms since OK>" when the main frame shows and closes it, which ends the program.
-class LoginStamp : public QObject {
-public:
-    explicit LoginStamp(bool logIn) : m_logIn(logIn)
-    {
-        setParent(qApp);
-        qApp->installEventFilter(this);
-    }
-    ~LoginStamp() override
-    {
-        if (qApp)
-            qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Show)
-            return false;
-        if (!m_loginSeen) {
-            if (auto* login = dynamic_cast<CLoginDlg*>(watched)) {
-                m_loginSeen = true;
-                // After the show's own events, so that the dialog has been laid out and painted once.
-                QTimer::singleShot(0, login, [this, login] {
-                    if (!m_logIn) {
-                        std::fprintf(stderr, "login-shown %lld\n", MillisecondsSinceProcessStart());
-                        std::fflush(stderr);
-                        login->reject();
-                        return;
-                    }
-                    auto* users = login->findChild<QListWidget*>(QStringLiteral("userList"));
-                    auto* password = login->findChild<CPasswordEdit*>(QStringLiteral("password"));
-                    auto* ok = login->findChild<QPushButton*>(QStringLiteral("ok"));
-                    const char* text = std::getenv("KALVOR_BENCH_PASSWORD");
-                    if (!users || !password || !ok || users->count() == 0) {
-                        login->reject();
-                        return;
-                    }
-                    users->setCurrentRow(0);
-                    password->SetPassword(QString::fromUtf8(text ? text : ""));
-                    m_ok.start();
-                    ok->click();
-                });
-            }
-        } else if (m_logIn && !m_mainSeen) {
-            if (auto* frame = dynamic_cast<CMainFrame*>(watched)) {
-                m_mainSeen = true;
-                QTimer::singleShot(0, frame, [this, frame] {
-                    std::fprintf(stderr, "main-shown %lld\n", static_cast<long long>(m_ok.elapsed()));
-                    std::fflush(stderr);
-                    frame->close();
-                    deleteLater();
-                });
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_logIn;
-    bool m_loginSeen = false;
-    bool m_mainSeen = false;
-    QElapsedTimer m_ok;
-};
-
 // A store that cannot be read gives every setting its fallback, and the start would end later on a
 // data source that nobody named. The user learns which file and line to repair instead; the file
 // itself is left as it is, since the settings of every program of the computer are in it.
@@ -228,41 +151,11 @@ bool SettingsStoreReadable()
 
 bool RunLoginDialog()
 {
-    if (const char* bench = std::getenv("KALVOR_BENCH_STAMP")) {
-        const std::string mode(bench);
-        if (mode == "1" || mode == "2")
-            new LoginStamp(mode == "2"); // owned by the application; lives on to the main frame
-    }
     CLoginDlg login;
     return login.exec() == QDialog::Accepted;
 }
 
 }  // namespace
-
-long long MillisecondsSinceProcessStart()
-{
-    // Field 22 of /proc/self/stat is the start in clock ticks after boot; the process's name before it
-    // may hold blanks and brackets, so the fields are counted after its last ")".
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close != std::string::npos) {
-        std::istringstream fields(line.substr(close + 2));
-        std::string field;
-        unsigned long long ticks = 0;
-        for (int i = 3; i <= 22 && (fields >> field); ++i)
-            if (i == 22)
-                ticks = std::strtoull(field.c_str(), nullptr, 10);
-        timespec now {};
-        const long perSecond = ::sysconf(_SC_CLK_TCK);
-        if (ticks > 0 && perSecond > 0 && ::clock_gettime(CLOCK_BOOTTIME, &now) == 0) {
-            const long long nowMs = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-            return nowMs - static_cast<long long>(ticks * 1000 / static_cast<unsigned long long>(perSecond));
-        }
-    }
-    return -1;
-}
 
 CKalvorApp::CKalvorApp() : m_serverPort(-1) {}
 
@@ -356,14 +249,10 @@ bool CKalvorApp::StartServer()
     theServerSocket.SetWatcher(m_watcher.get());
     theServerSocket.SetLogHandler([](const std::string& line) { WriteLogLine("%s", line.c_str()); });
     theServerSocket.SetCredentialsProvider([] {
-        const auto dsnValue = [](const char* key) {
-            char value[256] = {0};
-            SQLGetPrivateProfileString(GetDsnName().Str().c_str(), key, "", value, sizeof value, "odbc.ini");
-            return std::string(value);
-        };
+        const std::string dsn = GetDsnName().Str();
         return DbServerCredentials{GetDatabaseUser().Str(), GetDatabasePassword().Str(),
                                    theDatabase.GetDatabaseName(), theDatabase.GetDatabaseEngine(),
-                                   dsnValue("Servername"), dsnValue("Port")};
+                                   GetDataSourceValue(dsn, "Servername"), GetDataSourceValue(dsn, "Port")};
     });
     const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
     if (!theServerSocket.Listen(port, theSettings.Common.ServerAddress.Str())) {

@@ -112,6 +112,3 @@ private:
 };
 
 extern CKalvorApp theApp;
-
-// Milliseconds since this process started (for the benchmark's time stamps).
-long long MillisecondsSinceProcessStart();

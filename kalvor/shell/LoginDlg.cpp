@@ -7,8 +7,8 @@
 #include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/NewPasswordDlg.h"
+#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ResubmissionWindow.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/SynchronisationDlg.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,9 +9,10 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/DatenquelleDlg.h"
+#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,9 +29,6 @@
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <initializer_list>
 #include <limits>
@@ -95,72 +93,6 @@ bool IsNumericAddress(const std::string& address)
         return false;
     ::freeaddrinfo(found);
     return true;
-}
-
-// A connection handle of its own environment that frees both when it goes.
-class OdbcConnection {
-public:
-    OdbcConnection()
-    {
-        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
-            SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-            SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        }
-    }
-    ~OdbcConnection()
-    {
-        if (m_connected)
-            SQLDisconnect(m_dbc);
-        if (m_dbc)
-            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        if (m_env)
-            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-    }
-    OdbcConnection(const OdbcConnection&) = delete;
-    OdbcConnection& operator=(const OdbcConnection&) = delete;
-
-    // False with the driver's first diagnostic record in error.
-    bool Connect(const std::string& connectString, std::string& error)
-    {
-        if (!m_dbc) {
-            error = "Der ODBC-Treibermanager ist nicht verfügbar.";
-            return false;
-        }
-        // A server that does not answer must not hold the window for minutes.
-        SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
-        const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr,
-                                              reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectString.c_str())),
-                                              SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        m_connected = SQL_SUCCEEDED(rc);
-        if (!m_connected) {
-            SQLCHAR state[6] = {0};
-            SQLCHAR text[1024] = {0};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            error = "Unbekannter Fehler";
-            if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, state, &native, text, sizeof text, &length)))
-                error = reinterpret_cast<const char*>(text);
-        }
-        return m_connected;
-    }
-
-private:
-    SQLHENV m_env = SQL_NULL_HENV;
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
-    bool m_connected = false;
-};
-
-// A password goes into the connect string in braces, a closing brace in it doubled: then ";" and "="
-// stay part of it.
-std::string Braced(const std::string& value)
-{
-    std::string braced = "{";
-    for (char ch : value) {
-        braced += ch;
-        if (ch == '}')
-            braced += '}';
-    }
-    return braced + "}";
 }
 
 }  // namespace
@@ -629,20 +561,10 @@ bool COptionenDlg::TestNetworkDatabase(CString& reason)
     int port = 0;
     if (!ParseRemoteDatabase(m_strServer, &host, &port, &database, &reason))
         return false;
-    // The driver takes a user name up to the next ";" and keeps braces around it as part of the name.
-    const std::string& user = m_strRemoteUser.Str();
-    if (user.find(';') != std::string::npos || (!user.empty() && user.front() == '{')) {
-        reason = "Ein Benutzername mit \";\" oder \"{\" am Anfang kann hier nicht geprüft werden.";
-        return false;
-    }
     // Host and database name hold only the characters that ParseRemoteDatabase lets through.
-    std::string connect = "DRIVER={";
-    connect.append(kPostgresDriverName).append("};Servername=").append(host.Str());
-    connect.append(";Port=").append(std::to_string(port)).append(";Database=").append(database.Str());
-    connect.append(";UID=").append(user).append(";PWD=").append(Braced(m_strRemotePassword.Str()));
-    OdbcConnection connection;
     std::string error;
-    if (!connection.Connect(connect, error)) {
+    if (!TestPostgresConnection(host.Str(), port, database.Str(), m_strRemoteUser.Str(), m_strRemotePassword.Str(),
+                                error)) {
         reason = CString(MaskPasswords(error));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "kalvor/shell/ProgramLog.h"
 
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/PrivateFiles.h"
+#include "platform/TextCase.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -63,6 +64,46 @@ void Report(int number, bool warning, const CString& message, const CString& sys
     ErrorRecord.consequence = consequence;
     LogErrorRecord();
     ShowErrorBox();
+}
+
+// MaskPasswords' scanning of the assigned values.
+bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::size_t SkipBlanks(const std::string& text, std::size_t i)
+{
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    return i;
+}
+
+// End of the value that starts at i: a quoted SQL literal (with '' inside), an ODBC {braced} value, or
+// up to the next separator.
+std::size_t ValueEnd(const std::string& text, std::size_t i)
+{
+    if (i >= text.size())
+        return i;
+    if (text[i] == '\'') {
+        std::size_t k = i + 1;
+        for (;;) {
+            k = text.find('\'', k);
+            if (k == std::string::npos)
+                return text.size();
+            if (k + 1 < text.size() && text[k + 1] == '\'') {
+                k += 2;
+                continue;
+            }
+            return k + 1;
+        }
+    }
+    if (text[i] == '{') {
+        const std::size_t close = text.find('}', i);
+        return close == std::string::npos ? text.size() : close + 1;
+    }
+    const std::size_t end = text.find_first_of(";, \t\r\n)", i);
+    return end == std::string::npos ? text.size() : end;
 }
 
 } // namespace
@@ -217,4 +258,28 @@ CString ErrorBoxText(const CErrorRecord& record)
 void SetLogClock(LogClock clock)
 {
     g_clock = clock;
+}
+
+std::string MaskPasswords(std::string text)
+{
+    static constexpr std::string_view kKeys[] = {"PASSWORD", "PWD"};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0 && IsWordChar(text[i - 1]))
+            continue;
+        for (const std::string_view key : kKeys) {
+            if (!TextCase::EqualNoCase(std::string_view(text).substr(i, key.size()), key))
+                continue;
+            std::size_t j = SkipBlanks(text, i + key.size());
+            if (j >= text.size() || text[j] != '=')
+                continue;
+            j = SkipBlanks(text, j + 1);
+            const std::size_t end = ValueEnd(text, j);
+            if (end > j) {
+                text.replace(j, end - j, "***");
+                i = j + 2;
+            }
+            break;
+        }
+    }
+    return text;
 }

@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 
 #include <ctime>
+#include <string>
 
 struct CErrorRecord {
     int number = 0;      // operating-system error, database error code, or -1 for the log's own failures
@@ -60,6 +61,10 @@ ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler);
 CString ErrorBoxCaption(const CErrorRecord& record);
 CString ErrorBoxNumberText(const CErrorRecord& record);
 CString ErrorBoxText(const CErrorRecord& record);
+
+// The text with the values of password assignments ("PWD=...", "Password = '...'", case-free, at a word
+// start) replaced by "***", for texts that go into the log or the trace file.
+std::string MaskPasswords(std::string text);
 
 // The clock of the log's file name, banners and line times; null: the system's clock.
 using LogClock = std::time_t (*)();

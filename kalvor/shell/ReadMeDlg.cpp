@@ -3,7 +3,6 @@
 #include "gui/QtText.h"
 #include "gui/RtfReader.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
 
 #include <QTextEdit>
 

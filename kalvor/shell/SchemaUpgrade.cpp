@@ -2,7 +2,7 @@
 
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/Settings.h"
 
 #include "dblib/SQLDatabase.h"
 #include "dblib/SchemaVersions.h"

@@ -2,19 +2,9 @@
 
 #include "dblib/StoredPassword.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/Registry.h"
+#include "platform/Registry.h"
 #include "platform/RegistryStore.h"
-
-#include <sodium.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/SecretBox.h"
 
 CProgramSettings theSettings;
 
@@ -50,114 +40,6 @@ void LogStoreProblem(const CRegistry& registry)
     // file as it is. The log tells where to look.
     if (!registry.GetStoreProblem().IsEmpty() && IsLogFileOpen())
         WriteLogLine("Einstellungen: %s", registry.GetStoreProblem().GetString());
-}
-
-// ---- the installation's key for the MAPI password ----
-
-constexpr mode_t kKeyFileMode = 0640; // the office's group reads it, as it reads the machine store
-
-enum class KeyFile { Read, Missing, Unusable };
-
-KeyFile ReadKeyFile(const std::string& path, unsigned char* key)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES);
-    std::size_t done = 0;
-    while (ok && done < crypto_secretbox_KEYBYTES) {
-        const ssize_t n = ::read(fd, key + done, crypto_secretbox_KEYBYTES - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return ok ? KeyFile::Read : KeyFile::Unusable;
-}
-
-// Writes a new key under a temporary name and links it into place: link fails when another process
-// made the key first, and then both use that one. A key file of the wrong size is never replaced: it
-// may hold the key of stored passwords.
-bool CreateKeyFile(const std::string& path)
-{
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    std::string pattern = (folder / ".mapikey-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    unsigned char key[crypto_secretbox_KEYBYTES];
-    crypto_secretbox_keygen(key);
-    struct stat folderStat {};
-    if (::stat(folder.c_str(), &folderStat) == 0)
-        (void)!::fchown(fd, static_cast<uid_t>(-1), folderStat.st_gid); // the office's group, where allowed
-    const bool written = ::fchmod(fd, kKeyFileMode) == 0
-        && ::write(fd, key, sizeof key) == static_cast<ssize_t>(sizeof key) && ::fsync(fd) == 0;
-    sodium_memzero(key, sizeof key);
-    ::close(fd);
-    const bool linked = written && (::link(pattern.c_str(), path.c_str()) == 0 || errno == EEXIST);
-    ::unlink(pattern.c_str());
-    return linked;
-}
-
-bool GetKey(unsigned char* key, bool create)
-{
-    if (sodium_init() < 0)
-        return false;
-    const std::string path = MapiKeyFilePath();
-    const KeyFile found = ReadKeyFile(path, key);
-    if (found == KeyFile::Read)
-        return true;
-    if (found == KeyFile::Unusable || !create || !CreateKeyFile(path))
-        return false;
-    return ReadKeyFile(path, key) == KeyFile::Read;
-}
-
-CString ProtectMapiPassword(const CString& plain)
-{
-    if (plain.IsEmpty())
-        return CString();
-    unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!GetKey(key, true))
-        return CString();
-    const auto* message = reinterpret_cast<const unsigned char*>(plain.GetString());
-    const std::size_t length = static_cast<std::size_t>(plain.GetLength());
-    std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + length);
-    randombytes_buf(sealed.data(), crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(sealed.data() + crypto_secretbox_NONCEBYTES, message, length, sealed.data(), key);
-    sodium_memzero(key, sizeof key);
-    std::string hex(sealed.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), sealed.data(), sealed.size());
-    hex.pop_back();
-    return CString(std::move(hex));
-}
-
-bool UnprotectMapiPassword(const CString& stored, CString& plain)
-{
-    const std::string& hex = stored.Str();
-    std::vector<unsigned char> sealed(hex.size() / 2);
-    std::size_t length = 0;
-    if (hex.size() % 2 != 0 || sodium_init() < 0
-        || sodium_hex2bin(sealed.data(), sealed.size(), hex.data(), hex.size(), nullptr, &length, nullptr) != 0
-        || length != sealed.size() || length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
-        return false;
-    unsigned char key[crypto_secretbox_KEYBYTES];
-    if (!GetKey(key, false))
-        return false;
-    const std::size_t cipherLength = length - crypto_secretbox_NONCEBYTES;
-    std::string text(cipherLength - crypto_secretbox_MACBYTES, '\0');
-    const bool opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()),
-                                                   sealed.data() + crypto_secretbox_NONCEBYTES, cipherLength,
-                                                   sealed.data(), key) == 0;
-    sodium_memzero(key, sizeof key);
-    if (opened)
-        plain = CString(std::move(text));
-    return opened;
 }
 
 } // namespace
@@ -276,6 +158,11 @@ bool SaveSettings()
     return true;
 }
 
+CString GetInstallDir()
+{
+    return theSettings.Common.InstallDir;
+}
+
 CString GetScanProgram() { return theSettings.Scan.Program; }
 void SetScanProgram(const CString& program) { theSettings.Scan.Program = program; }
 CString GetMapiProfile() { return theSettings.MAPI.Profile; }
@@ -283,15 +170,15 @@ void SetMapiProfile(const CString& profile) { theSettings.MAPI.Profile = profile
 
 CString GetMapiPassword()
 {
-    CString plain;
-    if (UnprotectMapiPassword(theSettings.MAPI.Password, plain))
-        return plain;
+    std::string plain;
+    if (SecretBox::Open(MapiKeyFilePath(), theSettings.MAPI.Password.Str(), plain))
+        return CString(std::move(plain));
     return theSettings.MAPI.Password;
 }
 
 void SetMapiPassword(const CString& password)
 {
-    theSettings.MAPI.Password = ProtectMapiPassword(password);
+    theSettings.MAPI.Password = CString(SecretBox::Seal(MapiKeyFilePath(), password.Str()));
 }
 
 CString GetDatabasePassword() { return DecodeStoredPassword(theSettings.Database.Password); }

@@ -6,7 +6,7 @@
 //
 // Passwords: Database\Password and Remote\Password hold the stored form of dblib/StoredPassword, which the
 // installer, the rights administration and the certificates share. MAPI\Password holds the password
-// encrypted with the installation's key file (MapiKeyFilePath) and written as hexadecimal digits of
+// sealed with the installation's key file (MapiKeyFilePath, platform/SecretBox): hexadecimal digits of
 // nonce and ciphertext; the variable holds that form too, so the plain password lives only as long as a
 // caller keeps what GetMapiPassword returned.
 
@@ -68,6 +68,8 @@ bool SaveSettings();
 // line) or one that cannot be read. Empty when the store could be read, also when it does not exist yet.
 CString GetSettingsStoreProblem();
 
+// A copy of the InstallDir setting (Common section; trailing separators removed at loading).
+CString GetInstallDir();
 CString GetScanProgram();
 void SetScanProgram(const CString& program);
 CString GetMapiProfile();

@@ -1,7 +1,4 @@
-// The program's string table: every text that the program loads by number (LoadStr), and the prompts of
-// its menu commands (text before "\n": the status bar's prompt; after it: the toolbar button's tooltip).
-
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include "kalvor/shell/CommandIds.h"
 
@@ -79,4 +76,10 @@ const char* FindStringTableText(unsigned int id)
     const auto* found =
         std::lower_bound(std::begin(kStrings), end, id, [](const StringEntry& e, unsigned int key) { return e.id < key; });
     return found != end && found->id == id ? found->text : nullptr;
+}
+
+CString LoadStr(unsigned int id)
+{
+    const char* text = FindStringTableText(id);
+    return CString(text ? text : "Text konnte nicht geladen werden!");
 }

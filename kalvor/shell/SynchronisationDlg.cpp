@@ -12,7 +12,6 @@
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
 #include "dblib/SQLDatabase.h"

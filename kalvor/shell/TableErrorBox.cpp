@@ -1,7 +1,7 @@
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
 

@@ -247,4 +247,41 @@ TEST_F(DataSources, PostgreSQLSourceConnectsAndReadsDayFirstDates)
     kvtest::DropTestDatabase(db);
 }
 
+TEST_F(DataSources, ValuesReadBackAsAConnectFindsThemAndMissingOnesAreEmpty)
+{
+    ASSERT_TRUE(CreatePostgresDataSource("KV_DS_VALUES", "", "db.office", "5433", "kalvor", "broker"));
+    EXPECT_EQ(GetDataSourceValue("KV_DS_VALUES", "Servername"), "db.office");
+    EXPECT_EQ(GetDataSourceValue("KV_DS_VALUES", "Port"), "5433");
+    EXPECT_EQ(GetDataSourceValue("KV_DS_VALUES", "Password"), "");
+    EXPECT_EQ(GetDataSourceValue("KV_DS_NOT_THERE", "Servername"), "");
+}
+
+TEST_F(DataSources, TrialConnectionGivesTheDriversReasonAndRefusesUsersItCannotPass)
+{
+    std::string reason;
+    EXPECT_FALSE(TestPostgresConnection("127.0.0.1", 1, "kalvor", "broker", "geheim", reason));
+    EXPECT_NE(reason.find("127.0.0.1"), std::string::npos) << reason;
+
+    for (const char* user : {"a;b", "{broker}"}) {
+        reason.clear();
+        EXPECT_FALSE(TestPostgresConnection("127.0.0.1", 1, "kalvor", user, "geheim", reason)) << user;
+        EXPECT_NE(reason.find("Benutzername"), std::string::npos) << user << ": " << reason;
+    }
+}
+
+// Only in the run with a PostgreSQL cluster (the test name carries the engine's name).
+TEST_F(DataSources, PostgreSQLTrialConnectionTakesAnyPasswordAndNamesAMissingDatabase)
+{
+    if (!kvtest::PostgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL cluster";
+    kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::PostgreSQL);
+    const std::string host = GetDataSourceValue(db.dsn, "Servername");
+    const int port = std::atoi(GetDataSourceValue(db.dsn, "Port").c_str());
+    std::string reason;
+    EXPECT_TRUE(TestPostgresConnection(host, port, db.name, db.user, "{egal;}=x", reason)) << reason;
+    EXPECT_FALSE(TestPostgresConnection(host, port, "gibt_es_nicht", db.user, "", reason));
+    EXPECT_NE(reason.find("gibt_es_nicht"), std::string::npos) << reason;
+    kvtest::DropTestDatabase(db);
+}
+
 } // namespace

@@ -1,8 +1,7 @@
 // The program log and the error reports: file name and place, banners, line format, the log's own
-// failures in the error record, and what a report records, logs and hands to the error box.
+// failures in the error record, what a report records, logs and hands to the error box, and the
+// passwords masked in what is logged.
 #include "kalvor/shell/ProgramLog.h"
-
-#include "kalvor/shell/TextHelpers.h"
 
 #include "ShellTestSupport.h"
 
@@ -219,6 +218,21 @@ TEST_F(ProgramLogTest, PasswordsNeverReachTheLog)
     const std::string text = shelltest::ReadText(logFolder / "Kalvor07.log");
     EXPECT_EQ(text.find("Streng-Geheim"), std::string::npos) << text;
     EXPECT_NE(text.find("PWD=***"), std::string::npos);
+}
+
+TEST(MaskPasswordsTest, HidesAssignedValues)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"DSN=KALV_LOCAL;UID=admin;PWD=geheim;", "DSN=KALV_LOCAL;UID=admin;PWD=***;"},
+        {"pwd={a;b}", "pwd=***"},
+        {"UPDATE Sys_Users SET Password = 'it''s', MustChangePassword = 0",
+         "UPDATE Sys_Users SET Password = ***, MustChangePassword = 0"},
+        {"WHERE pid = 3 AND password='x'", "WHERE pid = 3 AND password=***"},
+        {"Passwort falsch", "Passwort falsch"},
+        {"MustChangePassword = 1", "MustChangePassword = 1"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(MaskPasswords(text), masked) << text;
 }
 
 } // namespace

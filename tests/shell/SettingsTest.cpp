@@ -3,8 +3,7 @@
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/StoredPassword.h"
-#include "kalvor/shell/Registry.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
 #include "ShellTestSupport.h"

@@ -17,9 +17,8 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ProgramLog.h"
-#include "kalvor/shell/Registry.h"
 #include "kalvor/shell/Settings.h"
-#include "kalvor/shell/TextHelpers.h"
+#include "kalvor/shell/Trace.h"
 #include "kalvor/shell/UserSessions.h"
 #include "kalvor/shell/UserViews.h"
 
@@ -29,6 +28,7 @@
 #include "dblib/SqlText.h"
 #include "dblib/StoredPassword.h"
 #include "platform/NamedMutex.h"
+#include "platform/Registry.h"
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"

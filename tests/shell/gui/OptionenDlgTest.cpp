@@ -4,11 +4,11 @@
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 #include "kalvor/shell/OptionenDlg.h"
-#include "kalvor/shell/Registry.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/Lodriner.h"
 #include "dblib/StoredPassword.h"
+#include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
 #include "../ShellTestSupport.h"

@@ -14,7 +14,6 @@
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
-#include "kalvor/shell/Registry.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/SynchronisationDlg.h"
 
@@ -23,6 +22,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlText.h"
 #include "platform/NamedMutex.h"
+#include "platform/Registry.h"
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"

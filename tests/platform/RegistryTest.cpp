@@ -1,20 +1,20 @@
 // CRegistry over the store: "(not set)" for empty texts, fixed fallbacks with a sticky error flag, key
 // paths joined from key and section, the 1024-byte text buffer, and a damaged store told apart.
-#include "kalvor/shell/Registry.h"
+#include "platform/Registry.h"
 
 #include "platform/RegistryStore.h"
 
-#include "ShellTestSupport.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RegistryTest : public shelltest::ShellTest {
+class RegistryTest : public platformtest::PrivateWorldTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        PrivateWorldTest::SetUp();
         registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
     }
 
@@ -116,7 +116,7 @@ TEST_F(RegistryTest, NoRootKeyAndUnwritableStoreSetTheFlag)
 
 TEST_F(RegistryTest, DamagedStoreReadsAsMissingAndNamesTheProblem)
 {
-    shelltest::WriteText(machineStore, "[software\\Quorvex\\Kalvor\\Common]\nAskMode=d:zwei\n");
+    platformtest::WriteText(machineStore, "[software\\Quorvex\\Kalvor\\Common]\nAskMode=d:zwei\n");
     EXPECT_EQ(registry.ReadNumber("Common", "AskMode"), -1);
     EXPECT_EQ(registry.TakeError(), 1);
     EXPECT_NE(registry.GetStoreProblem().Str().find("beschädigt"), std::string::npos) << registry.GetStoreProblem().Str();

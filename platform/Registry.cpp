@@ -1,4 +1,4 @@
-#include "kalvor/shell/Registry.h"
+#include "platform/Registry.h"
 
 #include "platform/RegistryStore.h"
 

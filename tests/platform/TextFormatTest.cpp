@@ -1,22 +1,14 @@
-// Number and date texts, the string table, date texts of lists and their sort order, rounding, the
-// trace file.
-#include "kalvor/shell/TextHelpers.h"
-
-#include "kalvor/shell/Registry.h"
-#include "kalvor/shell/Settings.h"
-
-#include "ShellTestSupport.h"
+// Number and date texts, date texts of lists and their sort order, rounding.
+#include "platform/TextFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
-
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-TEST(TextHelpersTest, NumbersAndDatesFormat)
+TEST(TextFormatTest, NumbersAndDatesFormat)
 {
     EXPECT_EQ(IntToStr(-1), "-1");
     EXPECT_EQ(IntToStr(0), "0");
@@ -35,23 +27,12 @@ TEST(TextHelpersTest, NumbersAndDatesFormat)
     EXPECT_EQ(DatePtrToStr(&date), "31.12.1999");
 }
 
-TEST(TextHelpersTest, LoadStrReadsTheStringTable)
-{
-    EXPECT_EQ(LoadStr(61217), "FEHLER");
-    EXPECT_EQ(LoadStr(61220), "Es konnten keine Daten aus der Tabelle gelesen werden: ");
-    EXPECT_EQ(LoadStr(61222), "Tabelle konnte nicht gelöscht werden");
-    EXPECT_EQ(LoadStr(61234), "Eingegebener Wert muss numerisch und > 0  sein");
-    EXPECT_EQ(LoadStr(57600), "Erstellt ein neues Dokument.\nNeu");
-    EXPECT_EQ(LoadStr(61219), "Text konnte nicht geladen werden!");
-    EXPECT_EQ(LoadStr(0), "Text konnte nicht geladen werden!");
-}
-
 struct ParseCase {
     const char* text;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0; // year 0: invalid
 };
 
-TEST(TextHelpersTest, ParseDateTimeReadsByPosition)
+TEST(TextFormatTest, ParseDateTimeReadsByPosition)
 {
     const ParseCase cases[] = {
         {"05.03.2008 14:25:36", 2008, 3, 5, 14, 25, 36},
@@ -78,7 +59,7 @@ TEST(TextHelpersTest, ParseDateTimeReadsByPosition)
     }
 }
 
-TEST(TextHelpersTest, CompareDateStringsIsAStrictWeakOrder)
+TEST(TextFormatTest, CompareDateStringsIsAStrictWeakOrder)
 {
     const CString texts[] = {
         "01.01.2020",          "01.01.2020 00:00:00", "31.12.2019 23:59:59", "02.01.2020 08:00:00",
@@ -119,80 +100,11 @@ TEST(TextHelpersTest, CompareDateStringsIsAStrictWeakOrder)
     EXPECT_EQ(sorted.front(), "15.06.2021");
 }
 
-TEST(TextHelpersTest, Round2RoundsHalvesUp)
+TEST(TextFormatTest, Round2RoundsHalvesUp)
 {
     const std::pair<double, double> cases[] = {{2.125, 2.13}, {-0.125, -0.12}, {1.0, 1.0}, {0.004, 0.0}, {-2.5, -2.5}};
     for (const auto& [value, expected] : cases)
         EXPECT_DOUBLE_EQ(Round2(value), expected) << value;
-}
-
-TEST(TextHelpersTest, MaskPasswordsHidesAssignedValues)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"DSN=KALV_LOCAL;UID=admin;PWD=geheim;", "DSN=KALV_LOCAL;UID=admin;PWD=***;"},
-        {"pwd={a;b}", "pwd=***"},
-        {"UPDATE Sys_Users SET Password = 'it''s', MustChangePassword = 0",
-         "UPDATE Sys_Users SET Password = ***, MustChangePassword = 0"},
-        {"WHERE pid = 3 AND password='x'", "WHERE pid = 3 AND password=***"},
-        {"Passwort falsch", "Passwort falsch"},
-        {"MustChangePassword = 1", "MustChangePassword = 1"},
-    };
-    for (const auto& [text, masked] : cases)
-        EXPECT_EQ(MaskPasswords(text), masked) << text;
-}
-
-class TraceFileTest : public shelltest::ShellTest {
-protected:
-    void TearDown() override
-    {
-        g_bTrace = true;
-        CloseTraceFile();
-        g_bTrace = false;
-    }
-};
-
-TEST_F(TraceFileTest, TraceGoesToThePrivateTempFolderOnlyWhileSwitchedOn)
-{
-    g_bTrace = true;
-    const CString name = OpenTraceFile();
-    ASSERT_EQ(name.Str(), (folder / "tmp" / ("kalvor-" + std::to_string(::getuid())) / "KV_Error.Prot").string());
-    TraceLine("Gestzter Dezimalpunkt = . \n");
-    TraceLine("DSN=x;PWD=geheim");
-    g_bTrace = false;
-    TraceLine("nicht geschrieben");
-    CloseTraceFile(); // switch off: stays open
-    g_bTrace = true;
-    TraceLine("zuletzt");
-    CloseTraceFile();
-    TraceLine("nach dem Schließen");
-
-    EXPECT_EQ(shelltest::ReadText(name.Str()), "Gestzter Dezimalpunkt = . \n\nDSN=x;PWD=***\nzuletzt\n");
-    struct stat st {};
-    ASSERT_EQ(::stat(name.GetString(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-}
-
-TEST_F(TraceFileTest, TracePathIsAUserSettingAndAMissingFolderOnlyTurnsItOff)
-{
-    CRegistry user;
-    user.SetKey(HKEY_CURRENT_USER, kSettingsKey);
-    user.WriteString("Common", "TraceFile", CString((folder / "missing" / "trace.txt").string()));
-    g_bTrace = true;
-    EXPECT_EQ(OpenTraceFile(), "");
-    TraceLine("nirgends");
-
-    const std::string target = (folder / "trace.txt").string();
-    user.WriteString("Common", "TraceFile", CString(target));
-    shelltest::WriteText(target, "alter Inhalt");
-    EXPECT_EQ(OpenTraceFile(), CString(target));
-    TraceLine("neu");
-    CloseTraceFile();
-    EXPECT_EQ(shelltest::ReadText(target), "neu\n");
-
-    std::filesystem::remove(target);
-    std::filesystem::create_symlink(folder / "victim", target);
-    EXPECT_EQ(OpenTraceFile(), "") << "a link at the path is refused";
-    EXPECT_FALSE(std::filesystem::exists(folder / "victim"));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // readable store, and two processes writing at once both keep their values.
 #include "platform/RegistryStore.h"
 
-#include "ShellTestSupport.h"
+#include "PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using shelltest::ReadText;
-using shelltest::WriteText;
+using platformtest::ReadText;
+using platformtest::WriteText;
 
 namespace {
 
 constexpr const char* kKey = "software\\Quorvex\\Kalvor\\Common";
 
-class RegistryStoreTest : public shelltest::ShellTest {
+class RegistryStoreTest : public platformtest::PrivateWorldTest {
 protected:
     RegistryStore Store() const { return RegistryStore(machineStore, RegistryScope::Machine); }
 
