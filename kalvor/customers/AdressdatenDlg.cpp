@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <string>
@@ -49,16 +48,6 @@ CAdressdatenDlg::CAdressdatenDlg(QWidget* parent)
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
     layout->addLayout(buttons);
-}
-
-void CAdressdatenDlg::showEvent(QShowEvent* event)
-{
-    // The caller sets the pid after constructing the dialog: the person is read when it is first shown.
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
 }
 
 void CAdressdatenDlg::OnInitDialog()

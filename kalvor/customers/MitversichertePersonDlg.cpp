@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,17 +135,6 @@ CMitversichertePersonDlg::CMitversichertePersonDlg(QWidget* parent)
     layout->addWidget(frames.adresseFrame);
     layout->addWidget(zusatz);
     layout->addLayout(buttons);
-}
-
-void CMitversichertePersonDlg::showEvent(QShowEvent* event)
-{
-    // The caller sets the contract and the names after constructing the dialog: they are read when it
-    // is first shown.
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------------------

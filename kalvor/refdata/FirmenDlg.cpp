@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace refdata {
@@ -130,15 +129,6 @@ short CFirmenDlg::DeleteFirma(int fid, int id)
     if (!failedRead.empty())
         ShowReadError(isVisible() ? this : nullptr, ToQ(failedRead));
     return code;
-}
-
-void CFirmenDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
 }
 
 void CFirmenDlg::OnInitDialog()
@@ -296,7 +286,7 @@ void CFirmenDlg::StoreFirma()
 
 void CFirmenDlg::done(int result)
 {
-    if (m_initialised && !m_closing) {
+    if (IsInitialised() && !m_closing) {
         m_closing = true;
         StoreFirma();
     }
@@ -305,7 +295,7 @@ void CFirmenDlg::done(int result)
 
 bool CFirmenDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && m_initialised && !m_closing &&
+    if (event->type() == QEvent::FocusOut && IsInitialised() && !m_closing &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         if (watched == m_firma1 || watched == m_firma2)
             OnKillfocusName();

@@ -58,13 +58,12 @@ public:
     int GetRowState() const { return m_nRowState; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
     // Stores the company on every way out (OK, Escape, the close box) before the dialog ends.
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnInitDialog();
     void FillList();
     void LoadFirma();
     void OnSelchangeCompany(int index);
@@ -84,7 +83,6 @@ private:
 
     CCompanyService m_service;
     int m_nRowState = kRowStateNew;
-    bool m_initialised = false;
     bool m_closing = false;
 
     QComboBox* m_firmen = nullptr;
