@@ -1,6 +1,7 @@
 #include "kalvor/customers/AdressdatenDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AddressService.h"
 #include "kalvor/addresses/AdressePanel.h"
@@ -12,7 +13,6 @@
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/TextHelpers.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,16 +38,10 @@ CAdressdatenDlg::CAdressdatenDlg(QWidget* parent)
     connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
     connect(loeschen, &QPushButton::clicked, this, &CAdressdatenDlg::OnLoeschen);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    buttons->addWidget(abbrechen);
-    buttons->addStretch();
-    buttons->addWidget(loeschen);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({ok, nullptr, abbrechen, nullptr, loeschen}));
 }
 
 void CAdressdatenDlg::OnInitDialog()
