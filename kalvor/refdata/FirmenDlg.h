@@ -26,6 +26,7 @@
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;
+class CFirmenFelderPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -87,11 +88,7 @@ private:
 
     QComboBox* m_firmen = nullptr;
     QLabel* m_gruppe = nullptr;
-    QLineEdit* m_firma1 = nullptr;
-    QLineEdit* m_firma2 = nullptr;
-    QLineEdit* m_telefon = nullptr;
-    QLineEdit* m_fax = nullptr;
-    QLineEdit* m_email = nullptr;
+    CFirmenFelderPanel* m_felder = nullptr;
     QLabel* m_vgkzLabel = nullptr;
     QLineEdit* m_vgkz = nullptr;
     CAdressePanel* m_adresse = nullptr;
