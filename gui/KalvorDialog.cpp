@@ -1,6 +1,7 @@
 #include "gui/KalvorDialog.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -30,6 +31,21 @@ CKalvorDialog::CKalvorDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     IgnoreEnterKey(this);
+}
+
+void CKalvorDialog::showEvent(QShowEvent* event)
+{
+    // A spontaneous show is the window coming back from being minimised: what the user typed stays.
+    if (!event->spontaneous() && (!m_bInitialised || InitOnEveryShow())) {
+        // QDialog's show step centres the dialog over its parent (unless the program placed it itself).
+        // Run once before the initialisation, it gives a message box of the initialisation the place
+        // the dialog will stand at; a dialog not placed yet stands in the screen's corner.
+        QDialog::showEvent(event);
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    // And after it, so the dialog is centred with the size the initialisation left it.
+    QDialog::showEvent(event);
 }
 
 void IgnoreEnterKey(QWidget* widget)

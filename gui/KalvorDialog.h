@@ -2,13 +2,36 @@
 // Enter in a form triggers nothing: the program's forms are filled field by field, and a Return typed to
 // end a field must not press OK (or whatever button a style makes the default) and save or close half-
 // filled. A focused push button still answers Return and Space; Escape still rejects a dialog.
+//
+// Initialisation: a caller makes a dialog, then sets its public members (a pid, a mode), then runs it. So
+// a dialog reads its data not in the constructor but in OnInitDialog, which the base calls at the first
+// show that the program asks for (a window coming back from being minimised is no such show). The hook
+// runs before QDialog's own show step has the last word: the dialog ends up centred over its parent with
+// the size the initialisation gave it. A message box the initialisation opens comes up before the
+// dialog is on screen (Qt maps the window only after the show event), centred where the dialog will
+// stand. A dialog that refills each time it is shown says so with InitOnEveryShow.
 #include <QDialog>
+
+class QShowEvent;
 
 // A dialog whose Return and Enter keys do nothing unless a push button has the focus.
 class CKalvorDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CKalvorDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+
+protected:
+    // Reads what the dialog shows; see above for when it runs.
+    virtual void OnInitDialog() {}
+    // True: OnInitDialog runs at every show the program asks for, not only the first.
+    virtual bool InitOnEveryShow() const { return false; }
+    // True from the moment the first OnInitDialog starts (so also while it runs).
+    bool IsInitialised() const { return m_bInitialised; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_bInitialised = false;
 };
 
 // The same rule for a page or panel placed into some other window: Return and Enter that reach the widget

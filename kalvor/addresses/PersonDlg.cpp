@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 CPersonDlg::CPersonDlg(QWidget* parent)
@@ -37,15 +36,6 @@ CPersonDlg::CPersonDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
-}
-
-void CPersonDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
 }
 
 void CPersonDlg::OnInitDialog()

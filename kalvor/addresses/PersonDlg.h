@@ -32,14 +32,12 @@ public:
     CPersonPanel* Panel() const { return m_panel; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     void OnOK();
     void OnLoeschen();
     void CopyOutputs();
 
     CPersonPanel* m_panel;
-    bool m_initialised = false;
 };

@@ -1,6 +1,7 @@
 #include "kalvor/customers/AdressdatenDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AddressService.h"
 #include "kalvor/addresses/AdressePanel.h"
@@ -10,11 +11,9 @@
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <string>
@@ -37,26 +36,10 @@ CAdressdatenDlg::CAdressdatenDlg(QWidget* parent)
     connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
     connect(loeschen, &QPushButton::clicked, this, &CAdressdatenDlg::OnLoeschen);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    buttons->addWidget(abbrechen);
-    buttons->addStretch();
-    buttons->addWidget(loeschen);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
-    layout->addLayout(buttons);
-}
-
-void CAdressdatenDlg::showEvent(QShowEvent* event)
-{
-    // The caller sets the pid after constructing the dialog: the person is read when it is first shown.
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
+    layout->addLayout(NewButtonRow({ok, nullptr, abbrechen, nullptr, loeschen}));
 }
 
 void CAdressdatenDlg::OnInitDialog()

@@ -43,10 +43,9 @@ public:
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     void OnOK();
     void OnLoeschen();
     // Deletes the customers of person pid through the customer list; false (after saying so) when one
@@ -56,5 +55,4 @@ private:
 
     CPersonPanel* m_person;
     CAdressePanel* m_adresse;
-    bool m_initialised = false;
 };

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <string>
@@ -119,15 +118,6 @@ CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
     resize(1100, 640);
-}
-
-void CAdresslisteDlg::showEvent(QShowEvent* event)
-{
-    CKalvorDialog::showEvent(event);
-    if (!m_bInitialised && !event->spontaneous()) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
 }
 
 void CAdresslisteDlg::OnInitDialog()

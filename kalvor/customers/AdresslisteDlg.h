@@ -63,10 +63,9 @@ public:
     CFlexGrid* Grid() const { return m_grid; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     void FillAdressliste();
     void ReapplySort();
     void SelectCurrentRow();
@@ -100,5 +99,4 @@ private:
     long m_nMouseCol = kNachname;
     // The last grid row written by the fill (0: none).
     long m_nLastRow = 0;
-    bool m_bInitialised = false;
 };

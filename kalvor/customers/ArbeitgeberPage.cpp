@@ -1,19 +1,18 @@
 #include "kalvor/customers/ArbeitgeberPage.h"
 
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
+#include "kalvor/addresses/FirmenFelderPanel.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -54,34 +53,14 @@ QWidget* CArbeitgeberPage::OnCreate(QWidget* parent)
     m_firmen->setMaxVisibleItems(15);
     QObject::connect(m_firmen, &QComboBox::activated, page, [this](int index) { OnSelchangeFirma(index); });
 
-    auto* adressdaten = new QGroupBox(QStringLiteral("Adressdaten"), page);
-    adressdaten->setObjectName("adressdaten");
-    m_firma1 = NewEdit(adressdaten, "firma1");
-    m_firma2 = NewEdit(adressdaten, "firma2");
-    m_telefon = NewEdit(adressdaten, "telefon");
-    m_fax = NewEdit(adressdaten, "fax");
-    m_email = NewEdit(adressdaten, "email");
+    auto* adressdaten = NewGroup(page, QStringLiteral("Adressdaten"), "adressdaten");
+    m_felder = new CFirmenFelderPanel(adressdaten);
     m_adresse = new CAdressePanel(adressdaten);
-    auto* fields = new QGridLayout;
-    int row = 0;
-    const auto addRow = [&](const QString& label, QWidget* field) {
-        auto* text = new QLabel(label, adressdaten);
-        text->setBuddy(field);
-        fields->addWidget(text, row, 0);
-        fields->addWidget(field, row, 1);
-        ++row;
-    };
-    addRow(QStringLiteral("Firma1"), m_firma1);
-    addRow(QStringLiteral("Firma2"), m_firma2);
-    addRow(QStringLiteral("Telefon"), m_telefon);
-    addRow(QStringLiteral("Fax"), m_fax);
-    addRow(QStringLiteral("email:"), m_email);
     auto* adressLayout = new QVBoxLayout(adressdaten);
-    adressLayout->addLayout(fields);
+    adressLayout->addWidget(m_felder);
     adressLayout->addWidget(m_adresse);
 
-    auto* ansprechpartner = new QGroupBox(QStringLiteral("Ansprechpartner"), page);
-    ansprechpartner->setObjectName("ansprechpartner");
+    auto* ansprechpartner = NewGroup(page, QStringLiteral("Ansprechpartner"), "ansprechpartner");
     m_ansprechpartner = new CAnsprechpartnerPanel(ansprechpartner);
     m_neuAnsprechpartner = NewButton(ansprechpartner, QStringLiteral("Neu..."), "neuAnsprechpartner");
     m_bearbeitenAnsprechpartner =
@@ -91,49 +70,29 @@ QWidget* CArbeitgeberPage::OnCreate(QWidget* parent)
     QObject::connect(m_bearbeitenAnsprechpartner, &QPushButton::clicked, page,
                      [this] { OnAnsprechpartnerBearbeiten(); });
     QObject::connect(m_loeschenAnsprechpartner, &QPushButton::clicked, page, [this] { OnAnsprechpartnerLoeschen(); });
-    auto* contactButtons = new QHBoxLayout;
-    contactButtons->addWidget(m_neuAnsprechpartner);
-    contactButtons->addWidget(m_bearbeitenAnsprechpartner);
-    contactButtons->addWidget(m_loeschenAnsprechpartner);
-    contactButtons->addStretch();
     auto* contactLayout = new QVBoxLayout(ansprechpartner);
     contactLayout->addWidget(m_ansprechpartner, 1);
-    contactLayout->addLayout(contactButtons);
+    contactLayout->addLayout(
+        NewButtonRow({m_neuAnsprechpartner, m_bearbeitenAnsprechpartner, m_loeschenAnsprechpartner, nullptr}));
 
-    auto* bankverbindungen = new QGroupBox(QStringLiteral("Bankverbindungen"), page);
+    auto* bankverbindungen = NewGroup(page, QStringLiteral("Bankverbindungen"));
     m_kontonr = NewEdit(bankverbindungen, "kontonr");
     m_blz = NewEdit(bankverbindungen, "blz");
     m_bank = NewEdit(bankverbindungen, "bank");
-    auto* bankLayout = new QGridLayout(bankverbindungen);
-    int column = 0;
-    for (const auto& [label, field] : {std::pair<QString, QLineEdit*>{QStringLiteral("Kontonr:"), m_kontonr},
-                                       {QStringLiteral("BLZ"), m_blz},
-                                       {QStringLiteral("Bank"), m_bank}}) {
-        auto* text = new QLabel(label, bankverbindungen);
-        text->setBuddy(field);
-        bankLayout->addWidget(text, 0, column);
-        bankLayout->addWidget(field, 1, column);
-        ++column;
-    }
+    CFormGrid::On(bankverbindungen)
+        .AddColumns({{QStringLiteral("Kontonr:"), m_kontonr}, {QStringLiteral("BLZ"), m_blz},
+                     {QStringLiteral("Bank"), m_bank}});
 
     m_arbeitgeberLoeschen = NewButton(page, QStringLiteral("Löschen der Arbeitgeber Daten"), "arbeitgeberLoeschen");
     QObject::connect(m_arbeitgeberLoeschen, &QPushButton::clicked, page, [this] { OnArbeitgeberLoeschen(); });
     EnableButtons(false);
 
-    auto* top = new QHBoxLayout;
-    auto* firmenLabel = new QLabel(QStringLiteral("Firmen"), page);
-    firmenLabel->setBuddy(m_firmen);
-    top->addWidget(firmenLabel);
-    top->addWidget(m_firmen, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(m_arbeitgeberLoeschen);
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(top);
+    layout->addLayout(NewFieldStrip(page, {{QStringLiteral("Firmen"), m_firmen}}));
     layout->addWidget(adressdaten);
     layout->addWidget(ansprechpartner, 1);
     layout->addWidget(bankverbindungen);
-    layout->addLayout(bottom);
+    layout->addLayout(NewButtonRow({nullptr, m_arbeitgeberLoeschen}));
     return page;
 }
 
@@ -148,7 +107,7 @@ SFirmendaten CArbeitgeberPage::Firma() const
 {
     // The page keeps ordinary companies only: a company it inserts is of kind 0, and it never writes the
     // kind of a stored one.
-    return SFirmendaten{Std(m_firma1), Std(m_firma2), Std(m_telefon), Std(m_fax), Std(m_email), m_nId, 0};
+    return m_felder->Firma(m_nId, 0);
 }
 
 SArbeitgeber CArbeitgeberPage::Bank() const
@@ -158,11 +117,7 @@ SArbeitgeber CArbeitgeberPage::Bank() const
 
 void CArbeitgeberPage::ShowFirma(const SFirmendaten& firma)
 {
-    m_firma1->setText(ToQ(firma.firma1));
-    m_firma2->setText(ToQ(firma.firma2));
-    m_telefon->setText(ToQ(firma.telefon));
-    m_fax->setText(ToQ(firma.fax));
-    m_email->setText(ToQ(firma.email));
+    m_felder->ShowFirma(firma);
 }
 
 void CArbeitgeberPage::ShowBank(const SArbeitgeber& bank)

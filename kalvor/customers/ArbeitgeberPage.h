@@ -24,6 +24,7 @@
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;
+class CFirmenFelderPanel;
 class CRefComboBox;
 class QLineEdit;
 class QPushButton;
@@ -81,11 +82,7 @@ private:
 
     // The controls, valid while the window exists.
     CRefComboBox* m_firmen = nullptr;
-    QLineEdit* m_firma1 = nullptr;
-    QLineEdit* m_firma2 = nullptr;
-    QLineEdit* m_telefon = nullptr;
-    QLineEdit* m_fax = nullptr;
-    QLineEdit* m_email = nullptr;
+    CFirmenFelderPanel* m_felder = nullptr;
     CAdressePanel* m_adresse = nullptr;
     CAnsprechpartnerPanel* m_ansprechpartner = nullptr;
     QPushButton* m_neuAnsprechpartner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -91,40 +91,26 @@ QWidget* CKundendatenPage::OnCreate(QWidget* parent)
     m_nationalitaet = NewCombo<CRefComboBox>(page, "nationalitaet");
     m_beruf = NewEdit(page, "beruf");
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(NewLabel(page, QStringLiteral("Kundennummer"), m_kundennummer));
-    top->addWidget(m_kundennummer, 1);
-    top->addSpacing(12);
-    top->addWidget(NewLabel(page, QStringLiteral("Betreuer"), m_betreuer));
-    top->addWidget(m_betreuer, 2);
+    QHBoxLayout* top = NewFieldStrip(page, {{QStringLiteral("Kundennummer"), m_kundennummer, 1},
+                                            {QStringLiteral("Betreuer"), m_betreuer, 2}});
 
-    auto* grid = new QGridLayout;
-    int row = 0;
-    const auto addRow = [&](const std::vector<std::pair<QString, QWidget*>>& cells) {
-        for (int col = 0; col < static_cast<int>(cells.size()); ++col) {
-            grid->addWidget(NewLabel(page, cells[col].first, cells[col].second), row, col);
-            grid->addWidget(cells[col].second, row + 1, col);
-        }
-        row += 2;
-    };
-    addRow({{QStringLiteral("Kontonr."), m_kontonr}, {QStringLiteral("BLZ"), m_blz}, {QStringLiteral("Bank"), m_bank}});
-    addRow(
+    CFormGrid grid(page);
+    grid.AddColumns({{QStringLiteral("Kontonr."), m_kontonr}, {QStringLiteral("BLZ"), m_blz}, {QStringLiteral("Bank"), m_bank}});
+    grid.AddColumns(
         {{QStringLiteral("Kontonr."), m_kontonr2}, {QStringLiteral("BLZ"), m_blz2}, {QStringLiteral("Bank"), m_bank2}});
-    addRow({{QStringLiteral("Geburtstag"), m_geburtstag},
-            {QStringLiteral("Kundenart"), m_kundenart},
-            {QStringLiteral("Arbeitsverhältnis"), m_arbeitsverhaeltnis}});
-    addRow({{QStringLiteral("Familienstand"), m_familienstand},
-            {QStringLiteral("Nationalität"), m_nationalitaet},
-            {QStringLiteral("Beruf"), m_beruf}});
-    grid->setColumnStretch(0, 2);
-    grid->setColumnStretch(1, 2);
-    grid->setColumnStretch(2, 3);
+    grid.AddColumns({{QStringLiteral("Geburtstag"), m_geburtstag},
+                     {QStringLiteral("Kundenart"), m_kundenart},
+                     {QStringLiteral("Arbeitsverhältnis"), m_arbeitsverhaeltnis}});
+    grid.AddColumns({{QStringLiteral("Familienstand"), m_familienstand},
+                     {QStringLiteral("Nationalität"), m_nationalitaet},
+                     {QStringLiteral("Beruf"), m_beruf}});
+    grid.SetColumnStretches({2, 2, 3});
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
-    layout->addLayout(grid);
+    layout->addLayout(grid.Layout());
     layout->addStretch();
     return page;
 }

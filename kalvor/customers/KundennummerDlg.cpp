@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,15 +62,6 @@ CKundennummerDlg::CKundennummerDlg(QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
     setMinimumWidth(245);
-}
-
-void CKundennummerDlg::showEvent(QShowEvent* event)
-{
-    CKalvorDialog::showEvent(event);
-    if (!m_bInitialised && !event->spontaneous()) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
 }
 
 void CKundennummerDlg::OnInitDialog()

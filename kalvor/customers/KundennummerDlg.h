@@ -37,12 +37,11 @@ public:
     int m_nKundenMax = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Reads the counter, fills the fields and shows or hides the block end.
+    void OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Reads the counter, fills the fields and shows or hides the block end.
-    void OnInitDialog();
     // Leaving the counter field: says at once what "OK" would refuse.
     void OnKillFocusKundennummer();
     void OnOK();
@@ -60,6 +59,5 @@ private:
     QLineEdit* m_editKundenMax;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    bool m_bInitialised = false;
     bool m_bChecking = false;
 };

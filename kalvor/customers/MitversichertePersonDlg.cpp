@@ -2,6 +2,7 @@
 
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
 #include "kalvor/addresses/AdressePanel.h"
@@ -13,14 +14,11 @@
 #include "dblib/SqlText.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -70,8 +68,7 @@ CMitversichertePersonDlg::CMitversichertePersonDlg(QWidget* parent)
     m_person = frames.person;
     m_adresse = frames.adresse;
 
-    auto* zusatz = new QGroupBox(QStringLiteral("Zusatzdaten"), this);
-    zusatz->setObjectName("zusatzdaten");
+    auto* zusatz = NewGroup(this, QStringLiteral("Zusatzdaten"), "zusatzdaten");
     m_familienstand = NewCombo<QComboBox>(zusatz, "familienstand");
     for (const char* entry : kFamilienstaende)
         m_familienstand->addItem(ToQ(entry));
@@ -88,33 +85,21 @@ CMitversichertePersonDlg::CMitversichertePersonDlg(QWidget* parent)
     m_blz = NewEdit(zusatz, "blz");
     m_bank = NewEdit(zusatz, "bank");
 
-    auto* grid = new QGridLayout(zusatz);
-    const auto addRow = [&](int row, std::initializer_list<std::pair<QString, QWidget*>> cells) {
-        int col = 0;
-        for (const auto& [text, widget] : cells) {
-            grid->addWidget(NewLabel(zusatz, text, widget), row, col);
-            grid->addWidget(widget, row + 1, col, 1, widget == m_bank ? 2 : 1);
-            ++col;
-        }
-    };
-    addRow(0, {{QStringLiteral("Familienstand"), m_familienstand},
-               {QStringLiteral("Nationalität"), m_nationalitaet},
-               {QStringLiteral("Arbeitsverhältnis"), m_arbeitsverhaeltnis},
-               {QStringLiteral("Geburtstag"), m_geburtstag}});
-    addRow(2, {{QStringLiteral("Gelernter Beruf"), m_gelBeruf},
-               {QStringLiteral("Derzeitiger Beruf"), m_derzBeruf},
-               {QStringLiteral("Branche"), m_branche},
-               {QStringLiteral("Funktion"), m_funktion}});
-    addRow(4, {{QStringLiteral("Kontonr."), m_konto}, {QStringLiteral("BLZ"), m_blz}, {QStringLiteral("Bank"), m_bank}});
-    for (int col = 0; col < 4; ++col)
-        grid->setColumnStretch(col, 1);
+    CFormGrid grid = CFormGrid::On(zusatz);
+    grid.AddColumns({{QStringLiteral("Familienstand"), m_familienstand},
+                     {QStringLiteral("Nationalität"), m_nationalitaet},
+                     {QStringLiteral("Arbeitsverhältnis"), m_arbeitsverhaeltnis},
+                     {QStringLiteral("Geburtstag"), m_geburtstag}});
+    grid.AddColumns({{QStringLiteral("Gelernter Beruf"), m_gelBeruf},
+                     {QStringLiteral("Derzeitiger Beruf"), m_derzBeruf},
+                     {QStringLiteral("Branche"), m_branche},
+                     {QStringLiteral("Funktion"), m_funktion}});
+    grid.AddColumns(
+        {{QStringLiteral("Kontonr."), m_konto}, {QStringLiteral("BLZ"), m_blz}, {QStringLiteral("Bank"), m_bank, 2}});
+    grid.SetColumnStretches({1, 1, 1, 1});
 
-    auto* numbers = new QHBoxLayout;
-    numbers->addWidget(NewLabel(this, QStringLiteral("Versicherungsscheinnr:"), m_versnummer));
-    numbers->addWidget(m_versnummer, 1);
-    numbers->addSpacing(12);
-    numbers->addWidget(NewLabel(this, QStringLiteral("Kundennr"), m_kundennr));
-    numbers->addWidget(m_kundennr, 1);
+    QHBoxLayout* numbers = NewFieldStrip(this, {{QStringLiteral("Versicherungsscheinnr:"), m_versnummer},
+                                                {QStringLiteral("Kundennr"), m_kundennr}});
 
     auto* ok = NewButton(this, QStringLiteral("OK"), "ok");
     m_loeschen = NewButton(this, QStringLiteral("Löschen"), "loeschen");
@@ -122,30 +107,13 @@ CMitversichertePersonDlg::CMitversichertePersonDlg(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &CMitversichertePersonDlg::OnOK);
     connect(m_loeschen, &QPushButton::clicked, this, &CMitversichertePersonDlg::OnLoeschen);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ok);
-    buttons->addStretch();
-    buttons->addWidget(m_loeschen);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(numbers);
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
     layout->addWidget(zusatz);
-    layout->addLayout(buttons);
-}
-
-void CMitversichertePersonDlg::showEvent(QShowEvent* event)
-{
-    // The caller sets the contract and the names after constructing the dialog: they are read when it
-    // is first shown.
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
+    layout->addLayout(NewButtonRow({ok, nullptr, m_loeschen, nullptr, cancel}));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -57,10 +57,9 @@ public:
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     // Finds the row of the contract (and slot); the row state follows. The row's person, -1 for none.
     int FindRow();
     void LoadPerson(int pid);
@@ -73,7 +72,6 @@ private:
     short InsertMitversicherte(long* newId);
 
     int m_nRowState = kRowStateNew;
-    bool m_initialised = false;
     // The list positions shown after loading: an entry is written only when the user changed it.
     int m_loadedNationalitaet = 0;
     int m_loadedArbeit = -1;

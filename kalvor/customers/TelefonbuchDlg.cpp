@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,15 +88,6 @@ CTelefonbuchDlg::~CTelefonbuchDlg()
     if (theSettings.MAPI.Enable != 0) {
         m_mapi.Logoff();
         m_mapi.Unload();
-    }
-}
-
-void CTelefonbuchDlg::showEvent(QShowEvent* event)
-{
-    CKalvorDialog::showEvent(event);
-    if (!m_bInitialised && !event->spontaneous()) {
-        m_bInitialised = true;
-        OnInitDialog();
     }
 }
 

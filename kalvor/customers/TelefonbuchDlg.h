@@ -52,10 +52,9 @@ public:
     CFlexGrid* Grid() const { return m_grid; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     // The row of the requested entry; 0 when it is not listed.
     long LocateEntry() const;
     void SortByNachname();
@@ -72,5 +71,4 @@ private:
     QPushButton* m_email;
     QLabel* m_mailHinweis;
     CSimpleMAPI m_mapi;
-    bool m_bInitialised = false;
 };

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,15 +58,6 @@ CAuswahlBriefvorlagenDlg::CAuswahlBriefvorlagenDlg(QWidget* parent)
     layout->addWidget(notice);
     layout->addLayout(buttons);
     resize(760, 420);
-}
-
-void CAuswahlBriefvorlagenDlg::showEvent(QShowEvent* event)
-{
-    CKalvorDialog::showEvent(event);
-    if (!m_bInitialised && !event->spontaneous()) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
 }
 
 void CAuswahlBriefvorlagenDlg::OnInitDialog()

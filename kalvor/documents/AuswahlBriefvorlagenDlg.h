@@ -33,10 +33,9 @@ public:
     CFlexGrid* Grid() const { return m_grid; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
     // Registers the template files of the folder; false (after the read-failure box) when the
     // register cannot be written.
     bool RegisterTemplateFiles();
@@ -51,5 +50,4 @@ private:
     // The register row last listed.
     int m_nBrId = -1;
     long m_nRowCounter = 1;
-    bool m_bInitialised = false;
 };

@@ -1,15 +1,16 @@
 #include "kalvor/refdata/FirmenDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
+#include "kalvor/addresses/FirmenFelderPanel.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -17,16 +18,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
 
-std::string Std(const QLineEdit* edit)
+template <std::size_t N>
+bool Holds(const std::array<QLineEdit*, N>& edits, const QObject* object)
 {
-    return edit->text().toStdString();
+    return std::find(edits.begin(), edits.end(), object) != edits.end();
 }
 
 } // namespace
@@ -47,16 +50,13 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     m_gruppe->setObjectName("firmenGruppe");
     m_gruppe->setBuddy(m_firmen);
 
-    m_firma1 = NewEdit(this, "firma1");
-    m_firma2 = NewEdit(this, "firma2");
-    m_telefon = NewEdit(this, "telefon");
-    m_fax = NewEdit(this, "fax");
-    m_email = NewEdit(this, "email");
+    m_felder = new CFirmenFelderPanel(this);
     m_vgkz = NewEdit(this, "vgkz");
     m_vgkz->setValidator(new QIntValidator(0, 999999, m_vgkz));
     m_vgkzLabel = new QLabel(QStringLiteral("VGKZ"), this);
-    m_vgkzLabel->setBuddy(m_vgkz);
-    for (QLineEdit* edit : {m_firma1, m_firma2, m_telefon, m_fax, m_email})
+    for (QLineEdit* edit : m_felder->NameEdits())
+        edit->installEventFilter(this);
+    for (QLineEdit* edit : m_felder->DetailEdits())
         edit->installEventFilter(this);
 
     m_neu = NewButton(this, QStringLiteral("Neu"), "neu");
@@ -73,50 +73,26 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     connect(m_loeschenAnsprechpartner, &QPushButton::clicked, this, &CFirmenDlg::OnRemoveContact);
     connect(m_firmen, &QComboBox::activated, this, &CFirmenDlg::OnSelchangeCompany);
 
-    auto* fields = new QGridLayout;
-    int row = 0;
-    const auto addRow = [&](const QString& label, QWidget* field) {
-        auto* text = new QLabel(label, this);
-        text->setBuddy(field);
-        fields->addWidget(text, row, 0);
-        fields->addWidget(field, row, 1);
-        ++row;
-    };
-    addRow(QStringLiteral("Firma1"), m_firma1);
-    addRow(QStringLiteral("Firma2"), m_firma2);
-    addRow(QStringLiteral("Telefon"), m_telefon);
-    addRow(QStringLiteral("Fax"), m_fax);
-    addRow(QStringLiteral("email:"), m_email);
-    fields->addWidget(m_vgkzLabel, row, 0);
-    fields->addWidget(m_vgkz, row, 1);
+    // The insurers' key goes under the company fields, in their columns.
+    m_felder->AddRow(m_vgkzLabel, m_vgkz);
 
-    auto* adressdaten = new QGroupBox(QStringLiteral("Adressdaten"), this);
-    adressdaten->setObjectName("adressdaten");
+    auto* adressdaten = NewGroup(this, QStringLiteral("Adressdaten"), "adressdaten");
     auto* adressLayout = new QVBoxLayout(adressdaten);
-    adressLayout->addLayout(fields);
+    adressLayout->addWidget(m_felder);
 
-    auto* ansprechpartner = new QGroupBox(QStringLiteral("Anprechpartner"), this);
-    ansprechpartner->setObjectName("ansprechpartner");
-    auto* contactButtons = new QHBoxLayout;
-    contactButtons->addWidget(m_neuAnsprechpartner);
-    contactButtons->addWidget(m_bearbeitenAnsprechpartner);
-    contactButtons->addWidget(m_loeschenAnsprechpartner);
-    contactButtons->addStretch();
+    auto* ansprechpartner = NewGroup(this, QStringLiteral("Anprechpartner"), "ansprechpartner");
     auto* contactLayout = new QVBoxLayout(ansprechpartner);
-    contactLayout->addLayout(contactButtons);
+    contactLayout->addLayout(
+        NewButtonRow({m_neuAnsprechpartner, m_bearbeitenAnsprechpartner, m_loeschenAnsprechpartner, nullptr}));
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_gruppe);
     top->addWidget(m_firmen, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_neu);
-    buttons->addStretch();
-    buttons->addWidget(ok);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(adressdaten);
     layout->addWidget(ansprechpartner, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow({m_neu, nullptr, ok}));
 }
 
 CFirmenDlg::~CFirmenDlg() = default;
@@ -128,15 +104,6 @@ short CFirmenDlg::DeleteFirma(int fid, int id)
     if (!failedRead.empty())
         ShowReadError(isVisible() ? this : nullptr, ToQ(failedRead));
     return code;
-}
-
-void CFirmenDlg::showEvent(QShowEvent* event)
-{
-    if (!m_initialised && !event->spontaneous()) {
-        m_initialised = true;
-        OnInitDialog();
-    }
-    CKalvorDialog::showEvent(event);
 }
 
 void CFirmenDlg::OnInitDialog()
@@ -171,7 +138,7 @@ void CFirmenDlg::OnInitDialog()
         m_firmen->setCurrentIndex(-1);
         ShowFirma(SFirmendaten{"", "", "", "", "", m_nId, m_nVGkz});
     }
-    m_firma1->setFocus();
+    m_felder->Firma1()->setFocus();
 }
 
 void CFirmenDlg::FillList()
@@ -188,17 +155,13 @@ void CFirmenDlg::FillList()
 
 void CFirmenDlg::ShowFirma(const SFirmendaten& firma)
 {
-    m_firma1->setText(ToQ(firma.firma1));
-    m_firma2->setText(ToQ(firma.firma2));
-    m_telefon->setText(ToQ(firma.telefon));
-    m_fax->setText(ToQ(firma.fax));
-    m_email->setText(ToQ(firma.email));
+    m_felder->ShowFirma(firma);
     m_vgkz->setText(QString::number(firma.vgkz));
 }
 
 SFirmendaten CFirmenDlg::Shown() const
 {
-    SFirmendaten firma{Std(m_firma1), Std(m_firma2), Std(m_telefon), Std(m_fax), Std(m_email), m_nId, m_nVGkz};
+    SFirmendaten firma = m_felder->Firma(m_nId, m_nVGkz);
     if (m_nMode > 0) // the kind is shown and edited in the insurers' list only
         firma.vgkz = m_vgkz->text().toInt();
     return firma;
@@ -255,9 +218,9 @@ void CFirmenDlg::InsertFirma()
     m_nRowState = kRowStateExisting;
     m_adresse->SetOwner(SAdressOwner{-1, FId, -1});
     m_neu->setEnabled(true);
-    QString text = m_firma1->text();
-    if (!m_firma2->text().isEmpty())
-        text += " " + m_firma2->text();
+    QString text = m_felder->Firma1()->text();
+    if (!m_felder->Firma2()->text().isEmpty())
+        text += " " + m_felder->Firma2()->text();
     m_firmen->addItem(text, FId);
     m_firmen->setCurrentIndex(m_firmen->count() - 1);
 }
@@ -294,7 +257,7 @@ void CFirmenDlg::StoreFirma()
 
 void CFirmenDlg::done(int result)
 {
-    if (m_initialised && !m_closing) {
+    if (IsInitialised() && !m_closing) {
         m_closing = true;
         StoreFirma();
     }
@@ -303,11 +266,11 @@ void CFirmenDlg::done(int result)
 
 bool CFirmenDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && m_initialised && !m_closing &&
+    if (event->type() == QEvent::FocusOut && IsInitialised() && !m_closing &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-        if (watched == m_firma1 || watched == m_firma2)
+        if (Holds(m_felder->NameEdits(), watched))
             OnKillfocusName();
-        else if (watched == m_telefon || watched == m_fax || watched == m_email)
+        else if (Holds(m_felder->DetailEdits(), watched))
             OnKillfocusDetail();
     }
     return CKalvorDialog::eventFilter(watched, event);
@@ -345,7 +308,7 @@ void CFirmenDlg::OnNew()
     m_neuAnsprechpartner->setEnabled(false);
     EnableContactButtons(false);
     m_neu->setEnabled(false);
-    m_firma1->setFocus();
+    m_felder->Firma1()->setFocus();
 }
 
 void CFirmenDlg::OnNewContact()

@@ -23,6 +23,7 @@
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;
+class CFirmenFelderPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -53,13 +54,12 @@ public:
     int GetRowState() const { return m_nRowState; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
     // Stores the company on every way out (OK, Escape, the close box) before the dialog ends.
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnInitDialog();
     void FillList();
     void LoadFirma();
     void OnSelchangeCompany(int index);
@@ -79,16 +79,11 @@ private:
 
     CCompanyService m_service;
     int m_nRowState = kRowStateNew;
-    bool m_initialised = false;
     bool m_closing = false;
 
     QComboBox* m_firmen = nullptr;
     QLabel* m_gruppe = nullptr;
-    QLineEdit* m_firma1 = nullptr;
-    QLineEdit* m_firma2 = nullptr;
-    QLineEdit* m_telefon = nullptr;
-    QLineEdit* m_fax = nullptr;
-    QLineEdit* m_email = nullptr;
+    CFirmenFelderPanel* m_felder = nullptr;
     QLabel* m_vgkzLabel = nullptr;
     QLineEdit* m_vgkz = nullptr;
     CAdressePanel* m_adresse = nullptr;

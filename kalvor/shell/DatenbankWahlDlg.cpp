@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 namespace {
 
@@ -55,14 +54,6 @@ CDatenbankWahlDlg::CDatenbankWahlDlg(QWidget* parent)
     layout->addWidget(m_network, 1, 0);
     layout->addWidget(m_networkDsn, 1, 1);
     layout->addWidget(buttons, 2, 0, 1, 2);
-}
-
-void CDatenbankWahlDlg::showEvent(QShowEvent* event)
-{
-    // A spontaneous show is the window coming back from being minimised: the choice made stays.
-    if (!event->spontaneous())
-        OnInitDialog();
-    CKalvorDialog::showEvent(event);
 }
 
 void CDatenbankWahlDlg::OnInitDialog()

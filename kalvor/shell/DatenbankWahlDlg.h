@@ -21,10 +21,10 @@ public:
     CString m_strNetworkDsn;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
+    bool InitOnEveryShow() const override { return true; }
 
 private:
-    void OnInitDialog();
     void OnOK();
 
     QRadioButton* m_local;

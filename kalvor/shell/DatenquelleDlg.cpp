@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,11 +57,9 @@ CDatenquelleDlg::CDatenquelleDlg(QWidget* parent)
     resize(420, 300);
 }
 
-void CDatenquelleDlg::showEvent(QShowEvent* event)
+void CDatenquelleDlg::OnInitDialog()
 {
-    if (!event->spontaneous())
-        FillList();
-    CKalvorDialog::showEvent(event);
+    FillList();
 }
 
 void CDatenquelleDlg::FillList()

@@ -26,7 +26,8 @@ public:
     CString m_strUser;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
+    bool InitOnEveryShow() const override { return true; }
 
 private:
     void FillList();

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 CKundennummernReservierungDlg::CKundennummernReservierungDlg(QWidget* parent)
@@ -34,14 +33,11 @@ CKundennummernReservierungDlg::CKundennummernReservierungDlg(QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void CKundennummernReservierungDlg::showEvent(QShowEvent* event)
+void CKundennummernReservierungDlg::OnInitDialog()
 {
-    if (!event->spontaneous()) {
-        m_count->setText(ToQ(m_strCount));
-        m_count->selectAll();
-        m_count->setFocus();
-    }
-    CKalvorDialog::showEvent(event);
+    m_count->setText(ToQ(m_strCount));
+    m_count->selectAll();
+    m_count->setFocus();
 }
 
 void CKundennummernReservierungDlg::OnOK()

@@ -27,7 +27,8 @@ public:
     const CustomerNumberBlock& Block() const { return m_block; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
+    bool InitOnEveryShow() const override { return true; }
 
 private:
     void OnOK();

@@ -263,13 +263,6 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     connect(m_testNetwork, &QPushButton::clicked, this, &COptionenDlg::OnTestNetzwerk);
 }
 
-void COptionenDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        OnInitDialog();
-    CKalvorDialog::showEvent(event);
-}
-
 void COptionenDlg::OnInitDialog()
 {
     // The network fields show the stored login also while the network database is off: switching it on

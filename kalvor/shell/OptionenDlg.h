@@ -47,10 +47,10 @@ public:
     int DoModal() { return exec(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
+    bool InitOnEveryShow() const override { return true; }
 
 private:
-    void OnInitDialog();
     // fromControls: the controls' values into the members; else the members into the controls.
     void UpdateData(bool fromControls);
     void OnOK();

@@ -22,7 +22,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -140,13 +139,6 @@ std::string CSynchronisationDlg::SchemaFolder()
     if (!g_schemaFolder.empty())
         return g_schemaFolder;
     return DatabaseScriptFolder();
-}
-
-void CSynchronisationDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        OnInitDialog();
-    CKalvorDialog::showEvent(event);
 }
 
 void CSynchronisationDlg::OnInitDialog()

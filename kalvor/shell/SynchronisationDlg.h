@@ -63,10 +63,10 @@ public slots:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void OnInitDialog() override;
+    bool InitOnEveryShow() const override { return true; }
 
 private:
-    void OnInitDialog();
     bool CloseCustomerWindows();
     void ShowWait(const QString& text);
     void CloseWait();

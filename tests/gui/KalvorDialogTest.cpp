@@ -1,4 +1,5 @@
-// Return in a form's field presses no button; Escape and a focused button work as usual.
+// Return in a form's field presses no button; Escape and a focused button work as usual. The dialog reads
+// its data once, at its first show, before it is placed and on screen.
 #include "gui/KalvorDialog.h"
 
 #include "fixtures/GuiTest.h"
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,68 @@ TEST(KalvorDialogTest, GuardedPageKeepsReturnFromTheDialogAroundIt)
     AddForm(&dialog, page);
     IgnoreEnterKey(page);
     EXPECT_FALSE(KeyInEditCloses(dialog, Qt::Key_Return));
+}
+
+// A dialog that records its initialisations. Like a dialog that shows a group only in one mode, its
+// initialisation changes its size.
+class CRecordingDialog : public CKalvorDialog {
+public:
+    CRecordingDialog(QWidget* parent, bool everyShow)
+        : CKalvorDialog(parent)
+        , m_bEveryShow(everyShow)
+    {
+        resize(100, 100);
+    }
+
+    int inits = 0;
+    // Whether the window was already on screen when the initialisation ran (a message box it opens
+    // would then come up over a half-filled dialog), and where the dialog stood: a message box of the
+    // initialisation is centred there.
+    bool onScreenAtInit = false;
+    QPoint centreAtInit;
+
+protected:
+    void OnInitDialog() override
+    {
+        ++inits;
+        onScreenAtInit = windowHandle() && windowHandle()->isVisible();
+        centreAtInit = frameGeometry().center();
+        resize(400, 300);
+    }
+    bool InitOnEveryShow() const override { return m_bEveryShow; }
+
+private:
+    bool m_bEveryShow;
+};
+
+TEST(KalvorDialogTest, InitRunsAtTheFirstShowOrAtEveryShowWhenTheDialogSaysSo)
+{
+    for (const bool everyShow : {false, true}) {
+        CRecordingDialog dialog(nullptr, everyShow);
+        EXPECT_EQ(dialog.inits, 0) << "the caller sets the dialog's members after constructing it";
+        dialog.show();
+        EXPECT_EQ(dialog.inits, 1);
+        dialog.hide();
+        dialog.show();
+        EXPECT_EQ(dialog.inits, everyShow ? 2 : 1) << "every show: " << everyShow;
+    }
+}
+
+TEST(KalvorDialogTest, InitRunsOverTheParentBeforeTheDialogIsOnScreenAndIsCentredAfterIt)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 600, 400);
+    parent.show();
+    CRecordingDialog dialog(&parent, false);
+    dialog.show();
+    EXPECT_FALSE(dialog.onScreenAtInit);
+    const auto offCentre = [&parent](QPoint point) { return (point - parent.frameGeometry().center()).manhattanLength(); };
+    // A box of the initialisation comes up over the parent, not in the screen's corner.
+    EXPECT_LE(offCentre(dialog.centreAtInit), 40);
+    // Centred over the parent with the size the initialisation gave it; placed only before it, the
+    // dialog would grow from the top left corner of a 100x100 frame and hang off to the lower right.
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    EXPECT_LE(offCentre(dialog.frameGeometry().center()), 40);
 }
 
 }  // namespace
