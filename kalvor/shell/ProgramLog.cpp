@@ -1,5 +1,6 @@
 #include "kalvor/shell/ProgramLog.h"
 
+#include "dblib/SqlLexer.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TextCase.h"
 
@@ -80,28 +81,16 @@ std::size_t SkipBlanks(const std::string& text, std::size_t i)
 }
 
 // End of the value that starts at i: a quoted SQL literal (with '' inside), an ODBC {braced} value, or
-// up to the next separator.
+// up to the next separator. The literal is read by the SQL lexer, so a quote inside it cannot end the
+// masking early and leave the rest of a password in the log.
 std::size_t ValueEnd(const std::string& text, std::size_t i)
 {
     if (i >= text.size())
         return i;
-    if (text[i] == '\'') {
-        std::size_t k = i + 1;
-        for (;;) {
-            k = text.find('\'', k);
-            if (k == std::string::npos)
-                return text.size();
-            if (k + 1 < text.size() && text[k + 1] == '\'') {
-                k += 2;
-                continue;
-            }
-            return k + 1;
-        }
-    }
-    if (text[i] == '{') {
-        const std::size_t close = text.find('}', i);
-        return close == std::string::npos ? text.size() : close + 1;
-    }
+    SqlLexer lexer(std::string_view(text).substr(i));
+    SqlToken token;
+    if (lexer.Next(token) && (token.kind == SqlTokenKind::String || token.kind == SqlTokenKind::Escape))
+        return i + token.text.size();
     const std::size_t end = text.find_first_of(";, \t\r\n)", i);
     return end == std::string::npos ? text.size() : end;
 }
