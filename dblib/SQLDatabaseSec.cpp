@@ -6,6 +6,7 @@
 
 #include "dblib/PasswordHash.h"
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlEngine.h"
 #include "platform/TextCase.h"
 
 #include <memory>
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kNotLoggedInText = "Es ist kein Benuzter angemeldet.";
 constexpr const char* kLoginRefusedText = "Der Benutzer konnte nicht angemeldet werden.";
-constexpr const char* kReservedNameText = "Dieser Name ist den Benutzer- und Rechtetabellen vorbehalten.";
 
 std::string Trimmed(const std::string& text)
 {
@@ -33,7 +33,7 @@ void Wipe(std::string& text)
 
 } // namespace
 
-CSQLDatabaseSec::CSQLDatabaseSec(CSQLDatabase* inner) : m_pInner(inner) {}
+CSQLDatabaseSec::CSQLDatabaseSec(CSQLDatabase* inner) : m_pInner(inner), m_engine(CSqlEngine::Create("")) {}
 
 CSQLDatabaseSec::~CSQLDatabaseSec()
 {
@@ -140,6 +140,8 @@ short CSQLDatabaseSec::LoadWatchedTables(const char* operation)
 // connection is closed again (and whoever was logged in logged out).
 short CSQLDatabaseSec::ConnectedLoadWatchedTables()
 {
+    // Statements are read under the rules of the engine they go to.
+    m_engine = CSqlEngine::Create(m_pInner->GetDatabaseEngine());
     const short loaded = LoadWatchedTables("CONNECT");
     if (loaded == kResultOk)
         return Record(kResultOk);
@@ -268,8 +270,8 @@ short CSQLDatabaseSec::CreateTable(CSQLString table, CSQLString columnDefinition
     if (!LoggedIn())
         return NotLoggedIn("CREATE TABLE");
     // A table under the name of a rights table or view would lock its owner out at the next login.
-    std::string name;
-    if (!CheckWriteTarget(table, "CREATE TABLE", name))
+    if (!CheckSchemaName(table, "CREATE TABLE") ||
+        !CheckSchemaText("CREATE TABLE " + table + " (", columnDefinitions, ")", "CREATE TABLE", false))
         return m_nLastResult;
     return Record(m_pInner->CreateTable(table, columnDefinitions));
 }
@@ -284,6 +286,10 @@ short CSQLDatabaseSec::AddColumn(CSQLString table, CSQLString columnDefinition)
 {
     if (!LoggedIn())
         return NotLoggedIn("ALTER TABLE");
+    // One column: PostgreSQL would take further actions after a comma (DROP, OWNER TO, ...).
+    if (!CheckSchemaName(table, "ALTER TABLE") ||
+        !CheckSchemaText("ALTER TABLE " + table + " ADD ", columnDefinition, "", "ALTER TABLE", true))
+        return m_nLastResult;
     return Record(m_pInner->AddColumn(table, columnDefinition));
 }
 
@@ -305,20 +311,26 @@ short CSQLDatabaseSec::CreateView(CSQLString view, CSQLString from, CSQLString c
         return NotLoggedIn("CREATE VIEW");
     // A rights view replaced by one of the user's own making would read the table unfiltered, and a
     // view under the name of another user's rights view would lock him out.
-    if (IsRightsTable(Trimmed(view)))
-        return Refuse(kResultRefused, "CREATE VIEW", kReservedNameText);
-    std::string refused;
-    if (!RewriteStatement(from, columns, where, order, &refused))
-        return RefuseReading("CREATE VIEW", refused);
-    return Record(m_pInner->CreateView(view, from, columns, where, order));
+    if (!CheckSchemaName(view, "CREATE VIEW"))
+        return m_nLastResult;
+    std::vector<StatementPart> parts = {{"CREATE VIEW " + view + " AS SELECT "}, {columns, true, true}, {" FROM "},
+                                        {from, true, true}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true, true}});
+    if (!order.empty())
+        parts.insert(parts.end(), {{" ORDER BY "}, {order, true, true}});
+    if (!RewriteRecorded(parts, "CREATE VIEW"))
+        return m_nLastResult;
+    return Record(m_pInner->CreateView(view, parts[3].text, parts[1].text, where.empty() ? "" : parts[5].text,
+                                       order.empty() ? "" : parts.back().text));
 }
 
 short CSQLDatabaseSec::DeleteView(CSQLString view)
 {
     if (!LoggedIn())
         return NotLoggedIn("DROP VIEW");
-    if (IsRightsTable(Trimmed(view)))
-        return Refuse(kResultRefused, "DROP VIEW", kReservedNameText);
+    if (!CheckSchemaName(view, "DROP VIEW"))
+        return m_nLastResult;
     return Record(m_pInner->DeleteView(view));
 }
 
@@ -327,10 +339,15 @@ short CSQLDatabaseSec::SelectAppend(CSQLString from, CSQLString columns, CSQLStr
 {
     if (!LoggedIn())
         return NotLoggedIn("SELECT (APPEND)");
-    std::string refused;
-    if (!RewriteStatement(from, columns, where, order, &refused))
-        return RefuseReading("SELECT (APPEND)", refused);
-    return Record(m_pInner->SelectAppend(from, columns, targetColumns, where, order, target));
+    std::vector<StatementPart> parts = {{"SELECT "}, {columns, true, true}, {" FROM "}, {from, true, true}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true, true}});
+    if (!order.empty())
+        parts.insert(parts.end(), {{" ORDER BY "}, {order, true, true}});
+    if (!RewriteRecorded(parts, "SELECT (APPEND)"))
+        return m_nLastResult;
+    return Record(m_pInner->SelectAppend(parts[3].text, parts[1].text, targetColumns, where.empty() ? "" : parts[5].text,
+                                         order.empty() ? "" : parts.back().text, target));
 }
 
 short CSQLDatabaseSec::Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order,
@@ -338,10 +355,15 @@ short CSQLDatabaseSec::Select(CSQLString from, CSQLString columns, CSQLString wh
 {
     if (!LoggedIn())
         return NotLoggedIn("SELECT");
-    std::string refused;
-    if (!RewriteStatement(from, columns, where, order, &refused))
-        return RefuseReading("SELECT", refused);
-    return Record(m_pInner->Select(from, columns, where, order, result));
+    std::vector<StatementPart> parts = {{"SELECT "}, {columns, true, true}, {" FROM "}, {from, true, true}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true, true}});
+    if (!order.empty())
+        parts.insert(parts.end(), {{" ORDER BY "}, {order, true, true}});
+    if (!RewriteRecorded(parts, "SELECT"))
+        return m_nLastResult;
+    return Record(m_pInner->Select(parts[3].text, parts[1].text, where.empty() ? "" : parts[5].text,
+                                   order.empty() ? "" : parts.back().text, result));
 }
 
 bool CSQLDatabaseSec::SelectTest(CSQLString from, CSQLString columns, CSQLString where)
@@ -350,7 +372,13 @@ bool CSQLDatabaseSec::SelectTest(CSQLString from, CSQLString columns, CSQLString
         NotLoggedIn("SELECT (TEST)");
         return false;
     }
-    const bool found = m_pInner->SelectTest(from, columns, where);
+    // Not onto the rights views, but Sys_Users' passwords and other users' rights rows stay hidden.
+    std::vector<StatementPart> parts = {{"SELECT "}, {columns, true}, {" FROM "}, {from, true}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true}});
+    if (!RewriteRecorded(parts, "SELECT (TEST)"))
+        return true;
+    const bool found = m_pInner->SelectTest(parts[3].text, parts[1].text, where.empty() ? "" : parts[5].text);
     const short code = m_pInner->GetLastResult();
     Record(code);
     // A check that could not be made must not read as "no such row": the callers delete or insert

@@ -9,15 +9,23 @@
 // other user, the letters of that user's table-level row without "n".
 //
 // Reading. At login the layer creates for every watched table T the view Sec_<T>_<UID> of the records
-// the user may read, and rewrites every select, view definition and condition so that it reads these
-// views instead of the tables. Table names are recognised without regard to case or quoting, text in
-// literals is never touched, and a statement that would read a watched table without such a view (or
-// another user's rights view) is refused: the rewriting fails closed.
+// the user may read, and rewrites every select, view definition, set list and value list so that it
+// reads these views instead of the tables. The statement is read as the engine will receive it: the
+// caller's texts joined with the inner database's own into one statement, cut once under the connected
+// engine's rules, ODBC escapes opened (SqlAccess.h). Table names are recognised in every clause without
+// regard to case or quoting, text in literals is never touched, and a statement that the layer cannot
+// account for, or that would read a watched table without such a view (or another user's rights view),
+// is refused: the rewriting fails closed. The conditions of updates and deletes and SelectTest read all
+// rows (reference checks need them); for everybody but administrators, Sys_Users is read without its
+// Password and a rights table Sec_<T> only with the user's own rows, in every statement.
 //
 // Writing. Inserts, updates and deletes on watched tables are checked against the rights rows. An update
 // or delete changes all the records its condition selects or none: when any of them may not be changed,
-// nothing is and the result is -2. The rights tables themselves (Sys_Users, Sys_Groups, Sys_Tables,
-// Sys_TableSec, Sys_SecInfo, Sec_*) and raw SQL are for administrators (group 1) only.
+// nothing is and the result is -2; the records are fixed once by their keys inside one transaction,
+// and both the check and the change act on exactly those keys. The rights tables themselves (Sys_Users,
+// Sys_Groups, Sys_Tables, Sys_TableSec, Sys_SecInfo, Sec_*) and raw SQL are for administrators (group 1)
+// only. Names given to the schema operations (tables, views, columns) are plain identifiers; tables and
+// views named Sys_* or Sec_* are created, dropped and altered by administrators only.
 //
 // Users. Passwords are verified in the program against the stored Argon2id form (PasswordHash.h); a
 // password never appears in SQL text, in an error record or in a message.
@@ -30,10 +38,12 @@
 #include "dblib/Table.h"
 #include "platform/CString.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CSQLDatabase;
+class CSqlEngine;
 
 class CSQLDatabaseSec : public ISQLDatabase, public CSQLMessage {
 public:
@@ -157,7 +167,8 @@ public:
     // The result is recorded, so GetErrorRecord describes it.
     virtual short ChangePassword(int pid, CSQLString oldPassword, CSQLString newPassword);
     // Appends (pid, "Nachname, Vorname") of every user with a person, ordered by last and first name.
-    // condition, when not empty, is ANDed to the join condition.
+    // condition, when not empty, is ANDed to the join condition; it may only filter by group (GID
+    // compared with numbers, joined with AND, OR, NOT, IN): anything else is refused with -2.
     virtual short ListUsers(CTable<int, int, CString, CString>* users, CSQLString condition);
     // Fills a place of the interface that nothing calls: -1.
     virtual short UnsupportedOperation(int, CSQLString, int, CResultset*);
@@ -166,10 +177,22 @@ public:
     int GetUID() const { return m_nUID; }
 
     // Rewrites the four texts of a select in place onto the user's rights views. False, with the texts
-    // partly rewritten, when they read a watched table for which the user has no view, or another
-    // user's rights view; refused then names it.
+    // unchanged, when they read a watched table for which the user has no view, or another user's
+    // rights view (refused then names it), or cannot be accounted for (refused then says why).
     bool RewriteStatement(CSQLString& from, CSQLString& columns, CSQLString& where, CSQLString& order,
                           std::string* refused = nullptr) const;
+
+    // One text of a statement as the inner database will build it: the inner database's own texts
+    // (keywords) and the caller's, which are checked and rewritten.
+    struct StatementPart {
+        std::string text;
+        bool caller = false; // a caller's text
+        bool views = false;  // a caller's text whose watched tables are read through the rights views
+    };
+    // Checks and rewrites the caller's parts of the statement for the logged-in user. False, with the
+    // parts unchanged, when the statement cannot be accounted for (problem says why) or reads a watched
+    // table without a rights view or another user's rights view (table names it).
+    bool RewriteParts(std::vector<StatementPart>& parts, std::string& table, std::string& problem) const;
 
     // Whether text is a plain SQL name ([A-Za-z_][A-Za-z0-9_]*), the only form in which names taken
     // from the catalogue or from rows go into statements.
@@ -205,6 +228,16 @@ private:
     bool IsRightsViewName(const std::string& name) const;
     // Whether name is one of the users' and rights tables, or begins with Sec_ (rights tables and views).
     static bool IsRightsTable(const std::string& name);
+    // Whether name is reserved to the rights layer for schema operations: Sys_* and Sec_*.
+    static bool IsProtectedName(const std::string& name);
+    // Checks a name given to a schema operation; refuses (recorded) and returns false when it is no
+    // plain identifier or a protected name and the user no administrator.
+    bool CheckSchemaName(const CSQLString& name, const char* operation);
+    // Checks a caller's text that goes into a schema statement (column definitions).
+    bool CheckSchemaText(const std::string& before, const CSQLString& text, const std::string& after,
+                         const char* operation, bool singleDefinition);
+    // Rewrites the parts of a select-like statement; refuses (recorded) when it may not run.
+    bool RewriteRecorded(std::vector<StatementPart>& parts, const char* operation);
 
     short Record(short code);
     // Records the layer's own error record.
@@ -223,6 +256,8 @@ private:
     // or names a rights table that only an administrator may change.
     bool CheckWriteTarget(const CSQLString& table, const char* operation, std::string& name);
     short ChangeRows(bool isDelete, const CSQLString& table, const CSQLString& setList, const CSQLString& where);
+    short ChangeWatchedRows(bool isDelete, const WatchedTable& table, const std::string& setList,
+                            const std::string& where);
     short WriteRecordRights(const WatchedTable& table, long key);
     short RefuseReading(const char* operation, const std::string& table);
 
@@ -236,6 +271,7 @@ private:
     int m_nGID = -1;          // the logged-in user's group; 1 = administrators
     int m_nPid = -1;          // the logged-in user's person
     bool m_bOwnError = false; // the last result is described by m_LastError, not by the inner database
+    std::unique_ptr<CSqlEngine> m_engine; // the connected engine's rules for reading statements
 };
 
 // Puts table under watch, as the rights administration does: creates its rights table Sec_<table>

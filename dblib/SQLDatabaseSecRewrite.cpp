@@ -1,248 +1,170 @@
 // CSQLDatabaseSec: reading through rights views. At login every watched table T gets the view
-// Sec_<T>_<UID> of the records the user may read; selects, view definitions and conditions are then
-// rewritten to name these views instead of the tables.
+// Sec_<T>_<UID> of the records the user may read; selects, view definitions, set lists and value lists
+// are then rewritten to name these views instead of the tables.
 //
-// The rewriting works on the library's tokens (SqlLexer.h), so that text inside quoted literals, #...#
-// dates, {...} escapes and comments is never changed (a LIKE 'Mü%' pattern or a 'Müller, Hans' value
-// stays as written). A table is recognised wherever the statement reads it: in a FROM list (the FROM
-// text itself, or after FROM or JOIN in a subquery), with or without schema, quotes or brackets, in any
-// letter case; a name followed by a dot is a table's qualifier and follows its table. A bare name
-// elsewhere is a column and stays, so a column that bears its table's name keeps working.
+// The statement is read whole, as the inner database will build it from the caller's texts and as the
+// connected engine will read it (SqlAccess.h): a text that does not stand on its own, a function that
+// may run SQL out of sight, an escape the driver does not open as plain SQL are refused. A table is
+// recognised wherever the statement reads it, with or without schema, quotes or brackets, in any
+// letter case; a name followed by a dot is a table's qualifier and follows its table. Text inside
+// quoted literals, #...# dates and comments is never changed.
 
 #include "dblib/SQLDatabaseSec.h"
 
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlAccess.h"
+#include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
 #include "platform/TextCase.h"
 
 #include <cstddef>
-#include <deque>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 
-namespace {
-
-using Tok = SqlTokenKind;
-
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+bool CSQLDatabaseSec::RewriteParts(std::vector<StatementPart>& parts, std::string& table, std::string& problem) const
 {
-    return IsOneOfNoCase(word, words);
-}
-
-// Words after which a table is read.
-bool StartsTableList(std::string_view word)
-{
-    return IsOneOf(word, {"FROM", "JOIN", "UPDATE", "INTO", "TABLE"});
-}
-
-// Words that end a list of tables.
-bool EndsTableList(std::string_view word)
-{
-    return IsOneOf(word, {"WHERE", "ON", "USING", "GROUP", "ORDER", "HAVING", "LIMIT", "OFFSET", "UNION", "EXCEPT",
-                          "INTERSECT", "WINDOW", "SELECT", "SET", "VALUES", "RETURNING", "FETCH", "FOR"});
-}
-
-// Words that may follow a table in a FROM list and are no alias of it.
-bool FollowsTable(std::string_view word)
-{
-    return EndsTableList(word) || StartsTableList(word) ||
-           IsOneOf(word, {"AS", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "INDEXED", "NOT",
-                          "TABLESAMPLE"});
-}
-
-// One of the four texts of a select, cut into tokens, with blanks and comments skipped for looking at
-// neighbours. The text must outlive it: tokens are views into it until Replace gives one a new text.
-class Text {
-public:
-    explicit Text(const std::string& sql) : m_tokens(LexSql(sql))
-    {
-        for (std::size_t i = 0; i < m_tokens.size(); ++i)
-            if (!m_tokens[i].IsBlank())
-                m_sig.push_back(i);
+    std::vector<SqlAccess::Piece> pieces;
+    for (const StatementPart& part : parts)
+        pieces.push_back({part.text, part.caller});
+    SqlAccess access(pieces, *m_engine);
+    if (!access.Problem().empty()) {
+        problem = access.Problem();
+        return false;
     }
-
-    std::ptrdiff_t Count() const { return static_cast<std::ptrdiff_t>(m_sig.size()); }
-    Tok Kind(std::ptrdiff_t i) const { return i >= 0 && i < Count() ? m_tokens[m_sig[i]].kind : Tok::Space; }
-    std::string_view Raw(std::ptrdiff_t i) const { return m_tokens[m_sig[i]].text; }
-    bool IsPunct(std::ptrdiff_t i, char p) const { return Kind(i) == Tok::Punct && Raw(i)[0] == p; }
-    // A plain or quoted name; an unclosed quote names nothing (the engine refuses the statement).
-    bool IsName(std::ptrdiff_t i) const
-    {
-        return Kind(i) == Tok::Word || (Kind(i) == Tok::QuotedName && !m_tokens[m_sig[i]].unclosed);
-    }
-    // SQLite takes a '...' text where a table name is expected as that name.
-    bool IsTableName(std::ptrdiff_t i) const
-    {
-        return IsName(i) || (Kind(i) == Tok::String && IsStandardString(m_tokens[m_sig[i]]) &&
-                             !m_tokens[m_sig[i]].unclosed);
-    }
-    bool IsWord(std::ptrdiff_t i) const { return Kind(i) == Tok::Word; }
-
-    // The name without its quotes or brackets.
-    std::string Name(std::ptrdiff_t i) const { return SqlUnquoted(m_tokens[m_sig[i]]); }
-
-    // Replaces the tokens from position first to last (blanks between them included) by text.
-    void Replace(std::ptrdiff_t first, std::ptrdiff_t last, const std::string& text)
-    {
-        for (std::size_t k = m_sig[first]; k <= m_sig[last]; ++k)
-            m_tokens[k].text = {};
-        m_tokens[m_sig[first]].text = m_owned.emplace_back(text);
-    }
-
-    std::string Join() const
-    {
-        std::string out;
-        for (const SqlToken& t : m_tokens)
-            out += t.text;
-        return out;
-    }
-
-private:
-    std::vector<SqlToken> m_tokens;
-    std::vector<std::size_t> m_sig;
-    std::deque<std::string> m_owned;  // the replacing texts; a deque keeps them in place
-};
-
-// A dotted name starting at position i ("t", "s.t", "\"t\""): its last position.
-std::ptrdiff_t ChainEnd(const Text& text, std::ptrdiff_t i, bool table)
-{
-    while (text.IsPunct(i + 1, '.') && (table ? text.IsTableName(i + 2) : text.IsName(i + 2)))
-        i += 2;
-    return i;
-}
-
-// Walks one text and calls visit(first, last, isTableReference) for every dotted name in it. A table
-// reference is a name that a FROM list reads; everything else (columns, qualifiers, functions, aliases)
-// is visited with false. inTableList says whether the text itself is a FROM text.
-template <class Visit> void WalkNames(const Text& text, bool inTableList, Visit visit)
-{
-    // One entry per open parenthesis: whether a FROM list is being read at that depth.
-    std::vector<bool> tableList{inTableList};
-    // Whether the next name would stand where a table is read (after FROM, JOIN, a comma of the list).
-    bool expectTable = inTableList;
-    for (std::ptrdiff_t i = 0; i < text.Count(); ++i) {
-        if (text.IsPunct(i, '(')) {
-            tableList.push_back(tableList.back());
-            expectTable = tableList.back();
+    const bool administrator = IsAdministrator();
+    for (const SqlAccess::TableRef& ref : access.Tables()) {
+        const StatementPart& part = parts[ref.piece];
+        if (!part.caller || ref.name.empty())
             continue;
-        }
-        if (text.IsPunct(i, ')')) {
-            if (tableList.size() > 1)
-                tableList.pop_back();
-            expectTable = false;
-            continue;
-        }
-        if (text.IsPunct(i, ',')) {
-            expectTable = tableList.back();
-            continue;
-        }
-        if (text.IsWord(i)) {
-            const std::string_view word = text.Raw(i);
-            if (StartsTableList(word)) {
-                tableList.back() = true;
-                expectTable = true;
+        const std::string& name = ref.name;
+        if (part.views) {
+            if (const UserView* view = FindView(name)) {
+                access.Replace(ref.first, ref.last, view->view);
                 continue;
             }
-            if (EndsTableList(word)) {
-                tableList.back() = false;
-                expectTable = false;
-                continue;
+            if (FindTable(name)) {
+                table = name;
+                return false;
             }
-            // PostgreSQL's ONLY and LATERAL stand between FROM and the table.
-            if (expectTable && IsOneOf(word, {"ONLY", "LATERAL"}))
-                continue;
         }
-        const bool tablePosition = expectTable && tableList.back();
-        if (!(tablePosition ? text.IsTableName(i) : text.IsName(i))) {
-            expectTable = false;
+        if (IsRightsViewName(name)) {
+            bool own = false;
+            for (const UserView& view : m_UserViews)
+                own = own || TextCase::EqualNoCase(view.view, name);
+            if (!own) {
+                table = name;
+                return false;
+            }
             continue;
         }
-        const std::ptrdiff_t last = ChainEnd(text, i, tablePosition);
-        const bool isTable = tablePosition && !text.IsPunct(last + 1, '(');
-        visit(i, last, isTable);
-        expectTable = false;
-        i = last;
+        if (administrator)
+            continue;
+        // The password hashes and the other users' rights rows are the administrators' business.
+        const std::string alias = ref.aliased ? std::string() : " AS " + name;
+        if (TextCase::EqualNoCase(name, "Sys_Users")) {
+            access.Replace(ref.first, ref.last, "(SELECT UID, pid, GID, MustChangePassword FROM Sys_Users)" + alias);
+        } else if (name.size() > 4 && TextCase::EqualNoCase(std::string_view(name).substr(0, 4), "Sec_") &&
+                   IsIdentifier(name)) {
+            access.Replace(ref.first, ref.last,
+                           "(SELECT * FROM " + name + " WHERE UID = " + std::to_string(m_nUID) + ")" + alias);
+        }
     }
+    // Qualifiers follow their table onto its view; an alias stays as written.
+    for (std::ptrdiff_t q : access.Qualifiers()) {
+        const StatementPart& part = parts[access.PieceOf(q)];
+        if (!part.caller || !part.views)
+            continue;
+        const std::string name = access.Name(q);
+        if (access.IsAlias(name))
+            continue;
+        if (const UserView* view = FindView(name))
+            access.Replace(q, q, view->view);
+    }
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        if (parts[p].caller)
+            parts[p].text = access.PieceText(p);
+    return true;
 }
-
-// The alias that follows a table reference ending at last ("t a", "t AS a"), or "".
-std::string AliasAfter(const Text& text, std::ptrdiff_t last)
-{
-    std::ptrdiff_t j = last + 1;
-    if (text.IsWord(j) && TextCase::EqualNoCase(text.Raw(j), "AS"))
-        ++j;
-    else if (text.IsWord(j) && FollowsTable(text.Raw(j)))
-        return {};
-    return text.IsName(j) ? text.Name(j) : std::string();
-}
-
-} // namespace
 
 bool CSQLDatabaseSec::RewriteStatement(CSQLString& from, CSQLString& columns, CSQLString& where, CSQLString& order,
                                        std::string* refused) const
 {
-    Text texts[] = {Text(from), Text(columns), Text(where), Text(order)};
-    const bool isFromText[] = {true, false, false, false};
-
-    // The aliases the statement gives its tables: a qualifier that is an alias stays as written.
-    std::vector<std::string> aliases;
-    for (int t = 0; t < 4; ++t)
-        WalkNames(texts[t], isFromText[t], [&](std::ptrdiff_t, std::ptrdiff_t last, bool isTable) {
-            if (!isTable)
-                return;
-            const std::string alias = AliasAfter(texts[t], last);
-            if (!alias.empty())
-                aliases.push_back(alias);
-        });
-    auto isAlias = [&](const std::string& name) {
-        for (const std::string& alias : aliases)
-            if (TextCase::EqualNoCase(alias, name))
-                return true;
+    std::vector<StatementPart> parts = {{"SELECT "}, {columns, true, true}, {" FROM "}, {from, true, true}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true, true}});
+    if (!order.empty())
+        parts.insert(parts.end(), {{" ORDER BY "}, {order, true, true}});
+    std::string table, problem;
+    if (!RewriteParts(parts, table, problem)) {
+        if (refused)
+            *refused = table.empty() ? problem : table;
         return false;
-    };
-
-    auto isOwnView = [&](const std::string& name) {
-        for (const UserView& view : m_UserViews)
-            if (TextCase::EqualNoCase(view.view, name))
-                return true;
-        return false;
-    };
-
-    bool allowed = true;
-    for (int t = 0; t < 4; ++t) {
-        Text& text = texts[t];
-        WalkNames(text, isFromText[t], [&](std::ptrdiff_t first, std::ptrdiff_t last, bool isTable) {
-            if (isTable) {
-                // The whole reference, schema and quotes included, becomes the view.
-                const std::string name = text.Name(last);
-                if (const UserView* view = FindView(name)) {
-                    text.Replace(first, last, view->view);
-                } else if (FindTable(name) || (IsRightsViewName(name) && !isOwnView(name))) {
-                    if (allowed && refused)
-                        *refused = name;
-                    allowed = false;
-                }
-                return;
-            }
-            // Qualifiers: every part but the last ("t.col", "s.t.col", "t.*").
-            for (std::ptrdiff_t k = first; k <= last; k += 2) {
-                const bool qualifier = k < last || text.IsPunct(k + 1, '.');
-                if (!qualifier)
-                    break;
-                const std::string name = text.Name(k);
-                if (k == first && isAlias(name))
-                    continue;
-                if (const UserView* view = FindView(name))
-                    text.Replace(k, k, view->view);
-            }
-        });
     }
-    from = texts[0].Join();
-    columns = texts[1].Join();
-    where = texts[2].Join();
-    order = texts[3].Join();
-    return allowed;
+    columns = parts[1].text;
+    from = parts[3].text;
+    if (!where.empty())
+        where = parts[5].text;
+    if (!order.empty())
+        order = parts.back().text;
+    return true;
+}
+
+bool CSQLDatabaseSec::RewriteRecorded(std::vector<StatementPart>& parts, const char* operation)
+{
+    std::string table, problem;
+    if (RewriteParts(parts, table, problem))
+        return true;
+    if (!table.empty())
+        RefuseReading(operation, table);
+    else
+        Refuse(kResultRefused, operation, "Die Anweisung kann nicht auf Leserechte geprüft werden: " + problem);
+    return false;
+}
+
+// ---- Names and texts of schema operations -------------------------------------------------------------
+
+bool CSQLDatabaseSec::IsProtectedName(const std::string& name)
+{
+    return name.size() >= 4 && (TextCase::EqualNoCase(std::string_view(name).substr(0, 4), "Sys_") ||
+                                TextCase::EqualNoCase(std::string_view(name).substr(0, 4), "Sec_"));
+}
+
+bool CSQLDatabaseSec::CheckSchemaName(const CSQLString& name, const char* operation)
+{
+    // Checked before any statement text is built from it: a "name" with blanks, quotes, dots or
+    // comments would carry a statement of its own.
+    if (!IsIdentifier(name)) {
+        Refuse(kResultRefused, operation, "Ungültiger Name: " + name);
+        return false;
+    }
+    if (IsProtectedName(name) && !IsAdministrator()) {
+        Refuse(kResultRefused, operation, "Dieser Name ist den Benutzer- und Rechtetabellen vorbehalten.");
+        return false;
+    }
+    return true;
+}
+
+bool CSQLDatabaseSec::CheckSchemaText(const std::string& before, const CSQLString& text, const std::string& after,
+                                      const char* operation, bool singleDefinition)
+{
+    std::vector<StatementPart> parts = {{before}, {text, true}, {after}};
+    std::string table, problem;
+    if (RewriteParts(parts, table, problem) && singleDefinition) {
+        int depth = 0;
+        for (const SqlToken& token : LexSql(text, m_engine->LexRules())) {
+            if (token.IsPunct("("))
+                ++depth;
+            else if (token.IsPunct(")"))
+                --depth;
+            else if (depth == 0 && token.IsPunct(","))
+                problem = "mehr als eine Spalte";
+        }
+    }
+    if (!problem.empty() || !table.empty()) {
+        Refuse(kResultRefused, operation, "Die Anweisung kann nicht geprüft werden: " + (problem.empty() ? table : problem));
+        return false;
+    }
+    return true;
 }
 
 // ---- Rights conditions --------------------------------------------------------------------------------

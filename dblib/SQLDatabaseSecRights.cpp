@@ -3,11 +3,13 @@
 #include "dblib/SQLDatabaseSec.h"
 
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -97,6 +99,19 @@ short CSQLDatabaseSec::InsertGetId(CSQLString table, CSQLString columns, CSQLStr
     if (!CheckWriteTarget(table, "INSERT", name))
         return m_nLastResult;
     const WatchedTable* watched = FindWatched(name);
+
+    // The column list names columns and nothing else; the values are read like a select, and neither
+    // may close the parenthesis the statement puts around it (which is also where an upsert clause
+    // would have to start).
+    for (const SqlToken& token : LexSql(columns, m_engine->LexRules()))
+        if (!token.IsBlank() && !token.IsPunct(",") && !token.IsPunct(".") && token.kind != SqlTokenKind::Word &&
+            token.kind != SqlTokenKind::QuotedName)
+            return Refuse(kResultRefused, "INSERT", "Ungültige Spaltenliste: " + columns);
+    std::vector<StatementPart> parts = {{"INSERT INTO " + name + " ("}, {columns, true}, {") VALUES ("},
+                                        {values, true, true}, {")"}};
+    if (!RewriteRecorded(parts, "INSERT"))
+        return m_nLastResult;
+    values = parts[3].text;
 
     if (watched) {
         CResultset rows;
@@ -221,32 +236,118 @@ short CSQLDatabaseSec::ChangeRows(bool isDelete, const CSQLString& table, const 
     std::string name;
     if (!CheckWriteTarget(table, operation, name))
         return m_nLastResult;
+    // A set list is read like a select (its subqueries copy data into rows the user may read); the
+    // condition reads all rows, as reference checks need, but the statement must keep its shape.
+    std::vector<StatementPart> parts;
+    if (isDelete)
+        parts.push_back({"DELETE FROM " + name});
+    else
+        parts.insert(parts.end(), {{"UPDATE " + name + " SET "}, {setList, true, true}});
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true}});
+    if (!RewriteRecorded(parts, operation))
+        return m_nLastResult;
+    const std::string set = isDelete ? std::string() : parts[1].text;
+    const std::string condition = where.empty() ? std::string() : parts.back().text;
+
     const WatchedTable* watched = FindWatched(name);
     if (!watched)
-        return Record(isDelete ? m_pInner->Delete(table, where) : m_pInner->Update(table, setList, where));
+        return Record(isDelete ? m_pInner->Delete(table, condition) : m_pInner->Update(table, set, condition));
+    return ChangeWatchedRows(isDelete, *watched, set, condition);
+}
 
+// The records are fixed once, by their keys, inside one transaction: the rights check and the change
+// act on exactly those records, whatever the condition would select a second time.
+short CSQLDatabaseSec::ChangeWatchedRows(bool isDelete, const WatchedTable& table, const std::string& setList,
+                                         const std::string& where)
+{
+    const char* operation = isDelete ? "DELETE" : "UPDATE";
     const char right = isDelete ? 'd' : 'w';
-    const std::string permitted = BuildRightsCondition(*watched, watched->name, right);
-    CResultset count;
-    short code = m_pInner->Select(watched->name, "COUNT(*) AS Anzahl",
-                                  where.empty() ? "NOT (" + permitted + ")"
-                                                : "(" + where + ") AND NOT (" + permitted + ")",
-                                  "", &count);
-    if (code != kResultOk)
-        return Record(code);
-    const long refused = count.MoveNext() ? count.GetLong("Anzahl", 0) : 0;
-    if (refused > 0) {
-        const std::string verb = isDelete ? "gelöscht" : "geändert";
-        return Refuse(kResultRefused, operation,
-                      refused == 1 ? "1 Datensatz konnte nicht " + verb + " werden. Der Benutzer hat keine Berechtigung!"
-                                   : "Es konnten " + std::to_string(refused) + " Datensätze nicht " + verb +
-                                         " werden. Der Benutzer hat keine Berechtigung!");
+    const int mode = m_pInner->GetTransactionMode();
+    m_pInner->SetTransactionMode(1);
+    // Ends the action: in mode 0 the transaction is the layer's to end; in mode 1 the caller's.
+    auto finish = [&](short code, bool commit) {
+        if (mode == 0) {
+            if (commit) {
+                const short committed = m_pInner->Commit();
+                if (committed != kResultOk) {
+                    KeepInnerError(committed);
+                    m_pInner->Rollback();
+                    code = committed;
+                }
+            } else {
+                m_pInner->Rollback();
+            }
+        }
+        m_pInner->SetTransactionMode(mode);
+        return code;
+    };
+
+    CResultset rows;
+    short code = m_pInner->Select(table.name, table.key, where, "", &rows);
+    if (code != kResultOk) {
+        KeepInnerError(code);
+        return finish(code, false);
     }
-    // The filter stays on the change itself, so that rights withdrawn since the count are honoured.
-    std::string filtered = where;
-    BuildRightsFilter(watched->name, filtered, right);
-    code = isDelete ? m_pInner->Delete(watched->name, filtered) : m_pInner->Update(watched->name, setList, filtered);
-    return Record(code);
+    std::vector<long> keys;
+    bool keyless = false;
+    while (rows.MoveNext()) {
+        const long key = rows.GetLong(table.key, -1);
+        if (key < 0)
+            keyless = true;
+        else
+            keys.push_back(key);
+    }
+    if (keys.empty() && !keyless)
+        return finish(Record(kResultNoData), false);
+
+    constexpr std::size_t kKeysPerStatement = 500;
+    const std::vector<std::string> blocks = KeyInConditions(table.key, keys, kKeysPerStatement);
+    std::set<long> permitted;
+    for (const std::string& block : KeyInConditions("RefIndex", keys, kKeysPerStatement)) {
+        CResultset rights;
+        code = m_pInner->Select("Sec_" + table.name, "RefIndex",
+                                "UID = " + std::to_string(m_nUID) + " AND Rechte LIKE '%" + std::string(1, right) +
+                                    "%' AND " + block,
+                                "", &rights);
+        if (code != kResultOk) {
+            KeepInnerError(code);
+            return finish(code, false);
+        }
+        while (rights.MoveNext())
+            permitted.insert(rights.GetLong("RefIndex", -1));
+    }
+    long refused = keyless ? 1 : 0;
+    for (long key : keys)
+        refused += permitted.count(key) ? 0 : 1;
+    auto refuse = [&](long count) {
+        const std::string verb = isDelete ? "gelöscht" : "geändert";
+        Refuse(kResultRefused, operation,
+               count == 1 ? "1 Datensatz konnte nicht " + verb + " werden. Der Benutzer hat keine Berechtigung!"
+                          : "Es konnten " + std::to_string(count) + " Datensätze nicht " + verb +
+                                " werden. Der Benutzer hat keine Berechtigung!");
+        return finish(kResultRefused, false);
+    };
+    if (refused > 0)
+        return refuse(refused);
+
+    // The rights filter stays on the change itself, so that rights withdrawn meanwhile are honoured:
+    // then fewer records change than were fixed, and the whole action is undone.
+    long changed = 0;
+    for (const std::string& block : blocks) {
+        std::string filtered = block;
+        BuildRightsFilter(table.name, filtered, right);
+        code = isDelete ? m_pInner->Delete(table.name, filtered) : m_pInner->Update(table.name, setList, filtered);
+        if (code != kResultOk && code != kResultNoData) {
+            KeepInnerError(code);
+            return finish(code, false);
+        }
+        if (code == kResultOk)
+            changed += m_pInner->GetRowCount();
+    }
+    if (changed < static_cast<long>(keys.size()))
+        return refuse(static_cast<long>(keys.size()) - changed);
+    return Record(finish(kResultOk, true));
 }
 
 // ---- Putting a table under watch ----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "dblib/PasswordHash.h"
 #include "dblib/SQLDatabase.h"
+#include "dblib/SqlEngine.h"
+#include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 
 #include <string.h>
@@ -62,6 +64,19 @@ int CSQLDatabaseSec::FindUserPid(CSQLString firstName, CSQLString lastName)
 
 short CSQLDatabaseSec::ListUsers(CTable<int, int, CString, CString>* users, CSQLString condition)
 {
+    // Needed before anybody logs in, so the condition may do no more than choose groups.
+    int depth = 0;
+    for (const SqlToken& token : LexSql(condition, m_engine->LexRules())) {
+        depth += token.IsPunct("(") ? 1 : token.IsPunct(")") ? -1 : 0;
+        const bool allowed = token.IsBlank() || token.kind == SqlTokenKind::Number ||
+                             token.IsWord("GID") || token.IsWord("Sys_Users") || token.IsWord("AND") ||
+                             token.IsWord("OR") || token.IsWord("NOT") || token.IsWord("IN") ||
+                             IsOneOfNoCase(token.text, {"=", "<>", "!=", "<", ">", "<=", ">=", "(", ")", ",", ".", "-"});
+        if (!allowed || depth < 0)
+            return Refuse(kResultRefused, "LIST USERS", "Die Benutzerliste lässt sich nur nach Gruppen einschränken.");
+    }
+    if (depth != 0)
+        return Refuse(kResultRefused, "LIST USERS", "Die Benutzerliste lässt sich nur nach Gruppen einschränken.");
     if (!condition.empty())
         condition += " AND ";
     condition += "Sys_Users.pid = persadr.pid";

@@ -664,6 +664,8 @@ public:
     // The driver types an expression column by the value in its first row, and NULL as text.
     bool NumbersMayComeAsText() const override { return true; }
     bool IsEmbedded() const override { return true; }
+    // SQLite knows neither E'...' nor dollar-quoted texts: E is a name there, "$x" a parameter.
+    SqlLexRules LexRules() const override { return {false, false, true}; }
     // AUTOINCREMENT: a plain INTEGER PRIMARY KEY hands out a deleted row's key again, which the
     // field-copy synchronisation (it copies rows above the last key it saw) would miss.
     std::string KeyColumnType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
@@ -684,6 +686,8 @@ public:
 class CPostgresEngine : public CSqlEngine {
 public:
     std::string Name() const override { return "PostgreSQL"; }
+    // "[" and "]" are array subscripts there, around which any expression may stand.
+    SqlLexRules LexRules() const override { return {true, true, false}; }
     // pg_get_serial_sequence folds the table name itself but takes the column name as written,
     // while the column was created folded to lower case.
     std::string KeyQuery(const std::string& table, const std::string& keyColumn) const override
@@ -775,6 +779,37 @@ std::string CSqlEngine::DropViewStatement(const std::string& view) const
 std::string CSqlEngine::SchemaLockStatement(const std::string&) const
 {
     return {};
+}
+
+SqlLexRules CSqlEngine::LexRules() const
+{
+    return {};
+}
+
+bool CSqlEngine::SplitEscape(std::string_view escape, std::size_t& head, std::size_t& tail) const
+{
+    if (escape.size() < 2 || escape.front() != '{' || escape.back() != '}')
+        return false;
+    std::size_t i = 1;
+    while (i < escape.size() && IsSqlBlank(escape[i]))
+        ++i;
+    const std::size_t word = i;
+    while (i < escape.size() && IsSqlWordChar(static_cast<unsigned char>(escape[i])))
+        ++i;
+    if (!IsOneOf(escape.substr(word, i - word), {"fn", "oj", "d", "t", "ts", "escape"}))
+        return false;
+    // The keyword must end in a blank or a text ("{d'2026-12-14'}"): "{fn(x)}" is no function escape.
+    if (i < escape.size() - 1 && !IsSqlBlank(escape[i])) {
+        SqlLexer rest(escape.substr(i, escape.size() - 1 - i));
+        SqlToken next;
+        if (!rest.Next(next) || next.kind != SqlTokenKind::String)
+            return false;
+    }
+    while (i < escape.size() - 1 && IsSqlBlank(escape[i]))
+        ++i;
+    head = i;
+    tail = 1;
+    return true;
 }
 
 bool CSqlEngine::IsDdl(const std::string& sql)

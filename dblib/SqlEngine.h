@@ -5,8 +5,12 @@
 // database passes every statement through Adapt of the engine it is connected to, chosen once at
 // connect from the driver's DBMS name. Nothing else in the program asks which engine it runs on.
 
+#include "dblib/SqlLexer.h"
+
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the adaptation needs to know of the connected database. The ODBC database answers from
@@ -70,6 +74,16 @@ public:
     // The statement that, run first in a transaction, makes every other connection that runs it wait
     // until that transaction ends: the schema upgrade's lock. versionTable exists. Empty: none.
     virtual std::string SchemaLockStatement(const std::string& versionTable) const;
+
+    // How this engine reads a statement's text: the forms of texts it knows (E'...', $x$...$x$).
+    virtual SqlLexRules LexRules() const;
+
+    // The driver hands the engine the inside of an ODBC escape as SQL ({fn f(x)} is f(x), {oj a LEFT
+    // OUTER JOIN b ON ...} the join, {d '...'} the text). For an Escape token: the length of its head
+    // ("{", the escape's keyword and the blanks after it) and of its tail ("}"), so that the text
+    // between them is what the engine parses. False for an escape the driver does not unwrap as plain
+    // SQL (a procedure call, an unknown or unclosed one): a reader cannot tell what the engine gets.
+    virtual bool SplitEscape(std::string_view escape, std::size_t& head, std::size_t& tail) const;
 
 protected:
     CSqlEngine() = default;

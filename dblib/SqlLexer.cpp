@@ -141,11 +141,11 @@ bool SqlLexer::Next(SqlToken& token)
         take(SqlTokenKind::Comment, {end == std::string_view::npos ? n : end + 2, end != std::string_view::npos});
     } else if (c == '\'') {
         take(SqlTokenKind::String, EnclosedRun(s, i, '\'', true));
-    } else if ((c == 'E' || c == 'e') && next == '\'') {
+    } else if (m_rules.escapeStrings && (c == 'E' || c == 'e') && next == '\'') {
         take(SqlTokenKind::String, EscapedStringRun(s, i + 1));
-    } else if (c == '"' || c == '`') {
+    } else if (c == '"' || (c == '`' && m_rules.bracketNames)) {
         take(SqlTokenKind::QuotedName, EnclosedRun(s, i, c, true));
-    } else if (c == '[') {
+    } else if (c == '[' && m_rules.bracketNames) {
         take(SqlTokenKind::QuotedName, EnclosedRun(s, i, ']', false));
     } else if (c == '#') {
         std::size_t e = i + 1;
@@ -157,7 +157,7 @@ bool SqlLexer::Next(SqlToken& token)
             ++i;
     } else if (c == '{') {
         take(SqlTokenKind::Escape, EscapeRun(s, i));
-    } else if (const std::size_t tag = c == '$' ? DollarTag(s, i) : 0; tag > 0) {
+    } else if (const std::size_t tag = c == '$' && m_rules.dollarQuotes ? DollarTag(s, i) : 0; tag > 0) {
         const std::size_t close = s.find(s.substr(i, tag), i + tag);
         take(SqlTokenKind::String, {close == std::string_view::npos ? n : close + tag, close != std::string_view::npos});
     } else if (IsSqlWordStart(static_cast<unsigned char>(c))) {
@@ -188,10 +188,10 @@ void SqlLexer::SkipTo(std::size_t offset)
         m_pos = offset < m_text.size() ? offset : m_text.size();
 }
 
-std::vector<SqlToken> LexSql(std::string_view text)
+std::vector<SqlToken> LexSql(std::string_view text, SqlLexRules rules)
 {
     std::vector<SqlToken> tokens;
-    SqlLexer lexer(text);
+    SqlLexer lexer(text, rules);
     SqlToken token;
     while (lexer.Next(token))
         tokens.push_back(token);

@@ -63,10 +63,19 @@ struct SqlToken {
     bool IsWord(std::string_view word) const;
 };
 
+// The text forms that differ between engines. The default knows every form either engine reads, for
+// code that does not know the engine; a reader that must see a statement exactly as one engine will
+// (the rights layer) takes that engine's rules (CSqlEngine::LexRules).
+struct SqlLexRules {
+    bool escapeStrings = true; // E'...' with backslash escapes (else E is a word and '...' a plain text)
+    bool dollarQuotes = true;  // $tag$...$tag$ texts (else "$" is a plain character of a word or a Punct)
+    bool bracketNames = true;  // [...] and `...` names (else "[", "]" and "`" are Punct: array subscripts)
+};
+
 // Cuts a text token by token. The text must outlive the lexer and its tokens.
 class SqlLexer {
 public:
-    explicit SqlLexer(std::string_view text) : m_text(text) {}
+    explicit SqlLexer(std::string_view text, SqlLexRules rules = {}) : m_text(text), m_rules(rules) {}
 
     // The next token; false at the end of the text.
     bool Next(SqlToken& token);
@@ -79,11 +88,12 @@ public:
 
 private:
     std::string_view m_text;
+    SqlLexRules m_rules;
     std::size_t m_pos = 0;
 };
 
 // Every token of the text.
-std::vector<SqlToken> LexSql(std::string_view text);
+std::vector<SqlToken> LexSql(std::string_view text, SqlLexRules rules = {});
 
 // Whether the String token is a standard '...' text, the form both engines read (not E'...' nor $x$...$x$).
 bool IsStandardString(const SqlToken& token);

@@ -4,13 +4,18 @@
 // The lexer must cut every text into tokens that cover it exactly, in order, none empty, and only the
 // last one may be unclosed (an unclosed token runs to the end). A text quoted by SqlQuoted must come
 // back as one closed text. The NULL-comparison rewrite must leave every text, name, escape and comment
-// as it was, and the engine step must survive any statement.
+// as it was, and the engine step must survive any statement. The statement analysis of the rights
+// layer must survive any statement cut into any two parts under either engine's rules, and a
+// statement it accepts must, once its references to a watched table Kl are swapped for a view, be
+// accepted again without any reference to Kl left.
+#include "dblib/SqlAccess.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,5 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EverythingCatalogue catalogue;
     CheckTokens(sqlite->Adapt(text, catalogue));
     CheckTokens(postgres->Adapt(text, catalogue));
+
+    const std::size_t cut = size > 0 ? data[0] % (size + 1) : 0;
+    for (const CSqlEngine* engine : {sqlite.get(), postgres.get()}) {
+        SqlAccess access({{"SELECT "}, {text.substr(0, cut), true}, {" FROM "}, {text.substr(cut), true}}, *engine);
+        if (!access.Problem().empty())
+            continue;
+        for (const SqlAccess::TableRef& ref : access.Tables())
+            if (ref.name.size() == 2 && (ref.name[0] == 'K' || ref.name[0] == 'k') &&
+                (ref.name[1] == 'L' || ref.name[1] == 'l'))
+                access.Replace(ref.first, ref.last, "V_Kl");
+        std::set<std::string> tables;
+        Check(SqlTablesRead(access.Text(), *engine, tables));
+        Check(tables.count("KL") == 0);
+    }
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
+#include "dblib/SqlAccess.h"
+#include "dblib/SqlEngine.h"
 #include "dblib/SqlText.h"
 
 #include "fixtures/Describe.h"
@@ -22,7 +24,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -144,7 +149,7 @@ protected:
         if (code)
             *code = result;
         else
-            EXPECT_EQ(result, 0) << from << " / " << where << ": " << Describe(layer);
+            EXPECT_EQ(result, 0) << from << " / " << column << " / " << where << ": " << Describe(layer);
         std::vector<std::string> values;
         while (rows.MoveNext())
             values.push_back(rows.GetString(1, "<NULL>"));
@@ -550,18 +555,12 @@ TEST_P(SQLDatabaseSecTest, RewritingSwapsTableReferencesAndLeavesLiteralsAndColu
     const Case cases[] = {
         {{"Klienten", "KdId,Kundennr", "KdId=5", ""}, {v, "KdId,Kundennr", "KdId=5", ""}},
         {{" klienten AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}, {" " + v + " AS k ", "k.Name", "k.Name LIKE 'Mü%'", "k.Name"}},
-        {{"[Klienten]", "Klienten.*", "Klienten.Ort = 'Klienten, 12/3' AND Datum < #12/31/2026#", "Klienten.Name DESC"},
+        {{"\"Klienten\"", "Klienten.*", "Klienten.Ort = 'Klienten, 12/3' AND Datum < #12/31/2026#", "Klienten.Name DESC"},
          {v, v + ".*", v + ".Ort = 'Klienten, 12/3' AND Datum < #12/31/2026#", v + ".Name DESC"}},
         {{"Policen", "VtNr, Klienten, COUNT(*) AS Klienten", "Klienten = {fn UCASE('Klienten')}", ""},
          {"Policen", "VtNr, Klienten, COUNT(*) AS Klienten", "Klienten = {fn UCASE('Klienten')}", ""}},
         {{"Policen", "VtNr", "KdId IN (SELECT KdId FROM public.\"Klienten\" WHERE x = 1) -- Klienten", ""},
          {"Policen", "VtNr", "KdId IN (SELECT KdId FROM " + v + " WHERE x = 1) -- Klienten", ""}},
-        // Texts that hide no table from the engine hide none from the rewriting either, and a quoted text
-        // where SQLite expects a table name is that table.
-        {{"'Klienten'", "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM Klienten) || '' OR Ort = $x$Klienten$x$", ""},
-         {v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Klienten$x$", ""}},
-        {{"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Klienten)", ""},
-         {"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
         // PostgreSQL reads "1FROM" as 1 and FROM.
         {{"Policen", "VtNr", "KdId IN (SELECT 1FROM Klienten)", ""},
          {"Policen", "VtNr", "KdId IN (SELECT 1FROM " + v + ")", ""}},
@@ -569,11 +568,238 @@ TEST_P(SQLDatabaseSecTest, RewritingSwapsTableReferencesAndLeavesLiteralsAndColu
          {"((Policen INNER JOIN " + v + " ON Policen.KdId=" + v + ".KdId) LEFT JOIN Orte o ON o.Ort = " + v + ".Ort)",
           "*", "", ""}},
     };
-    for (const Case& c : cases) {
+    // Texts that hide no table from the engine hide none from the rewriting either, and a quoted text
+    // where SQLite expects a table name is that table. Forms that one engine alone knows (E'...' and
+    // $x$...$x$ texts on PostgreSQL, [...] names on SQLite) are read under the connected engine's rules:
+    // elsewhere they are no text or name, and the rest of the statement is read for what it is.
+    const bool sqlite = GetParam() == Engine::SQLite;
+    const Case forms[] = {
+        {{"'Klienten'", "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM Klienten) || '' OR Ort = $x$Klienten$x$", ""},
+         sqlite ? Strings{}
+                : Strings{v, "Name", "Ort = E'\\'' || (SELECT MAX(Name) FROM " + v + ") || '' OR Ort = $x$Klienten$x$", ""}},
+        {{"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM Klienten)", ""},
+         sqlite ? Strings{} : Strings{"Policen", "VtNr", "VtNr = $$'$$ || (SELECT MAX(Name) FROM " + v + ")", ""}},
+        {{"[Klienten]", "[Klienten].Name", "", ""},
+         sqlite ? Strings{v, v + ".Name", "", ""} : Strings{"[Klienten]", "[Klienten].Name", "", ""}},
+        {{"Policen", "VtNr", "VtNr = E'\\' OR VtNr IN (SELECT Name FROM Klienten) OR VtNr = ' -- '\n", ""},
+         sqlite ? Strings{"Policen", "VtNr", "VtNr = E'\\' OR VtNr IN (SELECT Name FROM " + v + ") OR VtNr = ' -- '\n", ""}
+                : Strings{"Policen", "VtNr", "VtNr = E'\\' OR VtNr IN (SELECT Name FROM Klienten) OR VtNr = ' -- '\n", ""}},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(forms), std::end(forms));
+    for (const Case& c : all) {
         CSQLString f = c.in[0], col = c.in[1], w = c.in[2], o = c.in[3];
-        EXPECT_TRUE(sec.RewriteStatement(f, col, w, o)) << c.in[0];
+        std::string why;
+        const bool rewritten = sec.RewriteStatement(f, col, w, o, &why);
+        if (c.out.empty()) {
+            EXPECT_FALSE(rewritten) << "cannot be accounted for: " << c.in[2];
+            continue;
+        }
+        EXPECT_TRUE(rewritten) << c.in[0] << " | " << c.in[2] << ": " << why;
         EXPECT_EQ((Strings{f, col, w, o}), c.out) << c.in[0] << " | " << c.in[2];
     }
+}
+
+// ---- Whole statements ---------------------------------------------------------------------------------
+
+// One shape per clause in which a statement can name a table; refused: the layer cannot account for it.
+TEST_P(SQLDatabaseSecTest, EveryClauseIsReadWholeAndWhatCannotBeAccountedForIsRefused)
+{
+    LoginAnna();
+    const Strings refused{"<refused>"};
+    struct Case {
+        std::string from, column, where;
+        Strings expected;
+    };
+    const Case cases[] = {
+        // FROM lists: a table after a join condition and a comma, in an ODBC outer-join escape
+        {"Policen a JOIN Policen b ON a.VtId = b.VtId, Klienten", "DISTINCT Klienten.Name", "", {"Meier", "Müller"}},
+        {"Policen a JOIN Policen b USING (VtId), Klienten", "DISTINCT Klienten.Name", "", {"Meier", "Müller"}},
+        {"{oj Policen LEFT OUTER JOIN Klienten ON Policen.KdId = Klienten.KdId}", "Klienten.Name",
+         "Klienten.Name IS NOT NULL", {"Meier", "Müller"}},
+        // subqueries in the column list, in a function escape, in a common table expression
+        {"Policen", "{fn ABS((SELECT COUNT(*) FROM Klienten))}", "VtId = 1", {"2"}},
+        {"Policen", "VtNr", "KdId IN (WITH k AS (SELECT KdId FROM Klienten) SELECT KdId FROM k)", {"V1", "V2"}},
+        // texts, names and comments that run from one part into the next
+        {"' AS x FROM Klienten --", "Name, '", "", refused},
+        {"*/ Klienten", "Name /*", "", refused},
+        {"Policen", "VtNr", "VtNr = 'x') UNION SELECT Name FROM Klienten WHERE (1 = 1", refused},
+        {"Policen; SELECT Name FROM Klienten", "VtNr", "", refused},
+        // functions that may run SQL handed to them as text; escapes the driver does not open as SQL
+        {"Policen", "VtNr", "VtNr = query_to_xml('SELECT Name FROM Klienten', true, true, '')", refused},
+        {"Policen", "VtNr", "VtNr = {call Lies('Klienten')}", refused},
+    };
+    for (const Case& c : cases) {
+        short code = 0;
+        const Strings read = Read(sec, c.from, c.column, c.where, &code);
+        if (c.expected == refused) {
+            EXPECT_EQ(code, -2) << c.from << " / " << c.column << " / " << c.where;
+            continue;
+        }
+        EXPECT_EQ(code, 0) << c.from << " / " << c.where << ": " << Describe(sec);
+        EXPECT_EQ(read, c.expected) << c.from << " / " << c.column << " / " << c.where;
+    }
+}
+
+TEST_P(SQLDatabaseSecTest, WritesReadTheirSetListsAndValuesThroughTheViewsAndKeepTheirShape)
+{
+    LoginAnna();
+    // Unfiltered, the largest name would be Schulz, whom Anna may not read.
+    ASSERT_EQ(sec.Update("Policen", "VtNr = (SELECT MAX(Name) FROM Klienten)", "VtId = 1"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT VtNr FROM Policen WHERE VtId = 1"), (std::vector<Strings>{{"Müller"}}));
+    ASSERT_EQ(sec.Insert("Policen", "KdId, VtNr", "9, (SELECT MAX(Name) FROM Klienten)"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT VtNr FROM Policen WHERE KdId = 9"), (std::vector<Strings>{{"Müller"}}));
+
+    const auto customers = Rows("SELECT KdId, Name, Ort FROM Klienten ORDER BY KdId");
+    const auto contracts = Rows("SELECT VtId, KdId, VtNr FROM Policen ORDER BY VtId");
+    // An insert's column list names columns; its values cannot close their parenthesis (no upsert).
+    EXPECT_EQ(sec.Insert("Policen", "KdId, VtNr) SELECT KdId, Name FROM Klienten --", "1, 'x'"), -2);
+    EXPECT_EQ(sec.Insert("Klienten", "KdId, Name", "3, 'x') ON CONFLICT (KdId) DO UPDATE SET Name = 'Gekapert"), -2);
+    EXPECT_EQ(sec.Insert("Klienten", "KdId, Name", "3, 'x') ON CONFLICT (KdId) DO UPDATE SET Name = ('Gekapert'"), -2);
+    // A condition cannot widen itself past the rights filter, nor a set list end the statement.
+    EXPECT_EQ(sec.Update("Klienten", "Ort = 'Kiel'", "KdId = 1) OR (1 = 1"), -2);
+    EXPECT_EQ(sec.Update("Klienten", "Ort = 'Kiel' WHERE KdId = 3 --", "KdId = 1"), -2);
+    EXPECT_EQ(sec.Delete("Klienten", "KdId = 1; DELETE FROM Klienten"), -2);
+    EXPECT_EQ(Rows("SELECT KdId, Name, Ort FROM Klienten ORDER BY KdId"), customers);
+    EXPECT_EQ(Rows("SELECT VtId, KdId, VtNr FROM Policen ORDER BY VtId"), contracts);
+
+    // A comment at the end changes nothing: the records are fixed by their keys before the change.
+    ASSERT_EQ(sec.Update("Klienten", "Ort = 'Kiel'", "KdId = 1 --"), 0) << Describe(sec);
+    EXPECT_EQ(Rows("SELECT KdId FROM Klienten WHERE Ort = 'Kiel'"), (std::vector<Strings>{{"1"}}));
+}
+
+TEST_P(SQLDatabaseSecTest, SchemaNamesAreSingleIdentifiersAndRightsObjectsStayTheAdministrators)
+{
+    LoginAnna();
+    const std::string uid = std::to_string(annaUid);
+    const struct {
+        short code;
+        const char* what;
+    } refusals[] = {
+        {sec.CreateView("Liste AS SELECT * FROM Klienten --", "Policen", "*", "", ""), "a view name with a statement"},
+        {sec.CreateView("\"Sec_Klienten_" + uid + "\"", "Policen", "*", "", ""), "a quoted rights view"},
+        {sec.CreateView("main.Sec_Klienten_" + uid, "Policen", "*", "", ""), "a qualified rights view"},
+        {sec.DeleteView(" " + AnnaView()), "a rights view with a blank"},
+        {sec.DeleteView("SEC_KLIENTEN_" + uid), "a rights view in capitals"},
+        {sec.AddColumn("Klienten RENAME TO Weg --", "x int"), "a rename as table name"},
+        {sec.AddColumn("Sec_Klienten", "x int"), "a rights table"},
+        {sec.AddColumn("Policen", "x int, DROP COLUMN VtNr"), "a second action"},
+        {sec.CreateTable("Sys_Neu", "x int"), "a Sys_ table"},
+        {sec.CreateTable("Neu", "x int) AS SELECT * FROM Klienten --"), "a table made from a select"},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(r.code, -2) << r.what;
+    EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
+    EXPECT_EQ(sec.AddColumn("Policen", "Bemerkung text(20)"), 0) << Describe(sec);
+    EXPECT_EQ(sec.CreateTable("Notizen", "NzId counter, Text text(50)"), 0) << Describe(sec);
+
+    const int bossPid = AddPerson("Clara", "Chef");
+    AddUser(bossPid, "Chef-Kennwort", 1);
+    ASSERT_EQ(sec.Login(bossPid, "Chef-Kennwort", nullptr, true), 0) << Describe(sec);
+    EXPECT_EQ(sec.CreateTable("Sys_Neu", "x int"), 0) << Describe(sec);
+}
+
+TEST_P(SQLDatabaseSecTest, PasswordHashesAndOtherUsersRightsRowsAreForAdministratorsOnly)
+{
+    LoginAnna();
+    short code = 0;
+    Read(sec, "Sys_Users", "Password", "", &code);
+    EXPECT_NE(code, 0) << "no password column for a user";
+    Read(sec, "Policen", "VtNr", "VtNr IN (SELECT u.Password FROM Sys_Users u)", &code);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(Read(sec, "Sys_Users", "pid", "UID = " + std::to_string(annaUid)), (Strings{std::to_string(annaPid)}));
+    EXPECT_EQ(Read(sec, "Sec_Klienten", "DISTINCT UID"), (Strings{std::to_string(annaUid)}));
+    EXPECT_EQ(Read(sec, "Policen", "DISTINCT (SELECT COUNT(*) FROM Sec_Klienten s WHERE s.UID = " +
+                                       std::to_string(benUid) + ")"),
+              (Strings{"0"}));
+
+    CTable<int, int, CString, CString> users;
+    EXPECT_EQ(sec.ListUsers(&users, "GID = 2"), 0) << Describe(sec);
+    EXPECT_EQ(users.GetSize(), 2);
+    for (const char* condition : {"GID = 2 AND Password LIKE '$%'", "pid IN (SELECT RefIndex FROM Sec_Klienten)",
+                                  "GID = 2) OR (1 = 1"})
+        EXPECT_EQ(sec.ListUsers(&users, condition), -2) << condition;
+
+    const int bossPid = AddPerson("Clara", "Chef");
+    AddUser(bossPid, "Chef-Kennwort", 1);
+    ASSERT_EQ(sec.Login(bossPid, "Chef-Kennwort", nullptr, true), 0) << Describe(sec);
+    EXPECT_EQ(Read(sec, "Sys_Users", "Password").size(), 3u);
+    EXPECT_EQ(Read(sec, "Sec_Klienten", "DISTINCT UID").size(), 2u);
+}
+
+// The engine is the judge of the analysis: statements generated from the lexer's token kinds around
+// base tables (joins, commas, IN, escapes, comments and texts, subqueries in every clause, parts
+// that run into each other) must read exactly the tables that the engine's plan opens, or be refused.
+TEST_P(SQLDatabaseSecTest, TheTablesTheAnalysisFindsAreTheTablesTheEngineReads)
+{
+    const bool sqlite = GetParam() == Engine::SQLite;
+    kvtest::RawConnection raw(db);
+    for (const char* t : {"Ta", "Tb", "Tc"})
+        ASSERT_TRUE(raw.Exec(std::string("CREATE TABLE ") + t + " (x integer)")) << raw.LastError();
+    const auto engine = CSqlEngine::Create(sqlite ? "SQLite" : "PostgreSQL");
+
+    // The engine's account: the tables its plan opens.
+    auto engineTables = [&](const std::string& statement, bool& valid) {
+        std::set<std::string> tables;
+        if (sqlite) {
+            std::map<std::string, std::string> roots;
+            for (const auto& row : raw.Query("SELECT rootpage, tbl_name FROM sqlite_master WHERE rootpage > 0"))
+                roots[row[0]] = row[1];
+            valid = raw.Exec("EXPLAIN " + statement);
+            if (!valid)
+                return tables;
+            // addr, opcode, p1, p2 (the root page of the table or index opened), ...
+            for (const auto& row : raw.Query("EXPLAIN " + statement))
+                if (row.size() > 3 && (row[1] == "OpenRead" || row[1] == "OpenWrite") && roots.count(row[3])) {
+                    std::string name = roots[row[3]];
+                    CSQLString upper(name);
+                    upper.MakeUpper();
+                    tables.insert(upper);
+                }
+        } else {
+            valid = raw.Exec("EXPLAIN " + statement);
+            if (!valid)
+                return tables;
+            std::string text;
+            for (const auto& row : raw.Query("EXPLAIN (VERBOSE, FORMAT JSON) " + statement))
+                text += row.empty() ? "" : row[0];
+            const std::regex relation("\"Relation Name\": \"([^\"]+)\"");
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), relation); it != std::sregex_iterator(); ++it) {
+                CSQLString upper((*it)[1].str());
+                upper.MakeUpper();
+                tables.insert(upper);
+            }
+        }
+        return tables;
+    };
+
+    const Strings froms = {"Ta", "Ta, Tb", "Ta JOIN Tb ON Ta.x = Tb.x, Tc", "Ta LEFT JOIN Tb USING (x), Tc",
+                           "{oj Ta LEFT OUTER JOIN Tb ON Ta.x = Tb.x}", "(SELECT x FROM Tb) s, Ta", "Ta CROSS JOIN Tb",
+                           "Ta /*", "*/ Ta", "'Ta'", "Ta -- Tb\n, Tc"};
+    const Strings columns = {"1", "(SELECT COUNT(*) FROM Tc)", "{fn ABS((SELECT MAX(x) FROM Tc))}", "'FROM Tc'",
+                             "1 /* FROM Tc */", "'", "E'\\' , (SELECT 1 FROM Tc) , ' -- '\n"};
+    const Strings wheres = {"", "Ta.x IN Tc", "Ta.x IN (SELECT x FROM Tc)", "EXISTS (SELECT 1 FROM Tc WHERE Tc.x = 1)",
+                            "Ta.x = {fn ABS((SELECT MAX(x) FROM Tc))}", "Ta.x = 1 -- FROM Tc\n", "Ta.x = \"Tc\".x",
+                            "Ta.x IN (WITH w AS (SELECT x FROM Tc) SELECT x FROM w)", "Ta.x = $$ FROM Tc $$",
+                            "'", "Ta.x IN (SELECT x FROM Tb, Tc WHERE Tb.x = Tc.x)"};
+    int compared = 0;
+    for (const std::string& from : froms)
+        for (const std::string& column : columns)
+            for (const std::string& where : wheres) {
+                std::vector<SqlAccess::Piece> pieces = {{"SELECT "}, {column, true}, {" FROM "}, {from, true}};
+                if (!where.empty())
+                    pieces.insert(pieces.end(), {{" WHERE "}, {where, true}});
+                const SqlAccess access(pieces, *engine);
+                if (!access.Problem().empty())
+                    continue; // refused: nothing passes
+                bool valid = false;
+                const std::set<std::string> judged = engineTables(access.Text(), valid);
+                if (!valid)
+                    continue; // the engine refuses it itself
+                ++compared;
+                EXPECT_EQ(access.TableNames(), judged) << access.Text();
+            }
+    EXPECT_GT(compared, 100);
 }
 
 KALVOR_INSTANTIATE_ENGINES(SQLDatabaseSecTest);
