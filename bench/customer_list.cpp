@@ -2,9 +2,9 @@
 // through theDatabase with a logged-in user as the program reads it, against the same rows selected by
 // the engine's own command-line client in the same run. Best of three runs each.
 //
-// Prints "seconds <name> <s>" for every measurement and "ratio customer_list_100k_vs_client <x>"
-// (the list's refill / client). The opening (a new list filled and sorted by surname, once per program
-// start) is printed in seconds too.
+// Prints "seconds <name> <s>" for every measurement, "ratio customer_list_100k_vs_client <x>" (the
+// list's refill / client) and "ratio customer_list_100k_open_vs_client <x>" (the opening: a new list
+// filled and sorted by surname, once per program start / client).
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/shell/AppDatabase.h"
@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     const double client = BestOf([&] { return std::system(command.c_str()) == 0; });
     Report("seconds", "customer_list_100k_sqlite3", client);
     Report("ratio", "customer_list_100k_vs_client", ours / client);
+    Report("ratio", "customer_list_100k_open_vs_client", opening / client);
 
     theDatabase.Logout();
     theDatabase.Close();

@@ -2,10 +2,13 @@
 // in the same run on the same data: 100,000 rows of a 10-column table read into a result set, and
 // 10,000 single-row INSERT statements in one transaction. Best of three runs each.
 //
-// Prints "seconds <name> <s>" for every measurement and "ratio <name> <x>" (ours / client).
+// Prints "seconds <name> <s>" for every measurement, "ratio <name> <x>" (ours / client) and
+// "bytes resultset_per_row <n>" (the heap a result set of the select holds per row).
 #include "dblib/SQLDatabase.h"
 
 #include "fixtures/TestDatabase.h"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +125,19 @@ void MeasureSelect(kvtest::Engine engine)
         return database.Select("Bench", kColumns, "", "", &rows) == 0 && rows.GetRecordCount() == kSelectRows;
     });
     Report("seconds", "select_100k_" + engineName, ours);
+    if (engine == kvtest::Engine::SQLite) {
+        // What a result set holds per row, beside nothing else: the heap in use before and after one
+        // select (the driver's copy of the rows is released when the select returns).
+        auto inUse = [] {
+            const struct mallinfo2 m = mallinfo2();
+            return static_cast<double>(m.uordblks + m.hblkhd);
+        };
+        const double before = inUse();
+        CResultset rows;
+        if (database.Select("Bench", kColumns, "", "", &rows) != 0 || rows.GetRecordCount() != kSelectRows)
+            std::exit(1);
+        Report("bytes", "resultset_per_row", (inUse() - before) / kSelectRows);
+    }
 
     const std::string query = std::string("SELECT ") + kColumns + " FROM Bench";
     double client = 0;
@@ -132,9 +148,10 @@ void MeasureSelect(kvtest::Engine engine)
     } else {
         auto info = PgInfo();
         clientName = "psql";
+        // Unaligned, as the sqlite3 client prints: aligned output would time psql's own formatting.
         client = BestOf([&] {
-            return Shell("psql -X -q -h " + info["host"] + " -p " + info["port"] + " -U " + db.user + " -d " + db.name +
-                         " -c " + Quote(query) + " > /dev/null");
+            return Shell("psql -X -q -At -h " + info["host"] + " -p " + info["port"] + " -U " + db.user + " -d " +
+                         db.name + " -c " + Quote(query) + " > /dev/null");
         });
     }
     Report("seconds", "select_100k_" + clientName, client);

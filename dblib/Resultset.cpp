@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <type_traits>
@@ -25,7 +26,7 @@ bool SameKind(int a, int b)
 }
 
 // Reads the whole text (blanks and tabs around allowed) as an integer or, failing that, a floating value.
-bool ParseNumber(const std::string& text, long long& integer, double& floating, bool& isFloating)
+bool ParseNumber(std::string_view text, long long& integer, double& floating, bool& isFloating)
 {
     std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -58,6 +59,63 @@ template <class T> std::string NumberText(T value)
 } // namespace
 
 CResultset::CResultset() = default;
+
+// ---- Store ----
+
+namespace {
+constexpr std::size_t kBlockSize = 64 * 1024;
+}
+
+void* CResultset::Store::Allocate(std::size_t n, std::size_t align)
+{
+    const std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(m_next) % align) % align;
+    if (m_next && pad + n <= m_left) {
+        char* at = m_next + pad;
+        m_next = at + n;
+        m_left -= pad + n;
+        return at;
+    }
+    if (n > kBlockSize / 4) {
+        // A large value gets a block of its own; the current block stays the one being filled.
+        m_blocks.push_back(std::make_unique<char[]>(n));
+        return m_blocks.back().get();
+    }
+    m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+    m_next = m_blocks.back().get() + n;
+    m_left = kBlockSize - n;
+    return m_blocks.back().get();
+}
+
+const COleDateTime* CResultset::Store::Date(const COleDateTime& value)
+{
+    return ::new (Allocate(sizeof(COleDateTime), alignof(COleDateTime))) COleDateTime(value);
+}
+
+const char* CResultset::Store::Bytes(const char* bytes, std::size_t n)
+{
+    char* at = static_cast<char*>(Allocate(n + 1, 1));
+    if (n)
+        std::memcpy(at, bytes, n);
+    at[n] = 0;
+    return at;
+}
+
+void CResultset::Store::Clear()
+{
+    std::vector<std::unique_ptr<char[]>>().swap(m_blocks);
+    m_next = nullptr;
+    m_left = 0;
+}
+
+void CResultset::Store::TakeFrom(Store& other)
+{
+    // Only the blocks change hands: this store goes on filling its own current block.
+    for (auto& block : other.m_blocks)
+        m_blocks.push_back(std::move(block));
+    other.m_blocks.clear();
+    other.m_next = nullptr;
+    other.m_left = 0;
+}
 
 CResultset::~CResultset()
 {
@@ -123,14 +181,14 @@ bool CResultset::SetString(const CSQLString& column, const CSQLString& value)
     if (!c)
         return false;
     const char* text = value.c_str();
-    c->SetBytes(Cell::kText, text, std::char_traits<char>::length(text)); // up to the first zero byte
+    StoreBytes(*c, Cell::kText, text, std::char_traits<char>::length(text)); // up to the first zero byte
     return true;
 }
 
 bool CResultset::SetDateTime(const CSQLString& column, const COleDateTime& value)
 {
     Cell* c = NamedCell(column);
-    return c ? (c->SetDateTime(value), true) : false;
+    return c ? (StoreDateTime(*c, value), true) : false;
 }
 
 bool CResultset::SetFloat(const CSQLString& column, float value)
@@ -144,7 +202,7 @@ bool CResultset::SetBinary(const CSQLString& column, const void* bytes, int coun
     Cell* c = NamedCell(column);
     if (!c)
         return false;
-    c->SetBytes(Cell::kBinary, static_cast<const char*>(bytes), count > 0 ? static_cast<std::size_t>(count) : 0);
+    StoreBytes(*c, Cell::kBinary, static_cast<const char*>(bytes), count > 0 ? static_cast<std::size_t>(count) : 0);
     return true;
 }
 
@@ -160,7 +218,7 @@ bool CResultset::AddRows(int count)
     if (!m_hasHeader)
         return false;
     for (int i = 0; i < count; ++i)
-        m_rows.emplace_back(m_columns.size());
+        AppendRow();
     return true;
 }
 
@@ -173,8 +231,8 @@ bool CResultset::AddRowAndMove()
 {
     if (!m_hasHeader)
         return false;
-    m_rows.emplace_back(m_columns.size());
-    m_row = static_cast<int>(m_rows.size());
+    AppendRow();
+    m_row = static_cast<int>(RowCount());
     return true;
 }
 
@@ -246,16 +304,15 @@ bool CResultset::AppendFrom(CResultset* source, const CSQLString& columns)
         for (const CSQLString& target : targets) {
             if (FindColumn(target) && SameKind(source->GetCurrentColumnType(), GetCurrentColumnType())) {
                 Cell* to = CellAt(m_cell);
-                Row& sourceRow = source->m_rows[static_cast<std::size_t>(source->m_row - 1)];
-                Cell& from = sourceRow[static_cast<std::size_t>(source->m_cell - 1)];
-                *to = std::move(from); // the value moves; nothing is copied
+                Cell& from = source->RowCells(static_cast<std::size_t>(source->m_row - 1))[source->m_cell - 1];
+                *to = from; // dates and texts stay where they are: their blocks move over below
                 from.kind = Cell::kNull;
-                from.bytes.clear();
             }
             if (!source->NextColumn())
                 break;
         }
     }
+    m_store.TakeFrom(source->m_store);
     source->Clear(false);
     return true;
 }
@@ -277,7 +334,9 @@ void CResultset::Clear()
 
 void CResultset::Clear(bool /*freeValues*/)
 {
-    std::vector<Row>().swap(m_rows);
+    std::vector<Cell>().swap(m_cells);
+    std::vector<std::uint32_t>().swap(m_rowStart);
+    m_store.Clear();
     std::vector<Column>().swap(m_columns);
     m_hasHeader = false;
     ResetCursor();
@@ -285,7 +344,7 @@ void CResultset::Clear(bool /*freeValues*/)
 
 int CResultset::GetRecordCount() const
 {
-    return m_hasHeader ? static_cast<int>(m_rows.size()) : -1;
+    return m_hasHeader ? static_cast<int>(RowCount()) : -1;
 }
 
 // ---- Columns ----
@@ -346,7 +405,7 @@ CSQLString CResultset::GetColumnName(int column) const
 
 bool CResultset::MoveNext()
 {
-    const int rows = static_cast<int>(m_rows.size());
+    const int rows = static_cast<int>(RowCount());
     if (m_row < rows) {
         ++m_row;
         return true;
@@ -358,7 +417,7 @@ bool CResultset::MoveNext()
 bool CResultset::MovePrev()
 {
     if (m_row == 0) {
-        m_row = static_cast<int>(m_rows.size());
+        m_row = static_cast<int>(RowCount());
         return m_row > 0;
     }
     --m_row;
@@ -369,7 +428,7 @@ bool CResultset::MoveTo(int row)
 {
     if (row < 1)
         return false;
-    if (static_cast<std::size_t>(row) > m_rows.size()) {
+    if (static_cast<std::size_t>(row) > RowCount()) {
         m_row = 0;
         return false;
     }
@@ -381,7 +440,7 @@ bool CResultset::NextColumn()
 {
     if (m_row <= 0)
         return false;
-    const int cells = static_cast<int>(m_rows[static_cast<std::size_t>(m_row - 1)].size());
+    const int cells = static_cast<int>(CellCount(static_cast<std::size_t>(m_row - 1)));
     if (m_cell == 0 || m_cell > cells)
         m_cell = cells > 0 ? 1 : 0;
     else
@@ -394,7 +453,7 @@ bool CResultset::PrevColumn()
 {
     if (m_row <= 0)
         return false;
-    const int cells = static_cast<int>(m_rows[static_cast<std::size_t>(m_row - 1)].size());
+    const int cells = static_cast<int>(CellCount(static_cast<std::size_t>(m_row - 1)));
     if (m_cell == 0 || m_cell > cells)
         m_cell = cells;
     else
@@ -418,7 +477,7 @@ bool CResultset::SetColumn(int column)
     if (column < 1 || m_row <= 0)
         return false;
     const std::size_t n = static_cast<std::size_t>(column);
-    m_cell = n <= m_rows[static_cast<std::size_t>(m_row - 1)].size() ? column : 0;
+    m_cell = n <= CellCount(static_cast<std::size_t>(m_row - 1)) ? column : 0;
     m_header = n <= m_columns.size() ? column : 0;
     return m_cell != 0;
 }
@@ -439,10 +498,10 @@ const CResultset::Cell* CResultset::CurrentCell() const
 {
     if (m_row <= 0 || m_cell <= 0)
         return nullptr;
-    const Row& row = m_rows[static_cast<std::size_t>(m_row - 1)];
-    if (static_cast<std::size_t>(m_cell) > row.size())
+    const std::size_t r = static_cast<std::size_t>(m_row - 1);
+    if (static_cast<std::size_t>(m_cell) > CellCount(r))
         return nullptr;
-    return &row[static_cast<std::size_t>(m_cell - 1)];
+    return RowCells(r) + (m_cell - 1);
 }
 
 // ---- Getters ----
@@ -463,7 +522,7 @@ template <class T> T CResultset::ReadNumber(const Cell* cell, T defaultValue, bo
     case Cell::kFloat: floating = cell->value.floatValue; isFloating = true; break;
     case Cell::kDouble: floating = cell->value.doubleValue; isFloating = true; break;
     case Cell::kText:
-        if (!ParseNumber(cell->bytes, integer, floating, isFloating))
+        if (!ParseNumber(cell->Bytes(), integer, floating, isFloating))
             return defaultValue;
         break;
     default: return defaultValue; // NULL, date-time, binary
@@ -491,7 +550,7 @@ CSQLString CResultset::ReadString(const Cell* cell, const CSQLString& defaultVal
         return defaultValue;
     switch (cell->kind) {
     case Cell::kText:
-    case Cell::kBinary: return CSQLString(cell->bytes);
+    case Cell::kBinary: return CSQLString(std::string(cell->Bytes()));
     case Cell::kBool: return CSQLString(NumberText(static_cast<int>(cell->value.byteValue)));
     case Cell::kChar: return CSQLString(NumberText(static_cast<int>(static_cast<signed char>(cell->value.byteValue))));
     case Cell::kShort: return CSQLString(NumberText(cell->value.shortValue));
@@ -499,7 +558,7 @@ CSQLString CResultset::ReadString(const Cell* cell, const CSQLString& defaultVal
     case Cell::kLong: return CSQLString(NumberText(cell->value.longValue));
     case Cell::kFloat: return CSQLString(NumberText(cell->value.floatValue));
     case Cell::kDouble: return CSQLString(NumberText(cell->value.doubleValue));
-    case Cell::kDateTime: return CSQLString(cell->value.dateValue.Format("%Y-%m-%d %H:%M:%S"));
+    case Cell::kDateTime: return CSQLString(cell->value.dateValue->Format("%Y-%m-%d %H:%M:%S"));
     default: return defaultValue;
     }
 }
@@ -516,9 +575,9 @@ const void* CResultset::ValuePtr(const Cell* cell)
     case Cell::kLong: return &cell->value.longValue;
     case Cell::kFloat: return &cell->value.floatValue;
     case Cell::kDouble: return &cell->value.doubleValue;
-    case Cell::kDateTime: return &cell->value.dateValue;
-    case Cell::kText: return cell->bytes.c_str();
-    case Cell::kBinary: return cell->bytes.data();
+    case Cell::kDateTime: return cell->value.dateValue;
+    case Cell::kText:
+    case Cell::kBinary: return cell->value.bytes;
     default: return nullptr;
     }
 }
@@ -526,13 +585,13 @@ const void* CResultset::ValuePtr(const Cell* cell)
 COleDateTime CResultset::GetDateTime(const CSQLString& column, const COleDateTime& defaultValue)
 {
     const Cell* c = NamedCell(column);
-    return c && c->kind == Cell::kDateTime ? c->value.dateValue : defaultValue;
+    return c && c->kind == Cell::kDateTime ? *c->value.dateValue : defaultValue;
 }
 
 COleDateTime CResultset::GetDateTime(int column, const COleDateTime& defaultValue)
 {
     const Cell* c = NumberedCell(column);
-    return c && c->kind == Cell::kDateTime ? c->value.dateValue : defaultValue;
+    return c && c->kind == Cell::kDateTime ? *c->value.dateValue : defaultValue;
 }
 
 CSQLString CResultset::GetString(const CSQLString& column, const CSQLString& defaultValue)
@@ -669,7 +728,7 @@ int CResultset::GetValueSize(int column)
     case Cell::kDouble: return static_cast<int>(sizeof(double));
     case Cell::kDateTime: return static_cast<int>(sizeof(COleDateTime));
     case Cell::kText:
-    case Cell::kBinary: return static_cast<int>(c->bytes.size());
+    case Cell::kBinary: return static_cast<int>(c->size);
     default: return -1;
     }
 }

@@ -9,7 +9,7 @@
 // column first (by name through FindColumn, by number through SetColumn), so the column cursor is left
 // on the column used.
 //
-// Cells are stored by value. A cell remembers what its setter stored, and a getter reads that, never
+// Cells are stored by value (numbers in the cell, dates and texts in blocks of the result set). A cell remembers what its setter stored, and a getter reads that, never
 // more: getters convert between the stored kind and the requested type (see "Reading another type").
 //
 // Reading another type:
@@ -30,6 +30,9 @@
 #include "platform/OleDateTime.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
 #include <new>
 #include <string>
 #include <vector>
@@ -184,7 +187,11 @@ public:
     // Index-based, not virtual, no name lookup; they work on the current row with 1-based column numbers,
     // leave the column cursors alone and return false when no row is current or the row has no such cell.
 
-    void ReserveRows(std::size_t count) { m_rows.reserve(count); }
+    void ReserveRows(std::size_t count)
+    {
+        m_rowStart.reserve(count);
+        m_cells.reserve(count * m_columns.size());
+    }
     // AddRows(1) and MoveTo(the new row) in one step; false when there is no header.
     bool AddRowAndMove();
     bool SetCellNull(int column);
@@ -206,55 +213,79 @@ private:
         int type;     // ODBC SQL type code
     };
 
-    // One stored value; kind says what its setter stored.
+    // One stored value, 16 bytes; kind says what its setter stored. Numbers live in the cell; dates, texts
+    // and binaries in the result set's store (below), so that filling a row allocates nothing per cell.
     struct Cell {
         enum Kind : unsigned char { kNull, kBool, kChar, kShort, kInt, kLong, kFloat, kDouble, kDateTime, kText, kBinary };
         union Value {
-            Value() : longValue(0) {}
-            long longValue;
+            long longValue = 0;
             unsigned char byteValue; // kBool and kChar: the same byte
             short shortValue;
             int intValue;
             float floatValue;
             double doubleValue;
-            COleDateTime dateValue;
+            const COleDateTime* dateValue; // in the store
+            const char* bytes;             // kText and kBinary: in the store, followed by a zero byte
         } value;
+        std::uint32_t size = 0; // kText and kBinary: the byte count
         Kind kind = kNull;
-        std::string bytes; // kText and kBinary
 
-        void SetNull() { ReleaseBytes(); kind = kNull; }
-        void SetByte(Kind k, unsigned char v) { ReleaseBytes(); value.byteValue = v; kind = k; }
-        void SetShort(short v) { ReleaseBytes(); value.shortValue = v; kind = kShort; }
-        void SetInt(int v) { ReleaseBytes(); value.intValue = v; kind = kInt; }
-        void SetLong(long v) { ReleaseBytes(); value.longValue = v; kind = kLong; }
-        void SetFloat(float v) { ReleaseBytes(); value.floatValue = v; kind = kFloat; }
-        void SetDouble(double v) { ReleaseBytes(); value.doubleValue = v; kind = kDouble; }
-        void SetDateTime(const COleDateTime& v) { ReleaseBytes(); ::new (&value.dateValue) COleDateTime(v); kind = kDateTime; }
-        void SetBytes(Kind k, const char* p, std::size_t n)
-        {
-            if (p)
-                bytes.assign(p, n);
-            else
-                bytes.clear();
-            kind = k;
-        }
-        void ReleaseBytes()
-        {
-            if (kind == kText || kind == kBinary)
-                std::string().swap(bytes);
-        }
+        void SetNull() { kind = kNull; }
+        void SetByte(Kind k, unsigned char v) { value.byteValue = v; kind = k; }
+        void SetShort(short v) { value.shortValue = v; kind = kShort; }
+        void SetInt(int v) { value.intValue = v; kind = kInt; }
+        void SetLong(long v) { value.longValue = v; kind = kLong; }
+        void SetFloat(float v) { value.floatValue = v; kind = kFloat; }
+        void SetDouble(double v) { value.doubleValue = v; kind = kDouble; }
+        std::string_view Bytes() const { return {value.bytes, size}; }
     };
-    using Row = std::vector<Cell>;
+
+    // Where dates, texts and binaries are kept: large blocks filled from the front, given up only all at
+    // once (Clear). A replaced value's bytes stay until then.
+    class Store {
+    public:
+        const COleDateTime* Date(const COleDateTime& value);
+        // A copy of n bytes and a zero byte after them.
+        const char* Bytes(const char* bytes, std::size_t n);
+        void Clear();
+        // Takes over every block of other (the cells that point into them move here).
+        void TakeFrom(Store& other);
+
+    private:
+        void* Allocate(std::size_t n, std::size_t align);
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* m_next = nullptr;
+        std::size_t m_left = 0;
+    };
+
+    void StoreDateTime(Cell& cell, const COleDateTime& value) { cell.value.dateValue = m_store.Date(value); cell.kind = Cell::kDateTime; }
+    void StoreBytes(Cell& cell, Cell::Kind kind, const char* bytes, std::size_t n)
+    {
+        cell.value.bytes = m_store.Bytes(bytes, bytes ? n : 0);
+        cell.size = static_cast<std::uint32_t>(bytes ? n : 0);
+        cell.kind = kind;
+    }
+
+    std::size_t RowCount() const { return m_rowStart.size(); }
+    // The cells of data row r (0-based) and their count.
+    std::size_t CellCount(std::size_t r) const
+    {
+        const std::size_t end = r + 1 < m_rowStart.size() ? m_rowStart[r + 1] : m_cells.size();
+        return end - m_rowStart[r];
+    }
+    Cell* RowCells(std::size_t r) { return m_cells.data() + m_rowStart[r]; }
+    const Cell* RowCells(std::size_t r) const { return m_cells.data() + m_rowStart[r]; }
+    void AppendRow() { m_rowStart.push_back(static_cast<std::uint32_t>(m_cells.size())); m_cells.resize(m_cells.size() + m_columns.size()); }
 
     // The cell in column n of the current row, or null.
     Cell* CellAt(int column)
     {
         if (m_row <= 0)
             return nullptr;
-        Row& row = m_rows[static_cast<std::size_t>(m_row - 1)];
-        if (column < 1 || static_cast<std::size_t>(column) > row.size())
+        const std::size_t r = static_cast<std::size_t>(m_row - 1);
+        if (column < 1 || static_cast<std::size_t>(column) > CellCount(r))
             return nullptr;
-        return &row[static_cast<std::size_t>(column - 1)];
+        return RowCells(r) + (column - 1);
     }
     const Cell* CurrentCell() const;
     Cell* NamedCell(const CSQLString& name);
@@ -268,7 +299,10 @@ private:
     static const void* ValuePtr(const Cell* cell);
 
     std::vector<Column> m_columns;
-    std::vector<Row> m_rows;
+    // Every row's cells one after the other; rows made before a later AddColumn have fewer cells.
+    std::vector<Cell> m_cells;
+    std::vector<std::uint32_t> m_rowStart; // per data row: the index of its first cell
+    Store m_store;
     int m_row = 0;    // current data row, 1-based; 0 = before the first row
     int m_cell = 0;   // cell cursor, 1-based column; 0 = none
     int m_header = 0; // header cursor, 1-based column; 0 = none
@@ -328,17 +362,17 @@ inline bool CResultset::SetCellDouble(int column, double value)
 inline bool CResultset::SetCellString(int column, const char* text, std::size_t length)
 {
     Cell* c = CellAt(column);
-    return c ? (c->SetBytes(Cell::kText, text, length), true) : false;
+    return c ? (StoreBytes(*c, Cell::kText, text, length), true) : false;
 }
 
 inline bool CResultset::SetCellDateTime(int column, const COleDateTime& value)
 {
     Cell* c = CellAt(column);
-    return c ? (c->SetDateTime(value), true) : false;
+    return c ? (StoreDateTime(*c, value), true) : false;
 }
 
 inline bool CResultset::SetCellBinary(int column, const void* bytes, std::size_t count)
 {
     Cell* c = CellAt(column);
-    return c ? (c->SetBytes(Cell::kBinary, static_cast<const char*>(bytes), count), true) : false;
+    return c ? (StoreBytes(*c, Cell::kBinary, static_cast<const char*>(bytes), count), true) : false;
 }

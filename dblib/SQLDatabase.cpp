@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <charconv>
+#include <limits>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,7 @@ enum class Read : unsigned char {
 struct ColumnPlan {
     Read read;
     int headerType;
+    SQLULEN size = 0; // the column size the driver describes (characters for texts)
 };
 
 ColumnPlan PlanFor(SQLSMALLINT type)
@@ -169,6 +171,57 @@ bool ReadWhole(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, char* buff
     length = whole.size();
     return true;
 }
+
+// Rows per SQLFetch when the driver can read long values from any row of a block.
+constexpr SQLULEN kBlockRows = 256;
+// Texts up to this many characters are bound; longer ones (and long-text columns) are read piecewise.
+constexpr SQLULEN kBoundTextChars = 1024;
+
+template <class T> T Load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The buffers one column is bound to: rows values of width bytes and their indicators.
+struct Binding {
+    bool bound = false;
+    SQLSMALLINT cType = 0;
+    SQLLEN width = 0;
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+
+    void Plan(Read read, SQLULEN size, SQLULEN rows)
+    {
+        switch (read) {
+        case Read::Text:
+        case Read::NumberOrText:
+            if (size == 0 || size > kBoundTextChars)
+                return;
+            // Up to four bytes per character in UTF-8, and the closing zero byte.
+            cType = SQL_C_CHAR;
+            width = static_cast<SQLLEN>(size * 4 + 1);
+            break;
+        case Read::Binary: return;
+        case Read::Integer: cType = SQL_C_SLONG; width = sizeof(SQLINTEGER); break;
+        case Read::WideInteger: cType = SQL_C_SBIGINT; width = sizeof(SQLBIGINT); break;
+        case Read::Short: cType = SQL_C_SSHORT; width = sizeof(SQLSMALLINT); break;
+        case Read::Double: cType = SQL_C_DOUBLE; width = sizeof(SQLDOUBLE); break;
+        case Read::Float: cType = SQL_C_FLOAT; width = sizeof(SQLREAL); break;
+        case Read::DateTime: cType = SQL_C_TYPE_TIMESTAMP; width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+        case Read::Time: cType = SQL_C_TYPE_TIME; width = sizeof(SQL_TIME_STRUCT); break;
+        case Read::Bit: cType = SQL_C_BIT; width = 1; break;
+        case Read::TinyInt: cType = SQL_C_STINYINT; width = 1; break;
+        }
+        bound = true;
+        data.assign(static_cast<std::size_t>(width) * rows, 0);
+        indicators.assign(rows, 0);
+    }
+    const char* At(SQLULEN row) const { return data.data() + row * static_cast<std::size_t>(width); }
+    bool IsNull(SQLULEN row) const { return indicators[row] == SQL_NULL_DATA || indicators[row] == SQL_NO_TOTAL; }
+    bool Truncated(SQLULEN row) const { return indicators[row] == SQL_NO_TOTAL || indicators[row] >= width; }
+};
 
 // A text column of a catalogue result; empty for NULL.
 std::string CatalogueText(SQLHSTMT stmt, SQLUSMALLINT column)
@@ -246,27 +299,6 @@ void CSQLDatabase::Handle::Reset()
     m_connected = false;
 }
 
-// A read in transaction mode 0 runs in mode 1 and is committed afterwards. With autocommit off the
-// driver opens a transaction for every statement, a select included; left open it would keep the
-// SQLite file's read lock (blocking writers without WAL) and leave a PostgreSQL session idle in
-// transaction, holding locks that block DROP VIEW and ALTER of other sessions.
-class CSQLDatabase::ReadTransaction {
-public:
-    explicit ReadTransaction(CSQLDatabase& db) : m_db(db), m_saved(db.m_nTransactionMode) { db.m_nTransactionMode = 1; }
-    ~ReadTransaction()
-    {
-        m_db.m_nTransactionMode = m_saved;
-        if (m_saved == 0 && m_db.m_bConnected)
-            m_db.EndTransaction(true);
-    }
-    ReadTransaction(const ReadTransaction&) = delete;
-    ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-    CSQLDatabase& m_db;
-    int m_saved;
-};
-
 // ---- Catalogue cache for the engine step ------------------------------------------------------------
 
 // Catalogue calls run on a statement handle of their own: the engine asks while the statement it
@@ -322,8 +354,23 @@ bool CSQLDatabase::Catalogue::IsView(const std::string& name)
     return m_views.count(Upper(name)) > 0;
 }
 
+bool CSQLDatabase::Catalogue::KeyColumn(const std::string& table, std::string& column) const
+{
+    const auto it = m_keyColumns.find(Upper(table));
+    if (it == m_keyColumns.end())
+        return false;
+    column = it->second;
+    return true;
+}
+
+void CSQLDatabase::Catalogue::SetKeyColumn(const std::string& table, const std::string& column)
+{
+    m_keyColumns[Upper(table)] = column;
+}
+
 void CSQLDatabase::Catalogue::Drop()
 {
+    m_keyColumns.clear();
     m_dateColumns.clear();
     m_views.clear();
     m_viewsLoaded = false;
@@ -362,7 +409,25 @@ short CSQLDatabase::NotConnected(const char* operation)
 
 short CSQLDatabase::EndTransaction(bool commit)
 {
-    return ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
+    const short code = ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
+    // Back in mode 0 once the transaction that a layer opened by hand is over.
+    ApplyMode();
+    return code;
+}
+
+short CSQLDatabase::ApplyMode()
+{
+    const bool autocommit = m_nTransactionMode == 0;
+    if (autocommit == m_autocommit || !m_hDbc)
+        return kResultOk;
+    // Switching autocommit on commits what is open; every caller has ended its transaction before.
+    const SQLRETURN rc = SQLSetConnectAttr(m_hDbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(autocommit ? SQL_AUTOCOMMIT_ON
+                                                                                   : SQL_AUTOCOMMIT_OFF),
+                                           0);
+    if (SQL_SUCCEEDED(rc))
+        m_autocommit = autocommit;
+    return ResultOf(rc);
 }
 
 short CSQLDatabase::NewStatement()
@@ -397,7 +462,9 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
     if (SQL_SUCCEEDED(rc))
         rc = m_hDbc.Allocate(SQL_HANDLE_DBC, m_hEnv.Get());
     if (SQL_SUCCEEDED(rc)) {
-        SQLSetConnectAttr(m_hDbc.Get(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        m_autocommit = m_nTransactionMode == 0;
+        SQLSetConnectAttr(m_hDbc.Get(), SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(m_autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
         rc = SQLConnect(m_hDbc.Get(), Text(m_strDataSource), SQL_NTS, Text(m_strUser), SQL_NTS, Text(m_strPassword),
                         SQL_NTS);
         m_hDbc.SetConnected(SQL_SUCCEEDED(rc));
@@ -411,16 +478,16 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
     SQLSMALLINT length = 0;
     SQLGetInfo(m_hDbc.Get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length);
     m_engine = CSqlEngine::Create(reinterpret_cast<const char*>(dbms));
+    SQLUINTEGER getData = 0;
+    m_blockFetch = SQL_SUCCEEDED(SQLGetInfo(m_hDbc.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
+                   (getData & SQL_GD_BLOCK) != 0;
     m_bConnected = true;
 
     // The engine's session settings, committed at once so that no transaction stays open.
-    const int mode = m_nTransactionMode;
-    m_nTransactionMode = 1;
     short code = kResultOk;
     for (const std::string& statement : m_engine->ConnectStatements())
         if ((code = ExecCommand(statement)) != kResultOk)
             break;
-    m_nTransactionMode = mode;
     if (code == kResultOk)
         code = EndTransaction(true);
     if (code != kResultOk) {
@@ -459,43 +526,34 @@ bool CSQLDatabase::IsConnected()
 
 // ---- Statements -------------------------------------------------------------------------------------
 
-short CSQLDatabase::ExecCommand(const CSQLString& statement)
+short CSQLDatabase::ExecCommand(const CSQLString& statement, const std::string& suffix)
 {
     if (!m_bConnected)
         return NotConnected("EXEC COMMAND");
+    short code = ApplyMode();
+    if (code != kResultOk)
+        return Finish(code);
     NewStatement();
-    const std::string sql = m_engine->Adapt(statement, m_catalogue);
+    std::string sql = m_engine->Adapt(statement, m_catalogue);
+    sql += suffix;
     SQLHSTMT stmt = m_hStmt.Get();
-    SQLRETURN rc = SQLPrepare(stmt, Text(sql), SQL_NTS);
-    if (SQL_SUCCEEDED(rc))
-        rc = SQLExecute(stmt);
+    // In mode 0 the statement is its own transaction: the server commits it, or undoes all of it.
+    const SQLRETURN rc = SQLExecDirect(stmt, Text(sql), static_cast<SQLINTEGER>(sql.size()));
     if (CSqlEngine::IsDdl(statement))
         m_catalogue.Drop();
 
-    short code;
     if (rc == SQL_NO_DATA) {
-        // An UPDATE or DELETE that matched no row: no failure, and its (empty) transaction still ends.
+        // An UPDATE or DELETE that matched no row: no failure.
         m_nRowCount = 0;
         code = kResultNoData;
-        if (m_nTransactionMode == 0) {
-            const short end = EndTransaction(true);
-            if (end != kResultOk)
-                code = end;
-        }
     } else if (!SQL_SUCCEEDED(rc)) {
-        // The failed statement may have opened a transaction (a PostgreSQL session would stay idle in
-        // it); ending it leaves the statement's diagnostics in place.
         code = ResultOf(rc);
-        if (m_nTransactionMode == 0)
-            EndTransaction(false);
     } else {
         SQLLEN count = -1;
         m_nRowCount = -1;
         code = ResultOf(SQLRowCount(stmt, &count));
         if (code == kResultOk)
             m_nRowCount = static_cast<int>(count);
-        if (m_nTransactionMode == 0)
-            code = EndTransaction(true);
     }
     return Finish(code);
 }
@@ -599,13 +657,24 @@ short CSQLDatabase::LockSchema(const CSQLString& versionTable)
     return Succeeded(code) || code == kResultNoData ? kResultOk : code;
 }
 
-// The key of this insert comes from the connection (last_insert_rowid, currval), never from MAX(key),
+// The key of this insert comes from the connection (last_insert_rowid, RETURNING), never from MAX(key),
 // which is another workstation's key as soon as someone inserts in between. In mode 0 the insert and
 // the key read are one transaction, so a row whose key cannot be reported is not left behind.
 short CSQLDatabase::InsertGetId(CSQLString table, CSQLString columns, CSQLString values, long* newId)
 {
     if (!m_bConnected)
         return NotConnected("INSERT INTO");
+    // The key column is looked up once per table and connection; a schema change forgets it.
+    std::string keyColumn;
+    if (!m_catalogue.KeyColumn(table, keyColumn)) {
+        CSQLString found;
+        const short looked = GetPrimaryKeyColumn(table, &found);
+        keyColumn = found;
+        if (looked == kResultOk)
+            m_catalogue.SetKeyColumn(table, keyColumn);
+    }
+    const std::string returning = keyColumn.empty() ? std::string() : m_engine->KeyReturningClause(keyColumn);
+
     const int mode = m_nTransactionMode;
     if (mode == 0)
         m_nTransactionMode = 1;
@@ -616,17 +685,16 @@ short CSQLDatabase::InsertGetId(CSQLString table, CSQLString columns, CSQLString
         return EndTransaction(commit);
     };
 
-    short code = InsertStatement(table, columns, values);
+    short code = ExecCommand("INSERT INTO " + table + " (" + columns + ") VALUES (" + values + ")", returning);
     if (code != kResultOk) {
         restore(false);
         return code;
     }
     if (newId)
         *newId = -1;
-    CSQLString keyColumn;
-    GetPrimaryKeyColumn(table, &keyColumn);
     long key = -1;
-    if (ReadKey(m_engine->KeyQuery(table, keyColumn), key) != kResultOk) {
+    const short read = returning.empty() ? ReadKey(m_engine->KeyQuery(table, keyColumn), key) : ReadKey({}, key);
+    if (read != kResultOk) {
         restore(false);
         return RecordError(kResultOdbcError, "INSERT INTO", kKeyNotReadText);
     }
@@ -637,10 +705,11 @@ short CSQLDatabase::InsertGetId(CSQLString table, CSQLString columns, CSQLString
     return Finish(kResultOk);
 }
 
-// Runs the key query (in the caller's transaction) and reads its single value; -1 when there is none.
+// Runs the key query (in the caller's transaction; none: the rows of the statement just run) and reads
+// its single value, which must be a number.
 short CSQLDatabase::ReadKey(const std::string& query, long& key)
 {
-    short code = ExecCommand(query);
+    short code = query.empty() ? kResultOk : ExecCommand(query);
     if (code != kResultOk)
         return code;
     CResultset value;
@@ -649,8 +718,9 @@ short CSQLDatabase::ReadKey(const std::string& query, long& key)
         return code;
     if (!value.MoveNext() || !value.GetValuePtr(1))
         return kResultOdbcError;
-    key = value.GetLong(1, -1);
-    return kResultOk;
+    constexpr long kNoNumber = std::numeric_limits<long>::min();
+    key = value.GetLong(1, kNoNumber);
+    return key == kNoNumber ? kResultOdbcError : kResultOk;
 }
 
 // ---- Queries ----------------------------------------------------------------------------------------
@@ -667,7 +737,6 @@ short CSQLDatabase::Select(CSQLString from, CSQLString columns, CSQLString where
         sql += " WHERE " + RewriteNullComparisons(where);
     if (!order.empty())
         sql += " ORDER BY " + order;
-    ReadTransaction read(*this);
     short code = ExecCommand(sql);
     if (code != kResultOk)
         return code;
@@ -727,6 +796,7 @@ short CSQLDatabase::FillResultset(CResultset* result)
             return code;
         ColumnPlan& p = plan[c - 1];
         p = PlanFor(type);
+        p.size = size;
         if (numbersAsText && (type == SQL_VARCHAR || type == SQL_INTEGER)) {
             // The embedded engine types an expression (MAX, COUNT) by its first value: a NULL there makes
             // it text, a number 32-bit INTEGER whatever its size. Columns of a table keep their type.
@@ -744,96 +814,112 @@ short CSQLDatabase::FillResultset(CResultset* result)
     if (SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) && rows > 0)
         result->ReserveRows(static_cast<std::size_t>(rows));
 
+    // Columns of a fixed size, and texts of a known modest size, are bound: the driver fills whole blocks
+    // of rows in one call. Long texts, binaries and texts longer than their bound room are read with
+    // SQLGetData. Blocks of more than one row need a driver that reads data from a row of the block.
+    const SQLULEN blockRows = m_blockFetch ? kBlockRows : 1;
+    std::vector<Binding> bindings(static_cast<std::size_t>(count));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        Binding& b = bindings[c - 1];
+        b.Plan(plan[c - 1].read, plan[c - 1].size, blockRows);
+        if (b.bound && !SQL_SUCCEEDED(SQLBindCol(stmt, c, b.cType, b.data.data(), b.width, b.indicators.data())))
+            b.bound = false;
+    }
+    SQLULEN fetched = 0;
+    if (blockRows > 1) {
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    }
+
     char buffer[4096];
     const char* data = nullptr;
     std::size_t length = 0;
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-        result->AddRowAndMove();
-        for (int c = 1; c <= count; ++c) {
-            const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(c);
-            SQLLEN indicator = 0;
-            // Reads a fixed-size value; true when it is there (not NULL, no failure).
-            auto get = [&](SQLSMALLINT cType, void* value, SQLLEN size) {
-                const SQLRETURN r = SQLGetData(stmt, column, cType, value, size, &indicator);
-                return SQL_SUCCEEDED(r) && indicator != SQL_NULL_DATA && indicator != SQL_NO_TOTAL;
+        const SQLULEN inBlock = blockRows > 1 ? fetched : 1;
+        for (SQLULEN r = 0; r < inBlock; ++r) {
+            result->AddRowAndMove();
+            bool positioned = blockRows == 1;
+            // The row r of the block becomes the one SQLGetData reads.
+            auto position = [&] {
+                if (!positioned)
+                    positioned = SQL_SUCCEEDED(SQLSetPos(stmt, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION,
+                                                         SQL_LOCK_NO_CHANGE));
+                return positioned;
             };
-            switch (plan[c - 1].read) {
-            case Read::Text:
-                if (ReadWhole(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, m_text, data, length))
+            for (int c = 1; c <= count; ++c) {
+                const SQLUSMALLINT column = static_cast<SQLUSMALLINT>(c);
+                const Binding& b = bindings[c - 1];
+                const Read read = plan[c - 1].read;
+                if (!b.bound || ((read == Read::Text || read == Read::NumberOrText) && b.Truncated(r))) {
+                    // Not bound, or longer than its room: read whole from the driver.
+                    if (read != Read::Text && read != Read::NumberOrText && read != Read::Binary)
+                        continue; // a fixed-size column that could not be bound: not expected
+                    if (!position() || !ReadWhole(stmt, column, read == Read::Binary ? SQL_C_BINARY : SQL_C_CHAR,
+                                                  buffer, sizeof buffer, m_text, data, length))
+                        continue;
+                } else if (b.IsNull(r)) {
+                    continue;
+                } else if (read == Read::Text || read == Read::NumberOrText) {
+                    data = b.At(r);
+                    length = static_cast<std::size_t>(b.indicators[r]);
+                }
+                const char* value = b.bound ? b.At(r) : nullptr;
+                switch (read) {
+                case Read::Text:
                     result->SetCellString(c, data, length);
-                break;
-            case Read::NumberOrText:
-                if (ReadWhole(stmt, column, SQL_C_CHAR, buffer, sizeof buffer, m_text, data, length)) {
+                    break;
+                case Read::NumberOrText: {
                     long number = 0;
                     if (ParseWholeNumber(data, length, number))
                         result->SetCellLong(c, number);
                     else
                         result->SetCellString(c, data, length);
+                    break;
                 }
-                break;
-            case Read::Integer: {
-                SQLINTEGER v = 0;
-                if (get(SQL_C_SLONG, &v, sizeof v))
-                    result->SetCellInt(c, v);
-                break;
-            }
-            case Read::WideInteger: {
-                SQLBIGINT v = 0;
-                if (get(SQL_C_SBIGINT, &v, sizeof v))
-                    result->SetCellLong(c, static_cast<long>(v));
-                break;
-            }
-            case Read::Short: {
-                SQLSMALLINT v = 0;
-                if (get(SQL_C_SSHORT, &v, sizeof v))
-                    result->SetCellShort(c, v);
-                break;
-            }
-            case Read::Double: {
-                SQLDOUBLE v = 0;
-                if (get(SQL_C_DOUBLE, &v, sizeof v))
-                    result->SetCellDouble(c, v);
-                break;
-            }
-            case Read::Float: {
-                SQLREAL v = 0;
-                if (get(SQL_C_FLOAT, &v, sizeof v))
-                    result->SetCellFloat(c, v);
-                break;
-            }
-            case Read::DateTime: {
-                SQL_TIMESTAMP_STRUCT v{};
-                if (get(SQL_C_TYPE_TIMESTAMP, &v, sizeof v))
-                    result->SetCellDateTime(c, COleDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second));
-                break;
-            }
-            case Read::Time: {
-                // As a timestamp the driver would put today's date in front of the time.
-                SQL_TIME_STRUCT v{};
-                if (get(SQL_C_TYPE_TIME, &v, sizeof v))
-                    result->SetCellDateTime(c, COleDateTime(1899, 12, 30, v.hour, v.minute, v.second));
-                break;
-            }
-            case Read::Bit: {
-                unsigned char v = 0;
-                if (get(SQL_C_BIT, &v, sizeof v))
-                    result->SetCellBool(c, v);
-                break;
-            }
-            case Read::TinyInt: {
-                signed char v = 0;
-                if (get(SQL_C_STINYINT, &v, sizeof v))
-                    result->SetCellChar(c, static_cast<char>(v));
-                break;
-            }
-            case Read::Binary:
-                if (ReadWhole(stmt, column, SQL_C_BINARY, buffer, sizeof buffer, m_text, data, length))
+                case Read::Binary:
                     result->SetCellBinary(c, data, length);
-                break;
+                    break;
+                case Read::Integer:
+                    result->SetCellInt(c, Load<SQLINTEGER>(value));
+                    break;
+                case Read::WideInteger:
+                    result->SetCellLong(c, static_cast<long>(Load<SQLBIGINT>(value)));
+                    break;
+                case Read::Short:
+                    result->SetCellShort(c, Load<SQLSMALLINT>(value));
+                    break;
+                case Read::Double:
+                    result->SetCellDouble(c, Load<SQLDOUBLE>(value));
+                    break;
+                case Read::Float:
+                    result->SetCellFloat(c, Load<SQLREAL>(value));
+                    break;
+                case Read::DateTime: {
+                    const auto v = Load<SQL_TIMESTAMP_STRUCT>(value);
+                    result->SetCellDateTime(c, COleDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second));
+                    break;
+                }
+                case Read::Time: {
+                    // As a timestamp the driver would put today's date in front of the time.
+                    const auto v = Load<SQL_TIME_STRUCT>(value);
+                    result->SetCellDateTime(c, COleDateTime(1899, 12, 30, v.hour, v.minute, v.second));
+                    break;
+                }
+                case Read::Bit:
+                    result->SetCellBool(c, Load<unsigned char>(value));
+                    break;
+                case Read::TinyInt:
+                    result->SetCellChar(c, static_cast<char>(Load<signed char>(value)));
+                    break;
+                }
             }
         }
     }
+    SQLFreeStmt(stmt, SQL_UNBIND);
+    // All rows are in: the driver's own copy of them can go now rather than with the next statement.
+    if (rc == SQL_NO_DATA)
+        SQLFreeStmt(stmt, SQL_CLOSE);
     if (m_text.capacity() > (1u << 20))
         std::string().swap(m_text);
     result->ResetCursor();
@@ -847,6 +933,8 @@ void CSQLDatabase::SetTransactionMode(int mode)
     if (m_nTransactionMode == 1 && mode == 0 && m_bConnected)
         EndTransaction(true);
     m_nTransactionMode = mode;
+    if (m_bConnected)
+        ApplyMode();
 }
 
 int CSQLDatabase::GetTransactionMode()
@@ -880,7 +968,9 @@ int CSQLDatabase::GetRowCount()
 short CSQLDatabase::RunCatalogue(CResultset* result, bool primaryKeys, const std::string& name, const char* tableType)
 {
     const std::string lower = LowerAscii(name);
-    short code = kResultOk;
+    short code = ApplyMode();
+    if (code != kResultOk)
+        return code;
     for (const std::string* candidate : {&name, &lower}) {
         NewStatement();
         SQLHSTMT stmt = m_hStmt.Get();
@@ -913,7 +1003,6 @@ short CSQLDatabase::ListTables(CResultset* result, int kind)
     if (!result)
         return RecordError(kResultOdbcError, "SQLTables", kNoResultsetText);
     const char* type = kind == 1 ? "TABLE" : kind == 2 ? "VIEW" : kind == 3 ? "SYSTEM TABLE" : nullptr;
-    ReadTransaction read(*this);
     CResultset all;
     short code = RunCatalogue(&all, false, "", type);
     if (code != kResultOk && code != kResultNoData)
@@ -927,7 +1016,6 @@ short CSQLDatabase::GetPrimaryKeyColumn(CSQLString table, CSQLString* column)
 {
     if (!m_bConnected)
         return NotConnected("SqlSpecialColumns");
-    ReadTransaction read(*this);
     CResultset keys;
     short code = RunCatalogue(&keys, true, table, nullptr);
     if (code != kResultOk && code != kResultNoData)
@@ -949,7 +1037,6 @@ int CSQLDatabase::GetTableType(CSQLString table)
         NotConnected("SQLTables");
         return 0;
     }
-    ReadTransaction read(*this);
     CResultset found;
     const short code = RunCatalogue(&found, false, table, nullptr);
     Finish(code);

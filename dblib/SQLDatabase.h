@@ -3,10 +3,13 @@
 // PostgreSQL master alike.
 //
 // One environment and one connection; every statement runs on a freshly allocated statement handle and a
-// select is read completely before the call returns, so no cursor outlives a call. Autocommit is off:
-// in transaction mode 0 the object ends every transaction itself (a write is committed, a failed write
-// rolled back, a read committed after its rows are in), in mode 1 the caller ends them with Commit or
-// Rollback.
+// select is read completely before the call returns, so no cursor outlives a call. In transaction mode 0
+// the connection runs in autocommit: every statement is its own transaction, so a write is committed or
+// undone by the server and a read leaves no transaction open, without a COMMIT of its own. In mode 1
+// autocommit is off and the caller ends transactions with Commit or Rollback. The connection follows
+// the mode right before each statement (m_nTransactionMode may be changed directly by the layers built
+// on this object). Statements run once through SQLExecDirect: a server-side prepare would cost the
+// server more round trips than the statement itself.
 //
 // Every statement text passes through the engine step (CSqlEngine, chosen at connect from the driver's
 // DBMS name) right before it is prepared; the engine asks this object's catalogue cache which columns
@@ -102,9 +105,11 @@ protected:
     // Runs one statement on a new statement handle: adapt, prepare, execute, row count, and in mode 0
     // the end of the transaction (commit, or rollback after a failure). SQL_SUCCESS_WITH_INFO counts as
     // success; SQL_NO_DATA (an UPDATE or DELETE that matched nothing) gives 100.
-    short ExecCommand(const CSQLString& statement);
-    // Reads every row of the statement just executed into result. Returns 100 after the last row, or
-    // the code of a failed fetch (the rows read so far stay).
+    // suffix is appended after the engine step (a clause the engine itself produced).
+    short ExecCommand(const CSQLString& statement, const std::string& suffix = {});
+    // Reads every row of the statement just executed into result, in blocks of rows where the driver
+    // allows it (bound columns; long texts and binaries through SQLGetData). Returns 100 after the last
+    // row, or the code of a failed fetch (the rows read so far stay).
     //   dates, times and timestamps -> date-time cells, column type 93 (a time alone lies on 30.12.1899)
     //   NUMERIC, DECIMAL            -> double, column type 8
     //   wide texts (-8, -9, -10)    -> texts, column types 1, 12, -1; texts of any length are read whole
@@ -150,21 +155,26 @@ private:
         explicit Catalogue(CSQLDatabase& db) : m_db(db) {}
         bool IsDateColumn(const std::string& table, const std::string& column) override;
         bool IsView(const std::string& name) override;
+        // The table's key column as GetPrimaryKeyColumn found it (empty: the table has none); false
+        // when not known yet.
+        bool KeyColumn(const std::string& table, std::string& column) const;
+        void SetKeyColumn(const std::string& table, const std::string& column);
         void Drop();
 
     private:
+        std::map<std::string, std::string> m_keyColumns;            // upper-case table -> key column
         CSQLDatabase& m_db;
         std::map<std::string, std::set<std::string>> m_dateColumns; // upper-case table -> its date columns
         std::set<std::string> m_views;                              // upper-case view names
         bool m_viewsLoaded = false;
     };
 
-    class ReadTransaction;
-
     short NotConnected(const char* operation);
     short Finish(short code);
     short EndTransaction(bool commit);
     short NewStatement();
+    // Switches the connection's autocommit to what the transaction mode asks (on in mode 0).
+    short ApplyMode();
     short RunCatalogue(CResultset* result, bool primaryKeys, const std::string& name, const char* tableType);
     short InsertStatement(const CSQLString& table, const CSQLString& columns, const CSQLString& values);
     short ReadKey(const std::string& query, long& key);
@@ -179,6 +189,8 @@ private:
     std::string m_strUser;
     std::string m_strPassword;
     bool m_bConnected = false;
+    bool m_autocommit = true; // the connection's SQL_ATTR_AUTOCOMMIT as last set
+    bool m_blockFetch = false; // the driver reads long values from any row of a fetched block
     bool m_bOwnError = false; // the last failure is described by m_LastError, not by the driver
     std::unique_ptr<CSqlEngine> m_engine;
     Catalogue m_catalogue{*this};

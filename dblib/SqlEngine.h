@@ -42,6 +42,10 @@ public:
     // The query that reads the key given by this connection's last insert into the table.
     virtual std::string KeyQuery(const std::string& table, const std::string& keyColumn) const = 0;
 
+    // What to append to an INSERT so that it returns the new value of the key column as a one-row
+    // result; empty when the engine has no such form and the key is read with KeyQuery afterwards.
+    virtual std::string KeyReturningClause(const std::string& keyColumn) const;
+
     // Statements to run once right after connecting.
     virtual std::vector<std::string> ConnectStatements() const = 0;
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -898,6 +899,11 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
     keys.reserve(rows.size());
     for (long row : rows)
         keys.push_back(MakeSortKey(CellData(row, m_col, Qt::DisplayRole).toString()));
+    // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
+    std::vector<std::optional<QCollatorSortKey>> collated(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].kind == 3)
+            collated[i].emplace(m_collator.sortKey(keys[i].text));
     const int direction = sort == SortDescending ? -1 : 1;
     MergeSort(rows, [&](long a, long b) {
         const SortKey& x = keys[static_cast<size_t>(a - m_fixedRows)];
@@ -908,7 +914,7 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         else if (x.kind == 1 || x.kind == 2)
             cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
         else if (x.kind == 3)
-            cmp = m_collator.compare(x.text, y.text);
+            cmp = collated[static_cast<size_t>(a - m_fixedRows)]->compare(*collated[static_cast<size_t>(b - m_fixedRows)]);
         return cmp * direction;
     });
     return rows;
@@ -917,14 +923,21 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
 void CFlexGrid::ApplyRowOrder(const std::vector<long>& order)
 {
     const int cols = columnCount();
-    std::vector<std::vector<QTableWidgetItem*>> taken(order.size(), std::vector<QTableWidgetItem*>(static_cast<size_t>(cols)));
-    for (size_t i = 0; i < order.size(); ++i)
-        for (int col = 0; col < cols; ++col)
-            taken[i][static_cast<size_t>(col)] = takeItem(static_cast<int>(order[i] - m_fixedRows), col);
-    for (size_t i = 0; i < order.size(); ++i)
-        for (int col = 0; col < cols; ++col)
-            if (QTableWidgetItem* cell = taken[i][static_cast<size_t>(col)])
-                setItem(static_cast<int>(i), col, cell);
+    const size_t width = static_cast<size_t>(cols);
+    std::vector<QTableWidgetItem*> taken(order.size() * width);
+    {
+        // As in FillRows: the items move in silence, and the view hears of the whole block once.
+        const QSignalBlocker silence(model());
+        for (size_t i = 0; i < order.size(); ++i)
+            for (int col = 0; col < cols; ++col)
+                taken[i * width + static_cast<size_t>(col)] = takeItem(static_cast<int>(order[i] - m_fixedRows), col);
+        for (size_t i = 0; i < order.size(); ++i)
+            for (int col = 0; col < cols; ++col)
+                if (QTableWidgetItem* cell = taken[i * width + static_cast<size_t>(col)])
+                    setItem(static_cast<int>(i), col, cell);
+    }
+    if (!order.empty() && cols > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(static_cast<int>(order.size()) - 1, cols - 1));
 }
 
 void CFlexGrid::SetSort(short sort)

@@ -232,6 +232,42 @@ TEST_P(SQLDatabaseTest, ReadsEveryColumnTypeWhole)
     EXPECT_EQ(rows.GetLong("Groesster", 0), 9007199254740993L);
 }
 
+TEST_P(SQLDatabaseTest, ManyRowsArriveWholeAcrossFetchBlocks)
+{
+    // More rows than one fetch block holds, NULLs between values, and (on the embedded engine, which
+    // keeps any length) texts longer than their declared column.
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec("CREATE TABLE Viele (Id INTEGER PRIMARY KEY, Kurz VARCHAR(5), Tag TIMESTAMP, Wert INTEGER)"))
+        << raw.LastError();
+    constexpr int kRows = 700;
+    const bool longTexts = !OnPostgres();
+    auto text = [&](int i) {
+        return longTexts && i % 7 == 0 ? std::string(3000, 'x') + std::to_string(i) : "ö" + std::to_string(i % 1000);
+    };
+    std::string values;
+    for (int i = 1; i <= kRows; ++i) {
+        values += (i > 1 ? ", (" : "(") + std::to_string(i) + ", ";
+        values += i % 5 == 0 ? "NULL" : "'" + text(i) + "'";
+        const int day = 1 + i % 28;
+        values += i % 3 == 0 ? ", NULL" : ", '2026-12-" + std::string(day < 10 ? "0" : "") + std::to_string(day) + " 10:00:00'";
+        values += i % 4 == 0 ? ", NULL)" : ", " + std::to_string(i * 10) + ")";
+    }
+    ASSERT_TRUE(raw.Exec("INSERT INTO Viele VALUES " + values)) << raw.LastError();
+
+    CResultset rows;
+    ASSERT_EQ(database.Select("Viele", "Id, Kurz, Tag, Wert", "", "Id", &rows), 0) << Describe(database);
+    ASSERT_EQ(rows.GetRecordCount(), kRows);
+    for (int i = 1; i <= kRows; ++i) {
+        ASSERT_TRUE(rows.MoveNext());
+        ASSERT_EQ(rows.GetInt("Id", 0), i);
+        EXPECT_EQ(rows.GetString("Kurz", "<NULL>"), i % 5 == 0 ? "<NULL>" : text(i)) << i;
+        EXPECT_EQ(rows.GetDateTime("Tag", COleDateTime(1999, 1, 1, 0, 0, 0)),
+                  i % 3 == 0 ? COleDateTime(1999, 1, 1, 0, 0, 0) : COleDateTime(2026, 12, 1 + i % 28, 10, 0, 0))
+            << i;
+        EXPECT_EQ(rows.GetInt("Wert", -1), i % 4 == 0 ? -1 : i * 10) << i;
+    }
+}
+
 TEST_P(SQLDatabaseTest, SelectOfNothingKeepsTheHeader)
 {
     CreatePersons();
@@ -508,6 +544,20 @@ TEST_P(SQLDatabaseTest, InsertGetIdReadsTheKeyOfThisInsert)
     id = 42;
     EXPECT_EQ(database.InsertGetId("Personen", "GibtEsNicht", "1", &id), kResultOdbcError);
     EXPECT_EQ(id, 42);
+}
+
+TEST_P(SQLDatabaseTest, KeyColumnIsLookedUpAgainAfterASchemaChange)
+{
+    long id = 0;
+    ASSERT_EQ(database.CreateTable("Posten", "Nr counter, Name varchar(20)"), 0) << Describe(database);
+    ASSERT_EQ(database.InsertGetId("Posten", "Name", "'Alt'", &id), 0) << Describe(database);
+    ASSERT_EQ(database.DeleteTable("Posten"), 0) << Describe(database);
+    ASSERT_EQ(database.CreateTable("Posten", "Lfd counter, Name varchar(20)"), 0) << Describe(database);
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec("INSERT INTO Posten (Lfd, Name) VALUES (40, 'Fremd')")) << raw.LastError();
+
+    ASSERT_EQ(database.InsertGetId("Posten", "Name", "'Neu'", &id), 0) << Describe(database);
+    EXPECT_EQ(raw.Scalar("SELECT Name FROM Posten WHERE Lfd = " + std::to_string(id)), "Neu");
 }
 
 TEST_P(SQLDatabaseTest, ConcurrentInsertsEachGetTheirOwnKey)
