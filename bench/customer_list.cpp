@@ -7,7 +7,7 @@
 // filled and sorted by surname, once per program start / client).
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include "dblib/PasswordHash.h"
 #include "dblib/PreparedDatabase.h"

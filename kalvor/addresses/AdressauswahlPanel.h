@@ -16,7 +16,7 @@
 // Object names: the panel "AdressauswahlPanel"; the radio buttons "privat" and "firma", the lists
 // "personen" and "firmen" with their labels "personenLabel" and "firmenLabel", the frame
 // "gewaehlteAdresse" with the address panel in it, the buttons "neuePerson" and "neueFirma".
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include <QString>
 #include <QWidget>

@@ -5,14 +5,14 @@
 // postal code, and the whole address from a stored row when the street or the town is left.
 //
 // An address completed from a stored row is only linked: the panel's address id becomes that row's, and
-// a later save never changes that row while somebody else uses it (CAddressService::Save). Hosts save
+// a later save never changes that row while somebody else uses it (CAdressenService::Save). Hosts save
 // with UpdateAdresse(id) when the panel's address id is greater than 0, else FindOrInsertAdresse, and
 // then store GetAdresseId(), which may differ from the id they loaded. A host that keeps the address in a
 // row of its own names that row with SetOwner, so that its own link does not make the address look
 // shared; without it any reference counts as somebody else's, which costs a new row, never a wrong one.
 //
 // Object names: the panel "AdressePanel"; its edits "strasse", "land", "plz", "ort".
-#include "kalvor/addresses/AddressService.h"
+#include "kalvor/data/AdressenService.h"
 
 #include <QHash>
 #include <QWidget>
@@ -32,7 +32,7 @@ public:
     void LoadAdresse(int id);
     // The address id := an identical stored row, or a new row; -1 when the fields hold no address.
     void FindOrInsertAdresse();
-    // Saves the fields for the host that shows row id (CAddressService::Save); the address id := the
+    // Saves the fields for the host that shows row id (CAdressenService::Save); the address id := the
     // row the host must store.
     void UpdateAdresse(int id);
     // Resets every reference to row id to 0 and deletes the row; asks first when anybody refers to it,
@@ -61,7 +61,7 @@ private:
     void OnKillFocusPlz();
     void CompleteAdresse();
 
-    CAddressService m_service;
+    CAdressenService m_service;
     CAutoCompleteEdit* m_strasse;
     QLineEdit* m_land;
     QLineEdit* m_plz;

@@ -57,7 +57,7 @@ void CAnsprechpartnerPanel::FillAnsprechpartner(int fid, int id, int pid)
 {
     ClearAnsprechpartner();
     std::vector<SAnsprechpartner> rows;
-    if (m_service.List(fid, id, pid, rows) != kResultOk) {
+    if (m_service.ListAnsprechpartner(fid, id, pid, rows) != kResultOk) {
         ShowReadError(this, QStringLiteral("Persadr"));
         return;
     }
@@ -87,7 +87,7 @@ void CAnsprechpartnerPanel::NewAnsprechpartner(int fid)
         return;
     m_nNewPid = dialog.m_nPid;
     if (fid > 0)
-        m_service.Attach(m_nNewPid, fid);
+        m_service.AttachAnsprechpartner(m_nNewPid, fid);
     FillAnsprechpartner(fid, -1, -1);
 }
 
@@ -103,7 +103,7 @@ void CAnsprechpartnerPanel::EditAnsprechpartner(int fid)
             RemoveEntry(position);
         } else {
             if (dialog.m_nPid != oldPid && fid > 0)
-                m_service.Replace(oldPid, dialog.m_nPid, fid);
+                m_service.ReplaceAnsprechpartner(oldPid, dialog.m_nPid, fid);
             FillAnsprechpartner(fid, -1, -1);
         }
     }
@@ -116,6 +116,6 @@ void CAnsprechpartnerPanel::RemoveAnsprechpartner()
     if (pid < 0)
         return;
     const int position = m_list->row(m_list->selectedItems().front());
-    if (m_service.Detach(pid) == kResultOk)
+    if (m_service.DetachAnsprechpartner(pid) == kResultOk)
         RemoveEntry(position);
 }

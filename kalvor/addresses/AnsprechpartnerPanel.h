@@ -8,7 +8,7 @@
 // The list stays empty until the host fills it.
 //
 // Object names: the panel "AnsprechpartnerPanel", its list "ansprechpartnerListe".
-#include "kalvor/addresses/ContactPersonService.h"
+#include "kalvor/data/PersadrService.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ class CAnsprechpartnerPanel : public QWidget {
 public:
     explicit CAnsprechpartnerPanel(QWidget* parent = nullptr, CAppDatabase& db = theDatabase);
 
-    // Empties the list and fills it with the matching persons (CContactPersonService::List); a failed
+    // Empties the list and fills it with the matching persons (CPersadrService::ListAnsprechpartner); a failed
     // read is shown and leaves the list empty.
     void FillAnsprechpartner(int fid, int id, int pid);
     // The person dialog for a new person; a person saved there becomes a contact person of fid (when
@@ -51,7 +51,7 @@ private:
     void OnSelChange();
     void RemoveEntry(int position);
 
-    CContactPersonService m_service;
+    CPersadrService m_service;
     int m_nCount = -1;
     int m_nSelected = -1;
     int m_nNewPid = -1;

@@ -6,7 +6,7 @@
 //
 // Object names: "firma1", "firma2", "telefon", "fax", "email".
 #include "gui/FormGrid.h"
-#include "kalvor/addresses/CompanyService.h"
+#include "kalvor/data/FirmenService.h"
 
 #include <QWidget>
 

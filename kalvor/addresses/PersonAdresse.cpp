@@ -2,7 +2,7 @@
 
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonPanel.h"
-#include "kalvor/addresses/PersonService.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QGroupBox>
@@ -26,7 +26,7 @@ SPersonAdresseFrames NewPersonAdresseFrames(QWidget* parent, const QString& pers
 int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid)
 {
     int adresseId = -1;
-    if (CPersonService().LoadAdresseId(pid, &adresseId) != kResultOk)
+    if (CPersadrService().LoadAdresseId(pid, &adresseId) != kResultOk)
         ShowReadError(host, QStringLiteral("Persadr"));
     person.LoadPerson(pid);
     return adresseId;

@@ -12,7 +12,7 @@
 //
 // Object names: the panel "PersonPanel"; its edits "anrede", "vorname", "namenszusatz", "nachname",
 // "telefonPriv", "telefonGesch", "handy", "fax", "eMail".
-#include "kalvor/addresses/PersonService.h"
+#include "kalvor/data/PersadrService.h"
 
 #include <QWidget>
 
@@ -43,7 +43,7 @@ public:
     short InsertPerson();
     // pid and address id := those of the stored person with the same names, or -1 and -1.
     void FindPerson();
-    // Detaches and deletes person pid (CPersonService::Delete) without asking; the pid becomes -1 when
+    // Detaches and deletes person pid (CPersadrService::Delete) without asking; the pid becomes -1 when
     // the person was deleted.
     short DeletePerson(int pid);
 
@@ -69,7 +69,7 @@ private:
     void ShowPerson(const SPerson& person);
     void OnKillFocusName(QLineEdit* edit);
 
-    CPersonService m_service;
+    CPersadrService m_service;
     CAutoCompleteEdit* m_anrede;
     CAutoCompleteEdit* m_vorname;
     CAutoCompleteEdit* m_namenszusatz;

@@ -3,11 +3,11 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/QtText.h"
-#include "kalvor/addresses/AddressService.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -143,7 +143,7 @@ void CAdressdatenDlg::OnLoeschen()
 
     // The address goes with the last one who used it.
     const int adresseId = m_adresse->GetAdresseId();
-    if (adresseId > 0 && !CAddressService().IsUsedByOthers(adresseId, SAdressOwner{})) {
+    if (adresseId > 0 && !CAdressenService().IsUsedByOthers(adresseId, SAdressOwner{})) {
         m_adresse->DeleteAdresse(adresseId);
         m_adresse->ClearAdresse();
     }

@@ -5,10 +5,10 @@
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressePanel.h"
-#include "kalvor/addresses/PersonService.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -318,7 +318,7 @@ bool CAdresslisteDlg::DeletePerson(long row)
         }
     }
     if (pid > 0) {
-        const short code = CPersonService().Delete(pid);
+        const short code = CPersadrService().Delete(pid);
         // A person that is still there keeps his address (the failure has been shown).
         if (code != kResultOk && code != kResultNoData)
             return true;

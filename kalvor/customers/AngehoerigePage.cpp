@@ -4,7 +4,7 @@
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 

@@ -18,8 +18,8 @@
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
 // "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message box "hinweisBox".
-#include "kalvor/addresses/CompanyService.h"
-#include "kalvor/customers/EmployerService.h"
+#include "kalvor/data/ArbeitgeberService.h"
+#include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/KundenPage.h"
 
 class CAdressePanel;
@@ -68,8 +68,8 @@ private:
     void ShowFirma(const SFirmendaten& firma);
     void ShowBank(const SArbeitgeber& bank);
 
-    CCompanyService m_companies;
-    CEmployerService m_service;
+    CFirmenService m_companies;
+    CArbeitgeberService m_service;
     int m_nFid = -1;
     int m_nId = -1;
     bool m_bDataEntered = false;

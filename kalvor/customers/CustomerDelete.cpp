@@ -2,7 +2,7 @@
 
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/DocumentFrame.h"
 
 #include "dblib/SqlText.h"

@@ -1,9 +1,9 @@
 #include "kalvor/customers/CustomerNumbers.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/StringTable.h"
 
 #include "dblib/SqlText.h"

@@ -11,7 +11,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/CustomerNumbers.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 

@@ -23,8 +23,8 @@
 // "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
 // Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox".
 #include "gui/RowState.h"
-#include "kalvor/addresses/AddressService.h"
-#include "kalvor/addresses/PersonService.h"
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/KundenPage.h"
 
 #include "platform/CString.h"

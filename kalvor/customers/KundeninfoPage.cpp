@@ -3,7 +3,7 @@
 #include "gui/FlexGrid.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include "dblib/SqlText.h"

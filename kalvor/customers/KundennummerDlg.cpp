@@ -3,7 +3,7 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/customers/CustomerNumbers.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"

@@ -1,7 +1,7 @@
 #include "kalvor/customers/ListenDialoge.h"
 
-#include "kalvor/addresses/CompanyService.h"
 #include "kalvor/customers/AdressdatenDlg.h"
+#include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "gui/QtText.h"
@@ -18,7 +18,7 @@ int RunAdressdatenDlg(int pid)
 short DeleteFirma(int fid, int id)
 {
     std::string failedRead;
-    const short code = CCompanyService().Delete(fid, id, &failedRead);
+    const short code = CFirmenService().Delete(fid, id, &failedRead);
     if (!failedRead.empty())
         ShowReadError(nullptr, ToQ(failedRead));
     return code;

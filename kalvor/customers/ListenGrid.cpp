@@ -2,7 +2,7 @@
 
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 namespace customers {

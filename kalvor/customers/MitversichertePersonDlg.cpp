@@ -8,7 +8,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "dblib/SqlText.h"

@@ -5,7 +5,7 @@
 #include "gui/QtText.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/UserViews.h"

@@ -1,6 +1,6 @@
 #include "kalvor/documents/SelBrief.h"
 
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include "dblib/SqlText.h"
 #include "platform/TextFormat.h"

@@ -19,7 +19,7 @@
 // "hinweisBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
-#include "kalvor/addresses/CompanyService.h"
+#include "kalvor/data/FirmenService.h"
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;
@@ -47,7 +47,7 @@ public:
     int DoModal() { return exec(); }
 
     // Deletes company fid and its address id without asking, with what refers to them, in one transaction
-    // (CCompanyService::Delete): all of it or, after a failure, nothing. A failed write has been shown by
+    // (CFirmenService::Delete): all of it or, after a failure, nothing. A failed write has been shown by
     // the database wrappers, a failed read is shown here. 0 when done, else the failure's code.
     short DeleteFirma(int fid, int id);
 
@@ -77,7 +77,7 @@ private:
     void EnableContactButtons(bool editRemove);
     bool HasContactSelection();
 
-    CCompanyService m_service;
+    CFirmenService m_service;
     int m_nRowState = kRowStateNew;
     bool m_closing = false;
 

@@ -2,7 +2,7 @@
 // CFehlerDlg: the program's error box. It shows the global error record: the number, and message,
 // system text and consequence on separate lines; captioned "Kalvor Warnung" for a warning of the rights
 // layer, else "Kalvor Fehler". "Schliessen" closes it.
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include <QDialog>
 

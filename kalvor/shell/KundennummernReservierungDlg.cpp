@@ -1,8 +1,8 @@
 #include "kalvor/shell/KundennummernReservierungDlg.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -4,10 +4,10 @@
 #include "dblib/SQLResultCodes.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/NewPasswordDlg.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
 
 #include <QHBoxLayout>

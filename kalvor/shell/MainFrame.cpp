@@ -1,8 +1,8 @@
 #include "kalvor/shell/MainFrame.h"
 
 #include "gui/QtText.h"
+#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AboutDlg.h"
-#include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"

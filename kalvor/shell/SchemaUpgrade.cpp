@@ -1,7 +1,7 @@
 #include "kalvor/shell/SchemaUpgrade.h"
 
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/SQLDatabase.h"

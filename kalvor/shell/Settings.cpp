@@ -1,7 +1,7 @@
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/StoredPassword.h"
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretBox.h"

@@ -2,15 +2,15 @@
 
 #include "gui/BitteWartenDlg.h"
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
-#include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/FieldCopy.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/KundennummernReservierungDlg.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
+#include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/VerbindenDlg.h"
 

@@ -2,7 +2,7 @@
 // number, the counter never falls back below a number in use, a field copy hands out its block and then
 // provisional numbers, and the master converts a provisional number everywhere in one transaction.
 #include "kalvor/customers/CustomerNumbers.h"
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include "customers/CustomerNumbersFixture.h"
 

@@ -3,7 +3,7 @@
 // 2 logged in, as the customer windows find it after the login. Rows are prepared and checked through a
 // plain connection of their own (raw), or through admin, never through the code under test. Failed writes
 // are only recorded (no error box) unless a test installs the box.
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlText.h"

@@ -3,8 +3,8 @@
 // letter-template database cannot be used.
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
 
 #include "documents/LetterDatabase.h"

@@ -1,7 +1,7 @@
 // The program log and the error reports: file name and place, banners, line format, the log's own
 // failures in the error record, what a report records, logs and hands to the error box, and the
 // passwords masked in what is logged.
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include "ShellTestSupport.h"
 

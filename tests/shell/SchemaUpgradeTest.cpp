@@ -1,8 +1,8 @@
 // The start's upgrade of the database: brought up to the program's version before the login, or the
 // start ends with the reason in the error box.
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/SchemaUpgrade.h"
-#include "kalvor/shell/ProgramLog.h"
 
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"

@@ -3,9 +3,9 @@
 // deletes the customer through the customer list, then the person and an address nobody uses any more;
 // "Abbrechen" writes nothing, and a save that fails keeps the dialog open.
 #include "kalvor/customers/AdressdatenDlg.h"
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/shell/Placeholders.h"
 
 #include "customers/CustomersFixture.h"
 #include "fixtures/GuiTest.h"

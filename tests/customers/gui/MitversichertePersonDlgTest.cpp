@@ -2,7 +2,7 @@
 // slot's by contract and key; "OK" stores address, person and row together, an empty birthday as NULL;
 // a failed save is shown, stores nothing and keeps the dialog open; "Cancel" writes nothing.
 #include "kalvor/customers/MitversichertePersonDlg.h"
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include "customers/CustomersFixture.h"
 #include "fixtures/GuiTest.h"

@@ -5,9 +5,9 @@
 // TestZeile (ZId, KId NOT NULL, Text), and a watched table TestGesperrt on which nobody holds rights; a
 // user of group 2 is logged in. Boxes are recorded (the ladder's recorder), except where the real box
 // is read.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/FehlerDlg.h"
-#include "kalvor/shell/ProgramLog.h"
 
 #include "dblib/SQLDatabaseSec.h"
 

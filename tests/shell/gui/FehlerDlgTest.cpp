@@ -1,6 +1,6 @@
 // The error box: what a report shows, how it is captioned, and the log line written with it.
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/FehlerDlg.h"
-#include "kalvor/shell/ProgramLog.h"
 
 #include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"

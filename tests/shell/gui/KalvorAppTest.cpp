@@ -9,14 +9,14 @@
 // store, temp folder and runtime folder. Error boxes are recorded, not shown. The LAN server listens
 // on a free port unless a test says otherwise.
 #include "gui/PasswordEdit.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/AboutDlg.h"
-#include "kalvor/shell/AppDatabase.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/Trace.h"
 #include "kalvor/shell/UserSessions.h"

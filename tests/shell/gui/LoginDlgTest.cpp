@@ -6,11 +6,11 @@
 // must change his password; the connection values name the database; a private settings world.
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/LoginDlg.h"
 #include "kalvor/shell/MainFrame.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/PasswordHash.h"

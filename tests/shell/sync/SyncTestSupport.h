@@ -7,12 +7,12 @@
 //
 // What a restart would start is recorded, never started: each record says what was started and what
 // held at that moment. Message boxes are answered with OK and recorded; error-box reports are recorded.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DatabaseChoice.h"
 #include "kalvor/shell/FieldCopy.h"
 #include "kalvor/shell/KalvorApp.h"
-#include "kalvor/shell/ProgramLog.h"
 #include "kalvor/shell/ProgramRestart.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/SynchronisationDlg.h"

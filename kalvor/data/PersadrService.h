@@ -1,8 +1,9 @@
 #pragma once
-// CPersonService: the persons (table Persadr): customers, contact persons, co-insured persons, advisers and
+// CPersadrService: the persons (table Persadr): customers, contact persons, co-insured persons, advisers and
 // the users themselves. Other tables refer to a person through their column pid (Kunden, Betreuer,
 // Kundeninfo, Wiedervorlagen, Mitversicherte, Sys_Users); a person refers to his address through id
-// (0 = none) and, as a contact person, to his company through FId, which this service never writes.
+// (0 = none) and, as a contact person, to his company through FId (0 = none), which only the contact-person
+// functions write.
 //
 // A person is identified by his key. The lookup by name (Find) is only for a person who is not stored yet:
 // a window that has loaded a person saves that row and no other, so renaming him never creates a second
@@ -10,7 +11,7 @@
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include <string>
 #include <vector>
@@ -30,9 +31,24 @@ struct SPerson {
     bool operator==(const SPerson&) const = default;
 };
 
-class CPersonService {
+// One listed contact person.
+struct SAnsprechpartner {
+    int pid = 0;
+    std::string anrede{};
+    std::string vorname{};
+    std::string nachname{};
+    std::string namenszusatz{};
+    std::string bemerkung{};
+    std::string telefonGesch{};
+
+    // "Nachname, Vorname, Namenszusatz, Anrede" (empty parts left out with their comma), then a tab, a
+    // blank and the business phone, then a tab and the remark, each only when filled.
+    std::string EntryText() const;
+};
+
+class CPersadrService {
 public:
-    explicit CPersonService(CAppDatabase& db = theDatabase);
+    explicit CPersadrService(CAppDatabase& db = theDatabase);
 
     // Anrede, Vorname, Nachname and Namenszusatz of every person, in the order the table delivers them
     // (the name suggestions). The Select's code (0: read).
@@ -63,6 +79,19 @@ public:
     // address and his user row are left alone. 0 when the person was deleted; 100 when there was no such
     // row (nothing changed); else the code of the failure (reported).
     short Delete(int pid);
+
+    // Contact persons: the rows whose FId names a company.
+    // The persons ordered by last and first name: of company fid when id and pid are both -1; with fid
+    // -1 those at address id (pid -1) or person pid (id -1); otherwise the persons that match all three.
+    // A company below 1 has no contact persons: "FId=0" would list every person who is nobody's contact.
+    // The Select's code (0: read).
+    short ListAnsprechpartner(int fid, int id, int pid, std::vector<SAnsprechpartner>& rows);
+    // Makes person pid a contact person of company fid. The wrapper's code.
+    short AttachAnsprechpartner(int pid, int fid);
+    // Detaches person pid from his company; the person stays. The wrapper's code.
+    short DetachAnsprechpartner(int pid);
+    // Person newPid takes oldPid's place at company fid, in one transaction. 0 when done.
+    short ReplaceAnsprechpartner(int oldPid, int newPid, int fid);
 
 private:
     CAppDatabase& m_db;

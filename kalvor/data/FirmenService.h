@@ -1,5 +1,5 @@
 #pragma once
-// CCompanyService: the companies (table Firmen), insurers (VGkz > 0) and other companies (VGkz 0), as
+// CFirmenService: the companies (table Firmen), insurers (VGkz > 0) and other companies (VGkz 0), as
 // the company dialog and the customers' employer page keep them, and the delete of a company with
 // everything that refers to it.
 //
@@ -9,7 +9,7 @@
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include <string>
 #include <vector>
@@ -37,9 +37,9 @@ struct SFirmenEintrag {
     std::string text{}; // Firma1, and " " Firma2 when there is one
 };
 
-class CCompanyService {
+class CFirmenService {
 public:
-    explicit CCompanyService(CAppDatabase& db = theDatabase);
+    explicit CFirmenService(CAppDatabase& db = theDatabase);
 
     // The insurers (VGkz > 0) or the other companies (VGkz = 0) ordered by Firma1; rows with key 0
     // are left out. The Select's code.

@@ -1,5 +1,5 @@
 #pragma once
-// CAddressService: the shared postal addresses (table Adressen). Persons (Persadr), companies (Firmen),
+// CAdressenService: the shared postal addresses (table Adressen). Persons (Persadr), companies (Firmen),
 // co-insured persons (Mitversicherte) and outgoing-mail entries (Kundeninfo) point to a row through their
 // column id; 0 there means no address. Because one row may serve several of them, an address is never
 // edited blindly: a save looks for an identical row before it inserts one, and changes a row in place only
@@ -7,7 +7,7 @@
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include <string>
 #include <vector>
@@ -33,9 +33,9 @@ struct SAdressOwner {
     int mtId = -1;
 };
 
-class CAddressService {
+class CAdressenService {
 public:
-    explicit CAddressService(CAppDatabase& db = theDatabase);
+    explicit CAdressenService(CAppDatabase& db = theDatabase);
 
     // Every stored address in the order the table delivers them. The Select's code (0: read).
     short LoadAll(std::vector<SAdresse>& rows);

@@ -1,4 +1,4 @@
-#include "kalvor/addresses/CompanyService.h"
+#include "kalvor/data/FirmenService.h"
 
 #include "dblib/SqlText.h"
 
@@ -31,19 +31,19 @@ void AddChange(std::string& set, const char* column, const std::string& now, con
 
 } // namespace
 
-CCompanyService::CCompanyService(CAppDatabase& db) : m_db(db) {}
+CFirmenService::CFirmenService(CAppDatabase& db) : m_db(db) {}
 
-short CCompanyService::List(bool insurers, std::vector<SFirmenEintrag>& rows)
+short CFirmenService::List(bool insurers, std::vector<SFirmenEintrag>& rows)
 {
     return ListWhere(insurers ? "VGkz >0" : "VGkz = 0", rows);
 }
 
-short CCompanyService::ListAll(std::vector<SFirmenEintrag>& rows)
+short CFirmenService::ListAll(std::vector<SFirmenEintrag>& rows)
 {
     return ListWhere("", rows);
 }
 
-short CCompanyService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)
+short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)
 {
     CResultset result;
     const short code = m_db.Select("Firmen", "FId, Firma1, Firma2", where, "Firma1 ASC", &result);
@@ -63,7 +63,7 @@ short CCompanyService::ListWhere(const char* where, std::vector<SFirmenEintrag>&
     return code;
 }
 
-short CCompanyService::Load(int fid, SFirmendaten& firma, bool* found)
+short CFirmenService::Load(int fid, SFirmendaten& firma, bool* found)
 {
     *found = false;
     CResultset result;
@@ -81,7 +81,7 @@ short CCompanyService::Load(int fid, SFirmendaten& firma, bool* found)
     return code;
 }
 
-int CCompanyService::Find(const SFirmendaten& typed)
+int CFirmenService::Find(const SFirmendaten& typed)
 {
     std::string where;
     for (const STextColumn& column : kTexts) {
@@ -102,7 +102,7 @@ int CCompanyService::Find(const SFirmendaten& typed)
     return fid;
 }
 
-short CCompanyService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty)
+short CFirmenService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty)
 {
     std::string columns;
     std::string values;
@@ -125,7 +125,7 @@ short CCompanyService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpt
     return code;
 }
 
-short CCompanyService::Update(int fid, const SFirmendaten& firma)
+short CFirmenService::Update(int fid, const SFirmendaten& firma)
 {
     std::string set = "VGkz =" + std::to_string(firma.vgkz > 0 ? firma.vgkz : 0);
     for (const STextColumn& column : kTexts)
@@ -135,7 +135,7 @@ short CCompanyService::Update(int fid, const SFirmendaten& firma)
     return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
 }
 
-short CCompanyService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown)
+short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown)
 {
     std::string set;
     for (const STextColumn& column : kTexts)
@@ -147,7 +147,7 @@ short CCompanyService::UpdateChanged(int fid, const SFirmendaten& now, const SFi
     return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
 }
 
-bool CCompanyService::PersonIsReferenced(int pid)
+bool CFirmenService::PersonIsReferenced(int pid)
 {
     const std::string where = "pid = " + std::to_string(pid);
     for (const char* table : {"Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte", "Sys_Users"})
@@ -156,7 +156,7 @@ bool CCompanyService::PersonIsReferenced(int pid)
     return false;
 }
 
-short CCompanyService::Delete(int fid, int id, std::string* failedRead)
+short CFirmenService::Delete(int fid, int id, std::string* failedRead)
 {
     const auto readFailed = [failedRead](const char* table, short code) {
         if (failedRead)

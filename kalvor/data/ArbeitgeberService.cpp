@@ -1,4 +1,4 @@
-#include "kalvor/customers/EmployerService.h"
+#include "kalvor/data/ArbeitgeberService.h"
 
 #include "dblib/SqlText.h"
 
@@ -36,9 +36,9 @@ void ReadBank(CAppDatabase& db, CResultset& row, SArbeitgeber& employer)
 
 } // namespace
 
-CEmployerService::CEmployerService(CAppDatabase& db) : m_db(db) {}
+CArbeitgeberService::CArbeitgeberService(CAppDatabase& db) : m_db(db) {}
 
-short CEmployerService::LoadArbeitgeber(int agId, SArbeitgeber& employer, bool* found)
+short CArbeitgeberService::LoadArbeitgeber(int agId, SArbeitgeber& employer, bool* found)
 {
     *found = false;
     CResultset result;
@@ -54,7 +54,7 @@ short CEmployerService::LoadArbeitgeber(int agId, SArbeitgeber& employer, bool* 
     return code;
 }
 
-short CEmployerService::FindArbeitgeber(int fid, int prefer, int* agId, SArbeitgeber* employer)
+short CArbeitgeberService::FindArbeitgeber(int fid, int prefer, int* agId, SArbeitgeber* employer)
 {
     *agId = -1;
     CResultset result;
@@ -74,7 +74,7 @@ short CEmployerService::FindArbeitgeber(int fid, int prefer, int* agId, SArbeitg
     return code;
 }
 
-short CEmployerService::InsertArbeitgeber(const SArbeitgeber& employer, int* agId)
+short CArbeitgeberService::InsertArbeitgeber(const SArbeitgeber& employer, int* agId)
 {
     std::string columns;
     std::string values;
@@ -94,7 +94,7 @@ short CEmployerService::InsertArbeitgeber(const SArbeitgeber& employer, int* agI
     return code;
 }
 
-short CEmployerService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown)
+short CArbeitgeberService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown)
 {
     std::string set;
     if (now.fid > 0 && (!shown || now.fid != shown->fid))
@@ -106,12 +106,12 @@ short CEmployerService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, con
     return m_db.Update("Arbeitgeber", CString(set), CString("AgID=" + std::to_string(agId)));
 }
 
-short CEmployerService::LinkKunde(int kdId, int agId)
+short CArbeitgeberService::LinkKunde(int kdId, int agId)
 {
     return m_db.Update("Kunden", CString("AgId=" + std::to_string(agId)), CString("Kdid=" + std::to_string(kdId)));
 }
 
-short CEmployerService::DeleteArbeitgeber(int agId, int kdId)
+short CArbeitgeberService::DeleteArbeitgeber(int agId, int kdId)
 {
     CDbAction action(m_db);
     // Every customer employed by the company shares the row: while another one still points to it, it

@@ -1,4 +1,4 @@
-#include "kalvor/shell/ProgramLog.h"
+#include "kalvor/data/ProgramLog.h"
 
 #include "dblib/SqlLexer.h"
 #include "platform/PrivateFiles.h"

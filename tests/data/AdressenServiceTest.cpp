@@ -1,6 +1,6 @@
 // The shared addresses on both engines: an address is found before it is inserted, changed in place only
 // while nobody but its owner uses it, and deleted together with every reference to it.
-#include "kalvor/addresses/AddressService.h"
+#include "kalvor/data/AdressenService.h"
 
 #include "customers/CustomersFixture.h"
 
@@ -10,7 +10,7 @@ using customerstest::CustomersTest;
 
 class AddressServiceTest : public CustomersTest {
 protected:
-    CAddressService service;
+    CAdressenService service;
 };
 
 TEST_P(AddressServiceTest, FindOrInsertFindsAnIdenticalRowElseInserts)

@@ -1,5 +1,5 @@
 // The persons on both engines: the lookup by name, and the delete that detaches a person everywhere.
-#include "kalvor/addresses/PersonService.h"
+#include "kalvor/data/PersadrService.h"
 
 #include "customers/CustomersFixture.h"
 
@@ -9,7 +9,7 @@ using customerstest::CustomersTest;
 
 class PersonServiceTest : public CustomersTest {
 protected:
-    CPersonService service;
+    CPersadrService service;
 };
 
 TEST_P(PersonServiceTest, FindMatchesTheFilledNamesOnly)

@@ -1,4 +1,4 @@
-#include "kalvor/addresses/PersonService.h"
+#include "kalvor/data/PersadrService.h"
 
 #include "dblib/SqlText.h"
 
@@ -24,9 +24,9 @@ constexpr SColumn kColumns[] = {
 
 } // namespace
 
-CPersonService::CPersonService(CAppDatabase& db) : m_db(db) {}
+CPersadrService::CPersadrService(CAppDatabase& db) : m_db(db) {}
 
-short CPersonService::LoadNames(std::vector<SPerson>& rows)
+short CPersadrService::LoadNames(std::vector<SPerson>& rows)
 {
     CResultset result;
     const short code = m_db.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz", "", "", &result);
@@ -43,7 +43,7 @@ short CPersonService::LoadNames(std::vector<SPerson>& rows)
     return code;
 }
 
-short CPersonService::Load(int pid, SPerson& person, bool* found)
+short CPersadrService::Load(int pid, SPerson& person, bool* found)
 {
     *found = false;
     CResultset result;
@@ -60,7 +60,7 @@ short CPersonService::Load(int pid, SPerson& person, bool* found)
     return code;
 }
 
-short CPersonService::LoadAdresseId(int pid, int* addressId)
+short CPersadrService::LoadAdresseId(int pid, int* addressId)
 {
     *addressId = -1;
     CResultset result;
@@ -72,7 +72,7 @@ short CPersonService::LoadAdresseId(int pid, int* addressId)
     return code;
 }
 
-short CPersonService::Find(const SPerson& names, int* pid, int* addressId)
+short CPersadrService::Find(const SPerson& names, int* pid, int* addressId)
 {
     *pid = -1;
     *addressId = -1;
@@ -98,7 +98,7 @@ short CPersonService::Find(const SPerson& names, int* pid, int* addressId)
     return code;
 }
 
-short CPersonService::Insert(const SPerson& person, int addressId, int* pid)
+short CPersadrService::Insert(const SPerson& person, int addressId, int* pid)
 {
     if (person.nachname.empty())
         return kResultNoData;
@@ -123,7 +123,7 @@ short CPersonService::Insert(const SPerson& person, int addressId, int* pid)
     return code;
 }
 
-short CPersonService::Update(int pid, const SPerson& person, int addressId)
+short CPersadrService::Update(int pid, const SPerson& person, int addressId)
 {
     std::string set;
     for (const SColumn& column : kColumns) {
@@ -136,12 +136,12 @@ short CPersonService::Update(int pid, const SPerson& person, int addressId)
     return m_db.Update("Persadr", CString(set), CString("pid=" + std::to_string(pid)));
 }
 
-short CPersonService::LinkAdresse(int pid, int addressId)
+short CPersadrService::LinkAdresse(int pid, int addressId)
 {
     return m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString("pid=" + std::to_string(pid)));
 }
 
-short CPersonService::Delete(int pid)
+short CPersadrService::Delete(int pid)
 {
     const CString where("pid=" + std::to_string(pid));
     CDbAction action(m_db);
@@ -156,4 +156,66 @@ short CPersonService::Delete(int pid)
     if (committed != kResultOk)
         return committed;
     return deleted;
+}
+
+std::string SAnsprechpartner::EntryText() const
+{
+    std::string text = nachname;
+    for (const std::string* part : {&vorname, &namenszusatz, &anrede})
+        if (!part->empty())
+            text += ", " + *part;
+    if (!telefonGesch.empty())
+        text += "\t " + telefonGesch;
+    if (!bemerkung.empty())
+        text += "\t" + bemerkung;
+    return text;
+}
+
+short CPersadrService::ListAnsprechpartner(int fid, int id, int pid, std::vector<SAnsprechpartner>& rows)
+{
+    std::string where;
+    if (id == -1 && pid == -1) {
+        if (fid < 1)
+            return kResultOk;
+        where = "FId=" + std::to_string(fid);
+    } else if (fid == -1) {
+        where = pid == -1 ? "id=" + std::to_string(id) : "pid=" + std::to_string(pid);
+    } else {
+        where = "FId=" + std::to_string(fid) + " and id=" + std::to_string(id) + " and pid=" + std::to_string(pid);
+    }
+    CResultset result;
+    const short code = m_db.Select("Persadr", "pid, Anrede, Vorname, Nachname, Namenszusatz, Bemerkung,TelefonGesch",
+                                   CString(where), "Nachname ASC, Vorname ASC", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SAnsprechpartner row;
+        row.pid = m_db.GetInt(&result, "pid", 0);
+        row.anrede = m_db.GetString(&result, "Anrede", "");
+        row.vorname = m_db.GetString(&result, "Vorname", "");
+        row.nachname = m_db.GetString(&result, "Nachname", "");
+        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        row.bemerkung = m_db.GetString(&result, "Bemerkung", "");
+        row.telefonGesch = m_db.GetString(&result, "TelefonGesch", "");
+        rows.push_back(std::move(row));
+    }
+    return code;
+}
+
+short CPersadrService::AttachAnsprechpartner(int pid, int fid)
+{
+    return m_db.Update("Persadr", CString("FId=" + std::to_string(fid)), CString("pid=" + std::to_string(pid)));
+}
+
+short CPersadrService::DetachAnsprechpartner(int pid)
+{
+    return m_db.Update("Persadr", "FId=0", CString("pid=" + std::to_string(pid)));
+}
+
+short CPersadrService::ReplaceAnsprechpartner(int oldPid, int newPid, int fid)
+{
+    CDbAction action(m_db);
+    AttachAnsprechpartner(newPid, fid);
+    DetachAnsprechpartner(oldPid);
+    return action.Commit();
 }

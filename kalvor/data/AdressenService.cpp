@@ -1,4 +1,4 @@
-#include "kalvor/addresses/AddressService.h"
+#include "kalvor/data/AdressenService.h"
 
 #include "dblib/SqlText.h"
 
@@ -27,9 +27,9 @@ SAdresse ReadRow(CAppDatabase& db, CResultset& rows)
 
 } // namespace
 
-CAddressService::CAddressService(CAppDatabase& db) : m_db(db) {}
+CAdressenService::CAdressenService(CAppDatabase& db) : m_db(db) {}
 
-short CAddressService::LoadAll(std::vector<SAdresse>& rows)
+short CAdressenService::LoadAll(std::vector<SAdresse>& rows)
 {
     CResultset result;
     const short code = m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "", "", &result);
@@ -40,7 +40,7 @@ short CAddressService::LoadAll(std::vector<SAdresse>& rows)
     return code;
 }
 
-short CAddressService::Load(int id, SAdresse& address, bool* found)
+short CAdressenService::Load(int id, SAdresse& address, bool* found)
 {
     *found = false;
     CResultset result;
@@ -54,7 +54,7 @@ short CAddressService::Load(int id, SAdresse& address, bool* found)
     return code;
 }
 
-int CAddressService::Find(const SAdresse& address)
+int CAdressenService::Find(const SAdresse& address)
 {
     const std::string where = Equals("Strasse", address.strasse) + " AND " + Equals("Plz", address.plz) + " AND " +
                               Equals("Ort", address.ort) + " AND " + Equals("Land", address.land);
@@ -67,7 +67,7 @@ int CAddressService::Find(const SAdresse& address)
     return id;
 }
 
-int CAddressService::FindOrInsert(const SAdresse& address)
+int CAdressenService::FindOrInsert(const SAdresse& address)
 {
     if (address.IsEmpty())
         return -1;
@@ -81,7 +81,7 @@ int CAddressService::FindOrInsert(const SAdresse& address)
     return static_cast<int>(newId);
 }
 
-bool CAddressService::IsUsedByOthers(int id, const SAdressOwner& owner)
+bool CAdressenService::IsUsedByOthers(int id, const SAdressOwner& owner)
 {
     // Every user counts, outgoing-mail entries and co-insured persons too: a letter keeps the address it
     // went to, and an edit in place would silently move it.
@@ -106,7 +106,7 @@ bool CAddressService::IsUsedByOthers(int id, const SAdressOwner& owner)
     return false;
 }
 
-int CAddressService::Save(int id, const SAdresse& address, const SAdressOwner& owner)
+int CAdressenService::Save(int id, const SAdresse& address, const SAdressOwner& owner)
 {
     if (id < 1)
         return FindOrInsert(address);
@@ -124,7 +124,7 @@ int CAddressService::Save(int id, const SAdresse& address, const SAdressOwner& o
     return id;
 }
 
-short CAddressService::Complete(const SAdresse& typed, int* matchId, SAdresse* match)
+short CAdressenService::Complete(const SAdresse& typed, int* matchId, SAdresse* match)
 {
     std::string where;
     const auto add = [&where](const char* column, const std::string& value) {
@@ -156,7 +156,7 @@ short CAddressService::Complete(const SAdresse& typed, int* matchId, SAdresse* m
     return code;
 }
 
-short CAddressService::Delete(int id)
+short CAdressenService::Delete(int id)
 {
     const std::string where = "id = " + std::to_string(id) + " AND id > 0";
     CDbAction action(m_db);

@@ -1,15 +1,15 @@
 #pragma once
-// CEmployerService: the employer of a customer as the employer page keeps it. A company (table Firmen)
+// CArbeitgeberService: the employer of a customer as the employer page keeps it. A company (table Firmen)
 // has at most one employer row (table Arbeitgeber) with the bank account, shared by every customer
 // employed there; a customer points to it through Kunden.AgId. The company itself is the reference
-// data's (CCompanyService).
+// data's (CFirmenService).
 //
 // Employer rows are shared as companies are: a save writes only what the page showed and the user
 // changed, never the values of an employer row that the page did not show.
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
-#include "kalvor/shell/AppDatabase.h"
+#include "kalvor/data/AppDatabase.h"
 
 #include <string>
 
@@ -23,9 +23,9 @@ struct SArbeitgeber {
     bool operator==(const SArbeitgeber&) const = default;
 };
 
-class CEmployerService {
+class CArbeitgeberService {
 public:
-    explicit CEmployerService(CAppDatabase& db = theDatabase);
+    explicit CArbeitgeberService(CAppDatabase& db = theDatabase);
 
     // Employer row agId into employer; *found tells whether it exists.
     short LoadArbeitgeber(int agId, SArbeitgeber& employer, bool* found);
@@ -35,7 +35,7 @@ public:
 
     // Inserts an employer row of company fid (> 0) with the non-empty bank texts. *agId is the new key.
     short InsertArbeitgeber(const SArbeitgeber& employer, int* agId);
-    // Writes into employer row agId what differs from shown as CCompanyService::UpdateChanged does, the
+    // Writes into employer row agId what differs from shown as CFirmenService::UpdateChanged does, the
     // company included.
     short UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown);
     // Links customer kdId to employer row agId.
