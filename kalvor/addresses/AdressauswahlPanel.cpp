@@ -4,6 +4,8 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonDlg.h"
+#include "kalvor/data/FirmenService.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -17,14 +19,7 @@
 #include <QVBoxLayout>
 
 #include <string>
-
-namespace {
-QString Text(CAppDatabase& db, CResultset& rows, const char* column)
-{
-    return ToQ(db.GetString(&rows, column, ""));
-}
-
-} // namespace
+#include <vector>
 
 template <class Map>
 int CAdressauswahlPanel::Lookup(const Map& map, int key, int none)
@@ -116,25 +111,16 @@ void CAdressauswahlPanel::FillLists()
     m_indexOfFid.clear();
     m_adresseOfFid.clear();
     m_firmen->addItem(QString());
-    CResultset companies;
-    if (m_db.Select("Firmen", "FId, Firma1, Firma2, id", "", "Firma1 ASC", &companies) != kResultOk) {
+    std::vector<SFirmenEintrag> companies;
+    if (CFirmenService(m_db).ListAll(companies) != kResultOk)
         ShowReadError(this, QStringLiteral("Firmen"));
-    } else {
-        while (m_db.MoveNext(&companies)) {
-            const int fid = m_db.GetInt(&companies, "FId", 0);
-            if (fid == 0)
-                continue;
-            QString entry = Text(m_db, companies, "Firma1");
-            const QString firma2 = Text(m_db, companies, "Firma2");
-            if (!firma2.isEmpty())
-                entry += QLatin1Char(' ') + firma2;
-            const int index = m_firmen->count();
-            m_firmen->addItem(entry);
-            m_fidAt[index] = fid;
-            m_indexOfFid[fid] = index;
-            if (const int id = m_db.GetInt(&companies, "id", 0); id > 0)
-                m_adresseOfFid[fid] = id;
-        }
+    for (const SFirmenEintrag& company : companies) {
+        const int index = m_firmen->count();
+        m_firmen->addItem(ToQ(company.text));
+        m_fidAt[index] = company.fid;
+        m_indexOfFid[company.fid] = index;
+        if (company.id > 0)
+            m_adresseOfFid[company.fid] = company.id;
     }
     m_firmen->setCurrentIndex(-1);
 
@@ -145,14 +131,11 @@ void CAdressauswahlPanel::FillLists()
     m_adresseOfPid.clear();
     m_firmaOfPid.clear();
     m_personen->addItem(QString());
-    CResultset persons;
-    if (m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id, FId", "", "Nachname ASC", &persons) !=
-        kResultOk) {
+    std::vector<SPersonEintrag> persons;
+    if (CPersadrService(m_db).ListPersonen(-1, persons) != kResultOk)
         ShowReadError(this, QStringLiteral("Persadr"));
-    } else {
-        while (m_db.MoveNext(&persons))
-            AddPerson(persons, m_db.GetInt(&persons, "FId", 0));
-    }
+    for (const SPersonEintrag& person : persons)
+        AddPerson(person, person.fid);
     m_personen->setCurrentIndex(-1);
 }
 
@@ -162,30 +145,27 @@ void CAdressauswahlPanel::FillFirmenPersonen(int fid)
     m_pidAt.clear();
     m_indexOfPid.clear();
     m_personen->addItem(QString());
-    CResultset persons;
-    if (m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id", "FId = " + std::to_string(fid), "Nachname ASC",
-                    &persons) != kResultOk) {
+    std::vector<SPersonEintrag> persons;
+    if (CPersadrService(m_db).ListPersonen(fid, persons) != kResultOk)
         ShowReadError(this, QStringLiteral("Persadr"));
-    } else {
-        while (m_db.MoveNext(&persons))
-            AddPerson(persons, fid);
-    }
+    for (const SPersonEintrag& person : persons)
+        AddPerson(person, fid);
     m_personen->setCurrentIndex(-1);
 }
 
-void CAdressauswahlPanel::AddPerson(CResultset& rows, int company)
+void CAdressauswahlPanel::AddPerson(const SPersonEintrag& person, int company)
 {
-    const int pid = m_db.GetInt(&rows, "pid", 0);
+    const int pid = person.pid;
     if (pid == 0)
         return;
     // "[Zusatz] Nachname, Vorname": a person without suffix begins with a blank, as the office knows it.
-    const QString entry = Text(m_db, rows, "Namenszusatz") + QLatin1Char(' ') + Text(m_db, rows, "Nachname") +
-                          QStringLiteral(", ") + Text(m_db, rows, "Vorname");
+    const QString entry = ToQ(person.namenszusatz) + QLatin1Char(' ') + ToQ(person.nachname) + QStringLiteral(", ") +
+                          ToQ(person.vorname);
     const int index = m_personen->count();
     m_personen->addItem(entry);
     m_pidAt[index] = pid;
     m_indexOfPid[pid] = index;
-    if (const int id = m_db.GetInt(&rows, "id", 0); id > 0)
+    if (const int id = person.id; id > 0)
         m_adresseOfPid[pid] = id;
     else
         m_adresseOfPid.erase(pid);
@@ -405,9 +385,9 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
         const int id = m_adresse->GetAdresseId();
         if (id > 0) {
             if (m_fid > 0)
-                m_db.Update("Firmen", CString("id=" + std::to_string(id)), CString("FId=" + std::to_string(m_fid)));
+                CFirmenService(m_db).LinkAdresse(m_fid, id);
             else
-                m_db.Update("Persadr", CString("id=" + std::to_string(id)), CString("pid=" + std::to_string(m_pid)));
+                CPersadrService(m_db).LinkAdresse(m_pid, id);
         }
         code = action.Commit();
     }

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 class CAdressePanel;
+struct SPersonEintrag;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -78,8 +79,8 @@ private:
     void FillLists();
     // The person list anew with the persons of company fid.
     void FillFirmenPersonen(int fid);
-    // Appends a person entry (from a row of Persadr) to the person list and records it.
-    void AddPerson(CResultset& rows, int company);
+    // Appends a person entry to the person list and records it.
+    void AddPerson(const SPersonEintrag& person, int company);
     // Shows the company fid as the recipient, with its address and its persons, and pid selected among
     // them when it is one of them.
     void ShowFirma(int fid, int pid);

@@ -9,9 +9,8 @@
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/MitversicherteService.h"
 #include "kalvor/shell/TableErrorBox.h"
-
-#include "dblib/SqlText.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,14 +22,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 const char* const kFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "dauernd getrennt lebend", "geschieden"};
-
-std::string Lit(const QString& text)
-{
-    return SqlLiteral(ToSql(text));
-}
 
 // The first entry that begins with the stored text, ignoring case; -1 (no selection) for an empty text
 // or one that no entry begins with.
@@ -44,10 +39,10 @@ int EntryBeginningWith(const QComboBox* list, const QString& stored)
     return -1;
 }
 
-// The text of the chosen entry as a literal: NULL for no choice and for the empty entry.
+// The text of the chosen entry; empty (stored as NULL) for no choice and for the empty entry.
 std::string ChosenText(const QComboBox* list)
 {
-    return list->currentIndex() < 0 ? "NULL" : Lit(list->currentText());
+    return list->currentIndex() < 0 ? std::string() : ToSql(list->currentText());
 }
 
 } // namespace
@@ -139,28 +134,18 @@ int CMitversichertePersonDlg::FindRow()
 {
     m_nRowState = kRowStateNew;
     int pid = -1;
-    std::string where = "iVtId=" + std::to_string(iVtId);
     if (iLbId > 0) {
         // A life contract has one co-insured person: its row is found by the contract.
         iMtId = -1;
-    } else if (iMtId > 0) {
-        where += " and iMtId=" + std::to_string(iMtId);
-    } else {
+    } else if (iMtId <= 0) {
         return pid;
     }
     const int asked = iMtId;
-    CResultset rows;
-    // Of several rows the last one read counts; the order makes that the newest.
-    if (theDatabase.Select("Mitversicherte", "iVtId,iMtId,id,pid", where, "iMtId ASC", &rows) != kResultOk) {
+    bool found = false;
+    if (CMitversicherteService().Find(iVtId, iMtId, &found, &iMtId, &pid) != kResultOk) {
         ShowReadError(this, QStringLiteral("Mitversicherte"));
         iMtId = -1;
         return pid;
-    }
-    bool found = false;
-    while (theDatabase.MoveNext(&rows)) {
-        iMtId = theDatabase.GetInt(&rows, "iMtId", -1);
-        pid = theDatabase.GetInt(&rows, "pid", 0);
-        found = true;
     }
     if (found)
         m_nRowState = kRowStateExisting;
@@ -202,50 +187,48 @@ void CMitversichertePersonDlg::FillLists()
     // Failed reads of the reference lists are not shown: the lists keep their empty entry alone.
     m_arbeitsverhaeltnis->clear();
     m_arbeitsverhaeltnis->addItem(QString());
-    CResultset types;
-    if (theDatabase.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", &types) ==
-        kResultOk)
-        while (theDatabase.MoveNext(&types))
-            m_arbeitsverhaeltnis->addItem(ToQ(theDatabase.GetString(&types, "Arbeitsverhaeltnis", "")));
+    CMitversicherteService service;
+    std::vector<std::string> types;
+    service.LoadArbeitsverhaeltnisse(types);
+    for (const std::string& type : types)
+        m_arbeitsverhaeltnis->addItem(ToQ(type));
     m_arbeitsverhaeltnis->setCurrentIndex(-1);
 
     m_nationalitaet->Clear();
-    CResultset nations;
-    if (theDatabase.Select("Nationalitaeten", "NaID,Nationalitaet", "", "Nationalitaet ASC", &nations) == kResultOk)
-        m_nationalitaet->Fill(nations, "NaID", CSQLString("Nationalitaet"));
+    std::vector<SReferenzEintrag> nations;
+    service.LoadNationalitaeten(nations);
+    for (const SReferenzEintrag& nation : nations)
+        m_nationalitaet->AddEntry(nation.id, ToQ(nation.text));
+    m_nationalitaet->setCurrentIndex(0);
 }
 
 void CMitversichertePersonDlg::LoadMitversicherte()
 {
-    CResultset rows;
-    if (theDatabase.Select("Mitversicherte",
-                           "Kundennr,Versnummer,NaID,Konto,BLZ,Bank,Geburt,Branche,Arbeit,pid,id,Familie,GelBeruf,"
-                           "DerzBeruf,Funktion",
-                           "iMtId=" + std::to_string(iMtId), "", &rows) != kResultOk) {
+    SMitversicherte row;
+    bool found = false;
+    if (CMitversicherteService().Load(iMtId, row, &found) != kResultOk) {
         ShowReadError(this, QStringLiteral("Mitversicherte"));
         return;
     }
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    while (theDatabase.MoveNext(&rows)) {
-        const auto text = [&rows](const char* column) { return ToQ(theDatabase.GetString(&rows, column, "")); };
-        // The row keeps its own copies of the numbers; they replace what the caller passed.
-        m_strKundennr = text("Kundennr");
-        m_strVersnummer = text("Versnummer");
-        m_kundennr->setText(m_strKundennr);
-        m_versnummer->setText(m_strVersnummer);
-        m_nationalitaet->SelectId(theDatabase.GetInt(&rows, "NaID", 0));
-        m_konto->setText(text("Konto"));
-        m_blz->setText(text("BLZ"));
-        m_bank->setText(text("Bank"));
-        m_geburtstag->SetDate(theDatabase.GetDateTime(&rows, "Geburt", none));
-        m_branche->setText(text("Branche"));
-        m_arbeitsverhaeltnis->setCurrentIndex(EntryBeginningWith(m_arbeitsverhaeltnis, text("Arbeit")));
-        m_familienstand->setCurrentIndex(EntryBeginningWith(m_familienstand, text("Familie")));
-        m_gelBeruf->setText(text("GelBeruf"));
-        m_derzBeruf->setText(text("DerzBeruf"));
-        m_funktion->setText(text("Funktion"));
-    }
+    if (!found)
+        return;
+    m_loaded = row;
+    // The row keeps its own copies of the numbers; they replace what the caller passed.
+    m_strKundennr = ToQ(row.kundennr);
+    m_strVersnummer = ToQ(row.versnummer);
+    m_kundennr->setText(m_strKundennr);
+    m_versnummer->setText(m_strVersnummer);
+    m_nationalitaet->SelectId(row.naId);
+    m_konto->setText(ToQ(row.konto));
+    m_blz->setText(ToQ(row.blz));
+    m_bank->setText(ToQ(row.bank));
+    m_geburtstag->SetDate(row.geburt);
+    m_branche->setText(ToQ(row.branche));
+    m_arbeitsverhaeltnis->setCurrentIndex(EntryBeginningWith(m_arbeitsverhaeltnis, ToQ(row.arbeit)));
+    m_familienstand->setCurrentIndex(EntryBeginningWith(m_familienstand, ToQ(row.familie)));
+    m_gelBeruf->setText(ToQ(row.gelBeruf));
+    m_derzBeruf->setText(ToQ(row.derzBeruf));
+    m_funktion->setText(ToQ(row.funktion));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -262,7 +245,9 @@ void CMitversichertePersonDlg::OnOK()
 
     const int pidBefore = m_person->GetPid();
     const int adresseBefore = m_adresse->GetAdresseId();
-    long mtId = iMtId;
+    int mtId = iMtId;
+    SMitversicherte now;
+    CMitversicherteService service;
     short code = kResultOk;
     {
         CDbAction action(theDatabase);
@@ -270,21 +255,20 @@ void CMitversichertePersonDlg::OnOK()
         // Without a surname there is no person to store; the row is stored without one.
         if (code == kResultNoData && m_person->GetPid() <= 0)
             code = kResultOk;
+        // After the person and the address: the row refers to their keys.
+        now = Shown();
 
         bool insert = m_nRowState == kRowStateNew;
         if (code == kResultOk && !insert) {
-            code = UpdateMitversicherte(static_cast<int>(mtId));
+            code = service.Update(mtId, now, &m_loaded);
             if (code == kResultNoData) {
                 // The row was deleted meanwhile: what the dialog shows is stored as a new one.
                 insert = true;
                 code = kResultOk;
             }
         }
-        if (code == kResultOk && insert) {
-            code = InsertMitversicherte(&mtId);
-            if (code == kResultOk)
-                code = UpdateMitversicherte(static_cast<int>(mtId));
-        }
+        if (code == kResultOk && insert)
+            code = service.Insert(now, &mtId);
         if (code == kResultOk)
             code = action.Commit();
     }
@@ -296,8 +280,9 @@ void CMitversichertePersonDlg::OnOK()
         return;
     }
 
-    iMtId = static_cast<int>(mtId);
+    iMtId = mtId;
     m_nRowState = kRowStateExisting;
+    m_loaded = now;
     m_adresse->SetOwner(SAdressOwner{m_person->GetPid(), -1, iMtId});
     const SPerson person = m_person->Person();
     m_strVorname = ToQ(person.vorname);
@@ -306,49 +291,33 @@ void CMitversichertePersonDlg::OnOK()
     accept();
 }
 
-short CMitversichertePersonDlg::InsertMitversicherte(long* newId)
+SMitversicherte CMitversichertePersonDlg::Shown() const
 {
-    std::string columns = "iVtId";
-    std::string values = std::to_string(iVtId);
-    if (!m_strKundennr.isEmpty()) {
-        columns += ", Kundennr";
-        values += "," + Lit(m_strKundennr);
-    }
-    if (!m_strVersnummer.isEmpty()) {
-        columns += ", Versnummer";
-        values += "," + Lit(m_strVersnummer);
-    }
-    return theDatabase.InsertGetId("Mitversicherte", CString(columns), CString(values), newId);
-}
-
-short CMitversichertePersonDlg::UpdateMitversicherte(int mtId)
-{
-    std::string set = "iVtId=" + std::to_string(iVtId);
-    if (!m_strKundennr.isEmpty())
-        set += ",Kundennr=" + Lit(m_strKundennr);
-    if (!m_strVersnummer.isEmpty())
-        set += ", Versnummer=" + Lit(m_strVersnummer);
-    set += ",iLbId=" + std::to_string(iLbId);
+    SMitversicherte row;
+    row.iVtId = iVtId;
+    row.iLbId = iLbId;
+    row.kundennr = ToSql(m_strKundennr);
+    row.versnummer = ToSql(m_strVersnummer);
     // A stored entry that the list does not offer any more shows no choice; it is overwritten only by
     // a choice of the user.
-    if (m_nationalitaet->currentIndex() != m_loadedNationalitaet)
-        set += ",NaID=" + std::to_string(m_nationalitaet->SelectedId());
-    set += ",Konto=" + Lit(m_konto->text());
-    set += ",BLZ=" + Lit(m_blz->text());
-    set += ",Bank=" + Lit(m_bank->text());
-    set += ",Geburt=" + std::string(m_geburtstag->SqlLiteral());
-    set += ",Branche=" + Lit(m_branche->text());
-    if (m_arbeitsverhaeltnis->currentIndex() != m_loadedArbeit)
-        set += ",Arbeit=" + ChosenText(m_arbeitsverhaeltnis);
-    if (m_familienstand->currentIndex() != m_loadedFamilie)
-        set += ",Familie=" + ChosenText(m_familienstand);
+    const bool naChosen = m_nationalitaet->currentIndex() != m_loadedNationalitaet;
+    const bool arbeitChosen = m_arbeitsverhaeltnis->currentIndex() != m_loadedArbeit;
+    const bool familieChosen = m_familienstand->currentIndex() != m_loadedFamilie;
+    row.naId = naChosen ? m_nationalitaet->SelectedId() : m_loaded.naId;
+    row.arbeit = arbeitChosen ? ChosenText(m_arbeitsverhaeltnis) : m_loaded.arbeit;
+    row.familie = familieChosen ? ChosenText(m_familienstand) : m_loaded.familie;
+    row.konto = ToSql(m_konto->text());
+    row.blz = ToSql(m_blz->text());
+    row.bank = ToSql(m_bank->text());
+    row.geburt = m_geburtstag->Date();
+    row.branche = ToSql(m_branche->text());
     // 0 is "none" in the reference columns.
-    set += ",pid=" + std::to_string(std::max(m_person->GetPid(), 0));
-    set += ",id=" + std::to_string(std::max(m_adresse->GetAdresseId(), 0));
-    set += ",GelBeruf=" + Lit(m_gelBeruf->text());
-    set += ",DerzBeruf=" + Lit(m_derzBeruf->text());
-    set += ",Funktion=" + Lit(m_funktion->text());
-    return theDatabase.Update("Mitversicherte", CString(set), CString("iMtId=" + std::to_string(mtId)));
+    row.pid = std::max(m_person->GetPid(), 0);
+    row.id = std::max(m_adresse->GetAdresseId(), 0);
+    row.gelBeruf = ToSql(m_gelBeruf->text());
+    row.derzBeruf = ToSql(m_derzBeruf->text());
+    row.funktion = ToSql(m_funktion->text());
+    return row;
 }
 
 void CMitversichertePersonDlg::OnLoeschen()
@@ -359,7 +328,7 @@ void CMitversichertePersonDlg::OnLoeschen()
             QStringLiteral("Soll die mitversicherte Person aus diesem Vertrag gelöscht werden?"),
             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (theDatabase.Delete("Mitversicherte", CString("iMtId=" + std::to_string(iMtId))) != kResultOk)
+    if (CMitversicherteService().Delete(iMtId) != kResultOk)
         return; // shown by the database wrapper
     iMtId = -1;
     m_nRowState = kRowStateNew;

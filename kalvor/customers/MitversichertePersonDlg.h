@@ -24,6 +24,7 @@
 // "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
+#include "kalvor/data/MitversicherteService.h"
 
 #include <QString>
 
@@ -67,11 +68,12 @@ private:
     void LoadMitversicherte();
     void OnOK();
     void OnLoeschen();
-    // Writes the row's columns (the key must exist). The wrapper's code.
-    short UpdateMitversicherte(int mtId);
-    short InsertMitversicherte(long* newId);
+    // The row as the dialog shows it now.
+    SMitversicherte Shown() const;
 
     int m_nRowState = kRowStateNew;
+    // The row as it was loaded (or last stored): a save writes only what differs from it.
+    SMitversicherte m_loaded;
     // The list positions shown after loading: an entry is written only when the user changed it.
     int m_loadedNationalitaet = 0;
     int m_loadedArbeit = -1;

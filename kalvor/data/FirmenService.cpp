@@ -46,7 +46,7 @@ short CFirmenService::ListAll(std::vector<SFirmenEintrag>& rows)
 short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)
 {
     CResultset result;
-    const short code = m_db.Select("Firmen", "FId, Firma1, Firma2", where, "Firma1 ASC", &result);
+    const short code = m_db.Select("Firmen", "FId, Firma1, Firma2, id", where, "Firma1 ASC", &result);
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -58,9 +58,15 @@ short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& 
         const std::string firma2 = m_db.GetString(&result, "Firma2", "");
         if (!firma2.empty())
             entry.text += " " + firma2;
+        entry.id = m_db.GetInt(&result, "id", 0);
         rows.push_back(std::move(entry));
     }
     return code;
+}
+
+short CFirmenService::LinkAdresse(int fid, int id)
+{
+    return m_db.Update("Firmen", CString("id=" + std::to_string(id)), CString("FId=" + std::to_string(fid)));
 }
 
 short CFirmenService::Load(int fid, SFirmendaten& firma, bool* found)

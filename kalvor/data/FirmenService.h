@@ -35,6 +35,7 @@ struct SFirmendaten {
 struct SFirmenEintrag {
     int fid = 0;
     std::string text{}; // Firma1, and " " Firma2 when there is one
+    int id = 0;         // its address; 0: none
 };
 
 class CFirmenService {
@@ -64,6 +65,8 @@ public:
     // Without shown (the window never showed the company's values) only the non-empty texts and an
     // address > 0 are written. 0 also when there was nothing to write.
     short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown);
+    // Links company fid to address id. The wrapper's code.
+    short LinkAdresse(int fid, int id);
 
     // Deletes company fid and address id, in one transaction, with what refers to them:
     //  - its contact persons are detached (FId 0); one without an address that nothing else refers to

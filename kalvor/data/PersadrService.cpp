@@ -43,6 +43,25 @@ short CPersadrService::LoadNames(std::vector<SPerson>& rows)
     return code;
 }
 
+short CPersadrService::ListPersonen(int fid, std::vector<SPersonEintrag>& rows)
+{
+    CResultset result;
+    const short code = m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id, FId",
+                                   fid < 0 ? std::string() : "FId = " + std::to_string(fid), "Nachname ASC", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SPersonEintrag& person = rows.emplace_back();
+        person.pid = m_db.GetInt(&result, "pid", 0);
+        person.vorname = m_db.GetString(&result, "Vorname", "");
+        person.nachname = m_db.GetString(&result, "Nachname", "");
+        person.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        person.id = m_db.GetInt(&result, "id", 0);
+        person.fid = m_db.GetInt(&result, "FId", 0);
+    }
+    return code;
+}
+
 short CPersadrService::Load(int pid, SPerson& person, bool* found)
 {
     *found = false;

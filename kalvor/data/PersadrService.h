@@ -46,6 +46,16 @@ struct SAnsprechpartner {
     std::string EntryText() const;
 };
 
+// One person as the choice of a letter's recipient lists him.
+struct SPersonEintrag {
+    int pid = 0;
+    std::string vorname{};
+    std::string nachname{};
+    std::string namenszusatz{};
+    int id = 0;  // his address; 0: none
+    int fid = 0; // his company (as a contact person); 0: none
+};
+
 class CPersadrService {
 public:
     explicit CPersadrService(CAppDatabase& db = theDatabase);
@@ -53,6 +63,9 @@ public:
     // Anrede, Vorname, Nachname and Namenszusatz of every person, in the order the table delivers them
     // (the name suggestions). The Select's code (0: read).
     short LoadNames(std::vector<SPerson>& rows);
+    // The persons ordered by last name: every one for fid -1, else the contact persons of company fid.
+    // The Select's code (0: read).
+    short ListPersonen(int fid, std::vector<SPersonEintrag>& rows);
     // The nine texts of person pid into person (NULL reads as ""); *found tells whether the row exists,
     // and person stays untouched when it does not. The Select's code.
     short Load(int pid, SPerson& person, bool* found);

@@ -6,11 +6,10 @@
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/PostausgangService.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-
-#include "dblib/SqlText.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -32,11 +31,6 @@ constexpr unsigned kAppTitle = 57344; // "Kalvor"
 // The last day an outgoing date may name.
 const QDate kLastDay(2100, 1, 1);
 
-std::string Lit(const CString& text)
-{
-    return SqlLiteral(CSQLString(text.Str()));
-}
-
 QDate ToQDate(const COleDateTime& date)
 {
     if (date.GetStatus() != COleDateTime::valid)
@@ -53,6 +47,21 @@ COleDateTime FromQDate(const QDate& day)
     }
     date.SetDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
     return date;
+}
+
+// The entry as the members hold it.
+SPostausgang EntryOf(const CPostausgangDlg& dlg)
+{
+    SPostausgang entry;
+    entry.kundennr = dlg.m_strKundennummer.Str();
+    entry.id = dlg.m_nAdresseId;
+    entry.pid = dlg.m_nPid;
+    entry.fid = dlg.m_nFid;
+    entry.wid = dlg.m_nWid;
+    entry.stichwort = dlg.m_strStichwort.Str();
+    entry.bemerkung = dlg.m_strBemerkung.Str();
+    entry.ausgang = dlg.m_Ausgang;
+    return entry;
 }
 
 void ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& text)
@@ -152,11 +161,10 @@ void CPostausgangDlg::OnInitDialog()
         m_kundennummer->show();
         m_kundennummerLabel->show();
         // The entry belongs to the customer's number as it is now, whatever it was stored with.
-        CResultset rows;
-        if (theDatabase.Select("Kunden", "Kundennr", "KdId=" + std::to_string(m_nKdId), "", &rows) != kResultOk)
+        std::string kundennummer = m_strKundennummer.Str();
+        if (CPostausgangService().LoadKundennummer(m_nKdId, &kundennummer) != kResultOk)
             ShowReadError(this, QStringLiteral("Kunden"));
-        while (theDatabase.MoveNext(&rows))
-            m_strKundennummer = theDatabase.GetString(&rows, "Kundennr", "");
+        m_strKundennummer = CString(kundennummer);
     } else {
         m_kundennummer->hide();
         m_kundennummerLabel->hide();
@@ -182,67 +190,47 @@ void CPostausgangDlg::UpdateData(bool save)
 
 void CPostausgangDlg::LoadPostausgang()
 {
-    CResultset rows;
-    if (theDatabase.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KundenNr",
-                           "KdIn=" + std::to_string(m_nKdIn), "", &rows) != kResultOk) {
+    SPostausgang entry;
+    bool found = false;
+    if (CPostausgangService().Load(m_nKdIn, entry, &found) != kResultOk) {
         ShowReadError(this, QStringLiteral("Kundeninfo"));
         return;
     }
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    while (theDatabase.MoveNext(&rows)) {
-        m_strKundennummer = theDatabase.GetString(&rows, "KundenNr", "");
-        m_nPid = static_cast<int>(theDatabase.GetLong(&rows, "pid", -1));
-        m_nFid = static_cast<int>(theDatabase.GetLong(&rows, "fid", -1));
-        m_nWid = static_cast<int>(theDatabase.GetLong(&rows, "wid", -1));
-        m_nAdresseId = static_cast<int>(theDatabase.GetLong(&rows, "id", -1));
-        m_strStichwort = theDatabase.GetString(&rows, "Stichwort", "");
-        m_strBemerkung = theDatabase.GetString(&rows, "Bemerkung", "");
-        const COleDateTime ausgang = theDatabase.GetDateTime(&rows, "Ausgang", none);
-        if (ausgang.GetStatus() == COleDateTime::valid)
-            m_Ausgang = ausgang;
-        const QDate first = ToQDate(ausgang);
-        m_ausgang->setDateRange(first.isValid() ? first : QDate::currentDate(), kLastDay);
-    }
+    if (!found)
+        return;
+    m_loaded = entry;
+    m_strKundennummer = CString(entry.kundennr);
+    m_nPid = entry.pid;
+    m_nFid = entry.fid;
+    m_nWid = entry.wid;
+    m_nAdresseId = entry.id;
+    m_strStichwort = CString(entry.stichwort);
+    m_strBemerkung = CString(entry.bemerkung);
+    if (entry.ausgang.GetStatus() == COleDateTime::valid)
+        m_Ausgang = entry.ausgang;
+    const QDate first = ToQDate(entry.ausgang);
+    m_ausgang->setDateRange(first.isValid() ? first : QDate::currentDate(), kLastDay);
 }
 
 short CPostausgangDlg::InsertPostausgang()
 {
-    std::string columns;
-    std::string values;
-    const auto add = [&](const char* column, const std::string& value) {
-        columns += (columns.empty() ? "" : ",") + std::string(column);
-        values += (values.empty() ? "" : ",") + value;
-    };
-    if (!m_strKundennummer.IsEmpty())
-        add("KundenNr", Lit(m_strKundennummer));
-    if (m_nAdresseId > 0)
-        add("id", std::to_string(m_nAdresseId));
-    if (m_nPid > 0)
-        add("pid", std::to_string(m_nPid));
-    if (m_nFid > 0)
-        add("fid", std::to_string(m_nFid));
-    if (m_nWid > 0)
-        add("wid", std::to_string(m_nWid));
-    if (!m_strStichwort.IsEmpty())
-        add("Stichwort", Lit(m_strStichwort));
-    if (!m_strBemerkung.IsEmpty())
-        add("Bemerkung", Lit(m_strBemerkung));
-    // A day alone is no letter.
-    if (columns.empty())
-        return kResultOk;
-    add("Ausgang", DateSqlLiteral(m_Ausgang));
-
-    long key = -1;
-    const short code = theDatabase.InsertGetId("Kundeninfo", columns, values, &key);
+    const SPostausgang entry = EntryOf(*this);
+    int key = -1;
+    const short code = CPostausgangService().Insert(entry, &key);
+    if (code == kResultNoData)
+        return kResultOk; // nothing but the day: nothing to store
     if (code != kResultOk)
         return code;
     if (key < 1) {
         ShowTableError(this, kTextNewIdFailed, QStringLiteral("Kundeninfo"));
         return kResultOdbcError;
     }
-    m_nKdIn = static_cast<int>(key);
+    m_nKdIn = key;
     m_nRowState = kRowStateExisting;
+    // As stored: the insert leaves out the keys of nothing, and the table gives them 0.
+    m_loaded = entry;
+    for (int* id : {&m_loaded->id, &m_loaded->pid, &m_loaded->fid, &m_loaded->wid})
+        *id = std::max(*id, 0);
     return kResultOk;
 }
 
@@ -253,16 +241,8 @@ short CPostausgangDlg::UpdatePostausgang()
                     QStringLiteral("Sie haben für Ihr Anschreiben keine Adresse ausgewählt! Bitte nachholen"));
         return kResultRefused;
     }
-    const auto orNone = [](int id) { return std::to_string(id > 0 ? id : -1); };
-    std::string set = "id=" + std::to_string(m_nAdresseId);
-    set += ",KundenNr =" + Lit(m_strKundennummer);
-    set += ",pid=" + orNone(m_nPid);
-    set += ",fid=" + orNone(m_nFid);
-    set += ",wid=" + orNone(m_nWid);
-    set += ",Stichwort=" + Lit(m_strStichwort);
-    set += ",Bemerkung=" + Lit(m_strBemerkung);
-    set += ",Ausgang=" + DateSqlLiteral(m_Ausgang);
-    const short code = theDatabase.Update("Kundeninfo", set, "KdIn=" + std::to_string(m_nKdIn));
+    const SPostausgang entry = EntryOf(*this);
+    const short code = CPostausgangService().Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr);
     if (code == kResultNoData) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
         ShowTableError(this, kTextUpdateFailed, QStringLiteral("Kundeninfo"));
@@ -280,6 +260,7 @@ void CPostausgangDlg::ClearPostausgang()
     m_nPid = -1;
     m_nFid = -1;
     m_nAdresseId = -1;
+    m_loaded.reset();
     if (m_empfaenger)
         m_empfaenger->SelectEmpfaenger(-1, -1);
 }
@@ -305,6 +286,7 @@ bool CPostausgangDlg::TakeAndSave()
     const int shown = adresse->GetAdresseId();
     const int kdIn = m_nKdIn;
     const int rowState = m_nRowState;
+    const std::optional<SPostausgang> loaded = m_loaded;
     {
         // The address, the recipient's link to it and the entry are stored together or not at all: an
         // entry that failed must not leave the recipient moved to another address.
@@ -319,6 +301,7 @@ bool CPostausgangDlg::TakeAndSave()
     // chooser's lists a link to it), or the next save would update or store that key.
     m_nKdIn = kdIn;
     m_nRowState = rowState;
+    m_loaded = loaded;
     adresse->SetAdresseId(shown);
     m_empfaenger->FillEmpfaengerListen();
     return false;
@@ -354,7 +337,7 @@ void CPostausgangDlg::OnNeu()
 void CPostausgangDlg::OnLoeschen()
 {
     if (m_nKdIn > 0) {
-        const short code = theDatabase.Delete("Kundeninfo", "KdIn=" + std::to_string(m_nKdIn));
+        const short code = CPostausgangService().Delete(m_nKdIn);
         if (code != kResultOk && code != kResultNoData)
             return;
     }

@@ -21,9 +21,12 @@
 // "nichtVerfuegbarBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
+#include "kalvor/data/PostausgangService.h"
 
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
+
+#include <optional>
 
 class CAdressauswahlPanel;
 class QDateEdit;
@@ -86,6 +89,8 @@ private:
     void OnBrief();
 
     int m_nRowState = kRowStateNew;
+    // The entry as it was loaded or inserted: an update writes only what differs from it.
+    std::optional<SPostausgang> m_loaded;
 
     QLabel* m_kundennummerLabel;
     QLineEdit* m_kundennummer;

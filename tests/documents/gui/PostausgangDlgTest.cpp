@@ -426,18 +426,17 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
     dlg.m_nKdIn = anZoe;
     EXPECT_EQ(Run(dlg,
                   [&](QWidget* dialog) {
-                      // Another recipient at a new address; the entry's update then fails.
+                      // Another recipient at a new address; the entry's update then fails (on the recipient's
+                      // column: an update writes only what changed, and the recipient did).
                       ChooseRecipient(dialog, "", " Clever, Carl");
                       TypeAdresse(dialog, "Neuweg 5", "12345", "Neustadt");
-                      ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN Bemerkung TO Bemerkung_alt"))
-                          << raw.LastError();
+                      ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN pid TO pid_alt")) << raw.LastError();
                       Click(dialog, "ok");
                       EXPECT_TRUE(dialog->isVisible());
                       EXPECT_EQ(Links(), links);
                       EXPECT_EQ(Row("SELECT * FROM Kundeninfo WHERE KdIn = " + N(anZoe)), entry);
 
-                      ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN Bemerkung_alt TO Bemerkung"))
-                          << raw.LastError();
+                      ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN pid_alt TO pid")) << raw.LastError();
                       Click(dialog, "ok");
                   }),
               QDialog::Accepted);

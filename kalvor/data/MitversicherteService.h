@@ -1,0 +1,82 @@
+#pragma once
+// CMitversicherteService: the co-insured persons of contracts (table Mitversicherte). A life contract
+// (iLbId > 0) has one such row, found by the contract (iVtId); a health contract has one per person slot,
+// found by the contract and the row's own key (iMtId). The row refers to the person (pid, a row of Persadr)
+// and his address (id, a row of Adressen), 0 for none; those rows are the persons' and addresses' own
+// services' business.
+//
+// A row is shared by every workstation that opens the contract: an update writes only the columns whose
+// value differs from what the window loaded, so two users who change different fields of the row both
+// keep their change.
+//
+// Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
+// database, so a failed write has been shown to the user when a call returns.
+#include "kalvor/data/AppDatabase.h"
+#include "platform/OleDateTime.h"
+
+#include <string>
+#include <vector>
+
+// One co-insured row as the window edits it. Empty texts are stored as NULL; NULL reads as "" (texts), 0
+// (keys) and a null date.
+struct SMitversicherte {
+    int iVtId = 0;
+    int iLbId = 0;
+    std::string kundennr{};
+    std::string versnummer{};
+    int naId = 0; // nationality (key of Nationalitaeten); 0: none
+    std::string konto{};
+    std::string blz{};
+    std::string bank{};
+    COleDateTime geburt = [] {
+        COleDateTime none;
+        none.SetStatus(COleDateTime::null);
+        return none;
+    }(); // a status other than valid is no birthday (NULL)
+    std::string branche{};
+    std::string arbeit{};  // the employment type as its text
+    std::string familie{}; // the marital status as its text
+    std::string gelBeruf{};
+    std::string derzBeruf{};
+    std::string funktion{};
+    int pid = 0; // the person; 0: none
+    int id = 0;  // his address; 0: none
+};
+
+// One entry of a reference list: its key and its text.
+struct SReferenzEintrag {
+    int id = 0;
+    std::string text{};
+};
+
+class CMitversicherteService {
+public:
+    explicit CMitversicherteService(CAppDatabase& db = theDatabase);
+
+    // The row of contract vtId, and with mtId > 0 also of that key. Of several the one with the highest
+    // key. *found tells whether there is one; then *foundMtId and *pid (0 for none) are its key and person.
+    // The Select's code.
+    short Find(int vtId, int mtId, bool* found, int* foundMtId, int* pid);
+    // Row mtId into row; *found tells whether it exists, and row stays untouched when it does not. The
+    // Select's code.
+    short Load(int mtId, SMitversicherte& row, bool* found);
+
+    // Inserts the row with every column (*mtId: the new key). The wrappers' code.
+    short Insert(const SMitversicherte& row, int* mtId);
+    // Writes now into row mtId: without loaded every column, with it only the columns whose value differs
+    // from loaded. The numbers (Kundennr, Versnummer) are written only when not empty: an empty one never
+    // overwrites the contract's copy. 0 when written (or nothing was to be written); 100 when there is no
+    // such row; else the wrapper's code.
+    short Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded);
+    // Deletes row mtId; the person and the address stay (other rows may use them). The wrapper's code (100:
+    // no such row).
+    short Delete(int mtId);
+
+    // The lists the row's entries come from. The employment types (table Arbeitsverhaeltnis) by text,
+    // the nationalities (table Nationalitaeten) by text with their keys. The Select's code.
+    short LoadArbeitsverhaeltnisse(std::vector<std::string>& texts);
+    short LoadNationalitaeten(std::vector<SReferenzEintrag>& rows);
+
+private:
+    CAppDatabase& m_db;
+};

@@ -1,0 +1,114 @@
+#include "kalvor/data/PostausgangService.h"
+
+#include "kalvor/data/SqlValues.h"
+
+namespace {
+
+struct SKeyColumn {
+    const char* name;
+    int SPostausgang::*key;
+};
+
+constexpr SKeyColumn kKeys[] = {
+    {"id", &SPostausgang::id}, {"pid", &SPostausgang::pid}, {"fid", &SPostausgang::fid}, {"wid", &SPostausgang::wid}};
+
+struct STextColumn {
+    const char* name;
+    std::string SPostausgang::*text;
+};
+
+constexpr STextColumn kTexts[] = {
+    {"KundenNr", &SPostausgang::kundennr},
+    {"Stichwort", &SPostausgang::stichwort},
+    {"Bemerkung", &SPostausgang::bemerkung},
+};
+
+std::string WhereKey(int kdIn)
+{
+    return "KdIn=" + std::to_string(kdIn);
+}
+
+} // namespace
+
+CPostausgangService::CPostausgangService(CAppDatabase& db) : m_db(db) {}
+
+short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
+{
+    *found = false;
+    CResultset rows;
+    const short code =
+        m_db.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KundenNr", WhereKey(kdIn), "", &rows);
+    if (code != kResultOk)
+        return code;
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    while (m_db.MoveNext(&rows)) {
+        for (const STextColumn& column : kTexts)
+            entry.*column.text = m_db.GetString(&rows, column.name, "");
+        for (const SKeyColumn& column : kKeys)
+            entry.*column.key = static_cast<int>(m_db.GetLong(&rows, column.name, 0));
+        entry.ausgang = m_db.GetDateTime(&rows, "Ausgang", none);
+        *found = true;
+    }
+    return code;
+}
+
+short CPostausgangService::LoadKundennummer(int kdId, std::string* kundennr)
+{
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "Kundennr", "KdId=" + std::to_string(kdId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        *kundennr = m_db.GetString(&rows, "Kundennr", "");
+    return code;
+}
+
+short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
+{
+    CSqlValues values;
+    if (!entry.kundennr.empty())
+        values.Text("KundenNr", entry.kundennr);
+    for (const SKeyColumn& column : kKeys)
+        if (entry.*column.key > 0)
+            values.Int(column.name, entry.*column.key);
+    for (const STextColumn& column : kTexts)
+        if (column.text != &SPostausgang::kundennr && !(entry.*column.text).empty())
+            values.Text(column.name, entry.*column.text);
+    // A day alone is no letter.
+    if (values.Empty())
+        return kResultNoData;
+    values.Date("Ausgang", &entry.ausgang);
+
+    long key = -1;
+    const short code = m_db.InsertGetId("Kundeninfo", values.ColumnList(), values.ValueList(), &key);
+    if (code == kResultOk)
+        *kdIn = static_cast<int>(key);
+    return code;
+}
+
+short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded)
+{
+    CSqlValues values;
+    for (const SKeyColumn& column : kKeys) {
+        // -1 is what an update stores for "none"; 0 is only the insert's default.
+        const long value = now.*column.key > 0 ? now.*column.key : -1;
+        const long shown = loaded ? (*loaded).*column.key : 0;
+        values.Int(column.name, value, loaded ? &shown : nullptr);
+    }
+    for (const STextColumn& column : kTexts)
+        values.Text(column.name, now.*column.text, loaded ? &((*loaded).*column.text) : nullptr);
+    if (!loaded || !(now.ausgang == loaded->ausgang))
+        values.Date("Ausgang", &now.ausgang);
+
+    if (values.Empty()) {
+        // Nothing to write; whether the entry is still there is still the caller's question.
+        return m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData;
+    }
+    return m_db.Update("Kundeninfo", values.SetList(), CString(WhereKey(kdIn)));
+}
+
+short CPostausgangService::Delete(int kdIn)
+{
+    return m_db.Delete("Kundeninfo", CString(WhereKey(kdIn)));
+}
