@@ -8,6 +8,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -100,24 +101,21 @@ void CAdressdatenDlg::OnOK()
 
 bool CAdressdatenDlg::DeleteKunden(int pid)
 {
-    const std::string byPid = "pid=" + std::to_string(pid);
-    CResultset rows;
-    if (theDatabase.Select("Kunden", "KdId", byPid, "", &rows) != kResultOk) {
+    CKundenService kunden;
+    std::vector<int> customers;
+    if (kunden.KundenOfPerson(pid, &customers) != kResultOk) {
         // Without knowing his customers the person must stay: they would be left without him.
         ShowReadError(this, QStringLiteral("Kunden"));
         return false;
     }
-    std::vector<int> customers;
-    while (theDatabase.MoveNext(&rows))
-        if (const int kdId = theDatabase.GetInt(&rows, "KdId", 0); kdId > 0)
-            customers.push_back(kdId);
     if (customers.empty())
         return true;
     for (const int kdId : customers)
         emit AppEvents().KundeLoeschen(kdId);
     // The customer list reports its own failures; a customer still there keeps his person, or he would
     // drop out of the customer list with his contracts.
-    if (!theDatabase.SelectTest("Kunden", "KdId", byPid))
+    std::vector<int> left;
+    if (kunden.KundenOfPerson(pid, &left) != kResultOk || left.empty())
         return true;
     Ask(this, "kundeNichtGeloeschtBox", QMessageBox::Warning,
         QStringLiteral("Der Kunde dieser Person konnte nicht gelöscht werden. Die Person wurde nicht gelöscht."),

@@ -8,6 +8,7 @@
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/StringTable.h"
@@ -288,14 +289,14 @@ bool CAdresslisteDlg::DeletePerson(long row)
 
     int kdId = 0;
     if (pid > 0) {
-        CResultset result;
-        if (!Succeeded(theDatabase.Select("Kunden", "KdId", "pid=" + IntToStr(pid).Str(), "", &result))) {
+        std::vector<int> customers;
+        if (!Succeeded(CKundenService().KundenOfPerson(pid, &customers))) {
             // Without knowing whether he is a customer, deleting him could leave a customer without person.
             ShowReadError(this, QStringLiteral("Kunden"));
             return false;
         }
-        if (theDatabase.MoveNext(&result))
-            kdId = theDatabase.GetInt(&result, "KdId", 0);
+        if (!customers.empty())
+            kdId = customers.front();
     }
     const QString question =
         kdId > 0 ? QStringLiteral("%1 ist Kunde. Mit der Person werden der Kunde und alle seine Verträge gelöscht.\n"
@@ -309,9 +310,9 @@ bool CAdresslisteDlg::DeletePerson(long row)
         emit AppEvents().KundeLoeschen(kdId);
         // The customer list deletes him unless his window is open or a write fails, and says why. A
         // person deleted under a remaining customer would leave that customer and his contracts orphaned.
-        CResultset result;
-        const short code = theDatabase.Select("Kunden", "KdId", "KdId=" + IntToStr(kdId).Str(), "", &result);
-        if (!Succeeded(code) || theDatabase.MoveNext(&result)) {
+        bool stillThere = false;
+        const short code = CKundenService().Exists(kdId, &stillThere);
+        if (!Succeeded(code) || stillThere) {
             ShowBox("fehlerBox", ToQ(LoadStr(kTextErrorCaption)),
                     QStringLiteral("Der Kunde %1 wurde nicht gelöscht. Die Person bleibt darum erhalten.").arg(name));
             return true;

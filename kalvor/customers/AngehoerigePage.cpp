@@ -5,10 +5,13 @@
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/PersadrService.h"
+#include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
-#include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -159,19 +162,18 @@ void CAngehoerigePage::OnInitDialog()
 
     m_arbeitsverhaeltnis->Clear();
     CResultset types;
-    if (theDatabase.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", &types) !=
-        kResultOk) {
+    if (CReferenzlistenService().Arbeitsverhaeltnisse(&types) != kResultOk) {
         ShowReadError(page, QStringLiteral("Arbeitsverhaeltnis"));
     } else {
         m_arbeitsverhaeltnis->Fill(types, "AbId", CSQLString("Arbeitsverhaeltnis"));
         if (m_nPid > 0) {
-            CResultset person;
-            if (theDatabase.Select("Persadr", "Namenszusatz, Nachname", "pid=" + std::to_string(m_nPid), "", &person) !=
-                kResultOk)
+            SPerson person;
+            bool found = false;
+            if (CPersadrService().Load(m_nPid, person, &found) != kResultOk)
                 ShowReadError(page, QStringLiteral("Persadr"));
-            while (theDatabase.MoveNext(&person)) {
-                m_strKundeZusatz = ToQ(theDatabase.GetString(&person, "Namenszusatz", ""));
-                m_strKundeNachname = ToQ(theDatabase.GetString(&person, "Nachname", ""));
+            if (found) {
+                m_strKundeZusatz = ToQ(person.namenszusatz);
+                m_strKundeNachname = ToQ(person.nachname);
             }
         }
     }
@@ -181,34 +183,30 @@ void CAngehoerigePage::OnInitDialog()
     for (SPersonEdits& person : m_persons)
         person.lastVorname = person.vorname->text();
     m_loaded = Shown();
+    m_loadedRow = Row(false, true);
 }
 
 void CAngehoerigePage::LoadAngehoerige()
 {
     QWidget* page = GetWindow();
-    std::string columns = "AbId";
-    for (const SField& field : m_fields)
-        columns += std::string(",") + field.column;
-    CResultset rows;
-    if (theDatabase.Select("Angehoerige", columns, "AnId=" + std::to_string(m_nAnId), "", &rows) != kResultOk) {
+    std::vector<std::string> texts;
+    std::vector<COleDateTime> dates;
+    long abId = 0;
+    bool found = false;
+    if (CAngehoerigeService().Load(m_nAnId, Columns(), &texts, &dates, &abId, &found) != kResultOk) {
         ShowReadError(page, QStringLiteral("Angehoerige"));
         // The fields do not show what is stored: a save from them would overwrite it.
         m_bReadFailed = true;
         page->setEnabled(false);
         return;
     }
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    bool found = false;
-    while (theDatabase.MoveNext(&rows)) {
-        found = true;
-        for (const SField& field : m_fields) {
-            if (field.date)
-                field.date->SetDate(theDatabase.GetDateTime(&rows, field.column, none));
+    if (found) {
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].date)
+                m_fields[i].date->SetDate(dates[i]);
             else
-                field.edit->setText(ToQ(theDatabase.GetString(&rows, field.column, "")));
+                m_fields[i].edit->setText(ToQ(texts[i]));
         }
-        const long abId = theDatabase.GetLong(&rows, "AbId", 0);
         m_arbeitsverhaeltnis->SelectId(abId > 0 ? static_cast<int>(abId) : 0);
     }
     // The customer points to a row that is gone: what is entered now makes a new one.
@@ -246,28 +244,35 @@ QStringList CAngehoerigePage::ImpossibleDates() const
     return people;
 }
 
-std::vector<std::pair<std::string, std::string>> CAngehoerigePage::Values(bool onlyChanged) const
+std::vector<SAngehoerigeSpalte> CAngehoerigePage::Columns() const
 {
-    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<SAngehoerigeSpalte> columns;
+    for (const SField& field : m_fields)
+        columns.push_back({field.column, field.date != nullptr});
+    return columns;
+}
+
+SAngehoerige CAngehoerigePage::Row(bool forUpdate, bool asShown) const
+{
+    SAngehoerige row;
     if (!GetWindow())
-        return values;
-    const SShown shown = Shown();
+        return row;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const SField& field = m_fields[i];
-        if (onlyChanged ? shown.texts[i] == m_loaded.texts[i] : shown.texts[i].isEmpty())
-            continue;
-        if (field.date) {
-            if (StorableDate(field.date))
-                values.emplace_back(field.column, field.date->SqlLiteral());
-        } else {
-            values.emplace_back(field.column, SqlLiteral(ToSql(field.edit->text())));
-        }
+        if (!field.date)
+            row.values.push_back(ToSql(field.edit->text()));
+        else if (asShown)
+            row.values.push_back(DateToStr(field.date->Date()).Str());
+        else if (StorableDate(field.date))
+            row.values.push_back(DateToStr(field.date->Date()).Str());
+        else
+            row.values.push_back(forUpdate && i < m_loadedRow.values.size() ? m_loadedRow.values[i] : std::string());
     }
-    // A stored type that the list does not hold shows the empty entry: it is kept until the user
+    // A stored type that the list does not hold shows the empty entry (id 0): it is kept until the user
     // chooses another entry.
-    if (onlyChanged ? shown.abPosition != m_loaded.abPosition : shown.abPosition > 0)
-        values.emplace_back("AbId", std::to_string(m_arbeitsverhaeltnis->IdAt(shown.abPosition)));
-    return values;
+    const int position = m_arbeitsverhaeltnis ? m_arbeitsverhaeltnis->currentIndex() : 0;
+    row.abId = position > 0 ? m_arbeitsverhaeltnis->IdAt(position) : 0;
+    return row;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -288,7 +293,8 @@ void CAngehoerigePage::OnDestroy()
             box.setObjectName("geburtsdatumBox");
             box.exec();
         }
-        if (!Values(m_nRowState == kRowStateExisting).empty()) {
+        const bool existing = m_nRowState == kRowStateExisting;
+        if (CAngehoerigeService::Writes(Columns(), Row(existing), existing ? &m_loadedRow : nullptr)) {
             const int anIdBefore = m_nAnId;
             const int stateBefore = m_nRowState;
             short code = kResultOk;
@@ -306,6 +312,7 @@ void CAngehoerigePage::OnDestroy()
                 m_nRowState = stateBefore;
             } else {
                 m_loaded = Shown();
+                m_loadedRow = Row(false, true);
             }
         }
     }
@@ -317,16 +324,11 @@ void CAngehoerigePage::OnDestroy()
 
 short CAngehoerigePage::SaveAngehoerige()
 {
-    const auto values = Values(false);
-    if (values.empty())
+    const SAngehoerige row = Row(false);
+    if (!CAngehoerigeService::Writes(Columns(), row, nullptr))
         return kResultOk;
-    std::string columns, list;
-    for (const auto& [column, value] : values) {
-        columns += (columns.empty() ? "" : ",") + column;
-        list += (list.empty() ? "" : ",") + value;
-    }
     long key = -1;
-    const short code = theDatabase.InsertGetId("Angehoerige", columns, list, &key);
+    const short code = CAngehoerigeService().Insert(Columns(), row, &key);
     if (code != kResultOk)
         return code;
     if (key < 1) {
@@ -340,13 +342,7 @@ short CAngehoerigePage::SaveAngehoerige()
 
 short CAngehoerigePage::UpdateAngehoerige()
 {
-    const auto values = Values(true);
-    if (values.empty())
-        return kResultOk;
-    std::string set;
-    for (const auto& [column, value] : values)
-        set += (set.empty() ? "" : ",") + column + "=" + value;
-    const short code = theDatabase.Update("Angehoerige", set, "AnId=" + std::to_string(m_nAnId));
+    const short code = CAngehoerigeService().Update(m_nAnId, Columns(), Row(true), m_loadedRow);
     // Deleted meanwhile at another workstation: what the page shows becomes a new row.
     if (code == kResultNoData)
         return SaveAngehoerige();
@@ -357,7 +353,7 @@ short CAngehoerigePage::LinkToKunde()
 {
     if (m_nAnId < 1 || m_nKdId < 1)
         return kResultOk;
-    const short code = theDatabase.Update("Kunden", "AnId=" + std::to_string(m_nAnId), "Kdid=" + std::to_string(m_nKdId));
+    const short code = CKundenService().LinkAngehoerige(m_nKdId, m_nAnId);
     return code == kResultNoData ? kResultOk : code;
 }
 

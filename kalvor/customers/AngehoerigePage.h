@@ -17,6 +17,7 @@
 // "partnerGeburtstag", "partnerBeruf", "arbeitsverhaeltnis", "kontonr", "blz", "bank"; for child N (1 to
 // 6) "kindNVorname", "kindNZusatz", "kindNNachname", "kindNGeburtstag". Message box: "geburtsdatumBox".
 #include "gui/RowState.h"
+#include "kalvor/data/AngehoerigeService.h"
 #include "kalvor/shell/KundenPage.h"
 
 #include <QString>
@@ -77,9 +78,11 @@ private:
 
     void LoadAngehoerige();
     SShown Shown() const;
-    // (column, literal) of the values to write: every value shown (insert) or the changed ones. Dates
-    // that are not storable are left out.
-    std::vector<std::pair<std::string, std::string>> Values(bool onlyChanged) const;
+    // The page's columns, in the order of m_fields.
+    std::vector<SAngehoerigeSpalte> Columns() const;
+    // The values shown. A date that is not storable counts as unchanged for an update (the loaded value)
+    // and as empty for an insert; asShown takes every date as it is (the loaded state).
+    SAngehoerige Row(bool forUpdate, bool asShown = false) const;
     // Whether a date field holds a date that may be stored (empty, or a day from 1910 to today).
     static bool StorableDate(const CDateField* field);
     // The people whose changed birthday cannot be stored.
@@ -93,6 +96,8 @@ private:
     QString m_strKundeZusatz;
     QString m_strKundeNachname;
     SShown m_loaded;
+    // The row's values at the same moment: a save writes only those that differ from them.
+    SAngehoerige m_loadedRow;
 
     // The controls, valid while the window exists.
     std::vector<SField> m_fields;

@@ -12,10 +12,13 @@
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/VertragsdatenService.h"
+#include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/TableErrorBox.h"
 
-#include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -36,20 +39,15 @@ const char* const kFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "da
 // The earliest birthday the page takes; later than today is refused as well.
 const QDate kFirstBirthday(1910, 1, 1);
 
-std::string Lit(const QString& text)
-{
-    return SqlLiteral(ToSql(text));
-}
-
-// The select of a reference list; on failure the read box names the table and the list keeps its empty
+// A reference list read by read; on failure the read box names the table and the list keeps its empty
 // entry alone.
 template <class Text>
-void FillList(QWidget* page, CRefComboBox* list, const char* table, const char* columns, const char* order,
-              const char* idColumn, const Text& text)
+void FillList(QWidget* page, CRefComboBox* list, short (CReferenzlistenService::*read)(CResultset*),
+              const char* table, const char* idColumn, const Text& text)
 {
     list->Clear();
     CResultset rows;
-    if (theDatabase.Select(table, columns, "", order, &rows) != kResultOk) {
+    if ((CReferenzlistenService().*read)(&rows) != kResultOk) {
         ShowReadError(page, ToQ(table));
         return;
     }
@@ -132,6 +130,7 @@ void CKundendatenPage::OnInitDialog()
         LoadKunde();
     }
     m_loaded = Shown();
+    m_kundeLoaded = KundeOf(m_loaded, m_nPid);
     m_person->setFocus();
 }
 
@@ -151,55 +150,39 @@ void CKundendatenPage::OnDestroy()
 void CKundendatenPage::FillLists()
 {
     QWidget* page = GetWindow();
-    FillList(page, m_betreuer, "Betreuer", "BeId,Name,Vorname", "", "BeId", [](CResultset& row) {
+    FillList(page, m_betreuer, &CReferenzlistenService::Betreuer, "Betreuer", "BeId", [](CResultset& row) {
         const QString name = ToQ(row.GetString("Name", ""));
         const QString vorname = ToQ(row.GetString("Vorname", ""));
         return vorname.isEmpty() ? name : name + QStringLiteral(" ,") + vorname;
     });
-    FillList(page, m_arbeitsverhaeltnis, "Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "Arbeitsverhaeltnis ASC",
-             "AbId", CSQLString("Arbeitsverhaeltnis"));
-    FillList(page, m_nationalitaet, "Nationalitaeten", "NaID,Nationalitaet", "Nationalitaet ASC", "NaID",
+    FillList(page, m_arbeitsverhaeltnis, &CReferenzlistenService::Arbeitsverhaeltnisse, "Arbeitsverhaeltnis", "AbId",
+             CSQLString("Arbeitsverhaeltnis"));
+    FillList(page, m_nationalitaet, &CReferenzlistenService::Nationalitaeten, "Nationalitaeten", "NaID",
              CSQLString("Nationalitaet"));
-    FillList(page, m_kundenart, "Kundenart", "StId,Status", "Status ASC", "StId", CSQLString("Status"));
+    FillList(page, m_kundenart, &CReferenzlistenService::Kundenarten, "Kundenart", "StId", CSQLString("Status"));
 }
 
 void CKundendatenPage::LoadKunde()
 {
     QWidget* page = GetWindow();
-    const std::string byKdId = "Kdid=" + std::to_string(m_nKdId);
-    CResultset rows;
+    SKunde kunde;
+    kunde.pid = m_nPid;
     bool found = false;
-    int pid = m_nPid;
-    CString number, familienstand;
-    long beId = 0, naId = 0, stId = 0, abId = 0;
     COleDateTime geburtstag;
     geburtstag.SetStatus(COleDateTime::null);
-    if (theDatabase.Select("Kunden",
-                           "pid,Kundennr,NaID,BeId,Arbeitsverhaeltnis,StId,Familienstand,Beruf,Geburtsdatum,"
-                           "Kontonr,BLZ,Bank,Kontonr2,BLZ2,Bank2",
-                           byKdId, "", &rows) != kResultOk) {
+    if (CKundenService().LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
         ShowReadError(page, QStringLiteral("Kunden"));
-    }
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    while (theDatabase.MoveNext(&rows)) {
-        found = true;
-        const auto text = [&rows](const char* column) { return ToQ(theDatabase.GetString(&rows, column, "")); };
-        pid = static_cast<int>(theDatabase.GetLong(&rows, "pid", 0));
-        number = theDatabase.GetString(&rows, "Kundennr", "");
-        naId = theDatabase.GetLong(&rows, "NaID", 0);
-        beId = theDatabase.GetLong(&rows, "BeId", 0);
-        abId = theDatabase.GetLong(&rows, "Arbeitsverhaeltnis", 0);
-        stId = theDatabase.GetLong(&rows, "StId", 0);
-        familienstand = theDatabase.GetString(&rows, "Familienstand", "");
-        geburtstag = theDatabase.GetDateTime(&rows, "Geburtsdatum", none);
-        m_beruf->setText(text("Beruf"));
-        m_kontonr->setText(text("Kontonr"));
-        m_blz->setText(text("BLZ"));
-        m_bank->setText(text("Bank"));
-        m_kontonr2->setText(text("Kontonr2"));
-        m_blz2->setText(text("BLZ2"));
-        m_bank2->setText(text("Bank2"));
+    const int pid = found ? kunde.pid : m_nPid;
+    CString number(kunde.kundennr);
+    const CString familienstand(kunde.familienstand);
+    if (found) {
+        m_beruf->setText(ToQ(kunde.beruf));
+        m_kontonr->setText(ToQ(kunde.kontonr));
+        m_blz->setText(ToQ(kunde.blz));
+        m_bank->setText(ToQ(kunde.bank));
+        m_kontonr2->setText(ToQ(kunde.kontonr2));
+        m_blz2->setText(ToQ(kunde.blz2));
+        m_bank2->setText(ToQ(kunde.bank2));
     }
     m_nPid = pid;
 
@@ -213,10 +196,10 @@ void CKundendatenPage::LoadKunde()
     // A provisional number is replaced on the master the first time its customer is opened there.
     number = ConvertKundennummerOnLoad(page, m_nKdId, number);
     m_kundennummer->setText(ToQ(number));
-    m_betreuer->SelectId(static_cast<int>(beId));
-    m_nationalitaet->SelectId(static_cast<int>(naId));
-    m_kundenart->SelectId(static_cast<int>(stId));
-    m_arbeitsverhaeltnis->SelectId(static_cast<int>(abId));
+    m_betreuer->SelectId(static_cast<int>(kunde.beId));
+    m_nationalitaet->SelectId(static_cast<int>(kunde.naId));
+    m_kundenart->SelectId(static_cast<int>(kunde.stId));
+    m_arbeitsverhaeltnis->SelectId(static_cast<int>(kunde.arbeitsverhaeltnis));
     m_familienstand->setCurrentIndex(-1);
     if (!familienstand.IsEmpty()) {
         const QString stored = ToQ(familienstand);
@@ -330,14 +313,9 @@ int CKundendatenPage::ValidateKunde()
 
 bool CKundendatenPage::NumberTakenByOther(const QString& number)
 {
-    std::string where = "Kundennr=" + Lit(number);
-    if (m_nKdId >= 1)
-        where += " AND KdId <> " + std::to_string(m_nKdId);
     // A failed look-up lets the save go on: the number was free when it was handed out.
-    CResultset rows;
-    if (theDatabase.Select("Kunden", "KdId", where, "", &rows) != kResultOk)
-        return false;
-    return theDatabase.MoveNext(&rows);
+    bool taken = false;
+    return CKundenService().NumberTaken(ToSql(number), m_nKdId, &taken) == kResultOk && taken;
 }
 
 bool CKundendatenPage::SaveKunde()
@@ -363,8 +341,10 @@ bool CKundendatenPage::SaveKunde()
         if (code == kResultOk && pid <= 0)
             code = kResultNoData;
 
-        if (code == kResultOk)
-            code = isNew ? InsertKunde(pid, shown, &kdId) : UpdateKunde(pid, shown);
+        if (code == kResultOk) {
+            const SKunde kunde = KundeOf(shown, pid);
+            code = isNew ? InsertKunde(kunde, &kdId) : UpdateKunde(kunde);
+        }
         if (code == kResultOk)
             code = action.Commit();
     }
@@ -384,6 +364,7 @@ bool CKundendatenPage::SaveKunde()
     m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
     m_adresse->SetAdresseId(adresseId);
     m_loaded = Shown();
+    m_kundeLoaded = KundeOf(m_loaded, pid);
 
     if (isNew || shown.kundennummer != before.kundennummer)
         CounterFollowsSavedNumber(ToCString(shown.kundennummer));
@@ -396,57 +377,35 @@ bool CKundendatenPage::SaveKunde()
     return true;
 }
 
-std::vector<std::pair<std::string, std::string>> CKundendatenPage::ChosenEntries(const SShown& shown,
-                                                                              bool onlyChanged) const
+SKunde CKundendatenPage::KundeOf(const SShown& shown, int pid) const
 {
-    std::vector<std::pair<std::string, std::string>> entries;
-    const struct {
-        const char* column;
-        CRefComboBox* list;
-        int position;
-        int loaded;
-    } lists[] = {
-        {"Arbeitsverhaeltnis", m_arbeitsverhaeltnis, shown.arbeitsverhaeltnis, m_loaded.arbeitsverhaeltnis},
-        {"BeId", m_betreuer, shown.betreuer, m_loaded.betreuer},
-        {"StId", m_kundenart, shown.kundenart, m_loaded.kundenart},
-        {"NaID", m_nationalitaet, shown.nationalitaet, m_loaded.nationalitaet},
-    };
-    // A stored id that the list does not hold shows the empty entry; it is written only when the user
-    // chose another entry, so that such an id survives a save of the other fields.
-    for (const auto& list : lists)
-        if (onlyChanged ? list.position != list.loaded : list.position > 0)
-            entries.emplace_back(list.column, std::to_string(list.list->IdAt(list.position)));
-    if (shown.familienstand >= 0 && (!onlyChanged || shown.familienstand != m_loaded.familienstand))
-        entries.emplace_back("Familienstand", Lit(m_familienstand->itemText(shown.familienstand)));
-    return entries;
+    SKunde kunde;
+    kunde.pid = pid;
+    kunde.kundennr = ToSql(shown.kundennummer);
+    kunde.beruf = ToSql(shown.beruf);
+    kunde.kontonr = ToSql(shown.kontonr);
+    kunde.blz = ToSql(shown.blz);
+    kunde.bank = ToSql(shown.bank);
+    kunde.kontonr2 = ToSql(shown.kontonr2);
+    kunde.blz2 = ToSql(shown.blz2);
+    kunde.bank2 = ToSql(shown.bank2);
+    // An empty birthday is NULL, never the day of the save.
+    kunde.geburtsdatum = DateToStr(m_geburtstag->Date()).Str();
+    // A stored id that a list does not hold shows the empty entry (id 0): it is written only when the
+    // user chooses another entry, so that such an id survives a save of the other fields.
+    kunde.arbeitsverhaeltnis = shown.arbeitsverhaeltnis > 0 ? m_arbeitsverhaeltnis->IdAt(shown.arbeitsverhaeltnis) : 0;
+    kunde.beId = shown.betreuer > 0 ? m_betreuer->IdAt(shown.betreuer) : 0;
+    kunde.stId = shown.kundenart > 0 ? m_kundenart->IdAt(shown.kundenart) : 0;
+    kunde.naId = shown.nationalitaet > 0 ? m_nationalitaet->IdAt(shown.nationalitaet) : 0;
+    if (shown.familienstand >= 0)
+        kunde.familienstand = ToSql(m_familienstand->itemText(shown.familienstand));
+    return kunde;
 }
 
-short CKundendatenPage::InsertKunde(int pid, const SShown& shown, long* newId)
+short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 {
-    std::string columns = "pid";
-    std::string values = std::to_string(pid);
-    const auto add = [&](const char* column, const std::string& value) {
-        columns += std::string(",") + column;
-        values += "," + value;
-    };
-    const struct {
-        const char* column;
-        const QString& text;
-    } texts[] = {
-        {"Kundennr", shown.kundennummer}, {"Beruf", shown.beruf},   {"Kontonr", shown.kontonr},
-        {"BLZ", shown.blz},               {"Bank", shown.bank},     {"Kontonr2", shown.kontonr2},
-        {"BLZ2", shown.blz2},             {"Bank2", shown.bank2},
-    };
-    for (const auto& text : texts)
-        if (!text.text.isEmpty())
-            add(text.column, Lit(text.text));
-    if (!m_geburtstag->IsEmpty())
-        add("Geburtsdatum", m_geburtstag->SqlLiteral());
-    for (const auto& [column, value] : ChosenEntries(shown, false))
-        add(column.c_str(), value);
-
     long key = -1;
-    const short code = theDatabase.InsertGetId("Kunden", columns, values, &key);
+    const short code = CKundenService().InsertKunde(kunde, &key);
     if (code != kResultOk)
         return code;
     if (key < 1) {
@@ -457,32 +416,16 @@ short CKundendatenPage::InsertKunde(int pid, const SShown& shown, long* newId)
     return kResultOk;
 }
 
-short CKundendatenPage::UpdateKunde(int pid, const SShown& shown)
+short CKundendatenPage::UpdateKunde(const SKunde& kunde)
 {
-    std::string set = "pid=" + std::to_string(pid);
-    const struct {
-        const char* column;
-        const QString& text;
-    } texts[] = {
-        {"Kundennr", shown.kundennummer}, {"Bank", shown.bank},   {"BLZ", shown.blz},
-        {"Kontonr", shown.kontonr},       {"Beruf", shown.beruf}, {"Bank2", shown.bank2},
-        {"BLZ2", shown.blz2},             {"Kontonr2", shown.kontonr2},
-    };
-    for (const auto& text : texts)
-        set += std::string(",") + text.column + "=" + Lit(text.text);
-    // An empty birthday is NULL, never the day of the save.
-    set += ",Geburtsdatum=" + m_geburtstag->SqlLiteral();
-    for (const auto& [column, value] : ChosenEntries(shown, true))
-        set += "," + column + "=" + value;
-
-    short code = theDatabase.Update("Kunden", set, "Kdid=" + std::to_string(m_nKdId));
+    short code = CKundenService().UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
     if (code == kResultNoData) {
         // The customer was deleted meanwhile.
         ShowTableError(GetWindow(), kTextUpdateFailed, QStringLiteral("Kunden"));
         return code;
     }
-    if (code == kResultOk && shown.kundennummer != m_loaded.kundennummer)
-        code = RewriteNumberCopies(m_loaded.kundennummer, shown.kundennummer);
+    if (code == kResultOk && ToQ(kunde.kundennr) != m_loaded.kundennummer)
+        code = RewriteNumberCopies(m_loaded.kundennummer, ToQ(kunde.kundennr));
     return code;
 }
 
@@ -492,12 +435,12 @@ short CKundendatenPage::RewriteNumberCopies(const QString& oldNumber, const QStr
     // one they would lose their customer.
     if (oldNumber.isEmpty() || newNumber.isEmpty())
         return kResultOk;
-    CResultset contracts;
-    if (theDatabase.Select("Vertragsdaten", "VtId", "Kdid=" + std::to_string(m_nKdId), "", &contracts) != kResultOk) {
+    std::vector<long> contracts;
+    if (CVertragsdatenService().VertraegeOfKunde(m_nKdId, &contracts) != kResultOk) {
         ShowReadError(GetWindow(), QStringLiteral("Vertragsdaten"));
         return kResultOdbcError;
     }
-    return RewriteCustomerNumberCopies(theDatabase, contracts, SqlLiteral(ToSql(oldNumber)), SqlLiteral(ToSql(newNumber)));
+    return RewriteCustomerNumberCopies(theDatabase, contracts, ToCString(oldNumber), ToCString(newNumber));
 }
 
 void CKundendatenPage::KeepCustomerFolder(const SShown& before, const SShown& now)

@@ -24,6 +24,7 @@
 // Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox".
 #include "gui/RowState.h"
 #include "kalvor/data/AdressenService.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/KundenPage.h"
 
@@ -96,14 +97,13 @@ private:
     SShown Shown() const;
 
     bool NumberTakenByOther(const QString& number);
-    short InsertKunde(int pid, const SShown& shown, long* newId);
-    short UpdateKunde(int pid, const SShown& shown);
+    // The customer's columns as the page shows them, with his person pid.
+    SKunde KundeOf(const SShown& shown, int pid) const;
+    short InsertKunde(const SKunde& kunde, long* newId);
+    short UpdateKunde(const SKunde& kunde);
     short RewriteNumberCopies(const QString& oldNumber, const QString& newNumber);
     void KeepCustomerFolder(const SShown& before, const SShown& now);
     void GiveBackReservedNumber();
-    // The reference columns and the marital status as (column, literal): the chosen entries, or only
-    // those the user changed since loading.
-    std::vector<std::pair<std::string, std::string>> ChosenEntries(const SShown& shown, bool onlyChanged) const;
 
     // Row state, flags.
     int m_nRowState = kRowStateNew;
@@ -117,6 +117,8 @@ private:
     // What the window showed after loading or after the last save; and the same before the window
     // existed, for the names and number the document asks for.
     SShown m_loaded;
+    // The customer's columns at the same moment: a save writes only those that differ from them.
+    SKunde m_kundeLoaded;
 
     // The controls, valid while the window exists.
     QLineEdit* m_kundennummer = nullptr;

@@ -4,9 +4,10 @@
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/KundeninfoService.h"
 #include "kalvor/shell/WindowRegistry.h"
 
-#include "dblib/SqlText.h"
 #include "platform/TextFormat.h"
 
 #include <QHBoxLayout>
@@ -25,25 +26,6 @@ enum Column : long { kPostausgang, kStichwort, kFirma, kNaZuSatz, kNachname, kBe
 
 // The sortable columns in the order in which a refill looks for the one to sort ascending again.
 constexpr long kResortOrder[] = {kPostausgang, kStichwort, kNachname, kFirma};
-
-// Keys per IN list of a look-up.
-constexpr size_t kKeysPerSelect = 500;
-
-// The rows of table with these keys, one select per block of keys; read(row) takes each row. A failed
-// select leaves its rows out: their cells stay empty.
-template <class Read>
-void SelectByKeys(const char* table, const char* columns, const char* keyColumn, const std::set<long>& keys,
-                  const Read& read)
-{
-    for (const std::string& condition :
-         KeyInConditions(keyColumn, std::vector<long>(keys.begin(), keys.end()), kKeysPerSelect)) {
-        CResultset rows;
-        if (theDatabase.Select(table, columns, condition, "", &rows) != kResultOk)
-            continue;
-        while (theDatabase.MoveNext(&rows))
-            read(rows);
-    }
-}
 
 } // namespace
 
@@ -106,70 +88,38 @@ void CKundeninfoPage::FillKundeninfo()
         return;
     // An entry belongs to its customer by number. Without a number nothing can be his: "KundenNr IS NULL"
     // would list the entries of nobody, not his.
-    std::string where;
     bool hisEntries = true;
+    std::string number;
     if (m_nMode == 1) {
-        CString number;
-        CResultset kunde;
-        if (m_nKdId > 0 &&
-            theDatabase.Select("Kunden", "Kundennr", "KdId=" + std::to_string(m_nKdId), "", &kunde) == kResultOk)
-            while (theDatabase.MoveNext(&kunde))
-                number = theDatabase.GetString(&kunde, "Kundennr", "");
-        if (number.IsEmpty())
-            hisEntries = false;
-        else
-            where = "KundenNr=" + SqlLiteral(CSQLString(number));
+        CString stored;
+        if (m_nKdId > 0)
+            CKundenService().LoadKundennr(m_nKdId, &stored);
+        number = stored.Str();
+        hisEntries = !number.empty();
     }
 
     m_grid->SetRows(1);
-    CResultset rows;
-    bool found = false;
-    std::set<long> companies, persons;
-    if (hisEntries && theDatabase.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KdIn", where, "",
-                                         &rows) == kResultOk) {
-        while (theDatabase.MoveNext(&rows)) {
-            found = true;
-            if (const long fid = theDatabase.GetLong(&rows, "fid", 0); fid > 0)
-                companies.insert(fid);
-            if (const long pid = theDatabase.GetLong(&rows, "pid", 0); pid > 0)
-                persons.insert(pid);
-        }
-    }
-    if (!found) {
+    std::vector<SKundeninfoZeile> rows;
+    if (hisEntries)
+        CKundeninfoService().ListEntries(m_nMode == 1 ? &number : nullptr, &rows);
+    if (rows.empty()) {
         m_grid->SetRows(2);
         m_grid->SetTextMatrix(1, kPostausgang, "Keine Daten gefunden");
         m_grid->SetColWidth(kKdIn, 0);
         return;
     }
 
-    std::map<long, CString> firma;
-    SelectByKeys("Firmen", "FId,Firma1", "FId", companies, [&firma](CResultset& row) {
-        firma[theDatabase.GetLong(&row, "FId", 0)] = theDatabase.GetString(&row, "Firma1", "");
-    });
-    std::map<long, std::pair<CString, CString>> person; // Nachname, Namenszusatz
-    SelectByKeys("Persadr", "pid,Nachname,Namenszusatz", "pid", persons, [&person](CResultset& row) {
-        person[theDatabase.GetLong(&row, "pid", 0)] = {theDatabase.GetString(&row, "Nachname", ""),
-                                                       theDatabase.GetString(&row, "Namenszusatz", "")};
-    });
-
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    // The first pass ended with the cursor before the first row again.
     long r = 0;
-    while (theDatabase.MoveNext(&rows)) {
+    for (const SKundeninfoZeile& line : rows) {
         m_grid->SetRows(++r + 1);
-        const long fid = theDatabase.GetLong(&rows, "fid", 0);
-        const long pid = theDatabase.GetLong(&rows, "pid", 0);
-        m_grid->SetTextMatrix(r, kPostausgang, DateToStr(theDatabase.GetDateTime(&rows, "Ausgang", none)));
-        m_grid->SetTextMatrix(r, kStichwort, theDatabase.GetString(&rows, "Stichwort", ""));
-        if (const auto found = firma.find(fid); fid > 0 && found != firma.end())
-            m_grid->SetTextMatrix(r, kFirma, found->second);
-        if (const auto found = person.find(pid); pid > 0 && found != person.end()) {
-            m_grid->SetTextMatrix(r, kNaZuSatz, found->second.second);
-            m_grid->SetTextMatrix(r, kNachname, found->second.first);
-        }
-        m_grid->SetTextMatrix(r, kBemerkung, theDatabase.GetString(&rows, "Bemerkung", ""));
-        m_grid->SetTextMatrix(r, kKdIn, IntToStr(static_cast<int>(theDatabase.GetLong(&rows, "KdIn", 0))));
+        m_grid->SetTextMatrix(r, kPostausgang, DateToStr(line.ausgang));
+        m_grid->SetTextMatrix(r, kStichwort, CString(line.stichwort));
+        if (!line.firma.empty())
+            m_grid->SetTextMatrix(r, kFirma, CString(line.firma));
+        m_grid->SetTextMatrix(r, kNaZuSatz, CString(line.namenszusatz));
+        m_grid->SetTextMatrix(r, kNachname, CString(line.nachname));
+        m_grid->SetTextMatrix(r, kBemerkung, CString(line.bemerkung));
+        m_grid->SetTextMatrix(r, kKdIn, IntToStr(static_cast<int>(line.kdIn)));
     }
     m_grid->SetColWidth(kKdIn, 0);
 }
@@ -223,7 +173,7 @@ void CKundeninfoPage::OnLoeschen()
 {
     const int kdIn = SelectedKdIn();
     if (kdIn > 0)
-        theDatabase.Delete("Kundeninfo", "KdIn=" + std::to_string(kdIn));
+        CKundeninfoService().DeleteEntry(kdIn);
     FillKundeninfo();
     Resort();
     // The refill puts another entry where the deleted one was: it is deleted only after a click on it.

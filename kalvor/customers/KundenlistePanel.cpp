@@ -7,6 +7,7 @@
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/DocumentFrame.h"
@@ -114,10 +115,8 @@ void CKundenlistePanel::FillKundenliste()
 {
     // One joined read instead of one read per customer: the same customers (those with a person),
     // with the names of their person, in the order of their keys.
-    CResultset rows;
-    const short code = theDatabase.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
-                                          "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0",
-                                          "Kunden.KdId", &rows);
+    std::vector<SKundeEintrag> rows;
+    const short code = CKundenService().ListKunden(&rows);
     if (code != kResultOk) {
         m_grid->Clear();
         m_grid->SetRows(2);
@@ -126,11 +125,11 @@ void CKundenlistePanel::FillKundenliste()
         return;
     }
     std::vector<QString> texts;
-    texts.reserve(static_cast<size_t>(std::max(theDatabase.GetRecordCount(&rows), 0)) * 3);
-    while (theDatabase.MoveNext(&rows)) {
-        texts.push_back(ToQ(theDatabase.GetString(&rows, 3, "")));
-        texts.push_back(ToQ(theDatabase.GetString(&rows, 2, "")));
-        texts.push_back(QString::number(theDatabase.GetLong(&rows, 1, 0)));
+    texts.reserve(rows.size() * 3);
+    for (const SKundeEintrag& kunde : rows) {
+        texts.push_back(ToQ(kunde.nachname));
+        texts.push_back(ToQ(kunde.vorname));
+        texts.push_back(QString::number(kunde.kdId));
     }
     // Every row is written anew, colours included; the rows' cells are reused. Nothing is painted before
     // the list is complete.
@@ -246,20 +245,21 @@ void CKundenlistePanel::OpenKunde()
         return;
     }
 
-    CResultset kunde;
-    if (theDatabase.Select("Kunden", "AgId, AnId,pid", "kdid =" + std::to_string(kdId), "", &kunde) != kResultOk) {
+    SKundeLinks links;
+    bool found = false;
+    if (CKundenService().LoadLinks(kdId, &links, &found) != kResultOk) {
         ShowReadError(this, QStringLiteral("Kunden"));
         return;
     }
-    if (!theDatabase.MoveNext(&kunde)) {
+    if (!found) {
         // Deleted since the list was filled (by another workstation): a window without his rows would
         // take him for a new customer.
         ShowBox(this, QMessageBox::NoIcon, "systemFehlerBox", ToQ(kNichtMehrVorhanden));
         return;
     }
-    const int agId = static_cast<int>(theDatabase.GetLong(&kunde, 1, -1));
-    const int anId = static_cast<int>(theDatabase.GetLong(&kunde, 2, -1));
-    const int pid = static_cast<int>(theDatabase.GetLong(&kunde, 3, -1));
+    const int agId = links.agId;
+    const int anId = links.anId;
+    const int pid = links.pid;
 
     ColourRow(row, kOpenColour);
     m_grid->SetRow(row);
@@ -317,7 +317,7 @@ void CKundenlistePanel::DeleteKunde(int kdId)
         return;
     }
     CString unreadTable;
-    if (DeleteCustomerRows(theDatabase, kdId, &unreadTable) != kResultOk) {
+    if (CKundenService().DeleteKunde(kdId, &unreadTable) != kResultOk) {
         // A failed write has been shown by the database already; nothing was deleted.
         if (!unreadTable.IsEmpty())
             ShowReadError(this, ToQ(unreadTable));
@@ -332,14 +332,11 @@ void CKundenlistePanel::DeleteKunde(int kdId)
 
 CString CKundenlistePanel::GetKundennr(int kdId)
 {
-    CResultset rows;
-    if (theDatabase.Select("Kunden", "Kundennr", "kdid=" + std::to_string(kdId), "", &rows) != kResultOk) {
+    CString number;
+    if (CKundenService().LoadKundennr(kdId, &number) != kResultOk) {
         ShowReadError(this, QStringLiteral("Kunden"));
         return CString();
     }
-    CString number;
-    while (theDatabase.MoveNext(&rows))
-        number = CString(theDatabase.GetString(&rows, 1, ""));
     return number;
 }
 

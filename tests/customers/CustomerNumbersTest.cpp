@@ -2,6 +2,7 @@
 // number, the counter never falls back below a number in use, a field copy hands out its block and then
 // provisional numbers, and the master converts a provisional number everywhere in one transaction.
 #include "kalvor/customers/CustomerNumbers.h"
+#include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/ProgramLog.h"
 
 #include "customers/CustomerNumbersFixture.h"
@@ -205,7 +206,7 @@ protected:
         for (const int customer : {kdId, kdId, other}) {
             const std::string number = customer == kdId ? "'#2500#1'" : "'1100'";
             const std::string vtId = std::to_string(Insert("Vertragsdaten", "VtId", "KdId", std::to_string(customer)));
-            for (const char* table : kContractNumberTables)
+            for (const char* table : ContractLineTableNames(true))
                 raw.Exec(std::string("INSERT INTO ") + table + " (iVtId, Kundennr) VALUES (" + vtId + ", " + number + ")");
             raw.Exec("INSERT INTO Kapital (iVtId) VALUES (" + vtId + ")");
         }
@@ -221,7 +222,7 @@ protected:
     std::string Carrying(const std::string& number)
     {
         long total = 0;
-        for (const char* table : kContractNumberTables)
+        for (const char* table : ContractLineTableNames(true))
             total += std::stol(Scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE Kundennr = '" + number + "'"));
         for (const char* query : {"SELECT COUNT(*) FROM Kunden WHERE Kundennr = '",
                                          "SELECT COUNT(*) FROM Kundeninfo WHERE KundenNr = '",

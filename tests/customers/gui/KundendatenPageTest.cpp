@@ -1,7 +1,8 @@
 // The customer data page on both engines: a loaded person keeps his row whatever his names become, and a
 // shared address is not changed for everybody; an unknown birthday stays NULL; a reference id is written
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
-// corrects or gives up, and a new customer given up leaves his number to the next one.
+// corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
+// another workstation changed meanwhile.
 #include "customers/gui/CustomerWindowFixture.h"
 
 #include <filesystem>
@@ -91,6 +92,21 @@ TEST_P(KundendatenPageTest, ReferenceIdsAreWrittenOnlyWhenTheUserChoseAnEntry)
     Type(document, "beruf", "Maurer");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "BeId, NaID, Beruf"), "0|99|Maurer");
+}
+
+// Another workstation changes the account while this one has the customer open; this one changes the
+// profession. The save writes only what this user changed: both changes stay.
+TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "Kontonr, Beruf", "'111', 'Maler'");
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(raw.Exec("UPDATE Kunden SET Kontonr = '222', Kundennr = '101' WHERE KdId = " + std::to_string(kdId)))
+        << raw.LastError();
+    Type(document, "beruf", "Maurer");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Kunde(kdId, "Kontonr, Kundennr, Beruf"), "222|101|Maurer");
 }
 
 TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)

@@ -4,6 +4,7 @@
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/customers/CustomerDelete.h"
+#include "kalvor/data/ContractLineTables.h"
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -178,7 +179,7 @@ protected:
 
     void LineRows(int vtId)
     {
-        for (const char* table : kContractLineTables)
+        for (const char* table : ContractLineTableNames())
             ASSERT_TRUE(raw.Exec(std::string("INSERT INTO ") + table + " (iVtId) VALUES (" + std::to_string(vtId) + ")"))
                 << raw.LastError();
     }
@@ -189,7 +190,7 @@ protected:
     {
         std::string text;
         std::vector<std::string> tables = {"Kunden", "Persadr", "Angehoerige", "Vertragsdaten", "Wiedervorlagen"};
-        for (const char* table : kContractLineTables)
+        for (const char* table : ContractLineTableNames())
             tables.push_back(renamed.count(table) ? renamed.at(table) : table);
         for (const std::string& table : tables) {
             text += table + ":";
@@ -348,7 +349,7 @@ TEST_P(KundenlistePanelTest, DeleteTakesEverythingThatIsTheCustomersAloneAndNoth
     EXPECT_EQ(Row("SELECT VtId FROM Vertragsdaten ORDER BY VtId"),
               std::to_string(otherContracts[0]) + "|" + std::to_string(otherContracts[1]) + "|" +
                   std::to_string(orphan));
-    for (const char* table : kContractLineTables)
+    for (const char* table : ContractLineTableNames())
         EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE iVtId IN (" +
                          std::to_string(contracts[0]) + ", " + std::to_string(contracts[1]) + ")") +
                       "/" + Count(table),

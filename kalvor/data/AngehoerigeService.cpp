@@ -1,0 +1,83 @@
+#include "kalvor/data/AngehoerigeService.h"
+
+#include "kalvor/data/SqlValues.h"
+
+namespace {
+
+// The columns to write: without loaded the non-empty values, else those that differ from it.
+CSqlValues Values(const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now, const SAngehoerige* loaded)
+{
+    CSqlValues values;
+    for (size_t i = 0; i < columns.size() && i < now.values.size(); ++i) {
+        if (loaded)
+            values.Text(columns[i].column, now.values[i], i < loaded->values.size() ? &loaded->values[i] : nullptr);
+        else if (!now.values[i].empty())
+            values.Text(columns[i].column, now.values[i]);
+    }
+    if (loaded)
+        values.Int("AbId", now.abId, &loaded->abId);
+    else if (now.abId > 0)
+        values.Int("AbId", now.abId);
+    return values;
+}
+
+} // namespace
+
+CAngehoerigeService::CAngehoerigeService(CAppDatabase& db) : m_db(db) {}
+
+short CAngehoerigeService::Load(int anId, const std::vector<SAngehoerigeSpalte>& columns,
+                                std::vector<std::string>* texts, std::vector<COleDateTime>* dates, long* abId,
+                                bool* found)
+{
+    *found = false;
+    std::string list = "AbId";
+    for (const SAngehoerigeSpalte& column : columns)
+        list += std::string(",") + column.column;
+    CResultset rows;
+    const short code = m_db.Select("Angehoerige", list, "AnId=" + std::to_string(anId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    while (m_db.MoveNext(&rows)) {
+        *found = true;
+        texts->assign(columns.size(), std::string());
+        dates->assign(columns.size(), none);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i].date)
+                (*dates)[i] = m_db.GetDateTime(&rows, columns[i].column, none);
+            else
+                (*texts)[i] = m_db.GetString(&rows, columns[i].column, "");
+        }
+        *abId = m_db.GetLong(&rows, "AbId", 0);
+    }
+    return code;
+}
+
+bool CAngehoerigeService::Writes(const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now,
+                                 const SAngehoerige* loaded)
+{
+    return !Values(columns, now, loaded).Empty();
+}
+
+short CAngehoerigeService::Insert(const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& row,
+                                  long* newId)
+{
+    const CSqlValues values = Values(columns, row, nullptr);
+    if (values.Empty())
+        return kResultOk;
+    long key = -1;
+    const short code = m_db.InsertGetId("Angehoerige", values.ColumnList(), values.ValueList(), &key);
+    if (code == kResultOk)
+        *newId = key;
+    return code;
+}
+
+short CAngehoerigeService::Update(int anId, const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now,
+                                  const SAngehoerige& loaded)
+{
+    const CSqlValues values = Values(columns, now, &loaded);
+    if (values.Empty())
+        return kResultOk;
+    return m_db.Update("Angehoerige", values.SetList(), "AnId=" + std::to_string(anId));
+}

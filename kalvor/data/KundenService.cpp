@@ -1,0 +1,250 @@
+#include "kalvor/data/KundenService.h"
+
+#include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/SqlValues.h"
+
+#include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
+
+namespace {
+
+// Contracts per statement: a customer with many contracts still gives statements of a sensible length.
+constexpr size_t kKeysPerStatement = 200;
+
+struct STextColumn {
+    const char* name;
+    std::string SKunde::*text;
+};
+
+constexpr STextColumn kTexts[] = {
+    {"Kundennr", &SKunde::kundennr}, {"Beruf", &SKunde::beruf},       {"Kontonr", &SKunde::kontonr},
+    {"BLZ", &SKunde::blz},           {"Bank", &SKunde::bank},         {"Kontonr2", &SKunde::kontonr2},
+    {"BLZ2", &SKunde::blz2},         {"Bank2", &SKunde::bank2},       {"Geburtsdatum", &SKunde::geburtsdatum},
+    {"Familienstand", &SKunde::familienstand},
+};
+
+struct SIdColumn {
+    const char* name;
+    long SKunde::*id;
+};
+
+constexpr SIdColumn kIds[] = {
+    {"Arbeitsverhaeltnis", &SKunde::arbeitsverhaeltnis},
+    {"BeId", &SKunde::beId},
+    {"StId", &SKunde::stId},
+    {"NaID", &SKunde::naId},
+};
+
+std::string ByKdId(int kdId)
+{
+    return "Kdid=" + std::to_string(kdId);
+}
+
+} // namespace
+
+CKundenService::CKundenService(CAppDatabase& db) : m_db(db) {}
+
+short CKundenService::LoadKunde(int kdId, SKunde& kunde, bool* found, COleDateTime* geburtstag)
+{
+    *found = false;
+    CResultset rows;
+    const short code = m_db.Select("Kunden",
+                                   "pid,Kundennr,NaID,BeId,Arbeitsverhaeltnis,StId,Familienstand,Beruf,Geburtsdatum,"
+                                   "Kontonr,BLZ,Bank,Kontonr2,BLZ2,Bank2",
+                                   ByKdId(kdId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    while (m_db.MoveNext(&rows)) {
+        *found = true;
+        kunde.pid = static_cast<int>(m_db.GetLong(&rows, "pid", 0));
+        for (const STextColumn& column : kTexts)
+            if (column.text != &SKunde::geburtsdatum)
+                kunde.*column.text = m_db.GetString(&rows, column.name, "");
+        for (const SIdColumn& column : kIds)
+            kunde.*column.id = m_db.GetLong(&rows, column.name, 0);
+        const COleDateTime day = m_db.GetDateTime(&rows, "Geburtsdatum", none);
+        kunde.geburtsdatum = day.GetStatus() == COleDateTime::valid ? DateToStr(day).Str() : std::string();
+        if (geburtstag)
+            *geburtstag = day;
+    }
+    return code;
+}
+
+short CKundenService::NumberTaken(const std::string& number, int exceptKdId, bool* taken)
+{
+    *taken = false;
+    std::string where = "Kundennr=" + SqlText(number);
+    if (exceptKdId >= 1)
+        where += " AND KdId <> " + std::to_string(exceptKdId);
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "KdId", where, "", &rows);
+    if (code == kResultOk)
+        *taken = m_db.MoveNext(&rows);
+    return code;
+}
+
+short CKundenService::InsertKunde(const SKunde& kunde, long* newId)
+{
+    CSqlValues values;
+    values.Int("pid", kunde.pid);
+    for (const STextColumn& column : kTexts)
+        if (!(kunde.*column.text).empty())
+            values.Text(column.name, kunde.*column.text);
+    for (const SIdColumn& column : kIds)
+        if (kunde.*column.id > 0)
+            values.Int(column.name, kunde.*column.id);
+    long key = -1;
+    const short code = m_db.InsertGetId("Kunden", values.ColumnList(), values.ValueList(), &key);
+    if (code == kResultOk)
+        *newId = key;
+    return code;
+}
+
+short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded)
+{
+    CSqlValues values;
+    const long pid = now.pid;
+    const long loadedPid = loaded ? loaded->pid : 0;
+    values.Int("pid", pid, loaded ? &loadedPid : nullptr);
+    for (const STextColumn& column : kTexts)
+        values.Text(column.name, now.*column.text, loaded ? &(loaded->*column.text) : nullptr);
+    for (const SIdColumn& column : kIds)
+        values.Int(column.name, now.*column.id, loaded ? &(loaded->*column.id) : nullptr);
+    if (values.Empty()) {
+        // Nothing to write; a customer deleted meanwhile is still told apart, as by a write.
+        bool exists = false;
+        const short code = Exists(kdId, &exists);
+        return code == kResultOk && !exists ? kResultNoData : code;
+    }
+    return m_db.Update("Kunden", values.SetList(), ByKdId(kdId));
+}
+
+short CKundenService::LinkAngehoerige(int kdId, int anId)
+{
+    return m_db.Update("Kunden", "AnId=" + std::to_string(anId), ByKdId(kdId));
+}
+
+short CKundenService::DeleteKunde(int kdId, CString* unreadTable)
+{
+    if (kdId < 1)
+        return kResultOk;
+    const std::string customer = "kdid=" + std::to_string(kdId);
+
+    // Reads and writes in one transaction: a contract added by another workstation meanwhile is either
+    // seen here or added after the customer is gone, never left behind half.
+    CDbAction action(m_db);
+    CResultset kunde;
+    short code = m_db.Select("Kunden", "Kundennr,AnId", customer, "", &kunde);
+    if (code != kResultOk) {
+        *unreadTable = "Kunden";
+        return code;
+    }
+    bool found = false;
+    std::string kundennr;
+    long anId = 0;
+    while (m_db.MoveNext(&kunde)) {
+        found = true;
+        kundennr = m_db.GetString(&kunde, 1, "");
+        anId = m_db.GetLong(&kunde, 2, 0);
+    }
+    // Relatives rows are counted from 1; 0 or NULL means the customer has none.
+    if (found && anId > 0 && !DoneOrNoRow(code = m_db.Delete("Angehoerige", "AnId=" + std::to_string(anId))))
+        return code;
+
+    CResultset contracts;
+    if ((code = m_db.Select("Vertragsdaten", "VtId", customer, "", &contracts)) != kResultOk) {
+        *unreadTable = "Vertragsdaten";
+        return code;
+    }
+    std::vector<long> keys;
+    while (m_db.MoveNext(&contracts))
+        keys.push_back(m_db.GetLong(&contracts, 1, 0));
+    const std::vector<std::string> lineConditions = KeyInConditions("iVtId", keys, kKeysPerStatement);
+    const std::vector<std::string> contractConditions = KeyInConditions("VtId", keys, kKeysPerStatement);
+    for (size_t i = 0; i < lineConditions.size(); ++i) {
+        for (const SContractLineTable& line : kContractLineTables)
+            if (!DoneOrNoRow(code = m_db.Delete(line.table, lineConditions[i])))
+                return code;
+        if (!DoneOrNoRow(code = m_db.Delete("Vertragsdaten", contractConditions[i])))
+            return code;
+    }
+
+    // Resubmissions find their customer by number. Without a number there is nothing of his to find:
+    // the condition "KdId = NULL" would become "KdId IS NULL" and take every resubmission that belongs
+    // to no customer.
+    if (!kundennr.empty() && !DoneOrNoRow(code = m_db.Delete("Wiedervorlagen", "KdId=" + SqlText(kundennr))))
+        return code;
+    if (!DoneOrNoRow(code = m_db.Delete("Kunden", customer)))
+        return code;
+    return action.Commit();
+}
+
+short CKundenService::ListKunden(std::vector<SKundeEintrag>* rows)
+{
+    rows->clear();
+    // One joined read instead of one read per customer: the customers with a person, with his names.
+    CResultset result;
+    const short code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
+                                   "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
+                                   &result);
+    if (code != kResultOk)
+        return code;
+    rows->reserve(static_cast<size_t>(std::max(m_db.GetRecordCount(&result), 0)));
+    while (m_db.MoveNext(&result))
+        rows->push_back({m_db.GetLong(&result, 1, 0), m_db.GetString(&result, 2, ""), m_db.GetString(&result, 3, "")});
+    return code;
+}
+
+short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)
+{
+    *found = false;
+    CResultset kunde;
+    const short code = m_db.Select("Kunden", "AgId, AnId,pid", "kdid =" + std::to_string(kdId), "", &kunde);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&kunde)) {
+        *found = true;
+        links->agId = static_cast<int>(m_db.GetLong(&kunde, 1, -1));
+        links->anId = static_cast<int>(m_db.GetLong(&kunde, 2, -1));
+        links->pid = static_cast<int>(m_db.GetLong(&kunde, 3, -1));
+        break;
+    }
+    return code;
+}
+
+short CKundenService::LoadKundennr(int kdId, CString* number)
+{
+    *number = CString();
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "Kundennr", "kdid=" + std::to_string(kdId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        *number = CString(m_db.GetString(&rows, 1, ""));
+    return code;
+}
+
+short CKundenService::Exists(int kdId, bool* exists)
+{
+    *exists = false;
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "KdId", "KdId=" + std::to_string(kdId), "", &rows);
+    if (code == kResultOk)
+        *exists = m_db.MoveNext(&rows);
+    return code;
+}
+
+short CKundenService::KundenOfPerson(int pid, std::vector<int>* kdIds)
+{
+    kdIds->clear();
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "KdId", "pid=" + std::to_string(pid), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        if (const int kdId = m_db.GetInt(&rows, "KdId", 0); kdId > 0)
+            kdIds->push_back(kdId);
+    return code;
+}

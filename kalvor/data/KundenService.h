@@ -1,0 +1,99 @@
+#pragma once
+// CKundenService: the customers (table Kunden). A customer is a person (pid, the person's row in
+// Persadr) with his customer number (Kundennr, a text; see CustomerNumberData.h for the counter), his
+// bank accounts, his birthday and his reference entries (adviser BeId, kind of customer StId,
+// nationality NaID, employment Arbeitsverhaeltnis), and the links to his employer row (AgId) and his
+// relatives row (AnId).
+//
+// Several workstations may have one customer open: a save writes only the columns whose value differs
+// from what the window loaded, so two users who change different fields both keep their change (the
+// same field changed on both keeps the later write).
+//
+// Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
+// database, so a failed write has been shown to the user when a call returns.
+#include "kalvor/data/AppDatabase.h"
+
+#include "platform/CString.h"
+#include "platform/OleDateTime.h"
+
+#include <string>
+#include <vector>
+
+// The columns of a customer that the customer data page edits. An empty text is stored as NULL; an id
+// of 0 is no entry; geburtsdatum is "dd.mm.yyyy", empty for none.
+struct SKunde {
+    int pid = 0;
+    std::string kundennr{};
+    std::string beruf{};
+    std::string kontonr{};
+    std::string blz{};
+    std::string bank{};
+    std::string kontonr2{};
+    std::string blz2{};
+    std::string bank2{};
+    std::string geburtsdatum{};
+    std::string familienstand{};
+    long beId = 0;
+    long stId = 0;
+    long naId = 0;
+    long arbeitsverhaeltnis = 0;
+
+    bool operator==(const SKunde&) const = default;
+};
+
+// The keys a customer's window needs to open: employer row, relatives row and person (-1 for NULL).
+struct SKundeLinks {
+    int agId = -1;
+    int anId = -1;
+    int pid = -1;
+};
+
+// One line of the customer list.
+struct SKundeEintrag {
+    long kdId = 0;
+    std::string vorname{};
+    std::string nachname{};
+};
+
+class CKundenService {
+public:
+    explicit CKundenService(CAppDatabase& db = theDatabase);
+
+    // Customer kdId into kunde (the birthday as a date in *geburtstag when given: null when none);
+    // *found tells whether he exists. The Select's code.
+    short LoadKunde(int kdId, SKunde& kunde, bool* found, COleDateTime* geburtstag = nullptr);
+    // Whether another customer than exceptKdId (< 1: none) holds number. The Select's code.
+    short NumberTaken(const std::string& number, int exceptKdId, bool* taken);
+    // Inserts a customer with pid and the non-empty texts and chosen entries. *newId is the new key
+    // (-1 when it could not be read back); 0 when inserted.
+    short InsertKunde(const SKunde& kunde, long* newId);
+    // Writes into customer kdId what differs from loaded (everything without loaded). 100 when the
+    // customer no longer exists (nothing written).
+    short UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded);
+
+    // Links customer kdId to his relatives row anId. The wrapper's code (100: no such customer).
+    short LinkAngehoerige(int kdId, int anId);
+
+    // Deletes the customer kdId with his relatives row, his contracts with their line rows and his
+    // resubmissions in one transaction: all of them or, after any failure, none. His person and its
+    // address, the employer and its company and the outgoing-mail entries stay: other windows may still
+    // use them. A failed write is shown by the wrappers; a failed read is not shown here (the
+    // transaction is still open then): *unreadTable names the table, for the caller to show. 0 when the
+    // rows are gone (also when there was no such customer); a kdId below 1 deletes nothing and returns
+    // 0: contracts without a customer carry KdId 0 and must never go with "a customer 0".
+    short DeleteKunde(int kdId, CString* unreadTable);
+
+    // The customers that have a person, with the person's names, in the order of their keys.
+    short ListKunden(std::vector<SKundeEintrag>* rows);
+    // The links of customer kdId; *found tells whether he exists.
+    short LoadLinks(int kdId, SKundeLinks* links, bool* found);
+    // The number of customer kdId (empty when none or not found).
+    short LoadKundennr(int kdId, CString* number);
+    // Whether customer kdId exists.
+    short Exists(int kdId, bool* exists);
+    // The customers of person pid (keys above 0).
+    short KundenOfPerson(int pid, std::vector<int>* kdIds);
+
+private:
+    CAppDatabase& m_db;
+};

@@ -1,0 +1,210 @@
+// The customer side's services on both engines: the customer row as the data page saves it (also from
+// two workstations at once), the contract list, the outgoing-mail list and the relatives row.
+#include "kalvor/data/AngehoerigeService.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/KundeninfoService.h"
+#include "kalvor/data/VertragsdatenService.h"
+
+#include "platform/TextFormat.h"
+
+#include "customers/CustomersFixture.h"
+
+namespace {
+
+using customerstest::CustomersTest;
+using kvtest::Describe;
+
+class KundenServiceTest : public CustomersTest {
+protected:
+    std::string KundeRowText(int kdId)
+    {
+        return Row("SELECT pid, Kundennr, Beruf, Kontonr, BLZ, Familienstand, BeId, Geburtsdatum FROM Kunden WHERE KdId = " +
+                   std::to_string(kdId));
+    }
+};
+
+TEST_P(KundenServiceTest, InsertLoadAndUpdateKeepEveryColumn)
+{
+    const int pid = Person("Hans", "O'Neill");
+    const int beId = Insert("Betreuer", "BeId", "pid, Name", std::to_string(pid) + ", 'Beraterin'");
+    CKundenService service;
+    SKunde kunde{.pid = pid, .kundennr = "4711", .beruf = "Bäcker", .kontonr = "12'34", .familienstand = "ledig",
+                 .beId = beId};
+    kunde.geburtsdatum = "02.03.1970";
+    long kdId = -1;
+    ASSERT_EQ(service.InsertKunde(kunde, &kdId), 0);
+    ASSERT_GT(kdId, 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Kunden WHERE BLZ IS NULL AND COALESCE(StId, 0) = 0 AND KdId = " + std::to_string(kdId)), "1")
+        << "empty texts and unchosen entries are not written";
+
+    SKunde loaded;
+    bool found = false;
+    ASSERT_EQ(service.LoadKunde(static_cast<int>(kdId), loaded, &found), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(loaded, kunde);
+
+    bool taken = false;
+    EXPECT_EQ(service.NumberTaken("4711", -1, &taken), 0);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(service.NumberTaken("4711", static_cast<int>(kdId), &taken), 0);
+    EXPECT_FALSE(taken) << "his own number is not taken by another";
+
+    SKunde now = loaded;
+    now.beruf.clear();
+    now.blz = "100";
+    now.geburtsdatum.clear();
+    EXPECT_EQ(service.UpdateKunde(static_cast<int>(kdId), now, &loaded), 0);
+    ASSERT_EQ(service.LoadKunde(static_cast<int>(kdId), loaded, &found), 0);
+    EXPECT_EQ(loaded, now);
+
+    EXPECT_EQ(service.UpdateKunde(static_cast<int>(kdId) + 100, now, &loaded), 100)
+        << "nothing changed, yet a customer deleted meanwhile is told apart";
+    now.beruf = "Koch";
+    EXPECT_EQ(service.UpdateKunde(static_cast<int>(kdId) + 100, now, &loaded), 100);
+}
+
+// Two workstations have the same customer open. Each writes only what its user changed: both changes
+// stay. The same field changed on both keeps the later write.
+TEST_P(KundenServiceTest, TwoConnectionsChangingDifferentFieldsBothKeepTheirChange)
+{
+    const int pid = Person("Eva", "Roth");
+    const int kdId = Insert("Kunden", "KdId", "pid, Kundennr, Beruf, Kontonr", std::to_string(pid) + ", '1000', 'Alt', '111'");
+
+    CSQLDatabaseSync secondSync;
+    CAppDatabase second(&secondSync);
+    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
+    ASSERT_EQ(second.Login(userPid, kPassword, nullptr, false), kResultOk) << Describe(second);
+
+    CKundenService a;
+    CKundenService b(second);
+    SKunde loadedA, loadedB;
+    bool found = false;
+    ASSERT_EQ(a.LoadKunde(kdId, loadedA, &found), 0);
+    ASSERT_EQ(b.LoadKunde(kdId, loadedB, &found), 0);
+
+    SKunde nowA = loadedA;
+    nowA.beruf = "Neu von A";
+    SKunde nowB = loadedB;
+    nowB.kontonr = "222";
+    EXPECT_EQ(a.UpdateKunde(kdId, nowA, &loadedA), 0);
+    EXPECT_EQ(b.UpdateKunde(kdId, nowB, &loadedB), 0) << Describe(second);
+    EXPECT_EQ(Row("SELECT Beruf, Kontonr FROM Kunden WHERE KdId = " + std::to_string(kdId)), "Neu von A|222");
+
+    loadedA = nowA;
+    loadedB = nowB;
+    nowA.blz = "A";
+    nowB.blz = "B";
+    EXPECT_EQ(a.UpdateKunde(kdId, nowA, &loadedA), 0);
+    EXPECT_EQ(b.UpdateKunde(kdId, nowB, &loadedB), 0);
+    EXPECT_EQ(Row("SELECT Beruf, Kontonr, BLZ FROM Kunden WHERE KdId = " + std::to_string(kdId)), "Neu von A|222|B");
+    second.Close();
+}
+
+TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
+{
+    const int eva = Person("Eva", "Roth");
+    const int hans = Person("Hans", "Meier");
+    const int first = Insert("Kunden", "KdId", "pid, Kundennr, AnId", std::to_string(eva) + ", '1', 7");
+    const int second = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(hans) + ", '2'");
+    Insert("Kunden", "KdId", "pid", "0");
+    CKundenService service;
+
+    std::vector<SKundeEintrag> list;
+    ASSERT_EQ(service.ListKunden(&list), 0);
+    ASSERT_EQ(list.size(), 2u) << "a customer without a person is not listed";
+    EXPECT_EQ(list[0].kdId, first);
+    EXPECT_EQ(list[1].vorname + " " + list[1].nachname, "Hans Meier");
+
+    SKundeLinks links;
+    bool found = false;
+    ASSERT_EQ(service.LoadLinks(first, &links, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(links.anId, 7);
+    EXPECT_EQ(links.pid, eva);
+    std::vector<int> customers;
+    ASSERT_EQ(service.KundenOfPerson(hans, &customers), 0);
+    EXPECT_EQ(customers, std::vector<int>{second});
+    CString number;
+    ASSERT_EQ(service.LoadKundennr(second, &number), 0);
+    EXPECT_EQ(number.Str(), "2");
+    EXPECT_EQ(service.LinkAngehoerige(second, 9), 0);
+    EXPECT_EQ(Scalar("SELECT AnId FROM Kunden WHERE KdId = " + std::to_string(second)), "9");
+}
+
+TEST_P(KundenServiceTest, ContractListCarriesTheInsurersNames)
+{
+    const int kdId = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(Person("Eva", "Roth")) + ", '1'");
+    const int insurer = Firma({.firma1 = "Versicherung AG"});
+    const int withInsurer = Vertrag({.kunde = kdId, .vertragsnummer = "V-1", .firma = insurer});
+    const int without = Vertrag({.kunde = kdId, .vertragsnummer = "V-2"});
+    Vertrag({.kunde = 0, .vertragsnummer = "fremd"});
+
+    std::vector<SVertragZeile> lines;
+    ASSERT_EQ(CVertragsdatenService().ListVertraege(kdId, &lines), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].vtId, withInsurer);
+    EXPECT_EQ(lines[0].gesellschaft, "Versicherung AG");
+    EXPECT_EQ(lines[1].vertragsnummer, "V-2");
+    EXPECT_EQ(lines[1].gesellschaft, "");
+    std::vector<long> keys;
+    ASSERT_EQ(CVertragsdatenService().VertraegeOfKunde(kdId, &keys), 0);
+    EXPECT_EQ(keys, (std::vector<long>{withInsurer, without}));
+}
+
+TEST_P(KundenServiceTest, OutgoingMailOfOneCustomerOrAll)
+{
+    const int pid = Insert("Persadr", "pid", "Nachname, Namenszusatz", "'Roth', 'von'");
+    const int firma = Firma({.firma1 = "Maklerhaus"});
+    const int his = Insert("Kundeninfo", "KdIn", "KundenNr, Stichwort, pid, fid", "'O''1', 'Brief', " +
+                                                                                 std::to_string(pid) + ", " + std::to_string(firma));
+    Insert("Kundeninfo", "KdIn", "KundenNr, Stichwort", "'2', 'Fax'");
+    CKundeninfoService service;
+
+    const std::string number = "O'1";
+    std::vector<SKundeninfoZeile> rows;
+    ASSERT_EQ(service.ListEntries(&number, &rows), 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kdIn, his);
+    EXPECT_EQ(rows[0].stichwort + "|" + rows[0].firma + "|" + rows[0].namenszusatz + "|" + rows[0].nachname,
+              "Brief|Maklerhaus|von|Roth");
+    ASSERT_EQ(service.ListEntries(nullptr, &rows), 0);
+    EXPECT_EQ(rows.size(), 2u);
+
+    EXPECT_EQ(service.DeleteEntry(his), 0);
+    EXPECT_EQ(Count("Kundeninfo"), "1");
+}
+
+TEST_P(KundenServiceTest, RelativesRowWritesOnlyWhatChanged)
+{
+    const std::vector<SAngehoerigeSpalte> columns = {{"PartnerName"}, {"PartnerVorname"}, {"PartnerGeburtstag", true}};
+    CAngehoerigeService service;
+    SAngehoerige row{{"Roth", "", "01.02.1970"}, 3};
+    EXPECT_FALSE(CAngehoerigeService::Writes(columns, SAngehoerige{{"", "", ""}, 0}, nullptr));
+    long anId = -1;
+    ASSERT_EQ(service.Insert(columns, row, &anId), 0);
+    ASSERT_GT(anId, 0);
+
+    std::vector<std::string> texts;
+    std::vector<COleDateTime> dates;
+    long abId = 0;
+    bool found = false;
+    ASSERT_EQ(service.Load(static_cast<int>(anId), columns, &texts, &dates, &abId, &found), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(texts[0], "Roth");
+    EXPECT_EQ(DateToStr(dates[2]).Str(), "01.02.1970");
+    EXPECT_EQ(abId, 3);
+
+    // Another workstation changes the first name meanwhile; this one the surname: both stay.
+    raw.Exec("UPDATE Angehoerige SET PartnerVorname = 'Eva' WHERE AnId = " + std::to_string(anId));
+    SAngehoerige now = row;
+    now.values[0] = "Rot";
+    EXPECT_TRUE(CAngehoerigeService::Writes(columns, now, &row));
+    EXPECT_EQ(service.Update(static_cast<int>(anId), columns, now, row), 0);
+    EXPECT_EQ(Row("SELECT PartnerName, PartnerVorname, AbId FROM Angehoerige WHERE AnId = " + std::to_string(anId)),
+              "Rot|Eva|3");
+    EXPECT_EQ(service.Update(static_cast<int>(anId) + 50, columns, SAngehoerige{{"X", "", ""}, 3}, row), 100);
+}
+
+KALVOR_INSTANTIATE_ENGINES(KundenServiceTest);
+
+} // namespace
