@@ -52,6 +52,8 @@ add_subdirectory(kalvor/refdata)
                                        "namespace {\nstruct SortKey {\n    int column;\n};\n}\n",
     "kalvor/refdata/FirmenDlg.h": '#pragma once\n#include "kalvor/addresses/AdressePanel.h"\nclass CKundenPage;\n'
                                   "namespace refdata {\nclass CFirmenDlg final : public CAdressePanel {\n};\n}\n",
+    "kalvor/customers/KundenlistePanel.cpp": '#include "kalvor/data/KundenService.h"\n'
+                                             "void Fill(CKundenService& kunden) { kunden.Select(1); }\n",
     "kalvor/main.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "kalvor/refdata/FirmenDlg.h"\n',
     "zelvar/MainFrame.h": '#pragma once\n#include "gui/FlexGrid.h"\nclass CMainFrame {\n};\n',
 }
@@ -91,6 +93,11 @@ CASES = [
        "char Close(char open) { return open == '[' ? ']' : open == '\"' ? open : 0; }\n")]),
     ("scanner in an allow-listed file, on another line", 6, "kalvor/shell/RtfReader.cpp",
      [("kalvor/shell/RtfReader.cpp", None, "bool Quoted(char c) { return c == '\\''; }\n")]),
+    ("a window selects through the database", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       "void Read() { CResultset r; theDatabase.Select(\"Kunden\", \"KdId\", \"\", \"\", &r); }\n")]),
+    ("a window renders a literal", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, "std::string Where(std::string n) { return SqlLiteral(n); }\n")]),
     ("allow-list entry that matches nothing", 6, "scripts/check-layers.allow",
      [("kalvor/shell/RtfReader.cpp", "case '\\'':", "case '\\\\':")]),
 ]
