@@ -10,6 +10,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/MitversicherteService.h"
+#include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QComboBox>
@@ -187,16 +188,16 @@ void CMitversichertePersonDlg::FillLists()
     // Failed reads of the reference lists are not shown: the lists keep their empty entry alone.
     m_arbeitsverhaeltnis->clear();
     m_arbeitsverhaeltnis->addItem(QString());
-    CMitversicherteService service;
+    CReferenzlistenService lists;
     std::vector<std::string> types;
-    service.LoadArbeitsverhaeltnisse(types);
+    lists.Arbeitsverhaeltnisse(types);
     for (const std::string& type : types)
         m_arbeitsverhaeltnis->addItem(ToQ(type));
     m_arbeitsverhaeltnis->setCurrentIndex(-1);
 
     m_nationalitaet->Clear();
     std::vector<SReferenzEintrag> nations;
-    service.LoadNationalitaeten(nations);
+    lists.Nationalitaeten(nations);
     for (const SReferenzEintrag& nation : nations)
         m_nationalitaet->AddEntry(nation.id, ToQ(nation.text));
     m_nationalitaet->setCurrentIndex(0);

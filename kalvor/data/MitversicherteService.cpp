@@ -129,26 +129,3 @@ short CMitversicherteService::Delete(int mtId)
 {
     return m_db.Delete("Mitversicherte", CString(WhereKey(mtId)));
 }
-
-short CMitversicherteService::LoadArbeitsverhaeltnisse(std::vector<std::string>& texts)
-{
-    CResultset rows;
-    const short code =
-        m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", &rows);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&rows))
-        texts.push_back(m_db.GetString(&rows, "Arbeitsverhaeltnis", ""));
-    return code;
-}
-
-short CMitversicherteService::LoadNationalitaeten(std::vector<SReferenzEintrag>& rows)
-{
-    CResultset result;
-    const short code = m_db.Select("Nationalitaeten", "NaID,Nationalitaet", "", "Nationalitaet ASC", &result);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&result))
-        rows.push_back({m_db.GetInt(&result, "NaID", 0), m_db.GetString(&result, "Nationalitaet", "")});
-    return code;
-}

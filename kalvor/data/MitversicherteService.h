@@ -43,12 +43,6 @@ struct SMitversicherte {
     int id = 0;  // his address; 0: none
 };
 
-// One entry of a reference list: its key and its text.
-struct SReferenzEintrag {
-    int id = 0;
-    std::string text{};
-};
-
 class CMitversicherteService {
 public:
     explicit CMitversicherteService(CAppDatabase& db = theDatabase);
@@ -71,11 +65,6 @@ public:
     // Deletes row mtId; the person and the address stay (other rows may use them). The wrapper's code (100:
     // no such row).
     short Delete(int mtId);
-
-    // The lists the row's entries come from. The employment types (table Arbeitsverhaeltnis) by text,
-    // the nationalities (table Nationalitaeten) by text with their keys. The Select's code.
-    short LoadArbeitsverhaeltnisse(std::vector<std::string>& texts);
-    short LoadNationalitaeten(std::vector<SReferenzEintrag>& rows);
 
 private:
     CAppDatabase& m_db;

@@ -21,3 +21,26 @@ short CReferenzlistenService::Kundenarten(CResultset* rows)
 {
     return m_db.Select("Kundenart", "StId,Status", "", "Status ASC", rows);
 }
+
+short CReferenzlistenService::Arbeitsverhaeltnisse(std::vector<std::string>& texts)
+{
+    CResultset rows;
+    const short code =
+        m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        texts.push_back(m_db.GetString(&rows, "Arbeitsverhaeltnis", ""));
+    return code;
+}
+
+short CReferenzlistenService::Nationalitaeten(std::vector<SReferenzEintrag>& rows)
+{
+    CResultset result;
+    const short code = m_db.Select("Nationalitaeten", "NaID,Nationalitaet", "", "Nationalitaet ASC", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back({m_db.GetInt(&result, "NaID", 0), m_db.GetString(&result, "Nationalitaet", "")});
+    return code;
+}

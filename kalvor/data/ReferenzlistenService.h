@@ -6,6 +6,15 @@
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
 
+#include <string>
+#include <vector>
+
+// One entry of a reference list: its key and its text.
+struct SReferenzEintrag {
+    int id = 0;
+    std::string text{};
+};
+
 class CReferenzlistenService {
 public:
     explicit CReferenzlistenService(CAppDatabase& db = theDatabase);
@@ -18,6 +27,10 @@ public:
     short Nationalitaeten(CResultset* rows);
     // Kundenart: StId, Status (by text).
     short Kundenarten(CResultset* rows);
+
+    // The same lists as values: the employment types by text, the nationalities by text with their keys.
+    short Arbeitsverhaeltnisse(std::vector<std::string>& texts);
+    short Nationalitaeten(std::vector<SReferenzEintrag>& rows);
 
 private:
     CAppDatabase& m_db;
