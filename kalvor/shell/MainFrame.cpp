@@ -1,5 +1,6 @@
 #include "kalvor/shell/MainFrame.h"
 
+#include "dblib/SQLResultCodes.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AboutDlg.h"
@@ -44,6 +45,8 @@ CMainFrame* g_mainFrame = nullptr;
 
 // The width of the customer list bar: the bar's template is 139 dialog units wide.
 constexpr int kKundenlisteBarWidth = 210;
+// The widest a window's name may be in the window list.
+constexpr int kWindowListTitleWidth = 400;
 
 // The window style of the resubmission window made at the start; the one made again by its button has no
 // minimize and maximize buttons.
@@ -438,10 +441,19 @@ void CMainFrame::OnPasswortAendern()
     dlg.m_bShowOld = true;
     dlg.m_bShowMustChange = false;
     dlg.m_bShowConfirm = true;
+    // A wrong old password is a typing slip: the dialog stays open and says so. Any other refusal
+    // ends it with the message below.
+    short code = kResultOk;
+    dlg.m_onOK = [&code](const CString& oldPassword, const CString& newPassword) -> CString {
+        code = theDatabase.ChangePassword(g_nLoggedInPid, CSQLString(oldPassword), CSQLString(newPassword));
+        if (code == kResultNoData)
+            return "Das alte Passwort ist falsch. Bitte geben Sie es erneut ein.";
+        return {};
+    };
     if (dlg.exec() != QDialog::Accepted)
         return;
 
-    if (theDatabase.ChangePassword(g_nLoggedInPid, CSQLString(dlg.m_strOld), CSQLString(dlg.m_strNew)) == 0)
+    if (code == kResultOk)
         QMessageBox::information(this, QStringLiteral("Passwort geändert"),
                                  QStringLiteral("Das Passwort wurde erfolgreich geändert."));
     else
@@ -456,8 +468,14 @@ QString CMainFrame::HelpFilePath()
 
 void CMainFrame::OnHilfe()
 {
-    // The desktop's viewer for the file; a missing file or viewer gives no message.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    // The desktop's viewer for the file. Without the file the command would seem to do nothing.
+    const QString path = HelpFilePath();
+    if (!QFileInfo(path).isFile()) {
+        QMessageBox::information(this, ToQ(LoadStr(57344)),
+                                 QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void CMainFrame::CreateVorlageFrame(Qt::WindowFlags flags)
@@ -523,7 +541,10 @@ void CMainFrame::FillWindowList()
     for (QMdiSubWindow* window : windows) {
         if (number > 9)
             break;
-        QAction* entry = m_fensterMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        // A long name is cut off with "...": the menu keeps a width that fits the screen.
+        const QString title = m_fensterMenu->fontMetrics().elidedText(window->windowTitle(), Qt::ElideRight,
+                                                                      kWindowListTitleWidth);
+        QAction* entry = m_fensterMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());
         connect(entry, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(window)] {

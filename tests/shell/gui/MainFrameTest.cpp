@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace mainframetest {
@@ -322,18 +324,34 @@ TEST_F(MainFrameTest, SyncDlgOnTheCommandLineOpensTheSynchronisation)
     EXPECT_FALSE(unexpected);
 }
 
-TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolder)
+TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysItIsMissing)
 {
     theSettings.Common.InstallDir = (folder / "Kalvor Programm").c_str();
+    // A path with a blank stays one path.
+    const auto expected = folder / "Kalvor Programm" / "Hilfe" / "Kalvor.html";
+    std::filesystem::create_directories(expected.parent_path());
+    std::ofstream(expected) << "<html></html>";
     MakeFrame();
     mainframetest::UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     Command(32786)->trigger();
-    QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 1);
-    // A path with a blank stays one path.
-    const auto expected = folder / "Kalvor Programm" / "Hilfe" / "Kalvor.html";
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QString::fromStdString(expected.string()));
+
+    // No help installed: the user is told so, and nothing is opened.
+    std::filesystem::remove(expected);
+    QString text;
+    kvtest::WhenModal(
+        [&](QWidget* box) {
+            text = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+        },
+        "QMessageBox");
+    Command(32786)->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.urls.size(), 1);
+    EXPECT_TRUE(text.startsWith("Die Hilfe ist nicht installiert.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(expected.string()))) << text.toStdString();
 }
 
 TEST_F(MainFrameTest, NewDocumentWithoutDocumentKindsSaysSo)
