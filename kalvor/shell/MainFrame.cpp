@@ -39,6 +39,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
@@ -52,6 +54,20 @@ constexpr int kWindowListTitleWidth = 400;
 // minimize and maximize buttons.
 constexpr Qt::WindowFlags kChildFlags =
     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Moves the window back into the area's visible part where the area's own placing left it partly
+// outside: its title bar always in sight, and the whole window where the area is large enough.
+void KeepInside(QMdiArea* area, QMdiSubWindow* window)
+{
+    if (!window || window->isMaximized() || window->isMinimized())
+        return;
+    const QSize room = area->viewport()->size();
+    const QRect placed = window->geometry();
+    const int x = std::clamp(placed.x(), 0, std::max(0, room.width() - placed.width()));
+    const int y = std::clamp(placed.y(), 0, std::max(0, room.height() - placed.height()));
+    if (QPoint(x, y) != placed.topLeft())
+        window->move(x, y);
+}
 
 // The object name of a command's action or button: "cmd" and the id.
 QString CommandObjectName(unsigned int id)
@@ -489,6 +505,7 @@ void CMainFrame::OnWiedervorlagen()
     if (!m_vorlageFrame)
         CreateVorlageFrame(kChildFlags);
     m_vorlageFrame->showNormal();
+    KeepInside(m_mdiArea, m_vorlageFrame);
     m_mdiArea->setActiveSubWindow(m_vorlageFrame);
     m_vorlageFrame->setFocus();
 }
@@ -506,6 +523,7 @@ void CMainFrame::OnReadMe()
     if (!m_readMeFrame)
         return;
     m_readMeFrame->show();
+    KeepInside(m_mdiArea, m_readMeFrame);
     m_mdiArea->setActiveSubWindow(m_readMeFrame);
     m_readMeFrame->setFocus();
 }
@@ -596,6 +614,7 @@ void CMainFrame::Adopt(CDocument* document, std::size_t templateIndex)
     if (!document->parent())
         document->setParent(this);
     m_documents.push_back({document, static_cast<int>(templateIndex)});
+    KeepInside(m_mdiArea, document->GetFrame());
 }
 
 CDocument* CMainFrame::OpenDocument(const CString& path)

@@ -200,6 +200,23 @@ TEST_P(KalvorViewTest, ANewOrOpenedWindowIsActiveInFrontWithTheFocusInItsFirstFi
     expectInFront(second, "Strg+N after the list");
 }
 
+// Windows opened one after another in a work area smaller than their number needs: each opens in
+// sight, its title bar inside the area and as much of it as the area holds.
+TEST_P(KalvorViewTest, WindowsOpenInsideTheVisibleArea)
+{
+    frame->resize(1100, 800);
+    QCoreApplication::processEvents();
+    const QRect area = frame->MdiArea()->viewport()->rect();
+    for (int i = 0; i < 8; ++i) {
+        CKalvorDoc* document = OpenNew();
+        ASSERT_NE(document, nullptr);
+        const QRect window = document->GetFrame()->geometry();
+        EXPECT_TRUE(area.contains(window.topLeft())) << i << ": " << window.x() << "," << window.y();
+        EXPECT_LE(window.right(), std::max(area.right(), window.width() - 1)) << i;
+        EXPECT_LE(window.bottom(), std::max(area.bottom(), window.height() - 1)) << i;
+    }
+}
+
 KALVOR_INSTANTIATE_ENGINES(KalvorViewTest);
 
 } // namespace

@@ -354,6 +354,28 @@ TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysItIsMissi
     EXPECT_TRUE(text.contains(QString::fromStdString(expected.string()))) << text.toStdString();
 }
 
+// A window with a very long name: its entry in the window list is cut off with "…", and the menu keeps
+// a width that fits a screen.
+TEST_F(MainFrameTest, TheWindowListCutsOffLongNames)
+{
+    MakeFrame();
+    auto* window = new QMdiSubWindow;
+    window->setWidget(new QWidget);
+    window->setWindowTitle(QString(300, QLatin1Char('N')));
+    frame->MdiArea()->addSubWindow(window);
+    window->show();
+    auto* menu = frame->findChild<QMenu*>("menuFenster");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (action->text().contains(QLatin1String("NNN")))
+            entries << action->text();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].endsWith(QChar(0x2026))) << entries[0].toStdString();
+    EXPECT_LE(menu->sizeHint().width(), 600);
+}
+
 TEST_F(MainFrameTest, NewDocumentWithoutDocumentKindsSaysSo)
 {
     MakeFrame();
