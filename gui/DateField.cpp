@@ -74,9 +74,10 @@ QSize CDateField::minimumSizeHint() const
     const int cursor = 2 * 2; // the text's own margin on both sides and the cursor
     QStyleOptionFrame option;
     initStyleOption(&option);
-    const QSize content(date + buttons + margins.left() + margins.right() + cursor, QLineEdit::minimumSizeHint().height());
+    const QSize least = QLineEdit::minimumSizeHint();
+    const QSize content(date + buttons + margins.left() + margins.right() + cursor, least.height());
     const QSize framed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this);
-    return QSize(std::max(framed.width(), QLineEdit::minimumSizeHint().width()), QLineEdit::minimumSizeHint().height());
+    return QSize(std::max(framed.width(), least.width()), least.height());
 }
 
 QSize CDateField::sizeHint() const

@@ -487,8 +487,8 @@ void CMainFrame::OnHilfe()
     // The desktop's viewer for the file. Without the file the command would seem to do nothing.
     const QString path = HelpFilePath();
     if (!QFileInfo(path).isFile()) {
-        QMessageBox::information(this, ToQ(LoadStr(57344)),
-                                 QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path));
+        const QString text = QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path);
+        QMessageBox::information(this, ToQ(LoadStr(57344)), text);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -7,8 +7,9 @@
 //   change from the menu      "Passwort ändern"                  old password and confirmation shown
 //
 // The dialog collects the texts; the caller acts on them after an accepted run (storing the database
-// password), or on OK through m_onOK (a password change through the rights layer, which may refuse). The one exception is the certificate
-// import, which writes the certificate's database user and password into the machine store.
+// password), or on OK through m_onOK (a password change through the rights layer, which may refuse).
+// The one exception is the certificate import, which writes the certificate's database user and
+// password into the machine store.
 //
 // The object may be run again: its texts keep the last accepted entries and show them again. The texts
 // are the passwords as typed; the fields show one "*" per character.

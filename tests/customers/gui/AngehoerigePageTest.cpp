@@ -237,7 +237,8 @@ TEST_P(AngehoerigePageTest, EveryDateFieldShowsAWholeDate)
         field->setText(date);
         field->end(false);
         field->repaint();
-        EXPECT_GE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), field->fontMetrics().horizontalAdvance(date))
+        const int cursorAtEnd = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_GE(cursorAtEnd, field->fontMetrics().horizontalAdvance(date))
             << field->objectName().toStdString() << " is " << field->width() << " px wide";
         field->setText(before);
     }

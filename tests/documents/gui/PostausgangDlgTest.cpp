@@ -292,9 +292,11 @@ TEST_P(PostausgangDlgTest, LongNamesKeepTheDialogsSize)
         dlg.m_nKdId = kdId;
         Run(dlg, [&](QWidget* dialog) {
             *size = dialog->size();
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->isVisible() && !dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())))
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                const QRect placed(button->mapTo(dialog, QPoint()), button->size());
+                if (button->isVisible() && !dialog->rect().contains(placed))
                     outside->push_back(button->objectName().toStdString());
+            }
             Click(dialog, "abbrechen");
         });
     };

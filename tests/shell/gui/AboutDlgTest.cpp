@@ -76,7 +76,8 @@ TEST(AboutDlgTest, WithoutPictureShowsNameVersionAndText)
     QLabel* text = kvtest::Child<QLabel>(info, "text");
     EXPECT_FALSE(text->text().isEmpty());
     for (QLabel* label : info->findChildren<QLabel*>())
-        EXPECT_TRUE(box.rect().contains(label->mapTo(&box, label->rect().bottomRight()))) << label->objectName().toStdString();
+        EXPECT_TRUE(box.rect().contains(label->mapTo(&box, label->rect().bottomRight())))
+            << label->objectName().toStdString();
 
     box.SetPicture(Picture(120, 80));
     EXPECT_FALSE(info->isVisible());
