@@ -10,7 +10,10 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,30 @@ CDateField::CDateField(QWidget* parent)
     calendar->setToolTip(QStringLiteral("Kalender"));
     connect(calendar, &QAction::triggered, this, &CDateField::ShowCalendar);
     connect(this, &QLineEdit::editingFinished, this, &CDateField::Normalize);
+}
+
+QSize CDateField::minimumSizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int date = std::max(metrics.horizontalAdvance(QStringLiteral("00.00.0000")),
+                              metrics.horizontalAdvance(QStringLiteral("TT.MM.JJJJ")));
+    // Each button beside the text takes an icon and its margins (16 + 6 + 4 pixels at the usual sizes).
+    const int icon = metrics.height() < 34 ? 16 : 32;
+    const int buttons = 2 * (icon + 6 + icon / 4);
+    const QMargins margins = textMargins();
+    const int cursor = 2 * 2; // the text's own margin on both sides and the cursor
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QSize least = QLineEdit::minimumSizeHint();
+    const QSize content(date + buttons + margins.left() + margins.right() + cursor, least.height());
+    const QSize framed = style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, this);
+    return QSize(std::max(framed.width(), least.width()), least.height());
+}
+
+QSize CDateField::sizeHint() const
+{
+    const QSize hint = QLineEdit::sizeHint();
+    return QSize(std::max(hint.width(), minimumSizeHint().width()), hint.height());
 }
 
 void CDateField::SetDate(const COleDateTime& date)

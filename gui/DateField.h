@@ -28,6 +28,11 @@ public:
     // The value for a statement: NULL when empty (and for text that is no date), else '%d.%m.%Y'.
     CSQLString SqlLiteral() const;
 
+    // Never narrower than a whole date "TT.MM.JJJJ" beside the clear and calendar buttons, whatever
+    // layout holds the field.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 private:
     void Normalize();
     void ShowCalendar();

@@ -9,6 +9,7 @@
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,6 +50,13 @@ CAdressauswahlPanel::CAdressauswahlPanel(QWidget* parent, CAppDatabase& db)
     m_firmenLabel = new QLabel(QStringLiteral("Firmen"), this);
     m_firmenLabel->setObjectName("firmenLabel");
     m_firmenLabel->setBuddy(m_firmen);
+    // The lists keep their width whatever names are stored: a long name is cut off with "..." instead
+    // of widening the panel and the dialog that holds it.
+    for (QComboBox* list : {m_personen, m_firmen}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(24);
+        list->view()->setTextElideMode(Qt::ElideRight);
+    }
 
     auto* frame = new QGroupBox(QStringLiteral("gewählte Adresse"), this);
     frame->setObjectName("gewaehlteAdresse");

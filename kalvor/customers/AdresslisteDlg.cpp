@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,11 +139,20 @@ void CAdresslisteDlg::FillAdressliste()
 {
     std::vector<SRow> rows;
 
+    // A person with neither address nor company (left behind by a customer's delete, say) is listed by
+    // name alone, so that he can be found and deleted here. The users of the program are persons of
+    // that kind too and are not offered: when they cannot be told apart, none of these rows is shown.
+    CTable<int, int, CString, CString> users;
+    const bool usersKnown = theDatabase.ListUsers(&users, "") == kResultOk;
+    std::set<int> userPids;
+    for (int i = 0; usersKnown && i < users.GetSize(); ++i)
+        userPids.insert(users.GetKeyAt(i));
+
     // A failed read has been shown and leaves its part of the list out.
     ReadView(this, g_strPersadrview,
              "Vorname, Nachname,Namenszusatz,Anrede, Strasse, Plz, Ort, Land, id, pid"
              ",Firma1, Firma2, FirmenStr, FirmenPlz, FirmenOrt, FirmenLand, FirmenId, FId",
-             "Nachname ASC", [&rows](CResultset& persons) {
+             "Nachname ASC", [&rows, usersKnown, &userPids](CResultset& persons) {
                  SRow row;
                  row.texts[kNachname] = ColumnText(persons, "Nachname");
                  row.texts[kVorname] = ColumnText(persons, "Vorname");
@@ -166,6 +176,12 @@ void CAdresslisteDlg::FillAdressliste()
                      SetFirma(firma, persons);
                      firma.key = CString("F" + IntToStr(firma.fid).Str() + "P" + IntToStr(firma.pid).Str());
                      rows.push_back(firma);
+                 }
+                 if (row.adresseId < 1 && row.fid <= 0 && row.pid > 0 && usersKnown && !userPids.count(row.pid)) {
+                     SRow alone = row;
+                     alone.adresseId = 0;
+                     alone.key = CString("P" + IntToStr(alone.pid).Str());
+                     rows.push_back(alone);
                  }
              });
 

@@ -105,6 +105,25 @@ bool CKalvorDoc::eventFilter(QObject* watched, QEvent* event)
     return CDocument::eventFilter(watched, event);
 }
 
+void BringCustomerWindowToFront(CKalvorDoc* document)
+{
+    QMdiSubWindow* frame = document->GetFrame();
+    if (!frame)
+        return;
+    if (frame->isMinimized())
+        frame->showNormal();
+    // The area activates a new window only while the main window is the active one; just after the
+    // login or a click into the customer list that is not so, and the window stayed behind the one the
+    // keys went to.
+    if (QWidget* top = frame->window(); top != frame && !top->isActiveWindow())
+        top->activateWindow();
+    if (QMdiArea* area = frame->mdiArea())
+        area->setActiveSubWindow(frame);
+    frame->raise();
+    if (CKalvorView* view = document->GetView())
+        view->FocusFirstField();
+}
+
 CString CustomerDocumentPath(int kdId, const CString& vorname, const CString& nachname, int agId, int anId, int pid)
 {
     return BuildCustomerKey(kdId, vorname, nachname, agId, anId, pid) + kExtension;
@@ -128,6 +147,7 @@ CKalvorDoc* OpenCustomerDocument(const CString& path, QMdiArea* area)
     frame->installEventFilter(document);
     view->OnInitialUpdate();
     frame->show();
+    BringCustomerWindowToFront(document);
     return document;
 }
 

@@ -70,6 +70,8 @@ DocumentTemplate CustomerDocumentTemplate();
 void RegisterCustomerDocuments(IDocumentFrame& frame);
 // Makes the customer document of the path (empty: a new customer) with its window in the area.
 CKalvorDoc* OpenCustomerDocument(const CString& path, QMdiArea* area);
+// Makes the customer's window the active one, in front of the others, with the focus in its first field.
+void BringCustomerWindowToFront(CKalvorDoc* document);
 // The path under which the frame opens a customer: the key with the template's extension, since the
 // frame picks the kind of document by the path's ending. The key's reader stops at its ">".
 CString CustomerDocumentPath(int kdId, const CString& vorname, const CString& nachname, int agId, int anId, int pid);

@@ -3,6 +3,7 @@
 #include "gui/QtText.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KundenTabCtrl.h"
+#include "kalvor/shell/KundenPage.h"
 
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
@@ -43,6 +44,28 @@ void CKalvorView::OnInitialUpdate()
         if (fitted.isValid())
             frame->setFixedSize(fitted);
     }
+}
+
+void CKalvorView::FocusFirstField()
+{
+    CKundenPage* page = m_tabCtrl->CurrentPage();
+    QWidget* form = page ? page->GetWindow() : nullptr;
+    if (!form)
+        return;
+    // The page may have chosen a group of fields (the person's frame): its first field that takes
+    // the focus gets it.
+    QWidget* chosen = form->focusWidget();
+    if (!chosen || !form->isAncestorOf(chosen))
+        chosen = form;
+    const auto takesFocus = [form](QWidget* widget) {
+        return widget->isVisibleTo(form) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget* field = chosen != form && takesFocus(chosen) ? chosen : nullptr;
+    for (QWidget* next = chosen->nextInFocusChain(); !field && next && next != chosen; next = next->nextInFocusChain())
+        if (chosen->isAncestorOf(next) && takesFocus(next))
+            field = next;
+    if (field)
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void CKalvorView::moveEvent(QMoveEvent* event)

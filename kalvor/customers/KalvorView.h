@@ -21,6 +21,10 @@ public:
     // caption, and the frame fitted to the form.
     void OnInitialUpdate();
 
+    // Puts the keyboard focus into the shown page's first field (the field the page chose, else the
+    // first one that takes the focus), so that typing goes into this customer and no other.
+    void FocusFirstField();
+
 protected:
     void moveEvent(QMoveEvent* event) override;
 

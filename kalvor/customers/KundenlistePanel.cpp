@@ -20,7 +20,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <string>
@@ -61,18 +63,6 @@ int KeyValue(const CString& text)
     }
 }
 
-void BringToFront(CKalvorDoc* document)
-{
-    QMdiSubWindow* window = document->GetFrame();
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    if (QMdiArea* area = window->mdiArea())
-        area->setActiveSubWindow(window);
-    window->raise();
-}
-
 } // namespace
 
 CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(new CFlexGrid(this))
@@ -82,6 +72,8 @@ CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(
     m_grid->move(kGridOffset, kGridOffset);
     m_grid->SetFormatString(kFormat);
     m_grid->SetColWidth(kKdId, 0);
+    m_nachnameWidth = static_cast<int>(m_grid->ColWidth(kNachname));
+    m_vornameWidth = static_cast<int>(m_grid->ColWidth(kVorname));
     m_grid->SetRows(1);
     // A click on a name header sorts by it: the first click on the surname (sorted ascending at the
     // opening) sorts descending, the first on the first name ascending.
@@ -107,6 +99,23 @@ void CKundenlistePanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_grid->resize(std::max(0, width() - kGridWidthLess), std::max(0, height() - kGridHeightLess));
+    FitNameColumns();
+}
+
+void CKundenlistePanel::FitNameColumns()
+{
+    // The room right of the row headers, less a vertical scroll bar that a long list shows.
+    const QScrollBar* bar = m_grid->verticalScrollBar();
+    int room = m_grid->contentsRect().width() - bar->sizeHint().width();
+    if (m_grid->verticalHeader()->isVisible())
+        room -= m_grid->verticalHeader()->width();
+    const int wanted = m_nachnameWidth + m_vornameWidth;
+    if (room <= 0 || wanted <= 0)
+        return;
+    const int nachname = room >= wanted ? m_nachnameWidth : room * m_nachnameWidth / wanted;
+    const int vorname = room >= wanted ? m_vornameWidth : room - nachname;
+    m_grid->SetColWidth(kNachname, std::max(1, nachname));
+    m_grid->SetColWidth(kVorname, std::max(1, vorname));
 }
 
 // ---- Filling ----------------------------------------------------------------------------------------
@@ -241,7 +250,7 @@ void CKundenlistePanel::OpenKunde()
         ColourRow(row, kOpenColour);
         m_grid->SetRow(row);
         m_grid->SetColSel(kNachname);
-        BringToFront(open);
+        BringCustomerWindowToFront(open);
         return;
     }
 

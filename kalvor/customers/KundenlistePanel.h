@@ -76,6 +76,11 @@ private:
     // The report of the selected customer ("Kundenblatt_", "Vertragsspiegel_"): its folder is made.
     void OpenReport(const char* prefix);
     void ShowNotAvailable(const QString& folderOrReport);
+    // Both name columns in sight: narrower than the format's widths, they share the grid's width in
+    // the format's proportion.
+    void FitNameColumns();
 
     CFlexGrid* m_grid;
+    int m_nachnameWidth = 0; // the format's widths
+    int m_vornameWidth = 0;
 };

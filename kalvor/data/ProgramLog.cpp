@@ -63,6 +63,7 @@ void Report(int number, bool warning, const CString& message, const CString& sys
     ErrorRecord.message = message;
     ErrorRecord.systemText = systemText;
     ErrorRecord.consequence = consequence;
+    ErrorRecord.databaseText = false;
     LogErrorRecord();
     ShowErrorBox();
 }
@@ -219,7 +220,15 @@ void ReportError(const char* format, const char* consequence, ...)
 
 void ReportDbError(int number, const CString& message, const CString& tables, bool warning)
 {
-    Report(number, warning, message, "Betroffene Tabellen: " + tables, CString());
+    ErrorRecord.number = number;
+    ErrorRecord.warning = warning;
+    ErrorRecord.message = message;
+    ErrorRecord.systemText = "Betroffene Tabellen: " + tables;
+    ErrorRecord.consequence = CString();
+    // A refusal of the rights layer is its own German text; anything else comes from the driver.
+    ErrorRecord.databaseText = !warning;
+    LogErrorRecord();
+    ShowErrorBox();
 }
 
 ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler)
@@ -241,7 +250,8 @@ CString ErrorBoxNumberText(const CErrorRecord& record)
 
 CString ErrorBoxText(const CErrorRecord& record)
 {
-    return record.message + "\r\n" + record.systemText + "\r\n\r\n" + record.consequence;
+    const CString lead = record.databaseText ? CString(kDatabaseErrorLead) + "\r\n" : CString();
+    return lead + record.message + "\r\n" + record.systemText + "\r\n\r\n" + record.consequence;
 }
 
 void SetLogClock(LogClock clock)

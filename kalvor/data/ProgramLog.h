@@ -18,7 +18,11 @@ struct CErrorRecord {
     CString message;     // what failed
     CString systemText;  // the system's text for the number, or "Betroffene Tabellen: " + table
     CString consequence; // what follows from it; may be empty
+    bool databaseText = false; // the message is the database driver's own text, as it gave it
 };
+
+// What the error box says before a database driver's own text, which is often English.
+inline constexpr const char* kDatabaseErrorLead = "Die Datenbank hat einen Fehler gemeldet:";
 
 extern CErrorRecord ErrorRecord;
 
@@ -57,7 +61,7 @@ using ErrorBoxHandler = void (*)(const CErrorRecord& record);
 // Sets the handler; returns the one before. Null: no box.
 ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler);
 // What the box shows: its caption, the number ("%d") and the text ("%s\r\n%s\r\n\r\n%s" of message,
-// system text and consequence).
+// system text and consequence; a driver's text after kDatabaseErrorLead on a line of its own).
 CString ErrorBoxCaption(const CErrorRecord& record);
 CString ErrorBoxNumberText(const CErrorRecord& record);
 CString ErrorBoxText(const CErrorRecord& record);

@@ -1,13 +1,17 @@
 #pragma once
 // CAboutDlg: the About box: a borderless popup with a thin frame that shows the program's picture at its
 // top left corner. The picture comes from an optional resource file beside the program; without one the
-// box stays blank. A click anywhere on it closes it as with OK; Escape closes it too.
+// box shows the program's name, its version and its text instead. A click anywhere on it closes it as
+// with OK; Escape closes it too.
 //
-// Object names: "picture" (the label that holds it).
+// Object names: "picture" (the label that holds it), "info" (the name, version and text without picture).
 #include <QDialog>
 #include <QPixmap>
 
 class QLabel;
+
+// The program's version as the About box shows it.
+inline constexpr const char* kKalvorVersion = "1.0";
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
@@ -23,4 +27,5 @@ protected:
 
 private:
     QLabel* m_picture;
+    QWidget* m_info;
 };

@@ -9,6 +9,7 @@
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/NewPasswordDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/VerbindenDlg.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,9 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     buttons->addStretch();
+    // With the other buttons, away from the password field: a click meant for the field must not
+    // switch the database.
+    buttons->addWidget(m_eigeneDatenbank);
 
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -81,7 +85,6 @@ CLoginDlg::CLoginDlg(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addWidget(m_eigeneDatenbank, 0, Qt::AlignLeft);
     resize(380, 280);
 }
 
@@ -303,6 +306,10 @@ void CLoginDlg::UseOwnDatabase()
 
 void CLoginDlg::OnEigeneDatenbank()
 {
+    // The same question as the connect dialog's for the same switch: what is done there does not reach
+    // the main database.
+    if (!AskWorkOnLocalDatabase(this))
+        return;
     UseOwnDatabase();
     if (!OnInitDialog()) {
         reject();

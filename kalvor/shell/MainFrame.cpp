@@ -1,5 +1,6 @@
 #include "kalvor/shell/MainFrame.h"
 
+#include "dblib/SQLResultCodes.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AboutDlg.h"
@@ -38,17 +39,35 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 CMainFrame* g_mainFrame = nullptr;
 
 // The width of the customer list bar: the bar's template is 139 dialog units wide.
 constexpr int kKundenlisteBarWidth = 210;
+// The widest a window's name may be in the window list.
+constexpr int kWindowListTitleWidth = 400;
 
 // The window style of the resubmission window made at the start; the one made again by its button has no
 // minimize and maximize buttons.
 constexpr Qt::WindowFlags kChildFlags =
     Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+// Moves the window back into the area's visible part where the area's own placing left it partly
+// outside: its title bar always in sight, and the whole window where the area is large enough.
+void KeepInside(QMdiArea* area, QMdiSubWindow* window)
+{
+    if (!window || window->isMaximized() || window->isMinimized())
+        return;
+    const QSize room = area->viewport()->size();
+    const QRect placed = window->geometry();
+    const int x = std::clamp(placed.x(), 0, std::max(0, room.width() - placed.width()));
+    const int y = std::clamp(placed.y(), 0, std::max(0, room.height() - placed.height()));
+    if (QPoint(x, y) != placed.topLeft())
+        window->move(x, y);
+}
 
 // The object name of a command's action or button: "cmd" and the id.
 QString CommandObjectName(unsigned int id)
@@ -438,10 +457,19 @@ void CMainFrame::OnPasswortAendern()
     dlg.m_bShowOld = true;
     dlg.m_bShowMustChange = false;
     dlg.m_bShowConfirm = true;
+    // A wrong old password is a typing slip: the dialog stays open and says so. Any other refusal
+    // ends it with the message below.
+    short code = kResultOk;
+    dlg.m_onOK = [&code](const CString& oldPassword, const CString& newPassword) -> CString {
+        code = theDatabase.ChangePassword(g_nLoggedInPid, CSQLString(oldPassword), CSQLString(newPassword));
+        if (code == kResultNoData)
+            return "Das alte Passwort ist falsch. Bitte geben Sie es erneut ein.";
+        return {};
+    };
     if (dlg.exec() != QDialog::Accepted)
         return;
 
-    if (theDatabase.ChangePassword(g_nLoggedInPid, CSQLString(dlg.m_strOld), CSQLString(dlg.m_strNew)) == 0)
+    if (code == kResultOk)
         QMessageBox::information(this, QStringLiteral("Passwort geändert"),
                                  QStringLiteral("Das Passwort wurde erfolgreich geändert."));
     else
@@ -456,8 +484,14 @@ QString CMainFrame::HelpFilePath()
 
 void CMainFrame::OnHilfe()
 {
-    // The desktop's viewer for the file; a missing file or viewer gives no message.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath()));
+    // The desktop's viewer for the file. Without the file the command would seem to do nothing.
+    const QString path = HelpFilePath();
+    if (!QFileInfo(path).isFile()) {
+        const QString text = QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path);
+        QMessageBox::information(this, ToQ(LoadStr(57344)), text);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void CMainFrame::CreateVorlageFrame(Qt::WindowFlags flags)
@@ -471,6 +505,7 @@ void CMainFrame::OnWiedervorlagen()
     if (!m_vorlageFrame)
         CreateVorlageFrame(kChildFlags);
     m_vorlageFrame->showNormal();
+    KeepInside(m_mdiArea, m_vorlageFrame);
     m_mdiArea->setActiveSubWindow(m_vorlageFrame);
     m_vorlageFrame->setFocus();
 }
@@ -488,6 +523,7 @@ void CMainFrame::OnReadMe()
     if (!m_readMeFrame)
         return;
     m_readMeFrame->show();
+    KeepInside(m_mdiArea, m_readMeFrame);
     m_mdiArea->setActiveSubWindow(m_readMeFrame);
     m_readMeFrame->setFocus();
 }
@@ -523,7 +559,10 @@ void CMainFrame::FillWindowList()
     for (QMdiSubWindow* window : windows) {
         if (number > 9)
             break;
-        QAction* entry = m_fensterMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        // A long name is cut off with "...": the menu keeps a width that fits the screen.
+        const QString title = m_fensterMenu->fontMetrics().elidedText(window->windowTitle(), Qt::ElideRight,
+                                                                      kWindowListTitleWidth);
+        QAction* entry = m_fensterMenu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(title));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());
         connect(entry, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(window)] {
@@ -575,6 +614,7 @@ void CMainFrame::Adopt(CDocument* document, std::size_t templateIndex)
     if (!document->parent())
         document->setParent(this);
     m_documents.push_back({document, static_cast<int>(templateIndex)});
+    KeepInside(m_mdiArea, document->GetFrame());
 }
 
 CDocument* CMainFrame::OpenDocument(const CString& path)

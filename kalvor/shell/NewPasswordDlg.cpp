@@ -162,6 +162,16 @@ void CNewPasswordDlg::OnOK()
         m_NewEdit->setFocus();
         return;
     }
+    if (m_onOK) {
+        const CString refused = m_onOK(m_strOld, m_strNew);
+        if (!refused.IsEmpty()) {
+            m_reason->setText(ToQ(refused));
+            m_reason->show();
+            m_OldEdit->clear();
+            (m_bShowOld ? m_OldEdit : m_NewEdit)->setFocus();
+            return;
+        }
+    }
     accept();
 }
 

@@ -6,9 +6,10 @@
 //   database password prompt  "Datenbankkennwort eingeben"       one field "Passwort:", certificate import
 //   change from the menu      "Passwort ändern"                  old password and confirmation shown
 //
-// The dialog only collects the texts; the caller acts on them after an accepted run (a password change
-// through the rights layer, or storing the database password). The one exception is the certificate
-// import, which writes the certificate's database user and password into the machine store.
+// The dialog collects the texts; the caller acts on them after an accepted run (storing the database
+// password), or on OK through m_onOK (a password change through the rights layer, which may refuse).
+// The one exception is the certificate import, which writes the certificate's database user and
+// password into the machine store.
 //
 // The object may be run again: its texts keep the last accepted entries and show them again. The texts
 // are the passwords as typed; the fields show one "*" per character.
@@ -19,6 +20,8 @@
 #include "platform/CString.h"
 
 #include <QDialog>
+
+#include <functional>
 
 class CPasswordEdit;
 class QCheckBox;
@@ -43,6 +46,10 @@ public:
     bool m_bShowMustChange = true;
     bool m_bShowConfirm = true; // also requires the confirmation to equal the new password
     bool m_bShowImport = false;
+    // Run on OK once the entries agree: the caller's use of the passwords (the change itself). An empty
+    // answer closes the dialog; any other is the reason why not, and the dialog stays open showing it,
+    // with the old password to be typed again.
+    std::function<CString(const CString& oldPassword, const CString& newPassword)> m_onOK;
 
     // ---- Read by the caller after an accepted run ----
     int m_bMustChange = 0; // the box's state; it starts ticked at every run

@@ -147,14 +147,19 @@ void CVerbindenDlg::ShowFailure(const CString& reason)
     m_quit->setFocus();
 }
 
-void CVerbindenDlg::OnOK()
+bool AskWorkOnLocalDatabase(QWidget* parent)
 {
     const auto answer = QMessageBox::warning(
-        this, QStringLiteral("Lokale Datenbank"),
+        parent, QStringLiteral("Lokale Datenbank"),
         QStringLiteral("Wollen Sie wirklich eine Verbindung zur lokalen Datenbank herstellen? Die Änderungen die sie "
                        "dann durchführen, können nicht mit der Hauptdatenbank synchronisiert werden!"),
         QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::No) {
+    return answer != QMessageBox::No;
+}
+
+void CVerbindenDlg::OnOK()
+{
+    if (AskWorkOnLocalDatabase(this)) {
         m_strDrive.Empty();
         accept();
     }

@@ -58,6 +58,10 @@ extern CString g_strRemoteDrive;
 // computer's share, here the folder where the system mounts it), else SharedFolder::kDefaultFolder.
 CString GetSharedFolderPath();
 
+// Asks whether the user really wants to work on the local database instead of the network's: what he
+// changes there cannot be synchronised with the main database. True for "Ja".
+bool AskWorkOnLocalDatabase(QWidget* parent);
+
 // For the shut-down: forgets the connection recorded in g_strRemoteDrive (it never unmounts anything);
 // harmless when there is none.
 void CancelRemoteDrive();

@@ -93,12 +93,14 @@ TEST_P(AdresslisteDlgTest, ListsPersonsWithTheirAddressesContactPersonsWithTheir
 {
     CAdresslisteDlg dlg;
     Open(dlg);
-    // Dora (neither address nor company) and the user herself are not listed.
+    // Dora (neither address nor company) by her name alone, so that she can be found and deleted; the
+    // user herself is not listed.
     EXPECT_EQ(Rows(dlg), (std::vector<std::string>{
                              "|Abel|Anna|Amselweg 1|Aachen|" + N(anna) + "|0|" + N(amsel),
                              "|Bauer|Bert|Birkenweg 2|Bonn|" + N(bert) + "|" + N(kontor) + "|" + N(birke),
                              "Kontor Nord|Bauer|Bert|Kaiweg 9|Kiel|" + N(bert) + "|" + N(kontor) + "|" + N(kai),
                              "Kontor Nord|Claus|Carla|Kaiweg 9|Kiel|" + N(carla) + "|" + N(kontor) + "|" + N(kai),
+                             "|Dietz|Dora|||" + N(dora) + "|0|0",
                              "Zander AG|||Zollstr. 3|Zwickau|-1|" + N(zander) + "|" + N(zoll),
                          }));
     for (long col : {CAdresslisteDlg::kAdresseId, CAdresslisteDlg::kPid, CAdresslisteDlg::kFId, CAdresslisteDlg::kKey})
@@ -126,7 +128,7 @@ TEST_P(AdresslisteDlgTest, ALetterGoesToExactlyTheMarkedEntriesAfterSortAndRefil
     ClickHeader(grid, CAdresslisteDlg::kVorname);
     Kontakt("Aaron", "Aalto", Adresse("'Ahornweg 4', 'D', '52064', 'Aachen'"), 0);
     dlg.RefillAdressliste();
-    ASSERT_EQ(grid->Rows(), 7);
+    ASSERT_EQ(grid->Rows(), 8); // the header, six rows of addresses and Dora by her name alone
 
     std::vector<std::string> marked;
     for (long row : grid->MarkedRows())
@@ -240,6 +242,25 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(bert)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(birke)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(kai)), "1") << "the company's address stays";
+}
+
+// A person left with neither customer, address nor company (as a customer's delete leaves him, with the
+// advice to delete him here) is found in the list and deleted from it.
+TEST_P(AdresslisteDlgTest, APersonWithoutAddressAndCompanyIsDeletedHere)
+{
+    CAdresslisteDlg dlg;
+    Open(dlg);
+    const long row = RowOf(dlg, "Dietz");
+    ASSERT_GT(row, 0);
+    dlg.Grid()->SetRow(row);
+    dlg.Grid()->SetRowSel(row);
+    std::vector<std::string> seen;
+    AnswerBoxes({QMessageBox::Yes}, &seen);
+    Click(dlg, "adresseLoeschen");
+    EXPECT_EQ(seen, std::vector<std::string>{"loeschenFrage: Soll die Person Dora Dietz gelöscht werden?"});
+    EXPECT_EQ(Count("Persadr WHERE pid = " + N(dora)), "0");
+    EXPECT_EQ(RowOf(dlg, "Dietz"), 0);
+    EXPECT_EQ(Count("Persadr WHERE pid = " + N(user.pid)), "1") << "the user stays";
 }
 
 TEST_P(AdresslisteDlgTest, DeletingACompanyRowAsksAndDeletesTheCompany)

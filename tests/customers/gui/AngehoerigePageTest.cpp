@@ -219,6 +219,31 @@ TEST_P(AngehoerigePageTest, ARowThatCouldNotBeReadIsNeverOverwritten)
     EXPECT_EQ(Kunde(kdId, "AnId"), std::to_string(anId));
 }
 
+// Every date field of the page shows a whole date, not its last digits: a field too narrow scrolls the
+// text so that the cursor at its end stays in sight, and the day and month go out of view.
+TEST_P(AngehoerigePageTest, EveryDateFieldShowsAWholeDate)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+    ASSERT_NE(Page(document), nullptr);
+    const QList<CDateField*> fields = Page(document)->findChildren<CDateField*>();
+    ASSERT_FALSE(fields.isEmpty());
+    const QString date = QStringLiteral("24.12.2020");
+    for (CDateField* field : fields) {
+        const QString before = field->text();
+        field->setText(date);
+        field->end(false);
+        field->repaint();
+        const int cursorAtEnd = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_GE(cursorAtEnd, field->fontMetrics().horizontalAdvance(date))
+            << field->objectName().toStdString() << " is " << field->width() << " px wide";
+        field->setText(before);
+    }
+}
+
 KALVOR_INSTANTIATE_ENGINES(AngehoerigePageTest);
 
 } // namespace

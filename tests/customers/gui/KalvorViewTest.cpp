@@ -6,6 +6,8 @@
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/CustomerFolder.h"
 
+#include <QMdiArea>
+
 #include <filesystem>
 
 namespace {
@@ -159,6 +161,60 @@ TEST_P(KalvorViewTest, EditsOnLaterVisitsOfTheFirstTabAreStored)
     Type(document, "bank2", "Volksbank");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr, Bank2"), "Konditor|200|Volksbank");
+}
+
+// Strg+N just after the login (another window was the active one) and after a customer was opened from
+// the list (the keys were in the list): each new or opened window is the active one, in front of the
+// others, and what the user types goes into its first field.
+TEST_P(KalvorViewTest, ANewOrOpenedWindowIsActiveInFrontWithTheFocusInItsFirstField)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", Adresse("'Markt 1', 'D', '50667', 'Köln'"), &pid);
+    auto* listField = new QLineEdit(list);
+    listField->show();
+    const auto expectInFront = [this](CKalvorDoc* document, const char* when) {
+        ASSERT_NE(document, nullptr) << when;
+        QMdiSubWindow* window = document->GetFrame();
+        // The platform activates the main window when it gets round to it, as a user sees it happen.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame.get())) << when;
+        EXPECT_EQ(window->mdiArea()->activeSubWindow(), window) << when;
+        EXPECT_EQ(window->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), window) << when;
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << when;
+        EXPECT_TRUE(DataPage(document)->isAncestorOf(focus)) << when << ": " << focus->objectName().toStdString();
+        EXPECT_EQ(focus->objectName(), "anrede") << when;
+    };
+
+    QWidget login;
+    kvtest::ShowActive(&login);
+    CKalvorDoc* first = OpenNew();
+    expectInFront(first, "after the login");
+    login.close();
+
+    CKalvorDoc* opened = Open(kdId, "Hans", "Meier", pid);
+    expectInFront(opened, "opened from the list");
+
+    listField->setFocus();
+    ASSERT_TRUE(listField->hasFocus());
+    CKalvorDoc* second = OpenNew();
+    expectInFront(second, "Strg+N after the list");
+}
+
+// Windows opened one after another in a work area smaller than their number needs: each opens in
+// sight, its title bar inside the area and as much of it as the area holds.
+TEST_P(KalvorViewTest, WindowsOpenInsideTheVisibleArea)
+{
+    frame->resize(1100, 800);
+    QCoreApplication::processEvents();
+    const QRect area = frame->MdiArea()->viewport()->rect();
+    for (int i = 0; i < 8; ++i) {
+        CKalvorDoc* document = OpenNew();
+        ASSERT_NE(document, nullptr);
+        const QRect window = document->GetFrame()->geometry();
+        EXPECT_TRUE(area.contains(window.topLeft())) << i << ": " << window.x() << "," << window.y();
+        EXPECT_LE(window.right(), std::max(area.right(), window.width() - 1)) << i;
+        EXPECT_LE(window.bottom(), std::max(area.bottom(), window.height() - 1)) << i;
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(KalvorViewTest);

@@ -266,6 +266,29 @@ TEST_P(KundenlistePanelTest, ShowsCustomersWithPersonsSortedBySurnameAndSortsByH
     }
 }
 
+// In the bar's width, both name columns are in sight, side by side.
+TEST_P(KundenlistePanelTest, BothNameColumnsAreInSight)
+{
+    int pid = 0;
+    Customer("Maximilian-Alexander", "Schmidt-Oberhausen", "1", 0, &pid);
+    RegisterCustomerParts();
+    RunFrameRegistrars(*frame);
+    bar = qobject_cast<CKundenlisteBar*>(frame->KundenlisteBar()->widget());
+    ASSERT_NE(bar, nullptr);
+    list = nullptr;
+    frame->resize(1024, 700);
+    QCoreApplication::processEvents();
+
+    CFlexGrid* grid = Grid();
+    const int room = grid->viewport()->width();
+    ASSERT_GT(room, 0);
+    EXPECT_GT(grid->columnWidth(0), 0);
+    EXPECT_GT(grid->columnWidth(1), 0);
+    EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), room)
+        << "Nachname " << grid->columnWidth(0) << " px, Vorname " << grid->columnWidth(1) << " px, room " << room;
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(1)) << "the surname keeps the larger share";
+}
+
 TEST_P(KundenlistePanelTest, OneWindowPerCustomerMarkedGreenWhileOpen)
 {
     int meierPid = 0, musterPid = 0;

@@ -282,6 +282,37 @@ TEST_P(PostausgangDlgTest, NeuStoresAndStartsTheNextEntryLoeschenDeletesAndStays
     EXPECT_EQ(Row("SELECT Stichwort FROM Kundeninfo ORDER BY KdIn"), "Erstes|Drittes");
 }
 
+// Names as long as their columns hold: the dialog keeps its usual size, the lists cut the names off,
+// and every button stays on the dialog.
+TEST_P(PostausgangDlgTest, LongNamesKeepTheDialogsSize)
+{
+    const int kdId = Customer("100");
+    const auto measure = [&](QSize* size, std::vector<std::string>* outside) {
+        CPostausgangDlg dlg;
+        dlg.m_nKdId = kdId;
+        Run(dlg, [&](QWidget* dialog) {
+            *size = dialog->size();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                const QRect placed(button->mapTo(dialog, QPoint()), button->size());
+                if (button->isVisible() && !dialog->rect().contains(placed))
+                    outside->push_back(button->objectName().toStdString());
+            }
+            Click(dialog, "abbrechen");
+        });
+    };
+    QSize usual, withLongNames;
+    std::vector<std::string> outside;
+    measure(&usual, &outside);
+    Insert("Persadr", "pid", "Vorname, Nachname, Namenszusatz, id",
+           "'" + std::string(100, 'V') + "', '" + std::string(100, 'N') + "', '" + std::string(50, 'Z') + "', " +
+               N(zoeAdresse));
+    Insert("Firmen", "FId", "Firma1, Firma2, id",
+           "'" + std::string(100, 'F') + "', '" + std::string(100, 'G') + "', " + N(alphaAdresse));
+    measure(&withLongNames, &outside);
+    EXPECT_EQ(withLongNames, usual);
+    EXPECT_TRUE(outside.empty()) << outside.front();
+}
+
 TEST_P(PostausgangDlgTest, OkStoresTheChosenRecipientWithTheAddressTheChooserShows)
 {
     const int kdId = Customer("100");

@@ -61,4 +61,26 @@ TEST(AboutDlgTest, ShowsTheGivenPictureOrNone)
     EXPECT_TRUE(picture->pixmap().isNull());
 }
 
+// Without the resource file's picture the box is not an empty rectangle: it names the program, its
+// version and what it is for. With the picture, the picture alone.
+TEST(AboutDlgTest, WithoutPictureShowsNameVersionAndText)
+{
+    CAboutDlg box;
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QWidget* info = kvtest::Child<QWidget>(&box, "info");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(kvtest::Child<QLabel>(info, "programName")->text(), "Kalvor");
+    EXPECT_EQ(kvtest::Child<QLabel>(info, "version")->text(), "Version 1.0");
+    QLabel* text = kvtest::Child<QLabel>(info, "text");
+    EXPECT_FALSE(text->text().isEmpty());
+    for (QLabel* label : info->findChildren<QLabel*>())
+        EXPECT_TRUE(box.rect().contains(label->mapTo(&box, label->rect().bottomRight())))
+            << label->objectName().toStdString();
+
+    box.SetPicture(Picture(120, 80));
+    EXPECT_FALSE(info->isVisible());
+}
+
 }  // namespace

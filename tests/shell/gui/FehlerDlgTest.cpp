@@ -59,6 +59,22 @@ TEST_F(FehlerDlgTest, RefusalIsAWarningWithTheTableAndOneLogLine)
         << log;
 }
 
+// A database error shows the driver's text as it came (often English) after a German sentence.
+TEST_F(FehlerDlgTest, ADriversTextFollowsAGermanSentence)
+{
+    Shown shown = ReportAndRead([] {
+        ReportDbError(-1, "[unixODBC]ERROR: relation \"kunden\" does not exist", "Kunden", false);
+    });
+    EXPECT_EQ(shown.caption, "Kalvor Fehler");
+    EXPECT_EQ(shown.text, "Die Datenbank hat einen Fehler gemeldet:\n[unixODBC]ERROR: relation \"kunden\" does not "
+                          "exist\nBetroffene Tabellen: Kunden\n\n");
+
+    const std::string log = shelltest::ReadText(GetLogFilePath().GetString());
+    EXPECT_NE(log.find(" F: -1 ([unixODBC]ERROR: relation \"kunden\" does not exist Betroffene Tabellen: Kunden )\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(FehlerDlgTest, ErrorIsCaptionedAsErrorWithItsConsequence)
 {
     Shown shown = ReportAndRead([] {

@@ -761,21 +761,45 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
     g_bNetworkMode = 1;
 
     CLoginDlg dlg;
-    bool offered = false, hiddenAfter = false;
-    QStringList networkUsers, localUsers;
-    const int result = RunLogin(dlg, {{"CLoginDlg", [&](QWidget* login) {
-                                           offered = Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
-                                           networkUsers = Users(login);
-                                           Click(login, "eigeneDatenbank");
-                                           localUsers = Users(login);
-                                           hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
-                                           Choose(login, "Lokal, Lena");
-                                           Retype(login, "password", "Lokal-4");
-                                           Click(login, "ok");
-                                       }}});
+    bool offered = false, hiddenAfter = false, awayFromPassword = false;
+    QStringList networkUsers, afterNo, localUsers;
+    std::vector<QString> questions;
+    const auto answer = [&questions](QMessageBox::StandardButton button) {
+        return Step{"QMessageBox", [&questions, button](QWidget* modal) {
+                        auto* box = static_cast<QMessageBox*>(modal);
+                        questions.push_back(box->windowTitle() + ": " + box->text());
+                        box->button(button)->click();
+                    }};
+    };
+    const int result = RunLogin(
+        dlg, {{"CLoginDlg",
+               [&](QWidget* login) {
+                   auto* button = Child<QPushButton>(login, "eigeneDatenbank");
+                   offered = button->isVisible();
+                   auto* field = Child<QWidget>(login, "password");
+                   const QRect password(field->mapTo(login, QPoint(0, 0)), field->size());
+                   const QRect own(button->mapTo(login, QPoint(0, 0)), button->size());
+                   awayFromPassword = own.left() > password.right();
+                   networkUsers = Users(login);
+                   Click(login, "eigeneDatenbank"); // "Nein": the network database stays
+                   afterNo = Users(login);
+                   Click(login, "eigeneDatenbank"); // "Ja"
+                   localUsers = Users(login);
+                   hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                   Choose(login, "Lokal, Lena");
+                   Retype(login, "password", "Lokal-4");
+                   Click(login, "ok");
+               }},
+              answer(QMessageBox::No), answer(QMessageBox::Yes)});
 
     EXPECT_TRUE(offered);
+    EXPECT_TRUE(awayFromPassword) << "the switch is not where the password field sits";
+    const QString question = "Lokale Datenbank: Wollen Sie wirklich eine Verbindung zur lokalen Datenbank herstellen? "
+                             "Die Änderungen die sie dann durchführen, können nicht mit der Hauptdatenbank "
+                             "synchronisiert werden!";
+    EXPECT_EQ(questions, (std::vector<QString>{question, question}));
     EXPECT_EQ(networkUsers, (QStringList{"Berger, Hans", "Muster, Erika"}));
+    EXPECT_EQ(afterNo, networkUsers);
     EXPECT_EQ(localUsers, QStringList{"Lokal, Lena"});
     EXPECT_TRUE(hiddenAfter);
     ASSERT_EQ(result, QDialog::Accepted);
@@ -820,6 +844,48 @@ TEST_P(LoginDlgTest, ThePasswordChangeOfTheMainWindowStoresTheNewPassword)
     EXPECT_TRUE(VerifyUserPassword(after[0], "Neues-Wort-3ä"));
     EXPECT_FALSE(VerifyUserPassword(after[0], kMusterPassword));
     EXPECT_EQ(UserRow(bergerPid), before);
+}
+
+// A wrong old password keeps "Passwort ändern" open with the reason; the right one then changes it.
+TEST_P(LoginDlgTest, AWrongOldPasswordKeepsThePasswordChangeOpenWithTheReason)
+{
+    ASSERT_EQ(theDatabase.Connect(db.dsn, db.user, db.password), 0) << Describe(theDatabase);
+    bool mustChange = true;
+    ASSERT_EQ(theDatabase.Login(musterPid, kMusterPassword, &mustChange, true), 0) << Describe(theDatabase);
+    g_nLoggedInPid = musterPid;
+
+    CMainFrame frame;
+    QAction* command = frame.findChild<QAction*>(QStringLiteral("cmd32799"));
+    ASSERT_NE(command, nullptr);
+    Box box;
+    bool openAfterWrong = false, reasonShown = false, oldEmptied = false;
+    QString reason;
+    {
+        ModalScript script({{"CNewPasswordDlg",
+                             [&](QWidget* dlg) {
+                                 Retype(dlg, "old", "Falsch-9");
+                                 Retype(dlg, "new", QStringLiteral("Neues-Wort-3ä"));
+                                 Retype(dlg, "confirm", QStringLiteral("Neues-Wort-3ä"));
+                                 Child<QPushButton>(dlg, "ok")->click();
+                                 openAfterWrong = dlg->isVisible();
+                                 auto* label = Child<QLabel>(dlg, "reason");
+                                 reasonShown = label->isVisible();
+                                 reason = label->text();
+                                 oldEmptied = Child<CPasswordEdit>(dlg, "old")->GetPassword().isEmpty();
+                                 Retype(dlg, "old", kMusterPassword);
+                                 Child<QPushButton>(dlg, "ok")->click();
+                             }},
+                            BoxStep(&box)});
+        command->trigger();
+    }
+    EXPECT_TRUE(openAfterWrong);
+    EXPECT_TRUE(reasonShown);
+    EXPECT_EQ(reason, "Das alte Passwort ist falsch. Bitte geben Sie es erneut ein.");
+    EXPECT_TRUE(oldEmptied);
+    EXPECT_EQ(box.text, "Das Passwort wurde erfolgreich geändert.");
+    const std::vector<std::string> after = UserRow(musterPid);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(VerifyUserPassword(after[0], "Neues-Wort-3ä"));
 }
 
 KALVOR_INSTANTIATE_ENGINES(LoginDlgTest);

@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace mainframetest {
@@ -322,18 +324,56 @@ TEST_F(MainFrameTest, SyncDlgOnTheCommandLineOpensTheSynchronisation)
     EXPECT_FALSE(unexpected);
 }
 
-TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolder)
+TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysItIsMissing)
 {
     theSettings.Common.InstallDir = (folder / "Kalvor Programm").c_str();
+    // A path with a blank stays one path.
+    const auto expected = folder / "Kalvor Programm" / "Hilfe" / "Kalvor.html";
+    std::filesystem::create_directories(expected.parent_path());
+    std::ofstream(expected) << "<html></html>";
     MakeFrame();
     mainframetest::UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     Command(32786)->trigger();
-    QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 1);
-    // A path with a blank stays one path.
-    const auto expected = folder / "Kalvor Programm" / "Hilfe" / "Kalvor.html";
     EXPECT_EQ(catcher.urls[0].toLocalFile(), QString::fromStdString(expected.string()));
+
+    // No help installed: the user is told so, and nothing is opened.
+    std::filesystem::remove(expected);
+    QString text;
+    kvtest::WhenModal(
+        [&](QWidget* box) {
+            text = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+        },
+        "QMessageBox");
+    Command(32786)->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(catcher.urls.size(), 1);
+    EXPECT_TRUE(text.startsWith("Die Hilfe ist nicht installiert.")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(expected.string()))) << text.toStdString();
+}
+
+// A window with a very long name: its entry in the window list is cut off with "…", and the menu keeps
+// a width that fits a screen.
+TEST_F(MainFrameTest, TheWindowListCutsOffLongNames)
+{
+    MakeFrame();
+    auto* window = new QMdiSubWindow;
+    window->setWidget(new QWidget);
+    window->setWindowTitle(QString(300, QLatin1Char('N')));
+    frame->MdiArea()->addSubWindow(window);
+    window->show();
+    auto* menu = frame->findChild<QMenu*>("menuFenster");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (action->text().contains(QLatin1String("NNN")))
+            entries << action->text();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].endsWith(QChar(0x2026))) << entries[0].toStdString();
+    EXPECT_LE(menu->sizeHint().width(), 600);
 }
 
 TEST_F(MainFrameTest, NewDocumentWithoutDocumentKindsSaysSo)
