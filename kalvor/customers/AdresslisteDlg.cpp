@@ -142,11 +142,8 @@ void CAdresslisteDlg::FillAdressliste()
     // A person with neither address nor company (left behind by a customer's delete, say) is listed by
     // name alone, so that he can be found and deleted here. The users of the program are persons of
     // that kind too and are not offered: when they cannot be told apart, none of these rows is shown.
-    CTable<int, int, CString, CString> users;
-    const bool usersKnown = theDatabase.ListUsers(&users, "") == kResultOk;
     std::set<int> userPids;
-    for (int i = 0; usersKnown && i < users.GetSize(); ++i)
-        userPids.insert(users.GetKeyAt(i));
+    const bool usersKnown = CPersadrService().LoadUserPids(userPids) == kResultOk;
 
     // A failed read has been shown and leaves its part of the list out.
     ReadView(this, g_strPersadrview,

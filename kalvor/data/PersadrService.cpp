@@ -238,3 +238,12 @@ short CPersadrService::ReplaceAnsprechpartner(int oldPid, int newPid, int fid)
     DetachAnsprechpartner(oldPid);
     return action.Commit();
 }
+
+short CPersadrService::LoadUserPids(std::set<int>& pids)
+{
+    CTable<int, int, CString, CString> users;
+    const short code = m_db.ListUsers(&users, "");
+    for (int i = 0; code == kResultOk && i < users.GetSize(); ++i)
+        pids.insert(users.GetKeyAt(i));
+    return code;
+}

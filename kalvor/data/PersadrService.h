@@ -13,6 +13,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     // address and his user row are left alone. 0 when the person was deleted; 100 when there was no such
     // row (nothing changed); else the code of the failure (reported).
     short Delete(int pid);
+
+    // The persons who are users of the program (the users' list of the rights layer). Its code.
+    short LoadUserPids(std::set<int>& pids);
 
     // Contact persons: the rows whose FId names a company.
     // The persons ordered by last and first name: of company fid when id and pid are both -1; with fid
