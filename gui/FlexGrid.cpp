@@ -12,7 +12,6 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -146,7 +145,8 @@ Qt::Alignment ToQtAlignment(short alignment)
 // A stable merge sort that stays a permutation whatever the comparison answers: a custom comparison
 // from a list need not be a strict order (rows with an invalid date compare equal to every row), and
 // std::sort/std::stable_sort may run off their range on such a comparison.
-void MergeSort(std::vector<long>& items, const std::function<int(long, long)>& compare)
+template <typename Compare>
+void MergeSort(std::vector<long>& items, const Compare& compare)
 {
     std::vector<long> buffer(items.size());
     for (size_t width = 1; width < items.size(); width *= 2) {
@@ -1153,11 +1153,24 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         return rows;
     }
     // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
+    // The sort moves the keys themselves rather than row numbers, so that a comparison need not look
+    // up two rows' keys far apart in memory.
     const std::vector<CFlexGridModel::SortKey>& keys = m_model->Keys(m_col, m_collator);
+    struct Entry {
+        int kind;
+        double value;
+        const QCollatorSortKey* text;
+        long row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (long row : rows) {
+        const CFlexGridModel::SortKey& key = keys[static_cast<size_t>(row)];
+        entries.push_back(Entry{key.kind, key.value, key.text ? &*key.text : nullptr, row});
+    }
     const int direction = sort == SortDescending ? -1 : 1;
-    MergeSort(rows, [&](long a, long b) {
-        const CFlexGridModel::SortKey& x = keys[static_cast<size_t>(a)];
-        const CFlexGridModel::SortKey& y = keys[static_cast<size_t>(b)];
+    // A strict order on the keys: equal rows keep their order in both directions.
+    std::stable_sort(entries.begin(), entries.end(), [direction](const Entry& x, const Entry& y) {
         int cmp = 0;
         if (x.kind != y.kind)
             cmp = x.kind < y.kind ? -1 : 1;
@@ -1165,8 +1178,10 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
             cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
         else if (x.kind == 3)
             cmp = x.text->compare(*y.text);
-        return cmp * direction;
+        return cmp * direction < 0;
     });
+    for (size_t i = 0; i < entries.size(); ++i)
+        rows[i] = entries[i].row;
     return rows;
 }
 
