@@ -4,7 +4,9 @@
 //
 // Prints "seconds <name> <s>" for every measurement, "ratio customer_list_100k_vs_client <x>" (the
 // list's refill / client) and "ratio customer_list_100k_open_vs_client <x>" (the opening: a new list
-// filled and sorted by surname, once per program start / client).
+// filled and sorted by surname, once per program start / client). Then, in a process of its own, the
+// opening at 1,000,000 customers: "seconds customer_list_1m_open <s>" (one run) and
+// "bytes customer_list_1m_peak <n>" (the process's peak resident memory while the list opens).
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/data/AppDatabase.h"
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -30,6 +34,7 @@
 namespace {
 
 constexpr int kCustomers = 100000;
+constexpr int kMillion = 1000000;
 constexpr int kRuns = 3;
 constexpr const char* kPassword = "Kennwort-Bench-1";
 
@@ -73,7 +78,7 @@ std::string Describe(ISQLDatabase& database)
 
 // The prepared database with one user (person 1) and the customers with their persons, made by the
 // engine itself.
-int Prepare(const kvtest::TestDatabase& db)
+int Prepare(const kvtest::TestDatabase& db, int customers)
 {
     CSQLDatabase admin;
     if (admin.Connect(db.dsn, db.user, db.password) != 0)
@@ -89,7 +94,7 @@ int Prepare(const kvtest::TestDatabase& db)
     admin.Close();
 
     kvtest::RawConnection raw(db);
-    const std::string count = std::to_string(kCustomers);
+    const std::string count = std::to_string(customers);
     if (!raw.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + count +
                   ") INSERT INTO Persadr (Vorname, Nachname, id) SELECT 'Jürgen ' || (i % 997), "
                   "'Müller-Lüdenscheidt ' || ((i * 7919) % 100003), 0 FROM n") ||
@@ -101,6 +106,53 @@ int Prepare(const kvtest::TestDatabase& db)
     return static_cast<int>(pid);
 }
 
+// The peak resident memory of this process in bytes (VmHWM), and its reset to the memory resident now.
+double PeakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) * 1024.0;
+    return 0;
+}
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Login(const kvtest::TestDatabase& db, int userPid)
+{
+    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
+        Fail("connect failed: " + Describe(theDatabase));
+    bool mustChange = false;
+    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
+        Fail("login failed: " + Describe(theDatabase));
+}
+
+// The opening at a million customers, alone in its process so that its peak memory is its own.
+int MeasureMillion()
+{
+    const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
+    Login(db, Prepare(db, kMillion));
+    ResetPeakResident();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        CKundenlistePanel list;
+        list.OnInitDialog();
+        if (list.Grid()->Rows() != kMillion + 1)
+            Fail("wrong number of rows");
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        Report("seconds", "customer_list_1m_open", took.count());
+        Report("bytes", "customer_list_1m_peak", PeakResident());
+    }
+    theDatabase.Logout();
+    theDatabase.Close();
+    kvtest::DropTestDatabase(db);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,14 +160,11 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--million") == 0)
+        return MeasureMillion();
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
+    Login(db, Prepare(db, kCustomers));
 
     // The opening as at the program's start: a new list, filled and sorted by surname.
     const double opening = BestOf([&] {
@@ -154,5 +203,7 @@ int main(int argc, char** argv)
     theDatabase.Logout();
     theDatabase.Close();
     kvtest::DropTestDatabase(db);
-    return 0;
+
+    const std::string million = std::string("'") + argv[0] + "' --million";
+    return std::system(million.c_str()) == 0 ? 0 : 1;
 }

@@ -51,18 +51,6 @@ void Report(const char* kind, const std::string& name, double value)
     std::exit(1);
 }
 
-double BestOf(const std::function<void()>& run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 std::map<std::string, std::string> PgInfo()
 {
     std::map<std::string, std::string> info;
@@ -194,27 +182,38 @@ void MeasureTimes(const kvtest::TestDatabase& db)
     CSQLDatabase database;
     Connect(database, db.dsn, db);
     int next = 0;
-    const double bare = BestOf([&] {
-        for (int i = 0; i < kStatements; ++i, ++next)
-            if (!raw.Exec("INSERT INTO Vorgang (Nummer, Name, Betrag) VALUES (" + Values(next) + ")")) {
-                std::fprintf(stderr, "bare insert failed: %s\n", raw.LastError().c_str());
-                std::exit(1);
+    // The loops take turns, so that each meets the table at about the same size and the machine in
+    // about the same state; the best of each counts.
+    double bare = std::numeric_limits<double>::max(), insert = bare, insertGetId = bare;
+    auto timed = [](double& best, const std::function<void()>& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    };
+    for (int round = 0; round < kRuns; ++round) {
+        timed(bare, [&] {
+            for (int i = 0; i < kStatements; ++i, ++next)
+                if (!raw.Exec("INSERT INTO Vorgang (Nummer, Name, Betrag) VALUES (" + Values(next) + ")")) {
+                    std::fprintf(stderr, "bare insert failed: %s\n", raw.LastError().c_str());
+                    std::exit(1);
+                }
+        });
+        timed(insert, [&] {
+            for (int i = 0; i < kStatements; ++i, ++next)
+                if (database.Insert("Vorgang", "Nummer, Name, Betrag", Values(next)) != 0)
+                    Die(database, "insert");
+        });
+        timed(insertGetId, [&] {
+            for (int i = 0; i < kStatements; ++i, ++next) {
+                long id = 0;
+                if (database.InsertGetId("Vorgang", "Nummer, Name, Betrag", Values(next), &id) != 0 || id <= 0)
+                    Die(database, "insert with key");
             }
-    });
+        });
+    }
     Report("seconds", "pg_insert_execdirect", bare);
-    const double insert = BestOf([&] {
-        for (int i = 0; i < kStatements; ++i, ++next)
-            if (database.Insert("Vorgang", "Nummer, Name, Betrag", Values(next)) != 0)
-                Die(database, "insert");
-    });
     Report("seconds", "pg_insert", insert);
-    const double insertGetId = BestOf([&] {
-        for (int i = 0; i < kStatements; ++i, ++next) {
-            long id = 0;
-            if (database.InsertGetId("Vorgang", "Nummer, Name, Betrag", Values(next), &id) != 0 || id <= 0)
-                Die(database, "insert with key");
-        }
-    });
     Report("seconds", "pg_insertgetid", insertGetId);
     Report("ratio", "pg_insert_vs_execdirect", insert / bare);
     Report("ratio", "pg_insertgetid_vs_execdirect", insertGetId / bare);

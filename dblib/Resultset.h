@@ -192,6 +192,15 @@ public:
         m_rowStart.reserve(count);
         m_cells.reserve(count * m_columns.size());
     }
+    // After the last row of a fill: gives back the room that the row arrays grew into beyond their rows
+    // (they double as they grow, so up to half of them can be empty room).
+    void FitRows()
+    {
+        if (m_cells.capacity() - m_cells.size() > m_cells.size() / 16)
+            m_cells.shrink_to_fit();
+        if (m_rowStart.capacity() - m_rowStart.size() > m_rowStart.size() / 16)
+            m_rowStart.shrink_to_fit();
+    }
     // AddRows(1) and MoveTo(the new row) in one step; false when there is no header.
     bool AddRowAndMove();
     bool SetCellNull(int column);

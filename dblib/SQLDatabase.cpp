@@ -922,6 +922,7 @@ short CSQLDatabase::FillResultset(CResultset* result)
         SQLFreeStmt(stmt, SQL_CLOSE);
     if (m_text.capacity() > (1u << 20))
         std::string().swap(m_text);
+    result->FitRows();
     result->ResetCursor();
     return ResultOf(rc);
 }

@@ -7,23 +7,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
+#include <QAbstractTableModel>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
-
-// Cell properties beyond the text, kept on the cell's item so that they move with it when rows sort.
-enum CellRole {
-    ColourRole = Qt::UserRole + 1,  // qlonglong 0xBBGGRR
-    PictureRole,                    // QPixmap
-    PictureAlignmentRole,           // int
-    AlignmentRole,                  // int
-};
 
 // Text margin of a column, on top of its width in characters.
 constexpr int kCellPadding = 6;
@@ -54,29 +46,87 @@ long ToFlexColour(const QColor& colour)
            (static_cast<long>(colour.blue()) << 16);
 }
 
-// Numbers as the lists write them: "%d", "%.2f", "%f"; a decimal comma is accepted too.
-bool ParseNumber(const QString& text, double& value)
+bool IsDigit(QChar c)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)$)"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Reads at least min and at most max digits at pos.
+bool ReadDigits(QStringView text, qsizetype& pos, int min, int max, int& value)
+{
+    int count = 0;
+    value = 0;
+    while (pos < text.size() && count < max && IsDigit(text[pos])) {
+        value = value * 10 + (text[pos].unicode() - '0');
+        ++pos;
+        ++count;
+    }
+    return count >= min;
+}
+
+// Numbers as the lists write them: "%d", "%.2f", "%f"; a decimal comma is accepted too. Read by hand:
+// a sort reads every cell of its column.
+bool ParseNumber(QStringView text, double& value)
+{
+    text = text.trimmed();
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    if (pos < size && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')))
+        ++pos;
+    const qsizetype intStart = pos;
+    while (pos < size && IsDigit(text[pos]))
+        ++pos;
+    const qsizetype intDigits = pos - intStart;
+    qsizetype comma = -1, fracDigits = 0;
+    bool separator = false;
+    if (pos < size && (text[pos] == QLatin1Char('.') || text[pos] == QLatin1Char(','))) {
+        separator = true;
+        if (text[pos] == QLatin1Char(','))
+            comma = pos;
+        ++pos;
+        const qsizetype fracStart = pos;
+        while (pos < size && IsDigit(text[pos]))
+            ++pos;
+        fracDigits = pos - fracStart;
+    }
+    if (pos != size || (intDigits == 0 && (!separator || fracDigits == 0)))
         return false;
-    value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    if (comma < 0) {
+        value = text.toDouble();
+        return true;
+    }
+    QString dotted = text.toString();
+    dotted[comma] = QLatin1Char('.');
+    value = dotted.toDouble();
     return true;
 }
 
 // "dd.mm.yyyy", optionally followed by "hh:mm" or "hh:mm:ss"; the value counts seconds.
-bool ParseDate(const QString& text, double& value)
+bool ParseDate(QStringView text, double& value)
 {
-    static const QRegularExpression date(
-        QStringLiteral(R"(^(\d{1,2})\.(\d{1,2})\.(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const QRegularExpressionMatch match = date.match(text.trimmed());
-    if (!match.hasMatch())
+    text = text.trimmed();
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    int dayOfMonth = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    const auto at = [&](char c) { return pos < size && text[pos] == QLatin1Char(c); };
+    if (!ReadDigits(text, pos, 1, 2, dayOfMonth) || !at('.') || !ReadDigits(text, ++pos, 1, 2, month) || !at('.') ||
+        !ReadDigits(text, ++pos, 4, 4, year))
         return false;
-    const QDate day(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
+    if (pos < size) {
+        // \s as the lists' texts have it: ASCII blanks.
+        const qsizetype blanks = pos;
+        while (pos < size && (text[pos] == QLatin1Char(' ') || (text[pos].unicode() >= 9 && text[pos].unicode() <= 13)))
+            ++pos;
+        if (pos == blanks || !ReadDigits(text, pos, 1, 2, hour) || !at(':') || !ReadDigits(text, ++pos, 2, 2, minute))
+            return false;
+        if (at(':') && !ReadDigits(text, ++pos, 2, 2, second))
+            return false;
+        if (pos != size)
+            return false;
+    }
+    const QDate day(year, month, dayOfMonth);
     if (!day.isValid())
         return false;
-    const int hour = match.captured(4).toInt(), minute = match.captured(5).toInt(), second = match.captured(6).toInt();
     if (hour > 23 || minute > 59 || second > 59)
         return false;
     value = static_cast<double>(day.toJulianDay()) * 86400.0 + hour * 3600 + minute * 60 + second;
@@ -95,7 +145,8 @@ Qt::Alignment ToQtAlignment(short alignment)
 // A stable merge sort that stays a permutation whatever the comparison answers: a custom comparison
 // from a list need not be a strict order (rows with an invalid date compare equal to every row), and
 // std::sort/std::stable_sort may run off their range on such a comparison.
-void MergeSort(std::vector<long>& items, const std::function<int(long, long)>& compare)
+template <typename Compare>
+void MergeSort(std::vector<long>& items, const Compare& compare)
 {
     std::vector<long> buffer(items.size());
     for (size_t width = 1; width < items.size(); width *= 2) {
@@ -115,6 +166,274 @@ void MergeSort(std::vector<long>& items, const std::function<int(long, long)>& c
 }
 
 }  // namespace
+
+
+// The grid's cells. Rows are numbered as the grid numbers them, the header row included; the view sees
+// the rows below the fixed ones. Texts lie in one array, row by row; the rare other properties of a cell
+// lie in an array per row that only rows with such a cell have; both move with their rows when the grid
+// sorts. Sort keys are made once per column and fill, and dropped when a text of their column changes.
+class CFlexGridModel : public QAbstractTableModel {
+public:
+    // A cell's properties beyond its text; -1 (and 0, a null picture) where the cell has none.
+    struct Extra {
+        long colour = 0;
+        QPixmap picture;
+        short pictureAlignment = -1;
+        short alignment = -1;
+    };
+    struct SortKey {
+        int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
+        double value = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+
+    explicit CFlexGridModel(CFlexGrid* grid)
+        : QAbstractTableModel(grid)
+        , m_grid(grid)
+        , m_rows(grid->m_fixedRows)
+        , m_extras(static_cast<size_t>(m_rows))
+    {
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows - m_grid->m_fixedRows);
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_cols);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return Text(index.row() + m_grid->m_fixedRows, index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_cols)
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return m_grid->m_fixedRows > 0 ? Text(0, section) : QString();
+        if (role == Qt::TextAlignmentRole)
+            return m_headerAlignment[static_cast<size_t>(section)];
+        return QVariant();
+    }
+
+    long Rows() const { return m_rows; }
+    long Cols() const { return m_cols; }
+    size_t Cell(long row, long col) const { return static_cast<size_t>(row) * static_cast<size_t>(m_cols) + static_cast<size_t>(col); }
+    const QString& Text(long row, long col) const { return m_texts[Cell(row, col)]; }
+    const Extra* ExtraAt(long row, long col) const
+    {
+        const auto& extras = m_extras[static_cast<size_t>(row)];
+        return extras ? &extras[static_cast<size_t>(col)] : nullptr;
+    }
+    int HeaderAlignment(long col) const { return m_headerAlignment[static_cast<size_t>(col)]; }
+    void SetHeaderAlignment(long col, int alignment)
+    {
+        m_headerAlignment[static_cast<size_t>(col)] = alignment;
+        emit headerDataChanged(Qt::Horizontal, static_cast<int>(col), static_cast<int>(col));
+    }
+
+    // One cell's text, with the view told.
+    void SetText(long row, long col, const QString& text)
+    {
+        m_texts[Cell(row, col)] = text;
+        m_keys[static_cast<size_t>(col)].clear();
+        Changed(row, col);
+    }
+
+    // Changes a cell's other properties; makes room for them only when create.
+    template <typename Change>
+    void ChangeExtra(long row, long col, bool create, Change change)
+    {
+        auto& extras = m_extras[static_cast<size_t>(row)];
+        if (!extras) {
+            if (!create)
+                return;
+            extras = std::make_unique<Extra[]>(static_cast<size_t>(m_cols));
+        }
+        change(extras[static_cast<size_t>(col)]);
+        Changed(row, col);
+    }
+
+    // Fills data cells without telling the view: texts only, their other properties gone.
+    void FillText(long row, long col, const QString& text)
+    {
+        m_texts[Cell(row, col)] = text;
+        if (auto& extras = m_extras[static_cast<size_t>(row)])
+            extras[static_cast<size_t>(col)] = Extra();
+        m_keys[static_cast<size_t>(col)].clear();
+    }
+
+    void TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol)
+    {
+        emit dataChanged(index(topRow, leftCol), index(bottomRow, rightCol));
+    }
+
+    void SetRows(long rows)
+    {
+        const long fixed = m_grid->m_fixedRows;
+        rows = std::max(rows, fixed);
+        if (rows == m_rows)
+            return;
+        if (rows > m_rows)
+            beginInsertRows(QModelIndex(), static_cast<int>(m_rows - fixed), static_cast<int>(rows - fixed - 1));
+        else
+            beginRemoveRows(QModelIndex(), static_cast<int>(rows - fixed), static_cast<int>(m_rows - fixed - 1));
+        const bool growing = rows > m_rows;
+        ResizeRows(rows);
+        if (growing)
+            endInsertRows();
+        else
+            endRemoveRows();
+    }
+
+    void SetCols(long cols)
+    {
+        if (cols == m_cols)
+            return;
+        if (cols > m_cols)
+            beginInsertColumns(QModelIndex(), static_cast<int>(m_cols), static_cast<int>(cols - 1));
+        else
+            beginRemoveColumns(QModelIndex(), static_cast<int>(cols), static_cast<int>(m_cols - 1));
+        const bool growing = cols > m_cols;
+        const long keep = std::min(cols, m_cols);
+        std::vector<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
+        for (long row = 0; row < m_rows; ++row) {
+            for (long col = 0; col < keep; ++col)
+                texts[static_cast<size_t>(row * cols + col)] = std::move(m_texts[Cell(row, col)]);
+            if (auto& extras = m_extras[static_cast<size_t>(row)]) {
+                auto moved = std::make_unique<Extra[]>(static_cast<size_t>(cols));
+                for (long col = 0; col < keep; ++col)
+                    moved[static_cast<size_t>(col)] = std::move(extras[static_cast<size_t>(col)]);
+                extras = std::move(moved);
+            }
+        }
+        m_texts.swap(texts);
+        m_cols = cols;
+        m_headerAlignment.resize(static_cast<size_t>(cols), int(Qt::AlignLeft | Qt::AlignVCenter));
+        m_keys.assign(static_cast<size_t>(cols), {});
+        if (growing)
+            endInsertColumns();
+        else
+            endRemoveColumns();
+    }
+
+    // The header row becomes the first data row (0) or the first data row the header row (1).
+    void SetFixedRows(long fixed)
+    {
+        if (fixed == 0) {
+            beginInsertRows(QModelIndex(), 0, 0);
+            m_grid->m_fixedRows = 0;
+            endInsertRows();
+        } else if (m_rows == 0) {
+            ResizeRows(1);
+            m_grid->m_fixedRows = 1;
+        } else {
+            beginRemoveRows(QModelIndex(), 0, 0);
+            m_grid->m_fixedRows = 1;
+            endRemoveRows();
+        }
+        if (m_cols > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_cols - 1));
+    }
+
+    // Empties every data cell.
+    void Clear()
+    {
+        const long fixed = m_grid->m_fixedRows;
+        for (long row = fixed; row < m_rows; ++row) {
+            for (long col = 0; col < m_cols; ++col)
+                m_texts[Cell(row, col)] = QString();
+            m_extras[static_cast<size_t>(row)].reset();
+        }
+        for (auto& keys : m_keys)
+            keys.clear();
+        if (m_rows > fixed && m_cols > 0)
+            TellDataChanged(0, 0, static_cast<int>(m_rows - fixed - 1), static_cast<int>(m_cols - 1));
+    }
+
+    // The sort keys of a column, by row; made at the first sort after the column's texts changed.
+    const std::vector<SortKey>& Keys(long col, const QCollator& collator)
+    {
+        std::vector<SortKey>& keys = m_keys[static_cast<size_t>(col)];
+        if (keys.size() == static_cast<size_t>(m_rows))
+            return keys;
+        keys.clear();
+        keys.resize(static_cast<size_t>(m_rows));
+        for (long row = 0; row < m_rows; ++row) {
+            const QString& text = Text(row, col);
+            SortKey& key = keys[static_cast<size_t>(row)];
+            if (text.trimmed().isEmpty())
+                key.kind = 0;
+            else if (ParseNumber(text, key.value))
+                key.kind = 1;
+            else if (ParseDate(text, key.value))
+                key.kind = 2;
+            else {
+                key.kind = 3;
+                key.text.emplace(collator.sortKey(text));
+            }
+        }
+        return keys;
+    }
+
+    // Puts the data rows in the given order (order[i] is the row that becomes data row i) and tells the view once.
+    void Reorder(const std::vector<long>& order)
+    {
+        const long fixed = m_grid->m_fixedRows;
+        const size_t width = static_cast<size_t>(m_cols);
+        std::vector<QString> texts(order.size() * width);
+        std::vector<std::unique_ptr<Extra[]>> extras(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            for (size_t col = 0; col < width; ++col)
+                texts[i * width + col] = std::move(m_texts[Cell(order[i], static_cast<long>(col))]);
+            extras[i] = std::move(m_extras[static_cast<size_t>(order[i])]);
+        }
+        std::move(texts.begin(), texts.end(), m_texts.begin() + static_cast<std::ptrdiff_t>(Cell(fixed, 0)));
+        std::move(extras.begin(), extras.end(), m_extras.begin() + fixed);
+        for (auto& keys : m_keys) {
+            if (keys.size() != static_cast<size_t>(m_rows))
+                continue;
+            std::vector<SortKey> sorted(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                sorted[i] = std::move(keys[static_cast<size_t>(order[i])]);
+            std::move(sorted.begin(), sorted.end(), keys.begin() + fixed);
+        }
+        if (!order.empty() && m_cols > 0)
+            TellDataChanged(0, 0, static_cast<int>(order.size()) - 1, static_cast<int>(m_cols - 1));
+    }
+
+private:
+    void ResizeRows(long rows)
+    {
+        m_texts.resize(static_cast<size_t>(rows) * static_cast<size_t>(m_cols));
+        m_extras.resize(static_cast<size_t>(rows));
+        m_rows = rows;
+        for (auto& keys : m_keys)
+            keys.clear();
+    }
+
+    void Changed(long row, long col)
+    {
+        const long fixed = m_grid->m_fixedRows;
+        if (row < fixed)
+            emit headerDataChanged(Qt::Horizontal, static_cast<int>(col), static_cast<int>(col));
+        else
+            TellDataChanged(static_cast<int>(row - fixed), static_cast<int>(col), static_cast<int>(row - fixed),
+                            static_cast<int>(col));
+    }
+
+    CFlexGrid* m_grid;
+    long m_rows;
+    long m_cols = 0;
+    std::vector<QString> m_texts;
+    std::vector<std::unique_ptr<Extra[]>> m_extras;
+    std::vector<int> m_headerAlignment;
+    std::vector<std::vector<SortKey>> m_keys;
+};
 
 // Paints a cell with the grid's alignment, colours and picture (at its own alignment, over the text).
 class CFlexGridDelegate : public QStyledItemDelegate {
@@ -160,11 +479,13 @@ private:
 };
 
 CFlexGrid::CFlexGrid(QWidget* parent)
-    : QTableWidget(parent)
+    : QTableView(parent)
     , m_backFixed(palette().color(QPalette::Button))
     , m_collator(QLocale(QLocale::German, QLocale::Germany))
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_model = new CFlexGridModel(this);
+    setModel(m_model);
     setItemDelegate(new CFlexGridDelegate(this));
     // The grid keeps its own current cell and selection (Row, Col, RowSel, ColSel) and shows them
     // through the selection model; the view's own mouse and key selection would fight with them.
@@ -219,9 +540,8 @@ void CFlexGrid::SetFormatString(const CString& format)
         while (end > 0 && caption[end - 1] == QLatin1Char(' '))
             --end;
         SetTextMatrix(0, col, ToCString(caption.left(end)));
-        if (QTableWidgetItem* header = horizontalHeaderItem(col))
-            header->setTextAlignment(alignment == AlignGeneral ? (Qt::AlignLeft | Qt::AlignVCenter)
-                                                               : ToQtAlignment(alignment));
+        m_model->SetHeaderAlignment(col, alignment == AlignGeneral ? int(Qt::AlignLeft | Qt::AlignVCenter)
+                                                                   : int(ToQtAlignment(alignment)));
     }
 }
 
@@ -232,29 +552,25 @@ CString CFlexGrid::FormatString() const
 
 long CFlexGrid::Rows() const
 {
-    return rowCount() + m_fixedRows;
+    return m_model->Rows();
 }
 
 void CFlexGrid::SetRows(long rows)
 {
-    setRowCount(static_cast<int>(std::max(rows, m_fixedRows) - m_fixedRows));
+    m_model->SetRows(rows);
     ClampSelection();
     SyncSelection();
 }
 
 long CFlexGrid::Cols() const
 {
-    return columnCount();
+    return m_model->Cols();
 }
 
 void CFlexGrid::SetCols(long cols)
 {
     cols = std::max(cols, std::max(1L, m_fixedCols));
-    const int before = columnCount();
-    setColumnCount(static_cast<int>(cols));
-    // A column without a header item would show its number as caption.
-    for (int col = before; col < cols; ++col)
-        setHorizontalHeaderItem(col, new QTableWidgetItem(QString()));
+    m_model->SetCols(cols);
     m_colAlignment.resize(static_cast<size_t>(cols), AlignGeneral);
     ClampSelection();
     SyncSelection();
@@ -270,23 +586,12 @@ void CFlexGrid::SetFixedRows(long rows)
     rows = std::clamp(rows, 0L, 1L);
     if (rows == m_fixedRows)
         return;
-    if (rows == 0) {
-        // The header row becomes the first data row, with its texts.
-        insertRow(0);
-        for (int col = 0; col < columnCount(); ++col) {
-            setItem(0, col, new QTableWidgetItem(horizontalHeaderItem(col)->text()));
-            horizontalHeaderItem(col)->setText(QString());
-        }
+    // The header row becomes the first data row with its texts, or the first data row the header.
+    m_model->SetFixedRows(rows);
+    if (rows == 0)
         horizontalHeader()->hide();
-    } else {
-        if (rowCount() == 0)
-            insertRow(0);
-        for (int col = 0; col < columnCount(); ++col)
-            horizontalHeaderItem(col)->setText(item(0, col) ? item(0, col)->text() : QString());
-        removeRow(0);
+    else
         horizontalHeader()->show();
-    }
-    m_fixedRows = rows;
     ClampSelection();
     SyncSelection();
 }
@@ -311,43 +616,15 @@ bool CFlexGrid::IsCell(long row, long col) const
     return row >= 0 && row < Rows() && col >= 0 && col < Cols();
 }
 
-QTableWidgetItem* CFlexGrid::CellItem(long row, long col, bool create) const
-{
-    if (!IsCell(row, col))
-        return nullptr;
-    auto* self = const_cast<CFlexGrid*>(this);
-    if (row < m_fixedRows)
-        return horizontalHeaderItem(static_cast<int>(col));
-    const int tableRow = static_cast<int>(row - m_fixedRows);
-    QTableWidgetItem* cell = item(tableRow, static_cast<int>(col));
-    if (!cell && create) {
-        cell = new QTableWidgetItem;
-        self->setItem(tableRow, static_cast<int>(col), cell);
-    }
-    return cell;
-}
-
-QVariant CFlexGrid::CellData(long row, long col, int role) const
-{
-    const QTableWidgetItem* cell = CellItem(row, col, false);
-    return cell ? cell->data(role) : QVariant();
-}
-
-void CFlexGrid::SetCellData(long row, long col, int role, const QVariant& value)
-{
-    if (QTableWidgetItem* cell = CellItem(row, col, value.isValid()))
-        cell->setData(role, value);
-}
-
 CString CFlexGrid::TextMatrix(long row, long col) const
 {
-    return ToCString(CellData(row, col, Qt::DisplayRole).toString());
+    return IsCell(row, col) ? ToCString(m_model->Text(row, col)) : CString();
 }
 
 void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)
 {
-    if (QTableWidgetItem* cell = CellItem(row, col, true))
-        cell->setText(ToQ(text));
+    if (IsCell(row, col))
+        m_model->SetText(row, col, ToQ(text));
 }
 
 void CFlexGrid::FillRows(long firstRow, long cols, const std::vector<QString>& texts)
@@ -360,34 +637,21 @@ void CFlexGrid::FillRows(long firstRow, long cols, const std::vector<QString>& t
     for (; first < texts.size() && firstRow + static_cast<long>(first / width) < m_fixedRows; ++first)
         SetTextMatrix(firstRow + static_cast<long>(first / width), static_cast<long>(first % width), ToCString(texts[first]));
 
+    // The cells are written in silence, and the view hears of the whole block once.
     int topRow = -1, bottomRow = -1, lastCol = -1;
-    {
-        // Every cell would tell the view of its change, and the view would look up the cell's place each
-        // time: the cells are written in silence, and the view hears of the whole block once below.
-        const QSignalBlocker silence(model());
-        for (size_t i = first; i < texts.size(); ++i) {
-            const long row = firstRow + static_cast<long>(i / width);
-            const long col = static_cast<long>(i % width);
-            if (!IsCell(row, col))
-                continue;
-            const int tableRow = static_cast<int>(row - m_fixedRows);
-            if (QTableWidgetItem* cell = item(tableRow, static_cast<int>(col))) {
-                // Reused rather than made anew: a refill of a long list would otherwise free and allocate
-                // every cell again.
-                for (int role : {ColourRole, PictureRole, PictureAlignmentRole, AlignmentRole})
-                    if (cell->data(role).isValid())
-                        cell->setData(role, QVariant());
-                cell->setText(texts[i]);
-            } else {
-                setItem(tableRow, static_cast<int>(col), new QTableWidgetItem(texts[i]));
-            }
-            topRow = topRow < 0 ? tableRow : std::min(topRow, tableRow);
-            bottomRow = std::max(bottomRow, tableRow);
-            lastCol = std::max(lastCol, static_cast<int>(col));
-        }
+    for (size_t i = first; i < texts.size(); ++i) {
+        const long row = firstRow + static_cast<long>(i / width);
+        const long col = static_cast<long>(i % width);
+        if (!IsCell(row, col))
+            continue;
+        m_model->FillText(row, col, texts[i]);
+        const int tableRow = static_cast<int>(row - m_fixedRows);
+        topRow = topRow < 0 ? tableRow : std::min(topRow, tableRow);
+        bottomRow = std::max(bottomRow, tableRow);
+        lastCol = std::max(lastCol, static_cast<int>(col));
     }
     if (topRow >= 0)
-        emit model()->dataChanged(model()->index(topRow, 0), model()->index(bottomRow, lastCol));
+        m_model->TellDataChanged(topRow, 0, bottomRow, lastCol);
 }
 
 CString CFlexGrid::Text() const
@@ -435,46 +699,50 @@ void CFlexGrid::SetColAlignment(long col, short alignment)
 
 long CFlexGrid::CellBackColor() const
 {
-    return static_cast<long>(CellData(m_row, m_col, ColourRole).toLongLong());
+    const CFlexGridModel::Extra* extra = IsCell(m_row, m_col) ? m_model->ExtraAt(m_row, m_col) : nullptr;
+    return extra ? extra->colour : 0;
 }
 
 void CFlexGrid::SetCellBackColor(long colour)
 {
-    SetCellData(m_row, m_col, ColourRole, colour ? QVariant(static_cast<qlonglong>(colour)) : QVariant());
+    if (IsCell(m_row, m_col))
+        m_model->ChangeExtra(m_row, m_col, colour != 0, [&](CFlexGridModel::Extra& extra) { extra.colour = colour; });
 }
 
 QPixmap CFlexGrid::CellPicture() const
 {
-    return CellData(m_row, m_col, PictureRole).value<QPixmap>();
+    const CFlexGridModel::Extra* extra = IsCell(m_row, m_col) ? m_model->ExtraAt(m_row, m_col) : nullptr;
+    return extra ? extra->picture : QPixmap();
 }
 
 void CFlexGrid::SetCellPicture(const QPixmap& picture)
 {
-    SetCellData(m_row, m_col, PictureRole, picture.isNull() ? QVariant() : QVariant(picture));
+    if (IsCell(m_row, m_col))
+        m_model->ChangeExtra(m_row, m_col, !picture.isNull(), [&](CFlexGridModel::Extra& extra) { extra.picture = picture; });
 }
 
 short CFlexGrid::CellPictureAlignment() const
 {
-    const QVariant alignment = CellData(m_row, m_col, PictureAlignmentRole);
-    return alignment.isValid() ? static_cast<short>(alignment.toInt()) : AlignLeftCenter;
+    const CFlexGridModel::Extra* extra = IsCell(m_row, m_col) ? m_model->ExtraAt(m_row, m_col) : nullptr;
+    return extra && extra->pictureAlignment >= 0 ? extra->pictureAlignment : AlignLeftCenter;
 }
 
 void CFlexGrid::SetCellPictureAlignment(short alignment)
 {
-    if (alignment >= 0 && alignment <= PictureStretch)
-        SetCellData(m_row, m_col, PictureAlignmentRole, static_cast<int>(alignment));
+    if (alignment >= 0 && alignment <= PictureStretch && IsCell(m_row, m_col))
+        m_model->ChangeExtra(m_row, m_col, true, [&](CFlexGridModel::Extra& extra) { extra.pictureAlignment = alignment; });
 }
 
 short CFlexGrid::CellAlignment() const
 {
-    const QVariant alignment = CellData(m_row, m_col, AlignmentRole);
-    return alignment.isValid() ? static_cast<short>(alignment.toInt()) : ColAlignment(m_col);
+    const CFlexGridModel::Extra* extra = IsCell(m_row, m_col) ? m_model->ExtraAt(m_row, m_col) : nullptr;
+    return extra && extra->alignment >= 0 ? extra->alignment : ColAlignment(m_col);
 }
 
 void CFlexGrid::SetCellAlignment(short alignment)
 {
-    if (alignment >= 0 && alignment <= AlignGeneral)
-        SetCellData(m_row, m_col, AlignmentRole, static_cast<int>(alignment));
+    if (alignment >= 0 && alignment <= AlignGeneral && IsCell(m_row, m_col))
+        m_model->ChangeExtra(m_row, m_col, true, [&](CFlexGridModel::Extra& extra) { extra.alignment = alignment; });
 }
 
 long CFlexGrid::BackColor() const
@@ -508,7 +776,18 @@ QColor CFlexGrid::ToColor(long colour)
 
 void CFlexGrid::Clear()
 {
-    clearContents();
+    m_model->Clear();
+}
+
+const CFlexGridHeaderItem* CFlexGrid::horizontalHeaderItem(int col) const
+{
+    if (col < 0 || col >= Cols())
+        return nullptr;
+    m_headerItems.resize(static_cast<size_t>(Cols()));
+    CFlexGridHeaderItem& header = m_headerItems[static_cast<size_t>(col)];
+    header.caption = m_fixedRows > 0 ? m_model->Text(0, col) : QString();
+    header.alignment = m_model->HeaderAlignment(col);
+    return &header;
 }
 
 // --- what a cell looks like ---------------------------------------------------------------------------
@@ -516,12 +795,12 @@ void CFlexGrid::Clear()
 Qt::Alignment CFlexGrid::TextAlignmentAt(int tableRow, int col) const
 {
     const long row = tableRow + m_fixedRows;
-    const QVariant own = CellData(row, col, AlignmentRole);
-    const short alignment = own.isValid() ? static_cast<short>(own.toInt()) : ColAlignment(col);
+    const CFlexGridModel::Extra* extra = m_model->ExtraAt(row, col);
+    const short alignment = extra && extra->alignment >= 0 ? extra->alignment : ColAlignment(col);
     if (alignment != AlignGeneral)
         return ToQtAlignment(alignment);
     double number = 0;
-    const bool numeric = ParseNumber(CellData(row, col, Qt::DisplayRole).toString(), number);
+    const bool numeric = ParseNumber(m_model->Text(row, col), number);
     return (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
@@ -531,9 +810,9 @@ QColor CFlexGrid::BackgroundAt(int tableRow, int col) const
     if (m_markLook.backColor != 0 && col >= m_markLook.firstCol &&
         (m_markLook.lastCol < 0 || col <= m_markLook.lastCol) && IsMarked(row))
         return ToColor(m_markLook.backColor);
-    const QVariant own = CellData(row, col, ColourRole);
-    if (own.isValid())
-        return ToColor(static_cast<long>(own.toLongLong()));
+    const CFlexGridModel::Extra* extra = m_model->ExtraAt(row, col);
+    if (extra && extra->colour != 0)
+        return ToColor(extra->colour);
     if (col < m_fixedCols)
         return m_backFixed;
     return QColor();
@@ -546,12 +825,11 @@ QPixmap CFlexGrid::PictureAt(int tableRow, int col, short& alignment) const
         alignment = m_markLook.pictureAlignment;
         return m_markLook.picture;
     }
-    const QVariant picture = CellData(row, col, PictureRole);
-    if (!picture.isValid())
+    const CFlexGridModel::Extra* extra = m_model->ExtraAt(row, col);
+    if (!extra || extra->picture.isNull())
         return QPixmap();
-    const QVariant own = CellData(row, col, PictureAlignmentRole);
-    alignment = own.isValid() ? static_cast<short>(own.toInt()) : AlignLeftCenter;
-    return picture.value<QPixmap>();
+    alignment = extra->pictureAlignment >= 0 ? extra->pictureAlignment : AlignLeftCenter;
+    return extra->picture;
 }
 
 // --- current cell and selection ----------------------------------------------------------------------
@@ -765,7 +1043,7 @@ void CFlexGrid::mouseDoubleClickEvent(QMouseEvent* event)
 bool CFlexGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != horizontalHeader()->viewport())
-        return QTableWidget::eventFilter(watched, event);
+        return QTableView::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
@@ -860,31 +1138,10 @@ void CFlexGrid::keyPressEvent(QKeyEvent* event)
 
 // --- sorting -----------------------------------------------------------------------------------------
 
-namespace {
-
-struct SortKey {
-    int kind;  // 0 empty, 1 number, 2 date, 3 text
-    double value;
-    QString text;
-};
-
-SortKey MakeSortKey(const QString& text)
-{
-    SortKey key{3, 0.0, text};
-    if (text.trimmed().isEmpty())
-        key.kind = 0;
-    else if (ParseNumber(text, key.value))
-        key.kind = 1;
-    else if (ParseDate(text, key.value))
-        key.kind = 2;
-    return key;
-}
-
-}  // namespace
-
 std::vector<long> CFlexGrid::SortedRows(short sort)
 {
     std::vector<long> rows;
+    rows.reserve(static_cast<size_t>(Rows() - m_fixedRows));
     for (long row = m_fixedRows; row < Rows(); ++row)
         rows.push_back(row);
     if (sort == SortCustom) {
@@ -895,49 +1152,37 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         });
         return rows;
     }
-    std::vector<SortKey> keys;
-    keys.reserve(rows.size());
-    for (long row : rows)
-        keys.push_back(MakeSortKey(CellData(row, m_col, Qt::DisplayRole).toString()));
     // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
-    std::vector<std::optional<QCollatorSortKey>> collated(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].kind == 3)
-            collated[i].emplace(m_collator.sortKey(keys[i].text));
+    // The sort moves the keys themselves rather than row numbers, so that a comparison need not look
+    // up two rows' keys far apart in memory.
+    const std::vector<CFlexGridModel::SortKey>& keys = m_model->Keys(m_col, m_collator);
+    struct Entry {
+        int kind;
+        double value;
+        const QCollatorSortKey* text;
+        long row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (long row : rows) {
+        const CFlexGridModel::SortKey& key = keys[static_cast<size_t>(row)];
+        entries.push_back(Entry{key.kind, key.value, key.text ? &*key.text : nullptr, row});
+    }
     const int direction = sort == SortDescending ? -1 : 1;
-    MergeSort(rows, [&](long a, long b) {
-        const SortKey& x = keys[static_cast<size_t>(a - m_fixedRows)];
-        const SortKey& y = keys[static_cast<size_t>(b - m_fixedRows)];
+    // A strict order on the keys: equal rows keep their order in both directions.
+    std::stable_sort(entries.begin(), entries.end(), [direction](const Entry& x, const Entry& y) {
         int cmp = 0;
         if (x.kind != y.kind)
             cmp = x.kind < y.kind ? -1 : 1;
         else if (x.kind == 1 || x.kind == 2)
             cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
         else if (x.kind == 3)
-            cmp = collated[static_cast<size_t>(a - m_fixedRows)]->compare(*collated[static_cast<size_t>(b - m_fixedRows)]);
-        return cmp * direction;
+            cmp = x.text->compare(*y.text);
+        return cmp * direction < 0;
     });
+    for (size_t i = 0; i < entries.size(); ++i)
+        rows[i] = entries[i].row;
     return rows;
-}
-
-void CFlexGrid::ApplyRowOrder(const std::vector<long>& order)
-{
-    const int cols = columnCount();
-    const size_t width = static_cast<size_t>(cols);
-    std::vector<QTableWidgetItem*> taken(order.size() * width);
-    {
-        // As in FillRows: the items move in silence, and the view hears of the whole block once.
-        const QSignalBlocker silence(model());
-        for (size_t i = 0; i < order.size(); ++i)
-            for (int col = 0; col < cols; ++col)
-                taken[i * width + static_cast<size_t>(col)] = takeItem(static_cast<int>(order[i] - m_fixedRows), col);
-        for (size_t i = 0; i < order.size(); ++i)
-            for (int col = 0; col < cols; ++col)
-                if (QTableWidgetItem* cell = taken[i * width + static_cast<size_t>(col)])
-                    setItem(static_cast<int>(i), col, cell);
-    }
-    if (!order.empty() && cols > 0)
-        emit model()->dataChanged(model()->index(0, 0), model()->index(static_cast<int>(order.size()) - 1, cols - 1));
 }
 
 void CFlexGrid::SetSort(short sort)
@@ -948,7 +1193,7 @@ void CFlexGrid::SetSort(short sort)
         return;
     const std::vector<long> order = SortedRows(sort);
     setUpdatesEnabled(false);
-    ApplyRowOrder(order);
+    m_model->Reorder(order);
     setUpdatesEnabled(true);
 }
 
@@ -1007,7 +1252,7 @@ QString CFlexGrid::KeyOfRow(long row) const
 {
     if (row < m_fixedRows || m_keyCol < 0)
         return QString();
-    return CellData(row, m_keyCol, Qt::DisplayRole).toString();
+    return IsCell(row, m_keyCol) ? m_model->Text(row, m_keyCol) : QString();
 }
 
 bool CFlexGrid::IsMarked(long row) const

@@ -19,6 +19,9 @@
 // key again, wherever the row lands. A marked row is painted with the mark look over its own cell
 // colours; the cells' own colours and pictures stay untouched underneath.
 //
+// The grid is a view over a model of its own: cells are texts in one array with their few other
+// properties kept aside per row, so a list of a million rows holds no object per cell.
+//
 // Mouse events arrive in the order MouseDown, MouseUp, Click (left button only); a double click adds
 // DblClick, and the release that ends it gives no second Click. MouseRow and MouseCol follow every
 // mouse event (0 over the header row, -1 where there is no row or column).
@@ -29,14 +32,25 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <map>
 #include <vector>
 
-class CFlexGrid : public QTableWidget {
+class CFlexGridModel;
+
+// What a header cell shows: its caption and its alignment (Qt::Alignment as int).
+struct CFlexGridHeaderItem {
+    QString caption;
+    int alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
+    QString text() const { return caption; }
+    int textAlignment() const { return alignment; }
+};
+
+class CFlexGrid : public QTableView {
     Q_OBJECT
     friend class CFlexGridDelegate;
+    friend class CFlexGridModel;
 
 public:
     // Alignment of cell texts, columns and pictures: 3 x horizontal (left, centre, right) + vertical
@@ -101,8 +115,7 @@ public:
     // Fills many data rows at once: texts holds cols texts per row (columns 0 to cols - 1), the rows
     // starting at firstRow. Each of these cells ends as Clear followed by SetTextMatrix would leave it:
     // its text and nothing else of its own (no colour, picture or alignment). Cells outside the grid are
-    // left out. For long lists: cells that exist are reused, and the view is told once, not per cell
-    // (QTableWidget's itemChanged is not raised for these cells).
+    // left out. For long lists: the view is told once, not per cell.
     void FillRows(long firstRow, long cols, const std::vector<QString>& texts);
     // The text of the current cell.
     CString Text() const;
@@ -184,6 +197,10 @@ public:
     // 0xBBGGRR as a colour.
     static QColor ToColor(long colour);
 
+    // The header cell of a column (its caption and alignment); null outside the grid. Valid until the
+    // column count changes.
+    const CFlexGridHeaderItem* horizontalHeaderItem(int col) const;
+
 signals:
     void Click();
     void DblClick();
@@ -205,9 +222,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTableWidgetItem* CellItem(long row, long col, bool create) const;
-    QVariant CellData(long row, long col, int role) const;
-    void SetCellData(long row, long col, int role, const QVariant& value);
     QString KeyOfRow(long row) const;
     bool IsCell(long row, long col) const;
 
@@ -219,13 +233,13 @@ private:
     void HeaderClicked(long col);
 
     std::vector<long> SortedRows(short sort);
-    void ApplyRowOrder(const std::vector<long>& order);
 
     // What the delegate paints for a cell of the table (model row and column).
     Qt::Alignment TextAlignmentAt(int tableRow, int col) const;
     QColor BackgroundAt(int tableRow, int col) const;
     QPixmap PictureAt(int tableRow, int col, short& alignment) const;
 
+    CFlexGridModel* m_model = nullptr;
     long m_fixedRows = 1;
     long m_fixedCols = 0;
     long m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;
@@ -233,6 +247,7 @@ private:
     long m_mouseRow = -1, m_mouseCol = -1;
     CString m_formatString;
     std::vector<short> m_colAlignment;
+    mutable std::vector<CFlexGridHeaderItem> m_headerItems;
     QColor m_backFixed;
 
     // Mouse state between press and release.

@@ -180,7 +180,7 @@ void CTelefonbuchDlg::OnInitDialog()
         }
     }
     SelectCurrentRow();
-    m_grid->scrollToItem(m_grid->item(static_cast<int>(m_grid->Row() - 1), 0));
+    m_grid->scrollTo(m_grid->model()->index(static_cast<int>(m_grid->Row() - 1), 0));
     SetUpMail();
 }
 

@@ -242,6 +242,50 @@ TEST_F(FlexGridTest, GenericSortOrdersNumbersDatesAndTextsByValue)
     EXPECT_EQ(Column(1), QStringList({"1", "3", "2"}));
 }
 
+TEST_F(FlexGridTest, GenericSortReadsNumbersAndDatesOnlyInTheirWholeForm)
+{
+    // Texts that only look like numbers or dates sort as texts, after every number and date.
+    struct Case {
+        const char* what;
+        std::initializer_list<const char*> input;
+        QStringList ascending;
+    };
+    const Case cases[] = {
+        {"number forms", {"5.", ",5", "+3", " 7 ", "-0,25"}, {"-0,25", ",5", "+3", "5.", " 7 "}},
+        {"not numbers", {"1.2.3", "12a", "4", "-", "1e3"}, {"4", "-", "1.2.3", "12a", "1e3"}},
+        {"date forms", {"1.2.2004", "01.02.2004 9:05:30", "01.02.2004 9:05", "31.12.2003 23:59"},
+         {"31.12.2003 23:59", "1.2.2004", "01.02.2004 9:05", "01.02.2004 9:05:30"}},
+        {"not dates", {"01.02.2004 24:00", "01.02.04", "01.02.2004 10:5", "02.02.2004", "01.02.20041"},
+         {"02.02.2004", "01.02.04", "01.02.2004 10:5", "01.02.2004 24:00", "01.02.20041"}},
+    };
+    for (const Case& c : cases) {
+        Fill(c.input);
+        grid.SetCol(0);
+        grid.SetSort(CFlexGrid::SortAscending);
+        EXPECT_EQ(Column(0), c.ascending) << c.what;
+    }
+}
+
+TEST_F(FlexGridTest, SortReadsTheTextsOfTheLatestFill)
+{
+    grid.SetFormatString("Name      |Nr  ");
+    grid.SetRows(4);
+    grid.FillRows(1, 2, {"Meier", "1", "Abel", "2", "Zorn", "3"});
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortAscending);
+    ASSERT_EQ(Column(1), QStringList({"2", "1", "3"}));
+
+    // A refill over the sorted rows, through FillRows and through single cells.
+    grid.FillRows(1, 2, {"Zander", "4", "Bauer", "5", "Adam", "6"});
+    grid.SetSort(CFlexGrid::SortAscending);
+    EXPECT_EQ(Column(1), QStringList({"6", "5", "4"}));
+    grid.SetTextMatrix(1, 0, "Zorn");
+    grid.SetSort(CFlexGrid::SortAscending);
+    EXPECT_EQ(Column(1), QStringList({"5", "4", "6"}));
+    grid.SetSort(CFlexGrid::SortDescending);
+    EXPECT_EQ(Column(1), QStringList({"6", "4", "5"}));
+}
+
 TEST_F(FlexGridTest, MarksFollowTheirKeyThroughSortAndRefill)
 {
     grid.SetFormatString("Name      |Ort       |");
