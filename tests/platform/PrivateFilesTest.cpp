@@ -2,7 +2,7 @@
 // or a folder that someone else planted in the shared temp folder.
 #include "platform/PrivateFiles.h"
 
-#include "PlatformTestSupport.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // readable store, and two processes writing at once both keep their values.
 #include "platform/RegistryStore.h"
 
-#include "PlatformTestSupport.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
 

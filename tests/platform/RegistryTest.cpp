@@ -4,7 +4,7 @@
 
 #include "platform/RegistryStore.h"
 
-#include "PlatformTestSupport.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
 

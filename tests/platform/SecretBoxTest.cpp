@@ -2,7 +2,7 @@
 // file is made once for owner and group, and a key file that is not a key is never replaced.
 #include "platform/SecretBox.h"
 
-#include "PlatformTestSupport.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
 
