@@ -6,7 +6,6 @@
 #include "dblib/MessageSocket.h"
 #include "kalvor/shell/DbServerSocket.h"
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <netinet/in.h>
@@ -145,16 +144,28 @@ TEST_P(RestartedStartTest, ARestartedInstanceWaitsForItsPredecessorAndANormalSta
     theSettings.Database.Server = CString(db.dsn);
     SaveSettings();
 
+    // A restarted instance must wait until its predecessor lets go of the mutex; a normal start must not.
+    // The predecessor holds the mutex for a while (restarted) or until the start has ended (normal start,
+    // at most kHoldLimitMs), so the order of events decides, not a clock.
     constexpr int kHoldMs = 600;
+    constexpr int kHoldLimitMs = 20000;
     for (const bool restarted : {true, false}) {
         SCOPED_TRACE(restarted ? "restarted" : "normal start");
         const int port = FreePort();
         auto predecessor = std::make_unique<CNamedMutex>(CKalvorApp::kMutexName, true);
         ASSERT_TRUE(predecessor->IsLocked());
         std::atomic<bool> portFreeWhileHeld{false};
+        std::atomic<bool> released{false};
+        std::atomic<bool> startEnded{false};
         std::thread shutDown([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+            if (restarted) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+            } else {
+                for (int waited = 0; !startEnded && waited < kHoldLimitMs; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             portFreeWhileHeld = PortIsFree(port);
+            released = true; // before the unlock, so that a start that waited always sees it
             predecessor->Unlock();
         });
 
@@ -165,21 +176,20 @@ TEST_P(RestartedStartTest, ARestartedInstanceWaitsForItsPredecessorAndANormalSta
             ConnectProgram();
             return !HasFatalFailure();
         });
-        QElapsedTimer elapsed;
-        elapsed.start();
         QStringList arguments;
         if (restarted)
             arguments << kRestartMarker;
         const bool ok = app.InitInstance(arguments);
-        const qint64 took = elapsed.elapsed();
+        const bool releasedBeforeTheStartEnded = released;
+        startEnded = true;
         shutDown.join();
         EXPECT_TRUE(ok);
         EXPECT_TRUE(theServerSocket.IsListening());
         if (restarted) {
-            EXPECT_GE(took, kHoldMs - 50);
+            EXPECT_TRUE(releasedBeforeTheStartEnded) << "the restarted instance did not wait for its predecessor";
             EXPECT_TRUE(portFreeWhileHeld) << "the port was taken before the predecessor was gone";
         } else {
-            EXPECT_LT(took, kHoldMs - 50) << "a normal start waited";
+            EXPECT_FALSE(releasedBeforeTheStartEnded) << "a normal start waited";
             EXPECT_FALSE(portFreeWhileHeld);
         }
         app.ExitInstance();
