@@ -214,15 +214,20 @@ short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)
     return code;
 }
 
-short CKundenService::LoadKundennr(int kdId, CString* number)
+short CKundenService::LoadKundennr(int kdId, CString* number, bool* found)
 {
     *number = CString();
+    if (found)
+        *found = false;
     CResultset rows;
     const short code = m_db.Select("Kunden", "Kundennr", "kdid=" + std::to_string(kdId), "", &rows);
     if (code != kResultOk)
         return code;
-    while (m_db.MoveNext(&rows))
+    while (m_db.MoveNext(&rows)) {
         *number = CString(m_db.GetString(&rows, 1, ""));
+        if (found)
+            *found = true;
+    }
     return code;
 }
 

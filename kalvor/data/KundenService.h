@@ -87,8 +87,9 @@ public:
     short ListKunden(std::vector<SKundeEintrag>* rows);
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
-    // The number of customer kdId (empty when none or not found).
-    short LoadKundennr(int kdId, CString* number);
+    // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he
+    // exists.
+    short LoadKundennr(int kdId, CString* number, bool* found = nullptr);
     // Whether customer kdId exists.
     short Exists(int kdId, bool* exists);
     // The customers of person pid (keys above 0).

@@ -53,17 +53,6 @@ short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
     return code;
 }
 
-short CPostausgangService::LoadKundennummer(int kdId, std::string* kundennr)
-{
-    CResultset rows;
-    const short code = m_db.Select("Kunden", "Kundennr", "KdId=" + std::to_string(kdId), "", &rows);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&rows))
-        *kundennr = m_db.GetString(&rows, "Kundennr", "");
-    return code;
-}
-
 short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
 {
     CSqlValues values;

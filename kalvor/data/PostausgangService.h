@@ -40,9 +40,6 @@ public:
     // Entry kdIn into entry; *found tells whether it exists, and entry stays untouched when it does not.
     // The Select's code.
     short Load(int kdIn, SPostausgang& entry, bool* found);
-    // The customer number of customer kdId, under which his entries are booked, into *kundennr (untouched
-    // when there is no such customer). The Select's code.
-    short LoadKundennummer(int kdId, std::string* kundennr);
 
     // Inserts the entry: its non-empty texts, its keys above 0 and, when anything of these is there, the
     // day (a day alone is no letter: 100, nothing written). *kdIn is the new key after success (-1 when it

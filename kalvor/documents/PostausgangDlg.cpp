@@ -6,6 +6,7 @@
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringTable.h"
@@ -161,10 +162,12 @@ void CPostausgangDlg::OnInitDialog()
         m_kundennummer->show();
         m_kundennummerLabel->show();
         // The entry belongs to the customer's number as it is now, whatever it was stored with.
-        std::string kundennummer = m_strKundennummer.Str();
-        if (CPostausgangService().LoadKundennummer(m_nKdId, &kundennummer) != kResultOk)
+        CString kundennummer;
+        bool found = false;
+        if (CKundenService().LoadKundennr(m_nKdId, &kundennummer, &found) != kResultOk)
             ShowReadError(this, QStringLiteral("Kunden"));
-        m_strKundennummer = CString(kundennummer);
+        if (found)
+            m_strKundennummer = kundennummer;
     } else {
         m_kundennummer->hide();
         m_kundennummerLabel->hide();

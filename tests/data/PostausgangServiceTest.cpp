@@ -1,6 +1,7 @@
 // The outgoing-mail entries on both engines: an insert stores what was entered and nothing for a day
 // alone; an update writes every column when nothing was loaded (keys of nothing as -1) and otherwise only
 // what differs from what was loaded.
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
 
 #include "customers/CustomersFixture.h"
@@ -51,9 +52,15 @@ TEST_P(PostausgangServiceTest, InsertStoresWhatWasEnteredAndLoadReadsItBack)
     EXPECT_EQ(loaded.ausgang, entry.ausgang);
 
     const int kdId = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(Person("Hans", "Meier")) + ", '4711'");
-    std::string nummer = "alt";
-    EXPECT_EQ(service.LoadKundennummer(kdId, &nummer), 0);
+    // The entry dialog books under the customer's number as it is now.
+    CString nummer = "alt";
+    bool exists = false;
+    EXPECT_EQ(CKundenService().LoadKundennr(kdId, &nummer, &exists), 0);
     EXPECT_EQ(nummer, "4711");
+    EXPECT_TRUE(exists);
+    // A customer deleted meanwhile: the dialog keeps the number the entry was stored with.
+    EXPECT_EQ(CKundenService().LoadKundennr(kdId + 1000, &nummer, &exists), 0);
+    EXPECT_FALSE(exists);
 }
 
 TEST_P(PostausgangServiceTest, UpdateWritesEverythingOrOnlyWhatDiffersFromTheLoadedEntry)
