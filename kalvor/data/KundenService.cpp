@@ -233,12 +233,8 @@ short CKundenService::LoadKundennr(int kdId, CString* number, bool* found)
 
 short CKundenService::Exists(int kdId, bool* exists)
 {
-    *exists = false;
-    CResultset rows;
-    const short code = m_db.Select("Kunden", "KdId", "KdId=" + std::to_string(kdId), "", &rows);
-    if (code == kResultOk)
-        *exists = m_db.MoveNext(&rows);
-    return code;
+    CString number;
+    return LoadKundennr(kdId, &number, exists);
 }
 
 short CKundenService::KundenOfPerson(int pid, std::vector<int>* kdIds)
