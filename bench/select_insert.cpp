@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -55,18 +54,6 @@ bool Shell(const std::string& command)
 std::string Quote(const std::string& s)
 {
     return "'" + s + "'";
-}
-
-std::map<std::string, std::string> PgInfo()
-{
-    std::map<std::string, std::string> info;
-    const char* path = std::getenv("KALVOR_PG_INFO");
-    std::ifstream in(path ? path : "");
-    std::string line;
-    while (std::getline(in, line))
-        if (auto eq = line.find('='); eq != std::string::npos)
-            info[line.substr(0, eq)] = line.substr(eq + 1);
-    return info;
 }
 
 std::string Values(int i)
@@ -146,7 +133,7 @@ void MeasureSelect(kvtest::Engine engine)
         clientName = "sqlite3";
         client = BestOf([&] { return Shell("sqlite3 " + Quote(db.file) + " " + Quote(query) + " > /dev/null"); });
     } else {
-        auto info = PgInfo();
+        auto info = kvtest::PostgresClusterInfo();
         clientName = "psql";
         // Unaligned, as the sqlite3 client prints: aligned output would time psql's own formatting.
         client = BestOf([&] {

@@ -20,10 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,18 +47,6 @@ void Report(const char* kind, const std::string& name, double value)
     std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
     std::fprintf(stderr, "%s failed: %s %s\n", what, record->command.c_str(), record->text.c_str());
     std::exit(1);
-}
-
-std::map<std::string, std::string> PgInfo()
-{
-    std::map<std::string, std::string> info;
-    const char* path = std::getenv("KALVOR_PG_INFO");
-    std::ifstream in(path ? path : "");
-    std::string line;
-    while (std::getline(in, line))
-        if (auto eq = line.find('='); eq != std::string::npos)
-            info[line.substr(0, eq)] = line.substr(eq + 1);
-    return info;
 }
 
 std::string Values(int i)
@@ -222,7 +208,7 @@ void MeasureTimes(const kvtest::TestDatabase& db)
 
 void CountTrips(const kvtest::TestDatabase& db)
 {
-    auto info = PgInfo();
+    auto info = kvtest::PostgresClusterInfo();
     TripCounter relay(info["host"], std::stoi(info["port"]));
     const std::string dsn = db.dsn + "_R";
     kvtest::RegisterDataSource(dsn, {{"Driver", "PostgreSQL Unicode"},
