@@ -1,6 +1,7 @@
 // Kalvor: the office program of the insurance broker.
 #include "gui/GermanQtTexts.h"
 #include "gui/QtText.h"
+#include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/refdata/RefdataCommands.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     RegisterCustomerParts();
     RegisterRefdataParts();
     RegisterDocumentParts();
+    RegisterContractParts();
 
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty())

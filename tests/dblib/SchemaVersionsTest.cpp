@@ -34,6 +34,9 @@ constexpr const char* kProbeScript = "CREATE TABLE Probe (PrId counter, Text tex
                                      "INSERT INTO Probe (Text) VALUES ('neu');\n"
                                      "INSERT INTO Sys_PrimKeyValues (SortKey, TableCol, LastKey) VALUES (900, 'Probe.PrId', 0);\n";
 
+// The version of a database made before versions were recorded.
+constexpr int kLegacyVersion = 39;
+
 class SchemaVersionsTest : public kvtest::EngineTest {
 protected:
     void SetUp() override
@@ -45,8 +48,11 @@ protected:
         scripts = fs::path(kvtest::TestFolder()) / ("scripts-" + db.dsn);
         fs::remove_all(scripts);
         fs::create_directories(scripts);
+        // The folder as it stood when versions came (the scripts 10 to 39): the tests add their own
+        // next scripts 40 and 41, whatever db/ holds by now.
         for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
-            fs::copy_file(script, scripts / fs::path(script).filename());
+            if (std::stoi(fs::path(script).filename().string()) <= kLegacyVersion)
+                fs::copy_file(script, scripts / fs::path(script).filename());
     }
     void TearDown() override
     {
@@ -61,14 +67,15 @@ protected:
     // in every table that the scripts left empty.
     void BuildWithoutVersions()
     {
-        for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR)) {
+        for (const std::string& script : ListSchemaScripts(scripts.string())) {
             CResultset errors;
             ASSERT_EQ(database.ExecuteScript(script, true, &errors), kResultOk) << script << " " << Describe(database);
         }
         kvtest::RawConnection raw(db);
         for (const std::string& table : Tables())
-            if (raw.Scalar("SELECT COUNT(*) FROM " + table) == "0")
+            if (raw.Scalar("SELECT COUNT(*) FROM " + table) == "0") {
                 ASSERT_TRUE(raw.Exec("INSERT INTO " + table + " DEFAULT VALUES")) << table << ": " << raw.LastError();
+            }
         ASSERT_TRUE(raw.Exec("UPDATE Kunden SET Kundennr = '4711'"));
     }
 
@@ -153,14 +160,18 @@ TEST_P(SchemaVersionsTest, ADatabaseWithoutVersionsIsRecognisedKeepsItsRowsAndGe
 TEST_P(SchemaVersionsTest, ANewDatabaseRecordsEveryScriptAndTheProgramsVersionIsTheLastScript)
 {
     CResultset errors;
-    ASSERT_EQ(CreatePreparedDatabase(database, scripts.string(), &errors), kResultOk);
-    EXPECT_EQ(Recorded(), "10:10-rights.sql 15:15-sessions.sql 20:20-sync.sql 30:30-customers.sql "
-                          "31:31-contracts.sql 32:32-reference.sql 39:39-sync-keys.sql ");
+    ASSERT_EQ(CreatePreparedDatabase(database, KALVOR_SCHEMA_DIR, &errors), kResultOk);
+    std::string expected;
+    for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR)) {
+        const std::string name = fs::path(script).filename().string();
+        expected += std::to_string(std::stoi(name)) + ":" + name + " ";
+    }
+    EXPECT_EQ(Recorded(), expected);
     int version = -1;
     ASSERT_EQ(ReadSchemaVersion(database, nullptr, &version), kResultOk);
     EXPECT_EQ(version, kSchemaVersion);
     // Made once more: every script is recorded, nothing runs twice.
-    EXPECT_EQ(CreatePreparedDatabase(database, scripts.string(), &errors), kResultOk);
+    EXPECT_EQ(CreatePreparedDatabase(database, KALVOR_SCHEMA_DIR, &errors), kResultOk);
     EXPECT_EQ(kvtest::RawConnection(db).Scalar("SELECT COUNT(*) FROM Sys_Groups"), "2");
 }
 
@@ -173,7 +184,7 @@ TEST_P(SchemaVersionsTest, ANewerDatabaseOrMissingScriptsAreRefusedAndNothingCha
         kvtest::RawConnection raw(db);
         ASSERT_TRUE(raw.Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (41, '41-neu.sql')"));
     }
-    const SchemaUpgrade newer = Upgrade(database, kSchemaVersion);
+    const SchemaUpgrade newer = Upgrade(database, kLegacyVersion);
     EXPECT_EQ(newer.outcome, SchemaUpgrade::Outcome::Newer);
     EXPECT_NE(newer.Message().find("Version 41"), std::string::npos) << newer.Message();
     EXPECT_NE(newer.Message().find("Version 39"), std::string::npos) << newer.Message();
@@ -186,7 +197,7 @@ TEST_P(SchemaVersionsTest, ANewerDatabaseOrMissingScriptsAreRefusedAndNothingCha
     for (const fs::path& folder : {scripts, scripts / "fehlt"}) {
         SCOPED_TRACE(folder);
         SchemaUpgradeOptions options;
-        options.target = kSchemaVersion;
+        options.target = kLegacyVersion;
         const SchemaUpgrade missing = UpgradeSchema(database, folder.string(), options);
         EXPECT_EQ(missing.outcome, SchemaUpgrade::Outcome::ScriptsMissing);
         EXPECT_EQ(missing.after, 32);

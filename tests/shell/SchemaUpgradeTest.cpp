@@ -58,14 +58,26 @@ protected:
         ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), kResultOk);
     }
 
-    // The scripts folder: db/'s scripts up to 32, then a 39 of the test's own.
-    void ScriptsUpTo32With39(const std::string& text)
+    // The scripts folder: db/'s scripts below the program's version, then one of the test's own in its
+    // place.
+    void ScriptsBelowWithLast(const std::string& text)
     {
         for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
-            if (fs::path(script).filename().string() < "39")
+            if (std::stoi(fs::path(script).filename().string()) < kSchemaVersion)
                 fs::copy_file(script, scripts / fs::path(script).filename());
-        shelltest::WriteText(scripts / "39-probe.sql", text);
+        shelltest::WriteText(scripts / LastProbe(), text);
     }
+    static std::string LastProbe() { return std::to_string(kSchemaVersion) + "-probe.sql"; }
+    // The version of db/'s script before the last.
+    static int PreviousVersion()
+    {
+        int previous = 0;
+        for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
+            if (const int n = std::stoi(fs::path(script).filename().string()); n < kSchemaVersion)
+                previous = n;
+        return previous;
+    }
+    static std::string Version(int n) { return "Version " + std::to_string(n); }
 
     std::string Scalar(const std::string& sql) { return kvtest::RawConnection(db).Scalar(sql); }
 
@@ -77,44 +89,58 @@ protected:
 TEST_F(SchemaUpgradeTest, AnOlderDatabaseIsBroughtUpToTheProgramsVersion)
 {
     Prepare();
-    ASSERT_TRUE(kvtest::RawConnection(db).Exec("DELETE FROM Sys_SchemaVersion WHERE Version = 39"));
-    ScriptsUpTo32With39("CREATE TABLE Probe (n int);\nINSERT INTO Probe (n) VALUES (7);\n");
+    ASSERT_TRUE(kvtest::RawConnection(db).Exec("DELETE FROM Sys_SchemaVersion WHERE Version = " +
+                                               std::to_string(kSchemaVersion)));
+    ScriptsBelowWithLast("CREATE TABLE Probe (n int);\nINSERT INTO Probe (n) VALUES (7);\n");
 
     EXPECT_TRUE(BringDatabaseUpToDate());
     EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), "39");
+    EXPECT_EQ(Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), std::to_string(kSchemaVersion));
     EXPECT_EQ(Scalar("SELECT n FROM Probe"), "7");
 }
 
-// As an earlier "make run" left it: the prepared database without the version table. It needs no
-// script, so it starts even where the program finds none.
+// As an earlier "make run" left it: the prepared database of the scripts up to 39 without the version
+// table. It gets the table and the scripts that came after.
 TEST_F(SchemaUpgradeTest, ADatabaseWithoutTheVersionTableGetsItAndStarts)
 {
-    Prepare();
+    for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
+        if (std::stoi(fs::path(script).filename().string()) <= 39)
+            fs::copy_file(script, scripts / fs::path(script).filename());
+    {
+        CSQLDatabase admin;
+        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), kResultOk);
+        CResultset errors;
+        ASSERT_EQ(CreatePreparedDatabase(admin, scripts.string(), &errors), kResultOk);
+    }
     ASSERT_TRUE(kvtest::RawConnection(db).Exec("DROP TABLE Sys_SchemaVersion"));
-    setenv("KALVOR_SCHEMA", (folder / "fehlt").c_str(), 1);
+    setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
 
     EXPECT_TRUE(BringDatabaseUpToDate());
     EXPECT_TRUE(g_boxes.empty());
-    EXPECT_EQ(Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), "39");
+    EXPECT_EQ(Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), std::to_string(kSchemaVersion));
+    EXPECT_EQ(Scalar("SELECT Script FROM Sys_SchemaVersion WHERE Version = 39"), "<NULL>");
 }
 
 TEST_F(SchemaUpgradeTest, TheStartEndsWithTheReasonWhenTheDatabaseCannotBeBroughtUpToDate)
 {
     struct Case {
         const char* name;
-        const char* change;         // on the prepared database
-        const char* script39;       // the folder's 39; null: no scripts at all
+        std::string change;         // on the prepared database
+        const char* lastScript;     // the folder's last script; null: no scripts at all
         std::vector<std::string> said;
-        const char* versionAfter;
+        std::string versionAfter;
     };
     const std::string missingFolder = (folder / "db").string();
+    const int last = kSchemaVersion;
+    const int previous = PreviousVersion();
+    const std::string dropLast = "DELETE FROM Sys_SchemaVersion WHERE Version = " + std::to_string(last);
     const std::vector<Case> cases = {
-        {"newer", "INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (40, '40-neu.sql')", nullptr,
-         {"Version 40", "Version 39", "älter"}, "40"},
-        {"failing", "DELETE FROM Sys_SchemaVersion WHERE Version = 39",
-         "CREATE TABLE Probe (n int);\nINSERT INTO Fehlt (n) VALUES (1);\n", {"39-probe.sql", "Version 32"}, "32"},
-        {"missing", "DELETE FROM Sys_SchemaVersion WHERE Version = 39", nullptr, {missingFolder, "Version 32"}, "32"},
+        {"newer",
+         "INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (" + std::to_string(last + 1) + ", 'neu.sql')",
+         nullptr, {Version(last + 1), Version(last), "älter"}, std::to_string(last + 1)},
+        {"failing", dropLast, "CREATE TABLE Probe (n int);\nINSERT INTO Fehlt (n) VALUES (1);\n",
+         {LastProbe(), Version(previous)}, std::to_string(previous)},
+        {"missing", dropLast, nullptr, {missingFolder, Version(previous)}, std::to_string(previous)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,8 +151,8 @@ TEST_F(SchemaUpgradeTest, TheStartEndsWithTheReasonWhenTheDatabaseCannotBeBrough
         fs::create_directories(scripts);
         Prepare();
         ASSERT_TRUE(kvtest::RawConnection(db).Exec(c.change));
-        if (c.script39)
-            ScriptsUpTo32With39(c.script39);
+        if (c.lastScript)
+            ScriptsBelowWithLast(c.lastScript);
         g_boxes.clear();
 
         EXPECT_FALSE(BringDatabaseUpToDate());

@@ -25,6 +25,7 @@
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
+#include "dblib/SchemaVersions.h"
 #include "dblib/SqlText.h"
 #include "dblib/StoredPassword.h"
 #include "platform/NamedMutex.h"
@@ -659,18 +660,20 @@ TEST_F(KalvorAppTest, TheResourceFileGivesIconsAndTheAboutPicture)
 
 TEST_P(KalvorAppEngineTest, TheDatabaseIsBroughtUpToDateBeforeTheLoginAndANewerOneEndsTheStart)
 {
-    // The prepared database one script behind: the program's 39 is a test script here.
+    // The prepared database one script behind: the program's last script is a test script here.
+    const std::string last = std::to_string(kSchemaVersion);
+    const std::string newer = std::to_string(kSchemaVersion + 1);
     const fs::path scripts = folder / "db";
     fs::create_directories(scripts);
     for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
-        if (fs::path(script).filename().string() < "39")
+        if (std::stoi(fs::path(script).filename().string()) < kSchemaVersion)
             fs::copy_file(script, scripts / fs::path(script).filename());
-    std::ofstream(scripts / "39-probe.sql") << "CREATE TABLE Probe (n int);\n";
+    std::ofstream(scripts / (last + "-probe.sql")) << "CREATE TABLE Probe (n int);\n";
     setenv("KALVOR_SCHEMA", scripts.c_str(), 1);
     struct Unset {
         ~Unset() { unsetenv("KALVOR_SCHEMA"); }
     } unset;
-    ASSERT_TRUE(kvtest::RawConnection(db).Exec("DELETE FROM Sys_SchemaVersion WHERE Version = 39"));
+    ASSERT_TRUE(kvtest::RawConnection(db).Exec("DELETE FROM Sys_SchemaVersion WHERE Version = " + last));
 
     std::string versionAtLogin;
     app->SetLoginRunner([&] {
@@ -678,20 +681,21 @@ TEST_P(KalvorAppEngineTest, TheDatabaseIsBroughtUpToDateBeforeTheLoginAndANewerO
         return FakeLogin();
     });
     ASSERT_TRUE(app->InitInstance({}));
-    EXPECT_EQ(versionAtLogin, "39");
+    EXPECT_EQ(versionAtLogin, last);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Probe"), "0") << "the script's table is there";
     EXPECT_TRUE(g_boxes.empty());
     app->ExitInstance();
 
-    ASSERT_TRUE(kvtest::RawConnection(db).Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (40, '40-neu.sql')"));
+    ASSERT_TRUE(kvtest::RawConnection(db).Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (" + newer +
+                                               ", 'neu.sql')"));
     NewApp();
     bool loginRan = false;
     app->SetLoginRunner([&] { return loginRan = true; });
     EXPECT_FALSE(app->InitInstance({}));
     EXPECT_FALSE(loginRan);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].message.Str().find("Version 40"), std::string::npos) << g_boxes[0].message.Str();
-    EXPECT_NE(g_boxes[0].message.Str().find("Version 39"), std::string::npos) << g_boxes[0].message.Str();
+    EXPECT_NE(g_boxes[0].message.Str().find("Version " + newer), std::string::npos) << g_boxes[0].message.Str();
+    EXPECT_NE(g_boxes[0].message.Str().find("Version " + last), std::string::npos) << g_boxes[0].message.Str();
     EXPECT_EQ(app->ExitInstance(), 0);
     ExpectNothingLeft("newer database");
 }

@@ -1,0 +1,5 @@
+#include "kalvor/contracts/ContractCommands.h"
+
+void RegisterContractParts()
+{
+}

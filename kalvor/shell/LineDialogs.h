@@ -1,0 +1,39 @@
+#pragma once
+// The detail dialogs of the lines of insurance, by line code (Produkte.iDtId: 1 motor, 2 household
+// contents, 3 liability, 4 legal expenses, 5 residential building, 6 breakdown cover, 7 life,
+// 8 accident, 9 health). The contract editor opens the dialog of its product's line without knowing
+// it: the subsystem that owns a line registers its dialog at start (RegisterContractParts(),
+// RegisterPersonalParts()), and the editor fills one request and reads it back.
+#include <functional>
+#include <string>
+
+// What the contract editor hands to a line dialog and reads back after it, whichever button closed it.
+struct SLineDetailsRequest {
+    int lineCode = 0;
+    int vtId = -1;              // the stored contract (Vertragsdaten.VtId)
+    int kdId = -1;              // its customer (Kunden.KdId)
+    std::string kundennr{};     // the customer number and the policy number as the editor shows them
+    std::string versnummer{};
+    // In: the contract's net premium. Out: the line's premium for the lines that compute one; the
+    // lines that compute none leave it as it came.
+    double premium = 0.0;
+    // The life line's kind, from the product's name (LebenVarianteOf).
+    int lebenVariante = 1;
+};
+
+// The life line's kind by the product's name: 2 term life when it begins with "Risiko", 3 annuity when
+// it begins with "Rente", else 1 endowment (case does not matter).
+int LebenVarianteOf(const std::string& produkt);
+
+namespace linedialogs {
+
+using Runner = std::function<void(SLineDetailsRequest&)>;
+
+// Registers the dialog of a line code (a later registration replaces an earlier).
+void Register(int lineCode, Runner run);
+// Whether a dialog is registered for the line code.
+bool Has(int lineCode);
+// Runs the line's dialog modally on the request; false when none is registered (nothing ran).
+bool Run(SLineDetailsRequest& request);
+
+} // namespace linedialogs
