@@ -37,13 +37,15 @@ short CTextListService::Entries(std::vector<SReferenzEintrag>& entries)
     entries.clear();
     CResultset rows;
     const std::string columns = std::string(m_keyColumn) + "," + m_nameColumn;
-    const short code = m_db.Select(m_table, CSQLString(columns), "", CSQLString(std::string(m_nameColumn) + " ASC"), &rows);
+    const std::string order = std::string(m_nameColumn) + " ASC";
+    const short code = m_db.Select(m_table, CSQLString(columns), "", CSQLString(order), &rows);
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows))
         entries.push_back({m_db.GetInt(&rows, m_keyColumn, 0), m_db.GetString(&rows, m_nameColumn, "")});
     m_db.CloseResult(&rows);
-    std::stable_partition(entries.begin(), entries.end(), [](const SReferenzEintrag& entry) { return entry.text.empty(); });
+    std::stable_partition(entries.begin(), entries.end(),
+                          [](const SReferenzEintrag& entry) { return entry.text.empty(); });
     return code;
 }
 
