@@ -4,6 +4,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/documents/DocumentCommands.h"
+#include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/KalvorApp.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterRefdataParts();
     RegisterDocumentParts();
     RegisterContractParts();
+    RegisterPersonalParts();
 
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty())

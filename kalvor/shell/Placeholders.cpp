@@ -18,9 +18,6 @@ namespace {
 
 // The captions are those of the real windows, misspellings included.
 constexpr SPlaceholder kPlaceholders[] = {
-    // Life, health and accident lines: list editors of funds and accident progression scales.
-    {ID_EXTRAS_FONDS, "Fonds", "CFondsDlg"},
-    {ID_EXTRAS_PROGRESSIONSSTAFFELN, "Progressionsstaffeln", "CProgressionsstaffelnDlg"},
     // Reference data and commission: list editors, advisers, products, companies and the choice of an
     // adviser for the commission overview.
     {ID_EXTRAS_ARBEITSVERHAELTNISSE, "Arbeitsverhältnisse", "CArbeitsverhaeltnisseDlg"},

@@ -240,12 +240,10 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
     const Case cases[] = {
         {"cmd32783", "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse", true},
         {"cmd32772", "CBetreuerDlg", "Betreuer", true},
-        {"cmd32791", "CFondsDlg", "Fonds", true},
         {"cmd32801", "CHierarchieStufenDlg", "Hierarchie Stufen", true},
         {"cmd32773", "CKundenartenDlg", "Kundenarten", true},
         {"cmd32782", "CKundennummerDlg", "Kundennummer", true},
         {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
-        {"cmd32789", "CProgressionsstaffelnDlg", "Progressionsstaffeln", true},
         {"cmd32777", "CProdukteDlg", "Produkte", true},
         {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
         {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},

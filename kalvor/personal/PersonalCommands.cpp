@@ -1,0 +1,13 @@
+#include "kalvor/personal/PersonalCommands.h"
+
+#include "kalvor/personal/FondsDlg.h"
+#include "kalvor/personal/ProgressionsstaffelnDlg.h"
+#include "kalvor/shell/CommandIds.h"
+#include "kalvor/shell/CommandRegistry.h"
+
+void RegisterPersonalParts()
+{
+    // Extras - Fonds and Progressionsstaffeln: each list writes its table at once, nothing is handed back.
+    SetCommandHandler(ID_EXTRAS_FONDS, [] { CFondsDlg().DoModal(); });
+    SetCommandHandler(ID_EXTRAS_PROGRESSIONSSTAFFELN, [] { CProgressionsstaffelnDlg().DoModal(); });
+}
