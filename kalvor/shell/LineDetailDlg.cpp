@@ -70,6 +70,31 @@ void CLineDetailDlg::OnLeaveChange(QWidget* edit, std::function<void()> change)
     OnLeave(edit, [this, change = std::move(change)] { Change(change); });
 }
 
+void CLineDetailDlg::AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
+                                std::function<void()> onNein)
+{
+    OnClickChange(ja, [&bJa, &bNein] {
+        bJa = 1;
+        bNein = 0;
+    });
+    OnClickChange(nein, [&bJa, &bNein, onNein = std::move(onNein)] {
+        bJa = 0;
+        bNein = 1;
+        if (onNein)
+            onNein();
+    });
+}
+
+void CLineDetailDlg::AnswersJa(QLineEdit* detail, int& bJa, int& bNein)
+{
+    OnLeaveChange(detail, [detail, &bJa, &bNein] {
+        if (!detail->text().trimmed().isEmpty()) {
+            bJa = 1;
+            bNein = 0;
+        }
+    });
+}
+
 void CLineDetailDlg::OnInitDialog()
 {
     CheckExists();

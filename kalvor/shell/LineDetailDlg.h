@@ -65,6 +65,15 @@ public:
     void OnClickChange(QAbstractButton* button, std::function<void()> change);
     void OnLeaveChange(QWidget* edit, std::function<void()> change);
 
+    // An answer pair "Ja"/"Nein" (check boxes and their members): a click on one sets it and clears the
+    // other, a second click leaves it set. onNein runs after "Nein" is set and empties what only "Ja"
+    // makes sense with (texts "", dates NoLineDate(), counts "0"): all of it is stored as such.
+    void AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
+                    std::function<void()> onNein = {});
+    // Leaving a detail of the "Ja" answer with something typed in it answers "Ja" (passing through an
+    // empty field answers nothing).
+    void AnswersJa(QLineEdit* detail, int& bJa, int& bNein);
+
     QPushButton* LoeschenButton() const { return m_loeschen; }
     QPushButton* OkButton() const { return m_ok; }
 

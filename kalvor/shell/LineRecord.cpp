@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <set>
 
 namespace {
@@ -40,13 +39,6 @@ ELineKind StoredKind(ELineField kind)
 std::string Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
-}
-
-COleDateTime NullDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
 }
 
 } // namespace
@@ -227,7 +219,7 @@ void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
         break;
     case ELineField::Date:
     case ELineField::Time:
-        *static_cast<COleDateTime*>(field.member) = value.null ? NullDate() : value.date;
+        *static_cast<COleDateTime*>(field.member) = value.null ? NoLineDate() : value.date;
         break;
     }
 }

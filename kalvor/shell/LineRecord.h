@@ -26,7 +26,19 @@
 //   Date     COleDateTime (CDateField)                   a date; a null date (status null) <-> NULL
 //   Time     COleDateTime (QLineEdit "hh:mm:ss")         the time of day; null <-> NULL
 // No date is invented: a NULL date reads as a null date and stays NULL unless the user enters one. A
-// window that defaults a new row's date (the day of the act) does it in its new-row hook.
+// window that defaults a new row's date (the day of the act) does it in its new-row hook; a handler that
+// clears a date (a "Nein" that empties its details) sets it to NoLineDate(), which is stored as NULL,
+// never to a fixed early date. Every emptied field is stored as NULL, so a cleared column stays cleared.
+//
+// A panel (a QWidget embedded in another dialog) derives from QWidget and CLineRecord and runs the steps
+// itself: CheckExists(); IsNewRow() ? its defaults : LoadLine(); show with a CDataExchange(this, false)
+// over ExchangeFields(); take it back quietly (CDataExchange(this, true, true)); RememberShown(). To save,
+// it takes its controls (stop when dx.Failed(): the message is shown, nothing may be written) and calls
+// SaveRow(), or, inside its dialog's CDbAction, InsertLine()/UpdateLine() so that dialog and panel are
+// stored together (an action opened inside another joins it).
+//
+// A window that writes further rows with its own (a delete of dependent rows, a sub-row) opens one
+// CDbAction around all of them; the frame's own action joins it.
 //
 // Steps
 //   CheckExists  the existence check by iVtId; of several rows the one read last (the newest) counts. A
@@ -63,6 +75,14 @@ class QLineEdit;
 class QWidget;
 
 enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
+
+// A date or time that holds none (status null): stored as NULL, shown empty.
+inline COleDateTime NoLineDate()
+{
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    return none;
+}
 
 // One column the window keeps (see above). member points into the window; control may be null (the
 // window exchanges it itself, or it has no control).
