@@ -103,8 +103,8 @@ void CLineDetailDlg::OnInitDialog()
     else
         LoadLine();
     AfterLoad();
-    m_loeschen->setEnabled(!IsNewRow() && !CheckFailed());
-    m_ok->setEnabled(!CheckFailed());
+    m_loeschen->setEnabled(!IsNewRow() && CanSave());
+    m_ok->setEnabled(CanSave());
     m_kundennr->setEnabled(false);
     m_versnummer->setEnabled(false);
     UpdateData(false);
@@ -116,10 +116,12 @@ void CLineDetailDlg::OnInitDialog()
 
 void CLineDetailDlg::OnOK()
 {
-    if (CheckFailed() || !UpdateData(true))
+    if (!CanSave() || !UpdateData(true))
         return;
     if (SaveRow())
         accept();
+    else
+        m_loeschen->setEnabled(!IsNewRow());
 }
 
 void CLineDetailDlg::OnLoeschen()

@@ -55,6 +55,8 @@
 //                that changed since RememberShown, a group without a change sends nothing; after an
 //                insert every field is written). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
+//                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
+//                the state turns new: the next save stores the row again with every field.
 //   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
 // The Insert/Update/Load/Delete hooks are virtual so that a window names them after its table
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
@@ -176,9 +178,12 @@ public:
     const char* TableName() const { return m_service.Table().table; }
     CLineFields& Fields() { return m_fields; }
 
-    // The existence check (see above): sets key and state. False when the read failed (shown).
+    // The existence check (see above): sets key and state. False when the read failed (shown). A contract
+    // that is not stored (m_nVtId below 1) has no row and must not get one: CanSave() is false.
     bool CheckExists();
     bool CheckFailed() const { return m_bCheckFailed; }
+    // Whether a save may run: the existence check read its table, and the contract is stored.
+    bool CanSave() const { return !m_bCheckFailed && m_nVtId > 0; }
     // The grouped load of every field of the table; the stored numbers with group 1.
     void LoadGroups();
     // Everything the window shows now counts as stored (call after showing the loaded row).
@@ -222,4 +227,5 @@ private:
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;
+    bool m_bRowGone = false; // the last update found no row
 };
