@@ -192,12 +192,11 @@ double KfzGesamtbeitrag(const SKfzVertrag& v)
     return v.Beitrag4 + v.Beitrag3 + v.Beitrag1 + v.Beitrag2;
 }
 
-void ApplyKfzHandler(SKfzVertrag& v, EKfzHandler handler)
+bool ApplyKfzHandler(SKfzVertrag& v, EKfzHandler handler)
 {
     const double before[] = {v.Beitrag1, v.Beitrag2, v.Beitrag3, v.Beitrag4};
     Apply(v, handler);
     const bool premiumChanged =
         before[0] != v.Beitrag1 || before[1] != v.Beitrag2 || before[2] != v.Beitrag3 || before[3] != v.Beitrag4;
-    if (premiumChanged || RecomputesAlways(handler))
-        v.Gesamtbeitrag = KfzGesamtbeitrag(v);
+    return premiumChanged || RecomputesAlways(handler);
 }

@@ -6,7 +6,7 @@
 //
 // The total follows the premiums: a handler that changes one of the four premiums, or that decides a
 // cover by its premium, recomputes it; a total the user typed stands until then.
-#include "kalvor/data/KfzVertragValues.h"
+#include "kalvor/contracts/KfzVertrag.h"
 
 enum class EKfzHandler {
     // Clicks; a box's value is the one the click left it with.
@@ -41,5 +41,6 @@ enum class EKfzHandler {
 // Beitrag4 + Beitrag3 + Beitrag1 + Beitrag2, added in this order and not rounded.
 double KfzGesamtbeitrag(const SKfzVertrag& v);
 
-// Applies the handler to the values and, when it recomputes the total, sets Gesamtbeitrag.
-void ApplyKfzHandler(SKfzVertrag& v, EKfzHandler handler);
+// Applies the handler to the values. True when the total must follow (the window's total may have
+// been typed over, so it is not among the values).
+bool ApplyKfzHandler(SKfzVertrag& v, EKfzHandler handler);
