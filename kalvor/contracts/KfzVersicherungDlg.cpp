@@ -75,9 +75,12 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
         Fields().InInsert();
         tarifGrid->addWidget(box, at / 4, at % 4);
         ++at;
+        // Private and trade use exclude each other; the other features have no handler.
+        if (feature.member == &m_v.Privat)
+            OnClickChange(box, [this] { Handle(EKfzHandler::Privat); });
+        else if (feature.member == &m_v.Gewerblich)
+            OnClickChange(box, [this] { Handle(EKfzHandler::Gewerblich); });
     }
-    OnClickChange(findChild<QCheckBox*>("Privat"), [this] { Handle(EKfzHandler::Privat); });
-    OnClickChange(findChild<QCheckBox*>("Gewerblich"), [this] { Handle(EKfzHandler::Gewerblich); });
 
     QGroupBox* einstufung = NewGroup(this, QStringLiteral("Vertragseinstufung"));
     auto* einstufungLayout = new QVBoxLayout(einstufung);
@@ -394,6 +397,8 @@ short CKfzVersicherungDlg::DeleteKfzVertrag()
 
 void CKfzVersicherungDlg::AfterLoad()
 {
+    // Without a sure answer whether the row exists, nothing may be saved: not for the vehicle data either.
+    m_fahrzeugdaten->setEnabled(!CheckFailed());
     m_shownFschein = m_v.Fschein;
     m_shownVerbleibSeit = m_v.Verbleib_seit;
     m_shownBeitragBis = m_v.Beitrag_bis;

@@ -44,36 +44,33 @@ protected:
     double Amount(int vtId, const std::string& column) { return std::stod(Stored(vtId, column)); }
 
     // Runs the motor dialog of the contract through the line registry, as the editor does, with act
-    // working in it while it is open; a dialog that act leaves open is cancelled. What the editor reads
-    // back.
+    // working in it while it is open. What the editor reads back.
     SLineDetailsRequest Run(int vtId, const std::function<void(QWidget*)>& act, double premium = 99.0)
     {
         SLineDetailsRequest request{.lineCode = 1, .vtId = vtId, .kundennr = "K-1", .versnummer = "KFZ-1",
                                     .premium = premium};
-        kvtest::WhenModal(
-            [&](QWidget* dialog) {
-                Activate(dialog);
-                act(dialog);
-                if (dialog->isVisible())
-                    Click(dialog, "cancel");
-            },
-            "CKfzVersicherungDlg");
+        WhileOpen("CKfzVersicherungDlg", act);
         EXPECT_TRUE(linedialogs::Run(request));
         return request;
     }
     // Opens the vehicle data from the motor dialog; act works in them.
     static void Vehicle(QWidget* motor, const std::function<void(QWidget*)>& act)
     {
+        WhileOpen("CFahrzeugdatenDlg", act);
+        Click(motor, "fahrzeugdaten");
+        Activate(motor);
+    }
+    // Runs act in the dialog of the class once it is open; a dialog that act leaves open is cancelled.
+    static void WhileOpen(const char* className, const std::function<void(QWidget*)>& act)
+    {
         kvtest::WhenModal(
-            [&](QWidget* dialog) {
+            [act](QWidget* dialog) {
                 Activate(dialog);
                 act(dialog);
                 if (dialog->isVisible())
                     Click(dialog, "cancel");
             },
-            "CFahrzeugdatenDlg");
-        Click(motor, "fahrzeugdaten");
-        Activate(motor);
+            className);
     }
 
     static void Activate(QWidget* dialog)
