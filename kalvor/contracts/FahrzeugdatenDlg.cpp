@@ -4,7 +4,6 @@
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
-#include "kalvor/contracts/DateRange.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +81,7 @@ CFahrzeugdatenDlg::CFahrzeugdatenDlg(QWidget* parent)
 
     m_record.Fields()
         .Date("Erstzulassung", m_Erstzulassung, m_erstzulassung)
+        .DateRange(ClearedDate(), COleDateTime::GetCurrentTime())
         .Date("ZulDatum", m_ZulDatum, m_zulDatum)
         .Choice("FahrzArt", m_strFahrzArt, m_fahrzArt)
         .Text("Hersteller", m_strHersteller, hersteller)
@@ -147,7 +147,6 @@ void CFahrzeugdatenDlg::OnInitDialog()
         m_record.m_nVtId = m_nVtId;
         LoadFahrzeugdaten();
     }
-    m_shownErstzulassung = m_Erstzulassung;
     m_shownZulDatum = m_ZulDatum;
     UpdateData(false);
     // What the controls give back now counts as stored: only what the user changes is written.
@@ -202,8 +201,13 @@ void CFahrzeugdatenDlg::DoDataExchange(CDataExchange& dx)
         else if (number < 0 || number > static_cast<qlonglong>(kMaxNumber))
             dx.Fail(edit, RangeMessage(0, kMaxNumber));
     }
-    CheckDateRange(dx, m_erstzulassung, m_Erstzulassung, m_shownErstzulassung, UpToToday(1930, 1, 1));
-    CheckDateRange(dx, m_zulDatum, m_ZulDatum, m_shownZulDatum, UpToToday(2003, 1, 1));
+    // The registration to the policyholder lies in 2003 or later, but "Löschen" stores 01.01.1930 on
+    // purpose: only a date the user changes must lie in the range, or that row could never be saved again.
+    const COleDateTime first(2003, 1, 1, 0, 0, 0);
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    if (dx.Active() && m_ZulDatum.GetStatus() == COleDateTime::valid && !(m_ZulDatum == m_shownZulDatum) &&
+        (m_ZulDatum < first || m_ZulDatum > now))
+        dx.Fail(m_zulDatum, DateRangeMessage(first, now));
 }
 
 void CFahrzeugdatenDlg::OnOK()

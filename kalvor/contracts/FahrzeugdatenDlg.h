@@ -81,6 +81,5 @@ private:
     QLineEdit* m_numbers[4];
     QPushButton* m_ok;
     QPushButton* m_loeschen;
-    COleDateTime m_shownErstzulassung;
-    COleDateTime m_shownZulDatum;
+    COleDateTime m_shownZulDatum; // as loaded
 };

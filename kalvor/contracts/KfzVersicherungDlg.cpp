@@ -92,11 +92,12 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     QCheckBox* kuendVers = Check("KuendVers", QStringLiteral("gekündigt durch Versicherer"), m_v.KuendVers);
     OnClickChange(kuendAntrag, [this] { Handle(EKfzHandler::KuendAntrag); });
     OnClickChange(kuendVers, [this] { Handle(EKfzHandler::KuendVers); });
-    m_fschein = Date("Fschein", m_v.Fschein);
+    CDateField* fschein = Date("Fschein", m_v.Fschein);
+    Fields().DateRange(COleDateTime(1930, 1, 1, 0, 0, 0), COleDateTime::GetCurrentTime());
     QLineEdit* fklasse = Text("FKlasse", m_v.FKlasse, 20);
     QComboBox* zweitfahrzeug = Choice("Zweitfahrzeug", m_v.Zweitfahrzeug,
                                       {QStringLiteral("mit SF 1/2"), QStringLiteral("mit SF 2"), QStringLiteral(" ")});
-    classification.AddColumns({{QStringLiteral("Führerschein seit"), m_fschein},
+    classification.AddColumns({{QStringLiteral("Führerschein seit"), fschein},
                                {QStringLiteral("Führerschein Klasse"), fklasse}});
     classification.AddColumns({{QStringLiteral("Anrechnung als 2. Fahrzeug"), zweitfahrzeug, 2}});
     einstufungLayout->addLayout(classification.Layout());
@@ -151,13 +152,17 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     QComboBox* verbleib = Choice("Verbleib", m_v.Verbleib,
                                  {QStringLiteral("verkauft"), QStringLiteral("abgemeldet"),
                                   QStringLiteral("in Zahlung gegeben"), QStringLiteral(" ")});
-    m_verbleibSeit = Date("Verbleib_seit", m_v.Verbleib_seit);
-    m_beitragBis = Date("Beitrag_bis", m_v.Beitrag_bis);
+    const COleDateTime from2003(2003, 1, 1, 0, 0, 0);
+    const COleDateTime to2100(2100, 1, 1, 0, 0, 0);
+    CDateField* verbleibSeit = Date("Verbleib_seit", m_v.Verbleib_seit);
+    Fields().DateRange(from2003, to2100);
+    CDateField* beitragBis = Date("Beitrag_bis", m_v.Beitrag_bis);
+    Fields().DateRange(from2003, to2100);
     CFormGrid verbleibGrid(einstufung);
     verbleibGrid.AddColumns({{QStringLiteral("Tarif"), tarifList}, {QStringLiteral("Bisheriges Kennzeichen"), kennzAlt}});
     verbleibGrid.AddColumns({{QStringLiteral("Verbleib des KFZ"), verbleib},
-                             {QStringLiteral("Verbleib des KFZ seit"), m_verbleibSeit},
-                             {QStringLiteral("Beitrag bezahlt bis"), m_beitragBis}});
+                             {QStringLiteral("Verbleib des KFZ seit"), verbleibSeit},
+                             {QStringLiteral("Beitrag bezahlt bis"), beitragBis}});
     einstufungLayout->addLayout(verbleibGrid.Layout());
     einstufungLayout->addStretch(1);
 
@@ -399,18 +404,6 @@ void CKfzVersicherungDlg::AfterLoad()
 {
     // Without a sure answer whether the row exists, nothing may be saved: not for the vehicle data either.
     m_fahrzeugdaten->setEnabled(!CheckFailed());
-    m_shownFschein = m_v.Fschein;
-    m_shownVerbleibSeit = m_v.Verbleib_seit;
-    m_shownBeitragBis = m_v.Beitrag_bis;
-}
-
-void CKfzVersicherungDlg::DoDataExchange(CDataExchange& dx)
-{
-    CLineDetailDlg::DoDataExchange(dx);
-    CheckDateRange(dx, m_fschein, m_v.Fschein, m_shownFschein, UpToToday(1930, 1, 1));
-    const SDateRange later{COleDateTime(2003, 1, 1, 0, 0, 0), COleDateTime(2100, 1, 1, 0, 0, 0)};
-    CheckDateRange(dx, m_verbleibSeit, m_v.Verbleib_seit, m_shownVerbleibSeit, later);
-    CheckDateRange(dx, m_beitragBis, m_v.Beitrag_bis, m_shownBeitragBis, later);
 }
 
 void CKfzVersicherungDlg::OnOK()

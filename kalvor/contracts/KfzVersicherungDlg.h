@@ -12,7 +12,6 @@
 // The covers' handlers are KfzVersicherungRules.h; the total follows every handler that changes a
 // premium, and a total typed over stands until then. Object names: the column names of the fields
 // ("Beitrag1", "Vollkasko", "Wegfahrsperre" ...), "fahrzeugdaten" for the button.
-#include "kalvor/contracts/DateRange.h"
 #include "kalvor/contracts/KfzVersicherungRules.h"
 #include "kalvor/contracts/KfzVertrag.h"
 #include "kalvor/shell/LineDetailDlg.h"
@@ -48,7 +47,6 @@ protected:
     bool UpdateLine() override { return UpdateKfzVertrag(); }
     short DeleteLine() override { return DeleteKfzVertrag(); }
     void AfterLoad() override;
-    void DoDataExchange(CDataExchange& dx) override;
     void OnOK() override;
 
 private:
@@ -65,11 +63,4 @@ private:
     static void NarrowTo(QLineEdit* edit, int characters);
 
     QPushButton* m_fahrzeugdaten = nullptr;
-    CDateField* m_fschein = nullptr;
-    CDateField* m_verbleibSeit = nullptr;
-    CDateField* m_beitragBis = nullptr;
-    // The dates as loaded: only a date the user changes must lie in its range.
-    COleDateTime m_shownFschein;
-    COleDateTime m_shownVerbleibSeit;
-    COleDateTime m_shownBeitragBis;
 };
