@@ -18,6 +18,7 @@
 
 #include <QStringList>
 
+class CDateField;
 class CNumberEdit;
 class QCheckBox;
 class QComboBox;
