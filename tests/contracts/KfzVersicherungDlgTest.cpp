@@ -1,0 +1,407 @@
+// The motor line and its vehicle data on both engines, opened as the contract editor opens them: a new
+// line stored in one save, the handlers' boxes, premiums and total in the window, updates of what
+// changed only (emptied fields NULL), the premium given back, the vehicle data of a new line, both
+// "Löschen", and failures that store nothing and keep the window open.
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/contracts/FahrzeugdatenDlg.h"
+#include "kalvor/contracts/KfzVersicherungDlg.h"
+#include "kalvor/shell/LineDialogs.h"
+
+#include "fixtures/GuiTest.h"
+#include "fixtures/LoggedInTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+class KfzVersicherungDlgTest : public kvtest::LoggedInTest {
+protected:
+    void SetUp() override
+    {
+        LoggedInTest::SetUp();
+        RegisterContractParts();
+    }
+
+    int Contract() { return Vertrag({.kunde = Kunde({.kundennr = "K-1"}), .vertragsnummer = "KFZ-1"}); }
+    int MotorRow(int vtId, const std::string& columns, const std::string& values)
+    {
+        return Insert("KFZ_Vertrag", "KfzId", "iVtId, Kundennr, " + columns, std::to_string(vtId) + ", 'K-1', " + values);
+    }
+    std::string Stored(int vtId, const std::string& columns)
+    {
+        return Row("SELECT " + columns + " FROM KFZ_Vertrag WHERE iVtId = " + std::to_string(vtId));
+    }
+    double Amount(int vtId, const std::string& column) { return std::stod(Stored(vtId, column)); }
+
+    // Runs the motor dialog of the contract through the line registry, as the editor does, with act
+    // working in it while it is open. What the editor reads back.
+    SLineDetailsRequest Run(int vtId, const std::function<void(QWidget*)>& act, double premium = 99.0)
+    {
+        SLineDetailsRequest request{.lineCode = 1, .vtId = vtId, .kundennr = "K-1", .versnummer = "KFZ-1",
+                                    .premium = premium};
+        WhileOpen("CKfzVersicherungDlg", act);
+        EXPECT_TRUE(linedialogs::Run(request));
+        return request;
+    }
+    // Opens the vehicle data from the motor dialog; act works in them.
+    static void Vehicle(QWidget* motor, const std::function<void(QWidget*)>& act)
+    {
+        WhileOpen("CFahrzeugdatenDlg", act);
+        Click(motor, "fahrzeugdaten");
+        Activate(motor);
+    }
+    // Runs act in the dialog of the class once it is open; a dialog that act leaves open is cancelled.
+    static void WhileOpen(const char* className, const std::function<void(QWidget*)>& act)
+    {
+        kvtest::WhenModal(
+            [act](QWidget* dialog) {
+                Activate(dialog);
+                act(dialog);
+                if (dialog->isVisible())
+                    Click(dialog, "cancel");
+            },
+            className);
+    }
+
+    static void Activate(QWidget* dialog)
+    {
+        QApplication::setActiveWindow(dialog);
+        QCoreApplication::processEvents();
+    }
+    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
+    static std::string Shown(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
+    static bool Ticked(QWidget* dialog, const char* name)
+    {
+        return kvtest::Child<QAbstractButton>(dialog, name)->isChecked();
+    }
+    // Types into the field and leaves it for the dialog's "OK" button.
+    static void Type(QWidget* dialog, const char* name, const QString& text)
+    {
+        kvtest::ReplaceText(Edit(dialog, name), text);
+        kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
+    // Chooses the entry of the list as a user does.
+    static void Choose(QWidget* dialog, const char* name, const QString& entry)
+    {
+        auto* list = kvtest::Child<QComboBox>(dialog, name);
+        const int index = list->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+};
+
+TEST_P(KfzVersicherungDlgTest, NewLineIsStoredInOneSaveAndShownAgain)
+{
+    const int vtId = Contract();
+    const SLineDetailsRequest back = Run(vtId, [](QWidget* dialog) {
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "99,00");
+        EXPECT_FALSE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
+        Click(dialog, "Privat");
+        Click(dialog, "Garage");
+        Type(dialog, "Vorversicherung", QStringLiteral("Alte Vers. AG / 123'4"));
+        Choose(dialog, "Tarif", QStringLiteral("A-Tarif"));
+        Type(dialog, "KH_akt", "2");
+        Type(dialog, "Beitrag1", "300,10");
+        Click(dialog, "Vollkasko");
+        Type(dialog, "VollkaskoEur", "500");
+        Type(dialog, "Beitrag2", "410,20");
+        Type(dialog, "Beitrag4", "40,30");
+        EXPECT_TRUE(Ticked(dialog, "KH_Plus"));
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "750,60");
+        Click(dialog, "ok");
+    });
+
+    EXPECT_DOUBLE_EQ(back.premium, 750.60);
+    EXPECT_EQ(Count("KFZ_Vertrag"), "1");
+    // Lists without a choice, empty texts and dates never entered are NULL.
+    EXPECT_EQ(Stored(vtId, "Kundennr, Versnummer, Privat, Garage, Gewerblich, Vorversicherung, Tarif, KH_akt, FV_akt, "
+                           "KH_Plus, Vollkasko, Zweitfahrzeug, Verbleib, Wegfahrsperre, FKlasse, Fschein, "
+                           "Verbleib_seit, Beitrag_bis"),
+              "K-1|KFZ-1|1|1|0|Alte Vers. AG / 123'4|A-Tarif|2|<NULL>|1|1|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|"
+              "<NULL>");
+    EXPECT_DOUBLE_EQ(Amount(vtId, "VollkaskoEur"), 500.0);
+    EXPECT_DOUBLE_EQ(Amount(vtId, "Beitrag2"), 410.20);
+    EXPECT_DOUBLE_EQ(Amount(vtId, "Gesamtbeitrag"), 750.60);
+
+    const SLineDetailsRequest again = Run(vtId, [](QWidget* dialog) {
+        EXPECT_TRUE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
+        EXPECT_EQ(Shown(dialog, "Vorversicherung"), "Alte Vers. AG / 123'4");
+        EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "Tarif")->currentText().toStdString(), "A-Tarif");
+        EXPECT_EQ(Shown(dialog, "KH_akt"), "2");
+        EXPECT_EQ(Shown(dialog, "FV_akt"), "");
+        EXPECT_EQ(Shown(dialog, "Fschein"), "");
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "750,60");
+    });
+    EXPECT_DOUBLE_EQ(again.premium, 750.60);
+}
+
+TEST_P(KfzVersicherungDlgTest, HandlersSetBoxesAndPremiumsAndTheTotalFollows)
+{
+    const SLineDetailsRequest back = Run(Contract(), [](QWidget* dialog) {
+        Type(dialog, "Beitrag2", "410,20");
+        EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
+        Type(dialog, "Beitrag3", "0");
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "410,20");
+        // A total typed over stands until a handler changes a premium.
+        Type(dialog, "Gesamtbeitrag", "999");
+        Click(dialog, "Vollsowie");
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "999,00");
+        // "mit 150 EUR SB" after a full-cover premium: partial cover, Beitrag2 0, and the total follows.
+        Click(dialog, "Teilsb150");
+        EXPECT_TRUE(Ticked(dialog, "Teilkasko"));
+        EXPECT_FALSE(Ticked(dialog, "Vollkasko"));
+        EXPECT_EQ(Shown(dialog, "Beitrag2"), "0,00");
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "0,00");
+        // "Ausschluß der SB bei Teilkasko" stays ticked when clicked again.
+        Click(dialog, "VollAusschlussSB");
+        Click(dialog, "VollAusschlussSB");
+        EXPECT_TRUE(Ticked(dialog, "VollAusschlussSB"));
+        EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
+        EXPECT_FALSE(Ticked(dialog, "Teilkasko"));
+        // An immobiliser chosen: full cover.
+        Click(dialog, "Teilkasko");
+        Choose(dialog, "Wegfahrsperre", QStringLiteral("ja - Nachweis beigefügt"));
+        EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
+        EXPECT_FALSE(Ticked(dialog, "Teilkasko"));
+        Type(dialog, "Beitrag1", "100");
+        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "100,00");
+    });
+    // "Abbrechen" gives back the premium as handed over, not the one computed meanwhile.
+    EXPECT_DOUBLE_EQ(back.premium, 99.0);
+    EXPECT_EQ(Count("KFZ_Vertrag"), "0");
+}
+
+TEST_P(KfzVersicherungDlgTest, UpdateWritesWhatChangedAndStoresEmptiedFieldsAsNull)
+{
+    const int vtId = Contract();
+    MotorRow(vtId,
+             "Versnummer, Kennz_alt, Typklasse, SFS_Klasse, Beitragssatz, KH_akt, SFHaftPflicht_akt, Beitrag1, "
+             "Gesamtbeitrag, Fschein, Tarif, Hersteller, KW",
+             "'ALT-1', 'AB-C 1', '15', 'SF 3', 70, 2, '5', 300, 300, '2001-05-06 00:00:00', 'Normaltarif', 'Opel', 55");
+    Run(vtId, [this, vtId](QWidget* dialog) {
+        EXPECT_EQ(Shown(dialog, "versnummer"), "KFZ-1");
+        // Meanwhile another workstation changes the tariff and the vehicle.
+        ASSERT_TRUE(raw.Exec("UPDATE KFZ_Vertrag SET Tarif = 'B-Tarif', Hersteller = 'Fremd' WHERE iVtId = " +
+                             std::to_string(vtId)));
+        Type(dialog, "Kennz_alt", "");
+        Type(dialog, "KH_akt", "");
+        Type(dialog, "SFHaftPflicht_akt", "");
+        // Leaving the liability premium at 0 empties its six details.
+        Type(dialog, "Beitrag1", "0");
+        EXPECT_EQ(Shown(dialog, "Typklasse"), "");
+        Click(dialog, "ok");
+    });
+    EXPECT_EQ(Stored(vtId, "Versnummer, Kennz_alt, KH_akt, SFHaftPflicht_akt, Typklasse, SFS_Klasse, Beitragssatz, "
+                           "Tarif, Hersteller, KW"),
+              "KFZ-1|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|B-Tarif|Fremd|55");
+    EXPECT_EQ(Stored(vtId, "Fschein").substr(0, 10), "2001-05-06");
+    EXPECT_DOUBLE_EQ(Amount(vtId, "Gesamtbeitrag"), 0.0);
+}
+
+TEST_P(KfzVersicherungDlgTest, PremiumGivenBackAfterOkAndCancel)
+{
+    const struct {
+        const char* storedTotal;
+        bool ok;
+        double premium;
+    } cases[] = {
+        {"NULL", false, 99.0}, // no stored total: the premium handed over stands
+        {"NULL", true, 99.0},
+        {"250.5", false, 250.5},
+        {"250.5", true, 250.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.storedTotal) + (c.ok ? " OK" : " Abbrechen"));
+        const int vtId = Contract();
+        MotorRow(vtId, "Beitrag1, Gesamtbeitrag", std::string("250.5, ") + c.storedTotal);
+        const SLineDetailsRequest back = Run(vtId, [&](QWidget* dialog) {
+            Type(dialog, "Beitrag4", "0"); // recomputes: 250.50
+            EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "250,50");
+            if (c.ok)
+                Click(dialog, "ok");
+            else
+                Type(dialog, "Beitrag1", "10");
+        });
+        EXPECT_DOUBLE_EQ(back.premium, c.ok ? 250.5 : c.premium);
+    }
+}
+
+TEST_P(KfzVersicherungDlgTest, VehicleDataOfANewLineAreStored)
+{
+    const int vtId = Contract();
+    Run(vtId, [](QWidget* motor) {
+        Click(motor, "Privat");
+        Vehicle(motor, [](QWidget* vehicle) {
+            EXPECT_EQ(Shown(vehicle, "versnummer"), "KFZ-1");
+            Choose(vehicle, "FahrzArt", QStringLiteral("Kraftrad"));
+            Type(vehicle, "Hersteller", QStringLiteral("Müller's Motorräder"));
+            Type(vehicle, "KW", "85");
+            Type(vehicle, "Erstzulassung", "1.3.2015");
+            Click(vehicle, "ok");
+            EXPECT_FALSE(vehicle->isVisible());
+        });
+        EXPECT_TRUE(kvtest::Child<QPushButton>(motor, "loeschen")->isEnabled());
+        Type(motor, "Beitrag1", "120");
+        Click(motor, "ok");
+    });
+    EXPECT_EQ(Count("KFZ_Vertrag"), "1");
+    EXPECT_EQ(Stored(vtId, "Privat, KH_Plus, FahrzArt, Hersteller, KW, PS, ZulDatum"),
+              "1|1|Kraftrad|Müller's Motorräder|85|<NULL>|<NULL>");
+    EXPECT_EQ(Stored(vtId, "Erstzulassung").substr(0, 10), "2015-03-01");
+
+    Run(vtId, [](QWidget* motor) {
+        Vehicle(motor, [](QWidget* vehicle) {
+            EXPECT_EQ(Shown(vehicle, "Hersteller"), "Müller's Motorräder");
+            EXPECT_EQ(kvtest::Child<QComboBox>(vehicle, "FahrzArt")->currentText().toStdString(), "Kraftrad");
+            EXPECT_EQ(Shown(vehicle, "ZulDatum"), "");
+        });
+    });
+}
+
+TEST_P(KfzVersicherungDlgTest, VehicleLoeschenEmptiesTheVehicleAndKeepsTheMotorColumns)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "Privat, Beitrag1, FahrzArt, Hersteller, IdenNr, KW, Saison, Erstzulassung, ZulDatum",
+             "1, 300, 'Kraftrad', 'VW', 'WVW123', 85, 1, '2015-03-01 00:00:00', '2016-04-02 00:00:00'");
+    Run(vtId, [](QWidget* motor) {
+        Vehicle(motor, [](QWidget* vehicle) {
+            Click(vehicle, "loeschen");
+            EXPECT_FALSE(vehicle->isVisible());
+        });
+    });
+    EXPECT_EQ(Stored(vtId, "Privat, FahrzArt, Hersteller, IdenNr, KW, Saison"), "1|<NULL>|<NULL>|<NULL>|0|0");
+    EXPECT_EQ(Stored(vtId, "Erstzulassung").substr(0, 10), "1930-01-01");
+    EXPECT_EQ(Stored(vtId, "ZulDatum").substr(0, 10), "1930-01-01");
+    EXPECT_DOUBLE_EQ(Amount(vtId, "Beitrag1"), 300.0);
+
+    // The day stored on purpose before the field's range does not block the next save.
+    Run(vtId, [](QWidget* motor) {
+        Vehicle(motor, [](QWidget* vehicle) {
+            Type(vehicle, "Hersteller", "Opel");
+            Click(vehicle, "ok");
+            EXPECT_FALSE(vehicle->isVisible());
+        });
+    });
+    EXPECT_EQ(Stored(vtId, "Hersteller"), "Opel");
+}
+
+TEST_P(KfzVersicherungDlgTest, MotorLoeschenRemovesTheRowWithItsVehicleData)
+{
+    const int vtId = Contract();
+    const int other = Contract();
+    MotorRow(vtId, "Hersteller, KW", "'VW', 85");
+    MotorRow(other, "Hersteller", "'Opel'");
+    Run(vtId, [](QWidget* motor) { Click(motor, "loeschen"); });
+    EXPECT_EQ(Count("KFZ_Vertrag WHERE iVtId = " + std::to_string(vtId)), "0");
+    EXPECT_EQ(Stored(other, "Hersteller"), "Opel");
+}
+
+TEST_P(KfzVersicherungDlgTest, FailedThirdUpdateStatementStoresNothingAndKeepsTheDialogOpen)
+{
+    const int vtId = Contract();
+    const SLineDetailsRequest back = Run(vtId, [this](QWidget* dialog) {
+        // The insert and the first two statements can succeed, the third cannot.
+        ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN Gesamtbeitrag TO Gesamtbeitrag_alt"));
+        Click(dialog, "Privat");
+        Choose(dialog, "Tarif", QStringLiteral("B-Tarif"));
+        Type(dialog, "Beitrag1", "120");
+        Click(dialog, "ok");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Count("KFZ_Vertrag"), "0");
+        EXPECT_EQ(Shown(dialog, "Beitrag1"), "120,00");
+
+        ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN Gesamtbeitrag_alt TO Gesamtbeitrag"));
+        Click(dialog, "ok");
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
+    EXPECT_EQ(Stored(vtId, "Privat, Tarif"), "1|B-Tarif");
+    EXPECT_DOUBLE_EQ(Amount(vtId, "Gesamtbeitrag"), 120.0);
+    EXPECT_DOUBLE_EQ(back.premium, 120.0);
+}
+
+TEST_P(KfzVersicherungDlgTest, FailedThirdLoadGroupIsReportedAsTeil4)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "Privat, Tarif, Beitrag3", "1, 'A-Tarif', 80");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN Beitrag3 TO Beitrag3_alt"));
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Run(vtId, [](QWidget* dialog) {
+        EXPECT_TRUE(Ticked(dialog, "Privat"));
+        EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "Tarif")->currentText().toStdString(), "A-Tarif");
+    });
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: KFZ_Vertrag Teil 4");
+}
+
+TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "KW, PS, Hersteller", "85, 116, 'VW'");
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* message;
+    } vehicleCases[] = {
+        {"KW", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
+        {"ccm", "1.6", "Bitte geben Sie eine ganze Zahl ein."},
+        {"Kilometer_akt", "-100", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
+        {"ZulDatum", "31.12.2002", ""}, // before 1.1.2003: the range message
+    };
+    for (const auto& c : vehicleCases) {
+        SCOPED_TRACE(c.field);
+        Run(vtId, [&](QWidget* motor) {
+            Vehicle(motor, [&](QWidget* vehicle) {
+                Type(vehicle, "Hersteller", "Opel");
+                Type(vehicle, c.field, c.typed);
+                std::string seen;
+                kvtest::AnswerBox(QMessageBox::Ok, &seen);
+                Click(vehicle, "ok");
+                EXPECT_TRUE(vehicle->isVisible());
+                if (*c.message)
+                    EXPECT_EQ(seen, std::string("dataExchangeBox: ") + c.message);
+                else
+                    EXPECT_NE(seen.find("01.01.2003"), std::string::npos) << seen;
+            });
+        });
+    }
+    EXPECT_EQ(Stored(vtId, "KW, PS, ccm, Kilometer_akt, Hersteller, ZulDatum"), "85|116|<NULL>|<NULL>|VW|<NULL>");
+
+    // A failed vehicle update keeps the dialog open with what was typed.
+    Run(vtId, [this](QWidget* motor) {
+        Vehicle(motor, [this](QWidget* vehicle) {
+            ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN IdenNr TO IdenNr_alt"));
+            Type(vehicle, "IdenNr", "WVW999");
+            Click(vehicle, "ok");
+            EXPECT_TRUE(vehicle->isVisible());
+            EXPECT_EQ(Shown(vehicle, "IdenNr"), "WVW999");
+        });
+    });
+
+    // A driving licence in the future is refused by the motor dialog.
+    Run(vtId, [](QWidget* motor) {
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Type(motor, "Fschein", "1.1.2099");
+        Click(motor, "ok");
+        EXPECT_TRUE(motor->isVisible());
+        EXPECT_NE(seen.find("01.01.1930"), std::string::npos) << seen;
+    });
+}
+
+KALVOR_INSTANTIATE_ENGINES(KfzVersicherungDlgTest);
+
+} // namespace
