@@ -26,7 +26,9 @@ CSqlValues& CSqlValues::Int(const char* column, long value)
 
 CSqlValues& CSqlValues::Double(const char* column, double value)
 {
-    return Add(column, DoubleToStr(value).Str());
+    // Stored amounts are whole cents, rounded once by the one rule: "%.2f" alone writes the binary 10.125
+    // as 10.12, Round2 makes it 10.13.
+    return Add(column, DoubleToStr(Round2(value)).Str());
 }
 
 CSqlValues& CSqlValues::Date(const char* column, const COleDateTime* value)
