@@ -491,6 +491,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     CVertragsdatenService service;
     int vtId = -1;
     QString nummer = ToQ(row.vertragsnummer);
+    bool renumbered = false;
     short code = kResultOk;
     unsigned failedText = kTextInsertFailed;
     {
@@ -499,6 +500,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
         // Only the number the editor made up follows the new key; one the user typed stays.
         if (code == kResultOk && nummer == m_strProvisional) {
             nummer = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount + vtId);
+            renumbered = true;
             code = service.SetVertragsnummer(vtId, nummer.toStdString());
             if (code != kResultOk)
                 failedText = kTextUpdateFailed;
@@ -512,10 +514,9 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     }
     m_nVtId = vtId;
     m_nRowState = kRowStateExisting;
-    if (nummer != ToQ(row.vertragsnummer)) {
-        m_nCount += vtId;
+    m_nCount += vtId;
+    if (renumbered)
         m_strProvisional = nummer;
-    }
     m_versnummer->setText(nummer);
     m_loeschen->setEnabled(true);
     return true;
