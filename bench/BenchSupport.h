@@ -43,6 +43,14 @@ inline void Report(const char* kind, const std::string& name, double value)
     std::exit(1);
 }
 
+// The best time of the engine's own command-line client running query on the SQLite file, output discarded:
+// the baseline of a list's figures.
+inline double SqliteClientSeconds(const std::string& file, const std::string& query)
+{
+    const std::string command = "sqlite3 '" + file + "' '" + query + "' > /dev/null";
+    return BestOf([&command] { return std::system(command.c_str()) == 0; });
+}
+
 // The database's error record as one line.
 inline std::string Describe(ISQLDatabase& database)
 {

@@ -120,8 +120,7 @@ int main(int argc, char** argv)
         });
         Report("seconds", "contract_list_5k_refill", ours);
 
-        const std::string command = "sqlite3 '" + db.file + "' '" + kClientQuery + "' > /dev/null";
-        const double client = BestOf([&] { return std::system(command.c_str()) == 0; });
+        const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
         Report("seconds", "contract_list_5k_sqlite3", client);
         Report("ratio", "contract_list_5k_vs_client", ours / client);
         Report("ratio", "contract_list_5k_open_vs_client", opening / client);

@@ -167,8 +167,7 @@ int main(int argc, char** argv)
     });
     Report("seconds", "customer_list_100k_select", select);
 
-    const std::string command = "sqlite3 '" + db.file + "' '" + kClientQuery + "' > /dev/null";
-    const double client = BestOf([&] { return std::system(command.c_str()) == 0; });
+    const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
     Report("seconds", "customer_list_100k_sqlite3", client);
     Report("ratio", "customer_list_100k_vs_client", ours / client);
     Report("ratio", "customer_list_100k_open_vs_client", opening / client);
