@@ -7,6 +7,7 @@
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/contracts/VertraegePage.h"
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/shell/LineDialogs.h"
 
 #include "customers/gui/CustomerWindowFixture.h"
 
@@ -36,6 +37,8 @@ protected:
     void TearDown() override
     {
         // A test that registers line dialogs of its own leaves the program's registrations behind it.
+        for (int lineCode = 1; lineCode <= 9; ++lineCode)
+            linedialogs::Register(lineCode, nullptr);
         RegisterContractParts();
         CustomerWindowTest::TearDown();
     }

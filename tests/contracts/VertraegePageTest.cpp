@@ -3,7 +3,7 @@
 // a new contract, an edit of a double-clicked row, a delete of the chosen row.
 #include "ContractsFixture.h"
 
-#include "gui/MarkPicture.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -114,6 +114,27 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
     ASSERT_EQ(grid->Rows(), 4);
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kNummer).Str(), "#4711#" + S(3 + vtId));
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kJahr).Str(), "80.00");
+}
+
+TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
+{
+    int runs = 0;
+    linedialogs::Register(3, [&runs](SLineDetailsRequest&) { ++runs; });
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    kvtest::WhenModal(
+        [](QWidget* editor) {
+            Set(editor, "versnummer", "H-1");
+            Choose(editor, "sparte", "Privathaftpflichtversicherung");
+            Click(editor, "details");
+            Click(editor, "abbrechen");
+        },
+        "CVersicherungsvertragDlg");
+    PageButton("neu")->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"H-1|Privathaftpflichtversicherung|" +
+                                                    DateToStr(COleDateTime::GetCurrentTime()).Str() +
+                                                    "|01.01.2100|0.00|0.00|"});
 }
 
 TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
