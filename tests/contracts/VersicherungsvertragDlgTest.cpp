@@ -5,9 +5,13 @@
 
 #include "gui/QtText.h"
 #include "kalvor/shell/LineDialogs.h"
+#include "kalvor/shell/Trace.h"
 #include "platform/TextFormat.h"
 
 #include <QLabel>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -102,6 +106,30 @@ TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAn
     Choose(editor.get(), "sparte", "Hausratversicherung");
     Click(editor.get(), "ok");
     EXPECT_EQ(Vertrag(editor->m_nVtId, "Vertragsnummer"), "VS-123/45");
+}
+
+TEST_P(VersicherungsvertragDlgTest, TheTraceGetsTheStatementListsOfInsertAndUpdate)
+{
+    linedialogs::Register(2, [](SLineDetailsRequest&) {});
+    g_bTrace = true;
+    const CString file = OpenTraceFile();
+    ASSERT_FALSE(file.IsEmpty());
+    OpenEditor(-1);
+    Set(editor.get(), "versnummer", "V-1");
+    Set(editor.get(), "beginn", "");
+    Choose(editor.get(), "sparte", "Hausratversicherung");
+    Click(editor.get(), "details");
+    Set(editor.get(), "bemerkung", "O'Neill");
+    Click(editor.get(), "ok");
+    CloseTraceFile();
+    g_bTrace = false;
+
+    std::ostringstream text;
+    text << std::ifstream(file.Str()).rdbuf();
+    const std::string insert = "Versicherungsvertrag: NewData vor InsertRecordset strFields = ";
+    EXPECT_EQ(text.str(), insert + "KdId, iSpId, Vertragsnummer, Beginn, Ende\n" + insert + S(kdId) + ", " +
+                              S(Produkt("Hausratversicherung")) + ", 'V-1', NULL, '01.01.2100'\n" +
+                              "Versicherungsvertrag: EditData vor EditRecordset strFields = Bemerkung='O''Neill'\n");
 }
 
 TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedFieldsAsNull)
