@@ -234,6 +234,8 @@ void CVersicherungsvertragDlg::OnInitDialog()
         m_nRowState = kRowStateNew;
         m_strProvisional = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount);
         m_versnummer->setText(m_strProvisional);
+        for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
+            edit->setText(NumberText(0));
         m_beginn->SetDate(COleDateTime::GetCurrentTime());
         m_ende->SetDate(kLastDay);
         m_loeschen->setEnabled(false);
