@@ -18,6 +18,8 @@
 
 #include "fixtures/TestDatabase.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -33,48 +35,19 @@
 
 namespace {
 
+using bench::BestOf;
+using bench::Describe;
+using bench::Fail;
+using bench::Report;
+
 constexpr int kCustomers = 100000;
 constexpr int kMillion = 1000000;
-constexpr int kRuns = 3;
 constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The rows the list shows, as the client selects them.
 constexpr const char* kClientQuery =
     "SELECT Kunden.KdId, Persadr.Vorname, Persadr.Nachname FROM Kunden INNER JOIN Persadr ON Kunden.pid = "
     "Persadr.pid WHERE Kunden.pid > 0 ORDER BY Kunden.KdId";
-
-double BestOf(const std::function<bool()>& run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "run failed\n");
-            std::exit(1);
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
-void Report(const char* kind, const std::string& name, double value)
-{
-    std::printf("%s %s %.3f\n", kind, name.c_str(), value);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void Fail(const std::string& what)
-{
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::exit(1);
-}
-
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
 
 // The prepared database with one user (person 1) and the customers with their persons, made by the
 // engine itself.
@@ -194,8 +167,7 @@ int main(int argc, char** argv)
     });
     Report("seconds", "customer_list_100k_select", select);
 
-    const std::string command = "sqlite3 '" + db.file + "' '" + kClientQuery + "' > /dev/null";
-    const double client = BestOf([&] { return std::system(command.c_str()) == 0; });
+    const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
     Report("seconds", "customer_list_100k_sqlite3", client);
     Report("ratio", "customer_list_100k_vs_client", ours / client);
     Report("ratio", "customer_list_100k_open_vs_client", opening / client);

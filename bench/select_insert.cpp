@@ -8,6 +8,8 @@
 
 #include "fixtures/TestDatabase.h"
 
+#include "BenchSupport.h"
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -22,29 +24,16 @@
 
 namespace {
 
+using bench::BestOf;
+using bench::Report;
+
 constexpr int kSelectRows = 100000;
 constexpr int kInsertRows = 10000;
-constexpr int kRuns = 3;
 
 const char* kCreate =
     "CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Nummer INTEGER, Menge INTEGER, Stufe SMALLINT, Betrag DOUBLE "
     "PRECISION, Anteil DOUBLE PRECISION, Name VARCHAR(40), Ort VARCHAR(40), Notiz VARCHAR(80), Datum TIMESTAMP)";
 const char* kColumns = "Id, Nummer, Menge, Stufe, Betrag, Anteil, Name, Ort, Notiz, Datum";
-
-double BestOf(const std::function<bool()>& run)
-{
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!run()) {
-            std::fprintf(stderr, "run failed\n");
-            std::exit(1);
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
 
 bool Shell(const std::string& command)
 {
@@ -63,12 +52,6 @@ std::string Values(int i)
                   "%d, %d, %d, %d, %.2f, %.4f, 'Müller %d', 'Köln', 'O''Brien & Söhne %d', '2026-12-31 10:00:00'", i,
                   1000 + i, i % 97, i % 7, i * 1.25, i / 3.0, i, i);
     return text;
-}
-
-void Report(const char* kind, const std::string& name, double value)
-{
-    std::printf("%s %s %.3f\n", kind, name.c_str(), value);
-    std::fflush(stdout);
 }
 
 bool Connect(CSQLDatabase& database, const kvtest::TestDatabase& db)

@@ -3,10 +3,15 @@
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/contracts/RechtsschutzversicherungDlg.h"
 #include "kalvor/contracts/SchutzbriefDlg.h"
+#include "kalvor/contracts/VertraegePage.h"
 #include "kalvor/shell/LineDialogs.h"
+#include "kalvor/shell/WindowRegistry.h"
+
+#include <memory>
 
 void RegisterContractParts()
 {
+    RegisterPage(kVertraegePage, [] { return std::make_unique<CVertraegePage>(); });
     linedialogs::Register(1, RunLineDialog<CKfzVersicherungDlg>);
     linedialogs::Register(4, RunLineDialog<CRechtsschutzversicherungDlg>);
     linedialogs::Register(6, RunLineDialog<CSchutzbriefDlg>);

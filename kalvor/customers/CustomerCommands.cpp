@@ -6,19 +6,12 @@
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundennummerDlg.h"
 #include "kalvor/customers/TelefonbuchDlg.h"
-#include "kalvor/customers/VertragslistePage.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
 
-void RegisterCustomerPages()
-{
-    RegisterPage(kVertraegePage, [] { return std::make_unique<CVertragslistePage>(); });
-}
-
 void RegisterCustomerParts()
 {
-    RegisterCustomerPages();
     // Extras - Kundennummer: the counter of the customer numbers.
     SetCommandHandler(ID_EXTRAS_KUNDENNUMMER, [] {
         CKundennummerDlg dlg;

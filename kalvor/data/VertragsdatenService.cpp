@@ -1,5 +1,8 @@
 #include "kalvor/data/VertragsdatenService.h"
 
+#include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/SqlValues.h"
+
 #include "dblib/SqlText.h"
 
 #include <map>
@@ -63,4 +66,204 @@ short CVertragsdatenService::ListVertraege(int kdId, std::vector<SVertragZeile>*
         if (const auto name = names.find(insurers[i]); name != names.end())
             (*list)[i].gesellschaft = name->second;
     return code;
+}
+
+namespace {
+
+std::string WhereVtId(int vtId)
+{
+    return "VtId=" + std::to_string(vtId);
+}
+
+// Product and insurer joined in, so that a list of thousands of contracts is one read.
+constexpr const char* kListFrom =
+    "Vertragsdaten LEFT JOIN Produkte ON Vertragsdaten.iSpId = Produkte.iSpId AND Vertragsdaten.iSpId > 0 "
+    "LEFT JOIN Firmen ON Vertragsdaten.FiD = Firmen.FId AND Vertragsdaten.FiD > 0";
+constexpr const char* kListColumns =
+    "Vertragsdaten.VtId, Vertragsdaten.Vertragsnummer, Vertragsdaten.Beginn, Vertragsdaten.Ende, "
+    "Vertragsdaten.Brutto, Vertragsdaten.Zahlungsart, Produkte.Produkt, Firmen.Firma1, Firmen.Firma2";
+
+bool SameDate(const COleDateTime& a, const COleDateTime& b)
+{
+    const bool aValid = a.GetStatus() == COleDateTime::valid;
+    const bool bValid = b.GetStatus() == COleDateTime::valid;
+    return aValid == bValid && (!aValid || a == b);
+}
+
+} // namespace
+
+short CVertragsdatenService::ReadZeilen(const std::string& where, std::vector<SVertragslistenZeile>& list)
+{
+    list.clear();
+    CResultset rows;
+    const short code = m_db.Select(kListFrom, kListColumns, where, "Vertragsdaten.Vertragsnummer ASC", &rows);
+    if (code != kResultOk)
+        return code;
+    const COleDateTime none = SVertrag::NullDate();
+    // By position: the joined tables' columns need no names of their own.
+    while (m_db.MoveNext(&rows)) {
+        SVertragslistenZeile line;
+        line.vtId = m_db.GetInt(&rows, 1, 0);
+        line.vertragsnummer = m_db.GetString(&rows, 2, "");
+        line.beginn = m_db.GetDateTime(&rows, 3, none);
+        line.ende = m_db.GetDateTime(&rows, 4, none);
+        line.brutto = m_db.GetDouble(&rows, 5, 0.0);
+        line.zahlungsart = m_db.GetString(&rows, 6, "");
+        line.produkt = m_db.GetString(&rows, 7, "");
+        line.firma1 = m_db.GetString(&rows, 8, "");
+        line.firma2 = m_db.GetString(&rows, 9, "");
+        list.push_back(std::move(line));
+    }
+    return code;
+}
+
+short CVertragsdatenService::ListZeilen(int kdId, std::vector<SVertragslistenZeile>& rows)
+{
+    return ReadZeilen("Vertragsdaten.KdId=" + std::to_string(kdId), rows);
+}
+
+short CVertragsdatenService::LoadZeile(int vtId, SVertragslistenZeile& row, bool* found)
+{
+    *found = false;
+    std::vector<SVertragslistenZeile> rows;
+    const short code = ReadZeilen("Vertragsdaten.VtId=" + std::to_string(vtId), rows);
+    if (code == kResultOk && !rows.empty()) {
+        row = rows.back();
+        *found = true;
+    }
+    return code;
+}
+
+short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
+{
+    *found = false;
+    CResultset rows;
+    const short code = m_db.Select("Vertragsdaten",
+                                   "KdId,VStId,Steuer,Ratenzahlungszuschlag,Zahlungsweise,Zahlungsart,Bemerkung,Beginn,"
+                                   "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2",
+                                   WhereVtId(vtId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    const COleDateTime none = SVertrag::NullDate();
+    while (m_db.MoveNext(&rows)) {
+        row.kdId = m_db.GetInt(&rows, "KdId", 0);
+        row.vStId = m_db.GetInt(&rows, "VStId", 0);
+        row.steuer = m_db.GetInt(&rows, "Steuer", 0);
+        row.ratenzahlungszuschlag = m_db.GetString(&rows, "Ratenzahlungszuschlag", "");
+        row.zahlungsweise = m_db.GetString(&rows, "Zahlungsweise", "");
+        row.zahlungsart = m_db.GetString(&rows, "Zahlungsart", "");
+        row.bemerkung = m_db.GetString(&rows, "Bemerkung", "");
+        row.beginn = m_db.GetDateTime(&rows, "Beginn", none);
+        row.ende = m_db.GetDateTime(&rows, "Ende", none);
+        row.versicherungsbeitrag = m_db.GetDouble(&rows, "Versicherungsbeitrag", 0.0);
+        row.iSpId = m_db.GetInt(&rows, "iSpId", 0);
+        row.fiD = m_db.GetInt(&rows, "FiD", 0);
+        row.vertragsnummer = m_db.GetString(&rows, "Vertragsnummer", "");
+        row.brutto = m_db.GetDouble(&rows, "Brutto", 0.0);
+        row.nachlass1 = m_db.GetDouble(&rows, "Nachlass1", 0.0);
+        row.nachlass2 = m_db.GetDouble(&rows, "Nachlass2", 0.0);
+        *found = true;
+    }
+    return code;
+}
+
+short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const StatementTrace& trace)
+{
+    CSqlValues values;
+    if (row.kdId > 0)
+        values.Int("KdId", row.kdId);
+    if (row.vStId > 0)
+        values.Int("VStId", row.vStId);
+    if (row.fiD > 0)
+        values.Int("FiD", row.fiD);
+    if (row.versicherungsbeitrag > 0)
+        values.Double("Versicherungsbeitrag", row.versicherungsbeitrag);
+    if (row.brutto > 0)
+        values.Double("Brutto", row.brutto);
+    if (row.iSpId > 0)
+        values.Int("iSpId", row.iSpId);
+    for (const auto& [column, text] : {std::pair{"Zahlungsart", &row.zahlungsart},
+                                       std::pair{"Zahlungsweise", &row.zahlungsweise},
+                                       std::pair{"Ratenzahlungszuschlag", &row.ratenzahlungszuschlag}})
+        if (!text->empty())
+            values.Text(column, *text);
+    if (row.steuer != 0)
+        values.Int("Steuer", row.steuer);
+    if (row.nachlass1 != 0)
+        values.Double("Nachlass1", row.nachlass1);
+    if (row.nachlass2 != 0)
+        values.Double("Nachlass2", row.nachlass2);
+    if (!row.bemerkung.empty())
+        values.Text("Bemerkung", row.bemerkung);
+    values.Text("Vertragsnummer", row.vertragsnummer);
+    values.Date("Beginn", &row.beginn);
+    values.Date("Ende", &row.ende);
+    if (trace)
+        trace(values.ColumnList(), values.ValueList());
+    long newId = -1;
+    const short code = m_db.InsertGetId("Vertragsdaten", values.ColumnList(), values.ValueList(), &newId);
+    if (code == kResultOk)
+        *vtId = static_cast<int>(newId);
+    return code;
+}
+
+short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace)
+{
+    CSqlValues values;
+    const long kdId = loaded.kdId, vStId = loaded.vStId, fiD = loaded.fiD, steuer = loaded.steuer;
+    values.Int("KdId", now.kdId, &kdId).Int("VStId", now.vStId, &vStId).Int("FiD", now.fiD, &fiD);
+    values.Double("Versicherungsbeitrag", now.versicherungsbeitrag, &loaded.versicherungsbeitrag);
+    values.Double("Brutto", now.brutto, &loaded.brutto);
+    if (now.iSpId > 0) {
+        const long iSpId = loaded.iSpId;
+        values.Int("iSpId", now.iSpId, &iSpId);
+    }
+    values.Text("Zahlungsart", now.zahlungsart, &loaded.zahlungsart);
+    values.Text("Zahlungsweise", now.zahlungsweise, &loaded.zahlungsweise);
+    values.Text("Ratenzahlungszuschlag", now.ratenzahlungszuschlag, &loaded.ratenzahlungszuschlag);
+    values.Int("Steuer", now.steuer, &steuer);
+    values.Double("Nachlass1", now.nachlass1, &loaded.nachlass1);
+    values.Double("Nachlass2", now.nachlass2, &loaded.nachlass2);
+    values.Text("Bemerkung", now.bemerkung, &loaded.bemerkung);
+    values.Text("Vertragsnummer", now.vertragsnummer, &loaded.vertragsnummer);
+    if (!SameDate(now.beginn, loaded.beginn))
+        values.Date("Beginn", &now.beginn);
+    if (!SameDate(now.ende, loaded.ende))
+        values.Date("Ende", &now.ende);
+    if (values.Empty())
+        return kResultOk;
+    if (trace)
+        trace(values.SetList(), CString());
+    return m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId)));
+}
+
+short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& number)
+{
+    CSqlValues values;
+    values.Text("Vertragsnummer", number);
+    return m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId)));
+}
+
+short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
+{
+    CDbAction action(m_db);
+    const std::string lineRows = "iVtId=" + std::to_string(vtId);
+    for (const SContractLineTable& line : kContractLineTables) {
+        const short code = m_db.Delete(line.table, CString(lineRows));
+        if (!DoneOrNoRow(code)) {
+            if (failedTable)
+                *failedTable = line.table;
+            return code;
+        }
+    }
+    const short code = m_db.Delete("Vertragsdaten", CString(WhereVtId(vtId)));
+    if (!DoneOrNoRow(code)) {
+        if (failedTable)
+            *failedTable = "Vertragsdaten";
+        return code;
+    }
+    const short committed = action.Commit();
+    if (committed != kResultOk && failedTable)
+        *failedTable = "Vertragsdaten";
+    return committed;
 }

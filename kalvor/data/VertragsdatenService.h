@@ -9,6 +9,7 @@
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,48 @@ struct SVertragZeile {
     std::string zahlungsweise{};
 };
 
+// One row of the contract list page: the contract with its product's name and its insurer's names,
+// read in one joined select.
+struct SVertragslistenZeile {
+    int vtId = 0;
+    std::string vertragsnummer{};
+    std::string produkt{};  // "" without a product
+    std::string firma1{};   // "" without an insurer
+    std::string firma2{};
+    std::string zahlungsart{};
+    COleDateTime beginn{};  // null when NULL
+    COleDateTime ende{};
+    double brutto = 0.0;    // 0 when NULL
+};
+
+// A contract as the contract editor edits it. Empty texts are stored as NULL, and a date whose status is
+// not valid as NULL; NULL reads back as "", 0 and a null date.
+struct SVertrag {
+    int kdId = 0;
+    int vStId = 0; // status (VStati); 0: none
+    int fiD = 0;   // insurer (Firmen); 0: none
+    int iSpId = 0; // product (Produkte); 0: none
+    std::string vertragsnummer{};
+    double versicherungsbeitrag = 0.0; // net premium per payment
+    double brutto = 0.0;               // gross premium per payment
+    COleDateTime beginn = NullDate();
+    COleDateTime ende = NullDate();
+    int steuer = 0; // insurance tax, whole percent
+    std::string ratenzahlungszuschlag{};
+    std::string zahlungsweise{};
+    std::string zahlungsart{};
+    std::string bemerkung{};
+    double nachlass1 = 0.0;
+    double nachlass2 = 0.0;
+
+    static COleDateTime NullDate()
+    {
+        COleDateTime none;
+        none.SetStatus(COleDateTime::null);
+        return none;
+    }
+};
+
 class CVertragsdatenService {
 public:
     explicit CVertragsdatenService(CAppDatabase& db = theDatabase);
@@ -34,6 +77,39 @@ public:
     // the names leaves them empty). The contracts' Select's code.
     short ListVertraege(int kdId, std::vector<SVertragZeile>* rows);
 
+    // The contract list: customer kdId's contracts ordered by policy number, with product and insurer.
+    // The Select's code.
+    short ListZeilen(int kdId, std::vector<SVertragslistenZeile>& rows);
+    // The same row of contract vtId alone; *found tells whether it exists.
+    short LoadZeile(int vtId, SVertragslistenZeile& row, bool* found);
+
+    // Contract vtId into row; *found tells whether it exists (row stays untouched when not). The Select's
+    // code.
+    short Load(int vtId, SVertrag& row, bool* found);
+
+    // What the writes hand to a trace before they run: the column list and the value list of an insert,
+    // the set list (and an empty text) of an update.
+    using StatementTrace = std::function<void(const CString& list, const CString& values)>;
+
+    // Inserts a new contract; *vtId is its key after success. A column is written only when it holds
+    // something: the customer above 0, the keys, amounts and percentages other than 0 (premiums above 0),
+    // texts that are not empty; the policy number and the dates always. The wrapper's code.
+    short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
+    // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
+    // loaded or last stored it; the product only when above 0. Nothing is sent when nothing differs (0).
+    // 100 when there is no such row; else the wrapper's code.
+    short Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace = {});
+    // Writes the policy number of contract vtId. The wrapper's code.
+    short SetVertragsnummer(int vtId, const std::string& number);
+
+    // Deletes contract vtId with its rows in every contract line table, whatever its product, in one
+    // transaction: all of them or, after a failure, none (the failure has been shown by the wrappers and
+    // *failedTable names the table, when given). Its commission records stay. 0 when done, also when the
+    // contract was gone already.
+    short Delete(int vtId, std::string* failedTable = nullptr);
+
 private:
+    short ReadZeilen(const std::string& where, std::vector<SVertragslistenZeile>& rows);
+
     CAppDatabase& m_db;
 };

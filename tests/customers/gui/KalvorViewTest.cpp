@@ -3,7 +3,6 @@
 // later visits of the first tab too and when only the number changed.
 #include "customers/gui/CustomerWindowFixture.h"
 
-#include "gui/FlexGrid.h"
 #include "kalvor/customers/CustomerFolder.h"
 
 #include <QMdiArea>
@@ -136,11 +135,6 @@ TEST_P(KalvorViewTest, EditsOnLaterVisitsOfTheFirstTabAreStored)
     CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
     ASSERT_NE(document, nullptr);
     ChooseTab(document, CKundenTabCtrl::kVertraege); // a first visit without an edit
-    auto* contracts = kvtest::Child<CFlexGrid>(document->GetView(), "vertraege");
-    ASSERT_EQ(contracts->Rows(), 2);
-    EXPECT_EQ(contracts->TextMatrix(1, 0).Str() + "|" + contracts->TextMatrix(1, 1).Str() + "|" +
-                  contracts->TextMatrix(1, 4).Str(),
-              "V-1|Allgemeine|12,50");
     ChooseTab(document, CKundenTabCtrl::kKundendaten);
     Type(document, "beruf", "Konditor");
     ChooseTab(document, CKundenTabCtrl::kVertraege);

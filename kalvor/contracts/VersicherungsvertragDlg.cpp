@@ -1,0 +1,625 @@
+#include "kalvor/contracts/VersicherungsvertragDlg.h"
+
+#include "gui/DateField.h"
+#include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
+#include "gui/NumberEdit.h"
+#include "gui/QtText.h"
+#include "gui/RefComboBox.h"
+#include "kalvor/data/FirmenService.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/VStatiService.h"
+#include "kalvor/shell/LineDialogs.h"
+#include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/StringTable.h"
+#include "kalvor/shell/TableErrorBox.h"
+#include "kalvor/shell/Trace.h"
+
+#include "platform/TextFormat.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kCaptionFehler = 61217;
+const char* const kSparteFehlt = "Sie müssen eine Versicherungssparte auswählen oder auf Abbrechen klicken";
+
+// Sorted as the lists sort their texts.
+const char* const kZahlungsarten[] = {"1/1", "1/12", "1/2", "1/4"};
+const char* const kZuschlaege[] = {"0%", "3 %", "5 %"};
+const char* const kZahlungsweisen[] = {"Überweisung", "Lastschrift", "Scheck"};
+
+const COleDateTime kFirstDay(1910, 1, 1, 0, 0, 0);
+const COleDateTime kLastDay(2100, 1, 1, 0, 0, 0);
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+// An amount field's number: empty is 0, a decimal comma is taken as a point. False for anything else.
+bool ReadNumber(const CNumberEdit* edit, double* value)
+{
+    QString text = edit->text().trimmed();
+    if (text.isEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(*value);
+}
+
+// The first entry that begins with the stored text, ignoring case; -1 (no selection) when there is none.
+int EntryBeginningWith(const QComboBox* list, const QString& stored)
+{
+    if (stored.isEmpty())
+        return -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i).startsWith(stored, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+// The entry an editable list's text names: the selected one while its text is shown, else the entry of
+// that text (ignoring case), the empty entry for an empty text; -1 when the text is no entry.
+int NamedEntry(const QComboBox* list)
+{
+    const QString text = list->currentText();
+    if (list->currentIndex() >= 0 && list->itemText(list->currentIndex()) == text)
+        return list->currentIndex();
+    if (text.trimmed().isEmpty())
+        return 0;
+    return list->findText(text.trimmed(), Qt::MatchFixedString);
+}
+
+// A list's text to store: the loaded one while the user left its entry alone, else the chosen entry's.
+std::string ListText(const QComboBox* list, int loadedIndex, const std::string& loaded)
+{
+    const int index = list->currentIndex();
+    if (index == loadedIndex)
+        return loaded;
+    return index < 0 ? std::string() : list->itemText(index).toStdString();
+}
+
+CNumberEdit* NewNumberEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new CNumberEdit(parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+template <std::size_t N>
+QComboBox* NewList(QWidget* parent, const char* name, const char* const (&entries)[N])
+{
+    auto* list = NewCombo<QComboBox>(parent, name);
+    for (const char* entry : entries)
+        list->addItem(ToQ(entry));
+    list->setCurrentIndex(-1);
+    return list;
+}
+
+} // namespace
+
+CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
+    : CKalvorDialog(parent)
+{
+    setObjectName("VersicherungsvertragDlg");
+    setWindowTitle(QStringLiteral("Versicherungsvertrag"));
+
+    m_versnummer = NewEdit(this, "versnummer");
+    m_kundennr = NewEdit(this, "kundennr");
+    m_kundennr->setReadOnly(true);
+    m_status = NewCombo<CRefComboBox>(this, "status");
+    m_gesellschaft = NewCombo<CRefComboBox>(this, "gesellschaft");
+    for (QComboBox* list : {static_cast<QComboBox*>(m_status), static_cast<QComboBox*>(m_gesellschaft)}) {
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+    }
+    m_beginn = new CDateField(this);
+    m_beginn->setObjectName("beginn");
+    m_ende = new CDateField(this);
+    m_ende->setObjectName("ende");
+    m_sparte = NewCombo<QComboBox>(this, "sparte");
+    m_details = NewButton(this, QStringLiteral("Details zeigen"), "details");
+
+    auto* modus = NewGroup(this, QStringLiteral("Zahlungsmodus"), "zahlungsmodus");
+    m_zahlungsart = NewList(modus, "zahlungsart", kZahlungsarten);
+    m_zuschlag = NewList(modus, "zuschlag", kZuschlaege);
+    m_zahlungsweise = NewList(modus, "zahlungsweise", kZahlungsweisen);
+    m_netto = NewNumberEdit(modus, "netto");
+    m_nachlass1 = NewNumberEdit(modus, "nachlass1");
+    m_nachlass2 = NewNumberEdit(modus, "nachlass2");
+    m_steuer = NewNumberEdit(modus, "steuer");
+    m_brutto = NewNumberEdit(modus, "brutto");
+    m_bemerkung = NewEdit(this, "bemerkung");
+
+    CFormGrid top(this);
+    top.AddColumns({{QStringLiteral("Versicherungsnummer"), m_versnummer}, {QStringLiteral("Kundennummer"), m_kundennr}});
+    top.AddColumns({{QStringLiteral("Vertragsstatus"), m_status},
+                    {QStringLiteral("Versicherungsgesellschaft"), m_gesellschaft}});
+    top.AddColumns({{QStringLiteral("Vertragsbeginn"), m_beginn}, {QStringLiteral("Vertragsende"), m_ende}});
+    top.AddColumns({{QStringLiteral("Versicherungssparte"), m_sparte}, {QString(), m_details}});
+    top.SetColumnStretches({1, 1});
+
+    // The lists above the amounts, which read as a formula: net - discount - discount + tax = gross.
+    auto* lists = new QGridLayout;
+    lists->addWidget(NewLabel(modus, QStringLiteral("Zahlungsart"), m_zahlungsart), 0, 0);
+    lists->addWidget(m_zahlungsart, 1, 0);
+    lists->addWidget(new QLabel(QStringLiteral("jährlich"), modus), 1, 1);
+    lists->addWidget(NewLabel(modus, QStringLiteral("Raten-Zuschlag"), m_zuschlag), 0, 2);
+    lists->addWidget(m_zuschlag, 1, 2);
+    lists->addWidget(NewLabel(modus, QStringLiteral("Zahlungsweise"), m_zahlungsweise), 0, 3);
+    lists->addWidget(m_zahlungsweise, 1, 3);
+    auto* formula = new QGridLayout;
+    const struct {
+        const char* caption;
+        CNumberEdit* field;
+        const char* sign;
+    } amounts[] = {{"Beitrag Netto", m_netto, "−"},
+                   {"Nachlass in %", m_nachlass1, "−"},
+                   {"Nachlass in %", m_nachlass2, "+"},
+                   {"Steuer in %", m_steuer, "="},
+                   {"Beitrag Brutto", m_brutto, "EUR"}};
+    int column = 0;
+    for (const auto& amount : amounts) {
+        formula->addWidget(NewLabel(modus, ToQ(amount.caption), amount.field), 0, column);
+        formula->addWidget(amount.field, 1, column++);
+        formula->addWidget(new QLabel(ToQ(amount.sign), modus), 1, column++);
+    }
+    auto* modusLayout = new QVBoxLayout(modus);
+    modusLayout->addLayout(lists);
+    modusLayout->addLayout(formula);
+
+    CFormGrid bottom(this);
+    bottom.AddRow(QStringLiteral("Bemerkung"), m_bemerkung);
+
+    auto* ok = NewButton(this, QStringLiteral("OK"), "ok");
+    auto* abbrechen = NewButton(this, QStringLiteral("Abbrechen"), "abbrechen");
+    m_loeschen = NewButton(this, QStringLiteral("Löschen"), "loeschen");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top.Layout());
+    layout->addWidget(modus);
+    layout->addLayout(bottom.Layout());
+    layout->addLayout(NewButtonRow({ok, abbrechen, nullptr, m_loeschen}));
+
+    connect(ok, &QPushButton::clicked, this, &CVersicherungsvertragDlg::OnOK);
+    connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_loeschen, &QPushButton::clicked, this, &CVersicherungsvertragDlg::DeleteVertrag);
+    connect(m_details, &QPushButton::clicked, this, &CVersicherungsvertragDlg::OnDetailsZeigen);
+    for (CNumberEdit* edit : {m_netto, m_steuer, m_nachlass1, m_nachlass2})
+        connect(edit, &QLineEdit::editingFinished, this, &CVersicherungsvertragDlg::OnBeitragChanged);
+    connect(m_zuschlag, &QComboBox::activated, this, &CVersicherungsvertragDlg::OnBeitragChanged);
+    connect(m_sparte, &QComboBox::currentIndexChanged, this, &CVersicherungsvertragDlg::OnSelchangeSparte);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening and loading
+
+void CVersicherungsvertragDlg::OnInitDialog()
+{
+    m_nCount = 0;
+    FillLists();
+
+    CString kundennr;
+    if (CKundenService().LoadKundennr(m_nKdId, &kundennr) != kResultOk)
+        ShowReadError(this, QStringLiteral("Kunden"));
+    m_strKundennr = ToQ(kundennr);
+    m_kundennr->setText(m_strKundennr);
+
+    // A failed count is not shown: only a made-up policy number depends on it.
+    std::vector<long> contracts;
+    if (CVertragsdatenService().VertraegeOfKunde(m_nKdId, &contracts) == kResultOk)
+        m_nCount = static_cast<int>(contracts.size()) + 1;
+
+    if (m_nVtId > 0) {
+        m_nRowState = kRowStateExisting;
+        LoadVertrag();
+        // The product fixes the line whose rows the contract may have: it is not changed afterwards.
+        m_sparte->setEnabled(false);
+    } else {
+        m_nRowState = kRowStateNew;
+        m_strProvisional = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount);
+        m_versnummer->setText(m_strProvisional);
+        for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
+            edit->setText(NumberText(0));
+        m_beginn->SetDate(COleDateTime::GetCurrentTime());
+        m_ende->SetDate(kLastDay);
+        m_loeschen->setEnabled(false);
+        m_sparte->setEnabled(true);
+        // A new contract starts without a product: the user chooses its line.
+        m_sparte->setCurrentIndex(-1);
+        m_status->setCurrentIndex(0);
+        m_gesellschaft->setCurrentIndex(0);
+        m_loadedStatus = m_loadedFirma = 0;
+    }
+    m_versnummer->setFocus();
+}
+
+void CVersicherungsvertragDlg::FillLists()
+{
+    m_gesellschaft->Clear();
+    std::vector<SFirmenEintrag> insurers;
+    const short firmen = CFirmenService().List(true, insurers);
+    for (const SFirmenEintrag& insurer : insurers)
+        m_gesellschaft->AddEntry(insurer.fid, ToQ(insurer.text));
+    if (firmen != kResultOk)
+        ShowReadError(this, QStringLiteral("Firmen"));
+
+    m_sparte->clear();
+    const short produkte = CProdukteService().List(m_produkte);
+    for (const SProdukt& produkt : m_produkte)
+        m_sparte->addItem(ToQ(produkt.produkt));
+    if (produkte != kResultOk)
+        ShowReadError(this, QStringLiteral("Produkte"));
+
+    m_status->Clear();
+    std::vector<SReferenzEintrag> stati;
+    const short status = CVStatiService().List(stati);
+    for (const SReferenzEintrag& entry : stati)
+        m_status->AddEntry(entry.id, ToQ(entry.text));
+    if (status != kResultOk)
+        ShowReadError(this, QStringLiteral("VStId"));
+}
+
+void CVersicherungsvertragDlg::ClearFields()
+{
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(m_versnummer), static_cast<QLineEdit*>(m_bemerkung)})
+        edit->clear();
+    for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
+        edit->setText(NumberText(0));
+    for (QComboBox* list : {m_zahlungsart, m_zuschlag, m_zahlungsweise, m_sparte})
+        list->setCurrentIndex(-1);
+    m_status->setCurrentIndex(0);
+    m_gesellschaft->setCurrentIndex(0);
+    m_beginn->SetDate(SVertrag::NullDate());
+    m_ende->SetDate(SVertrag::NullDate());
+    m_strProdukt.clear();
+}
+
+void CVersicherungsvertragDlg::LoadVertrag()
+{
+    ClearFields();
+    SVertrag row;
+    bool found = false;
+    if (CVertragsdatenService().Load(m_nVtId, row, &found) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Vertragsdaten"));
+        return;
+    }
+    if (!found)
+        return;
+    m_loaded = row;
+    if (row.vStId > 0)
+        m_status->SelectId(row.vStId);
+    m_steuer->setText(NumberText(row.steuer));
+    m_nachlass1->setText(NumberText(row.nachlass1));
+    m_nachlass2->setText(NumberText(row.nachlass2));
+    m_zuschlag->setCurrentIndex(EntryBeginningWith(m_zuschlag, ToQ(row.ratenzahlungszuschlag)));
+    m_zahlungsart->setCurrentIndex(EntryBeginningWith(m_zahlungsart, ToQ(row.zahlungsart)));
+    m_zahlungsweise->setCurrentIndex(EntryBeginningWith(m_zahlungsweise, ToQ(row.zahlungsweise)));
+    m_bemerkung->setText(ToQ(row.bemerkung));
+    m_beginn->SetDate(row.beginn);
+    m_ende->SetDate(row.ende);
+    for (std::size_t i = 0; i < m_produkte.size(); ++i)
+        if (row.iSpId > 0 && m_produkte[i].iSpId == row.iSpId) {
+            m_sparte->setCurrentIndex(static_cast<int>(i));
+            break;
+        }
+    if (row.fiD > 0)
+        m_gesellschaft->SelectId(row.fiD);
+    m_versnummer->setText(ToQ(row.vertragsnummer));
+    m_netto->setText(NumberText(row.versicherungsbeitrag));
+    m_brutto->setText(NumberText(row.brutto));
+
+    m_loadedStatus = m_status->currentIndex();
+    m_loadedFirma = m_gesellschaft->currentIndex();
+    m_loadedZahlungsart = m_zahlungsart->currentIndex();
+    m_loadedZuschlag = m_zuschlag->currentIndex();
+    m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The premium
+
+void CVersicherungsvertragDlg::CalcBeitrag()
+{
+    double netto = 0, nachlass1 = 0, nachlass2 = 0, steuer = 0;
+    if (!ReadNumber(m_netto, &netto) || !ReadNumber(m_nachlass1, &nachlass1) ||
+        !ReadNumber(m_nachlass2, &nachlass2) || !ReadNumber(m_steuer, &steuer))
+        return;
+    double beitrag = netto;
+    if (m_zuschlag->currentIndex() >= 0) {
+        // The surcharge is the digit its entry begins with: "3 %" is 3 percent.
+        const QString zuschlag = m_zuschlag->currentText();
+        const int percent = !zuschlag.isEmpty() && zuschlag[0].isDigit() ? zuschlag[0].digitValue() : 0;
+        if (percent > 0)
+            beitrag = percent * netto * 0.01 + beitrag;
+    }
+    if (nachlass1 != 0)
+        beitrag = beitrag - beitrag * nachlass1 * 0.01;
+    if (nachlass2 != 0)
+        beitrag = beitrag - beitrag * nachlass2 * 0.01;
+    if (steuer != 0)
+        beitrag = beitrag + beitrag * steuer * 0.01;
+    m_brutto->setText(NumberText(Round2(beitrag)));
+}
+
+void CVersicherungsvertragDlg::OnBeitragChanged()
+{
+    CalcBeitrag();
+}
+
+void CVersicherungsvertragDlg::OnSelchangeSparte()
+{
+    if (m_sparte->currentIndex() >= 0)
+        m_strProdukt = m_sparte->currentText();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Saving
+
+void CVersicherungsvertragDlg::Refuse(QWidget* field, const QString& text)
+{
+    ShowNotice(this, "eingabeBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)), text);
+    field->setFocus();
+}
+
+bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
+{
+    const struct {
+        CNumberEdit* field;
+        double* value;
+        double highest; // 0: no range
+    } amounts[] = {{m_netto, &row->versicherungsbeitrag, 0},
+                   {m_nachlass1, &row->nachlass1, 0},
+                   {m_nachlass2, &row->nachlass2, 0},
+                   {m_brutto, &row->brutto, 9999999}};
+    for (const auto& amount : amounts) {
+        if (!ReadNumber(amount.field, amount.value)) {
+            Refuse(amount.field, QStringLiteral("Bitte geben Sie eine Zahl ein."));
+            return false;
+        }
+        if (amount.highest > 0 && (*amount.value < 0 || *amount.value > amount.highest)) {
+            Refuse(amount.field, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und %1 ein.")
+                                     .arg(NumberText(amount.highest)));
+            return false;
+        }
+    }
+    // Money is stored in cents.
+    row->versicherungsbeitrag = Round2(row->versicherungsbeitrag);
+    row->brutto = Round2(row->brutto);
+
+    double steuer = 0;
+    if (!ReadNumber(m_steuer, &steuer) || steuer < 0 || steuer > 999999) {
+        Refuse(m_steuer, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."));
+        return false;
+    }
+    // The column holds whole percents: a fraction would be rounded or dropped by the database.
+    if (steuer != std::floor(steuer)) {
+        Refuse(m_steuer, QStringLiteral("Die Steuer wird in ganzen Prozent angegeben. Bitte geben Sie eine ganze "
+                                        "Zahl ein."));
+        return false;
+    }
+    row->steuer = static_cast<int>(steuer);
+
+    const struct {
+        CDateField* field;
+        COleDateTime* value;
+        const char* what;
+    } dates[] = {{m_beginn, &row->beginn, "den Vertragsbeginn"}, {m_ende, &row->ende, "das Vertragsende"}};
+    for (const auto& date : dates) {
+        *date.value = date.field->Date();
+        const bool inRange = date.field->IsEmpty() ||
+                             (date.field->IsValid() && !(*date.value < kFirstDay) && !(kLastDay < *date.value));
+        if (!inRange) {
+            Refuse(date.field, QStringLiteral("Bitte geben Sie für %1 ein Datum zwischen dem 01.01.1910 und dem "
+                                              "01.01.2100 ein (TT.MM.JJJJ).")
+                                   .arg(ToQ(date.what)));
+            return false;
+        }
+    }
+
+    const struct {
+        CRefComboBox* list;
+        int loadedIndex;
+        int loadedId;
+        int* id;
+        const char* what;
+    } references[] = {{m_status, m_loadedStatus, m_loaded.vStId, &row->vStId, "Der Vertragsstatus"},
+                      {m_gesellschaft, m_loadedFirma, m_loaded.fiD, &row->fiD, "Die Versicherungsgesellschaft"}};
+    for (const auto& reference : references) {
+        const int entry = NamedEntry(reference.list);
+        if (entry < 0) {
+            Refuse(reference.list, QStringLiteral("%1 „%2“ steht nicht in der Liste. Bitte wählen Sie einen "
+                                                  "Eintrag der Liste.")
+                                       .arg(ToQ(reference.what), reference.list->currentText().trimmed()));
+            return false;
+        }
+        *reference.id = entry == reference.loadedIndex ? reference.loadedId : reference.list->IdAt(entry);
+    }
+
+    row->kdId = m_nKdId;
+    const int sparte = m_sparte->currentIndex();
+    row->iSpId = sparte >= 0 && sparte < static_cast<int>(m_produkte.size()) ? m_produkte[sparte].iSpId : 0;
+    row->zahlungsart = ListText(m_zahlungsart, m_loadedZahlungsart, m_loaded.zahlungsart);
+    row->ratenzahlungszuschlag = ListText(m_zuschlag, m_loadedZuschlag, m_loaded.ratenzahlungszuschlag);
+    row->zahlungsweise = ListText(m_zahlungsweise, m_loadedZahlungsweise, m_loaded.zahlungsweise);
+    row->bemerkung = m_bemerkung->text().toStdString();
+    QString nummer = m_versnummer->text();
+    if (nummer.isEmpty()) {
+        nummer = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount);
+        m_strProvisional = nummer;
+    }
+    row->vertragsnummer = nummer.toStdString();
+    return true;
+}
+
+bool CVersicherungsvertragDlg::SaveVertrag(const SVertrag& row)
+{
+    const bool stored = m_nRowState == kRowStateNew ? InsertVertrag(row) : UpdateVertrag(row);
+    if (stored) {
+        m_bStored = true;
+        m_loaded = row;
+        m_loaded.vertragsnummer = m_versnummer->text().toStdString();
+        m_loadedStatus = m_status->currentIndex();
+        m_loadedFirma = m_gesellschaft->currentIndex();
+        m_loadedZahlungsart = m_zahlungsart->currentIndex();
+        m_loadedZuschlag = m_zuschlag->currentIndex();
+        m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
+    }
+    return stored;
+}
+
+bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
+{
+    const QString prefix = QStringLiteral("Versicherungsvertrag: NewData vor InsertRecordset strFields = ");
+    const auto trace = [&prefix](const CString& columns, const CString& values) {
+        TraceLine(ToCString(prefix) + columns);
+        TraceLine(ToCString(prefix) + values);
+    };
+    CVertragsdatenService service;
+    int vtId = -1;
+    QString nummer = ToQ(row.vertragsnummer);
+    bool renumbered = false;
+    short code = kResultOk;
+    unsigned failedText = kTextInsertFailed;
+    {
+        CDbAction action(theDatabase);
+        code = service.Insert(row, &vtId, trace);
+        // Only the number the editor made up follows the new key; one the user typed stays.
+        if (code == kResultOk && nummer == m_strProvisional) {
+            nummer = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount + vtId);
+            renumbered = true;
+            code = service.SetVertragsnummer(vtId, nummer.toStdString());
+            if (code != kResultOk)
+                failedText = kTextUpdateFailed;
+        }
+        if (code == kResultOk)
+            code = action.Commit();
+    }
+    if (code != kResultOk) {
+        ShowTableError(this, failedText, QStringLiteral("Vertragsdaten"));
+        return false;
+    }
+    m_nVtId = vtId;
+    m_nRowState = kRowStateExisting;
+    m_nCount += vtId;
+    if (renumbered)
+        m_strProvisional = nummer;
+    m_versnummer->setText(nummer);
+    m_loeschen->setEnabled(true);
+    return true;
+}
+
+bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
+{
+    const auto trace = [](const CString& setList, const CString&) {
+        TraceLine(CString("Versicherungsvertrag: EditData vor EditRecordset strFields = ") + setList);
+    };
+    short code = kResultOk;
+    {
+        CDbAction action(theDatabase);
+        code = CVertragsdatenService().Update(m_nVtId, row, m_loaded, trace);
+        if (code == kResultOk)
+            code = action.Commit();
+    }
+    if (code != kResultOk) {
+        ShowTableError(this, kTextUpdateFailed, QStringLiteral("Vertragsdaten"));
+        return false;
+    }
+    m_versnummer->setText(ToQ(row.vertragsnummer));
+    return true;
+}
+
+bool CVersicherungsvertragDlg::ProduktGewaehlt()
+{
+    if (m_sparte->currentIndex() >= 0)
+        return true;
+    ShowNotice(this, "spartenBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)), ToQ(kSparteFehlt));
+    return false;
+}
+
+void CVersicherungsvertragDlg::OnOK()
+{
+    if (m_nVtId == -9) {
+        accept();
+        return;
+    }
+    SVertrag row;
+    if (!ReadFields(&row) || !ProduktGewaehlt())
+        return;
+    if (SaveVertrag(row))
+        accept();
+}
+
+void CVersicherungsvertragDlg::DeleteVertrag()
+{
+    if (m_nRowState != kRowStateExisting || m_nVtId <= 0)
+        return;
+    std::string table;
+    if (CVertragsdatenService().Delete(m_nVtId, &table) != kResultOk) {
+        // Nothing was deleted; the wrappers have said why.
+        ShowTableError(this, kTextDeleteFailed, ToQ(table));
+        return;
+    }
+    m_bStored = true;
+    m_loeschen->setEnabled(false);
+    m_nVtId = -9;
+    accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The line's details
+
+void CVersicherungsvertragDlg::OnDetailsZeigen()
+{
+    SVertrag row;
+    if (!ReadFields(&row) || !ProduktGewaehlt())
+        return;
+    // The line dialog works on the stored contract: without it there is nothing to attach its row to.
+    if (!SaveVertrag(row))
+        return;
+    const SProdukt& produkt = m_produkte[static_cast<std::size_t>(m_sparte->currentIndex())];
+    m_strProdukt = m_sparte->currentText();
+    m_nDtId = produkt.iDtId;
+
+    constexpr int kLeben = 7;
+    if (m_nDtId < 1 || m_nDtId > 9) {
+        ShowNotice(this, "detailBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)),
+                   QStringLiteral("Zu dieser Vertragsart wurde kein Detail zugeordnet"));
+    } else if (!linedialogs::Has(m_nDtId)) {
+        CPlaceholderDlg notice(m_strProdukt, this);
+        notice.setObjectName("CDetailDlg");
+        notice.DoModal();
+    } else {
+        SLineDetailsRequest request;
+        request.lineCode = m_nDtId;
+        request.vtId = m_nVtId;
+        request.kdId = m_nKdId;
+        request.kundennr = m_strKundennr.toStdString();
+        request.versnummer = m_versnummer->text().toStdString();
+        if (m_nDtId == kLeben) {
+            // The life line computes its premium from its own parts.
+            request.premium = 0.0;
+            request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
+        } else {
+            request.premium = row.versicherungsbeitrag;
+        }
+        linedialogs::Run(request);
+        m_netto->setText(NumberText(Round2(request.premium)));
+    }
+    CalcBeitrag();
+}

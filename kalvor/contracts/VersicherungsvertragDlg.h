@@ -1,0 +1,111 @@
+#pragma once
+// CVersicherungsvertragDlg ("Versicherungsvertrag"): one contract of one customer, a row of
+// Vertragsdaten: policy number, status, insurer, begin and end, product (its line of insurance), payment
+// mode, net premium, two discounts, tax and the gross premium computed from them (CalcBeitrag).
+//
+// The caller sets the customer (m_nKdId) and the contract (m_nVtId, -1 for a new one) and runs it. After
+// Accepted m_nVtId is the stored contract, or -9 when the editor deleted it. HasStored tells whether the
+// editor stored something, whichever button closed it ("Details zeigen" saves before the line dialog
+// runs), so that the list can show it.
+//
+// Every save is one transaction. A save that fails (the database wrappers have shown why) or that the
+// editor refuses (a number that is none or out of range, a fraction of a tax percent, a date outside
+// 1.1.1910 to 1.1.2100, a status or insurer that is no entry of its list) stores nothing, and the editor
+// stays open with what was typed. An update writes only what differs from what was loaded or last stored;
+// an empty field is stored as NULL. A list whose loaded entry the user left alone keeps the stored value,
+// also one the list does not offer.
+//
+// Object names: the dialog "VersicherungsvertragDlg"; "versnummer", "kundennr", "status", "gesellschaft",
+// "beginn", "ende", "sparte", "details", "zahlungsart", "zuschlag", "zahlungsweise", "netto",
+// "nachlass1", "nachlass2", "steuer", "brutto", "bemerkung", the buttons "ok", "abbrechen", "loeschen".
+// Message boxes: "spartenBox" (no product), "eingabeBox" (a refused value), "detailBox" (a line without a
+// detail dialog), "tableErrorBox" (a failed read or write); the line without its dialog yet shows the
+// stand-in "CDetailDlg".
+#include "gui/KalvorDialog.h"
+#include "gui/RowState.h"
+#include "kalvor/data/ProdukteService.h"
+#include "kalvor/data/VertragsdatenService.h"
+
+#include <QString>
+
+#include <vector>
+
+class CDateField;
+class CNumberEdit;
+class CRefComboBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CVersicherungsvertragDlg : public CKalvorDialog {
+    Q_OBJECT
+public:
+    explicit CVersicherungsvertragDlg(QWidget* parent = nullptr);
+
+    // Set by the caller before the run; m_nVtId is read after it.
+    int m_nKdId = -1;
+    int m_nVtId = -1;
+
+    int DoModal() { return exec(); }
+    bool HasStored() const { return m_bStored; }
+    int GetRowState() const { return m_nRowState; }
+
+    // The gross premium from the fields: net premium, plus the instalment surcharge (the percent its
+    // entry begins with) on the net premium, less each discount in turn on the running amount, plus the
+    // tax on the discounted amount; rounded to cents. Fields that hold no number leave it as it is.
+    void CalcBeitrag();
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void FillLists();
+    void LoadVertrag();
+    void ClearFields();
+    // The fields as a row to store; false (after a message naming the field) when a value is refused.
+    bool ReadFields(SVertrag* row);
+    // Insert or update as the row state says, in one transaction; false when nothing could be stored.
+    bool SaveVertrag(const SVertrag& row);
+    bool InsertVertrag(SVertrag row);
+    bool UpdateVertrag(const SVertrag& row);
+    void DeleteVertrag();
+    void OnOK();
+    void OnDetailsZeigen();
+    void OnBeitragChanged();
+    void OnSelchangeSparte();
+    // Whether a product is chosen; else the message that one must be.
+    bool ProduktGewaehlt();
+    void Refuse(QWidget* field, const QString& text);
+
+    int m_nRowState = kRowStateNew;
+    int m_nCount = 0;         // the customer's contracts + 1, for the provisional policy number
+    QString m_strProvisional; // the policy number the editor made up
+    QString m_strKundennr;
+    QString m_strProdukt;
+    int m_nDtId = -1;         // the chosen product's line of insurance
+    bool m_bStored = false;
+    // The contract as loaded or last stored, and the list positions it was shown with.
+    SVertrag m_loaded;
+    int m_loadedStatus = -1, m_loadedFirma = -1;
+    int m_loadedZahlungsart = -1, m_loadedZuschlag = -1, m_loadedZahlungsweise = -1;
+    std::vector<SProdukt> m_produkte; // by position in the product list
+
+    QLineEdit* m_versnummer;
+    QLineEdit* m_kundennr;
+    CRefComboBox* m_status;
+    CRefComboBox* m_gesellschaft;
+    CDateField* m_beginn;
+    CDateField* m_ende;
+    QComboBox* m_sparte;
+    QPushButton* m_details;
+    QComboBox* m_zahlungsart;
+    QComboBox* m_zuschlag;
+    QComboBox* m_zahlungsweise;
+    CNumberEdit* m_netto;
+    CNumberEdit* m_nachlass1;
+    CNumberEdit* m_nachlass2;
+    CNumberEdit* m_steuer;
+    CNumberEdit* m_brutto;
+    QLineEdit* m_bemerkung;
+    QPushButton* m_loeschen;
+};

@@ -1,0 +1,15 @@
+#include "kalvor/data/VStatiService.h"
+
+CVStatiService::CVStatiService(CAppDatabase& db) : m_db(db) {}
+
+short CVStatiService::List(std::vector<SReferenzEintrag>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code = m_db.Select("VStati", "VStId, Vertragsstatus", "", "Vertragsstatus ASC", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back({m_db.GetInt(&result, "VStId", 0), m_db.GetString(&result, "Vertragsstatus", "")});
+    return code;
+}

@@ -1,0 +1,368 @@
+// The contract editor on both engines, run as the list runs it: the premium computation, the policy
+// numbers it makes up, what a save writes (the changed columns only, NULL for what is empty), the values
+// it refuses, the dispatch to the line dialogs, and the delete with every line row in one transaction.
+#include "ContractsFixture.h"
+
+#include "gui/QtText.h"
+#include "kalvor/shell/LineDialogs.h"
+#include "kalvor/shell/Trace.h"
+#include "platform/TextFormat.h"
+
+#include <QLabel>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using contractstest::S;
+
+class VersicherungsvertragDlgTest : public contractstest::ContractsTest {
+protected:
+    // The editor of contract vtId (-1: a new one) of the customer, shown as its caller shows it.
+    void OpenEditor(int vtId)
+    {
+        editor = std::make_unique<CVersicherungsvertragDlg>();
+        editor->m_nKdId = kdId;
+        editor->m_nVtId = vtId;
+        kvtest::ShowActive(editor.get());
+    }
+
+    // Presses the button; the message box it opens is answered and returned as "name: text".
+    std::string PressExpectingBox(const char* button)
+    {
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(editor.get(), button);
+        return seen;
+    }
+
+    std::unique_ptr<CVersicherungsvertragDlg> editor;
+};
+
+TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscountsInTurnAndAddsTheTax)
+{
+    const struct {
+        const char* netto;
+        const char* zuschlag; // "": none chosen
+        const char* nachlass1;
+        const char* nachlass2;
+        const char* steuer;
+        const char* brutto;
+    } cases[] = {
+        {"100", "3 %", "10", "0", "19", "110.31"},
+        {"100", "0%", "0", "0", "0", "100"},
+        {"100", "", "10", "10", "0", "81"},   // 10 % and 10 % remove 19 %
+        {"100", "5 %", "0", "0", "-10", "94.5"}, // negative percents as entered
+        {"10.125", "", "0", "0", "0", "10.13"},  // rounded up at the half cent
+    };
+    OpenEditor(-1);
+    for (const auto& c : cases) {
+        Set(editor.get(), "netto", c.netto);
+        List(editor.get(), "zuschlag")->setCurrentIndex(List(editor.get(), "zuschlag")->findText(c.zuschlag));
+        Set(editor.get(), "nachlass1", c.nachlass1);
+        Set(editor.get(), "nachlass2", c.nachlass2);
+        Set(editor.get(), "steuer", c.steuer);
+        editor->CalcBeitrag();
+        EXPECT_EQ(Text(editor.get(), "brutto"), c.brutto) << c.netto << " " << c.zuschlag << " " << c.steuer;
+    }
+
+    // Leaving an amount computes it too.
+    kvtest::ReplaceText(Field(editor.get(), "netto"), "200");
+    Field(editor.get(), "bemerkung")->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(editor.get(), "brutto"), "200");
+}
+
+TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAnUntouchedNumberIsRenumbered)
+{
+    Contract("Vertragsnummer", "'A-1'");
+    Contract("Vertragsnummer", "'A-2'");
+    OpenEditor(-1);
+    EXPECT_EQ(Text(editor.get(), "versnummer"), "#4711#3");
+    EXPECT_EQ(List(editor.get(), "sparte")->currentIndex(), -1);
+    EXPECT_EQ(Text(editor.get(), "beginn"), DateToStr(COleDateTime::GetCurrentTime()).Str());
+    EXPECT_EQ(Text(editor.get(), "ende"), "01.01.2100");
+    EXPECT_FALSE(kvtest::Child<QPushButton>(editor.get(), "loeschen")->isEnabled());
+
+    // Without a product nothing is stored.
+    EXPECT_EQ(PressExpectingBox("ok"),
+              "spartenBox: Sie müssen eine Versicherungssparte auswählen oder auf Abbrechen klicken");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Count("Vertragsdaten"), "2");
+
+    Choose(editor.get(), "sparte", "Hausratversicherung");
+    Set(editor.get(), "beginn", "");
+    Click(editor.get(), "ok");
+    ASSERT_FALSE(editor->isVisible());
+    const int vtId = editor->m_nVtId;
+    EXPECT_EQ(Vertrag(vtId, "Vertragsnummer, Zahlungsart, Bemerkung, Beginn, Steuer"),
+              "#4711#" + S(3 + vtId) + "|<NULL>|<NULL>|<NULL>|<NULL>");
+    EXPECT_EQ(Vertrag(vtId, "Ende").substr(0, 10), "2100-01-01");
+
+    // A number the user typed is his.
+    OpenEditor(-1);
+    Set(editor.get(), "versnummer", "VS-123/45");
+    Choose(editor.get(), "sparte", "Hausratversicherung");
+    Click(editor.get(), "ok");
+    EXPECT_EQ(Vertrag(editor->m_nVtId, "Vertragsnummer"), "VS-123/45");
+}
+
+TEST_P(VersicherungsvertragDlgTest, TheTraceGetsTheStatementListsOfInsertAndUpdate)
+{
+    linedialogs::Register(2, [](SLineDetailsRequest&) {});
+    g_bTrace = true;
+    const CString file = OpenTraceFile();
+    ASSERT_FALSE(file.IsEmpty());
+    OpenEditor(-1);
+    Set(editor.get(), "versnummer", "V-1");
+    Set(editor.get(), "beginn", "");
+    Choose(editor.get(), "sparte", "Hausratversicherung");
+    Click(editor.get(), "details");
+    Set(editor.get(), "bemerkung", "O'Neill");
+    Click(editor.get(), "ok");
+    CloseTraceFile();
+    g_bTrace = false;
+
+    std::ostringstream text;
+    text << std::ifstream(file.Str()).rdbuf();
+    const std::string insert = "Versicherungsvertrag: NewData vor InsertRecordset strFields = ";
+    EXPECT_EQ(text.str(), insert + "KdId, iSpId, Vertragsnummer, Beginn, Ende\n" + insert + S(kdId) + ", " +
+                              S(Produkt("Hausratversicherung")) + ", 'V-1', NULL, '01.01.2100'\n" +
+                              "Versicherungsvertrag: EditData vor EditRecordset strFields = Bemerkung='O''Neill'\n");
+}
+
+TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedFieldsAsNull)
+{
+    const int aktiv = std::stoi(Scalar("SELECT VStId FROM VStati WHERE Vertragsstatus = 'Aktiv'"));
+    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer, Bemerkung, Zahlungsart, Beginn, Versicherungsbeitrag",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", " + S(aktiv) +
+                                  ", 19, 'alt', '1/2', NULL, 100");
+    OpenEditor(vtId);
+    EXPECT_EQ(List(editor.get(), "status")->currentText(), "Aktiv");
+    EXPECT_EQ(Text(editor.get(), "steuer"), "19");
+    EXPECT_EQ(Text(editor.get(), "beginn"), "");
+    EXPECT_EQ(List(editor.get(), "zahlungsart")->currentText(), "1/2");
+
+    // Another workstation changes the contract meanwhile; what this editor leaves alone stays theirs.
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Vertragsnummer = 'B-1', Versicherungsbeitrag = 50 WHERE VtId = " +
+                         S(vtId)));
+    Set(editor.get(), "bemerkung", "");
+    Click(editor.get(), "ok");
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "Vertragsnummer, CAST(Versicherungsbeitrag AS INTEGER), Bemerkung, Steuer, VStId, Zahlungsart, Beginn"),
+              "B-1|50|<NULL>|19|" + S(aktiv) + "|1/2|<NULL>");
+
+    // Nothing changed: nothing is written.
+    OpenEditor(vtId);
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Steuer = 16 WHERE VtId = " + S(vtId)));
+    Click(editor.get(), "ok");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "Steuer, Vertragsnummer"), "16|B-1");
+}
+
+TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyped)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer", "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19");
+    const std::string before = Vertrag(vtId, "*");
+    const struct {
+        const char* field;
+        const char* text;
+        const char* message; // the box's text begins with it
+    } cases[] = {
+        {"status", "Unbekannt", "eingabeBox: Der Vertragsstatus „Unbekannt“ steht nicht in der Liste."},
+        {"gesellschaft", "Niemand AG", "eingabeBox: Die Versicherungsgesellschaft „Niemand AG“ steht nicht"},
+        {"steuer", "19.5", "eingabeBox: Die Steuer wird in ganzen Prozent angegeben."},
+        {"steuer", "abc", "eingabeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."},
+        {"netto", "zehn", "eingabeBox: Bitte geben Sie eine Zahl ein."},
+        {"brutto", "10000000", "eingabeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {"beginn", "31.12.1909", "eingabeBox: Bitte geben Sie für den Vertragsbeginn ein Datum zwischen"},
+        {"ende", "02.01.2100", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
+        {"ende", "31.02.2020", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
+    };
+    for (const auto& c : cases) {
+        OpenEditor(vtId);
+        if (auto* list = editor->findChild<QComboBox*>(c.field))
+            list->setEditText(c.text);
+        else
+            Set(editor.get(), c.field, c.text);
+        for (const char* button : {"ok", "details"}) {
+            const std::string seen = PressExpectingBox(button);
+            EXPECT_EQ(seen.substr(0, std::string(c.message).size()), c.message) << c.field << " " << button;
+            EXPECT_TRUE(editor->isVisible()) << c.field;
+        }
+        EXPECT_EQ(editor->findChild<QComboBox*>(c.field) ? List(editor.get(), c.field)->currentText().toStdString()
+                                                         : Text(editor.get(), c.field),
+                  c.text);
+        editor->reject();
+    }
+    EXPECT_EQ(Vertrag(vtId, "*"), before);
+}
+
+// A stub in place of a line's dialog: records what it was given, hands back a premium of its own.
+struct SStub {
+    std::vector<SLineDetailsRequest> received;
+    double premium = 0.0;
+    void Register(int lineCode)
+    {
+        linedialogs::Register(lineCode, [this](SLineDetailsRequest& request) {
+            received.push_back(request);
+            request.premium = premium;
+        });
+    }
+};
+
+TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)
+{
+    SStub stub;
+    stub.premium = 80;
+    stub.Register(4);
+    stub.Register(6);
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer",
+                              "'RS-1', " + S(Produkt("Rechtsschutzversicherung")) + ", 100, 19");
+    OpenEditor(vtId);
+    Set(editor.get(), "bemerkung", "vor den Details");
+    Click(editor.get(), "details");
+    ASSERT_EQ(stub.received.size(), 1u);
+    const SLineDetailsRequest& got = stub.received[0];
+    EXPECT_EQ(got.lineCode, 4);
+    EXPECT_EQ(got.vtId, vtId);
+    EXPECT_EQ(got.kdId, kdId);
+    EXPECT_EQ(got.kundennr + " " + got.versnummer, "4711 RS-1");
+    EXPECT_EQ(got.premium, 100.0);
+    // Saved before, and the premium that came back is the net premium, the gross one computed from it.
+    EXPECT_EQ(Vertrag(vtId, "Bemerkung"), "vor den Details");
+    EXPECT_EQ(Text(editor.get(), "netto") + " " + Text(editor.get(), "brutto"), "80 95.2");
+    EXPECT_TRUE(editor->isVisible());
+    editor->reject();
+    EXPECT_TRUE(editor->HasStored());
+
+    // A new contract is inserted first: the line dialog gets its key.
+    OpenEditor(-1);
+    Choose(editor.get(), "sparte", "Schutzbrief");
+    Click(editor.get(), "details");
+    ASSERT_EQ(stub.received.size(), 2u);
+    EXPECT_GT(stub.received[1].vtId, 0);
+    EXPECT_EQ(stub.received[1].vtId, editor->m_nVtId);
+    EXPECT_EQ(Vertrag(editor->m_nVtId, "KdId"), S(kdId));
+    EXPECT_TRUE(kvtest::Child<QPushButton>(editor.get(), "loeschen")->isEnabled());
+    editor->reject();
+}
+
+TEST_P(VersicherungsvertragDlgTest, LinesWithoutADialogSaySoAfterSaving)
+{
+    linedialogs::Register(3, nullptr);
+    const struct {
+        int code;
+        const char* shown; // "name: text" of the box or stand-in
+    } cases[] = {
+        {0, "detailBox: Zu dieser Vertragsart wurde kein Detail zugeordnet"},
+        {10, "detailBox: Zu dieser Vertragsart wurde kein Detail zugeordnet"},
+        {3, "CDetailDlg: Diese Funktion ist noch nicht verfügbar."},
+    };
+    for (const auto& c : cases) {
+        const std::string name = "Sparte " + S(c.code);
+        Insert("Produkte", "iSpId", "Produkt, iDtId", SqlLiteral(name) + ", " + S(c.code));
+        OpenEditor(-1);
+        Choose(editor.get(), "sparte", ToQ(name));
+        std::string seen;
+        kvtest::WhenModal(
+            [&seen](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    seen = box->objectName().toStdString() + ": " + box->text().toStdString();
+                    box->button(QMessageBox::Ok)->click();
+                } else {
+                    seen = modal->objectName().toStdString() + ": " +
+                           kvtest::Child<QLabel>(modal, "notice")->text().toStdString();
+                    kvtest::Child<QPushButton>(modal, "ok")->click();
+                }
+            });
+        Click(editor.get(), "details");
+        EXPECT_EQ(seen, c.shown);
+        EXPECT_GT(editor->m_nVtId, 0) << c.code;
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(editor->m_nVtId)), "1");
+        editor->reject();
+    }
+}
+
+TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
+{
+    SStub stub;
+    stub.Register(4);
+    const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
+    OpenEditor(vtId);
+    ASSERT_TRUE(raw.Exec("DROP TABLE Vertragsdaten")) << raw.LastError();
+    Set(editor.get(), "bemerkung", "getippt");
+    EXPECT_EQ(PressExpectingBox("details"),
+              "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Vertragsdaten");
+    EXPECT_TRUE(stub.received.empty());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Text(editor.get(), "bemerkung"), "getippt");
+    EXPECT_FALSE(editor->HasStored());
+    editor->reject();
+}
+
+TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)
+{
+    const struct {
+        const char* produkt;
+        int variante;
+    } cases[] = {{"Risikolebensversicherung", 2},
+                 {"Rentenversicherung", 3},
+                 {"Kapitallebensversicherung", 1},
+                 {"Lebensversicherung Risiko", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LebenVarianteOf(c.produkt), c.variante) << c.produkt;
+
+    // The life line gets no premium in and gives its total back.
+    SStub stub;
+    stub.premium = 42.5;
+    stub.Register(7);
+    OpenEditor(Contract("Vertragsnummer, iSpId, Versicherungsbeitrag",
+                        "'L-1', " + S(Produkt("Rentenversicherung")) + ", 100"));
+    Click(editor.get(), "details");
+    ASSERT_EQ(stub.received.size(), 1u);
+    EXPECT_EQ(stub.received[0].premium, 0.0);
+    EXPECT_EQ(stub.received[0].lebenVariante, 3);
+    EXPECT_EQ(Text(editor.get(), "netto"), "42.5");
+    editor->reject();
+}
+
+TEST_P(VersicherungsvertragDlgTest, LoeschenDeletesTheContractWithEveryLineRow)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("KFZ-Versicherung")));
+    const int other = Contract("Vertragsnummer", "'B-2'");
+    LineRows(vtId);
+    LineRows(other);
+    OpenEditor(vtId);
+    Click(editor.get(), "loeschen");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), QDialog::Accepted);
+    EXPECT_EQ(editor->m_nVtId, -9);
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+    EXPECT_EQ(LineRowCount(vtId), 0);
+    EXPECT_EQ(LineRowCount(other), static_cast<int>(kContractLineTables.size()));
+}
+
+TEST_P(VersicherungsvertragDlgTest, ADeleteThatFailsHalfwayDeletesNothing)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("KFZ-Versicherung")));
+    LineRows(vtId);
+    const std::string last = kContractLineTables.back().table;
+    OpenEditor(vtId);
+    ASSERT_TRUE(raw.Exec("DROP TABLE " + last)) << raw.LastError();
+    EXPECT_EQ(PressExpectingBox("loeschen"), "tableErrorBox: Tabelle konnte nicht gelöscht werden\nTabelle: " + last);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->m_nVtId, vtId);
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "1");
+    int remaining = 0;
+    for (const SContractLineTable& line : kContractLineTables)
+        if (line.table != last)
+            remaining += std::stoi(Count(std::string(line.table) + " WHERE iVtId = " + S(vtId)));
+    EXPECT_EQ(remaining, static_cast<int>(kContractLineTables.size()) - 1);
+    editor->reject();
+}
+
+KALVOR_INSTANTIATE_ENGINES(VersicherungsvertragDlgTest);
+
+} // namespace

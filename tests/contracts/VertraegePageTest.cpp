@@ -1,0 +1,195 @@
+// The contract list on the tab "Verträge" of the customer window, on both engines: what a row shows, the
+// header sort and the marks that stay with their contracts, and the contract operations the page starts:
+// a new contract, an edit of a double-clicked row, a delete of the chosen row.
+#include "ContractsFixture.h"
+
+#include "platform/TextFormat.h"
+
+namespace {
+
+using contractstest::S;
+
+class VertraegePageTest : public contractstest::ContractsTest {};
+
+TEST_P(VertraegePageTest, ListsTheContractsWithProductInsurerAndAnnualPremium)
+{
+    const int allianz = Firma({.firma1 = "Allgemeine", .firma2 = "Versicherung AG", .vgkz = 1});
+    const int solo = Firma({.firma1 = "Solo", .vgkz = 1});
+    const int hausrat = Produkt("Hausratversicherung");
+    const int b = Contract("Vertragsnummer, iSpId, FiD, Beginn, Ende, Brutto, Zahlungsart",
+                           "'B-2', " + S(hausrat) + ", " + S(allianz) + ", '2024-01-01', '2030-12-31', 10.5, '1/12'");
+    const int a = Contract("Vertragsnummer, FiD, Brutto, Zahlungsart", "'A-1', " + S(solo) + ", 10.5, NULL");
+    const int c = Contract("Vertragsnummer, iSpId, Brutto, Zahlungsart", "'C-3', 9999, 7.25, '1/2'");
+    Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer", "0, 'fremd'");
+
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Lines(grid), (std::vector<std::string>{
+                               "A-1||||10.50|0.00|Solo",
+                               "B-2|Hausratversicherung|01.01.2024|31.12.2030|10.50|126.00|Allgemeine / Versicherung AG",
+                               "C-3||||7.25|14.50|",
+                           }));
+    EXPECT_EQ(grid->TextMatrix(0, CVertraegePage::kJahr).Str(), " Jahres-Beitrag");
+    // The contract ids go with the rows, out of sight.
+    EXPECT_EQ(grid->ColWidth(CVertraegePage::kKey), 0);
+    EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kKey).Str() + " " + grid->TextMatrix(2, CVertraegePage::kKey).Str() +
+                  " " + grid->TextMatrix(3, CVertraegePage::kKey).Str(),
+              S(a) + " " + S(b) + " " + S(c));
+    EXPECT_FALSE(PageButton("loeschen")->isEnabled());
+}
+
+TEST_P(VertraegePageTest, MarksAndSortingStayWithTheirContracts)
+{
+    for (const char* number : {"10", "9", "200"})
+        Contract("Vertragsnummer", std::string("'") + number + "'");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    const auto numbers = [grid] {
+        std::string text;
+        for (long row = 1; row < grid->Rows(); ++row)
+            text += grid->TextMatrix(row, CVertraegePage::kNummer).Str() + " ";
+        return text;
+    };
+
+    // A click in the first column marks the row; a click on another cell allows "Löschen".
+    ClickCell(grid, 2, CVertraegePage::kMark); // "200" in the text order of the select
+    EXPECT_TRUE(grid->IsMarked(2));
+    EXPECT_FALSE(PageButton("loeschen")->isEnabled());
+    ClickCell(grid, 1, CVertraegePage::kProdukt);
+    EXPECT_TRUE(PageButton("loeschen")->isEnabled());
+
+    // The header of the policy number sorts by number, descending first, then ascending.
+    ClickHeader(grid, CVertraegePage::kNummer);
+    EXPECT_EQ(numbers(), "200 10 9 ");
+    EXPECT_TRUE(grid->IsMarked(1));
+    ClickHeader(grid, CVertraegePage::kNummer);
+    EXPECT_EQ(numbers(), "9 10 200 ");
+    EXPECT_EQ(grid->MarkedRows(), std::vector<long>{3});
+    // The header of the product sorts nothing.
+    ClickHeader(grid, CVertraegePage::kProdukt);
+    EXPECT_EQ(numbers(), "9 10 200 ");
+
+    // A second click takes the mark away.
+    ClickCell(grid, 3, CVertraegePage::kMark);
+    EXPECT_TRUE(grid->MarkedRows().empty());
+
+    // "Summe..." is still to come.
+    std::string notice;
+    kvtest::WhenModal(
+        [&notice](QWidget* dialog) {
+            notice = kvtest::Child<QLabel>(dialog, "notice")->text().toStdString();
+            kvtest::Child<QPushButton>(dialog, "ok")->click();
+        },
+        "CPlaceholderDlg");
+    PageButton("summe")->click();
+    EXPECT_EQ(notice, "Diese Funktion ist noch nicht verfügbar.");
+}
+
+TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
+{
+    Contract("Vertragsnummer", "'A-1'");
+    Contract("Vertragsnummer", "'A-2'");
+    const int solo = Firma({.firma1 = "Solo", .vgkz = 1});
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+
+    std::string shown;
+    kvtest::WhenModal(
+        [&shown](QWidget* editor) {
+            shown = Text(editor, "versnummer") + " " + Text(editor, "kundennr");
+            Choose(editor, "sparte", "Privathaftpflichtversicherung");
+            Choose(editor, "gesellschaft", "Solo");
+            Choose(editor, "zahlungsart", "1/4");
+            Set(editor, "brutto", "20");
+            Click(editor, "ok");
+        },
+        "CVersicherungsvertragDlg");
+    PageButton("neu")->click();
+
+    EXPECT_EQ(shown, "#4711#3 4711");
+    const int vtId = std::stoi(Scalar("SELECT MAX(VtId) FROM Vertragsdaten"));
+    EXPECT_EQ(Vertrag(vtId, "KdId, FiD, iSpId, Vertragsnummer, Zahlungsart"),
+              S(kdId) + "|" + S(solo) + "|" + S(Produkt("Privathaftpflichtversicherung")) + "|#4711#" + S(3 + vtId) +
+                  "|1/4");
+    ASSERT_EQ(grid->Rows(), 4);
+    EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kNummer).Str(), "#4711#" + S(3 + vtId));
+    EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kJahr).Str(), "80.00");
+}
+
+TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
+{
+    int runs = 0;
+    linedialogs::Register(3, [&runs](SLineDetailsRequest&) { ++runs; });
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    kvtest::WhenModal(
+        [](QWidget* editor) {
+            Set(editor, "versnummer", "H-1");
+            Choose(editor, "sparte", "Privathaftpflichtversicherung");
+            Click(editor, "details");
+            Click(editor, "abbrechen");
+        },
+        "CVersicherungsvertragDlg");
+    PageButton("neu")->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"H-1|Privathaftpflichtversicherung|" +
+                                                    DateToStr(COleDateTime::GetCurrentTime()).Str() +
+                                                    "|01.01.2100|0.00|0.00|"});
+}
+
+TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
+{
+    const int firma = Firma({.firma1 = "Allgemeine", .firma2 = "Versicherung AG", .vgkz = 1});
+    const int vtId = Contract("Vertragsnummer, iSpId, Brutto, Zahlungsart",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 10.5, '1/12'");
+    Contract("Vertragsnummer", "'B-2'");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ClickHeader(grid, CVertraegePage::kNummer); // B-2 above A-1
+
+    kvtest::WhenModal(
+        [](QWidget* editor) {
+            EXPECT_EQ(Text(editor, "versnummer"), "A-1");
+            EXPECT_FALSE(List(editor, "sparte")->isEnabled());
+            Choose(editor, "gesellschaft", "Allgemeine Versicherung AG");
+            Set(editor, "brutto", "12");
+            Click(editor, "ok");
+        },
+        "CVersicherungsvertragDlg");
+    DoubleClickCell(grid, 2, CVertraegePage::kNummer);
+
+    EXPECT_EQ(Vertrag(vtId, "FiD, CAST(Brutto AS INTEGER)"), S(firma) + "|12");
+    EXPECT_EQ(Lines(grid), (std::vector<std::string>{
+                               "B-2||||0.00|0.00|",
+                               "A-1|Hausratversicherung|||12.00|144.00|Allgemeine / Versicherung AG",
+                           }));
+}
+
+TEST_P(VertraegePageTest, LoeschenDeletesTheChosenContractWithAllItsLineRows)
+{
+    const int keep = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
+    // The product says health, but rows of every line go: nothing may stay behind unreachable.
+    const int gone = Contract("Vertragsnummer, iSpId", "'B-2', " + S(Produkt("Krankenversicherung")));
+    LineRows(keep);
+    LineRows(gone);
+    Insert("Provisionen", "PvId", "VtId", S(gone));
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+
+    // A click in the mark column chooses no contract to delete.
+    ClickCell(grid, 2, CVertraegePage::kMark);
+    EXPECT_FALSE(PageButton("loeschen")->isEnabled());
+    ClickCell(grid, 2, CVertraegePage::kBeginn);
+    PageButton("loeschen")->click();
+
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(gone)), "0");
+    EXPECT_EQ(LineRowCount(gone), 0);
+    EXPECT_EQ(LineRowCount(keep), static_cast<int>(kContractLineTables.size()));
+    EXPECT_EQ(Count("Provisionen WHERE VtId = " + S(gone)), "1");
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1|Hausratversicherung|||0.00|0.00|"});
+    EXPECT_FALSE(PageButton("loeschen")->isEnabled());
+}
+
+KALVOR_INSTANTIATE_ENGINES(VertraegePageTest);
+
+} // namespace
