@@ -1,34 +1,35 @@
 #pragma once
 // The values of the liability dialog and the rules its handlers apply to them, without the window: each
 // handler of CHaftpflichtversicherungDlg takes the values from its controls, applies one function below
-// and writes the values back, so the rules can be tested as tables of cases.
+// and shows the values again, so the rules can be tested as tables of cases. The dialog's field table
+// binds these members to their columns and controls.
 //
 // Dates: a null date (status null) is an empty field, stored NULL. The clearings write 01.01.1900 on
 // purpose: the office reads that date as "answered no", unlike an empty field that nobody filled in.
 // Counts typed as text keep their text; a handler that resets a count writes "0".
 #include "platform/OleDateTime.h"
 
-#include <string>
+#include <QString>
 
 struct SHaftpflichtWerte {
     // Prior insurance and claims.
     int vorVersJa = 0, vorVersNein = 0;
-    std::string vorGesell, vorVersNr;
+    QString vorGesell, vorVersNr;
     COleDateTime vorAblauf = NullDate();
-    std::string vorGrund; // the chosen entry of "aufgrund:"; empty: none
+    QString vorGrund; // the chosen entry of "aufgrund:"; empty: none
     int vorNeuJa = 0, vorNeuNein = 0;
     int vorSchadenJa = 0, vorSchadenNein = 0;
-    std::string vorAnzahl;
+    QString vorAnzahl;
     double vorEuro = 0.0;
     int vorHaftungJa = 0, vorHaftungNein = 0;
-    std::string vorHaftAnzahl;
+    QString vorHaftAnzahl;
     double vorHaftEuro = 0.0;
 
     // Private liability, its household variants and its conditions.
     int privathaftpflicht = 0;
-    std::string privatBed; // the chosen entry of "Bedingungen"; empty: none
+    QString privatBed; // the chosen entry of "Bedingungen"; empty: none
     int familie = 0;
-    std::string faName;
+    QString faName;
     COleDateTime faDat = NullDate();
     double faBeitrag = 0.0;
     int singles = 0;
@@ -42,7 +43,7 @@ struct SHaftpflichtWerte {
 
     // Supplements.
     int zuPerson = 0;
-    std::string zuPersName;
+    QString zuPersName;
     COleDateTime zuPersDat = NullDate();
     double zuPersBeitrag = 0.0;
     int zuWohnung = 0;
@@ -54,17 +55,17 @@ struct SHaftpflichtWerte {
 
     // Animal owner.
     int tiehaltung = 0, tierPausch = 0;
-    std::string tierGrund, anzHund, anzPferd;
+    QString tierGrund, anzHund, anzPferd;
     double tierBeitrag = 0.0;
 
     // House and land owner.
     int grundBesitz = 0, grundPauschal = 0;
-    std::string grundStueck;
+    QString grundStueck;
     double mietwert = 0.0, groesse = 0.0, grundBeitrag = 0.0;
 
     // Water damage, and the total premium.
     int wasser = 0;
-    std::string anzObBehaelter, anzUiBehaelter;
+    QString anzObBehaelter, anzUiBehaelter;
     COleDateTime pruefung = NullDate();
     double wasserBeitrag = 0.0;
     double gesamtbeitrag = 0.0;

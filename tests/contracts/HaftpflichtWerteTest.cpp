@@ -114,19 +114,19 @@ TEST(HaftpflichtWerte, NeinClearsTheDetailsOfItsQuestion)
     w.vorHaftEuro = 700.0;
 
     VorVersNein(w);
-    EXPECT_EQ(w.vorGesell, "");
-    EXPECT_EQ(w.vorVersNr, "");
-    EXPECT_EQ(w.vorGrund, "");
+    EXPECT_EQ(w.vorGesell, QString(""));
+    EXPECT_EQ(w.vorVersNr, QString(""));
+    EXPECT_EQ(w.vorGrund, QString(""));
     EXPECT_EQ(w.vorAblauf, kCleared);
-    EXPECT_EQ(w.vorAnzahl, "3") << "the claims belong to another question";
+    EXPECT_EQ(w.vorAnzahl, QString("3")) << "the claims belong to another question";
 
     VorSchadenNein(w);
-    EXPECT_EQ(w.vorAnzahl, "0");
+    EXPECT_EQ(w.vorAnzahl, QString("0"));
     EXPECT_EQ(w.vorEuro, 0.0);
-    EXPECT_EQ(w.vorHaftAnzahl, "2");
+    EXPECT_EQ(w.vorHaftAnzahl, QString("2"));
 
     VorHaftungNein(w);
-    EXPECT_EQ(w.vorHaftAnzahl, "0");
+    EXPECT_EQ(w.vorHaftAnzahl, QString("0"));
     EXPECT_EQ(w.vorHaftEuro, 0.0);
 }
 
@@ -135,7 +135,7 @@ TEST(HaftpflichtWerte, ClearingFamilienaehnlichEmptiesItsPartnerAndPremium)
     SHaftpflichtWerte w = PrivatAusgefuellt();
     w.familie = 0; // the click cleared the box
     VarianteClicked(w, EHaVariante::Familie);
-    EXPECT_EQ(w.faName, "");
+    EXPECT_EQ(w.faName, QString(""));
     EXPECT_EQ(w.faDat, kCleared);
     EXPECT_EQ(w.faBeitrag, 0.0);
     EXPECT_EQ(w.privathaftpflicht, 1);
@@ -151,7 +151,7 @@ TEST(HaftpflichtWerte, SwitchingToAnotherVariantKeepsThePartnersDetails)
     EXPECT_EQ(w.familie, 0);
     EXPECT_EQ(w.singles, 1);
     EXPECT_EQ(w.privathaftpflicht, 1);
-    EXPECT_EQ(w.faName, "Anna Meier");
+    EXPECT_EQ(w.faName, QString("Anna Meier"));
     EXPECT_EQ(w.faDat, kBirthday);
     EXPECT_EQ(w.faBeitrag, 40.0);
 }
@@ -195,11 +195,11 @@ TEST(HaftpflichtWerte, ClearingPrivathaftpflichtKeepsThePremiumsInTheTotal)
     PrivathaftpflichtClicked(w);
     EXPECT_EQ(w.familie + w.singles + w.senior + w.junior + w.familieStandard, 0);
     EXPECT_EQ(w.zuPerson + w.zuWohnung + w.zuKeyVerlust + w.zuForderung, 0);
-    EXPECT_EQ(w.faName, "");
-    EXPECT_EQ(w.zuPersName, "");
+    EXPECT_EQ(w.faName, QString(""));
+    EXPECT_EQ(w.zuPersName, QString(""));
     EXPECT_EQ(w.faDat, kCleared);
     EXPECT_EQ(w.zuPersDat, kCleared);
-    EXPECT_EQ(w.privatBed, "");
+    EXPECT_EQ(w.privatBed, QString(""));
     EXPECT_EQ(w.faBeitrag, 40.0);
     EXPECT_EQ(w.zuPersBeitrag, 5.0);
     EXPECT_EQ(w.gesamtbeitrag, before);
@@ -262,9 +262,9 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.tierBeitrag = 60.0;
     TierhaltungClicked(w);
     EXPECT_EQ(w.tierPausch, 0);
-    EXPECT_EQ(w.tierGrund, "");
-    EXPECT_EQ(w.anzHund, "0");
-    EXPECT_EQ(w.anzPferd, "0");
+    EXPECT_EQ(w.tierGrund, QString(""));
+    EXPECT_EQ(w.anzHund, QString("0"));
+    EXPECT_EQ(w.anzPferd, QString("0"));
     EXPECT_EQ(w.tierBeitrag, 60.0);
     EXPECT_EQ(w.gesamtbeitrag, 60.0);
 
@@ -276,7 +276,7 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.grundBeitrag = 30.0;
     GrundBesitzClicked(w);
     EXPECT_EQ(w.grundPauschal, 0);
-    EXPECT_EQ(w.grundStueck, "");
+    EXPECT_EQ(w.grundStueck, QString(""));
     EXPECT_EQ(w.mietwert, 0.0);
     EXPECT_EQ(w.groesse, 0.0);
     EXPECT_EQ(w.gesamtbeitrag, 90.0);
@@ -287,8 +287,8 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.pruefung = kBirthday;
     w.wasserBeitrag = 9.0;
     WasserClicked(w);
-    EXPECT_EQ(w.anzObBehaelter, "0");
-    EXPECT_EQ(w.anzUiBehaelter, "0");
+    EXPECT_EQ(w.anzObBehaelter, QString("0"));
+    EXPECT_EQ(w.anzUiBehaelter, QString("0"));
     EXPECT_EQ(w.pruefung, kCleared);
     EXPECT_EQ(w.gesamtbeitrag, 99.0);
 
@@ -298,7 +298,7 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.tierBeitrag = 0.0;
     TierBeitragVerlassen(w);
     EXPECT_EQ(w.tiehaltung, 0);
-    EXPECT_EQ(w.tierGrund, "");
+    EXPECT_EQ(w.tierGrund, QString(""));
 }
 
 TEST(HaftpflichtWerte, EnteringDetailsSetsTheirBox)
