@@ -4,8 +4,9 @@
 // and shows the values again, so the rules can be tested as tables of cases. The dialog's field table
 // binds these members to their columns and controls.
 //
-// Dates: a null date (status null) is an empty field, stored NULL. The clearings write 01.01.1900 on
-// purpose: the office reads that date as "answered no", unlike an empty field that nobody filled in.
+// Dates: a null date (status null) is an empty field, stored NULL. The clearings write the fixed date
+// 01.01.1900, which no real expiry, birthday or inspection has, so a cleared date stays apart from one
+// that was never entered.
 // Counts typed as text keep their text; a handler that resets a count writes "0".
 #include "platform/OleDateTime.h"
 

@@ -8,6 +8,7 @@
 #include "contracts/LineDialogsFixture.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 
 namespace {
 
@@ -209,6 +210,40 @@ TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAnd
     EXPECT_FALSE(kvtest::RecordedBoxes().empty()) << "the failed statement was shown";
     EXPECT_EQ(Count("Haftpflicht"), "0");
     EXPECT_DOUBLE_EQ(request.premium, 99.5) << "nothing stored: the editor's premium comes back";
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, DatesAfterTodayAreRefusedAtSave)
+{
+    for (const char* date : {"vorAblauf", "faDat", "zuPersDat", "pruefung"}) {
+        SCOPED_TRACE(date);
+        CHaftpflichtversicherungDlg dialog;
+        Open(dialog, Liability(61));
+        Edit(&dialog, date)->setText("01.01.2999");
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(&dialog, "ok");
+        EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
+        EXPECT_NE(seen.find("01.01.1900"), std::string::npos) << seen;
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    }
+    EXPECT_EQ(Count("Haftpflicht"), "0");
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, AFailedFourthReadIsShownAndTheOtherGroupsLoad)
+{
+    Insert("Haftpflicht", "iHaId", "iVtId, FaName, ZuPersName, WasserBeitrag, GesamtBeitrag",
+           "62, 'Anna Meier', 'Otto Meier', 5, 5");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Haftpflicht RENAME COLUMN Pruefung TO Pruefung_weg")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CHaftpflichtversicherungDlg dialog;
+    Open(dialog, Liability(62));
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Haftpflicht Teil 4");
+    EXPECT_EQ(Text(&dialog, "faName"), "Anna Meier");
+    EXPECT_EQ(Text(&dialog, "zuPersName"), "Otto Meier");
+    EXPECT_EQ(Text(&dialog, "wasserBeitrag"), "0,00");
+    dialog.reject();
 }
 
 KALVOR_INSTANTIATE_ENGINES(HaftpflichtversicherungDlgTest);
