@@ -4,10 +4,8 @@
 #include "gui/FormGrid.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -96,13 +94,12 @@ CRechtsschutzversicherungDlg::CRechtsschutzversicherungDlg(QWidget* parent)
         .Check("KuendAntrag", m_bKuendAntrag, m_kuendAntrag)
         .Check("KuendVers", m_bKuendVers, m_kuendVers);
 
-    OnClickChange(m_vorVersicherungJa, [this] { OnVorVersicherungJa(); });
-    OnClickChange(m_vorVersicherungNein, [this] { OnVorVersicherungNein(); });
+    AnswerPair(m_vorVersicherungJa, m_bVorVersicherungJa, m_vorVersicherungNein, m_bVorVersicherungNein,
+               [this] { OnVorVersicherungNein(); });
+    for (QLineEdit* detail : {m_versumfang, m_versGesell, m_kuendversNr})
+        AnswersJa(detail, m_bVorVersicherungJa, m_bVorVersicherungNein);
     OnClickChange(m_kuendAntrag, [this] { OnKuendAntrag(); });
     OnClickChange(m_kuendVers, [this] { OnKuendVers(); });
-    OnLeaveChange(m_versumfang, [this] { OnPriorDetailLeft(&m_strVersumfang); });
-    OnLeaveChange(m_versGesell, [this] { OnPriorDetailLeft(&m_strVersGesell); });
-    OnLeaveChange(m_kuendversNr, [this] { OnPriorDetailLeft(&m_strKuendversNr); });
     OnClickChange(m_para21, [this] { OnClause(&m_bPara21); });
     OnClickChange(m_para21a, [this] { OnClause(&m_bPara21a); });
     OnClickChange(m_para26, [this] { OnClause(&m_bPara26); });
@@ -129,16 +126,9 @@ short CRechtsschutzversicherungDlg::DeleteRechtsschutz()
     return DeleteRow();
 }
 
-void CRechtsschutzversicherungDlg::OnVorVersicherungJa()
-{
-    m_bVorVersicherungJa = 1;
-    m_bVorVersicherungNein = 0;
-}
-
 void CRechtsschutzversicherungDlg::OnVorVersicherungNein()
 {
-    m_bVorVersicherungJa = 0;
-    m_bVorVersicherungNein = 1;
+    // No prior insurance: nothing of it is kept.
     m_strVersumfang.clear();
     m_strVersGesell.clear();
     m_strKuendversNr.clear();
@@ -156,13 +146,6 @@ void CRechtsschutzversicherungDlg::OnKuendVers()
 {
     if (m_bKuendVers)
         m_bKuendAntrag = 0;
-}
-
-void CRechtsschutzversicherungDlg::OnPriorDetailLeft(const QString* text)
-{
-    // Details of a prior insurance answer the question; passing through an empty field does not.
-    if (!text->trimmed().isEmpty())
-        OnVorVersicherungJa();
 }
 
 void CRechtsschutzversicherungDlg::OnClause(int* chosen)

@@ -47,11 +47,10 @@ private:
     bool UpdateRechtsschutz();
     short DeleteRechtsschutz();
 
-    void OnVorVersicherungJa();
+    // "Nein" to the prior insurance: its details and the cancellation are emptied.
     void OnVorVersicherungNein();
     void OnKuendAntrag();
     void OnKuendVers();
-    void OnPriorDetailLeft(const QString* text);
     // One clause chosen: the other two main clauses are cleared; § 29 stays only with § 26.
     void OnClause(int* chosen);
     void OnPara29();

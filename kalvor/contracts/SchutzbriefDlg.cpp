@@ -20,17 +20,10 @@ QCheckBox* NewCheck(QWidget* parent, const QString& text, const char* name)
     return box;
 }
 
-COleDateTime NoDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
-}
-
 } // namespace
 
 CSchutzbriefDlg::CSchutzbriefDlg(QWidget* parent)
-    : CLineDetailDlg("Schutzbrief", parent), m_DeckungDat(NoDate()), m_DeckungZeit(NoDate())
+    : CLineDetailDlg("Schutzbrief", parent), m_DeckungDat(NoLineDate()), m_DeckungZeit(NoLineDate())
 {
     setObjectName("SchutzbriefDlg");
     setWindowTitle(QStringLiteral("Schutzbrief"));
