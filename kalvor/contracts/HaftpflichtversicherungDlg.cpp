@@ -330,18 +330,18 @@ void CHaftpflichtversicherungDlg::WireHandlers()
 {
     // Prior insurance: its details answer "Ja"; the claim totals answer their question.
     OnClick(m_vorVersJa, VorVersJa);
-    OnLeave(m_vorGesell, VorVersJa);
-    OnLeave(m_vorVersNr, VorVersJa);
+    AnswersJa(m_vorGesell, m_werte.vorVersJa, m_werte.vorVersNein);
+    AnswersJa(m_vorVersNr, m_werte.vorVersJa, m_werte.vorVersNein);
     OnPick(m_vorAblauf, VorVersJa);
     OnPick(m_vorGrund, VorVersJa);
     OnClick(m_vorVersNein, VorVersNein);
     OnClick(m_vorNeuJa, VorNeuJa);
     OnClick(m_vorNeuNein, VorNeuNein);
     OnClick(m_vorSchadenJa, VorSchadenJa);
-    OnLeave(m_vorEuro, VorSchadenJa);
+    OnDetailLeave(m_vorEuro, VorSchadenJa);
     OnClick(m_vorSchadenNein, VorSchadenNein);
     OnClick(m_vorHaftungJa, VorHaftungJa);
-    OnLeave(m_vorHaftEuro, VorHaftungJa);
+    OnDetailLeave(m_vorHaftEuro, VorHaftungJa);
     OnClick(m_vorHaftungNein, VorHaftungNein);
 
     // Private liability, the household variants and the supplements.
@@ -360,12 +360,12 @@ void CHaftpflichtversicherungDlg::WireHandlers()
                                                                     {m_faStBeitrag, EHaVariante::FamilieStandard}};
     for (const auto& [premium, variante] : variantPremiums)
         OnLeave(premium, [variante](SHaftpflichtWerte& w) { VariantenBeitragVerlassen(w, variante); });
-    OnLeave(m_faName, FamilieAngaben);
+    OnDetailLeave(m_faName, FamilieAngaben);
     OnPick(m_faDat, FamilieAngaben);
     OnPick(m_privatBed, PrivatAngaben);
     for (QCheckBox* supplement : {m_zuPerson, m_zuWohnung, m_zuKeyVerlust, m_zuForderung})
         OnClick(supplement, PrivatAngaben);
-    OnLeave(m_zuPersName, ZuPersonAngaben);
+    OnDetailLeave(m_zuPersName, ZuPersonAngaben);
     OnPick(m_zuPersDat, ZuPersonAngaben);
     const std::pair<CNumberEdit*, EHaZuschlag> supplementPremiums[] = {{m_zuPersBeitrag, EHaZuschlag::Person},
                                                                        {m_zuWohBeitrag, EHaZuschlag::Wohnung},
@@ -378,16 +378,16 @@ void CHaftpflichtversicherungDlg::WireHandlers()
     OnClick(m_tiehaltung, TierhaltungClicked);
     OnClick(m_tierPausch, TierAngaben);
     for (QLineEdit* detail : {m_tierGrund, m_anzHund, m_anzPferd})
-        OnLeave(detail, TierAngaben);
+        OnDetailLeave(detail, TierAngaben);
     OnLeave(m_tierBeitrag, TierBeitragVerlassen);
     OnClick(m_grundBesitz, GrundBesitzClicked);
     OnClick(m_grundPauschal, GrundAngaben);
     for (QLineEdit* detail : {m_grundStueck, static_cast<QLineEdit*>(m_mietwert), static_cast<QLineEdit*>(m_groesse)})
-        OnLeave(detail, GrundAngaben);
+        OnDetailLeave(detail, GrundAngaben);
     OnLeave(m_grundBeitrag, GrundBeitragVerlassen);
     OnClick(m_wasser, WasserClicked);
-    OnLeave(m_anzObBehaelter, WasserAngaben);
-    OnLeave(m_anzUiBehaelter, WasserAngaben);
+    OnDetailLeave(m_anzObBehaelter, WasserAngaben);
+    OnDetailLeave(m_anzUiBehaelter, WasserAngaben);
     OnPick(m_pruefung, WasserAngaben);
     OnLeave(m_wasserBeitrag, WasserBeitragVerlassen);
 }
@@ -415,6 +415,27 @@ void CHaftpflichtversicherungDlg::OnLeave(QWidget* field, Rule rule)
     ::OnLeave(field, [this, rule = std::move(rule)] { Apply(rule); });
 }
 
+void CHaftpflichtversicherungDlg::OnDetailLeave(QLineEdit* field, Rule rule)
+{
+    ::OnLeave(field, [this, field, rule = std::move(rule)] {
+        if (Entered(field))
+            Apply(rule);
+    });
+}
+
+bool CHaftpflichtversicherungDlg::Entered(const QLineEdit* field) const
+{
+    const QString text = field->text().trimmed();
+    if (qobject_cast<const CNumberEdit*>(field)) {
+        double amount = 0.0;
+        return ParseAmount(text, &amount) && amount != 0.0;
+    }
+    for (const QLineEdit* count : {m_anzHund, m_anzPferd, m_anzObBehaelter, m_anzUiBehaelter})
+        if (field == count)
+            return LeadingNumber(text) != 0;
+    return !text.isEmpty();
+}
+
 void CHaftpflichtversicherungDlg::OnPick(QComboBox* list, Rule rule)
 {
     connect(list, &QComboBox::activated, this, [this, rule = std::move(rule)] { Apply(rule); });
@@ -426,7 +447,7 @@ void CHaftpflichtversicherungDlg::OnPick(CDateField* date, Rule rule)
     ::OnLeave(date, [this, date, rule = std::move(rule)] {
         for (const auto& [field, shown] : m_shownDates)
             if (field == date) {
-                if (field->text() != shown)
+                if (field->text() != shown && !field->IsEmpty())
                     Apply(rule);
                 return;
             }

@@ -6,7 +6,9 @@
 // line's premium that goes back to the contract editor.
 //
 // The handlers' rules are those of HaftpflichtWerte.h: answering "Nein" clears the question's details,
-// entering a detail sets its box, leaving a premium sets its option (above 0) or clears it, and the total
+// entering a detail sets its box (leaving its field with something in it, or picking a date or an entry;
+// tabbing through an empty field sets nothing), leaving a premium sets its option (above 0) or clears it
+// (so tabbing through a premium of 0 clears its option), and the total
 // becomes the sum of the twelve premiums whenever a box or a premium of one of them changes; a total
 // typed by hand stays until then. Dates stay empty until entered (01.01.1900 up to today).
 //
@@ -60,6 +62,11 @@ private:
     void Apply(const Rule& rule);
     void OnClick(QAbstractButton* box, Rule rule);
     void OnLeave(QWidget* field, Rule rule);
+    // A detail that sets its box when the field is left with something entered in it: a text, an amount
+    // or a count other than 0. Passing through an empty field (or a count a clearing set to "0") sets
+    // nothing.
+    void OnDetailLeave(QLineEdit* field, Rule rule);
+    bool Entered(const QLineEdit* field) const;
     void OnPick(QComboBox* list, Rule rule);
     // A date is picked when the field is left with another date than it showed.
     void OnPick(CDateField* date, Rule rule);

@@ -79,13 +79,21 @@ TEST_P(HaftpflichtversicherungDlgTest, HandlersOnTheForm)
     // A typed total stays until the next recalculation replaces it.
     Type(&dialog, "gesamtbeitrag", "500");
     Leave(&dialog, "tierGrund");
-    EXPECT_TRUE(Checked(&dialog, "tiehaltung")) << "leaving a detail sets its box";
+    Leave(&dialog, "anzHund");
+    Leave(&dialog, "mietwert");
+    EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "passing through empty details sets nothing";
+    EXPECT_FALSE(Checked(&dialog, "grundBesitz"));
+    Type(&dialog, "tierGrund", "Weide");
+    EXPECT_TRUE(Checked(&dialog, "tiehaltung")) << "leaving a detail with something in it sets its box";
     EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "500,00");
     Type(&dialog, "tierBeitrag", "60");
     EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "60,00");
     Type(&dialog, "tierBeitrag", "0");
     EXPECT_FALSE(Checked(&dialog, "tiehaltung"));
     EXPECT_EQ(Text(&dialog, "anzHund"), "0");
+    EXPECT_EQ(Text(&dialog, "tierGrund"), "");
+    Leave(&dialog, "anzHund");
+    EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "a count the clearing set to 0 is no detail";
 
     // A date answers "Ja" when a date is entered, not when the field is only passed through.
     Leave(&dialog, "vorAblauf");
