@@ -8,9 +8,9 @@
 // The handlers' rules are those of HaftpflichtWerte.h: answering "Nein" clears the question's details,
 // entering a detail sets its box (leaving its field with something in it, or picking a date or an entry;
 // tabbing through an empty field sets nothing), leaving a premium sets its option (above 0) or clears it
-// (so tabbing through a premium of 0 clears its option), and the total
-// becomes the sum of the twelve premiums whenever a box or a premium of one of them changes; a total
-// typed by hand stays until then. Dates stay empty until entered (01.01.1900 up to today).
+// (so tabbing through a premium of 0 clears its option), and the total becomes the sum of the twelve
+// premiums whenever a box or a premium of one of them changes; a total typed by hand stays until then.
+// Dates stay empty until entered (01.01.1900 up to today).
 //
 // Object names: the dialog "HaftpflichtversicherungDlg"; each control is named after its member in
 // SHaftpflichtWerte ("vorVersJa", "faBeitrag", "tiehaltung", "pruefung" ...), the total "gesamtbeitrag",
