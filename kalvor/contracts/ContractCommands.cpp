@@ -1,5 +1,6 @@
 #include "kalvor/contracts/ContractCommands.h"
 
+#include "kalvor/contracts/HaftpflichtversicherungDlg.h"
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/contracts/RechtsschutzversicherungDlg.h"
 #include "kalvor/contracts/SchutzbriefDlg.h"
@@ -13,6 +14,7 @@ void RegisterContractParts()
 {
     RegisterPage(kVertraegePage, [] { return std::make_unique<CVertraegePage>(); });
     linedialogs::Register(1, RunLineDialog<CKfzVersicherungDlg>);
+    linedialogs::Register(3, RunLineDialog<CHaftpflichtversicherungDlg>);
     linedialogs::Register(4, RunLineDialog<CRechtsschutzversicherungDlg>);
     linedialogs::Register(6, RunLineDialog<CSchutzbriefDlg>);
 }

@@ -1,0 +1,259 @@
+// The liability line on both engines: the handlers on the form (variants, premiums, the total, dates that
+// are picked, "Nein"), run through the registry as the contract editor runs it: a new row with a family
+// variant, animal owner and water damage, read back and opened again; "Abbrechen" gives back the stored
+// total; a write that fails in a later statement stores nothing and keeps the dialog open.
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/contracts/HaftpflichtversicherungDlg.h"
+
+#include "contracts/LineDialogsFixture.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+
+namespace {
+
+using contractstest::LineDialogTest;
+
+class HaftpflichtversicherungDlgTest : public LineDialogTest {
+protected:
+    void SetUp() override
+    {
+        LineDialogTest::SetUp();
+        RegisterContractParts();
+    }
+
+    static SLineDetailsRequest Liability(int vtId, const char* versnummer = "HP-1", double premium = 99.5)
+    {
+        SLineDetailsRequest request = Request(3, vtId, "K-7", versnummer);
+        request.premium = premium;
+        return request;
+    }
+
+    static void Pick(QWidget* dialog, const char* list, const char* entry)
+    {
+        auto* combo = kvtest::Child<QComboBox>(dialog, list);
+        const int index = combo->findText(QString::fromUtf8(entry));
+        ASSERT_GE(index, 0) << entry;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    static std::string Chosen(QWidget* dialog, const char* list)
+    {
+        return kvtest::Child<QComboBox>(dialog, list)->currentText().toStdString();
+    }
+
+    std::string StoredRow(const std::string& columns, int vtId) { return Stored("Haftpflicht", columns, vtId); }
+};
+
+TEST_P(HaftpflichtversicherungDlgTest, HandlersOnTheForm)
+{
+    CHaftpflichtversicherungDlg dialog;
+    Open(dialog, Liability(21));
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "99,50") << "the editor's premium";
+    for (const char* date : {"vorAblauf", "faDat", "zuPersDat", "pruefung"})
+        EXPECT_EQ(Text(&dialog, date), "") << date << ": no date is invented";
+
+    // A premium sets its variant and private liability, and the total becomes the sum.
+    Type(&dialog, "faBeitrag", "40");
+    EXPECT_TRUE(Checked(&dialog, "familie"));
+    EXPECT_TRUE(Checked(&dialog, "privathaftpflicht"));
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "40,00");
+    Type(&dialog, "faName", "Anna Meier");
+    Type(&dialog, "faDat", "17.05.1980");
+
+    // Switching to another variant keeps the partner; clearing "Familienähnlich" itself empties it.
+    Click(&dialog, "singles");
+    EXPECT_FALSE(Checked(&dialog, "familie"));
+    EXPECT_EQ(Text(&dialog, "faName"), "Anna Meier");
+    EXPECT_EQ(Text(&dialog, "faDat"), "17.05.1980");
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "40,00");
+    Click(&dialog, "familie");
+    EXPECT_FALSE(Checked(&dialog, "singles"));
+    Click(&dialog, "familie");
+    EXPECT_EQ(Text(&dialog, "faName"), "");
+    EXPECT_EQ(Text(&dialog, "faDat"), "01.01.1900");
+    EXPECT_EQ(Text(&dialog, "faBeitrag"), "0,00");
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "0,00");
+
+    // A typed total stays until the next recalculation replaces it.
+    Type(&dialog, "gesamtbeitrag", "500");
+    Leave(&dialog, "tierGrund");
+    Leave(&dialog, "anzHund");
+    Leave(&dialog, "mietwert");
+    EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "passing through empty details sets nothing";
+    EXPECT_FALSE(Checked(&dialog, "grundBesitz"));
+    Type(&dialog, "tierGrund", "Weide");
+    EXPECT_TRUE(Checked(&dialog, "tiehaltung")) << "leaving a detail with something in it sets its box";
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "500,00");
+    Type(&dialog, "tierBeitrag", "60");
+    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "60,00");
+    Type(&dialog, "tierBeitrag", "0");
+    EXPECT_FALSE(Checked(&dialog, "tiehaltung"));
+    EXPECT_EQ(Text(&dialog, "anzHund"), "0");
+    EXPECT_EQ(Text(&dialog, "tierGrund"), "");
+    Leave(&dialog, "anzHund");
+    EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "a count the clearing set to 0 is no detail";
+
+    // A date answers "Ja" when a date is entered, not when the field is only passed through.
+    Leave(&dialog, "vorAblauf");
+    EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
+    Type(&dialog, "vorAblauf", "01.02.2020");
+    EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
+    Pick(&dialog, "vorGrund", "Vereinbarung");
+    Type(&dialog, "vorGesell", "Alte Haftpflicht AG");
+    Click(&dialog, "vorVersNein");
+    EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
+    EXPECT_EQ(Text(&dialog, "vorGesell"), "");
+    EXPECT_EQ(Chosen(&dialog, "vorGrund"), "");
+    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
+    dialog.reject();
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, NewRowStoredReadBackAndOpenedAgain)
+{
+    SLineDetailsRequest request = Liability(31, "HP-31");
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            Type(modal, "faBeitrag", "80,10");
+            Type(modal, "faName", "Anna Meier");
+            Type(modal, "faDat", "17.05.1980");
+            Pick(modal, "privatBed", "AHB");
+            Click(modal, "tiehaltung");
+            Type(modal, "anzHund", "2 Hunde");
+            Type(modal, "tierBeitrag", "45,5");
+            Click(modal, "wasser");
+            Type(modal, "anzObBehaelter", "1");
+            Type(modal, "wasserBeitrag", "12.25");
+            Click(modal, "vorSchadenNein");
+            Click(modal, "ok");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 137.85);
+    EXPECT_EQ(StoredRow("Kundennr, Versnummer, Privathaftpflicht, Familie, Singles, FaName, FaDat, PrivatBed", 31),
+              "K-7|HP-31|1|1|0|Anna Meier|1980-05-17 00:00:00|AHB");
+    EXPECT_EQ(StoredRow("Tiehaltung, AnzHund, AnzPferd, TierBeitrag, Wasser, AnzObBehaelter, AnzUiBehaelter, "
+                        "WasserBeitrag, GesamtBeitrag",
+                        31),
+              "1|2|<NULL>|45.5|1|1|<NULL>|12.25|137.85");
+    EXPECT_EQ(StoredRow("VorSchadenJa, VorSchadenNein, VorAnzahl, VorGrund, VorAblauf, ZuPersDat, Pruefung", 31),
+              "0|1|0|<NULL>|<NULL>|<NULL>|<NULL>");
+
+    // Opened again with a new policy number from the editor: the stored row is shown and its total
+    // replaces the editor's premium; what another workstation wrote meanwhile in a group left alone stays.
+    request = Liability(31, "HP-31-neu", 1.0);
+    kvtest::WhenModal(
+        [this](QWidget* modal) {
+            EXPECT_TRUE(Checked(modal, "familie"));
+            EXPECT_EQ(Text(modal, "faName"), "Anna Meier");
+            EXPECT_EQ(Text(modal, "faDat"), "17.05.1980");
+            EXPECT_EQ(Chosen(modal, "privatBed"), "AHB");
+            EXPECT_EQ(Text(modal, "anzHund"), "2");
+            EXPECT_EQ(Text(modal, "pruefung"), "");
+            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "137,85");
+            EXPECT_EQ(Text(modal, "versnummer"), "HP-31-neu");
+            ASSERT_TRUE(raw.Exec("UPDATE Haftpflicht SET TierGrund = 'Weide' WHERE iVtId = 31")) << raw.LastError();
+            Type(modal, "wasserBeitrag", "20,5");
+            Click(modal, "ok");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 146.1);
+    EXPECT_EQ(Count("Haftpflicht"), "1");
+    EXPECT_EQ(StoredRow("Versnummer, TierGrund, WasserBeitrag, GesamtBeitrag", 31), "HP-31-neu|Weide|20.5|146.1");
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, AbbrechenGivesBackTheStoredTotal)
+{
+    Insert("Haftpflicht", "iHaId", "iVtId, Kundennr, Versnummer, Privathaftpflicht, Familie, FaBeitrag, GesamtBeitrag",
+           "41, 'K-7', 'HP-41', 1, 1, 77.7, 77.7");
+    SLineDetailsRequest request = Liability(41, "HP-41");
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "77,70");
+            Type(modal, "faBeitrag", "10");
+            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "10,00");
+            Click(modal, "cancel");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 77.7);
+    EXPECT_EQ(StoredRow("FaBeitrag, GesamtBeitrag", 41), "77.7|77.7");
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalIsStoredAndHandedBackInWholeCents)
+{
+    SLineDetailsRequest request = Liability(42);
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            Type(modal, "gesamtbeitrag", "12,345");
+            Click(modal, "ok");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 12.35);
+    EXPECT_EQ(StoredRow("GesamtBeitrag", 42), "12.35");
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAndKeepsTheDialogOpen)
+{
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Haftpflicht RENAME COLUMN Pruefung TO Pruefung_weg")) << raw.LastError();
+    SLineDetailsRequest request = Liability(51);
+    bool stillOpen = false;
+    std::string typed;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            Click(modal, "vorVersJa");
+            Type(modal, "faBeitrag", "30");
+            Click(modal, "ok");
+            stillOpen = modal->isVisible();
+            typed = Text(modal, "faBeitrag");
+            Click(modal, "cancel");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(typed, "30,00");
+    EXPECT_FALSE(kvtest::RecordedBoxes().empty()) << "the failed statement was shown";
+    EXPECT_EQ(Count("Haftpflicht"), "0");
+    EXPECT_DOUBLE_EQ(request.premium, 99.5) << "nothing stored: the editor's premium comes back";
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, DatesAfterTodayAreRefusedAtSave)
+{
+    for (const char* date : {"vorAblauf", "faDat", "zuPersDat", "pruefung"}) {
+        SCOPED_TRACE(date);
+        CHaftpflichtversicherungDlg dialog;
+        Open(dialog, Liability(61));
+        Edit(&dialog, date)->setText("01.01.2999");
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(&dialog, "ok");
+        EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
+        EXPECT_NE(seen.find("01.01.1900"), std::string::npos) << seen;
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+    }
+    EXPECT_EQ(Count("Haftpflicht"), "0");
+}
+
+TEST_P(HaftpflichtversicherungDlgTest, AFailedFourthReadIsShownAndTheOtherGroupsLoad)
+{
+    Insert("Haftpflicht", "iHaId", "iVtId, FaName, ZuPersName, WasserBeitrag, GesamtBeitrag",
+           "62, 'Anna Meier', 'Otto Meier', 5, 5");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Haftpflicht RENAME COLUMN Pruefung TO Pruefung_weg")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CHaftpflichtversicherungDlg dialog;
+    Open(dialog, Liability(62));
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Haftpflicht Teil 4");
+    EXPECT_EQ(Text(&dialog, "faName"), "Anna Meier");
+    EXPECT_EQ(Text(&dialog, "zuPersName"), "Otto Meier");
+    EXPECT_EQ(Text(&dialog, "wasserBeitrag"), "0,00");
+    dialog.reject();
+}
+
+KALVOR_INSTANTIATE_ENGINES(HaftpflichtversicherungDlgTest);
+
+} // namespace
