@@ -26,6 +26,38 @@ std::string GrundstueckText(const std::string& strasse, const std::string& land,
 
 namespace wohngebaeude {
 
+namespace {
+
+// One box of a pair that excludes each other is clicked: it is set, its partner cleared.
+void Pick(int& clicked, int& partner)
+{
+    clicked = 1;
+    partner = 0;
+}
+
+// A premium's box clicked: cleared, the premium goes and the total follows; set, it waits for a premium.
+void ClickInclusion(int box, double& premium, SWohngebaeude& w)
+{
+    if (box != 0)
+        return;
+    premium = 0.0;
+    RecalcPraemie(w);
+}
+
+// Leaving a pipe or hazard premium: a premium includes the risk in the building cover.
+void LeaveBuildingInclusion(int& box, double premium, SWohngebaeude& w)
+{
+    if (premium > 0.0) {
+        w.gebaeude = 1;
+        box = 1;
+    } else {
+        box = 0;
+    }
+    RecalcPraemie(w);
+}
+
+} // namespace
+
 void RecalcPraemie(SWohngebaeude& w)
 {
     double sum = w.ableitungBeitrag;
@@ -45,16 +77,11 @@ void CalcZwischenBeitrag(SWohngebaeude& w)
     RecalcPraemie(w);
 }
 
-void ClickVorVersJa(SWohngebaeude& w)
-{
-    w.vorVersJa = 1;
-    w.vorVersNein = 0;
-}
+void ClickVorVersJa(SWohngebaeude& w) { Pick(w.vorVersJa, w.vorVersNein); }
 
 void ClickVorVersNein(SWohngebaeude& w)
 {
-    w.vorVersJa = 0;
-    w.vorVersNein = 1;
+    Pick(w.vorVersNein, w.vorVersJa);
     w.vorAblauf = COleDateTime(1900, 1, 1, 0, 0, 0);
     w.vorGefahr.clear();
     w.vorGesell.clear();
@@ -62,56 +89,27 @@ void ClickVorVersNein(SWohngebaeude& w)
     w.vorGrund.clear();
 }
 
-void ClickVorAblehnungJa(SWohngebaeude& w)
-{
-    w.vorAblehnungJa = 1;
-    w.vorAblehnungNein = 0;
-}
+void ClickVorAblehnungJa(SWohngebaeude& w) { Pick(w.vorAblehnungJa, w.vorAblehnungNein); }
 
 void ClickVorAblehnungNein(SWohngebaeude& w)
 {
-    w.vorAblehnungJa = 0;
-    w.vorAblehnungNein = 1;
+    Pick(w.vorAblehnungNein, w.vorAblehnungJa);
     w.vorAblehnung.clear();
 }
 
-void ClickVorSchadenJa(SWohngebaeude& w)
-{
-    w.vorSchadenJa = 1;
-    w.vorSchadenNein = 0;
-}
+void ClickVorSchadenJa(SWohngebaeude& w) { Pick(w.vorSchadenJa, w.vorSchadenNein); }
 
 void ClickVorSchadenNein(SWohngebaeude& w)
 {
-    w.vorSchadenJa = 0;
-    w.vorSchadenNein = 1;
+    Pick(w.vorSchadenNein, w.vorSchadenJa);
     w.vorAnzahl = "0";
     w.vorEuro = 0.0;
 }
 
-void ClickMitSB(SWohngebaeude& w)
-{
-    w.mitSB = 1;
-    w.ohneSB = 0;
-}
-
-void ClickOhneSB(SWohngebaeude& w)
-{
-    w.mitSB = 0;
-    w.ohneSB = 1;
-}
-
-void ClickKomfort(SWohngebaeude& w)
-{
-    w.komfort = 1;
-    w.luxus = 0;
-}
-
-void ClickLuxus(SWohngebaeude& w)
-{
-    w.luxus = 1;
-    w.komfort = 0;
-}
+void ClickMitSB(SWohngebaeude& w) { Pick(w.mitSB, w.ohneSB); }
+void ClickOhneSB(SWohngebaeude& w) { Pick(w.ohneSB, w.mitSB); }
+void ClickKomfort(SWohngebaeude& w) { Pick(w.komfort, w.luxus); }
+void ClickLuxus(SWohngebaeude& w) { Pick(w.luxus, w.komfort); }
 
 void ClickGebaeude(SWohngebaeude& w)
 {
@@ -154,31 +152,6 @@ void LeaveGarageBeitrag(SWohngebaeude& w)
     w.garage = w.garageBeitrag > 0.0 ? 1 : 0;
     RecalcPraemie(w);
 }
-
-namespace {
-
-// A premium's box clicked: cleared, the premium goes and the total follows; set, it waits for a premium.
-void ClickInclusion(int box, double& premium, SWohngebaeude& w)
-{
-    if (box != 0)
-        return;
-    premium = 0.0;
-    RecalcPraemie(w);
-}
-
-// Leaving a pipe or hazard premium: a premium includes the risk in the building cover.
-void LeaveBuildingInclusion(int& box, double premium, SWohngebaeude& w)
-{
-    if (premium > 0.0) {
-        w.gebaeude = 1;
-        box = 1;
-    } else {
-        box = 0;
-    }
-    RecalcPraemie(w);
-}
-
-} // namespace
 
 void ClickPool(SWohngebaeude& w)
 {
