@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -232,6 +233,25 @@ TEST_P(WohngebaeudeDlgTest, ExtendedPremiumComesFromTheAddOnAndStaysInTheTotal)
     dialog.ToRequest(request);
     EXPECT_DOUBLE_EQ(request.premium, 240.0);
     EXPECT_EQ(Stored(row, "Gebaeude, Baujahr, Hausqm, ZwischenBeitrag, GesamtPraemie"), "1|1990|110|220|240");
+}
+
+TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie", "100, 2, 200, 260");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+    const std::string before = Stored(row, "*");
+
+    CWohngebaeudeDlg dialog;
+    Open(dialog, Request(vtId, -1, 260.0));
+    Type(&dialog, "hausqm", "110");
+    kvtest::WhenModal([](QWidget* addOn) { static_cast<QDialog*>(addOn)->reject(); });
+    Click(&dialog, "erweiterteElementar");
+    // The building's row is not saved before the add-on runs, and a cancelled add-on gives nothing back.
+    EXPECT_EQ(Stored(row, "*"), before);
+    EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "280,00");
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
