@@ -11,13 +11,6 @@ const char* const kWohngebaeudeHaustypen[6] = {" ",
                                                "Nebengebäude zu Wohnzwecken",
                                                "Zweifamilienhaus"};
 
-COleDateTime SWohngebaeude::NoDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
-}
-
 std::string GrundstueckText(const std::string& strasse, const std::string& land, const std::string& plz,
                             const std::string& ort)
 {

@@ -5,6 +5,7 @@
 //
 // Check boxes are 0/1; a choice list holds the text of its chosen entry (empty: no entry chosen, " " is
 // the blank entry); the three counts are whole numbers typed as text.
+#include "kalvor/shell/LineRecord.h"
 #include "platform/OleDateTime.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ struct SWohngebaeude {
     int vorAblehnungNein = 0;
     int vorSchadenJa = 0;
     int vorSchadenNein = 0;
-    COleDateTime vorAblauf = NoDate(); // expiry of the previous insurance; null: none entered
+    COleDateTime vorAblauf = NoLineDate(); // expiry of the previous insurance; null: none entered
     QString vorGesell{};
     QString vorVersNr{};
     QString vorGrund{}; // "aufgrund:"
@@ -60,8 +61,6 @@ struct SWohngebaeude {
 
     double gesamtPraemie = 0.0;
     QString grundStueck{};
-
-    static COleDateTime NoDate();
 };
 
 // The entries of the two lists in the order they show (sorted, the blank entry first).

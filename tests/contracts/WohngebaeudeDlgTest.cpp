@@ -6,15 +6,10 @@
 #include "kalvor/contracts/WohngebaeudeDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "fixtures/GuiTest.h"
-#include "fixtures/LoggedInTest.h"
+#include "contracts/LineDialogsFixture.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +19,7 @@
 
 namespace {
 
-class WohngebaeudeDlgTest : public kvtest::LoggedInTest {
+class WohngebaeudeDlgTest : public contractstest::LineDialogTest {
 protected:
     void PrepareDatabase() override
     {
@@ -40,7 +35,7 @@ protected:
     }
     // The columns of the row as "a|b|c", numbers in their shortest form ("45", not "45.0"): the engines
     // write doubles differently.
-    std::string Stored(int key, const std::string& columns)
+    std::string StoredRow(int key, const std::string& columns)
     {
         std::stringstream cells(Row("SELECT " + columns + " FROM Wohngebaeude WHERE iWoId = " + std::to_string(key)));
         std::string cell, row;
@@ -59,34 +54,13 @@ protected:
         return row;
     }
 
-    static SLineDetailsRequest Request(int vtId, int kdId = -1, double premium = 0.0)
+    // What the contract editor hands over for a building contract.
+    static SLineDetailsRequest BuildingRequest(int vtId, int kdId = -1, double premium = 0.0)
     {
-        SLineDetailsRequest request;
-        request.lineCode = 5;
-        request.vtId = vtId;
+        SLineDetailsRequest request = Request(5, vtId, "K-5", "WG-1");
         request.kdId = kdId;
-        request.kundennr = "K-5";
-        request.versnummer = "WG-1";
         request.premium = premium;
         return request;
-    }
-    static void Open(CWohngebaeudeDlg& dialog, const SLineDetailsRequest& request)
-    {
-        dialog.FromRequest(request);
-        kvtest::ShowActive(&dialog);
-    }
-
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-    static std::string Text(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
-    static bool Checked(QWidget* dialog, const char* name) { return kvtest::Child<QCheckBox>(dialog, name)->isChecked(); }
-    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
-    // Types into the field and leaves it, as a user tabs on.
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents();
-        kvtest::ReplaceText(Edit(dialog, field), text);
-        kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
     }
     static void Choose(QWidget* dialog, const char* name, const QString& entry)
     {
@@ -121,7 +95,7 @@ TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kdId);
         CWohngebaeudeDlg dialog;
-        Open(dialog, Request(Vertrag({.kunde = c.kdId > 0 ? c.kdId : 0}), c.kdId));
+        Open(dialog, BuildingRequest(Vertrag({.kunde = c.kdId > 0 ? c.kdId : 0}), c.kdId));
         EXPECT_EQ(Text(&dialog, "grundStueck"), c.property);
         EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
         EXPECT_EQ(Text(&dialog, "vorAblauf"), ""); // no date is invented
@@ -132,7 +106,7 @@ TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
     const int vtId = Vertrag({.kunde = full});
     Building(vtId, "GrundStueck", "'Am Deich 4,D,25999,Kampen'");
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId, full));
+    Open(dialog, BuildingRequest(vtId, full));
     EXPECT_EQ(Text(&dialog, "grundStueck"), "Am Deich 4,D,25999,Kampen");
 }
 
@@ -141,7 +115,7 @@ TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
     RegisterContractParts();
     const int kdId = Kunde({.person = Person("Anna", "Haus", Adresse("'Hauptstr. 1', 'D', '24103', 'Kiel'"))});
     const int vtId = Vertrag({.kunde = kdId});
-    SLineDetailsRequest request = Request(vtId, kdId, 12.0);
+    SLineDetailsRequest request = BuildingRequest(vtId, kdId, 12.0);
     kvtest::WhenModal(
         [](QWidget* dialog) {
             Click(dialog, "vorVersJa");
@@ -177,20 +151,20 @@ TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
     ASSERT_EQ(Count("Wohngebaeude"), "1");
     const std::string key = Scalar("SELECT iWoId FROM Wohngebaeude");
     const int row = std::stoi(key);
-    EXPECT_EQ(Stored(row, "iVtId, Kundennr, Versnummer, VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund"),
+    EXPECT_EQ(StoredRow(row, "iVtId, Kundennr, Versnummer, VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund"),
               std::to_string(vtId) + "|K-5|WG-1|1|0|Alte Gebäude AG|V-77|Vereinbarung");
-    EXPECT_EQ(Stored(row, "VorSchadenJa, VorAnzahl, VorEuro, VorGefahr, VorAblehnungJa, VorAblehnungNein"),
+    EXPECT_EQ(StoredRow(row, "VorSchadenJa, VorAnzahl, VorEuro, VorGefahr, VorAblehnungJa, VorAblehnungNein"),
               "1|2|1500.5|<NULL>|0|0");
-    EXPECT_EQ(Stored(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Haustyp, MitSB, OhneSB, Komfort, Luxus"),
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Haustyp, MitSB, OhneSB, Komfort, Luxus"),
               "1|1987|II|<NULL>|Zweifamilienhaus|0|1|1|0");
-    EXPECT_EQ(Stored(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie"), "33.3|2.55|84.92|159.92");
-    EXPECT_EQ(Stored(row, "Garage, GarageAnz, GarageBeitrag, Pool, PoolBeitrag, Zuleitung, ZuleitungBeitrag"),
+    EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie"), "33.3|2.55|84.92|159.92");
+    EXPECT_EQ(StoredRow(row, "Garage, GarageAnz, GarageBeitrag, Pool, PoolBeitrag, Zuleitung, ZuleitungBeitrag"),
               "1|2|45|1|30|0|0");
-    EXPECT_EQ(Stored(row, "GrundStueck"), "Hauptstr. 1,D,24103,Kiel");
+    EXPECT_EQ(StoredRow(row, "GrundStueck"), "Hauptstr. 1,D,24103,Kiel");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wohngebaeude WHERE VorAblauf = '2020-12-31 00:00:00'"), "1");
 
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId, kdId, 159.92));
+    Open(dialog, BuildingRequest(vtId, kdId, 159.92));
     EXPECT_EQ(dialog.m_nKey, row);
     EXPECT_TRUE(dialog.LoeschenButton()->isEnabled());
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
@@ -215,7 +189,7 @@ TEST_P(WohngebaeudeDlgTest, ExtendedPremiumComesFromTheAddOnAndStaysInTheTotal)
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
 
     CWohngebaeudeDlg dialog;
-    SLineDetailsRequest request = Request(vtId, -1, 275.0);
+    SLineDetailsRequest request = BuildingRequest(vtId, -1, 275.0);
     Open(dialog, request);
     // The contract's premium is shown, nothing is recomputed on opening.
     EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
@@ -232,7 +206,7 @@ TEST_P(WohngebaeudeDlgTest, ExtendedPremiumComesFromTheAddOnAndStaysInTheTotal)
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     dialog.ToRequest(request);
     EXPECT_DOUBLE_EQ(request.premium, 240.0);
-    EXPECT_EQ(Stored(row, "Gebaeude, Baujahr, Hausqm, ZwischenBeitrag, GesamtPraemie"), "1|1990|110|220|240");
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Hausqm, ZwischenBeitrag, GesamtPraemie"), "1|1990|110|220|240");
 }
 
 TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
@@ -240,15 +214,15 @@ TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
     const int vtId = Vertrag({.vertragsnummer = "WG-1"});
     const int row = Building(vtId, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie", "100, 2, 200, 260");
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
-    const std::string before = Stored(row, "*");
+    const std::string before = StoredRow(row, "*");
 
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId, -1, 260.0));
+    Open(dialog, BuildingRequest(vtId, -1, 260.0));
     Type(&dialog, "hausqm", "110");
     kvtest::WhenModal([](QWidget* addOn) { static_cast<QDialog*>(addOn)->reject(); });
     Click(&dialog, "erweiterteElementar");
     // The building's row is not saved before the add-on runs, and a cancelled add-on gives nothing back.
-    EXPECT_EQ(Stored(row, "*"), before);
+    EXPECT_EQ(StoredRow(row, "*"), before);
     EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
     EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "280,00");
     EXPECT_TRUE(dialog.isVisible());
@@ -266,7 +240,7 @@ TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
 
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId, -1, 325.0));
+    Open(dialog, BuildingRequest(vtId, -1, 325.0));
     Click(&dialog, "gebaeude");
     EXPECT_EQ(Text(&dialog, "baujahr"), "");
     EXPECT_EQ(Chosen(&dialog, "haustyp"), "");
@@ -274,11 +248,11 @@ TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
     Click(&dialog, "ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Stored(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Bauart, Haustyp, MitSB, Komfort"),
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Bauart, Haustyp, MitSB, Komfort"),
               "0|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|0|0");
-    EXPECT_EQ(Stored(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, Garage, GarageBeitrag, Elementar, ElementarBeitrag"),
+    EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, Garage, GarageBeitrag, Elementar, ElementarBeitrag"),
               "0|0|0|0|0|0|0");
-    EXPECT_EQ(Stored(row, "GarageAnz, GrundStueck, GesamtPraemie"), "2|Weg 1,D,1,Ort|60");
+    EXPECT_EQ(StoredRow(row, "GarageAnz, GrundStueck, GesamtPraemie"), "2|Weg 1,D,1,Ort|60");
 }
 
 TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTexts)
@@ -287,7 +261,7 @@ TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTex
     const int row = Building(vtId, "VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung",
                              "1, '2020-05-01 00:00:00', 'Alt AG', 'V-1', 'Sturm', 'Vereinbarung', 'Jemand'");
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId));
+    Open(dialog, BuildingRequest(vtId));
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
     Click(&dialog, "vorVersNein");
     EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
@@ -297,16 +271,16 @@ TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTex
     Click(&dialog, "ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Stored(row, "VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung"),
+    EXPECT_EQ(StoredRow(row, "VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung"),
               "0|1|<NULL>|<NULL>|<NULL>|<NULL>|Andere AG");
-    EXPECT_EQ(Stored(row, "VorAblehnungJa, VorAblehnungNein"), "0|0");
+    EXPECT_EQ(StoredRow(row, "VorAblehnungJa, VorAblehnungNein"), "0|0");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wohngebaeude WHERE VorAblauf = '1900-01-01 00:00:00'"), "1");
 }
 
 TEST_P(WohngebaeudeDlgTest, ExpiryOutsideItsRangeIsRefusedAtSave)
 {
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(Vertrag({.vertragsnummer = "WG-1"})));
+    Open(dialog, BuildingRequest(Vertrag({.vertragsnummer = "WG-1"})));
     Type(&dialog, "vorAblauf", "31.12.1899");
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
@@ -320,7 +294,7 @@ TEST_P(WohngebaeudeDlgTest, FailedLastGroupStoresNothingAndKeepsTheDialogOpen)
 {
     const int vtId = Vertrag({.vertragsnummer = "WG-1"});
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId));
+    Open(dialog, BuildingRequest(vtId));
     ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck TO GrundStueck_alt")) << raw.LastError();
     Click(&dialog, "vorVersJa");
     Type(&dialog, "grundBeitrag", "2");
@@ -336,7 +310,7 @@ TEST_P(WohngebaeudeDlgTest, FailedLastGroupStoresNothingAndKeepsTheDialogOpen)
     ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck_alt TO GrundStueck")) << raw.LastError();
     Click(&dialog, "ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Stored(dialog.m_nKey, "VorVersJa, ZwischenBeitrag, GesamtPraemie, GrundStueck"), "1|200|200|Weg 9");
+    EXPECT_EQ(StoredRow(dialog.m_nKey, "VorVersJa, ZwischenBeitrag, GesamtPraemie, GrundStueck"), "1|200|200|Weg 9");
 }
 
 TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeepsTheAddOn)
@@ -344,10 +318,10 @@ TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeep
     const int vtId = Vertrag({.vertragsnummer = "WG-1"});
     const int row = Building(vtId, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie", "100, 2, 200, 99");
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
-    const std::string before = Stored(row, "*");
+    const std::string before = StoredRow(row, "*");
     {
         CWohngebaeudeDlg dialog;
-        SLineDetailsRequest request = Request(vtId, -1, 120.0);
+        SLineDetailsRequest request = BuildingRequest(vtId, -1, 120.0);
         Open(dialog, request);
         EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "120,00");
         Type(&dialog, "hausqm", "300");
@@ -356,10 +330,10 @@ TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeep
         dialog.ToRequest(request);
         EXPECT_DOUBLE_EQ(request.premium, 120.0);
     }
-    EXPECT_EQ(Stored(row, "*"), before);
+    EXPECT_EQ(StoredRow(row, "*"), before);
 
     CWohngebaeudeDlg dialog;
-    Open(dialog, Request(vtId, -1, 120.0));
+    Open(dialog, BuildingRequest(vtId, -1, 120.0));
     Click(&dialog, "loeschen");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Wohngebaeude"), "0");
