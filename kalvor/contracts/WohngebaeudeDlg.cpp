@@ -306,7 +306,9 @@ void CWohngebaeudeDlg::DescribeFields()
         .Amount("ZuleitungBeitrag", m_w.zuleitungBeitrag, m_zuleitungBeitrag)
         .Amount("AbleitungBeitrag", m_w.ableitungBeitrag, m_ableitungBeitrag)
         .Amount("ElementarBeitrag", m_w.elementarBeitrag, m_elementarBeitrag)
-        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie)
+        // The stored total is read but not shown: the field shows the frame's premium, which came from the
+        // contract and goes back to it, and is stored from it at OK.
+        .Amount("GesamtPraemie", m_w.gesamtPraemie)
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
 }
@@ -398,12 +400,6 @@ void CWohngebaeudeDlg::OnErweiterteElementar()
     });
 }
 
-void CWohngebaeudeDlg::OnInitDialog()
-{
-    m_dUebergeben = m_dBeitrag;
-    CLineDetailDlg::OnInitDialog();
-}
-
 void CWohngebaeudeDlg::InitNewRow()
 {
     // The property of a new contract is where the customer lives, when his address is known; a customer
@@ -423,11 +419,15 @@ void CWohngebaeudeDlg::InitNewRow()
 
 void CWohngebaeudeDlg::AfterLoad()
 {
-    // The contract's premium is what the office agreed; the stored total is only shown again when it is
-    // recomputed.
-    if (!IsNewRow())
-        m_dBeitrag = m_dUebergeben;
     ReadErweiterterBeitrag();
+}
+
+void CWohngebaeudeDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    m_w.gesamtPraemie = m_dBeitrag;
+    CLineDetailDlg::OnOK();
 }
 
 void CWohngebaeudeDlg::ReadErweiterterBeitrag()
@@ -447,6 +447,7 @@ void CWohngebaeudeDlg::ReadErweiterterBeitrag()
 void CWohngebaeudeDlg::DoDataExchange(CDataExchange& dx)
 {
     CLineDetailDlg::DoDataExchange(dx);
+    DDX_Amount(dx, m_gesamtPraemie, m_dBeitrag);
     // The add-on's premium has no column here: it is shown and checked, never stored with the row.
     DDX_Amount(dx, m_erweiterterBeitrag, m_w.erweiterterBeitrag);
 }

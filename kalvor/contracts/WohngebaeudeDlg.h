@@ -42,13 +42,14 @@ public:
     bool UpdateWohngebaeude() { return UpdateGroups(); }
     short DeleteWohngebaeude() { return DeleteRow(); }
 
-    // The values shown (the total premium is the frame's premium, m_dBeitrag).
+    // The values of the row. The total shown is the frame's premium (m_dBeitrag), which the rules work on;
+    // m_w.gesamtPraemie holds the stored total until OK stores the one shown.
     SWohngebaeude m_w;
 
 protected:
-    void OnInitDialog() override;
     void InitNewRow() override;
     void AfterLoad() override;
+    void OnOK() override;
     void DoDataExchange(CDataExchange& dx) override;
     void LoadLine() override { LoadWohngebaeude(); }
     bool InsertLine() override { return InsertWohngebaeude(); }
@@ -67,9 +68,6 @@ private:
     void WhenClicked(QCheckBox* box, void (*rule)(SWohngebaeude&));
     void WhenLeft(QLineEdit* edit, void (*rule)(SWohngebaeude&));
     void ReadErweiterterBeitrag();
-
-    // The premium the contract handed over: an existing row shows it instead of the stored total.
-    double m_dUebergeben = 0.0;
 
     QCheckBox *m_vorVersJa, *m_vorVersNein, *m_vorAblehnungJa, *m_vorAblehnungNein, *m_vorSchadenJa,
         *m_vorSchadenNein;

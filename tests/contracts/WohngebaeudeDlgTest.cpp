@@ -258,10 +258,11 @@ TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
 TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTexts)
 {
     const int vtId = Vertrag({.vertragsnummer = "WG-1"});
-    const int row = Building(vtId, "VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung",
-                             "1, '2020-05-01 00:00:00', 'Alt AG', 'V-1', 'Sturm', 'Vereinbarung', 'Jemand'");
+    const int row =
+        Building(vtId, "VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung, GesamtPraemie",
+                 "1, '2020-05-01 00:00:00', 'Alt AG', 'V-1', 'Sturm', 'Vereinbarung', 'Jemand', 80");
     CWohngebaeudeDlg dialog;
-    Open(dialog, BuildingRequest(vtId));
+    Open(dialog, BuildingRequest(vtId, -1, 50.0));
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
     Click(&dialog, "vorVersNein");
     EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
@@ -274,6 +275,8 @@ TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTex
     EXPECT_EQ(StoredRow(row, "VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung"),
               "0|1|<NULL>|<NULL>|<NULL>|<NULL>|Andere AG");
     EXPECT_EQ(StoredRow(row, "VorAblehnungJa, VorAblehnungNein"), "0|0");
+    // The total shown, the contract's premium, is stored.
+    EXPECT_EQ(StoredRow(row, "GesamtPraemie"), "50");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wohngebaeude WHERE VorAblauf = '1900-01-01 00:00:00'"), "1");
 }
 
