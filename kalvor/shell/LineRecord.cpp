@@ -295,13 +295,27 @@ bool CLineRecord::Changed(std::size_t index) const
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
 }
 
+CLineRecord::SSavePoint CLineRecord::SavePoint() const
+{
+    return {m_nKey, m_nRowState, m_remembered, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+}
+
+void CLineRecord::RollBackTo(const SSavePoint& point)
+{
+    m_nKey = point.key;
+    m_nRowState = point.rowState;
+    m_remembered = point.remembered;
+    m_storedKundennr = point.kundennr;
+    m_storedVersnummer = point.versnummer;
+    m_dStoredBeitrag = point.beitrag;
+    m_bJustInserted = false;
+}
+
 bool CLineRecord::SaveRow()
 {
     if (!CanSave())
         return false;
-    const int keyBefore = m_nKey;
-    const int stateBefore = m_nRowState;
-    const std::vector<SLineValue> rememberedBefore = m_remembered;
+    const SSavePoint before = SavePoint();
     m_bRowGone = false;
     bool stored = false;
     {
@@ -311,10 +325,7 @@ bool CLineRecord::SaveRow()
     }
     if (!stored) {
         // Nothing is stored: the window goes on as before the save, with what was typed.
-        m_nKey = keyBefore;
-        m_nRowState = stateBefore;
-        m_remembered = rememberedBefore;
-        m_bJustInserted = false;
+        RollBackTo(before);
         if (m_bRowGone) {
             // Another workstation deleted the row: the next save stores it anew, with every field.
             m_nKey = -1;

@@ -34,8 +34,9 @@
 // itself: CheckExists(); IsNewRow() ? its defaults : LoadLine(); show with a CDataExchange(this, false)
 // over ExchangeFields(); take it back quietly (CDataExchange(this, true, true)); RememberShown(). To save,
 // it takes its controls (stop when dx.Failed(): the message is shown, nothing may be written) and calls
-// SaveRow(), or, inside its dialog's CDbAction, InsertLine()/UpdateLine() so that dialog and panel are
-// stored together (an action opened inside another joins it).
+// SaveRow(). Run inside its dialog's CDbAction (an action opened inside another joins it), dialog and
+// panel are stored together; the dialog keeps the panel's SavePoint() and RollBackTo() it when its own
+// action does not commit.
 //
 // A window that writes further rows with its own (a delete of dependent rows, a sub-row) opens one
 // CDbAction around all of them; the frame's own action joins it.
@@ -190,6 +191,20 @@ public:
     void RememberShown();
     // Insert or update in one transaction (see above); true when stored.
     bool SaveRow();
+
+    // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
+    // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
+    // one before and puts it back when its action does not commit.
+    struct SSavePoint {
+        int key;
+        int rowState;
+        std::vector<SLineValue> remembered;
+        std::string kundennr;
+        std::string versnummer;
+        double beitrag;
+    };
+    SSavePoint SavePoint() const;
+    void RollBackTo(const SSavePoint& point);
     // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
     bool InsertRow();
     // The default Update: the update groups in their order. True when every statement succeeded.
@@ -203,13 +218,14 @@ public:
     // The value a field holds now, as it would be stored.
     SLineValue ValueOf(const SLineField& field) const;
 
-protected:
-    // The steps a window names after its table; the defaults are the table-driven ones.
+    // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
+    // dialog can run its panel's steps; a window may override them protected.
     virtual void LoadLine() { LoadGroups(); }
     virtual bool InsertLine() { return InsertRow(); }
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
 
+protected:
     QWidget* Owner() const { return m_pOwner; }
 
 private:
