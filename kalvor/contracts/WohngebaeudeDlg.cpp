@@ -90,6 +90,13 @@ CWohngebaeudeDlg::CWohngebaeudeDlg(QWidget* parent)
 
     DescribeFields();
     WireHandlers();
+
+    // The form is filled from its first question on; the buttons come last, so that a Return at the
+    // opening does not press OK and Tab walks the fields before it reaches them.
+    setTabOrder(m_gesamtPraemie, OkButton());
+    setTabOrder(OkButton(), findChild<QPushButton*>("cancel"));
+    setTabOrder(findChild<QPushButton*>("cancel"), LoeschenButton());
+    m_vorVersJa->setFocus();
 }
 
 QLayout* CWohngebaeudeDlg::MakeVorversicherung()

@@ -8,6 +8,7 @@
 
 #include "contracts/LineDialogsFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 
@@ -108,6 +109,9 @@ TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, full));
     EXPECT_EQ(Text(&dialog, "grundStueck"), "Am Deich 4,D,25999,Kampen");
+    // The form starts at its first question: a Return at the opening presses no button.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "vorVersJa");
 }
 
 TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
