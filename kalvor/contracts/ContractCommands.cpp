@@ -5,6 +5,7 @@
 #include "kalvor/contracts/RechtsschutzversicherungDlg.h"
 #include "kalvor/contracts/SchutzbriefDlg.h"
 #include "kalvor/contracts/VertraegePage.h"
+#include "kalvor/contracts/WohngebaeudeDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -16,5 +17,6 @@ void RegisterContractParts()
     linedialogs::Register(1, RunLineDialog<CKfzVersicherungDlg>);
     linedialogs::Register(3, RunLineDialog<CHaftpflichtversicherungDlg>);
     linedialogs::Register(4, RunLineDialog<CRechtsschutzversicherungDlg>);
+    linedialogs::Register(5, RunLineDialog<CWohngebaeudeDlg>);
     linedialogs::Register(6, RunLineDialog<CSchutzbriefDlg>);
 }

@@ -1,0 +1,352 @@
+// The residential-building dialog on both engines: a new contract's property from the customer's
+// address, a building typed, saved, reopened and read back, the extended natural-hazard premium from the
+// add-on's row, clearing the building cover, "Nein" of the previous insurance, a failed save, "Abbrechen"
+// and "Löschen".
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/contracts/WohngebaeudeDlg.h"
+#include "kalvor/shell/LineDialogs.h"
+
+#include "contracts/LineDialogsFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class WohngebaeudeDlgTest : public contractstest::LineDialogTest {
+protected:
+    void PrepareDatabase() override
+    {
+        // The add-on keeps its premium in its own row; a database without that column yet gets it here so
+        // that the dialog can read the premium as it will in the program.
+        if (!raw.Exec("SELECT Beitrag FROM Elementar WHERE iElId = 0"))
+            ASSERT_TRUE(raw.Exec("ALTER TABLE Elementar ADD Beitrag double precision")) << raw.LastError();
+    }
+
+    int Building(int vtId, const std::string& columns, const std::string& values)
+    {
+        return Insert("Wohngebaeude", "iWoId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
+    }
+    // The columns of the row as "a|b|c", numbers in their shortest form ("45", not "45.0"): the engines
+    // write doubles differently.
+    std::string StoredRow(int key, const std::string& columns)
+    {
+        std::stringstream cells(Row("SELECT " + columns + " FROM Wohngebaeude WHERE iWoId = " + std::to_string(key)));
+        std::string cell, row;
+        bool first = true;
+        while (std::getline(cells, cell, '|')) {
+            char* end = nullptr;
+            const double number = std::strtod(cell.c_str(), &end);
+            if (!cell.empty() && *end == '\0') {
+                std::ostringstream shortest;
+                shortest << number;
+                cell = shortest.str();
+            }
+            row += (first ? "" : "|") + cell;
+            first = false;
+        }
+        return row;
+    }
+
+    // What the contract editor hands over for a building contract.
+    static SLineDetailsRequest BuildingRequest(int vtId, int kdId = -1, double premium = 0.0)
+    {
+        SLineDetailsRequest request = Request(5, vtId, "K-5", "WG-1");
+        request.kdId = kdId;
+        request.premium = premium;
+        return request;
+    }
+    static void Choose(QWidget* dialog, const char* name, const QString& entry)
+    {
+        auto* list = kvtest::Child<QComboBox>(dialog, name);
+        const int index = list->findText(entry);
+        ASSERT_GE(index, 0) << entry.toStdString();
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    static std::string Chosen(QWidget* dialog, const char* name)
+    {
+        return kvtest::Child<QComboBox>(dialog, name)->currentText().toStdString();
+    }
+};
+
+TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
+{
+    const int full = Kunde({.person = Person("Anna", "Haus", Adresse("'Hauptstr. 1', 'D', '24103', 'Kiel'"))});
+    const int partial = Kunde({.person = Person("Bert", "Teil", Adresse(kvtest::AdresseRow{.strasse = "Weg 2", .ort = "Ulm"}))});
+    const int homeless = Kunde({.person = Person("Carl", "Ohne")});
+    const int nobody = Kunde({.kundennr = "K-0"});
+    const struct {
+        int kdId;
+        const char* property;
+    } cases[] = {
+        {full, "Hauptstr. 1,D,24103,Kiel"},
+        {partial, "Weg 2,,,Ulm"},
+        {homeless, ""},
+        {nobody, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kdId);
+        CWohngebaeudeDlg dialog;
+        Open(dialog, BuildingRequest(Vertrag({.kunde = c.kdId > 0 ? c.kdId : 0}), c.kdId));
+        EXPECT_EQ(Text(&dialog, "grundStueck"), c.property);
+        EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
+        EXPECT_EQ(Text(&dialog, "vorAblauf"), ""); // no date is invented
+    }
+    EXPECT_TRUE(kvtest::RecordedBoxes().empty());
+
+    // A stored row keeps its own property, whatever the customer's address is now.
+    const int vtId = Vertrag({.kunde = full});
+    Building(vtId, "GrundStueck", "'Am Deich 4,D,25999,Kampen'");
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, full));
+    EXPECT_EQ(Text(&dialog, "grundStueck"), "Am Deich 4,D,25999,Kampen");
+    // The form starts at its first question: a Return at the opening presses no button.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "vorVersJa");
+}
+
+TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
+{
+    RegisterContractParts();
+    const int kdId = Kunde({.person = Person("Anna", "Haus", Adresse("'Hauptstr. 1', 'D', '24103', 'Kiel'"))});
+    const int vtId = Vertrag({.kunde = kdId});
+    SLineDetailsRequest request = BuildingRequest(vtId, kdId, 12.0);
+    kvtest::WhenModal(
+        [](QWidget* dialog) {
+            Click(dialog, "vorVersJa");
+            Type(dialog, "vorGesell", "Alte Gebäude AG");
+            Type(dialog, "vorVersNr", "V-77");
+            Type(dialog, "vorAblauf", "31.12.2020");
+            Choose(dialog, "vorGrund", "Vereinbarung");
+            Click(dialog, "vorSchadenJa");
+            Type(dialog, "vorAnzahl", "2 Schäden");
+            Type(dialog, "vorEuro", "1500,5");
+            Type(dialog, "baujahr", "1987abc");
+            Type(dialog, "leitungswasserzone", "II");
+            Choose(dialog, "haustyp", "Zweifamilienhaus");
+            EXPECT_TRUE(Checked(dialog, "gebaeude"));
+            Type(dialog, "hausqm", "33,3");
+            Type(dialog, "grundBeitrag", "2,55");
+            EXPECT_EQ(Text(dialog, "zwischenBeitrag"), "84,92");
+            Click(dialog, "mitSB");
+            Click(dialog, "ohneSB");
+            Click(dialog, "komfort");
+            Click(dialog, "garage");
+            Type(dialog, "garageAnz", "2");
+            Type(dialog, "garageBeitrag", "45");
+            Type(dialog, "poolBeitrag", "30");
+            EXPECT_TRUE(Checked(dialog, "pool"));
+            EXPECT_EQ(Text(dialog, "gesamtPraemie"), "159,92");
+            Click(dialog, "ok");
+        },
+        "CWohngebaeudeDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 159.92);
+
+    ASSERT_EQ(Count("Wohngebaeude"), "1");
+    const std::string key = Scalar("SELECT iWoId FROM Wohngebaeude");
+    const int row = std::stoi(key);
+    EXPECT_EQ(StoredRow(row, "iVtId, Kundennr, Versnummer, VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund"),
+              std::to_string(vtId) + "|K-5|WG-1|1|0|Alte Gebäude AG|V-77|Vereinbarung");
+    EXPECT_EQ(StoredRow(row, "VorSchadenJa, VorAnzahl, VorEuro, VorGefahr, VorAblehnungJa, VorAblehnungNein"),
+              "1|2|1500.5|<NULL>|0|0");
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Haustyp, MitSB, OhneSB, Komfort, Luxus"),
+              "1|1987|II|<NULL>|Zweifamilienhaus|0|1|1|0");
+    EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie"), "33.3|2.55|84.92|159.92");
+    EXPECT_EQ(StoredRow(row, "Garage, GarageAnz, GarageBeitrag, Pool, PoolBeitrag, Zuleitung, ZuleitungBeitrag"),
+              "1|2|45|1|30|0|0");
+    EXPECT_EQ(StoredRow(row, "GrundStueck"), "Hauptstr. 1,D,24103,Kiel");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wohngebaeude WHERE VorAblauf = '2020-12-31 00:00:00'"), "1");
+
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, kdId, 159.92));
+    EXPECT_EQ(dialog.m_nKey, row);
+    EXPECT_TRUE(dialog.LoeschenButton()->isEnabled());
+    EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
+    EXPECT_EQ(Text(&dialog, "vorAblauf"), "31.12.2020");
+    EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
+    EXPECT_EQ(Text(&dialog, "vorAnzahl"), "2");
+    EXPECT_EQ(Text(&dialog, "baujahr"), "1987");
+    EXPECT_EQ(Chosen(&dialog, "haustyp"), "Zweifamilienhaus");
+    EXPECT_EQ(Text(&dialog, "zwischenBeitrag"), "84,92");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "159,92");
+    EXPECT_TRUE(Checked(&dialog, "ohneSB"));
+    EXPECT_FALSE(Checked(&dialog, "mitSB"));
+    EXPECT_EQ(Text(&dialog, "garageAnz"), "2");
+    EXPECT_TRUE(kvtest::RecordedBoxes().empty());
+}
+
+TEST_P(WohngebaeudeDlgTest, ExtendedPremiumComesFromTheAddOnAndStaysInTheTotal)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId, "Gebaeude, Baujahr, Hausqm, GrundBeitrag, ZwischenBeitrag, PoolBeitrag, GesamtPraemie",
+                             "1, 1990, 100, 2, 200, 20, 280");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+
+    CWohngebaeudeDlg dialog;
+    SLineDetailsRequest request = BuildingRequest(vtId, -1, 275.0);
+    Open(dialog, request);
+    // The contract's premium is shown, nothing is recomputed on opening.
+    EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "275,00");
+
+    Type(&dialog, "hausqm", "110");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "300,00"); // 220 + 20 + 60
+
+    // Without the extended cover the building is still covered.
+    Type(&dialog, "erweiterterBeitrag", "0");
+    EXPECT_TRUE(Checked(&dialog, "gebaeude"));
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "240,00");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.ToRequest(request);
+    EXPECT_DOUBLE_EQ(request.premium, 240.0);
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Hausqm, ZwischenBeitrag, GesamtPraemie"), "1|1990|110|220|240");
+}
+
+TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie", "100, 2, 200, 260");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+    const std::string before = StoredRow(row, "*");
+
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, -1, 260.0));
+    Type(&dialog, "hausqm", "110");
+    kvtest::WhenModal([](QWidget* addOn) { static_cast<QDialog*>(addOn)->reject(); });
+    Click(&dialog, "erweiterteElementar");
+    // The building's row is not saved before the add-on runs, and a cancelled add-on gives nothing back.
+    EXPECT_EQ(StoredRow(row, "*"), before);
+    EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "280,00");
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId,
+                             "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Bauart, Haustyp, MitSB, Komfort, Hausqm, "
+                             "GrundBeitrag, ZwischenBeitrag, Garage, GarageAnz, GarageBeitrag, Elementar, "
+                             "ElementarBeitrag, GesamtPraemie, GrundStueck",
+                             "1, 1990, 'II', 'I', 'massiv', 'Einfamilienhaus', 1, 1, 100, 2, 200, 1, 2, 40, 1, 25, "
+                             "325, 'Weg 1,D,1,Ort'");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, -1, 325.0));
+    Click(&dialog, "gebaeude");
+    EXPECT_EQ(Text(&dialog, "baujahr"), "");
+    EXPECT_EQ(Chosen(&dialog, "haustyp"), "");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "60,00");
+    Click(&dialog, "ok");
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Bauart, Haustyp, MitSB, Komfort"),
+              "0|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>|0|0");
+    EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, Garage, GarageBeitrag, Elementar, ElementarBeitrag"),
+              "0|0|0|0|0|0|0");
+    EXPECT_EQ(StoredRow(row, "GarageAnz, GrundStueck, GesamtPraemie"), "2|Weg 1,D,1,Ort|60");
+}
+
+TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTexts)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row =
+        Building(vtId, "VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung, GesamtPraemie",
+                 "1, '2020-05-01 00:00:00', 'Alt AG', 'V-1', 'Sturm', 'Vereinbarung', 'Jemand', 80");
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, -1, 50.0));
+    EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
+    Click(&dialog, "vorVersNein");
+    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
+    // Typing alone answers no question.
+    Type(&dialog, "vorAblehnung", "Andere AG");
+    EXPECT_FALSE(Checked(&dialog, "vorAblehnungJa"));
+    Click(&dialog, "ok");
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow(row, "VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung"),
+              "0|1|<NULL>|<NULL>|<NULL>|<NULL>|Andere AG");
+    EXPECT_EQ(StoredRow(row, "VorAblehnungJa, VorAblehnungNein"), "0|0");
+    // The total shown, the contract's premium, is stored.
+    EXPECT_EQ(StoredRow(row, "GesamtPraemie"), "50");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wohngebaeude WHERE VorAblauf = '1900-01-01 00:00:00'"), "1");
+}
+
+TEST_P(WohngebaeudeDlgTest, ExpiryOutsideItsRangeIsRefusedAtSave)
+{
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(Vertrag({.vertragsnummer = "WG-1"})));
+    Type(&dialog, "vorAblauf", "31.12.1899");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Click(&dialog, "ok");
+    EXPECT_NE(seen.find("01.01.1900"), std::string::npos) << seen;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Wohngebaeude"), "0");
+}
+
+TEST_P(WohngebaeudeDlgTest, FailedLastGroupStoresNothingAndKeepsTheDialogOpen)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId));
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck TO GrundStueck_alt")) << raw.LastError();
+    Click(&dialog, "vorVersJa");
+    Type(&dialog, "grundBeitrag", "2");
+    Type(&dialog, "hausqm", "100");
+    Type(&dialog, "grundStueck", "Weg 9");
+    Click(&dialog, "ok");
+
+    EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_nRowState, kRowStateNew);
+    EXPECT_EQ(Count("Wohngebaeude"), "0");
+
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck_alt TO GrundStueck")) << raw.LastError();
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow(dialog.m_nKey, "VorVersJa, ZwischenBeitrag, GesamtPraemie, GrundStueck"), "1|200|200|Weg 9");
+}
+
+TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeepsTheAddOn)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId, "Hausqm, GrundBeitrag, ZwischenBeitrag, GesamtPraemie", "100, 2, 200, 99");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+    const std::string before = StoredRow(row, "*");
+    {
+        CWohngebaeudeDlg dialog;
+        SLineDetailsRequest request = BuildingRequest(vtId, -1, 120.0);
+        Open(dialog, request);
+        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "120,00");
+        Type(&dialog, "hausqm", "300");
+        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "660,00");
+        Click(&dialog, "cancel");
+        dialog.ToRequest(request);
+        EXPECT_DOUBLE_EQ(request.premium, 120.0);
+    }
+    EXPECT_EQ(StoredRow(row, "*"), before);
+
+    CWohngebaeudeDlg dialog;
+    Open(dialog, BuildingRequest(vtId, -1, 120.0));
+    Click(&dialog, "loeschen");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Wohngebaeude"), "0");
+    EXPECT_EQ(Count("Elementar"), "1");
+}
+
+} // namespace
+
+KALVOR_INSTANTIATE_ENGINES(WohngebaeudeDlgTest);
