@@ -124,6 +124,8 @@ void CPortfolioDlg::OnInitDialog()
                              static_cast<QWidget*>(m_uebernehmen), static_cast<QWidget*>(m_fondsName),
                              static_cast<QWidget*>(m_anteil)})
         control->setEnabled(false);
+    // A contract that is not stored has no portfolio to keep: its rows would belong to no contract.
+    m_fondsListe->setEnabled(m_nVtId > 0);
     UpdateData(false);
 }
 

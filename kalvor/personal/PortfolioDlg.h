@@ -11,7 +11,8 @@
 // is the dialog's default button: Return presses it. "Löschen" deletes the grid's selected row without
 // asking. A header click on the fund column sorts the rows by fund, ascending and descending in turn.
 // Shares that add up to more than 100 are reported after every fill; they are stored as typed.
-// A write that fails has been reported; what was typed stays for another try.
+// A write that fails has been reported; what was typed stays for another try. A contract that is not
+// stored (id below 1) gets no rows: the fund list stays disabled.
 //
 // Object names: the dialog "PortfolioDlg"; "kundennr", "versnummer", "fondsListe", "fondsName", "anteil",
 // "uebernehmen", "grid", "ok", "loeschen"; the boxes "portfolioBox" (the shares' warning) and

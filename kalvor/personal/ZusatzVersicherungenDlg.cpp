@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -117,6 +118,7 @@ CZusatzVersicherungenDlg::CZusatzVersicherungenDlg(QWidget* parent) : CLineDetai
     for (int i = 0; i < kAges; ++i) {
         QWidget* group = i < UBfrEnde ? buz : i < RisikoEnde ? ubuz : risiko;
         m_ages[i] = NewEdit(group, kAgeColumns[i]);
+        m_ages[i]->setMaximumWidth(80);
     }
 
     m_standardBuz = NewCheck(buz, QStringLiteral("Standard BUZ"), "StandardBuz");
@@ -164,7 +166,12 @@ CZusatzVersicherungenDlg::CZusatzVersicherungenDlg(QWidget* parent) : CLineDetai
     body->addWidget(buz);
     body->addWidget(ubuz);
     body->addWidget(risiko);
-    body->addLayout(NewFieldStrip(this, {{QStringLiteral("Summe"), gesamtBeitrag, 1}}));
+    auto* summe = new QHBoxLayout;
+    summe->addStretch(1);
+    summe->addWidget(NewLabel(this, QStringLiteral("Summe"), gesamtBeitrag));
+    summe->addWidget(gesamtBeitrag);
+    summe->addWidget(new QLabel(QStringLiteral("EUR"), this));
+    body->addLayout(summe);
     SetBody(body);
 
     // The ages are exchanged by DoDataExchange (whole years); the table stores them.
@@ -217,6 +224,8 @@ void CZusatzVersicherungenDlg::InitNewRow()
     // A new row shows every end age and duration as 0, and stores them so unless the user empties one.
     for (QString& years : m_strAges)
         years = QStringLiteral("0");
+    // The riders' total is their own: nothing handed in counts for a new row.
+    m_dBeitrag = 0.0;
 }
 
 void CZusatzVersicherungenDlg::CalcGesamtBeitrag()

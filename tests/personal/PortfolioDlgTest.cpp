@@ -233,6 +233,16 @@ TEST_P(PortfolioDlgTest, TheFundHeaderSortsAndLoeschenDeletesTheSelectedRow)
     dialog->accept();
 }
 
+TEST_P(PortfolioDlgTest, AContractNotStoredGetsNoRows)
+{
+    std::unique_ptr<CPortfolioDlg> dialog = Open(-1);
+    EXPECT_FALSE(kvtest::Child<QComboBox>(dialog.get(), "fondsListe")->isEnabled());
+    dialog->accept();
+    std::unique_ptr<CPortfolioDlg> stored = Open(40);
+    EXPECT_TRUE(kvtest::Child<QComboBox>(stored.get(), "fondsListe")->isEnabled());
+    stored->accept();
+}
+
 KALVOR_INSTANTIATE_ENGINES(PortfolioDlgTest);
 
 } // namespace

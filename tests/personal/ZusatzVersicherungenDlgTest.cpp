@@ -163,6 +163,8 @@ TEST_P(ZusatzVersicherungenDlgTest, StandardAndComfortBuzExcludeEachOtherAndCanB
         SCOPED_TRACE(std::string(c.before) + " then " + c.click);
         CZusatzVersicherungenDlg dialog;
         Open(dialog, Request(7, 40, "K-40", "LV-40"));
+        // The contract's premium handed to line dialogs is no part of the riders' own total.
+        EXPECT_EQ(Text(&dialog, "GesamtBeitrag"), "0,00");
         if (*c.before)
             Click(&dialog, c.before);
         Click(&dialog, c.click);
