@@ -1,19 +1,35 @@
 #include "kalvor/personal/LifeSubDialogs.h"
 
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/personal/PortfolioDlg.h"
+#include "kalvor/personal/ZusatzVersicherungenDlg.h"
+#include "platform/TextFormat.h"
 
-#include <QString>
+#include <QDialog>
 
-// Both windows are still to come: say so and change nothing.
-ELifeSubDialogResult RunZusatzVersicherungen(SLifeSubDialogRequest&)
+ELifeSubDialogResult RunZusatzVersicherungen(SLifeSubDialogRequest& request)
 {
-    CPlaceholderDlg notice(QString(), nullptr);
-    notice.DoModal();
-    return ELifeSubDialogResult::Cancelled;
+    SLineDetailsRequest line;
+    line.lineCode = 7;
+    line.vtId = request.vtId;
+    line.kundennr = request.kundennr;
+    line.versnummer = request.versnummer;
+    CZusatzVersicherungenDlg dialog;
+    dialog.FromRequest(line);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return ELifeSubDialogResult::Cancelled;
+    if (dialog.Deleted()) {
+        request.beitrag = 0.0;
+        return ELifeSubDialogResult::Deleted;
+    }
+    request.beitrag = Round2(dialog.m_dBeitrag);
+    return ELifeSubDialogResult::Saved;
 }
 
-void RunPortfolio(const SLifeSubDialogRequest&)
+void RunPortfolio(const SLifeSubDialogRequest& request)
 {
-    CPlaceholderDlg notice(QString(), nullptr);
-    notice.DoModal();
+    CPortfolioDlg dialog;
+    dialog.m_nVtId = request.vtId;
+    dialog.m_strKundennr = QString::fromStdString(request.kundennr);
+    dialog.m_strVersnummer = QString::fromStdString(request.versnummer);
+    dialog.DoModal();
 }

@@ -1,0 +1,60 @@
+#include "kalvor/data/PortfoliosService.h"
+
+#include "kalvor/data/SqlValues.h"
+
+namespace {
+
+CString ByKey(int poId)
+{
+    return CString("iPoId=" + std::to_string(poId));
+}
+
+// The code of one write in its own action: the write's failure (reported by the wrapper), else a failed
+// commit, else the write's own result (0, or 100 when no row matched).
+template <class Write>
+short InOneAction(CAppDatabase& db, Write write)
+{
+    CDbAction action(db);
+    const short code = write();
+    if (code != kResultOk)
+        return code;
+    return action.Commit();
+}
+
+} // namespace
+
+short CPortfoliosService::Rows(int vtId, std::vector<SPortfolioRow>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code = m_db.Select(Table(), "iVtId,iPoId,iFoId,Prozent", CString("iVtId=" + std::to_string(vtId)),
+                                   "iPoId", &result);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back({m_db.GetInt(&result, "iPoId", 0), m_db.GetInt(&result, "iFoId", 0),
+                        m_db.GetInt(&result, "Prozent", 0)});
+    m_db.CloseResult(&result);
+    return code;
+}
+
+short CPortfoliosService::Insert(int vtId, int foId, int prozent, const std::string& kundennr,
+                                 const std::string& versnummer)
+{
+    CSqlValues values;
+    values.Int("iFoId", foId).Int("Prozent", prozent).Text("Kundennr", kundennr).Text("Versnummer", versnummer);
+    values.Int("iVtId", vtId);
+    return InOneAction(m_db, [&] { return m_db.InsertNoId(Table(), values.ColumnList(), values.ValueList()); });
+}
+
+short CPortfoliosService::Update(int poId, int foId, int prozent)
+{
+    CSqlValues values;
+    values.Int("iFoId", foId).Int("Prozent", prozent);
+    return InOneAction(m_db, [&] { return m_db.Update(Table(), values.SetList(), ByKey(poId)); });
+}
+
+short CPortfoliosService::Delete(int poId)
+{
+    return InOneAction(m_db, [&] { return m_db.Delete(Table(), ByKey(poId)); });
+}
