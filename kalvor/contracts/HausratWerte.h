@@ -1,0 +1,112 @@
+#pragma once
+// What the household-contents dialog edits, as plain values, and what its clicks and leaves do to them.
+// The window reads its fields into these values, applies one event and shows the values again, so the
+// rules below hold whatever the window looks like.
+#include "platform/OleDateTime.h"
+
+#include <optional>
+#include <string>
+
+struct SHausratWerte {
+    // Previous insurance: answer pairs "Ja"/"Nein" and what a "Ja" brings.
+    bool vorVersJa = false, vorVersNein = false;
+    bool vorAblehnungJa = false, vorAblehnungNein = false;
+    bool vorSchadenJa = false, vorSchadenNein = false;
+    COleDateTime vorAblauf = NullDate(); // the expiry; null while none is known
+    std::string vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
+    std::optional<std::string> vorGrund{}; // the chosen reason; none chosen
+    std::string vorAnzahl{};               // the count of claims, a whole number typed as text
+    double vorEuro = 0.0;
+
+    // Perils.
+    bool blitz = false, diebstahl = false, wasser = false, sturm = false;
+
+    // Tariff zone with its base rate, and the extensions with their rates (whole numbers per mille, typed
+    // as text); the percentage limits of valuables and bicycles.
+    bool tarif1 = false, tarif2 = false, tarif3 = false;
+    std::string tarifSatz{};
+    bool wertsachen = false;
+    std::string wertMax{}, wertSatz{};
+    bool fahrrad = false;
+    std::string fahrradMax{}, fahrradSatz{};
+    bool seniorNachl = false;
+    std::string seniorSatz{};
+    bool schloss = false;
+    std::string schlossSatz{};
+    bool uverzicht = false;
+    double uverzichtqm = 0.0;
+    std::string uverzichtSatz{};
+    std::string gesamtSatz{};
+    double versSumme = 0.0;
+
+    // Contents premium and the three glass covers.
+    double hausratBeitrag = 0.0;
+    bool glas = false;
+    double glasBeitrag = 0.0;
+    bool mobiliar = false;
+    double mobiliarqm = 0.0, mobiliarBeitrag = 0.0;
+    bool kunstGlas = false;
+    double kunstGlasEuro = 0.0, kunstGlasBeitrag = 0.0;
+
+    // The total premium, and the natural-hazard add-on's premium that goes into it.
+    double gesamtPraemie = 0.0;
+    double elementar = 0.0;
+
+    static COleDateTime NullDate()
+    {
+        COleDateTime date;
+        date.SetStatus(COleDateTime::null);
+        return date;
+    }
+};
+
+// A user's click or leave in the household-contents dialog. A click comes after the box has changed:
+// the values hold its new state.
+enum class EHausratEreignis {
+    // Answer pairs; typing into a field that only a "Ja" explains counts as its "Ja".
+    VorVersJa,        // also typing into "zu", "bei der Gesellschaft", "VS-Schein-Nr:"; choosing an expiry
+    VorVersNein,
+    VorAblehnungJa,   // also typing into "von"
+    VorAblehnungNein,
+    VorSchadenJa,     // also typing into "Anzahl", leaving "Gesamtschaden"
+    VorSchadenNein,
+    // Rates: each ends with the total rate.
+    Tarif1Klick,
+    Tarif2Klick,
+    Tarif3Klick,
+    SatzVerlassen,    // leaving the base rate or the total rate
+    WertsachenKlick,
+    WertSatzVerlassen,
+    FahrradKlick,
+    FahrradSatzVerlassen,
+    SeniorKlick,
+    SeniorSatzVerlassen,
+    SchlossKlick,
+    SchlossSatzVerlassen,
+    UverzichtKlick,
+    UverzichtSatzVerlassen,
+    // Premiums: each ends with the total premium unless it says otherwise.
+    HausratBeitragVerlassen,
+    GlasKlick,
+    GlasBeitragVerlassen,
+    MobiliarKlick,
+    MobiliarBeitragVerlassen,
+    MobiliarqmVerlassen,   // no total
+    KunstGlasKlick,
+    KunstGlasBeitragVerlassen,
+    KunstGlasEuroVerlassen, // no total
+};
+
+// Applies the event with its recomputation.
+void ApplyHausratEreignis(SHausratWerte& werte, EHausratEreignis ereignis);
+
+// The total premium: the four premiums and the add-on's, added in this order, unrounded (the window
+// rounds what it stores and hands back).
+void RecalcPraemie(SHausratWerte& werte);
+
+// The total rate: the six rates (base, valuables, bicycle, seniors, lock, underinsurance waiver) as the
+// signed whole numbers their texts begin with. Only a sum above 0 replaces the total rate's text.
+void RecalcBeitragssatz(SHausratWerte& werte);
+
+// 1 January 1900, the expiry a "Nein" of the previous insurance leaves.
+COleDateTime KeinAblauf();
