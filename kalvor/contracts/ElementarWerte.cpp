@@ -1,6 +1,6 @@
 #include "kalvor/contracts/ElementarWerte.h"
 
-std::array<std::string, 2>* Beschreibung(SElementarWerte& w, EElementarFrage frage)
+std::array<QString, 2>* Beschreibung(SElementarWerte& w, EElementarFrage frage)
 {
     const int first = static_cast<int>(EElementarFrage::Ueberschwemmung);
     const int index = static_cast<int>(frage) - first;
@@ -11,24 +11,24 @@ std::array<std::string, 2>* Beschreibung(SElementarWerte& w, EElementarFrage fra
 
 void ClickElementarPaar(SElementarWerte& w, EElementarFrage frage, bool ersteBox)
 {
-    w[frage].ja = ersteBox;
-    w[frage].nein = !ersteBox;
+    w[frage].ja = ersteBox ? 1 : 0;
+    w[frage].nein = ersteBox ? 0 : 1;
     if (ersteBox)
         return;
     switch (frage) {
     case EElementarFrage::VorSchaden:
         w.vorGefahr.clear();
-        w.vorAnzahl = std::to_string(0);
+        w.vorAnzahl = QStringLiteral("0");
         return;
     case EElementarFrage::NeuErsatz:
         return;
     case EElementarFrage::Rueckstau:
         w.rueckstText.clear();
-        w.rueckstArt.reset();
+        w.rueckstArt.clear();
         return;
     default:
         if (auto* lines = Beschreibung(w, frage))
-            for (std::string& line : *lines)
+            for (QString& line : *lines)
                 line.clear();
         return;
     }

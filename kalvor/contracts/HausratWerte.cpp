@@ -1,13 +1,13 @@
 #include "kalvor/contracts/HausratWerte.h"
 
-#include "kalvor/data/CustomerNumberData.h"
+#include "gui/DataExchange.h"
 
 namespace {
 
 // A rate field: its check box follows whether the field holds a text.
-void FollowText(bool& box, const std::string& text)
+void FollowText(int& box, const QString& text)
 {
-    box = !text.empty();
+    box = text.isEmpty() ? 0 : 1;
 }
 
 } // namespace
@@ -25,11 +25,11 @@ void RecalcPraemie(SHausratWerte& w)
 void RecalcBeitragssatz(SHausratWerte& w)
 {
     long sum = 0;
-    for (const std::string* rate : {&w.tarifSatz, &w.wertSatz, &w.fahrradSatz, &w.seniorSatz, &w.schlossSatz,
+    for (const QString* rate : {&w.tarifSatz, &w.wertSatz, &w.fahrradSatz, &w.seniorSatz, &w.schlossSatz,
                                     &w.uverzichtSatz})
-        sum += LeadingInteger(CString(*rate));
+        sum += LeadingNumber(*rate);
     if (sum > 0)
-        w.gesamtSatz = std::to_string(sum);
+        w.gesamtSatz = QString::number(sum);
 }
 
 void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
@@ -37,46 +37,46 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
     using E = EHausratEreignis;
     switch (e) {
     case E::VorVersJa:
-        w.vorVersJa = true;
-        w.vorVersNein = false;
+        w.vorVersJa = 1;
+        w.vorVersNein = 0;
         return;
     case E::VorVersNein:
-        w.vorVersJa = false;
-        w.vorVersNein = true;
+        w.vorVersJa = 0;
+        w.vorVersNein = 1;
         w.vorAblauf = KeinAblauf();
         w.vorGefahr.clear();
         w.vorGesell.clear();
         w.vorVersNr.clear();
-        w.vorGrund.reset();
+        w.vorGrund.clear();
         return;
     case E::VorAblehnungJa:
-        w.vorAblehnungJa = true;
-        w.vorAblehnungNein = false;
+        w.vorAblehnungJa = 1;
+        w.vorAblehnungNein = 0;
         return;
     case E::VorAblehnungNein:
-        w.vorAblehnungJa = false;
-        w.vorAblehnungNein = true;
+        w.vorAblehnungJa = 0;
+        w.vorAblehnungNein = 1;
         w.vorVonWem.clear();
         return;
     case E::VorSchadenJa:
-        w.vorSchadenJa = true;
-        w.vorSchadenNein = false;
+        w.vorSchadenJa = 1;
+        w.vorSchadenNein = 0;
         return;
     case E::VorSchadenNein:
-        w.vorSchadenJa = false;
-        w.vorSchadenNein = true;
-        w.vorAnzahl = std::to_string(0);
+        w.vorSchadenJa = 0;
+        w.vorSchadenNein = 1;
+        w.vorAnzahl = QStringLiteral("0");
         w.vorEuro = 0.0;
         return;
 
     case E::Tarif1Klick:
     case E::Tarif2Klick:
     case E::Tarif3Klick: {
-        bool* zones[] = {&w.tarif1, &w.tarif2, &w.tarif3};
+        int* zones[] = {&w.tarif1, &w.tarif2, &w.tarif3};
         const int clicked = e == E::Tarif1Klick ? 0 : e == E::Tarif2Klick ? 1 : 2;
         for (int zone = 0; zone < 3; ++zone)
             if (zone != clicked)
-                *zones[zone] = false;
+                *zones[zone] = 0;
         // The zones share one base rate: without a zone it has no meaning.
         if (!*zones[clicked])
             w.tarifSatz.clear();
@@ -140,7 +140,7 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
         return;
     case E::GlasBeitragVerlassen:
         // Leaving the field ticks the cover whatever it holds: a cover may be agreed before its premium.
-        w.glas = true;
+        w.glas = 1;
         RecalcPraemie(w);
         return;
     case E::MobiliarKlick:
@@ -151,13 +151,13 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
         RecalcPraemie(w);
         return;
     case E::MobiliarBeitragVerlassen:
-        w.mobiliar = w.mobiliarBeitrag > 0.0;
+        w.mobiliar = w.mobiliarBeitrag > 0.0 ? 1 : 0;
         if (!w.mobiliar)
             w.mobiliarqm = 0.0;
         RecalcPraemie(w);
         return;
     case E::MobiliarqmVerlassen:
-        w.mobiliar = w.mobiliarqm > 0.0 || w.mobiliarBeitrag > 0.0;
+        w.mobiliar = w.mobiliarqm > 0.0 || w.mobiliarBeitrag > 0.0 ? 1 : 0;
         return;
     case E::KunstGlasKlick:
         if (!w.kunstGlas) {
@@ -167,13 +167,13 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
         RecalcPraemie(w);
         return;
     case E::KunstGlasBeitragVerlassen:
-        w.kunstGlas = w.kunstGlasBeitrag > 0.0;
+        w.kunstGlas = w.kunstGlasBeitrag > 0.0 ? 1 : 0;
         if (!w.kunstGlas)
             w.kunstGlasEuro = 0.0;
         RecalcPraemie(w);
         return;
     case E::KunstGlasEuroVerlassen:
-        w.kunstGlas = w.kunstGlasEuro > 0.0 || w.kunstGlasBeitrag > 0.0;
+        w.kunstGlas = w.kunstGlasEuro > 0.0 || w.kunstGlasBeitrag > 0.0 ? 1 : 0;
         return;
     }
     // The rate events end here.

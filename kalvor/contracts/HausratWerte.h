@@ -1,51 +1,51 @@
 #pragma once
 // What the household-contents dialog edits, as plain values, and what its clicks and leaves do to them.
 // The window reads its fields into these values, applies one event and shows the values again, so the
-// rules below hold whatever the window looks like.
+// rules below hold whatever the window looks like. The members have the types the window binds to its
+// fields: check boxes 0/1, texts (whole numbers typed as text too) and the chosen list entry ("": none).
 #include "platform/OleDateTime.h"
 
-#include <optional>
-#include <string>
+#include <QString>
 
 struct SHausratWerte {
     // Previous insurance: answer pairs "Ja"/"Nein" and what a "Ja" brings.
-    bool vorVersJa = false, vorVersNein = false;
-    bool vorAblehnungJa = false, vorAblehnungNein = false;
-    bool vorSchadenJa = false, vorSchadenNein = false;
+    int vorVersJa = 0, vorVersNein = 0;
+    int vorAblehnungJa = 0, vorAblehnungNein = 0;
+    int vorSchadenJa = 0, vorSchadenNein = 0;
     COleDateTime vorAblauf = NullDate(); // the expiry; null while none is known
-    std::string vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
-    std::optional<std::string> vorGrund{}; // the chosen reason; none chosen
-    std::string vorAnzahl{};               // the count of claims, a whole number typed as text
+    QString vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
+    QString vorGrund{};  // the chosen reason; "": none chosen
+    QString vorAnzahl{};               // the count of claims, a whole number typed as text
     double vorEuro = 0.0;
 
     // Perils.
-    bool blitz = false, diebstahl = false, wasser = false, sturm = false;
+    int blitz = 0, diebstahl = 0, wasser = 0, sturm = 0;
 
     // Tariff zone with its base rate, and the extensions with their rates (whole numbers per mille, typed
     // as text); the percentage limits of valuables and bicycles.
-    bool tarif1 = false, tarif2 = false, tarif3 = false;
-    std::string tarifSatz{};
-    bool wertsachen = false;
-    std::string wertMax{}, wertSatz{};
-    bool fahrrad = false;
-    std::string fahrradMax{}, fahrradSatz{};
-    bool seniorNachl = false;
-    std::string seniorSatz{};
-    bool schloss = false;
-    std::string schlossSatz{};
-    bool uverzicht = false;
+    int tarif1 = 0, tarif2 = 0, tarif3 = 0;
+    QString tarifSatz{};
+    int wertsachen = 0;
+    QString wertMax{}, wertSatz{};
+    int fahrrad = 0;
+    QString fahrradMax{}, fahrradSatz{};
+    int seniorNachl = 0;
+    QString seniorSatz{};
+    int schloss = 0;
+    QString schlossSatz{};
+    int uverzicht = 0;
     double uverzichtqm = 0.0;
-    std::string uverzichtSatz{};
-    std::string gesamtSatz{};
+    QString uverzichtSatz{};
+    QString gesamtSatz{};
     double versSumme = 0.0;
 
     // Contents premium and the three glass covers.
     double hausratBeitrag = 0.0;
-    bool glas = false;
+    int glas = 0;
     double glasBeitrag = 0.0;
-    bool mobiliar = false;
+    int mobiliar = 0;
     double mobiliarqm = 0.0, mobiliarBeitrag = 0.0;
-    bool kunstGlas = false;
+    int kunstGlas = 0;
     double kunstGlasEuro = 0.0, kunstGlasBeitrag = 0.0;
 
     // The total premium, and the natural-hazard add-on's premium that goes into it.

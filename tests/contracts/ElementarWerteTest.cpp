@@ -11,9 +11,9 @@ SElementarWerte AllAnswered()
 {
     SElementarWerte w;
     for (auto& paar : w.paare)
-        paar.ja = true;
+        paar.ja = 1;
     for (int i = 0; i < 6; ++i)
-        w.beschreibung[i] = {"Zeile 1 von " + std::to_string(i), "Zeile 2 von " + std::to_string(i)};
+        w.beschreibung[i] = {QStringLiteral("Zeile 1 von %1").arg(i), QStringLiteral("Zeile 2 von %1").arg(i)};
     w.vorGefahr = "Hagel";
     w.vorAnzahl = "3";
     w.vorEuro = 1200.0;
@@ -29,8 +29,8 @@ TEST(ElementarWerte, NeinEmptiesOnlyItsOwnQuestion)
     for (F frage : hazards) {
         SElementarWerte w = AllAnswered();
         SElementarWerte expected = w;
-        expected[frage] = {false, true};
-        *Beschreibung(expected, frage) = {"", ""};
+        expected[frage] = {0, 1};
+        *Beschreibung(expected, frage) = {QString(), QString()};
         ClickElementarPaar(w, frage, false);
         SCOPED_TRACE(static_cast<int>(frage));
         for (int i = 0; i < kElementarFragen; ++i) {
@@ -48,7 +48,7 @@ TEST(ElementarWerte, SpecialNeinAnswers)
 {
     SElementarWerte w = AllAnswered();
     ClickElementarPaar(w, F::Rueckstau, false);
-    EXPECT_FALSE(w.rueckstArt.has_value());
+    EXPECT_EQ(w.rueckstArt, "");
     EXPECT_EQ(w.rueckstText, "");
     EXPECT_EQ(w.beschreibung, AllAnswered().beschreibung);
 
@@ -69,7 +69,7 @@ TEST(ElementarWerte, JaKeepsEverythingAndStaysSetWhenClickedAgain)
 {
     for (int i = 0; i < kElementarFragen; ++i) {
         SElementarWerte w = AllAnswered();
-        w.paare[i] = {true, true}; // a stored row may hold both
+        w.paare[i] = {1, 1}; // a stored row may hold both
         ClickElementarPaar(w, static_cast<F>(i), true);
         EXPECT_TRUE(w.paare[i].ja) << i;
         EXPECT_FALSE(w.paare[i].nein) << i;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,7 +90,7 @@ void RunTable(const std::vector<Zeile>& rows)
         EXPECT_EQ(actual.vorAblehnungNein, expected.vorAblehnungNein);
         EXPECT_EQ(actual.vorSchadenJa, expected.vorSchadenJa);
         EXPECT_EQ(actual.vorSchadenNein, expected.vorSchadenNein);
-        EXPECT_EQ(actual.vorAblauf, expected.vorAblauf);
+        EXPECT_TRUE(actual.vorAblauf == expected.vorAblauf);
         EXPECT_EQ(actual.vorGesell, expected.vorGesell);
         EXPECT_EQ(actual.vorVersNr, expected.vorVersNr);
         EXPECT_EQ(actual.vorGefahr, expected.vorGefahr);
@@ -132,7 +133,7 @@ void Nothing(SHausratWerte&) {}
 TEST(HausratWerte, AnswerPairs)
 {
     auto filled = [](SHausratWerte& w) {
-        w.vorVersJa = w.vorAblehnungJa = w.vorSchadenJa = true;
+        w.vorVersJa = w.vorAblehnungJa = w.vorSchadenJa = 1;
         w.vorAblauf = COleDateTime(2020, 6, 30, 0, 0, 0);
         w.vorGesell = "Alte Gesellschaft";
         w.vorVersNr = "VS-1";
@@ -143,24 +144,24 @@ TEST(HausratWerte, AnswerPairs)
         w.vorEuro = 800.0;
     };
     RunTable({
-        {"Ja of the previous insurance", Nothing, E::VorVersJa, [](SHausratWerte& w) { w.vorVersJa = true; }},
-        {"Ja replaces Nein", [](SHausratWerte& w) { w.vorVersNein = true; }, E::VorVersJa,
-         [](SHausratWerte& w) { w.vorVersJa = true, w.vorVersNein = false; }},
+        {"Ja of the previous insurance", Nothing, E::VorVersJa, [](SHausratWerte& w) { w.vorVersJa = 1; }},
+        {"Ja replaces Nein", [](SHausratWerte& w) { w.vorVersNein = 1; }, E::VorVersJa,
+         [](SHausratWerte& w) { w.vorVersJa = 1, w.vorVersNein = 0; }},
         {"Nein of the previous insurance empties its details only", filled, E::VorVersNein,
          [](SHausratWerte& w) {
-             w.vorVersJa = false, w.vorVersNein = true;
+             w.vorVersJa = 0, w.vorVersNein = 1;
              w.vorAblauf = COleDateTime(1900, 1, 1, 0, 0, 0);
              w.vorGesell.clear(), w.vorVersNr.clear(), w.vorGefahr.clear();
-             w.vorGrund.reset();
+             w.vorGrund.clear();
          }},
         {"Nein of the refusal empties who refused", filled, E::VorAblehnungNein,
-         [](SHausratWerte& w) { w.vorAblehnungJa = false, w.vorAblehnungNein = true, w.vorVonWem.clear(); }},
-        {"Ja of the refusal", [](SHausratWerte& w) { w.vorAblehnungNein = true; }, E::VorAblehnungJa,
-         [](SHausratWerte& w) { w.vorAblehnungJa = true, w.vorAblehnungNein = false; }},
+         [](SHausratWerte& w) { w.vorAblehnungJa = 0, w.vorAblehnungNein = 1, w.vorVonWem.clear(); }},
+        {"Ja of the refusal", [](SHausratWerte& w) { w.vorAblehnungNein = 1; }, E::VorAblehnungJa,
+         [](SHausratWerte& w) { w.vorAblehnungJa = 1, w.vorAblehnungNein = 0; }},
         {"Nein of the claims sets the count to 0 and the total to 0", filled, E::VorSchadenNein,
-         [](SHausratWerte& w) { w.vorSchadenJa = false, w.vorSchadenNein = true, w.vorAnzahl = "0", w.vorEuro = 0; }},
-        {"Ja of the claims", [](SHausratWerte& w) { w.vorSchadenNein = true; }, E::VorSchadenJa,
-         [](SHausratWerte& w) { w.vorSchadenJa = true, w.vorSchadenNein = false; }},
+         [](SHausratWerte& w) { w.vorSchadenJa = 0, w.vorSchadenNein = 1, w.vorAnzahl = "0", w.vorEuro = 0; }},
+        {"Ja of the claims", [](SHausratWerte& w) { w.vorSchadenNein = 1; }, E::VorSchadenJa,
+         [](SHausratWerte& w) { w.vorSchadenJa = 1, w.vorSchadenNein = 0; }},
     });
 }
 
@@ -168,13 +169,13 @@ TEST(HausratWerte, TariffZonesExcludeEachOtherAndShareTheBaseRate)
 {
     RunTable({
         {"III while I is set: I cleared, rate kept",
-         [](SHausratWerte& w) { w.tarif1 = true, w.tarif3 = true, w.tarifSatz = "4"; }, E::Tarif3Klick,
-         [](SHausratWerte& w) { w.tarif1 = false, w.gesamtSatz = "4"; }},
+         [](SHausratWerte& w) { w.tarif1 = 1, w.tarif3 = 1, w.tarifSatz = "4"; }, E::Tarif3Klick,
+         [](SHausratWerte& w) { w.tarif1 = 0, w.gesamtSatz = "4"; }},
         {"III clicked again: cleared with the rate", [](SHausratWerte& w) { w.tarifSatz = "4", w.gesamtSatz = "4"; },
          E::Tarif3Klick, [](SHausratWerte& w) { w.tarifSatz.clear(); }},
-        {"II clears I and III", [](SHausratWerte& w) { w.tarif1 = w.tarif2 = w.tarif3 = true, w.tarifSatz = "2"; },
-         E::Tarif2Klick, [](SHausratWerte& w) { w.tarif1 = w.tarif3 = false, w.gesamtSatz = "2"; }},
-        {"I set", [](SHausratWerte& w) { w.tarif1 = true, w.tarifSatz = "3", w.seniorSatz = "-1"; }, E::Tarif1Klick,
+        {"II clears I and III", [](SHausratWerte& w) { w.tarif1 = w.tarif2 = w.tarif3 = 1, w.tarifSatz = "2"; },
+         E::Tarif2Klick, [](SHausratWerte& w) { w.tarif1 = w.tarif3 = 0, w.gesamtSatz = "2"; }},
+        {"I set", [](SHausratWerte& w) { w.tarif1 = 1, w.tarifSatz = "3", w.seniorSatz = "-1"; }, E::Tarif1Klick,
          [](SHausratWerte& w) { w.gesamtSatz = "2"; }},
         {"leaving the base rate sets no zone", [](SHausratWerte& w) { w.tarifSatz = "5"; }, E::SatzVerlassen,
          [](SHausratWerte& w) { w.gesamtSatz = "5"; }},
@@ -187,34 +188,34 @@ TEST(HausratWerte, ExtensionsFollowTheirRates)
         {"valuables unticked empties limit and rate",
          [](SHausratWerte& w) { w.wertMax = "40", w.wertSatz = "2", w.gesamtSatz = "2"; }, E::WertsachenKlick,
          [](SHausratWerte& w) { w.wertMax.clear(), w.wertSatz.clear(); }},
-        {"valuables ticked keeps them", [](SHausratWerte& w) { w.wertsachen = true, w.wertMax = "40", w.wertSatz = "2"; },
+        {"valuables ticked keeps them", [](SHausratWerte& w) { w.wertsachen = 1, w.wertMax = "40", w.wertSatz = "2"; },
          E::WertsachenKlick, [](SHausratWerte& w) { w.gesamtSatz = "2"; }},
         {"valuables rate typed ticks the box", [](SHausratWerte& w) { w.wertSatz = "2"; }, E::WertSatzVerlassen,
-         [](SHausratWerte& w) { w.wertsachen = true, w.gesamtSatz = "2"; }},
+         [](SHausratWerte& w) { w.wertsachen = 1, w.gesamtSatz = "2"; }},
         {"valuables rate emptied unticks and empties the limit",
-         [](SHausratWerte& w) { w.wertsachen = true, w.wertMax = "40"; }, E::WertSatzVerlassen,
-         [](SHausratWerte& w) { w.wertsachen = false, w.wertMax.clear(); }},
+         [](SHausratWerte& w) { w.wertsachen = 1, w.wertMax = "40"; }, E::WertSatzVerlassen,
+         [](SHausratWerte& w) { w.wertsachen = 0, w.wertMax.clear(); }},
         {"bicycle unticked", [](SHausratWerte& w) { w.fahrradMax = "5", w.fahrradSatz = "1", w.gesamtSatz = "1"; },
          E::FahrradKlick, [](SHausratWerte& w) { w.fahrradMax.clear(), w.fahrradSatz.clear(); }},
-        {"bicycle rate emptied keeps the limit", [](SHausratWerte& w) { w.fahrrad = true, w.fahrradMax = "5"; },
-         E::FahrradSatzVerlassen, [](SHausratWerte& w) { w.fahrrad = false; }},
+        {"bicycle rate emptied keeps the limit", [](SHausratWerte& w) { w.fahrrad = 1, w.fahrradMax = "5"; },
+         E::FahrradSatzVerlassen, [](SHausratWerte& w) { w.fahrrad = 0; }},
         {"bicycle rate typed", [](SHausratWerte& w) { w.fahrradSatz = "1"; }, E::FahrradSatzVerlassen,
-         [](SHausratWerte& w) { w.fahrrad = true, w.gesamtSatz = "1"; }},
+         [](SHausratWerte& w) { w.fahrrad = 1, w.gesamtSatz = "1"; }},
         {"seniors unticked", [](SHausratWerte& w) { w.seniorSatz = "-2"; }, E::SeniorKlick,
          [](SHausratWerte& w) { w.seniorSatz.clear(); }},
         {"seniors rate typed", [](SHausratWerte& w) { w.seniorSatz = "-2", w.tarifSatz = "5"; }, E::SeniorSatzVerlassen,
-         [](SHausratWerte& w) { w.seniorNachl = true, w.gesamtSatz = "3"; }},
+         [](SHausratWerte& w) { w.seniorNachl = 1, w.gesamtSatz = "3"; }},
         {"lock unticked", [](SHausratWerte& w) { w.schlossSatz = "-1"; }, E::SchlossKlick,
          [](SHausratWerte& w) { w.schlossSatz.clear(); }},
-        {"lock rate emptied", [](SHausratWerte& w) { w.schloss = true; }, E::SchlossSatzVerlassen,
-         [](SHausratWerte& w) { w.schloss = false; }},
+        {"lock rate emptied", [](SHausratWerte& w) { w.schloss = 1; }, E::SchlossSatzVerlassen,
+         [](SHausratWerte& w) { w.schloss = 0; }},
         {"waiver unticked empties its rate and area",
          [](SHausratWerte& w) { w.uverzichtSatz = "1", w.uverzichtqm = 80, w.gesamtSatz = "1"; }, E::UverzichtKlick,
          [](SHausratWerte& w) { w.uverzichtSatz.clear(), w.uverzichtqm = 0; }},
-        {"waiver rate emptied", [](SHausratWerte& w) { w.uverzicht = true, w.uverzichtqm = 80; },
-         E::UverzichtSatzVerlassen, [](SHausratWerte& w) { w.uverzicht = false, w.uverzichtqm = 0; }},
+        {"waiver rate emptied", [](SHausratWerte& w) { w.uverzicht = 1, w.uverzichtqm = 80; },
+         E::UverzichtSatzVerlassen, [](SHausratWerte& w) { w.uverzicht = 0, w.uverzichtqm = 0; }},
         {"waiver rate typed keeps the area", [](SHausratWerte& w) { w.uverzichtSatz = "1", w.uverzichtqm = 80; },
-         E::UverzichtSatzVerlassen, [](SHausratWerte& w) { w.uverzicht = true, w.gesamtSatz = "1"; }},
+         E::UverzichtSatzVerlassen, [](SHausratWerte& w) { w.uverzicht = 1, w.gesamtSatz = "1"; }},
     });
 }
 
@@ -230,25 +231,25 @@ TEST(HausratWerte, GlassCoversFollowTheirAmounts)
         {"household glass unticked", premiums, E::GlasKlick,
          [](SHausratWerte& w) { w.glasBeitrag = 0, w.gesamtPraemie = 170; }},
         {"household glass premium left at 0 still ticks it", Nothing, E::GlasBeitragVerlassen,
-         [](SHausratWerte& w) { w.glas = true; }},
+         [](SHausratWerte& w) { w.glas = 1; }},
         {"furniture glass unticked", premiums, E::MobiliarKlick,
          [](SHausratWerte& w) { w.mobiliarqm = 0, w.mobiliarBeitrag = 0, w.gesamtPraemie = 175; }},
         {"furniture premium above 0 ticks it", premiums, E::MobiliarBeitragVerlassen,
-         [](SHausratWerte& w) { w.mobiliar = true, w.gesamtPraemie = 190; }},
+         [](SHausratWerte& w) { w.mobiliar = 1, w.gesamtPraemie = 190; }},
         {"furniture premium 0 unticks and clears the area",
-         [](SHausratWerte& w) { w.mobiliar = true, w.mobiliarqm = 30; }, E::MobiliarBeitragVerlassen,
-         [](SHausratWerte& w) { w.mobiliar = false, w.mobiliarqm = 0; }},
+         [](SHausratWerte& w) { w.mobiliar = 1, w.mobiliarqm = 30; }, E::MobiliarBeitragVerlassen,
+         [](SHausratWerte& w) { w.mobiliar = 0, w.mobiliarqm = 0; }},
         {"furniture area alone ticks it, no total", [](SHausratWerte& w) { w.mobiliarqm = 30, w.hausratBeitrag = 9; },
-         E::MobiliarqmVerlassen, [](SHausratWerte& w) { w.mobiliar = true; }},
-        {"furniture area 0 without premium unticks", [](SHausratWerte& w) { w.mobiliar = true; },
-         E::MobiliarqmVerlassen, [](SHausratWerte& w) { w.mobiliar = false; }},
+         E::MobiliarqmVerlassen, [](SHausratWerte& w) { w.mobiliar = 1; }},
+        {"furniture area 0 without premium unticks", [](SHausratWerte& w) { w.mobiliar = 1; },
+         E::MobiliarqmVerlassen, [](SHausratWerte& w) { w.mobiliar = 0; }},
         {"art glass unticked", premiums, E::KunstGlasKlick,
          [](SHausratWerte& w) { w.kunstGlasEuro = 0, w.kunstGlasBeitrag = 0, w.gesamtPraemie = 185; }},
         {"art glass premium 0 unticks and clears the limit",
-         [](SHausratWerte& w) { w.kunstGlas = true, w.kunstGlasEuro = 1000; }, E::KunstGlasBeitragVerlassen,
-         [](SHausratWerte& w) { w.kunstGlas = false, w.kunstGlasEuro = 0; }},
+         [](SHausratWerte& w) { w.kunstGlas = 1, w.kunstGlasEuro = 1000; }, E::KunstGlasBeitragVerlassen,
+         [](SHausratWerte& w) { w.kunstGlas = 0, w.kunstGlasEuro = 0; }},
         {"art glass limit alone ticks it, no total", [](SHausratWerte& w) { w.kunstGlasEuro = 1000, w.glasBeitrag = 4; },
-         E::KunstGlasEuroVerlassen, [](SHausratWerte& w) { w.kunstGlas = true; }},
+         E::KunstGlasEuroVerlassen, [](SHausratWerte& w) { w.kunstGlas = 1; }},
     });
 }
 

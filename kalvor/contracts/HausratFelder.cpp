@@ -1,0 +1,225 @@
+#include "kalvor/contracts/HausratFelder.h"
+
+#include "gui/DateField.h"
+#include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
+#include "gui/NumberEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QCheckBox* Box(QWidget* parent, const QString& text, const char* name)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+CNumberEdit* Amount(QWidget* parent, const char* name)
+{
+    auto* edit = new CNumberEdit(parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+// A rate or count field: a few digits wide.
+QLineEdit* Small(QWidget* parent, const char* name)
+{
+    QLineEdit* edit = NewEdit(parent, name);
+    edit->setMaximumWidth(70);
+    return edit;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
+{
+    return NewLabel(parent, text, buddy);
+}
+
+// A question with its "Ja" and "Nein" boxes on one line.
+QHBoxLayout* Question(QWidget* parent, const QString& text, QCheckBox* ja, QCheckBox* nein)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(Caption(parent, text), 1);
+    row->addWidget(ja);
+    row->addWidget(nein);
+    return row;
+}
+
+} // namespace
+
+QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
+{
+    f = SHausratFelder{};
+    // Two columns, so that the form fits a small screen: the previous insurance and the glass covers on the
+    // left, the cover with its rates on the right.
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+
+    // ---- Vorversicherung --------------------------------------------------------------------------
+    QGroupBox* vor = NewGroup(parent, "Vorversicherung");
+    auto* vorLayout = new QVBoxLayout(vor);
+    f.vorVersJa = Box(vor, "Ja", "vorVersJa");
+    f.vorVersNein = Box(vor, "Nein", "vorVersNein");
+    vorLayout->addLayout(Question(vor, "Besteht oder bestand bereits eine Hausrat-Versicherung ?", f.vorVersJa,
+                                  f.vorVersNein));
+    f.vorGefahr = NewEdit(vor, "vorGefahr");
+    f.vorGesell = NewEdit(vor, "vorGesell");
+    f.vorVersNr = NewEdit(vor, "vorVersNr");
+    f.vorAblauf = new CDateField(vor);
+    f.vorAblauf->setObjectName("vorAblauf");
+    f.vorGrund = NewCombo<QComboBox>(vor, "vorGrund");
+    for (const char* entry : kVorGrundEintraege)
+        f.vorGrund->addItem(QString::fromUtf8(entry));
+    f.vorGrund->setCurrentIndex(-1);
+    vorLayout->addLayout(NewFieldStrip(vor, {{"zu", f.vorGefahr, 2}, {"bei der Gesellschaft", f.vorGesell, 2}}));
+    vorLayout->addLayout(NewFieldStrip(vor, {{"VS-Schein-Nr:", f.vorVersNr, 2},
+                                             {"Ablauf", f.vorAblauf, 1},
+                                             {"aufgrund:", f.vorGrund, 2}}));
+    f.vorAblehnungJa = Box(vor, "Ja", "vorAblehnungJa");
+    f.vorAblehnungNein = Box(vor, "Nein", "vorAblehnungNein");
+    f.vorVonWem = NewEdit(vor, "vorVonWem");
+    auto* ablehnung = Question(vor, "Wurde bereits ein Antrag abgelehnt", f.vorAblehnungJa, f.vorAblehnungNein);
+    ablehnung->addWidget(Caption(vor, "von", f.vorVonWem));
+    ablehnung->addWidget(f.vorVonWem, 1);
+    vorLayout->addLayout(ablehnung);
+    f.vorSchadenJa = Box(vor, "Ja", "vorSchadenJa");
+    f.vorSchadenNein = Box(vor, "Nein", "vorSchadenNein");
+    f.vorAnzahl = Small(vor, "vorAnzahl");
+    f.vorEuro = Amount(vor, "vorEuro");
+    auto* schaden = Question(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein);
+    schaden->addWidget(Caption(vor, "Anzahl", f.vorAnzahl));
+    schaden->addWidget(f.vorAnzahl);
+    schaden->addWidget(Caption(vor, "Gesamtschaden", f.vorEuro));
+    schaden->addWidget(f.vorEuro);
+    schaden->addWidget(Caption(vor, "EUR"));
+    vorLayout->addLayout(schaden);
+    left->addWidget(vor);
+
+    // ---- Versicherungsschutz: perils, rates, sum insured --------------------------------------------
+    QGroupBox* schutz = NewGroup(parent, "Versicherungsschutz");
+    auto* grid = new QGridLayout(schutz);
+    f.blitz = Box(schutz, "Brand, Blitzschlag, Explosion", "blitz");
+    f.diebstahl = Box(schutz, "Einbruchdiebstahl,Beraubung, Vandalismus nach Einbruch", "diebstahl");
+    f.wasser = Box(schutz, "Leitungswasser", "wasser");
+    f.sturm = Box(schutz, "Sturm, Hagel", "sturm");
+    grid->addWidget(f.blitz, 0, 0, 1, 2);
+    grid->addWidget(f.diebstahl, 0, 2, 1, 3);
+    grid->addWidget(f.wasser, 1, 0, 1, 2);
+    grid->addWidget(f.sturm, 1, 2, 1, 3);
+    grid->addWidget(Caption(schutz, "Betragssatz 0/00"), 2, 4);
+
+    f.tarif1 = Box(schutz, "I", "tarif1");
+    f.tarif2 = Box(schutz, "II", "tarif2");
+    f.tarif3 = Box(schutz, "III", "tarif3");
+    f.tarifSatz = Small(schutz, "tarifSatz");
+    auto* zonen = new QHBoxLayout;
+    zonen->addWidget(Caption(schutz, "Grundbeitragssatz  Tarifzone:"));
+    zonen->addWidget(f.tarif1);
+    zonen->addWidget(f.tarif2);
+    zonen->addWidget(f.tarif3);
+    zonen->addStretch(1);
+    grid->addLayout(zonen, 3, 0, 1, 4);
+    grid->addWidget(f.tarifSatz, 3, 4);
+
+    f.wertsachen = Box(schutz, "Erhöhung der Entschädigungsgrenze für Wertsachen auf", "wertsachen");
+    f.wertMax = Small(schutz, "wertMax");
+    f.wertSatz = Small(schutz, "wertSatz");
+    grid->addWidget(f.wertsachen, 4, 0, 1, 2);
+    grid->addWidget(f.wertMax, 4, 2);
+    grid->addWidget(Caption(schutz, "% (max. 50%)", f.wertMax), 4, 3);
+    grid->addWidget(f.wertSatz, 4, 4);
+
+    f.fahrrad = Box(schutz, "Mitversicherung von Fahrraddiebstahl: Entschädigungsgrenze", "fahrrad");
+    f.fahrradMax = Small(schutz, "fahrradMax");
+    f.fahrradSatz = Small(schutz, "fahrradSatz");
+    grid->addWidget(f.fahrrad, 5, 0, 1, 2);
+    grid->addWidget(f.fahrradMax, 5, 2);
+    grid->addWidget(Caption(schutz, "%Versicherungsgrenze", f.fahrradMax), 5, 3);
+    grid->addWidget(f.fahrradSatz, 5, 4);
+
+    f.seniorNachl = Box(schutz, "Senioren Nachlass", "seniorNachl");
+    f.seniorSatz = Small(schutz, "seniorSatz");
+    grid->addWidget(f.seniorNachl, 6, 0, 1, 4);
+    grid->addWidget(f.seniorSatz, 6, 4);
+
+    f.schloss = Box(schutz, "Sicherheitsschloss vorhanden", "schloss");
+    f.schlossSatz = Small(schutz, "schlossSatz");
+    grid->addWidget(f.schloss, 7, 0, 1, 4);
+    grid->addWidget(f.schlossSatz, 7, 4);
+
+    f.uverzicht = Box(schutz, "Unterversicherungsverzicht", "uverzicht");
+    f.uverzichtqm = Amount(schutz, "uverzichtqm");
+    f.uverzichtSatz = Small(schutz, "uverzichtSatz");
+    grid->addWidget(f.uverzicht, 8, 0, 1, 2);
+    grid->addWidget(f.uverzichtqm, 8, 2);
+    grid->addWidget(Caption(schutz, "m²", f.uverzichtqm), 8, 3);
+    grid->addWidget(f.uverzichtSatz, 8, 4);
+
+    f.gesamtSatz = Small(schutz, "gesamtSatz");
+    grid->addWidget(Caption(schutz, "Gesamt-Beitragssatz", f.gesamtSatz), 9, 0, 1, 4, Qt::AlignRight);
+    grid->addWidget(f.gesamtSatz, 9, 4);
+
+    f.versSumme = Amount(schutz, "versSumme");
+    f.hausratBeitrag = Amount(schutz, "hausratBeitrag");
+    grid->addWidget(Caption(schutz, "Versicherungssumme", f.versSumme), 10, 0);
+    grid->addWidget(f.versSumme, 10, 1);
+    grid->addWidget(Caption(schutz, "Jahres-Beitrag", f.hausratBeitrag), 10, 2, 1, 2, Qt::AlignRight);
+    grid->addWidget(f.hausratBeitrag, 10, 4);
+    grid->addWidget(Caption(schutz, "EUR"), 10, 5);
+    grid->setColumnStretch(1, 1);
+    right->addWidget(schutz);
+    right->addStretch(1);
+
+    // ---- Glasversicherung, the add-on and the total ------------------------------------------------
+    QGroupBox* glasGruppe = NewGroup(parent, "Glasversicherung");
+    auto* glasGrid = new QGridLayout(glasGruppe);
+    glasGrid->addWidget(Caption(glasGruppe, "Jahres-Beitrag"), 0, 3);
+    f.glas = Box(glasGruppe, "Haushalt-Glasversicherung", "glas");
+    f.glasBeitrag = Amount(glasGruppe, "glasBeitrag");
+    glasGrid->addWidget(f.glas, 1, 0, 1, 3);
+    glasGrid->addWidget(f.glasBeitrag, 1, 3);
+
+    f.mobiliar = Box(glasGruppe, "Mobiliar-Glasversicherung Wohnfläche", "mobiliar");
+    f.mobiliarqm = Amount(glasGruppe, "mobiliarqm");
+    f.mobiliarBeitrag = Amount(glasGruppe, "mobiliarBeitrag");
+    glasGrid->addWidget(f.mobiliar, 2, 0);
+    glasGrid->addWidget(f.mobiliarqm, 2, 1);
+    glasGrid->addWidget(Caption(glasGruppe, "m²", f.mobiliarqm), 2, 2);
+    glasGrid->addWidget(f.mobiliarBeitrag, 2, 3);
+
+    f.kunstGlas = Box(glasGruppe,
+                      "Erhöhung der Entschädigungtstaxe für künstlerisch bearbeitete Glasscheiben auf:", "kunstGlas");
+    f.kunstGlasEuro = Amount(glasGruppe, "kunstGlasEuro");
+    f.kunstGlasBeitrag = Amount(glasGruppe, "kunstGlasBeitrag");
+    glasGrid->addWidget(f.kunstGlas, 3, 0);
+    glasGrid->addWidget(f.kunstGlasEuro, 3, 1);
+    glasGrid->addWidget(Caption(glasGruppe, "EUR", f.kunstGlasEuro), 3, 2);
+    glasGrid->addWidget(f.kunstGlasBeitrag, 3, 3);
+
+    f.elementarschaeden = NewButton(glasGruppe, "Elementarschäden", "elementarschaeden");
+    f.elementarBeitrag = Amount(glasGruppe, "elementarBeitrag");
+    glasGrid->addWidget(f.elementarschaeden, 4, 0, Qt::AlignLeft);
+    glasGrid->addWidget(f.elementarBeitrag, 4, 3);
+
+    f.gesamtPraemie = Amount(glasGruppe, "gesamtPraemie");
+    glasGrid->addWidget(Caption(glasGruppe, "Gesamtbeitrag", f.gesamtPraemie), 5, 0, 1, 3, Qt::AlignRight);
+    glasGrid->addWidget(f.gesamtPraemie, 5, 3);
+    glasGrid->addWidget(Caption(glasGruppe, "EUR"), 5, 4);
+    glasGrid->setColumnStretch(0, 1);
+    left->addWidget(glasGruppe);
+    left->addStretch(1);
+    return columns;
+}
