@@ -85,6 +85,12 @@ QString DateMessage()
     return QStringLiteral("Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ).");
 }
 
+QString DateRangeMessage(const COleDateTime& min, const COleDateTime& max)
+{
+    return QStringLiteral("Bitte geben Sie ein Datum zwischen %1 und %2 ein.")
+        .arg(QString::fromUtf8(min.Format("%d.%m.%Y").GetString()), QString::fromUtf8(max.Format("%d.%m.%Y").GetString()));
+}
+
 QString TimeMessage()
 {
     return QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss).");
@@ -173,7 +179,8 @@ void DDX_Choice(CDataExchange& dx, QComboBox* list, QString& value)
     list->setCurrentIndex(chosen);
 }
 
-void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value)
+void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value, const COleDateTime* min,
+              const COleDateTime* max)
 {
     if (!dx.Active())
         return;
@@ -185,7 +192,12 @@ void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value)
         dx.Fail(field, DateMessage());
         return;
     }
-    value = field->Date();
+    const COleDateTime typed = field->Date();
+    if (typed.GetStatus() == COleDateTime::valid && ((min && typed < *min) || (max && typed > *max))) {
+        dx.Fail(field, DateRangeMessage(min ? *min : typed, max ? *max : typed));
+        return;
+    }
+    value = typed;
 }
 
 void DDX_Time(CDataExchange& dx, QLineEdit* edit, COleDateTime& value)

@@ -61,6 +61,7 @@ QString NumberMessage();                            // "Bitte geben Sie eine Zah
 QString WholeNumberMessage();                       // "Bitte geben Sie eine ganze Zahl ein."
 QString RangeMessage(double min, double max);       // "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."
 QString DateMessage();                              // "Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ)."
+QString DateRangeMessage(const COleDateTime& min, const COleDateTime& max); // "... zwischen 01.01.1900 und ..."
 QString TimeMessage();                              // "Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss)."
 
 // A check box as 0 (clear) or 1 (set).
@@ -77,8 +78,10 @@ void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min = 
 // A fixed choice list. Showing: the first entry that begins with value (case-free), no entry when value is
 // empty or none begins with it. Taking: the text of the chosen entry, "" when none is chosen.
 void DDX_Choice(CDataExchange& dx, QComboBox* list, QString& value);
-// A date; a null date shows empty, an empty field gives a null date; a text that is no date fails.
-void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value);
+// A date; a null date shows empty, an empty field gives a null date; a text that is no date fails, and so
+// does a date before min or after max when they are given.
+void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value, const COleDateTime* min = nullptr,
+              const COleDateTime* max = nullptr);
 // A time of day, shown "hh:mm:ss"; taken as 30.12.1899 at that time, a null time when the field is empty.
 void DDX_Time(CDataExchange& dx, QLineEdit* edit, COleDateTime& value);
 

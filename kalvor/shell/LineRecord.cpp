@@ -133,6 +133,14 @@ CLineFields& CLineFields::NoRange()
     return *this;
 }
 
+CLineFields& CLineFields::DateRange(const COleDateTime& min, const COleDateTime& max)
+{
+    Last().dateRange = true;
+    Last().dateMin = min;
+    Last().dateMax = max;
+    return *this;
+}
+
 CLineFields& CLineFields::Groups(int loadGroup, int updateGroup)
 {
     m_loadGroup = loadGroup;
@@ -402,7 +410,8 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
             DDX_Choice(dx, static_cast<QComboBox*>(field.control), *static_cast<QString*>(field.member));
             break;
         case ELineField::Date:
-            DDX_Date(dx, static_cast<CDateField*>(field.control), *static_cast<COleDateTime*>(field.member));
+            DDX_Date(dx, static_cast<CDateField*>(field.control), *static_cast<COleDateTime*>(field.member),
+                     field.dateRange ? &field.dateMin : nullptr, field.dateRange ? &field.dateMax : nullptr);
             break;
         case ELineField::Time:
             DDX_Time(dx, static_cast<QLineEdit*>(field.control), *static_cast<COleDateTime*>(field.member));

@@ -78,6 +78,9 @@ struct SLineField {
     bool checkRange = true;   // Amount: the range below is checked when the control is taken
     double min = 0.0;
     double max = 9999999.0;
+    bool dateRange = false;   // Date: the range below is checked when the control is taken
+    COleDateTime dateMin{};
+    COleDateTime dateMax{};
 };
 
 // The field table, built once in the window's constructor after its controls:
@@ -104,6 +107,7 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
+    CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
 
     // The load and update group of the fields added from now on (both 1 until set).
     CLineFields& Groups(int loadGroup, int updateGroup);
