@@ -3,7 +3,6 @@
 #include "gui/DataExchange.h"
 #include "gui/DateField.h"
 #include "gui/NumberEdit.h"
-#include "kalvor/contracts/DatumBereich.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +45,8 @@ CElementarschadenDlg::CElementarschadenDlg(QWidget* parent) : CLineDetailDlg("El
         .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl).InInsert()
         .Amount("VorEuro", w.vorEuro, m_f.vorEuro).InInsert()
         .Groups(2, 1)
-        .Date("Antrag", w.antrag, m_f.antrag)
-        .Date("Beginn", w.beginn, m_f.beginn)
+        .Date("Antrag", w.antrag, m_f.antrag).DateRange(kErsterTag, kLetzterTag)
+        .Date("Beginn", w.beginn, m_f.beginn).DateRange(kErsterTag, kLetzterTag)
         .Groups(2, 2)
         .Check("Neu", w[F::NeuErsatz].ja, ja(F::NeuErsatz))
         .Check("Ersatz", w[F::NeuErsatz].nein, nein(F::NeuErsatz))
@@ -97,8 +96,6 @@ void CElementarschadenDlg::DoDataExchange(CDataExchange& dx)
     if (!dx.Saving())
         m_f.versnummer2->setText(m_strVersnummer2);
     CLineDetailDlg::DoDataExchange(dx);
-    DDV_DatumBereich(dx, m_f.antrag, m_werte.antrag, kErsterTag, kLetzterTag);
-    DDV_DatumBereich(dx, m_f.beginn, m_werte.beginn, kErsterTag, kLetzterTag);
 }
 
 void CElementarschadenDlg::InitNewRow()

@@ -4,7 +4,6 @@
 #include "gui/DateField.h"
 #include "gui/NumberEdit.h"
 #include "gui/QtText.h"
-#include "kalvor/contracts/DatumBereich.h"
 #include "kalvor/contracts/ElementarschadenRun.h"
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -33,6 +32,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("VorSchadenJa", w.vorSchadenJa, m_f.vorSchadenJa).InInsert()
         .Check("VorSchadenNein", w.vorSchadenNein, m_f.vorSchadenNein).InInsert()
         .Date("VorAblauf", w.vorAblauf, m_f.vorAblauf)
+        .DateRange(COleDateTime(1900, 1, 1, 0, 0, 0), COleDateTime(2100, 1, 1, 0, 0, 0))
         .Choice("VorGrund", w.vorGrund, m_f.vorGrund)
         .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl)
         .Amount("VorEuro", w.vorEuro, m_f.vorEuro)
@@ -144,8 +144,6 @@ void CHausratversicherungDlg::DoDataExchange(CDataExchange& dx)
     CLineDetailDlg::DoDataExchange(dx);
     // The add-on's premium has no column: it is exchanged here, with the amounts' range.
     DDX_Amount(dx, m_f.elementarBeitrag, m_werte.elementar);
-    DDV_DatumBereich(dx, m_f.vorAblauf, m_werte.vorAblauf, COleDateTime(1900, 1, 1, 0, 0, 0),
-                     COleDateTime(2100, 1, 1, 0, 0, 0));
     m_bShowing = false;
 }
 

@@ -189,7 +189,7 @@ TEST_P(ElementarschadenDlgTest, DateOutsideItsRangeIsRefused)
         Click(dialog, "cancel");
     });
     EXPECT_EQ(result, EElementarschadenResult::Cancelled);
-    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen dem 01.01.1970 und dem 01.01.2100 ein.");
+    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1970 und 01.01.2100 ein.");
     EXPECT_EQ(Count("Elementar"), "0");
 }
 

@@ -248,7 +248,7 @@ TEST_P(HausratversicherungDlgTest, ExpiryOutsideItsRangeIsRefused)
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
     Type(&dialog, "vorAblauf", "31.12.1899");
     Click(&dialog, "ok");
-    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen dem 01.01.1900 und dem 01.01.2100 ein.");
+    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1900 und 01.01.2100 ein.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Hausrat"), "0");
 }
