@@ -71,8 +71,9 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("KunstGlas", w.kunstGlas, m_f.kunstGlas)
         .Amount("KunstGlasEuro", w.kunstGlasEuro, m_f.kunstGlasEuro)
         .Amount("KunstGlasBeitrag", w.kunstGlasBeitrag, m_f.kunstGlasBeitrag)
-        // The total premium is the frame's premium: it came from the editor and goes back to it.
-        .Amount("GesamtPraemie", m_dBeitrag, m_f.gesamtPraemie)
+        // The stored total is read but not shown: the field shows the frame's premium, which came from the
+        // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
+        .Amount("GesamtPraemie", w.gesamtPraemie)
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
 
     using E = EHausratEreignis;
@@ -142,6 +143,7 @@ void CHausratversicherungDlg::DoDataExchange(CDataExchange& dx)
 {
     m_bShowing = !dx.Saving();
     CLineDetailDlg::DoDataExchange(dx);
+    DDX_Amount(dx, m_f.gesamtPraemie, m_dBeitrag);
     // The add-on's premium has no column: it is exchanged here, with the amounts' range.
     DDX_Amount(dx, m_f.elementarBeitrag, m_werte.elementar);
     m_bShowing = false;
@@ -154,10 +156,17 @@ void CHausratversicherungDlg::LoadLine()
 
 void CHausratversicherungDlg::LoadHausrat()
 {
-    // The stored total is not shown: the editor's premium stays the total until a recomputation.
-    const double handedOver = m_dBeitrag;
+    // The editor's premium stays the shown total until a recomputation; the stored total only tells the
+    // save whether the total changed.
     LoadGroups();
-    m_dBeitrag = handedOver;
+}
+
+void CHausratversicherungDlg::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    m_werte.gesamtPraemie = m_dBeitrag;
+    CLineDetailDlg::OnOK();
 }
 
 void CHausratversicherungDlg::AfterLoad()

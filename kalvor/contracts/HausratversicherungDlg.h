@@ -35,6 +35,7 @@ protected:
     void DoDataExchange(CDataExchange& dx) override;
     void LoadLine() override;
     void AfterLoad() override;
+    void OnOK() override;
 
 private:
     void LoadHausrat();

@@ -151,8 +151,9 @@ TEST_P(HausratversicherungDlgTest, NewRowThroughTheRegistryIsStoredAndShownAgain
 
 TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpiryAndNoTexts)
 {
-    Insert("Hausrat", "iHsId", "iVtId, VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem",
-           std::to_string(m_nVtId) + ", 1, '2020-06-30 00:00:00', 'Alt AG', 'VS-9', 'Vereinbarung', 'Feuer', 'B AG'");
+    Insert("Hausrat", "iHsId",
+           "iVtId, VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem, GesamtPraemie",
+           std::to_string(m_nVtId) + ", 1, '2020-06-30 00:00:00', 'Alt AG', 'VS-9', 'Vereinbarung', 'Feuer', 'B AG', 80");
     CHausratversicherungDlg dialog;
     Open(dialog, 50.0);
     EXPECT_EQ(Text(&dialog, "vorAblauf"), "30.06.2020");
@@ -163,8 +164,9 @@ TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpir
     Click(&dialog, "ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Stored("VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem"),
-              "0|1|<NULL>|<NULL>|<NULL>|<NULL>|B AG");
+    // The total shown, the editor's premium, is stored.
+    EXPECT_EQ(Stored("VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem, GesamtPraemie"),
+              "0|1|<NULL>|<NULL>|<NULL>|<NULL>|B AG|50");
     EXPECT_EQ(Stored("VorAblauf").substr(0, 10), "1900-01-01");
 }
 
