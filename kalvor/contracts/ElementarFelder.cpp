@@ -31,6 +31,15 @@ CNumberEdit* Amount(QWidget* parent, const char* name)
     return edit;
 }
 
+// A hazard question; the long ones wrap, so that the description lines keep their width.
+QLabel* Question(QWidget* parent, const QString& text)
+{
+    QLabel* label = NewLabel(parent, text);
+    label->setWordWrap(true);
+    label->setMaximumWidth(260);
+    return label;
+}
+
 struct SHazard {
     EElementarFrage frage;
     const char* question;
@@ -126,7 +135,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
         auto& lines = f.beschreibung[i - static_cast<int>(EElementarFrage::Ueberschwemmung)];
         lines[0] = NewEdit(lage, (stem + "Text1").toLatin1().constData());
         lines[1] = NewEdit(lage, (stem + "Text2").toLatin1().constData());
-        grid->addWidget(NewLabel(lage, QString::fromUtf8(hazard.question)), row, 0);
+        grid->addWidget(Question(lage, QString::fromUtf8(hazard.question)), row, 0);
         grid->addWidget(f.ja[i], row, 1);
         grid->addWidget(f.nein[i], row, 2);
         grid->addWidget(NewLabel(lage, "Beschreibung", lines[0]), row, 3);
@@ -136,7 +145,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     }
     pair(lage, EElementarFrage::Rueckstau, "Ja", "Nein", "rueckst");
     const int rueck = static_cast<int>(EElementarFrage::Rueckstau);
-    grid->addWidget(NewLabel(lage, "Sind Vorkehrungen gegen Rückstauschäden getroffen worden ?"), row, 0);
+    grid->addWidget(Question(lage, "Sind Vorkehrungen gegen Rückstauschäden getroffen worden ?"), row, 0);
     grid->addWidget(f.ja[rueck], row, 1);
     grid->addWidget(f.nein[rueck], row, 2);
     f.rueckstArt = NewCombo<QComboBox>(lage, "rueckstArt");
@@ -150,6 +159,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     grid->addWidget(NewLabel(lage, "Sonstiges", f.rueckstText), row, 3);
     grid->addWidget(f.rueckstText, row, 4);
     grid->setColumnStretch(4, 1);
+    grid->setColumnMinimumWidth(4, 220);
     columns->addWidget(lage, 3);
 
     f.beitrag = Amount(parent, "beitrag");

@@ -60,13 +60,13 @@ QHBoxLayout* Question(QWidget* parent, const QString& text, QCheckBox* ja, QChec
 QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
 {
     f = SHausratFelder{};
-    // Two columns, so that the form fits a small screen: the previous insurance and the glass covers on the
-    // left, the cover with its rates on the right.
+    // Two columns, so that the form fits a small screen: the previous insurance on the left, the cover with
+    // its rates and the glass covers with the totals on the right.
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    columns->addLayout(left, 2);
+    columns->addLayout(right, 3);
 
     // ---- Vorversicherung --------------------------------------------------------------------------
     QGroupBox* vor = NewGroup(parent, "Vorversicherung");
@@ -85,9 +85,8 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
         f.vorGrund->addItem(QString::fromUtf8(entry));
     f.vorGrund->setCurrentIndex(-1);
     vorLayout->addLayout(NewFieldStrip(vor, {{"zu", f.vorGefahr, 2}, {"bei der Gesellschaft", f.vorGesell, 2}}));
-    vorLayout->addLayout(NewFieldStrip(vor, {{"VS-Schein-Nr:", f.vorVersNr, 2},
-                                             {"Ablauf", f.vorAblauf, 1},
-                                             {"aufgrund:", f.vorGrund, 2}}));
+    vorLayout->addLayout(NewFieldStrip(vor, {{"VS-Schein-Nr:", f.vorVersNr, 2}, {"Ablauf", f.vorAblauf, 1}}));
+    vorLayout->addLayout(NewFieldStrip(vor, {{"aufgrund:", f.vorGrund, 1}}));
     f.vorAblehnungJa = Box(vor, "Ja", "vorAblehnungJa");
     f.vorAblehnungNein = Box(vor, "Nein", "vorAblehnungNein");
     f.vorVonWem = NewEdit(vor, "vorVonWem");
@@ -99,14 +98,13 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     f.vorSchadenNein = Box(vor, "Nein", "vorSchadenNein");
     f.vorAnzahl = Small(vor, "vorAnzahl");
     f.vorEuro = Amount(vor, "vorEuro");
-    auto* schaden = Question(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein);
-    schaden->addWidget(Caption(vor, "Anzahl", f.vorAnzahl));
-    schaden->addWidget(f.vorAnzahl);
-    schaden->addWidget(Caption(vor, "Gesamtschaden", f.vorEuro));
-    schaden->addWidget(f.vorEuro);
+    vorLayout->addLayout(Question(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein));
+    auto* schaden = NewFieldStrip(vor, {{"Anzahl", f.vorAnzahl, 0}, {"Gesamtschaden", f.vorEuro, 0}});
     schaden->addWidget(Caption(vor, "EUR"));
+    schaden->addStretch(1);
     vorLayout->addLayout(schaden);
     left->addWidget(vor);
+    left->addStretch(1);
 
     // ---- Versicherungsschutz: perils, rates, sum insured --------------------------------------------
     QGroupBox* schutz = NewGroup(parent, "Versicherungsschutz");
@@ -116,8 +114,8 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     f.wasser = Box(schutz, "Leitungswasser", "wasser");
     f.sturm = Box(schutz, "Sturm, Hagel", "sturm");
     grid->addWidget(f.blitz, 0, 0, 1, 2);
-    grid->addWidget(f.diebstahl, 0, 2, 1, 3);
-    grid->addWidget(f.wasser, 1, 0, 1, 2);
+    grid->addWidget(f.wasser, 0, 2, 1, 3);
+    grid->addWidget(f.diebstahl, 1, 0, 1, 2);
     grid->addWidget(f.sturm, 1, 2, 1, 3);
     grid->addWidget(Caption(schutz, "Betragssatz 0/00"), 2, 4);
 
@@ -180,8 +178,8 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addWidget(f.hausratBeitrag, 10, 4);
     grid->addWidget(Caption(schutz, "EUR"), 10, 5);
     grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(2, 60); // the percentages and the area
     right->addWidget(schutz);
-    right->addStretch(1);
 
     // ---- Glasversicherung, the add-on and the total ------------------------------------------------
     QGroupBox* glasGruppe = NewGroup(parent, "Glasversicherung");
@@ -204,22 +202,23 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
                       "Erhöhung der Entschädigungtstaxe für künstlerisch bearbeitete Glasscheiben auf:", "kunstGlas");
     f.kunstGlasEuro = Amount(glasGruppe, "kunstGlasEuro");
     f.kunstGlasBeitrag = Amount(glasGruppe, "kunstGlasBeitrag");
-    glasGrid->addWidget(f.kunstGlas, 3, 0);
-    glasGrid->addWidget(f.kunstGlasEuro, 3, 1);
-    glasGrid->addWidget(Caption(glasGruppe, "EUR", f.kunstGlasEuro), 3, 2);
-    glasGrid->addWidget(f.kunstGlasBeitrag, 3, 3);
+    // The long caption takes a row of its own, its fields the row below.
+    glasGrid->addWidget(f.kunstGlas, 3, 0, 1, 4);
+    glasGrid->addWidget(f.kunstGlasEuro, 4, 1);
+    glasGrid->addWidget(Caption(glasGruppe, "EUR", f.kunstGlasEuro), 4, 2);
+    glasGrid->addWidget(f.kunstGlasBeitrag, 4, 3);
 
     f.elementarschaeden = NewButton(glasGruppe, "Elementarschäden", "elementarschaeden");
     f.elementarBeitrag = Amount(glasGruppe, "elementarBeitrag");
-    glasGrid->addWidget(f.elementarschaeden, 4, 0, Qt::AlignLeft);
-    glasGrid->addWidget(f.elementarBeitrag, 4, 3);
+    glasGrid->addWidget(f.elementarschaeden, 5, 0, Qt::AlignLeft);
+    glasGrid->addWidget(f.elementarBeitrag, 5, 3);
 
     f.gesamtPraemie = Amount(glasGruppe, "gesamtPraemie");
-    glasGrid->addWidget(Caption(glasGruppe, "Gesamtbeitrag", f.gesamtPraemie), 5, 0, 1, 3, Qt::AlignRight);
-    glasGrid->addWidget(f.gesamtPraemie, 5, 3);
-    glasGrid->addWidget(Caption(glasGruppe, "EUR"), 5, 4);
+    glasGrid->addWidget(Caption(glasGruppe, "Gesamtbeitrag", f.gesamtPraemie), 6, 0, 1, 3, Qt::AlignRight);
+    glasGrid->addWidget(f.gesamtPraemie, 6, 3);
+    glasGrid->addWidget(Caption(glasGruppe, "EUR"), 6, 4);
     glasGrid->setColumnStretch(0, 1);
-    left->addWidget(glasGruppe);
-    left->addStretch(1);
+    right->addWidget(glasGruppe);
+    right->addStretch(1);
     return columns;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The fields of the household-contents dialog and their layout: three frames, "Vorversicherung",
-// "Versicherungsschutz" (perils, tariff zone, extensions with their rates per mille, sum insured and
-// contents premium) and "Glasversicherung" (the glass covers, the natural-hazard add-on and the total).
+// The fields of the household-contents dialog and their layout: three frames, "Vorversicherung" on the
+// left, "Versicherungsschutz" (perils, tariff zone, extensions with their rates per mille, sum insured and
+// contents premium) and "Glasversicherung" (the glass covers, the natural-hazard add-on and the total) on
+// the right.
 //
 // Object names: the fields are named after their columns in lower camel case ("vorVersJa", "vorAblauf",
 // "vorGrund", "tarifSatz", "gesamtPraemie" ...); the add-on's premium "elementarBeitrag" and its button
