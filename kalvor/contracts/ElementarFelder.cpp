@@ -75,11 +75,11 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     gefahren->setWordWrap(true);
     layout->addWidget(gefahren);
 
-    auto pair = [&](QWidget* owner, EElementarFrage frage, const QString& first, const QString& second,
-                    const QString& stem) {
+    // A question's "Ja" and "Nein", named <stem>Ja and <stem>Nein.
+    auto pair = [&](QWidget* owner, EElementarFrage frage, const QString& stem) {
         const int i = static_cast<int>(frage);
-        f.ja[i] = Box(owner, first, stem + (first == "Ja" ? "Ja" : ""));
-        f.nein[i] = Box(owner, second, stem + (second == "Nein" ? "Nein" : ""));
+        f.ja[i] = Box(owner, "Ja", stem + "Ja");
+        f.nein[i] = Box(owner, "Nein", stem + "Nein");
     };
 
     // ---- Vorversicherung --------------------------------------------------------------------------
@@ -87,7 +87,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     auto* vorLayout = new QVBoxLayout(vor);
     f.grundStueck = NewEdit(vor, "grundStueck");
     vorLayout->addLayout(NewFieldStrip(vor, {{"Grundstück", f.grundStueck, 1}}));
-    pair(vor, EElementarFrage::VorSchaden, "Ja", "Nein", "vorSchaden");
+    pair(vor, EElementarFrage::VorSchaden, "vorSchaden");
     f.vorGefahr = NewEdit(vor, "vorGefahr");
     f.vorAnzahl = NewEdit(vor, "vorAnzahl");
     f.vorAnzahl->setMaximumWidth(70);
@@ -131,7 +131,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     for (const SHazard& hazard : kHazards) {
         const int i = static_cast<int>(hazard.frage);
         const QString stem = QString::fromLatin1(hazard.name);
-        pair(lage, hazard.frage, "Ja", "Nein", stem);
+        pair(lage, hazard.frage, stem);
         auto& lines = f.beschreibung[i - static_cast<int>(EElementarFrage::Ueberschwemmung)];
         lines[0] = NewEdit(lage, (stem + "Text1").toLatin1().constData());
         lines[1] = NewEdit(lage, (stem + "Text2").toLatin1().constData());
@@ -143,7 +143,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
         grid->addWidget(lines[1], row + 1, 4);
         row += 2;
     }
-    pair(lage, EElementarFrage::Rueckstau, "Ja", "Nein", "rueckst");
+    pair(lage, EElementarFrage::Rueckstau, "rueckst");
     const int rueck = static_cast<int>(EElementarFrage::Rueckstau);
     grid->addWidget(Question(lage, "Sind Vorkehrungen gegen Rückstauschäden getroffen worden ?"), row, 0);
     grid->addWidget(f.ja[rueck], row, 1);
