@@ -70,6 +70,31 @@ void CLineDetailDlg::OnLeaveChange(QWidget* edit, std::function<void()> change)
     OnLeave(edit, [this, change = std::move(change)] { Change(change); });
 }
 
+void CLineDetailDlg::AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
+                                std::function<void()> onNein)
+{
+    OnClickChange(ja, [&bJa, &bNein] {
+        bJa = 1;
+        bNein = 0;
+    });
+    OnClickChange(nein, [&bJa, &bNein, onNein = std::move(onNein)] {
+        bJa = 0;
+        bNein = 1;
+        if (onNein)
+            onNein();
+    });
+}
+
+void CLineDetailDlg::AnswersJa(QLineEdit* detail, int& bJa, int& bNein)
+{
+    OnLeaveChange(detail, [detail, &bJa, &bNein] {
+        if (!detail->text().trimmed().isEmpty()) {
+            bJa = 1;
+            bNein = 0;
+        }
+    });
+}
+
 void CLineDetailDlg::OnInitDialog()
 {
     CheckExists();
@@ -78,8 +103,8 @@ void CLineDetailDlg::OnInitDialog()
     else
         LoadLine();
     AfterLoad();
-    m_loeschen->setEnabled(!IsNewRow() && !CheckFailed());
-    m_ok->setEnabled(!CheckFailed());
+    m_loeschen->setEnabled(!IsNewRow() && CanSave());
+    m_ok->setEnabled(CanSave());
     m_kundennr->setEnabled(false);
     m_versnummer->setEnabled(false);
     UpdateData(false);
@@ -91,10 +116,12 @@ void CLineDetailDlg::OnInitDialog()
 
 void CLineDetailDlg::OnOK()
 {
-    if (CheckFailed() || !UpdateData(true))
+    if (!CanSave() || !UpdateData(true))
         return;
     if (SaveRow())
         accept();
+    else
+        m_loeschen->setEnabled(!IsNewRow());
 }
 
 void CLineDetailDlg::OnLoeschen()

@@ -24,7 +24,8 @@
 //   Opening (OnInitDialog): existence check; state kRowStateExisting -> LoadLine(), else InitNewRow();
 //   AfterLoad(); the numbers are shown disabled; the members are shown; what is shown counts as stored.
 //   "Löschen" is enabled only for a stored row. When the existence check failed, its message has been
-//   shown and "OK" and "Löschen" are disabled: saving might add a second row.
+//   shown and "OK" and "Löschen" are disabled: saving might add a second row. The same for a contract
+//   that is not stored (contract id below 1): its details have no row to go to.
 //   "OK": the controls are taken (a failing field keeps the dialog open with the focus on it), the row is
 //   saved in one transaction (insert then update, or the changed groups), and the dialog closes with
 //   Accepted. A failed save has been shown by the database wrappers; nothing is stored and the dialog stays
@@ -64,6 +65,15 @@ public:
     // without typing).
     void OnClickChange(QAbstractButton* button, std::function<void()> change);
     void OnLeaveChange(QWidget* edit, std::function<void()> change);
+
+    // An answer pair "Ja"/"Nein" (check boxes and their members): a click on one sets it and clears the
+    // other, a second click leaves it set. onNein runs after "Nein" is set and empties what only "Ja"
+    // makes sense with (texts "", dates NoLineDate(), counts "0"): all of it is stored as such.
+    void AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
+                    std::function<void()> onNein = {});
+    // Leaving a detail of the "Ja" answer with something typed in it answers "Ja" (passing through an
+    // empty field answers nothing).
+    void AnswersJa(QLineEdit* detail, int& bJa, int& bNein);
 
     QPushButton* LoeschenButton() const { return m_loeschen; }
     QPushButton* OkButton() const { return m_ok; }

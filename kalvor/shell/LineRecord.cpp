@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <set>
 
 namespace {
@@ -40,13 +39,6 @@ ELineKind StoredKind(ELineField kind)
 std::string Utf8(const QString& text)
 {
     return text.toUtf8().toStdString();
-}
-
-COleDateTime NullDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
 }
 
 } // namespace
@@ -170,6 +162,13 @@ void CLineRecord::ToRequest(SLineDetailsRequest& request) const
 
 bool CLineRecord::CheckExists()
 {
+    if (m_nVtId < 1) {
+        // The editor could not store the contract: there is nothing to keep details of.
+        m_bCheckFailed = false;
+        m_nKey = -1;
+        m_nRowState = kRowStateNew;
+        return true;
+    }
     bool found = false;
     int key = -1;
     const short code = m_service.Find(m_nVtId, &found, &key);
@@ -227,7 +226,7 @@ void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
         break;
     case ELineField::Date:
     case ELineField::Time:
-        *static_cast<COleDateTime*>(field.member) = value.null ? NullDate() : value.date;
+        *static_cast<COleDateTime*>(field.member) = value.null ? NoLineDate() : value.date;
         break;
     }
 }
@@ -296,11 +295,28 @@ bool CLineRecord::Changed(std::size_t index) const
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
 }
 
+CLineRecord::SSavePoint CLineRecord::SavePoint() const
+{
+    return {m_nKey, m_nRowState, m_remembered, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+}
+
+void CLineRecord::RollBackTo(const SSavePoint& point)
+{
+    m_nKey = point.key;
+    m_nRowState = point.rowState;
+    m_remembered = point.remembered;
+    m_storedKundennr = point.kundennr;
+    m_storedVersnummer = point.versnummer;
+    m_dStoredBeitrag = point.beitrag;
+    m_bJustInserted = false;
+}
+
 bool CLineRecord::SaveRow()
 {
-    const int keyBefore = m_nKey;
-    const int stateBefore = m_nRowState;
-    const std::vector<SLineValue> rememberedBefore = m_remembered;
+    if (!CanSave())
+        return false;
+    const SSavePoint before = SavePoint();
+    m_bRowGone = false;
     bool stored = false;
     {
         CDbAction action(theDatabase);
@@ -309,10 +325,13 @@ bool CLineRecord::SaveRow()
     }
     if (!stored) {
         // Nothing is stored: the window goes on as before the save, with what was typed.
-        m_nKey = keyBefore;
-        m_nRowState = stateBefore;
-        m_remembered = rememberedBefore;
-        m_bJustInserted = false;
+        RollBackTo(before);
+        if (m_bRowGone) {
+            // Another workstation deleted the row: the next save stores it anew, with every field.
+            m_nKey = -1;
+            m_nRowState = kRowStateNew;
+            m_remembered.clear();
+        }
         return false;
     }
     if (!m_strKundennr.isEmpty())
@@ -332,6 +351,11 @@ bool CLineRecord::InsertRow()
     int key = -1;
     if (m_service.Insert(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), cells, &key) != kResultOk)
         return false;
+    if (key < 1) {
+        // Stored, but its key was not read back: the row could not be completed, so it goes back.
+        ShowTableError(m_pOwner, kTextNewIdFailed, ToQ(TableName()));
+        return false;
+    }
     m_nKey = key;
     m_nRowState = kRowStateExisting;
     m_storedKundennr = Utf8(m_strKundennr);
@@ -366,7 +390,13 @@ bool CLineRecord::UpdateGroups()
                 continue;
             cells.push_back({field.column, ValueOf(field)});
         }
-        if (m_service.Update(m_nKey, cells) != kResultOk)
+        const short code = m_service.Update(m_nKey, cells);
+        if (code == kResultNoData) {
+            // No such row any more (the wrappers report only failures): said here, nothing is stored.
+            m_bRowGone = true;
+            ShowTableError(m_pOwner, kTextUpdateFailed, ToQ(TableName()));
+        }
+        if (code != kResultOk)
             return false;
     }
     return true;

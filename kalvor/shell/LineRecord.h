@@ -26,7 +26,20 @@
 //   Date     COleDateTime (CDateField)                   a date; a null date (status null) <-> NULL
 //   Time     COleDateTime (QLineEdit "hh:mm:ss")         the time of day; null <-> NULL
 // No date is invented: a NULL date reads as a null date and stays NULL unless the user enters one. A
-// window that defaults a new row's date (the day of the act) does it in its new-row hook.
+// window that defaults a new row's date (the day of the act) does it in its new-row hook; a handler that
+// clears a date (a "Nein" that empties its details) sets it to NoLineDate(), which is stored as NULL,
+// never to a fixed early date. Every emptied field is stored as NULL, so a cleared column stays cleared.
+//
+// A panel (a QWidget embedded in another dialog) derives from QWidget and CLineRecord and runs the steps
+// itself: CheckExists(); IsNewRow() ? its defaults : LoadLine(); show with a CDataExchange(this, false)
+// over ExchangeFields(); take it back quietly (CDataExchange(this, true, true)); RememberShown(). To save,
+// it takes its controls (stop when dx.Failed(): the message is shown, nothing may be written) and calls
+// SaveRow(). Run inside its dialog's CDbAction (an action opened inside another joins it), dialog and
+// panel are stored together; the dialog keeps the panel's SavePoint() and RollBackTo() it when its own
+// action does not commit.
+//
+// A window that writes further rows with its own (a delete of dependent rows, a sub-row) opens one
+// CDbAction around all of them; the frame's own action joins it.
 //
 // Steps
 //   CheckExists  the existence check by iVtId; of several rows the one read last (the newest) counts. A
@@ -43,6 +56,8 @@
 //                that changed since RememberShown, a group without a change sends nothing; after an
 //                insert every field is written). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
+//                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
+//                the state turns new: the next save stores the row again with every field.
 //   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
 // The Insert/Update/Load/Delete hooks are virtual so that a window names them after its table
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
@@ -63,6 +78,14 @@ class QLineEdit;
 class QWidget;
 
 enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
+
+// A date or time that holds none (status null): stored as NULL, shown empty.
+inline COleDateTime NoLineDate()
+{
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    return none;
+}
 
 // One column the window keeps (see above). member points into the window; control may be null (the
 // window exchanges it itself, or it has no control).
@@ -156,15 +179,32 @@ public:
     const char* TableName() const { return m_service.Table().table; }
     CLineFields& Fields() { return m_fields; }
 
-    // The existence check (see above): sets key and state. False when the read failed (shown).
+    // The existence check (see above): sets key and state. False when the read failed (shown). A contract
+    // that is not stored (m_nVtId below 1) has no row and must not get one: CanSave() is false.
     bool CheckExists();
     bool CheckFailed() const { return m_bCheckFailed; }
+    // Whether a save may run: the existence check read its table, and the contract is stored.
+    bool CanSave() const { return !m_bCheckFailed && m_nVtId > 0; }
     // The grouped load of every field of the table; the stored numbers with group 1.
     void LoadGroups();
     // Everything the window shows now counts as stored (call after showing the loaded row).
     void RememberShown();
     // Insert or update in one transaction (see above); true when stored.
     bool SaveRow();
+
+    // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
+    // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
+    // one before and puts it back when its action does not commit.
+    struct SSavePoint {
+        int key;
+        int rowState;
+        std::vector<SLineValue> remembered;
+        std::string kundennr;
+        std::string versnummer;
+        double beitrag;
+    };
+    SSavePoint SavePoint() const;
+    void RollBackTo(const SSavePoint& point);
     // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
     bool InsertRow();
     // The default Update: the update groups in their order. True when every statement succeeded.
@@ -178,13 +218,14 @@ public:
     // The value a field holds now, as it would be stored.
     SLineValue ValueOf(const SLineField& field) const;
 
-protected:
-    // The steps a window names after its table; the defaults are the table-driven ones.
+    // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
+    // dialog can run its panel's steps; a window may override them protected.
     virtual void LoadLine() { LoadGroups(); }
     virtual bool InsertLine() { return InsertRow(); }
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
 
+protected:
     QWidget* Owner() const { return m_pOwner; }
 
 private:
@@ -202,4 +243,5 @@ private:
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;
+    bool m_bRowGone = false; // the last update found no row
 };

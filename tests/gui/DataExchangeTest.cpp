@@ -144,6 +144,30 @@ TEST(DataExchangeTest, ShowingChoosesByPrefixAndLeavesNullDatesEmpty)
     }
 }
 
+TEST(DataExchangeTest, DateOutsideItsRangeIsRefused)
+{
+    SForm form;
+    kvtest::ShowActive(&form.window);
+    const COleDateTime first(1899, 12, 30, 0, 0, 0);
+    const COleDateTime last(2100, 1, 1, 0, 0, 0);
+    form.dateValue.SetStatus(COleDateTime::null);
+    for (const auto& [typed, message] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"01.01.2100", ""},
+             {"02.01.2100", "dataExchangeBox: Bitte geben Sie ein Datum zwischen 30.12.1899 und 01.01.2100 ein."},
+             {"31.02.2026", "dataExchangeBox: Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ)."}}) {
+        SCOPED_TRACE(typed);
+        form.date->setText(typed);
+        std::string seen;
+        if (*message)
+            kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        CDataExchange dx(&form.window, true);
+        DDX_Date(dx, form.date, form.dateValue, &first, &last);
+        EXPECT_EQ(dx.Failed(), *message != 0);
+        EXPECT_EQ(seen, message);
+    }
+    EXPECT_EQ(form.dateValue.Format("%d.%m.%Y"), CString("01.01.2100")) << "a refused date keeps the member";
+}
+
 TEST(DataExchangeTest, LeaveFiresOnEveryFocusLossAlsoWithoutTyping)
 {
     SForm form;

@@ -105,6 +105,7 @@ TEST_P(LineDetailDlgTest, ExistenceCheckFindsTheNewestRowOfTheContract)
         int state;
         const char* laufzeit;
     } cases[] = {
+        {-1, -1, kRowStateNew, ""}, // the editor could not store the contract
         {6, -1, kRowStateNew, ""},
         {7, newest, kRowStateExisting, "3"},
         {8, single, kRowStateExisting, ""},
@@ -116,6 +117,7 @@ TEST_P(LineDetailDlgTest, ExistenceCheckFindsTheNewestRowOfTheContract)
         EXPECT_EQ(dialog.m_nKey, c.key);
         EXPECT_EQ(dialog.m_nRowState, c.state);
         EXPECT_EQ(dialog.LoeschenButton()->isEnabled(), c.state == kRowStateExisting);
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), c.vtId > 0);
         EXPECT_FALSE(Edit(&dialog, "kundennr")->isEnabled());
         EXPECT_FALSE(Edit(&dialog, "versnummer")->isEnabled());
         EXPECT_EQ(Edit(&dialog, "laufzeit")->text().toStdString(), c.laufzeit);
@@ -248,6 +250,26 @@ TEST_P(LineDetailDlgTest, FailedSaveStoresNothingAndKeepsTheDialogOpen)
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Rechtsschutz"), "1");
     EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Para21, VersGesell"), "60|1|Neue AG");
+}
+
+TEST_P(LineDetailDlgTest, RowDeletedMeanwhileIsReportedAndStoredAgain)
+{
+    Row(65, "Laufzeit, Versumfang", "2, 'Privat'");
+    CProbeDlg dialog;
+    Open(dialog, 65);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = 65"));
+    Type(&dialog, "laufzeit", "4");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Click(&dialog, "ok");
+    EXPECT_EQ(seen, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Rechtsschutz");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
+    EXPECT_EQ(Count("Rechtsschutz"), "0");
+
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Vernummer, Laufzeit, Versumfang"), "65|RS-1|4|Privat");
 }
 
 TEST_P(LineDetailDlgTest, LoeschenClosesOnlyWhenTheRowWasDeleted)
