@@ -2,6 +2,7 @@
 // What the natural-hazard add-on edits, as plain values, and what a click on one of its answer pairs does
 // to them. The window binds its fields to these values (check boxes 0/1, texts, the chosen list entry
 // with "" for none), applies the click and shows them again.
+#include "kalvor/shell/LineRecord.h"
 #include "platform/OleDateTime.h"
 
 #include <array>
@@ -36,18 +37,11 @@ struct SElementarWerte {
     QString vorAnzahl{}; // a whole number typed as text
     double vorEuro = 0.0;
     QString schaden{};   // the cover applied for
-    COleDateTime antrag = NoDate(); // a null date while none is entered
-    COleDateTime beginn = NoDate();
+    COleDateTime antrag = NoLineDate(); // a null date while none is entered
+    COleDateTime beginn = NoLineDate();
     QString rueckstArt{}; // the chosen kind of backflow precaution; "": none chosen
     QString rueckstText{};               // "Sonstiges"
     double beitrag = 0.0;
-
-    static COleDateTime NoDate()
-    {
-        COleDateTime date;
-        date.SetStatus(COleDateTime::null);
-        return date;
-    }
 
     Paar& operator[](EElementarFrage frage) { return paare[static_cast<int>(frage)]; }
     const Paar& operator[](EElementarFrage frage) const { return paare[static_cast<int>(frage)]; }

@@ -3,6 +3,7 @@
 // The window reads its fields into these values, applies one event and shows the values again, so the
 // rules below hold whatever the window looks like. The members have the types the window binds to its
 // fields: check boxes 0/1, texts (whole numbers typed as text too) and the chosen list entry ("": none).
+#include "kalvor/shell/LineRecord.h"
 #include "platform/OleDateTime.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ struct SHausratWerte {
     int vorVersJa = 0, vorVersNein = 0;
     int vorAblehnungJa = 0, vorAblehnungNein = 0;
     int vorSchadenJa = 0, vorSchadenNein = 0;
-    COleDateTime vorAblauf = NullDate(); // the expiry; null while none is known
+    COleDateTime vorAblauf = NoLineDate(); // the expiry; null while none is known
     QString vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
     QString vorGrund{};  // the chosen reason; "": none chosen
     QString vorAnzahl{};               // the count of claims, a whole number typed as text
@@ -51,13 +52,6 @@ struct SHausratWerte {
     // The total premium, and the natural-hazard add-on's premium that goes into it.
     double gesamtPraemie = 0.0;
     double elementar = 0.0;
-
-    static COleDateTime NullDate()
-    {
-        COleDateTime date;
-        date.SetStatus(COleDateTime::null);
-        return date;
-    }
 };
 
 // A user's click or leave in the household-contents dialog. A click comes after the box has changed:
