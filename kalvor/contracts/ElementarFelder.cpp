@@ -4,6 +4,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
+#include "kalvor/contracts/LineFormParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,21 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QCheckBox* Box(QWidget* parent, const QString& text, const QString& name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-CNumberEdit* Amount(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 // A hazard question; the long ones wrap, so that the description lines keep their width.
 QLabel* Question(QWidget* parent, const QString& text)
@@ -78,8 +64,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     // A question's "Ja" and "Nein", named <stem>Ja and <stem>Nein.
     auto pair = [&](QWidget* owner, EElementarFrage frage, const QString& stem) {
         const int i = static_cast<int>(frage);
-        f.ja[i] = Box(owner, "Ja", stem + "Ja");
-        f.nein[i] = Box(owner, "Nein", stem + "Nein");
+        f.ja[i] = NewCheck(owner, "Ja", stem + "Ja");
+        f.nein[i] = NewCheck(owner, "Nein", stem + "Nein");
     };
 
     // ---- Vorversicherung --------------------------------------------------------------------------
@@ -91,7 +77,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     f.vorGefahr = NewEdit(vor, "vorGefahr");
     f.vorAnzahl = NewEdit(vor, "vorAnzahl");
     f.vorAnzahl->setMaximumWidth(70);
-    f.vorEuro = Amount(vor, "vorEuro");
+    f.vorEuro = NewAmount(vor, "vorEuro");
     auto* schaden = new QHBoxLayout;
     schaden->addWidget(NewLabel(vor, "Vorschäden in den letzten 5 Jahren ? "), 1);
     schaden->addWidget(f.ja[0]);
@@ -106,8 +92,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     QGroupBox* schutz = NewGroup(parent, "Versicherungsschutz");
     auto* schutzLayout = new QVBoxLayout(schutz);
     const int neu = static_cast<int>(EElementarFrage::NeuErsatz);
-    f.ja[neu] = Box(schutz, "Neu", "neu");
-    f.nein[neu] = Box(schutz, "Ersatz", "ersatz");
+    f.ja[neu] = NewCheck(schutz, "Neu", "neu");
+    f.nein[neu] = NewCheck(schutz, "Ersatz", "ersatz");
     auto* neuErsatz = new QHBoxLayout;
     neuErsatz->addWidget(f.ja[neu]);
     neuErsatz->addWidget(f.nein[neu]);
@@ -162,7 +148,7 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     grid->setColumnMinimumWidth(4, 220);
     columns->addWidget(lage, 3);
 
-    f.beitrag = Amount(parent, "beitrag");
+    f.beitrag = NewAmount(parent, "beitrag");
     auto* beitrag = NewFieldStrip(parent, {{"Beitrag (netto)", f.beitrag, 0}});
     beitrag->addWidget(NewLabel(parent, "EUR"));
     beitrag->addStretch(1);

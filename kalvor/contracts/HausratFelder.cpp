@@ -4,6 +4,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
+#include "kalvor/contracts/LineFormParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,21 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QCheckBox* Box(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-CNumberEdit* Amount(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 // A rate or count field: a few digits wide.
 QLineEdit* Small(QWidget* parent, const char* name)
@@ -71,8 +57,8 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     // ---- Vorversicherung --------------------------------------------------------------------------
     QGroupBox* vor = NewGroup(parent, "Vorversicherung");
     auto* vorLayout = new QVBoxLayout(vor);
-    f.vorVersJa = Box(vor, "Ja", "vorVersJa");
-    f.vorVersNein = Box(vor, "Nein", "vorVersNein");
+    f.vorVersJa = NewCheck(vor, "Ja", "vorVersJa");
+    f.vorVersNein = NewCheck(vor, "Nein", "vorVersNein");
     vorLayout->addLayout(Question(vor, "Besteht oder bestand bereits eine Hausrat-Versicherung ?", f.vorVersJa,
                                   f.vorVersNein));
     f.vorGefahr = NewEdit(vor, "vorGefahr");
@@ -87,17 +73,17 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     vorLayout->addLayout(NewFieldStrip(vor, {{"zu", f.vorGefahr, 2}, {"bei der Gesellschaft", f.vorGesell, 2}}));
     vorLayout->addLayout(NewFieldStrip(vor, {{"VS-Schein-Nr:", f.vorVersNr, 2}, {"Ablauf", f.vorAblauf, 1}}));
     vorLayout->addLayout(NewFieldStrip(vor, {{"aufgrund:", f.vorGrund, 1}}));
-    f.vorAblehnungJa = Box(vor, "Ja", "vorAblehnungJa");
-    f.vorAblehnungNein = Box(vor, "Nein", "vorAblehnungNein");
+    f.vorAblehnungJa = NewCheck(vor, "Ja", "vorAblehnungJa");
+    f.vorAblehnungNein = NewCheck(vor, "Nein", "vorAblehnungNein");
     f.vorVonWem = NewEdit(vor, "vorVonWem");
     auto* ablehnung = Question(vor, "Wurde bereits ein Antrag abgelehnt", f.vorAblehnungJa, f.vorAblehnungNein);
     ablehnung->addWidget(Caption(vor, "von", f.vorVonWem));
     ablehnung->addWidget(f.vorVonWem, 1);
     vorLayout->addLayout(ablehnung);
-    f.vorSchadenJa = Box(vor, "Ja", "vorSchadenJa");
-    f.vorSchadenNein = Box(vor, "Nein", "vorSchadenNein");
+    f.vorSchadenJa = NewCheck(vor, "Ja", "vorSchadenJa");
+    f.vorSchadenNein = NewCheck(vor, "Nein", "vorSchadenNein");
     f.vorAnzahl = Small(vor, "vorAnzahl");
-    f.vorEuro = Amount(vor, "vorEuro");
+    f.vorEuro = NewAmount(vor, "vorEuro");
     vorLayout->addLayout(Question(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein));
     auto* schaden = NewFieldStrip(vor, {{"Anzahl", f.vorAnzahl, 0}, {"Gesamtschaden", f.vorEuro, 0}});
     schaden->addWidget(Caption(vor, "EUR"));
@@ -109,19 +95,19 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     // ---- Versicherungsschutz: perils, rates, sum insured --------------------------------------------
     QGroupBox* schutz = NewGroup(parent, "Versicherungsschutz");
     auto* grid = new QGridLayout(schutz);
-    f.blitz = Box(schutz, "Brand, Blitzschlag, Explosion", "blitz");
-    f.diebstahl = Box(schutz, "Einbruchdiebstahl,Beraubung, Vandalismus nach Einbruch", "diebstahl");
-    f.wasser = Box(schutz, "Leitungswasser", "wasser");
-    f.sturm = Box(schutz, "Sturm, Hagel", "sturm");
+    f.blitz = NewCheck(schutz, "Brand, Blitzschlag, Explosion", "blitz");
+    f.diebstahl = NewCheck(schutz, "Einbruchdiebstahl,Beraubung, Vandalismus nach Einbruch", "diebstahl");
+    f.wasser = NewCheck(schutz, "Leitungswasser", "wasser");
+    f.sturm = NewCheck(schutz, "Sturm, Hagel", "sturm");
     grid->addWidget(f.blitz, 0, 0, 1, 2);
     grid->addWidget(f.wasser, 0, 2, 1, 3);
     grid->addWidget(f.diebstahl, 1, 0, 1, 2);
     grid->addWidget(f.sturm, 1, 2, 1, 3);
     grid->addWidget(Caption(schutz, "Betragssatz 0/00"), 2, 4);
 
-    f.tarif1 = Box(schutz, "I", "tarif1");
-    f.tarif2 = Box(schutz, "II", "tarif2");
-    f.tarif3 = Box(schutz, "III", "tarif3");
+    f.tarif1 = NewCheck(schutz, "I", "tarif1");
+    f.tarif2 = NewCheck(schutz, "II", "tarif2");
+    f.tarif3 = NewCheck(schutz, "III", "tarif3");
     f.tarifSatz = Small(schutz, "tarifSatz");
     auto* zonen = new QHBoxLayout;
     zonen->addWidget(Caption(schutz, "Grundbeitragssatz  Tarifzone:"));
@@ -132,7 +118,7 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addLayout(zonen, 3, 0, 1, 4);
     grid->addWidget(f.tarifSatz, 3, 4);
 
-    f.wertsachen = Box(schutz, "Erhöhung der Entschädigungsgrenze für Wertsachen auf", "wertsachen");
+    f.wertsachen = NewCheck(schutz, "Erhöhung der Entschädigungsgrenze für Wertsachen auf", "wertsachen");
     f.wertMax = Small(schutz, "wertMax");
     f.wertSatz = Small(schutz, "wertSatz");
     grid->addWidget(f.wertsachen, 4, 0, 1, 2);
@@ -140,7 +126,7 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addWidget(Caption(schutz, "% (max. 50%)", f.wertMax), 4, 3);
     grid->addWidget(f.wertSatz, 4, 4);
 
-    f.fahrrad = Box(schutz, "Mitversicherung von Fahrraddiebstahl: Entschädigungsgrenze", "fahrrad");
+    f.fahrrad = NewCheck(schutz, "Mitversicherung von Fahrraddiebstahl: Entschädigungsgrenze", "fahrrad");
     f.fahrradMax = Small(schutz, "fahrradMax");
     f.fahrradSatz = Small(schutz, "fahrradSatz");
     grid->addWidget(f.fahrrad, 5, 0, 1, 2);
@@ -148,18 +134,18 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addWidget(Caption(schutz, "%Versicherungsgrenze", f.fahrradMax), 5, 3);
     grid->addWidget(f.fahrradSatz, 5, 4);
 
-    f.seniorNachl = Box(schutz, "Senioren Nachlass", "seniorNachl");
+    f.seniorNachl = NewCheck(schutz, "Senioren Nachlass", "seniorNachl");
     f.seniorSatz = Small(schutz, "seniorSatz");
     grid->addWidget(f.seniorNachl, 6, 0, 1, 4);
     grid->addWidget(f.seniorSatz, 6, 4);
 
-    f.schloss = Box(schutz, "Sicherheitsschloss vorhanden", "schloss");
+    f.schloss = NewCheck(schutz, "Sicherheitsschloss vorhanden", "schloss");
     f.schlossSatz = Small(schutz, "schlossSatz");
     grid->addWidget(f.schloss, 7, 0, 1, 4);
     grid->addWidget(f.schlossSatz, 7, 4);
 
-    f.uverzicht = Box(schutz, "Unterversicherungsverzicht", "uverzicht");
-    f.uverzichtqm = Amount(schutz, "uverzichtqm");
+    f.uverzicht = NewCheck(schutz, "Unterversicherungsverzicht", "uverzicht");
+    f.uverzichtqm = NewAmount(schutz, "uverzichtqm");
     f.uverzichtSatz = Small(schutz, "uverzichtSatz");
     grid->addWidget(f.uverzicht, 8, 0, 1, 2);
     grid->addWidget(f.uverzichtqm, 8, 2);
@@ -170,8 +156,8 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addWidget(Caption(schutz, "Gesamt-Beitragssatz", f.gesamtSatz), 9, 0, 1, 4, Qt::AlignRight);
     grid->addWidget(f.gesamtSatz, 9, 4);
 
-    f.versSumme = Amount(schutz, "versSumme");
-    f.hausratBeitrag = Amount(schutz, "hausratBeitrag");
+    f.versSumme = NewAmount(schutz, "versSumme");
+    f.hausratBeitrag = NewAmount(schutz, "hausratBeitrag");
     grid->addWidget(Caption(schutz, "Versicherungssumme", f.versSumme), 10, 0);
     grid->addWidget(f.versSumme, 10, 1);
     grid->addWidget(Caption(schutz, "Jahres-Beitrag", f.hausratBeitrag), 10, 2, 1, 2, Qt::AlignRight);
@@ -185,23 +171,23 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     QGroupBox* glasGruppe = NewGroup(parent, "Glasversicherung");
     auto* glasGrid = new QGridLayout(glasGruppe);
     glasGrid->addWidget(Caption(glasGruppe, "Jahres-Beitrag"), 0, 3);
-    f.glas = Box(glasGruppe, "Haushalt-Glasversicherung", "glas");
-    f.glasBeitrag = Amount(glasGruppe, "glasBeitrag");
+    f.glas = NewCheck(glasGruppe, "Haushalt-Glasversicherung", "glas");
+    f.glasBeitrag = NewAmount(glasGruppe, "glasBeitrag");
     glasGrid->addWidget(f.glas, 1, 0, 1, 3);
     glasGrid->addWidget(f.glasBeitrag, 1, 3);
 
-    f.mobiliar = Box(glasGruppe, "Mobiliar-Glasversicherung Wohnfläche", "mobiliar");
-    f.mobiliarqm = Amount(glasGruppe, "mobiliarqm");
-    f.mobiliarBeitrag = Amount(glasGruppe, "mobiliarBeitrag");
+    f.mobiliar = NewCheck(glasGruppe, "Mobiliar-Glasversicherung Wohnfläche", "mobiliar");
+    f.mobiliarqm = NewAmount(glasGruppe, "mobiliarqm");
+    f.mobiliarBeitrag = NewAmount(glasGruppe, "mobiliarBeitrag");
     glasGrid->addWidget(f.mobiliar, 2, 0);
     glasGrid->addWidget(f.mobiliarqm, 2, 1);
     glasGrid->addWidget(Caption(glasGruppe, "m²", f.mobiliarqm), 2, 2);
     glasGrid->addWidget(f.mobiliarBeitrag, 2, 3);
 
-    f.kunstGlas = Box(glasGruppe,
+    f.kunstGlas = NewCheck(glasGruppe,
                       "Erhöhung der Entschädigungtstaxe für künstlerisch bearbeitete Glasscheiben auf:", "kunstGlas");
-    f.kunstGlasEuro = Amount(glasGruppe, "kunstGlasEuro");
-    f.kunstGlasBeitrag = Amount(glasGruppe, "kunstGlasBeitrag");
+    f.kunstGlasEuro = NewAmount(glasGruppe, "kunstGlasEuro");
+    f.kunstGlasBeitrag = NewAmount(glasGruppe, "kunstGlasBeitrag");
     // The long caption takes a row of its own, its fields the row below.
     glasGrid->addWidget(f.kunstGlas, 3, 0, 1, 4);
     glasGrid->addWidget(f.kunstGlasEuro, 4, 1);
@@ -209,11 +195,11 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     glasGrid->addWidget(f.kunstGlasBeitrag, 4, 3);
 
     f.elementarschaeden = NewButton(glasGruppe, "Elementarschäden", "elementarschaeden");
-    f.elementarBeitrag = Amount(glasGruppe, "elementarBeitrag");
+    f.elementarBeitrag = NewAmount(glasGruppe, "elementarBeitrag");
     glasGrid->addWidget(f.elementarschaeden, 5, 0, Qt::AlignLeft);
     glasGrid->addWidget(f.elementarBeitrag, 5, 3);
 
-    f.gesamtPraemie = Amount(glasGruppe, "gesamtPraemie");
+    f.gesamtPraemie = NewAmount(glasGruppe, "gesamtPraemie");
     glasGrid->addWidget(Caption(glasGruppe, "Gesamtbeitrag", f.gesamtPraemie), 6, 0, 1, 3, Qt::AlignRight);
     glasGrid->addWidget(f.gesamtPraemie, 6, 3);
     glasGrid->addWidget(Caption(glasGruppe, "EUR"), 6, 4);

@@ -3,14 +3,10 @@
 // empties, the dates' range, a failed save that hands back nothing, and "Löschen".
 #include "kalvor/contracts/ElementarschadenRun.h"
 
-#include "fixtures/GuiTest.h"
-#include "fixtures/LoggedInTest.h"
+#include "LineDialogsFixture.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDate>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -19,39 +15,16 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return kvtest::Child<QLineEdit>(dialog, name);
-}
-
-void Type(QWidget* dialog, const char* field, const QString& text)
-{
-    QCoreApplication::processEvents();
-    kvtest::ReplaceText(Edit(dialog, field), text);
-    kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-}
-
-void Click(QWidget* dialog, const char* name)
-{
-    kvtest::Child<QAbstractButton>(dialog, name)->click();
-}
-
-std::string Text(QWidget* dialog, const char* name)
-{
-    return Edit(dialog, name)->text().toStdString();
-}
-
 QComboBox* RueckstArt(QWidget* dialog)
 {
     return kvtest::Child<QComboBox>(dialog, "rueckstArt");
 }
 
-class ElementarschadenDlgTest : public kvtest::LoggedInTest {
+class ElementarschadenDlgTest : public contractstest::LineDialogTest {
 protected:
     void SetUp() override
     {
-        LoggedInTest::SetUp();
+        LineDialogTest::SetUp();
         m_nVtId = Vertrag({.vertragsnummer = std::string("WG-1")});
     }
 
@@ -73,10 +46,7 @@ protected:
         return RunElementarschaden(request);
     }
 
-    std::string Stored(const std::string& columns)
-    {
-        return Row("SELECT " + columns + " FROM Elementar WHERE iVtId = " + std::to_string(m_nVtId));
-    }
+    std::string Stored(const std::string& columns) { return LineDialogTest::Stored("Elementar", columns, m_nVtId); }
 
     int m_nVtId = 0;
 };

@@ -5,13 +5,9 @@
 #include "kalvor/contracts/HausratversicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "fixtures/GuiTest.h"
-#include "fixtures/LoggedInTest.h"
+#include "LineDialogsFixture.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -19,30 +15,6 @@
 #include <string>
 
 namespace {
-
-QLineEdit* Edit(QWidget* dialog, const char* name)
-{
-    return kvtest::Child<QLineEdit>(dialog, name);
-}
-
-// Types into the field and leaves it for the "OK" button, as a user who moves on.
-void Type(QWidget* dialog, const char* field, const QString& text)
-{
-    QCoreApplication::processEvents();
-    kvtest::ReplaceText(Edit(dialog, field), text);
-    kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-}
-
-void Click(QWidget* dialog, const char* name)
-{
-    kvtest::Child<QAbstractButton>(dialog, name)->click();
-}
-
-bool Checked(QWidget* dialog, const char* name)
-{
-    return kvtest::Child<QCheckBox>(dialog, name)->isChecked();
-}
 
 // A row as the fixture reads it, whole amounts without the ".0" that one engine's driver adds.
 std::string Plain(std::string row)
@@ -57,43 +29,26 @@ std::string Plain(std::string row)
     return row;
 }
 
-std::string Text(QWidget* dialog, const char* name)
-{
-    return Edit(dialog, name)->text().toStdString();
-}
-
-class HausratversicherungDlgTest : public kvtest::LoggedInTest {
+class HausratversicherungDlgTest : public contractstest::LineDialogTest {
 protected:
     void SetUp() override
     {
-        LoggedInTest::SetUp();
+        LineDialogTest::SetUp();
         RegisterContractParts();
         m_nVtId = Vertrag({.vertragsnummer = std::string("HR-1")});
     }
 
     SLineDetailsRequest Request(double premium = 0.0) const
     {
-        SLineDetailsRequest request;
-        request.lineCode = 2;
-        request.vtId = m_nVtId;
-        request.kdId = 1;
-        request.kundennr = "K-7";
-        request.versnummer = "HR-1";
+        SLineDetailsRequest request = LineDialogTest::Request(2, m_nVtId, "K-7", "HR-1");
         request.premium = premium;
         return request;
     }
 
     // The dialog shown for the contract, not modal, so that the test can type into it.
-    void Open(CHausratversicherungDlg& dialog, double premium = 0.0)
-    {
-        dialog.FromRequest(Request(premium));
-        kvtest::ShowActive(&dialog);
-    }
+    void Open(CHausratversicherungDlg& dialog, double premium = 0.0) { LineDialogTest::Open(dialog, Request(premium)); }
 
-    std::string Stored(const std::string& columns)
-    {
-        return Plain(Row("SELECT " + columns + " FROM Hausrat WHERE iVtId = " + std::to_string(m_nVtId)));
-    }
+    std::string Stored(const std::string& columns) { return Plain(LineDialogTest::Stored("Hausrat", columns, m_nVtId)); }
 
     int m_nVtId = 0;
 };
