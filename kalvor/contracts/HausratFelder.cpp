@@ -118,39 +118,33 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     grid->addLayout(zonen, 3, 0, 1, 4);
     grid->addWidget(f.tarifSatz, 3, 4);
 
+    // An extension: its box, a limit or area with its caption where it has one, and its rate.
+    auto extension = [&](int row, QCheckBox* box, QLineEdit* limit, const QString& unit, QLineEdit* rate) {
+        grid->addWidget(box, row, 0, 1, limit ? 2 : 4);
+        if (limit) {
+            grid->addWidget(limit, row, 2);
+            grid->addWidget(Caption(schutz, unit, limit), row, 3);
+        }
+        grid->addWidget(rate, row, 4);
+    };
     f.wertsachen = NewCheck(schutz, "Erhöhung der Entschädigungsgrenze für Wertsachen auf", "wertsachen");
     f.wertMax = Small(schutz, "wertMax");
     f.wertSatz = Small(schutz, "wertSatz");
-    grid->addWidget(f.wertsachen, 4, 0, 1, 2);
-    grid->addWidget(f.wertMax, 4, 2);
-    grid->addWidget(Caption(schutz, "% (max. 50%)", f.wertMax), 4, 3);
-    grid->addWidget(f.wertSatz, 4, 4);
-
+    extension(4, f.wertsachen, f.wertMax, "% (max. 50%)", f.wertSatz);
     f.fahrrad = NewCheck(schutz, "Mitversicherung von Fahrraddiebstahl: Entschädigungsgrenze", "fahrrad");
     f.fahrradMax = Small(schutz, "fahrradMax");
     f.fahrradSatz = Small(schutz, "fahrradSatz");
-    grid->addWidget(f.fahrrad, 5, 0, 1, 2);
-    grid->addWidget(f.fahrradMax, 5, 2);
-    grid->addWidget(Caption(schutz, "%Versicherungsgrenze", f.fahrradMax), 5, 3);
-    grid->addWidget(f.fahrradSatz, 5, 4);
-
+    extension(5, f.fahrrad, f.fahrradMax, "%Versicherungsgrenze", f.fahrradSatz);
     f.seniorNachl = NewCheck(schutz, "Senioren Nachlass", "seniorNachl");
     f.seniorSatz = Small(schutz, "seniorSatz");
-    grid->addWidget(f.seniorNachl, 6, 0, 1, 4);
-    grid->addWidget(f.seniorSatz, 6, 4);
-
+    extension(6, f.seniorNachl, nullptr, QString(), f.seniorSatz);
     f.schloss = NewCheck(schutz, "Sicherheitsschloss vorhanden", "schloss");
     f.schlossSatz = Small(schutz, "schlossSatz");
-    grid->addWidget(f.schloss, 7, 0, 1, 4);
-    grid->addWidget(f.schlossSatz, 7, 4);
-
+    extension(7, f.schloss, nullptr, QString(), f.schlossSatz);
     f.uverzicht = NewCheck(schutz, "Unterversicherungsverzicht", "uverzicht");
     f.uverzichtqm = NewAmount(schutz, "uverzichtqm");
     f.uverzichtSatz = Small(schutz, "uverzichtSatz");
-    grid->addWidget(f.uverzicht, 8, 0, 1, 2);
-    grid->addWidget(f.uverzichtqm, 8, 2);
-    grid->addWidget(Caption(schutz, "m²", f.uverzichtqm), 8, 3);
-    grid->addWidget(f.uverzichtSatz, 8, 4);
+    extension(8, f.uverzicht, f.uverzichtqm, "m²", f.uverzichtSatz);
 
     f.gesamtSatz = Small(schutz, "gesamtSatz");
     grid->addWidget(Caption(schutz, "Gesamt-Beitragssatz", f.gesamtSatz), 9, 0, 1, 4, Qt::AlignRight);
