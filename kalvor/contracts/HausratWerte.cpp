@@ -62,6 +62,12 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
         w.vorSchadenJa = 1;
         w.vorSchadenNein = 0;
         return;
+    case E::VorEuroVerlassen:
+        if (w.vorEuro > 0.0) {
+            w.vorSchadenJa = 1;
+            w.vorSchadenNein = 0;
+        }
+        return;
     case E::VorSchadenNein:
         w.vorSchadenJa = 0;
         w.vorSchadenNein = 1;

@@ -62,8 +62,9 @@ enum class EHausratEreignis {
     VorVersNein,
     VorAblehnungJa,   // also typing into "von"
     VorAblehnungNein,
-    VorSchadenJa,     // also typing into "Anzahl", leaving "Gesamtschaden"
+    VorSchadenJa,     // also typing into "Anzahl"
     VorSchadenNein,
+    VorEuroVerlassen, // leaving "Gesamtschaden" with an amount: its "Ja" (passing through answers nothing)
     // Rates: each ends with the total rate.
     Tarif1Klick,
     Tarif2Klick,

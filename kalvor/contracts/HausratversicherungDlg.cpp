@@ -98,7 +98,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         QWidget* edit;
         E event;
     } leaves[] = {
-        {m_f.vorEuro, E::VorSchadenJa},
+        {m_f.vorEuro, E::VorEuroVerlassen},
         {m_f.tarifSatz, E::SatzVerlassen},
         {m_f.gesamtSatz, E::SatzVerlassen},
         {m_f.wertSatz, E::WertSatzVerlassen},

@@ -162,6 +162,10 @@ TEST(HausratWerte, AnswerPairs)
          [](SHausratWerte& w) { w.vorSchadenJa = 0, w.vorSchadenNein = 1, w.vorAnzahl = "0", w.vorEuro = 0; }},
         {"Ja of the claims", [](SHausratWerte& w) { w.vorSchadenNein = 1; }, E::VorSchadenJa,
          [](SHausratWerte& w) { w.vorSchadenJa = 1, w.vorSchadenNein = 0; }},
+        {"a total of claims answers Ja", [](SHausratWerte& w) { w.vorSchadenNein = 1, w.vorEuro = 300; },
+         E::VorEuroVerlassen, [](SHausratWerte& w) { w.vorSchadenJa = 1, w.vorSchadenNein = 0; }},
+        {"passing through an empty total answers nothing", [](SHausratWerte& w) { w.vorSchadenNein = 1; },
+         E::VorEuroVerlassen, Nothing},
     });
 }
 
