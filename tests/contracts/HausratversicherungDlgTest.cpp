@@ -1,0 +1,215 @@
+// The household-contents dialog on both engines, opened as the contract editor opens it: its row
+// inserted and updated, the answer pairs and their stored values, the reason list's blank entry, the
+// natural-hazard add-on's premium in the total across reopening, a failed save, and "Löschen".
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/contracts/HausratversicherungDlg.h"
+#include "kalvor/shell/LineDialogs.h"
+
+#include "LineDialogsFixture.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A row as the fixture reads it, whole amounts without the ".0" that one engine's driver adds.
+std::string Plain(std::string row)
+{
+    for (std::size_t at = row.find(".0"); at != std::string::npos; at = row.find(".0", at)) {
+        const std::size_t end = at + 2;
+        if (end == row.size() || row[end] == '|')
+            row.erase(at, 2);
+        else
+            ++at;
+    }
+    return row;
+}
+
+class HausratversicherungDlgTest : public contractstest::LineDialogTest {
+protected:
+    void SetUp() override
+    {
+        LineDialogTest::SetUp();
+        RegisterContractParts();
+        m_nVtId = Vertrag({.vertragsnummer = std::string("HR-1")});
+    }
+
+    SLineDetailsRequest Request(double premium = 0.0) const
+    {
+        SLineDetailsRequest request = LineDialogTest::Request(2, m_nVtId, "K-7", "HR-1");
+        request.premium = premium;
+        return request;
+    }
+
+    // The dialog shown for the contract, not modal, so that the test can type into it.
+    void Open(CHausratversicherungDlg& dialog, double premium = 0.0) { LineDialogTest::Open(dialog, Request(premium)); }
+
+    std::string Stored(const std::string& columns) { return Plain(LineDialogTest::Stored("Hausrat", columns, m_nVtId)); }
+
+    int m_nVtId = 0;
+};
+
+TEST_P(HausratversicherungDlgTest, NewRowThroughTheRegistryIsStoredAndShownAgain)
+{
+    SLineDetailsRequest request = Request(99.0);
+    kvtest::WhenModal(
+        [](QWidget* dialog) {
+            EXPECT_FALSE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
+            // No expiry is invented.
+            EXPECT_EQ(Text(dialog, "vorAblauf"), "");
+            Type(dialog, "vorGesell", "Alte Versicherung AG");
+            EXPECT_TRUE(Checked(dialog, "vorVersJa"));
+            kvtest::Child<QComboBox>(dialog, "vorGrund")->setCurrentIndex(0); // the blank entry
+            Click(dialog, "vorSchadenNein");
+            Click(dialog, "blitz");
+            Click(dialog, "tarif2");
+            Type(dialog, "tarifSatz", "12");
+            Type(dialog, "wertSatz", "-3");
+            Type(dialog, "fahrradSatz", "5abc");
+            Type(dialog, "seniorSatz", "x");
+            EXPECT_EQ(Text(dialog, "gesamtSatz"), "14");
+            EXPECT_TRUE(Checked(dialog, "wertsachen"));
+            EXPECT_TRUE(Checked(dialog, "fahrrad"));
+            Type(dialog, "versSumme", "60000");
+            Type(dialog, "hausratBeitrag", "84,915");
+            Type(dialog, "glasBeitrag", "0");
+            EXPECT_TRUE(Checked(dialog, "glas"));
+            Type(dialog, "mobiliarBeitrag", "12.5");
+            EXPECT_EQ(Text(dialog, "gesamtPraemie"), "97,42");
+            Click(dialog, "ok");
+        },
+        "CHausratversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+
+    EXPECT_DOUBLE_EQ(request.premium, 97.42);
+    EXPECT_EQ(Count("Hausrat"), "1");
+    EXPECT_EQ(Stored("Kundennr, Versnummer, VorVersJa, VorVersNein, VorSchadenJa, VorSchadenNein, VorAnzahl, VorEuro, "
+                     "VorGesell, VorAblauf, VorGrund, VorGefahr"),
+              "K-7|HR-1|1|0|0|1|0|0|Alte Versicherung AG|<NULL>| |<NULL>");
+    EXPECT_EQ(Stored("Blitz, Diebstahl, Tarif1, Tarif2, TarifSatz, Wertsachen, WertMax, WertSatz, FahrradSatz, "
+                     "SeniorNachl, SeniorSatz, GesamtSatz, VersSumme"),
+              "1|0|0|1|12|1|<NULL>|-3|5|1|0|14|60000");
+    EXPECT_EQ(Stored("Glas, GlasBeitrag, Mobiliar, MobiliarBeitrag, HausratBeitrag, GesamtPraemie"),
+              "1|0|1|12.5|84.92|97.42");
+
+    CHausratversicherungDlg again;
+    Open(again, 97.42);
+    EXPECT_EQ(again.m_nRowState, kRowStateExisting);
+    EXPECT_EQ(kvtest::Child<QComboBox>(&again, "vorGrund")->currentIndex(), 0);
+    EXPECT_EQ(Text(&again, "hausratBeitrag"), "84,92");
+    EXPECT_EQ(Text(&again, "gesamtSatz"), "14");
+}
+
+TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpiryAndNoTexts)
+{
+    Insert("Hausrat", "iHsId",
+           "iVtId, VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem, GesamtPraemie",
+           std::to_string(m_nVtId) + ", 1, '2020-06-30 00:00:00', 'Alt AG', 'VS-9', 'Vereinbarung', 'Feuer', 'B AG', 80");
+    CHausratversicherungDlg dialog;
+    Open(dialog, 50.0);
+    EXPECT_EQ(Text(&dialog, "vorAblauf"), "30.06.2020");
+    EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "vorGrund")->currentText().toStdString(), "Vereinbarung");
+    // The stored total is not shown: the editor's premium is.
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "50,00");
+    Click(&dialog, "vorVersNein");
+    Click(&dialog, "ok");
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    // The total shown, the editor's premium, is stored.
+    EXPECT_EQ(Stored("VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem, GesamtPraemie"),
+              "0|1|<NULL>|<NULL>|<NULL>|<NULL>|B AG|50");
+    EXPECT_EQ(Stored("VorAblauf").substr(0, 10), "1900-01-01");
+}
+
+TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDeleted)
+{
+    CHausratversicherungDlg dialog;
+    Open(dialog);
+    Type(&dialog, "hausratBeitrag", "100");
+    kvtest::WhenModal(
+        [](QWidget* addOn) {
+            EXPECT_EQ(Text(addOn, "versnummer2"), "HR-1");
+            Type(addOn, "beitrag", "50.00");
+            Click(addOn, "ok");
+        },
+        "CElementarschadenDlg");
+    Click(&dialog, "elementarschaeden");
+    EXPECT_EQ(Text(&dialog, "elementarBeitrag"), "50,00");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "150,00");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("GesamtPraemie"), "150");
+    EXPECT_EQ(Plain(Row("SELECT Beitrag, Versnummer FROM Elementar WHERE iVtId = " + std::to_string(m_nVtId))),
+              "50|HR-1");
+
+    CHausratversicherungDlg again;
+    Open(again, 150.0);
+    EXPECT_EQ(Text(&again, "elementarBeitrag"), "50,00");
+    Type(&again, "hausratBeitrag", "110");
+    EXPECT_EQ(Text(&again, "gesamtPraemie"), "160,00");
+
+    // The add-on cancelled: nothing changes.
+    kvtest::WhenModal([](QWidget* addOn) { Click(addOn, "cancel"); }, "CElementarschadenDlg");
+    Click(&again, "elementarschaeden");
+    EXPECT_EQ(Text(&again, "gesamtPraemie"), "160,00");
+
+    kvtest::WhenModal([](QWidget* addOn) { Click(addOn, "loeschen"); }, "CElementarschadenDlg");
+    Click(&again, "elementarschaeden");
+    EXPECT_EQ(Text(&again, "elementarBeitrag"), "0,00");
+    EXPECT_EQ(Text(&again, "gesamtPraemie"), "110,00");
+    EXPECT_EQ(Count("Elementar"), "0");
+}
+
+TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)
+{
+    Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag", std::to_string(m_nVtId) + ", 80");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(m_nVtId) + ", 20");
+    CHausratversicherungDlg dialog;
+    Open(dialog, 100.0);
+    EXPECT_EQ(Text(&dialog, "elementarBeitrag"), "20,00");
+    Click(&dialog, "loeschen");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Hausrat"), "0");
+    EXPECT_EQ(Count("Elementar"), "1");
+}
+
+TEST_P(HausratversicherungDlgTest, FailedLaterGroupStoresNothingAndKeepsTheDialogOpen)
+{
+    CHausratversicherungDlg dialog;
+    Open(dialog);
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Hausrat RENAME COLUMN HausratBeitrag TO HausratBeitrag_alt")) << raw.LastError();
+    Click(&dialog, "vorVersJa");
+    Type(&dialog, "hausratBeitrag", "120");
+    Click(&dialog, "ok");
+
+    EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Hausrat"), "0");
+    EXPECT_EQ(Text(&dialog, "hausratBeitrag"), "120,00");
+    // "Abbrechen" then gives back the premium as handed over, not the computed one.
+    Click(&dialog, "cancel");
+    SLineDetailsRequest back;
+    dialog.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 0.0);
+}
+
+TEST_P(HausratversicherungDlgTest, ExpiryOutsideItsRangeIsRefused)
+{
+    CHausratversicherungDlg dialog;
+    Open(dialog);
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Type(&dialog, "vorAblauf", "31.12.1899");
+    Click(&dialog, "ok");
+    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1900 und 01.01.2100 ein.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Hausrat"), "0");
+}
+
+KALVOR_INSTANTIATE_ENGINES(HausratversicherungDlgTest);
+
+} // namespace
