@@ -1,6 +1,7 @@
 #include "kalvor/contracts/ElementarschadenRun.h"
 
 #include "kalvor/contracts/ElementarschadenDlg.h"
+#include "kalvor/data/LineRowService.h"
 #include "platform/TextFormat.h"
 
 EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
@@ -19,4 +20,16 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
     }
     request.beitrag = Round2(dialog.m_werte.beitrag);
     return EElementarschadenResult::Saved;
+}
+
+bool ReadElementarschadenBeitrag(int vtId, double* beitrag)
+{
+    CLineRowService addOn("Elementar");
+    bool found = false;
+    int key = -1;
+    LineCells cells{{"Beitrag", SLineValue::Null(ELineKind::Double)}};
+    if (addOn.Find(vtId, &found, &key) != kResultOk || (found && addOn.Load(key, cells, &found) != kResultOk))
+        return false;
+    *beitrag = found && !cells[0].value.null ? cells[0].value.amount : 0.0;
+    return true;
 }

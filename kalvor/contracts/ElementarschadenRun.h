@@ -21,3 +21,8 @@ enum class EElementarschadenResult {
 
 // Runs the add-on modally for the request's contract.
 EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request);
+
+// The premium stored in contract vtId's add-on row (0 without a row or premium): the openers count it in
+// their total from the start, so that a recomputation after reopening keeps it. False when it could not be
+// read (the premium is then left alone).
+bool ReadElementarschadenBeitrag(int vtId, double* beitrag);

@@ -5,7 +5,6 @@
 #include "gui/NumberEdit.h"
 #include "gui/QtText.h"
 #include "kalvor/contracts/ElementarschadenRun.h"
-#include "kalvor/data/LineRowService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QCheckBox>
@@ -173,16 +172,8 @@ void CHausratversicherungDlg::AfterLoad()
 {
     // The add-on's premium is part of the total: read it from the contract's add-on row (none: 0), so
     // that a recomputation after reopening does not drop it.
-    CLineRowService elementar("Elementar");
-    bool found = false;
-    int key = -1;
-    LineCells cells{{"Beitrag", SLineValue::Null(ELineKind::Double)}};
-    if (elementar.Find(m_nVtId, &found, &key) != kResultOk ||
-        (found && elementar.Load(key, cells, &found) != kResultOk)) {
+    if (!ReadElementarschadenBeitrag(m_nVtId, &m_werte.elementar))
         ShowReadError(this, QStringLiteral("Elementar"));
-        return;
-    }
-    m_werte.elementar = found && !cells[0].value.null ? cells[0].value.amount : 0.0;
 }
 
 void CHausratversicherungDlg::Apply(EHausratEreignis ereignis)

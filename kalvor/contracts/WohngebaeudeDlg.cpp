@@ -8,7 +8,6 @@
 #include "kalvor/contracts/ElementarschadenRun.h"
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/KundenService.h"
-#include "kalvor/data/LineRowService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -439,16 +438,8 @@ void CWohngebaeudeDlg::OnOK()
 
 void CWohngebaeudeDlg::ReadErweiterterBeitrag()
 {
-    CLineRowService addOn("Elementar");
-    bool found = false;
-    int key = -1;
-    LineCells cells{{"Beitrag", SLineValue::Double(0.0)}};
-    if (addOn.Find(m_nVtId, &found, &key) != kResultOk ||
-        (found && addOn.Load(key, cells, &found) != kResultOk)) {
+    if (!ReadElementarschadenBeitrag(m_nVtId, &m_w.erweiterterBeitrag))
         ShowReadError(this, QStringLiteral("Elementar"));
-        return;
-    }
-    m_w.erweiterterBeitrag = found && !cells[0].value.null ? cells[0].value.amount : 0.0;
 }
 
 void CWohngebaeudeDlg::DoDataExchange(CDataExchange& dx)

@@ -22,14 +22,6 @@ namespace {
 
 class WohngebaeudeDlgTest : public contractstest::LineDialogTest {
 protected:
-    void PrepareDatabase() override
-    {
-        // The add-on keeps its premium in its own row; a database without that column yet gets it here so
-        // that the dialog can read the premium as it will in the program.
-        if (!raw.Exec("SELECT Beitrag FROM Elementar WHERE iElId = 0"))
-            ASSERT_TRUE(raw.Exec("ALTER TABLE Elementar ADD Beitrag double precision")) << raw.LastError();
-    }
-
     int Building(int vtId, const std::string& columns, const std::string& values)
     {
         return Insert("Wohngebaeude", "iWoId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
