@@ -13,18 +13,6 @@
 #include <string>
 #include <vector>
 
-// One line of a customer's contract list.
-struct SVertragZeile {
-    long vtId = 0;
-    std::string vertragsnummer{};
-    std::string gesellschaft{}; // the insurer's Firma1; empty when it could not be read
-    COleDateTime beginn{};      // null when none
-    COleDateTime ende{};
-    bool hasBeitrag = false;    // the premium is not NULL
-    double beitrag = 0.0;
-    std::string zahlungsweise{};
-};
-
 // One row of the contract list page: the contract with its product's name and its insurer's names,
 // read in one joined select.
 struct SVertragslistenZeile {
@@ -73,9 +61,6 @@ public:
 
     // The keys of customer kdId's contracts.
     short VertraegeOfKunde(int kdId, std::vector<long>* vtIds);
-    // Customer kdId's contracts in the order of their keys, with their insurers' names (a failed read of
-    // the names leaves them empty). The contracts' Select's code.
-    short ListVertraege(int kdId, std::vector<SVertragZeile>* rows);
 
     // The contract list: customer kdId's contracts ordered by policy number, with product and insurer.
     // The Select's code.

@@ -68,7 +68,8 @@ public:
 
     // An answer pair "Ja"/"Nein" (check boxes and their members): a click on one sets it and clears the
     // other, a second click leaves it set. onNein runs after "Nein" is set and empties what only "Ja"
-    // makes sense with (texts "", dates NoLineDate(), counts "0"): all of it is stored as such.
+    // makes sense with (texts "", counts "0", dates the fixed day the line writes there, or NoLineDate()
+    // where it names none; see LineRecord.h): all of it is stored as such.
     void AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
                     std::function<void()> onNein = {});
     // Leaving a detail of the "Ja" answer with something typed in it answers "Ja" (passing through an

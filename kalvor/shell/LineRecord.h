@@ -25,10 +25,17 @@
 //                                                         stored text (case-free)
 //   Date     COleDateTime (CDateField)                   a date; a null date (status null) <-> NULL
 //   Time     COleDateTime (QLineEdit "hh:mm:ss")         the time of day; null <-> NULL
-// No date is invented: a NULL date reads as a null date and stays NULL unless the user enters one. A
-// window that defaults a new row's date (the day of the act) does it in its new-row hook; a handler that
-// clears a date (a "Nein" that empties its details) sets it to NoLineDate(), which is stored as NULL,
-// never to a fixed early date. Every emptied field is stored as NULL, so a cleared column stays cleared.
+// Dates: the frame stores the date a member holds and invents none. A NULL date reads as a null date
+// (NoLineDate()), shows empty and stays NULL unless the user enters one or a handler sets one; a date
+// field the user empties is stored NULL. Two kinds of date are set by the window itself:
+//   - a default: only the day of the act, today, for a row not stored yet, set in InitNewRow(); a stored
+//     row's NULL date never gets today (or any other day) when it is opened;
+//   - a fixed date a handler writes on purpose, as its line's rules name it: most lines write 01.01.1900
+//     into the dates their "Nein" empties, and a few name another day (01.01.1970, 01.01.1930). Such a
+//     date is an ordinary value: it is stored, read back and shown as that day.
+// A handler that empties a date without a fixed day of its line sets NoLineDate(), stored as NULL.
+// Emptied texts are stored as NULL (an IntText with EmptyIsZero() as 0), so a cleared column stays
+// cleared.
 //
 // A panel (a QWidget embedded in another dialog) derives from QWidget and CLineRecord and runs the steps
 // itself: CheckExists(); IsNewRow() ? its defaults : LoadLine(); show with a CDataExchange(this, false)

@@ -290,6 +290,9 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     SStub stub;
     stub.Register(4);
     const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
+    OpenEditor(-1);
+    std::unique_ptr<CVersicherungsvertragDlg> neu = std::move(editor);
+    Choose(neu.get(), "sparte", "Rechtsschutzversicherung");
     OpenEditor(vtId);
     ASSERT_TRUE(raw.Exec("DROP TABLE Vertragsdaten")) << raw.LastError();
     Set(editor.get(), "bemerkung", "getippt");
@@ -298,6 +301,15 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     EXPECT_TRUE(stub.received.empty());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(Text(editor.get(), "bemerkung"), "getippt");
+    EXPECT_FALSE(editor->HasStored());
+    editor->reject();
+
+    // A new contract that cannot be inserted has no key for a line row: no line dialog either.
+    editor = std::move(neu);
+    EXPECT_EQ(PressExpectingBox("details"),
+              "tableErrorBox: Es konnten keine neuen Daten eingetragen werden\nTabelle: Vertragsdaten");
+    EXPECT_TRUE(stub.received.empty());
+    EXPECT_EQ(editor->m_nVtId, -1);
     EXPECT_FALSE(editor->HasStored());
     editor->reject();
 }

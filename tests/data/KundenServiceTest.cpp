@@ -1,5 +1,5 @@
 // The customer side's services on both engines: the customer row as the data page saves it (also from
-// two workstations at once), the contract list, the outgoing-mail list and the relatives row.
+// two workstations at once), the keys of its contracts, the outgoing-mail list and the relatives row.
 #include "kalvor/data/AngehoerigeService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/KundeninfoService.h"
@@ -131,24 +131,16 @@ TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
     EXPECT_EQ(Scalar("SELECT AnId FROM Kunden WHERE KdId = " + std::to_string(second)), "9");
 }
 
-TEST_P(KundenServiceTest, ContractListCarriesTheInsurersNames)
+TEST_P(KundenServiceTest, TheKeysOfACustomersContracts)
 {
     const int kdId = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(Person("Eva", "Roth")) + ", '1'");
-    const int insurer = Firma({.firma1 = "Versicherung AG"});
-    const int withInsurer = Vertrag({.kunde = kdId, .vertragsnummer = "V-1", .firma = insurer});
-    const int without = Vertrag({.kunde = kdId, .vertragsnummer = "V-2"});
+    const int first = Vertrag({.kunde = kdId, .vertragsnummer = "V-1"});
+    const int second = Vertrag({.kunde = kdId, .vertragsnummer = "V-2"});
     Vertrag({.kunde = 0, .vertragsnummer = "fremd"});
 
-    std::vector<SVertragZeile> lines;
-    ASSERT_EQ(CVertragsdatenService().ListVertraege(kdId, &lines), 0);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].vtId, withInsurer);
-    EXPECT_EQ(lines[0].gesellschaft, "Versicherung AG");
-    EXPECT_EQ(lines[1].vertragsnummer, "V-2");
-    EXPECT_EQ(lines[1].gesellschaft, "");
     std::vector<long> keys;
     ASSERT_EQ(CVertragsdatenService().VertraegeOfKunde(kdId, &keys), 0);
-    EXPECT_EQ(keys, (std::vector<long>{withInsurer, without}));
+    EXPECT_EQ(keys, (std::vector<long>{first, second}));
 }
 
 TEST_P(KundenServiceTest, OutgoingMailOfOneCustomerOrAll)

@@ -1,0 +1,167 @@
+// A contract with its line's details on both engines, the whole way a user goes: the tab "Verträge" of the
+// customer window, the contract editor and the line dialog the program registers for the product (no
+// stand-ins). "Details zeigen" stores a new contract before its line dialog opens; what the line dialog
+// stored is shown when the contract is edited again; the line dialog's "Löschen" removes its row; and
+// deleting the contract on the page leaves no row of it in any table.
+#include "ContractsFixture.h"
+
+#include "kalvor/contracts/VersicherungsvertragDlg.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+
+#include <functional>
+
+namespace {
+
+using contractstest::S;
+
+class VertragDetailsTest : public contractstest::ContractsTest {
+protected:
+    // Types into the line dialog's field and leaves it, so that the handlers of leaving it run.
+    static void Type(QWidget* dialog, const char* field, const QString& text)
+    {
+        kvtest::ReplaceText(Field(dialog, field), text);
+        kvtest::Child<QWidget>(dialog, "ok")->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    // Buttons and the line dialogs' check boxes alike.
+    static void Click(QWidget* window, const char* button)
+    {
+        kvtest::Child<QAbstractButton>(window, button)->click();
+    }
+    static char Checked(QWidget* dialog, const char* box)
+    {
+        return kvtest::Child<QAbstractButton>(dialog, box)->isChecked() ? '1' : '0';
+    }
+
+    // Runs the contract editor that pressing the page's button, or double-clicking the grid, opens:
+    // onEditor gets the editor, and "Details zeigen" in it runs onLine on the line dialog (of class
+    // lineDialog) that it opens.
+    void InEditor(const std::function<void()>& open, const std::function<void(QWidget*)>& onEditor)
+    {
+        kvtest::WhenModal([&onEditor](QWidget* editor) { onEditor(editor); }, "CVersicherungsvertragDlg");
+        open();
+    }
+    static void Details(QWidget* editor, const char* lineDialog, const std::function<void(QWidget*)>& onLine)
+    {
+        bool opened = false;
+        kvtest::WhenModal(
+            [&opened, &onLine](QWidget* line) {
+                opened = true;
+                onLine(line);
+            },
+            lineDialog);
+        Click(editor, "details");
+        EXPECT_TRUE(opened) << lineDialog;
+    }
+
+    // The row of contract vtId in a line table: its columns, "|"-joined; "" when there is none.
+    std::string LineRow(const std::string& table, const std::string& columns, int vtId)
+    {
+        return Row("SELECT " + columns + " FROM " + table + " WHERE iVtId = " + S(vtId));
+    }
+};
+
+TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
+{
+    const struct {
+        const char* produkt;
+        const char* nummer; // the policy number typed into the editor
+        const char* dialog;
+        const char* table;
+        const char* columns; // read back after the first OK
+        std::function<void(QWidget*)> type;
+        std::function<std::string(QWidget*)> shown;
+        const char* stored;  // the columns' values after the first OK
+        const char* shownAgain;
+    } cases[] = {
+        {"Rechtsschutzversicherung", "RS-1", "CRechtsschutzversicherungDlg", "Rechtsschutz",
+         "Kundennr, Vernummer, Para26, Laufzeit, VersGesell, VorVersicherungJa",
+         [](QWidget* line) {
+             Click(line, "para26");
+             Type(line, "laufzeit", "5 Jahre");
+             Type(line, "versGesell", "Alte Rechtsschutz AG");
+         },
+         [](QWidget* line) {
+             return Text(line, "versnummer") + "|" + Checked(line, "para26") + "|" + Text(line, "laufzeit") + "|" +
+                    Text(line, "versGesell") + "|" + Checked(line, "vorVersicherungJa");
+         },
+         "4711|RS-1|1|5|Alte Rechtsschutz AG|1", "RS-1|1|5|Alte Rechtsschutz AG|1"},
+        {"Schutzbrief", "SB-1", "CSchutzbriefDlg", "Schutzbrief", "Kundennr, Vernummer, Standard, KennzSt, Fzeug",
+         [](QWidget* line) {
+             Click(line, "fzeug");
+             Type(line, "kennzSt", "HH-K 14");
+         },
+         [](QWidget* line) {
+             return Text(line, "versnummer") + "|" + Checked(line, "standard") + "|" + Text(line, "kennzSt") + "|" +
+                    Checked(line, "fzeug");
+         },
+         "4711|SB-1|1|HH-K 14|1", "SB-1|1|HH-K 14|1"},
+    };
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.produkt);
+        const std::string nummer = c.nummer;
+
+        // A new contract: "Details zeigen" stores it first, so the line dialog has its key and numbers.
+        int vtId = -1;
+        InEditor([this] { PageButton("neu")->click(); },
+                 [&](QWidget* editor) {
+                     Set(editor, "versnummer", QString::fromStdString(nummer));
+                     Choose(editor, "sparte", c.produkt);
+                     Details(editor, c.dialog, [&](QWidget* line) {
+                         EXPECT_EQ(Text(line, "kundennr") + " " + Text(line, "versnummer"), "4711 " + nummer);
+                         EXPECT_FALSE(kvtest::Child<QWidget>(line, "loeschen")->isEnabled());
+                         c.type(line);
+                         Click(line, "ok");
+                     });
+                     vtId = static_cast<CVersicherungsvertragDlg*>(editor)->m_nVtId;
+                     Click(editor, "ok");
+                 });
+        ASSERT_GT(vtId, 0);
+        EXPECT_EQ(Vertrag(vtId, "KdId, Vertragsnummer"), S(kdId) + "|" + nummer);
+        EXPECT_EQ(LineRow(c.table, c.columns, vtId), c.stored);
+
+        // Edited again from the list: the line dialog shows what was stored, and its "Löschen" removes it.
+        const auto edit = [&](const std::function<void(QWidget*)>& onLine) {
+            InEditor(
+                [&] {
+                    long row = 1;
+                    while (row < grid->Rows() && grid->TextMatrix(row, CVertraegePage::kKey).Str() != S(vtId))
+                        ++row;
+                    ASSERT_LT(row, grid->Rows()) << "contract " << vtId << " is not listed";
+                    DoubleClickCell(grid, row, CVertraegePage::kNummer);
+                },
+                [&](QWidget* editor) {
+                    Details(editor, c.dialog, onLine);
+                    Click(editor, "ok");
+                });
+        };
+        edit([&](QWidget* line) {
+            EXPECT_EQ(c.shown(line), c.shownAgain);
+            Click(line, "loeschen");
+        });
+        EXPECT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "0");
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "1");
+
+        // Stored once more, then the contract is deleted on the page: nothing of it stays.
+        edit([&](QWidget* line) {
+            EXPECT_EQ(Text(line, "versnummer"), nummer);
+            c.type(line);
+            Click(line, "ok");
+        });
+        ASSERT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "1");
+        ASSERT_EQ(grid->Rows(), 2);
+        ClickCell(grid, 1, CVertraegePage::kBeginn);
+        PageButton("loeschen")->click();
+        EXPECT_EQ(LineRowCount(vtId), 0);
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+        EXPECT_EQ(grid->Rows(), 1);
+    }
+}
+
+KALVOR_INSTANTIATE_ENGINES(VertragDetailsTest);
+
+} // namespace
