@@ -252,16 +252,24 @@ std::optional<DateTime> ParseDateLiteral(std::string_view inner)
     return std::nullopt;
 }
 
-// The text of a quoted literal, "d.m.Y" with an optional " H:M[:S]", as the callers write dates.
+// The text of a quoted literal, "d.m.Y" with an optional " H:M[:S]", as the callers write dates; or a
+// time of day alone, "H:M[:S]", as the callers write the times kept in date-time columns: that is the
+// time on 30.12.1899 (day 0 of the date values), so that it reads back as the same time on every engine.
 std::optional<DateTime> ParseDateText(const SqlToken& literal)
 {
     if (!IsStandardString(literal) || literal.unclosed)
         return std::nullopt;
-    Scanner in(SqlInner(literal));
+    const std::string_view inner = SqlInner(literal);
+    Scanner in(inner);
     DateTime d;
     if (in.Number(d.day, 1, 2) && in.Char('.') && in.Number(d.month, 1, 2) && in.Char('.') &&
         in.Number(d.year, 4, 4) && ReadTime(in, d, false) && in.AtEnd() && IsValid(d))
         return d;
+    Scanner time(inner);
+    DateTime t{1899, 12, 30, 0, 0, 0};
+    if (time.Number(t.hour, 1, 2) && time.Char(':') && time.Number(t.minute, 2, 2) &&
+        (time.AtEnd() || (time.Char(':') && time.Number(t.second, 2, 2))) && time.AtEnd() && IsValid(t))
+        return t;
     return std::nullopt;
 }
 

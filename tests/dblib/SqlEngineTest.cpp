@@ -110,6 +110,13 @@ TEST(SqlEngine, DateTextsBecomeTheDateFormOnlyForDateColumns)
         {"UPDATE Kunden SET Geburtsdatum = '1.2.26'", "UPDATE Kunden SET Geburtsdatum = '1.2.26'"},
         {"SELECT * FROM Kunden WHERE lower(Geburtsdatum) = '1.2.2026'",
          "SELECT * FROM Kunden WHERE lower(Geburtsdatum) = '1.2.2026'"},
+        // A time of day alone bound for a date column is that time on day 0 (30.12.1899); for a text
+        // column, or when it is no time, it stays.
+        {"UPDATE Vertrag SET Ablauf = '07:05:09', Bemerkung = '07:05:09' WHERE Beginn <> '0:00:00'",
+         "UPDATE Vertrag SET Ablauf = '1899-12-30 07:05:09', Bemerkung = '07:05:09' WHERE Beginn <> '1899-12-30 00:00:00'"},
+        {"INSERT INTO Vertrag (Ablauf, Beginn) VALUES ('23:59', '24:00:00')",
+         "INSERT INTO Vertrag (Ablauf, Beginn) VALUES ('1899-12-30 23:59:00', '24:00:00')"},
+        {"UPDATE Vertrag SET Ablauf = '7:5:9'", "UPDATE Vertrag SET Ablauf = '7:5:9'"},
     });
 }
 
@@ -246,6 +253,10 @@ TEST_P(SqlEngineRoundTrip, AdaptedStatementsRunOnTheEngine)
               "O'Neil, Anna");
     EXPECT_EQ(conn.Scalar(engine->Adapt("SELECT COUNT(*) FROM Kunde WHERE Geb < '1.1.2027'", catalogue)), "1")
         << "dates must order as dates";
+    exec("UPDATE Kunde SET Geb = '18:45:07' WHERE Nachname = 'Meier'");
+    EXPECT_EQ(conn.Scalar(engine->Adapt("SELECT Geb FROM Kunde WHERE Nachname = 'Meier'", catalogue)),
+              "1899-12-30 18:45:07")
+        << "a time of day is stored on day 0 alike on every engine";
 
     exec("CREATE VIEW v_kunde AS SELECT * FROM Kunde");
     exec("CREATE VIEW v_kunde_7 AS SELECT * FROM v_kunde");

@@ -1,0 +1,283 @@
+#include "gui/DataExchange.h"
+
+#include "gui/DateField.h"
+#include "gui/DialogParts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A bound of a range as the message shows it: without decimals when it is whole, no grouping.
+QString BoundText(double value)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<long long>(value));
+    return AmountText(value, 2);
+}
+
+void SelectAndFocus(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+}
+
+class CLeaveFilter : public QObject {
+public:
+    CLeaveFilter(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_handler)
+                m_handler();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+void CDataExchange::Fail(QWidget* control, const QString& message)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    if (m_quiet)
+        return;
+    Ask(m_owner, "dataExchangeBox", QMessageBox::Warning, message, QMessageBox::Ok);
+    SelectAndFocus(control);
+}
+
+QString NumberMessage()
+{
+    return QStringLiteral("Bitte geben Sie eine Zahl ein.");
+}
+
+QString WholeNumberMessage()
+{
+    return QStringLiteral("Bitte geben Sie eine ganze Zahl ein.");
+}
+
+QString RangeMessage(double min, double max)
+{
+    return QStringLiteral("Bitte geben Sie eine Zahl zwischen %1 und %2 ein.").arg(BoundText(min), BoundText(max));
+}
+
+QString DateMessage()
+{
+    return QStringLiteral("Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ).");
+}
+
+QString DateRangeMessage(const COleDateTime& min, const COleDateTime& max)
+{
+    return QStringLiteral("Bitte geben Sie ein Datum zwischen %1 und %2 ein.")
+        .arg(QString::fromUtf8(min.Format("%d.%m.%Y").GetString()), QString::fromUtf8(max.Format("%d.%m.%Y").GetString()));
+}
+
+QString TimeMessage()
+{
+    return QStringLiteral("Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss).");
+}
+
+void DDX_Check(CDataExchange& dx, QAbstractButton* box, int& value)
+{
+    if (!dx.Active())
+        return;
+    if (dx.Saving())
+        value = box->isChecked() ? 1 : 0;
+    else
+        box->setChecked(value != 0);
+}
+
+void DDX_Text(CDataExchange& dx, QLineEdit* edit, QString& value)
+{
+    if (!dx.Active())
+        return;
+    if (dx.Saving())
+        value = edit->text();
+    else
+        edit->setText(value);
+}
+
+void DDX_Text(CDataExchange& dx, QPlainTextEdit* edit, QString& value)
+{
+    if (!dx.Active())
+        return;
+    if (dx.Saving())
+        value = edit->toPlainText();
+    else
+        edit->setPlainText(value);
+}
+
+void DDX_Int(CDataExchange& dx, QLineEdit* edit, int& value)
+{
+    if (!dx.Active())
+        return;
+    if (!dx.Saving()) {
+        edit->setText(QString::number(value));
+        return;
+    }
+    bool ok = false;
+    const int typed = edit->text().trimmed().toInt(&ok);
+    if (!ok)
+        dx.Fail(edit, WholeNumberMessage());
+    else
+        value = typed;
+}
+
+void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, double max, bool checkRange,
+                int precision)
+{
+    if (!dx.Active())
+        return;
+    if (!dx.Saving()) {
+        edit->setText(AmountText(value, precision));
+        return;
+    }
+    double typed = 0.0;
+    if (!edit->text().trimmed().isEmpty() && !ParseAmount(edit->text(), &typed)) {
+        dx.Fail(edit, NumberMessage());
+        return;
+    }
+    if (checkRange && (typed < min || typed > max)) {
+        dx.Fail(edit, RangeMessage(min, max));
+        return;
+    }
+    value = typed;
+}
+
+void DDX_Choice(CDataExchange& dx, QComboBox* list, QString& value)
+{
+    if (!dx.Active())
+        return;
+    if (dx.Saving()) {
+        value = list->currentIndex() >= 0 ? list->currentText() : QString();
+        return;
+    }
+    int chosen = -1;
+    if (!value.isEmpty())
+        for (int i = 0; i < list->count() && chosen < 0; ++i)
+            if (list->itemText(i).startsWith(value, Qt::CaseInsensitive))
+                chosen = i;
+    list->setCurrentIndex(chosen);
+}
+
+void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value, const COleDateTime* min,
+              const COleDateTime* max)
+{
+    if (!dx.Active())
+        return;
+    if (!dx.Saving()) {
+        field->SetDate(value);
+        return;
+    }
+    if (!field->IsValid()) {
+        dx.Fail(field, DateMessage());
+        return;
+    }
+    const COleDateTime typed = field->Date();
+    if (typed.GetStatus() == COleDateTime::valid && ((min && typed < *min) || (max && typed > *max))) {
+        dx.Fail(field, DateRangeMessage(min ? *min : typed, max ? *max : typed));
+        return;
+    }
+    value = typed;
+}
+
+void DDX_Time(CDataExchange& dx, QLineEdit* edit, COleDateTime& value)
+{
+    if (!dx.Active())
+        return;
+    if (!dx.Saving()) {
+        edit->setText(value.GetStatus() == COleDateTime::valid ? QString::fromUtf8(value.Format("%H:%M:%S").GetString())
+                                                               : QString());
+        return;
+    }
+    const COleDateTime typed = ParseTimeOfDay(edit->text());
+    if (typed.GetStatus() == COleDateTime::invalid) {
+        dx.Fail(edit, TimeMessage());
+        return;
+    }
+    value = typed;
+}
+
+QString AmountText(double value, int precision)
+{
+    return QString::number(value, 'f', precision).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+bool ParseAmount(const QString& text, double* value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return false;
+    QString plain = trimmed;
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double parsed = plain.toDouble(&ok);
+    if (ok)
+        *value = parsed;
+    return ok;
+}
+
+int LeadingNumber(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const int number = match.captured(1).toInt(&ok);
+    return ok ? number : 0;
+}
+
+COleDateTime ParseTimeOfDay(const QString& text)
+{
+    COleDateTime result;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        result.SetStatus(COleDateTime::null);
+        return result;
+    }
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+)?(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+    const QRegularExpressionMatch match = pattern.match(trimmed);
+    if (!match.hasMatch()) {
+        result.SetStatus(COleDateTime::invalid);
+        return result;
+    }
+    if (!match.captured(1).isEmpty()) {
+        // The date in front must be a date, though only the time of day is kept.
+        COleDateTime day;
+        if (day.SetDateTime(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt(), 0, 0, 0) != 0) {
+            result.SetStatus(COleDateTime::invalid);
+            return result;
+        }
+    }
+    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    if (result.SetDateTime(1899, 12, 30, match.captured(4).toInt(), match.captured(5).toInt(), second) != 0)
+        result.SetStatus(COleDateTime::invalid);
+    return result;
+}
+
+void OnLeave(QWidget* edit, std::function<void()> handler)
+{
+    edit->installEventFilter(new CLeaveFilter(edit, std::move(handler)));
+}

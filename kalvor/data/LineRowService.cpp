@@ -1,0 +1,243 @@
+#include "kalvor/data/LineRowService.h"
+
+#include "kalvor/data/SqlValues.h"
+#include "platform/TextFormat.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const SContractLineTable& CatalogueEntry(const char* table)
+{
+    for (const SContractLineTable& line : kContractLineTables)
+        if (std::strcmp(line.table, table) == 0)
+            return line;
+    // A table outside the catalogue is a programming error, never input.
+    std::abort();
+}
+
+// A column name of the callers' fixed lists: letters, digits and underscores, not starting with a digit.
+bool IsPlainName(const char* name)
+{
+    if (!name || !*name || (*name >= '0' && *name <= '9'))
+        return false;
+    for (const char* c = name; *c; ++c) {
+        const bool ok = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool PlainNames(const LineCells& cells)
+{
+    for (const SLineCell& cell : cells)
+        if (!IsPlainName(cell.column))
+            return false;
+    return true;
+}
+
+void AddCell(CSqlValues& values, const SLineCell& cell)
+{
+    const SLineValue& v = cell.value;
+    if (v.null) {
+        values.Null(cell.column);
+        return;
+    }
+    switch (v.kind) {
+    case ELineKind::Int:
+        values.Int(cell.column, v.number);
+        break;
+    case ELineKind::Double:
+        values.Double(cell.column, Round2(v.amount));
+        break;
+    case ELineKind::Text:
+        values.Text(cell.column, v.text);
+        break;
+    case ELineKind::Date:
+        values.Date(cell.column, &v.date);
+        break;
+    case ELineKind::Time:
+        // The engine step stores a time text bound for a date-time column on 30.12.1899.
+        values.Text(cell.column, v.date.Format("%H:%M:%S").Str());
+        break;
+    }
+}
+
+constexpr short kRefusedName = kResultOdbcError;
+
+} // namespace
+
+SLineValue SLineValue::Null(ELineKind kind)
+{
+    SLineValue v;
+    v.kind = kind;
+    return v;
+}
+
+SLineValue SLineValue::Int(long value)
+{
+    SLineValue v = Null(ELineKind::Int);
+    v.null = false;
+    v.number = value;
+    return v;
+}
+
+SLineValue SLineValue::Double(double value)
+{
+    SLineValue v = Null(ELineKind::Double);
+    v.null = false;
+    v.amount = value;
+    return v;
+}
+
+SLineValue SLineValue::Text(std::string value)
+{
+    SLineValue v = Null(ELineKind::Text);
+    v.null = value.empty();
+    v.text = std::move(value);
+    return v;
+}
+
+SLineValue SLineValue::Date(const COleDateTime& value)
+{
+    SLineValue v = Null(ELineKind::Date);
+    v.null = value.GetStatus() != COleDateTime::valid;
+    v.date = value;
+    return v;
+}
+
+SLineValue SLineValue::Time(const COleDateTime& value)
+{
+    SLineValue v = Date(value);
+    v.kind = ELineKind::Time;
+    return v;
+}
+
+bool SLineValue::operator==(const SLineValue& other) const
+{
+    if (kind != other.kind || null != other.null)
+        return false;
+    if (null)
+        return true;
+    switch (kind) {
+    case ELineKind::Int:
+        return number == other.number;
+    case ELineKind::Double:
+        return Round2(amount) == Round2(other.amount);
+    case ELineKind::Text:
+        return text == other.text;
+    case ELineKind::Date:
+        return date.Format("%d.%m.%Y") == other.date.Format("%d.%m.%Y");
+    case ELineKind::Time:
+        return date.Format("%H:%M:%S") == other.date.Format("%H:%M:%S");
+    }
+    return false;
+}
+
+CLineRowService::CLineRowService(const char* table, CAppDatabase& db) : m_table(CatalogueEntry(table)), m_db(db) {}
+
+std::string CLineRowService::WhereKey(int key) const
+{
+    return std::string(m_table.key) + "=" + std::to_string(key);
+}
+
+short CLineRowService::Find(int vtId, bool* found, int* key)
+{
+    *found = false;
+    CResultset rows;
+    const std::string columns = std::string("iVtId,") + m_table.key;
+    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
+                                   std::string(m_table.key) + " ASC", &rows);
+    if (code != kResultOk)
+        return code;
+    // Every row is read in turn: the last one counts.
+    while (m_db.MoveNext(&rows)) {
+        *key = m_db.GetInt(&rows, m_table.key, -1);
+        *found = true;
+    }
+    m_db.CloseResult(&rows);
+    return code;
+}
+
+short CLineRowService::Load(int key, LineCells& cells, bool* found)
+{
+    *found = false;
+    if (cells.empty())
+        return kResultOk;
+    if (!PlainNames(cells))
+        return kRefusedName;
+    std::string columns;
+    for (const SLineCell& cell : cells)
+        columns += (columns.empty() ? "" : ",") + std::string(cell.column);
+    CResultset rows;
+    const short code = m_db.Select(m_table.table, columns, WhereKey(key), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows)) {
+        *found = true;
+        for (SLineCell& cell : cells) {
+            SLineValue& v = cell.value;
+            v.null = m_db.GetValuePtr(&rows, cell.column) == nullptr;
+            if (v.null)
+                continue;
+            switch (v.kind) {
+            case ELineKind::Int:
+                v.number = m_db.GetLong(&rows, cell.column, 0);
+                break;
+            case ELineKind::Double:
+                v.amount = m_db.GetDouble(&rows, cell.column, 0.0);
+                break;
+            case ELineKind::Text:
+                v.text = m_db.GetString(&rows, cell.column, "");
+                v.null = v.text.empty();
+                break;
+            case ELineKind::Date:
+            case ELineKind::Time:
+                v.date = m_db.GetDateTime(&rows, cell.column, COleDateTime());
+                v.null = v.date.GetStatus() != COleDateTime::valid;
+                break;
+            }
+        }
+    }
+    m_db.CloseResult(&rows);
+    return code;
+}
+
+short CLineRowService::Insert(int vtId, const std::string& kundennr, const std::string& versnummer,
+                              const LineCells& cells, int* key)
+{
+    if (!PlainNames(cells))
+        return kRefusedName;
+    CSqlValues values;
+    values.Int("iVtId", vtId);
+    if (m_table.copiesKundennr && !kundennr.empty())
+        values.Text("Kundennr", kundennr);
+    if (m_table.policyNumber && !versnummer.empty())
+        values.Text(m_table.policyNumber, versnummer);
+    for (const SLineCell& cell : cells)
+        AddCell(values, cell);
+    long newId = -1;
+    const short code = m_db.InsertGetId(m_table.table, values.ColumnList(), values.ValueList(), &newId);
+    if (code == kResultOk)
+        *key = static_cast<int>(newId);
+    return code;
+}
+
+short CLineRowService::Update(int key, const LineCells& cells)
+{
+    if (cells.empty())
+        return kResultOk;
+    if (!PlainNames(cells))
+        return kRefusedName;
+    CSqlValues values;
+    for (const SLineCell& cell : cells)
+        AddCell(values, cell);
+    return m_db.Update(m_table.table, values.SetList(), CString(WhereKey(key)));
+}
+
+short CLineRowService::Delete(int key)
+{
+    return m_db.Delete(m_table.table, CString(WhereKey(key)));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// CLineRowService: the one row that a line dialog (or the natural-hazard add-on, the riders, a life
+// panel) keeps per contract in its line table of the catalogue (ContractLineTables.h). Every statement
+// of those windows is made here: find the contract's row (iVtId), read columns of the row by its key,
+// insert it, update a group of columns, delete it.
+//
+// Table and column names come only from the program's own fixed lists: the table is looked up in the
+// catalogue (an unknown one is a programming error), and a column name that is not a plain identifier is
+// refused before any statement is built. Values become SQL text only through CSqlValues.
+//
+// Writes go through the reporting wrappers of the program's database, so a failed write has been shown
+// when a call returns; the caller runs its insert and updates inside one CDbAction.
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ContractLineTables.h"
+#include "platform/OleDateTime.h"
+
+#include <string>
+#include <vector>
+
+// How a column's value is stored.
+enum class ELineKind {
+    Int,    // a whole number (check boxes 0/1 too)
+    Double, // an amount, written with two decimals
+    Text,   // a text; the empty text is NULL
+    Date,   // a date of a date-time column, written "%d.%m.%Y"
+    Time,   // the time of day of a date-time column, written "%H:%M:%S" (stored on 30.12.1899)
+};
+
+// One value of a column: NULL, or a value of its kind (only the member of the kind counts).
+struct SLineValue {
+    ELineKind kind = ELineKind::Int;
+    bool null = true;
+    long number = 0;
+    double amount = 0.0;
+    std::string text{};
+    COleDateTime date{};
+
+    static SLineValue Null(ELineKind kind);
+    static SLineValue Int(long value);
+    static SLineValue Double(double value);
+    // The empty text is NULL.
+    static SLineValue Text(std::string value);
+    // A date whose status is not valid is NULL.
+    static SLineValue Date(const COleDateTime& value);
+    static SLineValue Time(const COleDateTime& value);
+
+    // Same kind and the same stored value (for a time only the time of day counts, for a date the day).
+    bool operator==(const SLineValue& other) const;
+};
+
+// A column (a name from the caller's fixed list) and its value.
+struct SLineCell {
+    const char* column;
+    SLineValue value;
+};
+using LineCells = std::vector<SLineCell>;
+
+class CLineRowService {
+public:
+    // table: a table of kContractLineTables.
+    explicit CLineRowService(const char* table, CAppDatabase& db = theDatabase);
+
+    const SContractLineTable& Table() const { return m_table; }
+
+    // The rows of contract vtId. Of several the one read last counts (ordered by key, the newest); *found
+    // tells whether there is one and then *key is its key. The Select's code.
+    short Find(int vtId, bool* found, int* key);
+
+    // Reads the columns of row key into cells; each cell is read by the kind its value has on entry and
+    // becomes NULL for a NULL cell. *found tells whether the row exists; cells stay as they were when it
+    // does not. The Select's code.
+    short Load(int key, LineCells& cells, bool* found);
+
+    // Inserts the contract's row: iVtId, the customer number and the policy number copies (each only when
+    // not empty and when the table keeps it), then the cells. *key: the new key. The wrapper's code.
+    short Insert(int vtId, const std::string& kundennr, const std::string& versnummer, const LineCells& cells,
+                 int* key);
+
+    // Writes the cells into row key in one statement; no cell: no statement and 0. The wrapper's code
+    // (100: no such row).
+    short Update(int key, const LineCells& cells);
+
+    // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).
+    short Delete(int key);
+
+private:
+    std::string WhereKey(int key) const;
+
+    const SContractLineTable& m_table;
+    CAppDatabase& m_db;
+};

@@ -1,0 +1,139 @@
+#include "kalvor/shell/LineDetailDlg.h"
+
+#include "gui/DataExchange.h"
+#include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
+#include "gui/QtText.h"
+#include "kalvor/shell/TableErrorBox.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+CLineDetailDlg::CLineDetailDlg(const char* table, QWidget* parent)
+    : CKalvorDialog(parent), CLineRecord(table, this), m_kundennr(NewEdit(this, "kundennr")),
+      m_versnummer(NewEdit(this, "versnummer")), m_ok(NewButton(this, QStringLiteral("OK"), "ok")),
+      m_cancel(NewButton(this, QStringLiteral("Abbrechen"), "cancel")),
+      m_loeschen(NewButton(this, QStringLiteral("Löschen"), "loeschen"))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(NewFieldStrip(this, {{QStringLiteral("Kundennr"), m_kundennr, 1},
+                                           {QStringLiteral("Versicherungsscheinnr:"), m_versnummer, 2}}));
+    layout->addLayout(NewButtonRow({nullptr, m_ok, m_cancel, m_loeschen}));
+    connect(m_ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(m_cancel, &QPushButton::clicked, this, &CLineDetailDlg::reject);
+    connect(m_loeschen, &QPushButton::clicked, this, [this] { OnLoeschen(); });
+}
+
+void CLineDetailDlg::SetBody(QLayout* body)
+{
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    layout->insertLayout(1, body, 1);
+}
+
+bool CLineDetailDlg::UpdateData(bool save, bool quiet)
+{
+    CDataExchange dx(this, save, quiet);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void CLineDetailDlg::DoDataExchange(CDataExchange& dx)
+{
+    DDX_Text(dx, m_kundennr, m_strKundennr);
+    DDX_Text(dx, m_versnummer, m_strVersnummer);
+    ExchangeFields(dx);
+}
+
+void CLineDetailDlg::Change(const std::function<void()>& change)
+{
+    if (m_bInChange)
+        return;
+    m_bInChange = true;
+    if (UpdateData(true)) {
+        change();
+        UpdateData(false);
+    }
+    m_bInChange = false;
+}
+
+void CLineDetailDlg::OnClickChange(QAbstractButton* button, std::function<void()> change)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, change = std::move(change)] { Change(change); });
+}
+
+void CLineDetailDlg::OnLeaveChange(QWidget* edit, std::function<void()> change)
+{
+    OnLeave(edit, [this, change = std::move(change)] { Change(change); });
+}
+
+void CLineDetailDlg::AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
+                                std::function<void()> onNein)
+{
+    OnClickChange(ja, [&bJa, &bNein] {
+        bJa = 1;
+        bNein = 0;
+    });
+    OnClickChange(nein, [&bJa, &bNein, onNein = std::move(onNein)] {
+        bJa = 0;
+        bNein = 1;
+        if (onNein)
+            onNein();
+    });
+}
+
+void CLineDetailDlg::AnswersJa(QLineEdit* detail, int& bJa, int& bNein)
+{
+    OnLeaveChange(detail, [detail, &bJa, &bNein] {
+        if (!detail->text().trimmed().isEmpty()) {
+            bJa = 1;
+            bNein = 0;
+        }
+    });
+}
+
+void CLineDetailDlg::OnInitDialog()
+{
+    CheckExists();
+    if (IsNewRow())
+        InitNewRow();
+    else
+        LoadLine();
+    AfterLoad();
+    m_loeschen->setEnabled(!IsNewRow() && CanSave());
+    m_ok->setEnabled(CanSave());
+    m_kundennr->setEnabled(false);
+    m_versnummer->setEnabled(false);
+    UpdateData(false);
+    // What the controls give back now is what the window shows as stored (a list without the stored
+    // entry shows none: that alone is no change to write).
+    UpdateData(true, true);
+    RememberShown();
+}
+
+void CLineDetailDlg::OnOK()
+{
+    if (!CanSave() || !UpdateData(true))
+        return;
+    if (SaveRow())
+        accept();
+    else
+        m_loeschen->setEnabled(!IsNewRow());
+}
+
+void CLineDetailDlg::OnLoeschen()
+{
+    if (IsNewRow())
+        return;
+    if (DeleteLine() == kResultOk)
+        accept();
+}
+
+void CLineDetailDlg::reject()
+{
+    CancelPremium();
+    CKalvorDialog::reject();
+}

@@ -1,0 +1,451 @@
+#include "kalvor/shell/LineRecord.h"
+
+#include "gui/DataExchange.h"
+#include "gui/DateField.h"
+#include "gui/QtText.h"
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/shell/TableErrorBox.h"
+#include "platform/TextFormat.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <set>
+
+namespace {
+
+ELineKind StoredKind(ELineField kind)
+{
+    switch (kind) {
+    case ELineField::Check:
+    case ELineField::IntText:
+    case ELineField::Int:
+        return ELineKind::Int;
+    case ELineField::Amount:
+        return ELineKind::Double;
+    case ELineField::Text:
+    case ELineField::Choice:
+        return ELineKind::Text;
+    case ELineField::Date:
+        return ELineKind::Date;
+    case ELineField::Time:
+        return ELineKind::Time;
+    }
+    return ELineKind::Int;
+}
+
+std::string Utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+// ---- CLineFields ------------------------------------------------------------------------------------
+
+CLineFields& CLineFields::Add(const char* column, ELineField kind, void* member, QWidget* control)
+{
+    SLineField field{column, kind, member, control};
+    field.loadGroup = m_loadGroup;
+    field.updateGroup = m_updateGroup;
+    m_fields.push_back(field);
+    return *this;
+}
+
+SLineField& CLineFields::Last()
+{
+    return m_fields.back();
+}
+
+CLineFields& CLineFields::Check(const char* column, int& member, QAbstractButton* control)
+{
+    return Add(column, ELineField::Check, &member, control);
+}
+
+CLineFields& CLineFields::IntText(const char* column, QString& member, QLineEdit* control)
+{
+    return Add(column, ELineField::IntText, &member, control);
+}
+
+CLineFields& CLineFields::Int(const char* column, int& member, QLineEdit* control)
+{
+    return Add(column, ELineField::Int, &member, control);
+}
+
+CLineFields& CLineFields::Amount(const char* column, double& member, QLineEdit* control)
+{
+    return Add(column, ELineField::Amount, &member, control);
+}
+
+CLineFields& CLineFields::Text(const char* column, QString& member, QWidget* control)
+{
+    return Add(column, ELineField::Text, &member, control);
+}
+
+CLineFields& CLineFields::Choice(const char* column, QString& member, QComboBox* control)
+{
+    return Add(column, ELineField::Choice, &member, control);
+}
+
+CLineFields& CLineFields::Date(const char* column, COleDateTime& member, CDateField* control)
+{
+    return Add(column, ELineField::Date, &member, control);
+}
+
+CLineFields& CLineFields::Time(const char* column, COleDateTime& member, QLineEdit* control)
+{
+    return Add(column, ELineField::Time, &member, control);
+}
+
+CLineFields& CLineFields::InInsert()
+{
+    Last().inInsert = true;
+    return *this;
+}
+
+CLineFields& CLineFields::EmptyIsZero()
+{
+    Last().emptyIsZero = true;
+    return *this;
+}
+
+CLineFields& CLineFields::Range(double min, double max)
+{
+    Last().checkRange = true;
+    Last().min = min;
+    Last().max = max;
+    return *this;
+}
+
+CLineFields& CLineFields::NoRange()
+{
+    Last().checkRange = false;
+    return *this;
+}
+
+CLineFields& CLineFields::DateRange(const COleDateTime& min, const COleDateTime& max)
+{
+    Last().dateRange = true;
+    Last().dateMin = min;
+    Last().dateMax = max;
+    return *this;
+}
+
+CLineFields& CLineFields::Groups(int loadGroup, int updateGroup)
+{
+    m_loadGroup = loadGroup;
+    m_updateGroup = updateGroup;
+    return *this;
+}
+
+// ---- CLineRecord ------------------------------------------------------------------------------------
+
+CLineRecord::CLineRecord(const char* table, QWidget* owner) : m_service(table), m_pOwner(owner) {}
+
+void CLineRecord::FromRequest(const SLineDetailsRequest& request)
+{
+    m_nVtId = request.vtId;
+    m_nKdId = request.kdId;
+    m_strKundennr = ToQ(request.kundennr);
+    m_strVersnummer = ToQ(request.versnummer);
+    m_dBeitrag = request.premium;
+    m_dStoredBeitrag = request.premium;
+}
+
+void CLineRecord::ToRequest(SLineDetailsRequest& request) const
+{
+    if (m_bPremiumLine)
+        request.premium = Round2(m_dBeitrag);
+}
+
+bool CLineRecord::CheckExists()
+{
+    if (m_nVtId < 1) {
+        // The editor could not store the contract: there is nothing to keep details of.
+        m_bCheckFailed = false;
+        m_nKey = -1;
+        m_nRowState = kRowStateNew;
+        return true;
+    }
+    bool found = false;
+    int key = -1;
+    const short code = m_service.Find(m_nVtId, &found, &key);
+    m_bCheckFailed = code != kResultOk;
+    if (m_bCheckFailed) {
+        ShowReadError(m_pOwner, ToQ(TableName()));
+        found = false;
+    }
+    m_nKey = found ? key : -1;
+    m_nRowState = found ? kRowStateExisting : kRowStateNew;
+    return !m_bCheckFailed;
+}
+
+SLineValue CLineRecord::ValueOf(const SLineField& field) const
+{
+    switch (field.kind) {
+    case ELineField::Check:
+    case ELineField::Int:
+        return SLineValue::Int(*static_cast<const int*>(field.member));
+    case ELineField::IntText: {
+        const QString& text = *static_cast<const QString*>(field.member);
+        if (text.trimmed().isEmpty())
+            return field.emptyIsZero ? SLineValue::Int(0) : SLineValue::Null(ELineKind::Int);
+        return SLineValue::Int(LeadingNumber(text));
+    }
+    case ELineField::Amount:
+        return SLineValue::Double(*static_cast<const double*>(field.member));
+    case ELineField::Text:
+    case ELineField::Choice:
+        return SLineValue::Text(Utf8(*static_cast<const QString*>(field.member)));
+    case ELineField::Date:
+        return SLineValue::Date(*static_cast<const COleDateTime*>(field.member));
+    case ELineField::Time:
+        return SLineValue::Time(*static_cast<const COleDateTime*>(field.member));
+    }
+    return SLineValue::Null(ELineKind::Int);
+}
+
+void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
+{
+    switch (field.kind) {
+    case ELineField::Check:
+    case ELineField::Int:
+        *static_cast<int*>(field.member) = value.null ? 0 : static_cast<int>(value.number);
+        break;
+    case ELineField::IntText:
+        *static_cast<QString*>(field.member) = value.null ? QString() : QString::number(value.number);
+        break;
+    case ELineField::Amount:
+        *static_cast<double*>(field.member) = value.null ? 0.0 : value.amount;
+        break;
+    case ELineField::Text:
+    case ELineField::Choice:
+        *static_cast<QString*>(field.member) = value.null ? QString() : ToQ(value.text);
+        break;
+    case ELineField::Date:
+    case ELineField::Time:
+        *static_cast<COleDateTime*>(field.member) = value.null ? NoLineDate() : value.date;
+        break;
+    }
+}
+
+void CLineRecord::LoadGroups()
+{
+    const std::vector<SLineField>& fields = m_fields.All();
+    std::set<int> groups{1};
+    for (const SLineField& field : fields)
+        groups.insert(field.loadGroup);
+    const SContractLineTable& table = m_service.Table();
+    for (const int group : groups) {
+        LineCells cells;
+        std::vector<const SLineField*> read;
+        if (group == 1) {
+            if (table.copiesKundennr)
+                cells.push_back({"Kundennr", SLineValue::Null(ELineKind::Text)});
+            if (table.policyNumber)
+                cells.push_back({table.policyNumber, SLineValue::Null(ELineKind::Text)});
+        }
+        const std::size_t numbers = cells.size();
+        for (const SLineField& field : fields)
+            if (field.loadGroup == group) {
+                cells.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+                read.push_back(&field);
+            }
+        if (cells.empty())
+            continue;
+        bool found = false;
+        if (m_service.Load(m_nKey, cells, &found) != kResultOk) {
+            const QString name = ToQ(table.table);
+            ShowReadError(m_pOwner, group == 1 ? name : name + QStringLiteral(" Teil %1").arg(group));
+            continue;
+        }
+        if (!found)
+            continue;
+        for (std::size_t i = 0; i < read.size(); ++i)
+            Assign(*read[i], cells[numbers + i].value);
+        if (group == 1) {
+            std::size_t at = 0;
+            if (table.copiesKundennr)
+                m_storedKundennr = cells[at++].value.text;
+            if (table.policyNumber)
+                m_storedVersnummer = cells[at].value.text;
+            // The editor's numbers are the current ones; a stored copy only fills an empty one.
+            if (m_strKundennr.isEmpty())
+                m_strKundennr = ToQ(m_storedKundennr);
+            if (m_strVersnummer.isEmpty())
+                m_strVersnummer = ToQ(m_storedVersnummer);
+        }
+    }
+    m_dStoredBeitrag = m_dBeitrag;
+}
+
+void CLineRecord::RememberShown()
+{
+    m_remembered.clear();
+    for (const SLineField& field : m_fields.All())
+        m_remembered.push_back(ValueOf(field));
+    m_dStoredBeitrag = m_dBeitrag;
+    m_bJustInserted = false;
+}
+
+bool CLineRecord::Changed(std::size_t index) const
+{
+    return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
+}
+
+CLineRecord::SSavePoint CLineRecord::SavePoint() const
+{
+    return {m_nKey, m_nRowState, m_remembered, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+}
+
+void CLineRecord::RollBackTo(const SSavePoint& point)
+{
+    m_nKey = point.key;
+    m_nRowState = point.rowState;
+    m_remembered = point.remembered;
+    m_storedKundennr = point.kundennr;
+    m_storedVersnummer = point.versnummer;
+    m_dStoredBeitrag = point.beitrag;
+    m_bJustInserted = false;
+}
+
+bool CLineRecord::SaveRow()
+{
+    if (!CanSave())
+        return false;
+    const SSavePoint before = SavePoint();
+    m_bRowGone = false;
+    bool stored = false;
+    {
+        CDbAction action(theDatabase);
+        const bool written = IsNewRow() ? InsertLine() : UpdateLine();
+        stored = written && action.Commit() == kResultOk;
+    }
+    if (!stored) {
+        // Nothing is stored: the window goes on as before the save, with what was typed.
+        RollBackTo(before);
+        if (m_bRowGone) {
+            // Another workstation deleted the row: the next save stores it anew, with every field.
+            m_nKey = -1;
+            m_nRowState = kRowStateNew;
+            m_remembered.clear();
+        }
+        return false;
+    }
+    if (!m_strKundennr.isEmpty())
+        m_storedKundennr = Utf8(m_strKundennr);
+    if (!m_strVersnummer.isEmpty())
+        m_storedVersnummer = Utf8(m_strVersnummer);
+    RememberShown();
+    return true;
+}
+
+bool CLineRecord::InsertRow()
+{
+    LineCells cells;
+    for (const SLineField& field : m_fields.All())
+        if (field.inInsert)
+            cells.push_back({field.column, ValueOf(field)});
+    int key = -1;
+    if (m_service.Insert(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), cells, &key) != kResultOk)
+        return false;
+    if (key < 1) {
+        // Stored, but its key was not read back: the row could not be completed, so it goes back.
+        ShowTableError(m_pOwner, kTextNewIdFailed, ToQ(TableName()));
+        return false;
+    }
+    m_nKey = key;
+    m_nRowState = kRowStateExisting;
+    m_storedKundennr = Utf8(m_strKundennr);
+    m_storedVersnummer = Utf8(m_strVersnummer);
+    // Nothing of the new row was shown as stored: the update writes every field.
+    m_remembered.clear();
+    m_bJustInserted = true;
+    return UpdateLine();
+}
+
+bool CLineRecord::UpdateGroups()
+{
+    const std::vector<SLineField>& fields = m_fields.All();
+    std::set<int> groups{1};
+    for (const SLineField& field : fields)
+        groups.insert(field.updateGroup);
+    const SContractLineTable& table = m_service.Table();
+    for (const int group : groups) {
+        LineCells cells;
+        if (group == 1) {
+            // An empty number never overwrites the stored copy.
+            const std::string kundennr = Utf8(m_strKundennr);
+            const std::string versnummer = Utf8(m_strVersnummer);
+            if (table.copiesKundennr && !kundennr.empty() && kundennr != m_storedKundennr)
+                cells.push_back({"Kundennr", SLineValue::Text(kundennr)});
+            if (table.policyNumber && !versnummer.empty() && versnummer != m_storedVersnummer)
+                cells.push_back({table.policyNumber, SLineValue::Text(versnummer)});
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const SLineField& field = fields[i];
+            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !Changed(i))
+                continue;
+            cells.push_back({field.column, ValueOf(field)});
+        }
+        const short code = m_service.Update(m_nKey, cells);
+        if (code == kResultNoData) {
+            // No such row any more (the wrappers report only failures): said here, nothing is stored.
+            m_bRowGone = true;
+            ShowTableError(m_pOwner, kTextUpdateFailed, ToQ(TableName()));
+        }
+        if (code != kResultOk)
+            return false;
+    }
+    return true;
+}
+
+short CLineRecord::DeleteRow()
+{
+    CDbAction action(theDatabase);
+    const short code = m_service.Delete(m_nKey);
+    if (code != kResultOk)
+        return code;
+    return action.Commit();
+}
+
+void CLineRecord::ExchangeFields(CDataExchange& dx)
+{
+    for (const SLineField& field : m_fields.All()) {
+        if (!field.control)
+            continue;
+        switch (field.kind) {
+        case ELineField::Check:
+            DDX_Check(dx, static_cast<QAbstractButton*>(field.control), *static_cast<int*>(field.member));
+            break;
+        case ELineField::IntText:
+            DDX_Text(dx, static_cast<QLineEdit*>(field.control), *static_cast<QString*>(field.member));
+            break;
+        case ELineField::Int:
+            DDX_Int(dx, static_cast<QLineEdit*>(field.control), *static_cast<int*>(field.member));
+            break;
+        case ELineField::Amount:
+            DDX_Amount(dx, static_cast<QLineEdit*>(field.control), *static_cast<double*>(field.member), field.min,
+                       field.max, field.checkRange);
+            break;
+        case ELineField::Text:
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(field.control))
+                DDX_Text(dx, memo, *static_cast<QString*>(field.member));
+            else
+                DDX_Text(dx, static_cast<QLineEdit*>(field.control), *static_cast<QString*>(field.member));
+            break;
+        case ELineField::Choice:
+            DDX_Choice(dx, static_cast<QComboBox*>(field.control), *static_cast<QString*>(field.member));
+            break;
+        case ELineField::Date:
+            DDX_Date(dx, static_cast<CDateField*>(field.control), *static_cast<COleDateTime*>(field.member),
+                     field.dateRange ? &field.dateMin : nullptr, field.dateRange ? &field.dateMax : nullptr);
+            break;
+        case ELineField::Time:
+            DDX_Time(dx, static_cast<QLineEdit*>(field.control), *static_cast<COleDateTime*>(field.member));
+            break;
+        }
+    }
+}

@@ -1,0 +1,247 @@
+#pragma once
+// CLineRecord: the row logic that every window keeping one row of a contract line table shares: the line
+// dialogs (through CLineDetailDlg, LineDetailDlg.h), the natural-hazard add-on, the riders and the life
+// panels (a QWidget that holds a CLineRecord and runs the same steps itself).
+//
+// What it holds
+//   - the hand-over of the contract editor: contract (m_nVtId), customer (m_nKdId), customer number,
+//     policy number and premium (FromRequest / ToRequest);
+//   - the row: its key (m_nKey) and state (m_nRowState: kRowStateNew, kRowStateExisting, RowState.h);
+//   - the field table (Fields()): one entry per column the window keeps, with its kind, its member, its
+//     control (optional), its load and update group and its flags. The table drives the load, the
+//     insert's first columns, the update groups and, for fields with a control, the data exchange.
+//
+// Value kinds (ELineField) and how they are stored:
+//   Check    int 0/1 (check box)                         integer
+//   IntText  QString (edit), "integer typed as text"      the whole number the text begins with ("3 Jahre"
+//                                                         -> 3, "abc" -> 0); empty -> NULL, or 0 with
+//                                                         EmptyIsZero(); read back as "%d", NULL as ""
+//   Int      int                                         integer; NULL reads 0
+//   Amount   double (CNumberEdit)                        two decimals; range 0..9999999 checked unless
+//                                                         Range()/NoRange() says otherwise; NULL reads 0
+//   Text     QString (QLineEdit or QPlainTextEdit)      text; empty -> NULL
+//   Choice   QString (QComboBox of fixed entries)        the chosen entry's text; none -> NULL; loading
+//                                                         chooses the first entry beginning with the
+//                                                         stored text (case-free)
+//   Date     COleDateTime (CDateField)                   a date; a null date (status null) <-> NULL
+//   Time     COleDateTime (QLineEdit "hh:mm:ss")         the time of day; null <-> NULL
+// No date is invented: a NULL date reads as a null date and stays NULL unless the user enters one. A
+// window that defaults a new row's date (the day of the act) does it in its new-row hook; a handler that
+// clears a date (a "Nein" that empties its details) sets it to NoLineDate(), which is stored as NULL,
+// never to a fixed early date. Every emptied field is stored as NULL, so a cleared column stays cleared.
+//
+// A panel (a QWidget embedded in another dialog) derives from QWidget and CLineRecord and runs the steps
+// itself: CheckExists(); IsNewRow() ? its defaults : LoadLine(); show with a CDataExchange(this, false)
+// over ExchangeFields(); take it back quietly (CDataExchange(this, true, true)); RememberShown(). To save,
+// it takes its controls (stop when dx.Failed(): the message is shown, nothing may be written) and calls
+// SaveRow(). Run inside its dialog's CDbAction (an action opened inside another joins it), dialog and
+// panel are stored together; the dialog keeps the panel's SavePoint() and RollBackTo() it when its own
+// action does not commit.
+//
+// A window that writes further rows with its own (a delete of dependent rows, a sub-row) opens one
+// CDbAction around all of them; the frame's own action joins it.
+//
+// Steps
+//   CheckExists  the existence check by iVtId; of several rows the one read last (the newest) counts. A
+//                failed read is shown (61220 + "Tabelle: X") and leaves CheckFailed() true: such a window
+//                must not save (it might add a second row).
+//   LoadGroups   one read per load group; a failed group shows "Tabelle: X" (group 1) or "Tabelle: X Teil
+//                n" and keeps its members, the other groups still load. The stored customer and policy
+//                numbers are read with group 1; the editor's numbers win, a stored one fills only an empty
+//                one.
+//   RememberShown  what the window shows now counts as stored: a later update writes only what differs.
+//   SaveRow      in ONE transaction: InsertLine() for a new row (InsertRow: iVtId, the numbers when not
+//                empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
+//                follows), else UpdateLine() (UpdateGroups: one statement per update group with the fields
+//                that changed since RememberShown, a group without a change sends nothing; after an
+//                insert every field is written). A failure has been shown by the database wrappers; nothing
+//                is stored and key and state are as before, so the window can stay open and try again.
+//                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
+//                the state turns new: the next save stores the row again with every field.
+//   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
+// The Insert/Update/Load/Delete hooks are virtual so that a window names them after its table
+// (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
+#include "gui/RowState.h"
+#include "kalvor/data/LineRowService.h"
+#include "kalvor/shell/LineDialogs.h"
+#include "platform/OleDateTime.h"
+
+#include <QString>
+
+#include <vector>
+
+class CDataExchange;
+class CDateField;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
+
+// A date or time that holds none (status null): stored as NULL, shown empty.
+inline COleDateTime NoLineDate()
+{
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    return none;
+}
+
+// One column the window keeps (see above). member points into the window; control may be null (the
+// window exchanges it itself, or it has no control).
+struct SLineField {
+    const char* column;
+    ELineField kind;
+    void* member;
+    QWidget* control = nullptr;
+    int loadGroup = 1;
+    int updateGroup = 1;
+    bool inInsert = false;    // one of the insert's first columns
+    bool emptyIsZero = false; // IntText: an empty text is written as 0
+    bool checkRange = true;   // Amount: the range below is checked when the control is taken
+    double min = 0.0;
+    double max = 9999999.0;
+    bool dateRange = false;   // Date: the range below is checked when the control is taken
+    COleDateTime dateMin{};
+    COleDateTime dateMax{};
+};
+
+// The field table, built once in the window's constructor after its controls:
+//
+//     Fields().Groups(1, 1)
+//         .Check("Para21", m_bPara21, m_para21).InInsert()
+//         .IntText("Laufzeit", m_strLaufzeit, m_laufzeit).EmptyIsZero()
+//         .Groups(2, 3)
+//         .Amount("Beitrag", m_dBeitrag, m_beitrag).Range(0, 99999);
+class CLineFields {
+public:
+    CLineFields& Check(const char* column, int& member, QAbstractButton* control = nullptr);
+    CLineFields& IntText(const char* column, QString& member, QLineEdit* control = nullptr);
+    CLineFields& Int(const char* column, int& member, QLineEdit* control = nullptr);
+    CLineFields& Amount(const char* column, double& member, QLineEdit* control = nullptr);
+    // control: a QLineEdit or a QPlainTextEdit.
+    CLineFields& Text(const char* column, QString& member, QWidget* control = nullptr);
+    CLineFields& Choice(const char* column, QString& member, QComboBox* control = nullptr);
+    CLineFields& Date(const char* column, COleDateTime& member, CDateField* control = nullptr);
+    CLineFields& Time(const char* column, COleDateTime& member, QLineEdit* control = nullptr);
+
+    // Of the field added last:
+    CLineFields& InInsert();
+    CLineFields& EmptyIsZero();
+    CLineFields& Range(double min, double max);
+    CLineFields& NoRange();
+    CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
+
+    // The load and update group of the fields added from now on (both 1 until set).
+    CLineFields& Groups(int loadGroup, int updateGroup);
+
+    const std::vector<SLineField>& All() const { return m_fields; }
+
+private:
+    CLineFields& Add(const char* column, ELineField kind, void* member, QWidget* control);
+    SLineField& Last();
+
+    std::vector<SLineField> m_fields;
+    int m_loadGroup = 1;
+    int m_updateGroup = 1;
+};
+
+class CLineRecord {
+public:
+    // table: a table of the catalogue (kContractLineTables); owner: the window the messages belong to.
+    CLineRecord(const char* table, QWidget* owner);
+    virtual ~CLineRecord() = default;
+    CLineRecord(const CLineRecord&) = delete;
+    CLineRecord& operator=(const CLineRecord&) = delete;
+
+    // ---- The hand-over. -------------------------------------------------------------------------------
+    int m_nVtId = -1;
+    int m_nKdId = -1;
+    QString m_strKundennr;
+    QString m_strVersnummer;
+    // The line's premium, for the lines that compute one (SetPremiumLine). Bind it in the field table or
+    // compute it; "Abbrechen" gives back the value last loaded or stored (CancelPremium).
+    double m_dBeitrag = 0.0;
+
+    // Contract, customer, numbers and premium of the request.
+    void FromRequest(const SLineDetailsRequest& request);
+    // The premium back to the request (rounded to cents), for premium lines only; others leave it.
+    void ToRequest(SLineDetailsRequest& request) const;
+    void SetPremiumLine(bool premiumLine) { m_bPremiumLine = premiumLine; }
+    bool IsPremiumLine() const { return m_bPremiumLine; }
+    // Sets the premium back to the value last loaded or stored (or handed over).
+    void CancelPremium() { m_dBeitrag = m_dStoredBeitrag; }
+
+    // ---- The row. -------------------------------------------------------------------------------------
+    int m_nKey = -1;
+    int m_nRowState = kRowStateNew;
+    bool IsNewRow() const { return m_nRowState != kRowStateExisting; }
+    const char* TableName() const { return m_service.Table().table; }
+    CLineFields& Fields() { return m_fields; }
+
+    // The existence check (see above): sets key and state. False when the read failed (shown). A contract
+    // that is not stored (m_nVtId below 1) has no row and must not get one: CanSave() is false.
+    bool CheckExists();
+    bool CheckFailed() const { return m_bCheckFailed; }
+    // Whether a save may run: the existence check read its table, and the contract is stored.
+    bool CanSave() const { return !m_bCheckFailed && m_nVtId > 0; }
+    // The grouped load of every field of the table; the stored numbers with group 1.
+    void LoadGroups();
+    // Everything the window shows now counts as stored (call after showing the loaded row).
+    void RememberShown();
+    // Insert or update in one transaction (see above); true when stored.
+    bool SaveRow();
+
+    // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
+    // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
+    // one before and puts it back when its action does not commit.
+    struct SSavePoint {
+        int key;
+        int rowState;
+        std::vector<SLineValue> remembered;
+        std::string kundennr;
+        std::string versnummer;
+        double beitrag;
+    };
+    SSavePoint SavePoint() const;
+    void RollBackTo(const SSavePoint& point);
+    // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
+    bool InsertRow();
+    // The default Update: the update groups in their order. True when every statement succeeded.
+    bool UpdateGroups();
+    // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
+    short DeleteRow();
+
+    // The controls of the field table to their members and back (fields without a control are skipped).
+    void ExchangeFields(CDataExchange& dx);
+
+    // The value a field holds now, as it would be stored.
+    SLineValue ValueOf(const SLineField& field) const;
+
+    // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
+    // dialog can run its panel's steps; a window may override them protected.
+    virtual void LoadLine() { LoadGroups(); }
+    virtual bool InsertLine() { return InsertRow(); }
+    virtual bool UpdateLine() { return UpdateGroups(); }
+    virtual short DeleteLine() { return DeleteRow(); }
+
+protected:
+    QWidget* Owner() const { return m_pOwner; }
+
+private:
+    void Assign(const SLineField& field, const SLineValue& value);
+    bool Changed(std::size_t index) const;
+
+    CLineRowService m_service;
+    QWidget* m_pOwner;
+    CLineFields m_fields;
+    bool m_bPremiumLine = false;
+    double m_dStoredBeitrag = 0.0;
+    bool m_bCheckFailed = false;
+    // What the window showed as stored; empty: every field is written (a row just inserted).
+    std::vector<SLineValue> m_remembered;
+    std::string m_storedKundennr;
+    std::string m_storedVersnummer;
+    bool m_bJustInserted = false;
+    bool m_bRowGone = false; // the last update found no row
+};

@@ -1,0 +1,131 @@
+// The breakdown-cover line on both engines: the standard and the partner cover exclude each other (a
+// plates field chooses its cover when it is left, also without typing); a new row is granted from today
+// at midnight, a stored row without day or time keeps them NULL, a typed time keeps its time of day and
+// reads back the same; a save that cannot be written changes nothing and keeps the dialog open.
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/contracts/SchutzbriefDlg.h"
+#include "platform/OleDateTime.h"
+
+#include "contracts/LineDialogsFixture.h"
+
+#include <QDialog>
+
+namespace {
+
+using contractstest::LineDialogTest;
+
+class SchutzbriefDlgTest : public LineDialogTest {
+protected:
+    int Schutzbrief(int vtId, const std::string& columns, const std::string& values)
+    {
+        return Insert("Schutzbrief", "iShId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
+    }
+};
+
+TEST_P(SchutzbriefDlgTest, StandardAndPartnerCoverExcludeEachOther)
+{
+    CSchutzbriefDlg dialog;
+    Open(dialog, Request(6, 3, "K-3", "SB-3"));
+    Type(&dialog, "kennzPa", "B-XY 12");
+    EXPECT_TRUE(Checked(&dialog, "partner"));
+
+    // Only passing through the standard plates chooses the standard cover and drops the partner's text.
+    Leave(&dialog, "kennzSt");
+    EXPECT_TRUE(Checked(&dialog, "standard"));
+    EXPECT_FALSE(Checked(&dialog, "partner"));
+    EXPECT_EQ(Text(&dialog, "kennzPa"), "");
+
+    Type(&dialog, "kennzSt", "M-AB 1");
+    Click(&dialog, "partner");
+    EXPECT_FALSE(Checked(&dialog, "standard"));
+    EXPECT_EQ(Text(&dialog, "kennzSt"), "");
+    Type(&dialog, "kennzPa", "M-CD 2");
+    // Clearing a cover leaves everything else: both may be clear.
+    Click(&dialog, "partner");
+    EXPECT_FALSE(Checked(&dialog, "partner"));
+    EXPECT_FALSE(Checked(&dialog, "standard"));
+    EXPECT_EQ(Text(&dialog, "kennzPa"), "M-CD 2");
+    Click(&dialog, "standard");
+    EXPECT_FALSE(Checked(&dialog, "partner"));
+    EXPECT_EQ(Text(&dialog, "kennzPa"), "");
+}
+
+TEST_P(SchutzbriefDlgTest, RunThroughTheRegistryKeepsDayAndTimeOfTheCover)
+{
+    RegisterContractParts();
+    SLineDetailsRequest request = Request(6, 14, "K-14", "SB-14");
+    kvtest::WhenModal(
+        [this](QWidget* modal) {
+            EXPECT_EQ(Text(modal, "deckungZeit"), "00:00:00");
+            Click(modal, "fzeug");
+            Type(modal, "kennzSt", "HH-K 14");
+            Click(modal, "ok");
+        },
+        "CSchutzbriefDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 99.5);
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    EXPECT_EQ(Stored("Schutzbrief", "Kundennr, Vernummer, Standard, Partner, KennzSt, KennzPa, Fzeug, Unfall", 14),
+              "K-14|SB-14|1|0|HH-K 14|<NULL>|1|0");
+    EXPECT_EQ(Stored("Schutzbrief", "DeckungDat, DeckungZeit", 14),
+              now.Format("%Y-%m-%d").Str() + " 00:00:00|1899-12-30 00:00:00");
+
+    // A time typed behind a date keeps its time of day, and reads back the same.
+    kvtest::WhenModal(
+        [this](QWidget* modal) {
+            Type(modal, "deckungZeit", "24.12.2026 18:30:15");
+            Click(modal, "ok");
+        },
+        "CSchutzbriefDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_EQ(Stored("Schutzbrief", "DeckungZeit", 14), "1899-12-30 18:30:15");
+    kvtest::WhenModal(
+        [this](QWidget* modal) {
+            EXPECT_EQ(Text(modal, "deckungZeit"), "18:30:15");
+            Click(modal, "cancel");
+        },
+        "CSchutzbriefDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_EQ(Count("Schutzbrief"), "1");
+}
+
+TEST_P(SchutzbriefDlgTest, StoredRowWithoutDayOrTimeKeepsThemNull)
+{
+    Schutzbrief(15, "Kundennr, Standard, KennzSt", "'K-15', 1, 'B-1'");
+    CSchutzbriefDlg dialog;
+    Open(dialog, Request(6, 15, "K-15", "SB-15"));
+    EXPECT_EQ(kvtest::Child<QWidget>(&dialog, "deckungDat")->property("text").toString(), "");
+    EXPECT_EQ(Text(&dialog, "deckungZeit"), "");
+    Click(&dialog, "schutzbr");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("Schutzbrief", "Vernummer, Schutzbr, DeckungDat, DeckungZeit", 15), "SB-15|1|<NULL>|<NULL>");
+}
+
+TEST_P(SchutzbriefDlgTest, FailedSaveChangesNothingAndKeepsTheDialogOpen)
+{
+    Schutzbrief(16, "Kundennr, Vernummer, Partner, KennzPa, DeckungZeit", "'K-16', 'SB-16', 1, 'P-1', '1899-12-30 08:00:00'");
+    CSchutzbriefDlg dialog;
+    Open(dialog, Request(6, 16, "K-16", "SB-16"));
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Schutzbrief RENAME COLUMN KennzSt TO KennzSt_alt")) << raw.LastError();
+    Type(&dialog, "kennzSt", "S-1");
+    Type(&dialog, "deckungZeit", "9:15");
+    Click(&dialog, "ok");
+
+    EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Stored("Schutzbrief", "Standard, Partner, KennzSt_alt, KennzPa, DeckungZeit", 16),
+              "0|1|<NULL>|P-1|1899-12-30 08:00:00");
+    EXPECT_EQ(Text(&dialog, "kennzSt"), "S-1");
+    EXPECT_EQ(Text(&dialog, "deckungZeit"), "9:15");
+
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Schutzbrief RENAME COLUMN KennzSt_alt TO KennzSt")) << raw.LastError();
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("Schutzbrief", "Standard, Partner, KennzSt, KennzPa, DeckungZeit", 16),
+              "1|0|S-1|<NULL>|1899-12-30 09:15:00");
+}
+
+KALVOR_INSTANTIATE_ENGINES(SchutzbriefDlgTest);
+
+} // namespace

@@ -1,0 +1,312 @@
+// The line-dialog frame on both engines, through a small line of its own over Rechtsschutz: the
+// existence check (none, one, several: the newest), insert then update in one transaction, updates of
+// the changed columns only, the editor's numbers, read failures per group, a failed save that stores
+// nothing and keeps the dialog open, "Löschen", and the premium that "Abbrechen" gives back.
+#include "gui/DataExchange.h"
+#include "kalvor/shell/LineDetailDlg.h"
+
+#include "fixtures/GuiTest.h"
+#include "fixtures/LoggedInTest.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Two load and update groups: Para21 and Laufzeit (group 1, Para21 among the insert's columns),
+// Versumfang and VersGesell (group 2). Leaving "laufzeit" computes a premium from the term.
+class CProbeDlg : public CLineDetailDlg {
+public:
+    CProbeDlg() : CLineDetailDlg("Rechtsschutz")
+    {
+        m_para21 = new QCheckBox(QStringLiteral("§ 21"), this);
+        m_para21->setObjectName("para21");
+        m_laufzeit = new QLineEdit(this);
+        m_laufzeit->setObjectName("laufzeit");
+        m_versumfang = new QLineEdit(this);
+        m_versumfang->setObjectName("versumfang");
+        m_versGesell = new QLineEdit(this);
+        m_versGesell->setObjectName("versGesell");
+        auto* form = new QFormLayout;
+        form->addRow(m_para21);
+        form->addRow(QStringLiteral("Laufzeit"), m_laufzeit);
+        form->addRow(QStringLiteral("Umfang"), m_versumfang);
+        form->addRow(QStringLiteral("Gesellschaft"), m_versGesell);
+        SetBody(form);
+        Fields()
+            .Check("Para21", m_bPara21, m_para21).InInsert()
+            .IntText("Laufzeit", m_strLaufzeit, m_laufzeit).EmptyIsZero()
+            .Groups(2, 2)
+            .Text("Versumfang", m_strVersumfang, m_versumfang)
+            .Text("VersGesell", m_strVersGesell, m_versGesell);
+        SetPremiumLine(true);
+        OnLeaveChange(m_laufzeit, [this] { m_dBeitrag = LeadingNumber(m_strLaufzeit) * 10.005; });
+    }
+
+    int m_bPara21 = 0;
+    QString m_strLaufzeit;
+    QString m_strVersumfang;
+    QString m_strVersGesell;
+
+private:
+    QCheckBox* m_para21;
+    QLineEdit* m_laufzeit;
+    QLineEdit* m_versumfang;
+    QLineEdit* m_versGesell;
+};
+
+class LineDetailDlgTest : public kvtest::LoggedInTest {
+protected:
+    int Row(int vtId, const std::string& columns, const std::string& values)
+    {
+        return Insert("Rechtsschutz", "RsId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
+    }
+    std::string Stored(int key, const std::string& columns)
+    {
+        return PreparedDatabaseTest::Row("SELECT " + columns + " FROM Rechtsschutz WHERE RsId = " + std::to_string(key));
+    }
+
+    static void Open(CProbeDlg& dialog, int vtId, const char* kundennr = "K-1", const char* versnummer = "RS-1")
+    {
+        SLineDetailsRequest request;
+        request.vtId = vtId;
+        request.kundennr = kundennr;
+        request.versnummer = versnummer;
+        request.premium = 12.5;
+        dialog.FromRequest(request);
+        kvtest::ShowActive(&dialog);
+    }
+    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
+    static void Type(QWidget* dialog, const char* field, const QString& text)
+    {
+        QCoreApplication::processEvents();
+        kvtest::ReplaceText(Edit(dialog, field), text);
+        kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
+};
+
+TEST_P(LineDetailDlgTest, ExistenceCheckFindsTheNewestRowOfTheContract)
+{
+    Row(7, "Kundennr, Laufzeit", "'K-1', 1");
+    const int newest = Row(7, "Kundennr, Laufzeit, Versumfang", "'K-1', 3, 'Privat'");
+    const int single = Row(8, "Laufzeit", "NULL");
+    const struct {
+        int vtId;
+        int key;
+        int state;
+        const char* laufzeit;
+    } cases[] = {
+        {-1, -1, kRowStateNew, ""}, // the editor could not store the contract
+        {6, -1, kRowStateNew, ""},
+        {7, newest, kRowStateExisting, "3"},
+        {8, single, kRowStateExisting, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vtId);
+        CProbeDlg dialog;
+        Open(dialog, c.vtId);
+        EXPECT_EQ(dialog.m_nKey, c.key);
+        EXPECT_EQ(dialog.m_nRowState, c.state);
+        EXPECT_EQ(dialog.LoeschenButton()->isEnabled(), c.state == kRowStateExisting);
+        EXPECT_EQ(dialog.OkButton()->isEnabled(), c.vtId > 0);
+        EXPECT_FALSE(Edit(&dialog, "kundennr")->isEnabled());
+        EXPECT_FALSE(Edit(&dialog, "versnummer")->isEnabled());
+        EXPECT_EQ(Edit(&dialog, "laufzeit")->text().toStdString(), c.laufzeit);
+    }
+}
+
+TEST_P(LineDetailDlgTest, NewRowIsInsertedThenUpdatedInOneSave)
+{
+    CProbeDlg dialog;
+    Open(dialog, 21, "", "RS-21");
+    Click(&dialog, "para21");
+    Type(&dialog, "laufzeit", "3 Jahre");
+    Type(&dialog, "versumfang", "Privat und Beruf");
+    Click(&dialog, "ok");
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Rechtsschutz"), "1");
+    EXPECT_EQ(dialog.m_nRowState, kRowStateExisting);
+    // No customer number: the column is left out; an empty text is NULL.
+    EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Kundennr, Vernummer, Para21, Laufzeit, Versumfang, VersGesell"),
+              "21|<NULL>|RS-21|1|3|Privat und Beruf|<NULL>");
+}
+
+TEST_P(LineDetailDlgTest, IntegerTypedAsTextStoresItsLeadingNumber)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* shownAgain;
+    } cases[] = {{"3 Jahre", "3", "3"}, {"", "0", "0"}, {"abc", "0", "0"}, {" 12", "12", "12"}};
+    int vtId = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        {
+            CProbeDlg dialog;
+            Open(dialog, ++vtId);
+            Type(&dialog, "laufzeit", c.typed);
+            Click(&dialog, "ok");
+            ASSERT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(Stored(dialog.m_nKey, "Laufzeit"), c.stored);
+        }
+        CProbeDlg again;
+        Open(again, vtId);
+        EXPECT_EQ(Edit(&again, "laufzeit")->text().toStdString(), c.shownAgain);
+    }
+}
+
+TEST_P(LineDetailDlgTest, UpdateWritesOnlyWhatChangedAndTheEditorsPolicyNumber)
+{
+    const int key = Row(40, "Kundennr, Vernummer, Laufzeit, Versumfang, VersGesell", "'K-40', 'ALT-40', 2, 'Privat', 'Alt AG'");
+    CProbeDlg dialog;
+    Open(dialog, 40, "K-40", "NEU-40");
+    EXPECT_EQ(Edit(&dialog, "versnummer")->text().toStdString(), "NEU-40");
+    // Meanwhile another workstation changes the term and the company.
+    ASSERT_TRUE(raw.Exec("UPDATE Rechtsschutz SET Laufzeit = 5, VersGesell = 'Fremd AG' WHERE RsId = " +
+                         std::to_string(key)));
+    Type(&dialog, "versumfang", "");
+    Click(&dialog, "ok");
+
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(key, "Kundennr, Vernummer, Laufzeit, Versumfang, VersGesell"), "K-40|NEU-40|5|<NULL>|Fremd AG");
+}
+
+TEST_P(LineDetailDlgTest, EmptyEditorNumbersKeepTheStoredOnes)
+{
+    const int key = Row(41, "Kundennr, Vernummer", "'K-41', 'RS-41'");
+    CProbeDlg dialog;
+    Open(dialog, 41, "", "");
+    EXPECT_EQ(Edit(&dialog, "kundennr")->text().toStdString(), "K-41");
+    EXPECT_EQ(Edit(&dialog, "versnummer")->text().toStdString(), "RS-41");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(key, "Kundennr, Vernummer"), "K-41|RS-41");
+}
+
+TEST_P(LineDetailDlgTest, FailedExistenceCheckIsShownAndSavesNothing)
+{
+    Row(50, "Laufzeit", "4");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN iVtId TO iVtId_alt")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CProbeDlg dialog;
+    Open(dialog, 50);
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Rechtsschutz");
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
+    Click(&dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Rechtsschutz"), "1");
+}
+
+TEST_P(LineDetailDlgTest, FailedLoadGroupIsShownWithItsPartAndOthersStillLoad)
+{
+    const int key = Row(51, "Laufzeit, Versumfang, VersGesell", "4, 'Privat', 'Alt AG'");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN VersGesell TO VersGesell_alt")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CProbeDlg dialog;
+    Open(dialog, 51);
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Rechtsschutz Teil 2");
+    EXPECT_EQ(Edit(&dialog, "laufzeit")->text().toStdString(), "4");
+    EXPECT_EQ(Edit(&dialog, "versumfang")->text().toStdString(), "");
+
+    // The group that could not be read is not written back blank; the one that was is.
+    Type(&dialog, "laufzeit", "6");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(key, "Laufzeit, Versumfang, VersGesell_alt"), "6|Privat|Alt AG");
+}
+
+TEST_P(LineDetailDlgTest, FailedSaveStoresNothingAndKeepsTheDialogOpen)
+{
+    CProbeDlg dialog;
+    Open(dialog, 60);
+    // The insert succeeds, the update of the second group cannot: the insert goes back.
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN VersGesell TO VersGesell_alt")) << raw.LastError();
+    Click(&dialog, "para21");
+    Type(&dialog, "versGesell", "Neue AG");
+    Click(&dialog, "ok");
+
+    EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_nRowState, kRowStateNew);
+    EXPECT_EQ(dialog.m_nKey, -1);
+    EXPECT_EQ(Count("Rechtsschutz"), "0");
+    EXPECT_EQ(Edit(&dialog, "versGesell")->text().toStdString(), "Neue AG");
+
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN VersGesell_alt TO VersGesell")) << raw.LastError();
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Rechtsschutz"), "1");
+    EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Para21, VersGesell"), "60|1|Neue AG");
+}
+
+TEST_P(LineDetailDlgTest, RowDeletedMeanwhileIsReportedAndStoredAgain)
+{
+    Row(65, "Laufzeit, Versumfang", "2, 'Privat'");
+    CProbeDlg dialog;
+    Open(dialog, 65);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = 65"));
+    Type(&dialog, "laufzeit", "4");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Click(&dialog, "ok");
+    EXPECT_EQ(seen, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Rechtsschutz");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
+    EXPECT_EQ(Count("Rechtsschutz"), "0");
+
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Vernummer, Laufzeit, Versumfang"), "65|RS-1|4|Privat");
+}
+
+TEST_P(LineDetailDlgTest, LoeschenClosesOnlyWhenTheRowWasDeleted)
+{
+    const int key = Row(70, "Laufzeit", "1");
+    Row(71, "Laufzeit", "1");
+    {
+        CProbeDlg dialog;
+        Open(dialog, 70);
+        Click(&dialog, "loeschen");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Count("Rechtsschutz WHERE RsId = " + std::to_string(key)), "0");
+    }
+    CProbeDlg dialog;
+    Open(dialog, 71);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = 71"));
+    Click(&dialog, "loeschen");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(kvtest::RecordedBoxes().empty());
+}
+
+TEST_P(LineDetailDlgTest, CancelGivesBackThePremiumAsLoadedOkTheComputedOne)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        CProbeDlg dialog;
+        Open(dialog, 80);
+        Type(&dialog, "laufzeit", "3");
+        EXPECT_DOUBLE_EQ(dialog.m_dBeitrag, 30.015);
+        Click(&dialog, ok ? "ok" : "cancel");
+        SLineDetailsRequest back;
+        back.premium = -1;
+        dialog.ToRequest(back);
+        EXPECT_DOUBLE_EQ(back.premium, ok ? 30.02 : 12.5);
+    }
+}
+
+KALVOR_INSTANTIATE_ENGINES(LineDetailDlgTest);
+
+} // namespace
