@@ -146,6 +146,13 @@ QCheckBox* CLifePanel::AddOption(const QString& text, const char* column, int& m
     return box;
 }
 
+void CLifePanel::AddOptionCaption(const QString& text)
+{
+    m_nOptions += m_nOptions % 2;
+    m_options->addWidget(new QLabel(text, this), m_nOptions / 2, 0, 1, 2);
+    m_nOptions += 2;
+}
+
 void CLifePanel::OptionGroup(std::initializer_list<std::pair<QCheckBox*, int*>> options, bool exclusive)
 {
     const std::vector<std::pair<QCheckBox*, int*>> group(options);
@@ -190,9 +197,11 @@ CRisikoPanel::CRisikoPanel(QWidget* parent) : CLifePanel("Risiko", false, parent
 CRentePanel::CRentePanel(QWidget* parent) : CLifePanel("Rente", true, parent)
 {
     setObjectName("RentePanel");
+    AddOptionCaption(QStringLiteral("vor Rentenbeginn"));
     QCheckBox* invest = AddOption(QStringLiteral("Invest-Bonus"), "Invest", m_bInvest);
     QCheckBox* bonus = AddOption(QStringLiteral("Rentenbonus"), "Bonus", m_bBonus);
     QCheckBox* ansammlung = AddOption(QStringLiteral("verzinsliche Ansammlung"), "Ansammlung", m_bAnsammlung);
+    AddOptionCaption(QStringLiteral("nach Rentenbeginn"));
     QCheckBox* brente = AddOption(QStringLiteral("Bonusrente"), "Brente", m_bBrente);
     QCheckBox* drente = AddOption(QStringLiteral("dynamische Rente"), "Drente", m_bDrente);
     OptionGroup({{invest, &m_bInvest}, {bonus, &m_bBonus}, {ansammlung, &m_bAnsammlung}}, true);

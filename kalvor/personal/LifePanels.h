@@ -66,6 +66,8 @@ protected:
     // A group of them: exclusive: a click sets the clicked option (a second click keeps
     // it); else a click toggles it and a set option clears the others.
     QCheckBox* AddOption(const QString& text, const char* column, int& member);
+    // A caption over the options added after it, on a row of its own.
+    void AddOptionCaption(const QString& text);
     void OptionGroup(std::initializer_list<std::pair<QCheckBox*, int*>> options, bool exclusive);
     // The frame of the options below the tariff fields.
     QGridLayout* OptionsLayout() const { return m_options; }

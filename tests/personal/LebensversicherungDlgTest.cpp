@@ -283,6 +283,19 @@ TEST_P(LebensversicherungDlgTest, PanelFieldFailingItsCheckKeepsTheDialogOpen)
     EXPECT_EQ(Count("Risiko"), "0");
 }
 
+TEST_P(LebensversicherungDlgTest, PanelRowThatCannotBeLookedForIsShownAndNothingIsSaved)
+{
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Risiko RENAME COLUMN iVtId TO iVtId_alt")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(80, "Risikolebensversicherung"));
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Risiko");
+    for (const char* button : {"ok", "loeschen", "mitversichertePerson", "zusatzVersicherungen", "portfolio"})
+        EXPECT_FALSE(kvtest::Child<QWidget>(&dialog, button)->isEnabled()) << button;
+    EXPECT_EQ(Count("Leben"), "0");
+}
+
 KALVOR_INSTANTIATE_ENGINES(LebensversicherungDlgTest);
 
 } // namespace
