@@ -48,12 +48,15 @@ struct SKind {
     const char* produkt;
     const char* table;
     const char* panel;
+    // The total shown on leaving the riders premium after the panel's premium was typed: only the
+    // endowment panel takes its premium when it is left; the others give it at the save.
+    const char* totalOnLeave;
 };
 
 const SKind kKinds[] = {
-    {"Kapitallebensversicherung", "Kapital", "KapitalPanel"},
-    {"Risikolebensversicherung", "Risiko", "RisikoPanel"},
-    {"Rentenversicherung", "Rente", "RentePanel"},
+    {"Kapitallebensversicherung", "Kapital", "KapitalPanel", "120,30"},
+    {"Risikolebensversicherung", "Risiko", "RisikoPanel", "20,20"},
+    {"Rentenversicherung", "Rente", "RentePanel", "20,20"},
 };
 
 TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTotal)
@@ -75,6 +78,7 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
                 Type(modal, "laufDauer", "12");
                 Type(modal, "beitrag", "100,10");
                 Type(modal, "beitragZusatz", "20,2");
+                EXPECT_EQ(Text(modal, "gesamtBeitrag"), kind.totalOnLeave);
                 Click(modal, "ok");
             },
             "CLebensversicherungDlg");
