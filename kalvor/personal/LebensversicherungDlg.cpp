@@ -211,7 +211,8 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         .Text("AblehnungGrund", m_strAblehnungGrund, m_ablehnungGrund)
         .Text("AblehnungGesell", m_strAblehnungGesell, m_ablehnungGesell)
         .Date("AblehnungWann", m_AblehnungWann, m_ablehnungWann).DateRange(first, last)
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag)
+        // The total is formed, never typed: no range to hold the save up with.
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange()
         .Amount("BeitragZusatz", m_dBeitragZusatz, m_beitragZusatz);
 
     AnswerPair(m_vorVersJa, m_bVorVersJa, m_vorVersNein, m_bVorVersNein, [this] {

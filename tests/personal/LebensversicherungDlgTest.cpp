@@ -108,6 +108,39 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
     }
 }
 
+TEST_P(LebensversicherungDlgTest, TotalIsRidersPlusPanelRoundedOnce)
+{
+    RegisterPersonalParts();
+    const struct {
+        const char* panel;
+        const char* riders;
+        const char* shown;
+        const char* stored;
+        double premium;
+    } cases[] = {
+        {"0,1", "0,2", "0,30", "0.3", 0.3},
+        {"33,335", "0,004", "33,34", "33.34", 33.34},
+        // Each part may reach the limit of its field; the total is no typed field and holds nothing up.
+        {"9999999", "5,5", "10000004,50", "10000004.5", 10000004.5},
+    };
+    int vtId = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        SLineDetailsRequest request = LifeRequest(++vtId, "Kapitallebensversicherung");
+        kvtest::WhenModal(
+            [&c](QWidget* modal) {
+                Type(modal, "beitrag", c.panel);
+                Type(modal, "beitragZusatz", c.riders);
+                EXPECT_EQ(Text(modal, "gesamtBeitrag"), c.shown);
+                Click(modal, "ok");
+            },
+            "CLebensversicherungDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_EQ(Stored("Leben", "GesamtBeitrag", vtId), c.stored);
+        EXPECT_DOUBLE_EQ(request.premium, c.premium);
+    }
+}
+
 // Clicks on the options of a panel and the options set after each.
 struct SOptionCase {
     int variante;
