@@ -189,18 +189,32 @@ TEST_P(UnfallversicherungDlgTest, HandlersOnTheForm)
     EXPECT_FALSE(Checked(&dialog, "dynamikJa"));
     EXPECT_TRUE(Checked(&dialog, "dynamikNein"));
 
-    // Every amount has its range, the death sum of person 1 as much as that of person 2.
-    for (const char* field : {"tod1", "tod2", "uebergang1", "kosmetik4Euro"}) {
-        SCOPED_TRACE(field);
-        Edit(&dialog, field)->setText("-5");
+    // Every amount has its range, the death sum of person 1 as much as that of person 2; the dates run
+    // from 01.01.1970 to 01.01.2100.
+    struct Bad {
+        const char *field, *bad, *good;
+    };
+    const Bad cases[] = {{"tod1", "-5", "0"},
+                         {"tod2", "-5", "0"},
+                         {"uebergang1", "10000000", "0"},
+                         {"vorAblauf", "31.12.1969", ""},
+                         {"bezahltBis", "02.01.2100", ""},
+                         {"kosmetik4Euro", "-5", "0"}};
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.field);
+        Edit(&dialog, c.field)->setText(c.bad);
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         Click(&dialog, "ok");
         EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
         EXPECT_TRUE(dialog.isVisible());
-        Edit(&dialog, field)->setText("0");
+        Edit(&dialog, c.field)->setText(c.good);
     }
+    // "Abbrechen" gives back the premium as it was handed over, not the one computed here.
     dialog.reject();
+    SLineDetailsRequest back = Accident(21);
+    dialog.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 99.5);
     EXPECT_EQ(Count("Unfall"), "0");
 }
 
