@@ -16,7 +16,7 @@ ALTER TABLE Unfall ADD DynamikNein yesno DEFAULT 0;
 ALTER TABLE Unfall ADD GesamtPraemie double;
 
 # Person 1.
-ALTER TABLE Unfall ADD Person1 text(100);
+ALTER TABLE Unfall ADD Person1 text(255);
 ALTER TABLE Unfall ADD Bezug1 yesno DEFAULT 0;
 ALTER TABLE Unfall ADD iPgId1 int;
 ALTER TABLE Unfall ADD Gefahr1 text(50);
@@ -48,7 +48,7 @@ ALTER TABLE Unfall ADD Kosmetik1Euro double;
 ALTER TABLE Unfall ADD Kosmetik1Satz text(50);
 
 # Person 2.
-ALTER TABLE Unfall ADD Person2 text(100);
+ALTER TABLE Unfall ADD Person2 text(255);
 ALTER TABLE Unfall ADD Bezug2 yesno DEFAULT 0;
 ALTER TABLE Unfall ADD iPgId2 int;
 ALTER TABLE Unfall ADD Gefahr2 text(50);
@@ -80,7 +80,7 @@ ALTER TABLE Unfall ADD Kosmetik2Euro double;
 ALTER TABLE Unfall ADD Kosmetik2Satz text(50);
 
 # Person 3.
-ALTER TABLE Unfall ADD Person3 text(100);
+ALTER TABLE Unfall ADD Person3 text(255);
 ALTER TABLE Unfall ADD Bezug3 yesno DEFAULT 0;
 ALTER TABLE Unfall ADD iPgId3 int;
 ALTER TABLE Unfall ADD Gefahr3 text(50);
@@ -112,7 +112,7 @@ ALTER TABLE Unfall ADD Kosmetik3Euro double;
 ALTER TABLE Unfall ADD Kosmetik3Satz text(50);
 
 # Person 4.
-ALTER TABLE Unfall ADD Person4 text(100);
+ALTER TABLE Unfall ADD Person4 text(255);
 ALTER TABLE Unfall ADD Bezug4 yesno DEFAULT 0;
 ALTER TABLE Unfall ADD iPgId4 int;
 ALTER TABLE Unfall ADD Gefahr4 text(50);

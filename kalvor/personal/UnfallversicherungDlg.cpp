@@ -75,9 +75,17 @@ CNumberEdit* NewAmount(QWidget* parent, const char* name, int width)
     return edit;
 }
 
-QLineEdit* NewNarrowEdit(QWidget* parent, const char* name, int width)
+// A text edit that takes no more than its column holds (a longer text would fail the save).
+QLineEdit* NewTextEdit(QWidget* parent, const char* name, int maxLength)
 {
     QLineEdit* edit = NewEdit(parent, name);
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+QLineEdit* NewNarrowEdit(QWidget* parent, const char* name, int width)
+{
+    QLineEdit* edit = NewTextEdit(parent, name, 50);
     edit->setMaximumWidth(width);
     return edit;
 }
@@ -149,9 +157,9 @@ QLayout* CUnfallversicherungDlg::BuildForm()
     auto* vorGrid = new QGridLayout(vor);
     m_vorVersJa = NewBox(vor, QStringLiteral("Ja"), "vorVersJa");
     m_vorVersNein = NewBox(vor, QStringLiteral("Nein"), "vorVersNein");
-    m_fuerWen = NewEdit(vor, "fuerWen");
-    m_vorGesell = NewEdit(vor, "vorGesell");
-    m_vorVersNr = NewEdit(vor, "vorVersNr");
+    m_fuerWen = NewTextEdit(vor, "fuerWen", 100);
+    m_vorGesell = NewTextEdit(vor, "vorGesell", 100);
+    m_vorVersNr = NewTextEdit(vor, "vorVersNr", 50);
     m_vorAblauf = NewDate(vor, "vorAblauf");
     m_bezahltBis = NewDate(vor, "bezahltBis");
     auto* frage = new QHBoxLayout;
@@ -201,7 +209,8 @@ void CUnfallversicherungDlg::BuildPerson(QGridLayout* grid, int n)
     SPersonControls& c = m_controls[n];
     const int nr = n + 1;
     c.bezug = NewBox(parent, QString(), Name("bezug", nr));
-    c.name = NewEdit(parent, Name("person", nr));
+    // Room for a prefilled first name, name suffix and last name.
+    c.name = NewTextEdit(parent, Name("person", nr), 255);
     grid->addWidget(c.bezug, 1, Spalte(n, kWert));
     grid->addWidget(c.name, 2, Spalte(n, kWert), 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Einzelbetrag"), parent), 3, Spalte(n, kSatz), 1, 2, Qt::AlignHCenter);
