@@ -160,6 +160,8 @@ QLayout* CUnfallversicherungDlg::BuildForm()
     m_fuerWen = NewTextEdit(vor, "fuerWen", 100);
     m_vorGesell = NewTextEdit(vor, "vorGesell", 100);
     m_vorVersNr = NewTextEdit(vor, "vorVersNr", 50);
+    m_vorGesell->setMinimumWidth(180);
+    m_vorVersNr->setMinimumWidth(110);
     m_vorAblauf = NewDate(vor, "vorAblauf");
     m_bezahltBis = NewDate(vor, "bezahltBis");
     auto* frage = new QHBoxLayout;
@@ -183,6 +185,7 @@ QLayout* CUnfallversicherungDlg::BuildForm()
     m_dynamikNein = NewBox(schutz, QStringLiteral("Nein"), "dynamikNein");
     auto* dynamik = new QHBoxLayout;
     dynamik->addWidget(new QLabel(QStringLiteral("Dynamik"), schutz));
+    dynamik->addSpacing(8);
     dynamik->addWidget(m_dynamikJa);
     dynamik->addWidget(m_dynamikNein);
     dynamik->addStretch(1);
