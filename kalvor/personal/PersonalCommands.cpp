@@ -3,6 +3,7 @@
 #include "kalvor/personal/FondsDlg.h"
 #include "kalvor/personal/LebensversicherungDlg.h"
 #include "kalvor/personal/ProgressionsstaffelnDlg.h"
+#include "kalvor/personal/UnfallversicherungDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/LineDialogs.h"
@@ -14,4 +15,6 @@ void RegisterPersonalParts()
     SetCommandHandler(ID_EXTRAS_PROGRESSIONSSTAFFELN, [] { CProgressionsstaffelnDlg().DoModal(); });
     // The life line's details; it gives its total premium back to the contract editor.
     linedialogs::Register(7, RunLebensversicherungDlg);
+    // Line 8, accident: its premium goes back to the contract editor.
+    linedialogs::Register(8, RunLineDialog<CUnfallversicherungDlg>);
 }

@@ -1,0 +1,341 @@
+// The accident line: the totals and the prefilled names as tables; on both engines, run through the registry
+// as the contract editor runs it: a new row with the customer's family prefilled, the handlers on the form,
+// scales chosen from the office's list stored by key and read back, a scale deleted meanwhile, and a write
+// that fails in a later statement stores nothing and keeps the dialog open.
+#include "kalvor/personal/PersonalCommands.h"
+#include "kalvor/personal/UnfallversicherungDlg.h"
+
+#include "contracts/LineDialogsFixture.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+
+namespace {
+
+using contractstest::LineDialogTest;
+
+TEST(UnfallSummen, PersonTotalAddsTheNinePremiums)
+{
+    struct Case {
+        std::array<double, kUnfallZeilen> euro;
+        double summe;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 10.50, 4.25, 0, 0, 0, 0}, 14.75},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 45.0},
+        {{0.1, 0.2, 0, 0, 0, 0, 0, 0, 0}, 0.1 + 0.2},
+    };
+    for (const Case& c : cases) {
+        SUnfallPerson person;
+        person.euro = c.euro;
+        person.betrag.fill(1000.0); // the sums insured are no premiums
+        EXPECT_DOUBLE_EQ(UnfallPersonSumme(person), c.summe);
+    }
+}
+
+TEST(UnfallSummen, OverallPremiumAddsTheFourTotals)
+{
+    struct Case {
+        double s1, s2, s3, s4, gesamt;
+    };
+    const Case cases[] = {
+        {0, 14.75, 0, 0, 14.75},
+        {10, 20.5, 0.25, 100, 130.75},
+        {0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::array<SUnfallPerson, 4> personen{};
+        personen[0].summe = c.s1;
+        personen[1].summe = c.s2;
+        personen[2].summe = c.s3;
+        personen[3].summe = c.s4;
+        EXPECT_DOUBLE_EQ(UnfallGesamtPraemie(personen), c.gesamt);
+    }
+}
+
+TEST(UnfallNamen, FirstNameSuffixLastName)
+{
+    struct Case {
+        const char *vorname, *zusatz, *nachname, *name;
+    };
+    const Case cases[] = {
+        {"Hans", "von", "Meier", "Hans von Meier"},
+        {"Hans", "", "Meier", "Hans  Meier"},
+        {"", "", "Meier", "  Meier"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnfallPersonName(c.vorname, c.zusatz, c.nachname).toStdString(), c.name) << c.name;
+}
+
+class UnfallversicherungDlgTest : public LineDialogTest {
+protected:
+    void SetUp() override
+    {
+        LineDialogTest::SetUp();
+        RegisterPersonalParts();
+    }
+
+    static SLineDetailsRequest Accident(int vtId, int kdId = -1, const char* versnummer = "UF-1",
+                                        double premium = 99.5)
+    {
+        SLineDetailsRequest request = Request(8, vtId, "K-8", versnummer);
+        request.kdId = kdId;
+        request.premium = premium;
+        return request;
+    }
+
+    static void Pick(QWidget* dialog, const char* list, const char* entry)
+    {
+        auto* combo = kvtest::Child<QComboBox>(dialog, list);
+        const int index = combo->findText(QString::fromUtf8(entry));
+        ASSERT_GE(index, 0) << entry;
+        combo->setCurrentIndex(index);
+    }
+
+    static std::string Chosen(QWidget* dialog, const char* list)
+    {
+        return kvtest::Child<QComboBox>(dialog, list)->currentText().toStdString();
+    }
+
+    // A customer with a person and, when given, a relatives row.
+    int Customer(const std::string& vorname, const std::string& zusatz, const std::string& nachname,
+                 const std::string& angehoerige = "")
+    {
+        const int pid = Person({.vorname = vorname, .nachname = nachname, .namenszusatz = zusatz});
+        int anId = 0;
+        if (!angehoerige.empty())
+            anId = Insert("Angehoerige", "AnId",
+                          "PartnerVorname, PartnerNzSatz, PartnerName, Kind1Vorname, Kind1Name, Kind2Vorname, "
+                          "Kind2NzSatz, Kind2Name",
+                          angehoerige);
+        return Insert("Kunden", "KdId", "pid, Kundennr, AnId",
+                      std::to_string(pid) + ", 'K-8', " + std::to_string(anId));
+    }
+
+    std::string StoredRow(const std::string& columns, int vtId) { return Stored("Unfall", columns, vtId); }
+};
+
+TEST_P(UnfallversicherungDlgTest, ANewRowHasTheFamilyPrefilled)
+{
+    const int familie = Customer("Hans", "", "Meier",
+                                 "'Eva', 'von', 'Meier', 'Tim', 'Meier', 'Lena', NULL, 'Meier'");
+    const int allein = Customer("Otto", "", "Schulz");
+    struct Case {
+        int kdId;
+        const char *p1, *p2, *p3, *p4;
+    };
+    const Case cases[] = {
+        {familie, "Hans  Meier", "Eva von Meier", "Tim  Meier", "Lena  Meier"},
+        {allein, "Otto  Schulz", "", "", ""},
+        {-1, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.p1);
+        CUnfallversicherungDlg dialog;
+        Open(dialog, Accident(11, c.kdId));
+        EXPECT_EQ(Text(&dialog, "person1"), c.p1);
+        EXPECT_EQ(Text(&dialog, "person2"), c.p2);
+        EXPECT_EQ(Text(&dialog, "person3"), c.p3);
+        EXPECT_EQ(Text(&dialog, "person4"), c.p4);
+        EXPECT_EQ(Text(&dialog, "vorAblauf"), "") << "no date is invented";
+        EXPECT_EQ(Text(&dialog, "bezahltBis"), "");
+        EXPECT_EQ(Text(&dialog, "tod3"), "0,00");
+        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "99,50") << "the editor's premium";
+        dialog.reject();
+    }
+}
+
+TEST_P(UnfallversicherungDlgTest, HandlersOnTheForm)
+{
+    CUnfallversicherungDlg dialog;
+    Open(dialog, Accident(21));
+
+    // Leaving a premium totals the person and the four persons; a typed total stands until then.
+    Type(&dialog, "tod2Euro", "10,50");
+    Type(&dialog, "unfall2Euro", "4.25");
+    EXPECT_EQ(Text(&dialog, "summe2"), "14,75");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "14,75") << "the editor's premium is replaced";
+    Type(&dialog, "summe1", "5");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "19,75");
+    Type(&dialog, "invaliditaet2", "100000");
+    EXPECT_EQ(Text(&dialog, "summe2"), "14,75") << "a sum insured is no premium";
+    Type(&dialog, "gefahr1Euro", "1");
+    EXPECT_EQ(Text(&dialog, "summe1"), "1,00");
+    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "15,75");
+
+    // The prior insurance: passing through an empty detail answers nothing, entering one answers "Ja";
+    // "Nein" empties the details and sets both dates to 01.01.1970.
+    Leave(&dialog, "fuerWen");
+    Leave(&dialog, "vorAblauf");
+    EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
+    Type(&dialog, "bezahltBis", "01.03.2020");
+    EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
+    Click(&dialog, "vorVersNein");
+    EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
+    EXPECT_EQ(Text(&dialog, "bezahltBis"), "01.01.1970");
+    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1970");
+    Leave(&dialog, "vorAblauf");
+    EXPECT_TRUE(Checked(&dialog, "vorVersNein")) << "passing through a date answers nothing";
+    Type(&dialog, "fuerWen", "Hans");
+    EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
+    Type(&dialog, "vorGesell", "Alte Unfall AG");
+    Click(&dialog, "vorVersNein");
+    EXPECT_EQ(Text(&dialog, "fuerWen"), "");
+    EXPECT_EQ(Text(&dialog, "vorGesell"), "");
+    Click(&dialog, "dynamikJa");
+    Click(&dialog, "dynamikNein");
+    EXPECT_FALSE(Checked(&dialog, "dynamikJa"));
+    EXPECT_TRUE(Checked(&dialog, "dynamikNein"));
+
+    // Every amount has its range, the death sum of person 1 as much as that of person 2; the dates run
+    // from 01.01.1970 to 01.01.2100.
+    struct Bad {
+        const char *field, *bad, *good;
+    };
+    const Bad cases[] = {{"tod1", "-5", "0"},
+                         {"tod2", "-5", "0"},
+                         {"uebergang1", "10000000", "0"},
+                         {"vorAblauf", "31.12.1969", ""},
+                         {"bezahltBis", "02.01.2100", ""},
+                         {"kosmetik4Euro", "-5", "0"}};
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.field);
+        Edit(&dialog, c.field)->setText(c.bad);
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(&dialog, "ok");
+        EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
+        EXPECT_TRUE(dialog.isVisible());
+        Edit(&dialog, c.field)->setText(c.good);
+    }
+    // "Abbrechen" gives back the premium as it was handed over, not the one computed here.
+    dialog.reject();
+    SLineDetailsRequest back = Accident(21);
+    dialog.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 99.5);
+    EXPECT_EQ(Count("Unfall"), "0");
+}
+
+TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
+{
+    const int a = Insert("Progression", "iPgId", "Staffel", "'A 225 %'");
+    const int b = Insert("Progression", "iPgId", "Staffel", "'B 350 %'");
+    const int c = Insert("Progression", "iPgId", "Staffel", "'C 500 %'");
+    const int kdId = Customer("Hans", "", "Meier", "'Eva', NULL, 'Meier', NULL, NULL, NULL, NULL, NULL");
+    SLineDetailsRequest request = Accident(31, kdId, "UF-31");
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            EXPECT_EQ(Chosen(modal, "progression1"), "") << "no scale at start";
+            Pick(modal, "progression1", "B 350 %");
+            Pick(modal, "progression3", "C 500 %");
+            Click(modal, "bezug2");
+            Type(modal, "gefahr1", "A");
+            Type(modal, "gefahr1Satz", "1,2");
+            Type(modal, "invaliditaet1", "150000,5");
+            Type(modal, "invaliditaet1Euro", "80,10");
+            Type(modal, "tagegeld2", "30 EUR ab 8. Tag");
+            Type(modal, "tagegeld2Euro", "12.25");
+            Type(modal, "kosmetik4Euro", "0,5");
+            Click(modal, "vorVersNein");
+            Click(modal, "dynamikJa");
+            Click(modal, "ok");
+        },
+        "CUnfallversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 92.85);
+    EXPECT_EQ(StoredRow("Kundennr, Versnummer, VorVersJa, VorVersNein, FuerWen, VorGesell, VorAblauf, BezahltBis, "
+                        "DynamikJa, DynamikNein, GesamtPraemie",
+                        31),
+              "K-8|UF-31|0|1|<NULL>|<NULL>|1970-01-01 00:00:00|1970-01-01 00:00:00|1|0|92.85");
+    EXPECT_EQ(StoredRow("iPgId1, iPgId2, iPgId3, iPgId4", 31),
+              std::to_string(b) + "|<NULL>|" + std::to_string(c) + "|<NULL>");
+    EXPECT_EQ(StoredRow("Person1, Person2, Person3, Bezug1, Bezug2, Gefahr1, Gefahr1Satz, Invaliditaet1, "
+                        "Invaliditaet1Euro, Summe1",
+                        31),
+              "Hans  Meier|Eva  Meier|<NULL>|0|1|A|1,2|150000.5|80.1|80.1");
+    EXPECT_EQ(StoredRow("Tagegeld2, Tagegeld2Euro, Tagegeld2Satz, Summe2, Kosmetik4Euro, Summe4", 31),
+              "30 EUR ab 8. Tag|12.25|<NULL>|12.25|0.5|0.5");
+
+    // Opened again after scale C was deleted and the policy number changed in the editor: the stored
+    // row shows, person 3 shows no scale and keeps its key; the editor's policy number is written back.
+    ASSERT_TRUE(raw.Exec("DELETE FROM Progression WHERE iPgId = " + std::to_string(c))) << raw.LastError();
+    ASSERT_TRUE(raw.Exec("UPDATE Unfall SET Person4 = 'Lena Meier' WHERE iVtId = 31")) << raw.LastError();
+    request = Accident(31, kdId, "UF-31-neu", 1.0);
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            EXPECT_EQ(Chosen(modal, "progression1"), "B 350 %");
+            EXPECT_EQ(Chosen(modal, "progression2"), "");
+            EXPECT_EQ(Chosen(modal, "progression3"), "");
+            EXPECT_EQ(Text(modal, "person1"), "Hans  Meier");
+            EXPECT_EQ(Text(modal, "tagegeld2"), "30 EUR ab 8. Tag");
+            EXPECT_EQ(Text(modal, "vorAblauf"), "01.01.1970");
+            EXPECT_EQ(Text(modal, "gesamtPraemie"), "92,85");
+            EXPECT_EQ(Text(modal, "versnummer"), "UF-31-neu");
+            Pick(modal, "progression2", "A 225 %");
+            Type(modal, "tod2Euro", "7,20");
+            Click(modal, "ok");
+        },
+        "CUnfallversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 100.05);
+    EXPECT_EQ(Count("Unfall"), "1");
+    EXPECT_EQ(StoredRow("Versnummer, iPgId1, iPgId2, iPgId3, Person4, Summe2, GesamtPraemie", 31),
+              "UF-31-neu|" + std::to_string(b) + "|" + std::to_string(a) + "|" + std::to_string(c) +
+                  "|Lena Meier|19.45|100.05");
+}
+
+TEST_P(UnfallversicherungDlgTest, AFailureInTheThirdStatementStoresNothingAndKeepsTheDialogOpen)
+{
+    Insert("Unfall", "iUfId", "iVtId, Kundennr, Versnummer, Person1, Tod2Euro, Summe2, GesamtPraemie",
+           "42, 'K-8', 'UF-42', 'Hans Meier', 3.5, 3.5, 3.5");
+    // A stored row and a new one: the statement of person 2 fails after those of the fixed columns and
+    // person 1 went through.
+    for (int vtId : {42, 41}) {
+        SCOPED_TRACE(vtId);
+        SLineDetailsRequest request = Accident(vtId);
+        bool stillOpen = false;
+        std::string typed;
+        kvtest::RecordedBoxes().clear();
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                if (vtId == 42) {
+                    ASSERT_TRUE(raw.Exec("ALTER TABLE Unfall RENAME COLUMN Tod2Satz TO Tod2Satz_weg"))
+                        << raw.LastError();
+                }
+                Click(modal, "dynamikJa");
+                Type(modal, "person1", "Otto Schulz");
+                Type(modal, "tod2Satz", "2");
+                Type(modal, "tod2Euro", "30");
+                Click(modal, "ok");
+                stillOpen = modal->isVisible();
+                typed = Text(modal, "person1") + "|" + Text(modal, "tod2Euro") + "|" + Text(modal, "gesamtPraemie");
+                Click(modal, "cancel");
+            },
+            "CUnfallversicherungDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(typed, "Otto Schulz|30,00|30,00");
+        EXPECT_FALSE(kvtest::RecordedBoxes().empty()) << "the failed statement was shown";
+    }
+    EXPECT_EQ(Count("Unfall"), "1");
+    EXPECT_EQ(StoredRow("DynamikJa, Person1, Tod2Euro, GesamtPraemie", 42), "0|Hans Meier|3.5|3.5");
+}
+
+TEST_P(UnfallversicherungDlgTest, AFailedReadOfTheScalesIsShownAndLeavesTheListsEmpty)
+{
+    Insert("Progression", "iPgId", "Staffel", "'A 225 %'");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Progression RENAME COLUMN Staffel TO Staffel_weg")) << raw.LastError();
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CUnfallversicherungDlg dialog;
+    Open(dialog, Accident(51));
+    EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Progression");
+    EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "progression4")->count(), 0);
+    dialog.reject();
+}
+
+KALVOR_INSTANTIATE_ENGINES(UnfallversicherungDlgTest);
+
+} // namespace
