@@ -162,6 +162,41 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
     }
 }
 
+// Every line of this room is reached the same way: the product's line code picks the dialog registered for
+// it, which gets the contract's numbers and net premium and gives the premium back (unchanged after
+// "Abbrechen").
+TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
+{
+    const struct {
+        const char* produkt;
+        const char* dialog;
+    } cases[] = {
+        {"KFZ-Versicherung", "CKfzVersicherungDlg"},
+        {"Hausratversicherung", "CHausratversicherungDlg"},
+        {"Privathaftpflichtversicherung", "CHaftpflichtversicherungDlg"},
+        {"Rechtsschutzversicherung", "CRechtsschutzversicherungDlg"},
+        {"Wohngebäudeversicherung", "CWohngebaeudeDlg"},
+        {"Schutzbrief", "CSchutzbriefDlg"},
+    };
+    ASSERT_NE(OpenContracts(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.produkt);
+        InEditor([this] { PageButton("neu")->click(); },
+                 [&](QWidget* editor) {
+                     Choose(editor, "sparte", QString::fromUtf8(c.produkt));
+                     Set(editor, "netto", QStringLiteral("100"));
+                     Details(editor, c.dialog, [](QWidget* line) {
+                         EXPECT_EQ(Text(line, "kundennr"), "4711");
+                         EXPECT_EQ(Text(line, "versnummer").rfind("#4711#", 0), 0u) << Text(line, "versnummer");
+                         Click(line, "cancel");
+                     });
+                     EXPECT_EQ(Field(editor, "netto")->text().toDouble(), 100.0);
+                     EXPECT_EQ(Field(editor, "brutto")->text().toDouble(), 100.0);
+                     Click(editor, "abbrechen");
+                 });
+    }
+}
+
 KALVOR_INSTANTIATE_ENGINES(VertragDetailsTest);
 
 } // namespace
