@@ -15,7 +15,9 @@
 #include <QDialog>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +108,42 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
         EXPECT_EQ(Count("Leben WHERE iVtId = " + std::to_string(vtId)), "1");
         EXPECT_EQ(Count(std::string(kind.table) + " WHERE iVtId = " + std::to_string(vtId)), "1");
     }
+}
+
+// The riders of a life contract, opened from its dialog: confirmed, their sum enters the total; cancelled,
+// nothing changes; deleted, they count 0.
+TEST_P(LebensversicherungDlgTest, RidersEnterTheTotalOnlyWhenConfirmed)
+{
+    RegisterPersonalParts();
+    SLineDetailsRequest request = LifeRequest(31, "Kapitallebensversicherung");
+    kvtest::WhenModal(
+        [](QWidget* life) {
+            Type(life, "beitrag", "100");
+            const auto riders = [life](const std::function<void(QWidget*)>& inRiders) {
+                kvtest::WhenModal([&inRiders](QWidget* modal) { inRiders(modal); }, "CZusatzVersicherungenDlg");
+                Click(life, "zusatzVersicherungen");
+            };
+            riders([](QWidget* modal) {
+                Type(modal, "BuzBeitrag", "30");
+                Click(modal, "ok");
+            });
+            EXPECT_EQ(Text(life, "beitragZusatz"), "30,00");
+            EXPECT_EQ(Text(life, "gesamtBeitrag"), "130,00");
+            riders([](QWidget* modal) {
+                Type(modal, "BuzBeitrag", "70");
+                Click(modal, "cancel");
+            });
+            EXPECT_EQ(Text(life, "gesamtBeitrag"), "130,00");
+            riders([](QWidget* modal) { Click(modal, "loeschen"); });
+            EXPECT_EQ(Text(life, "gesamtBeitrag"), "100,00");
+            Click(life, "ok");
+        },
+        "CLebensversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(request.premium, 100.0);
+    EXPECT_EQ(Count("ZusatzVers WHERE iVtId = 31"), "0");
+    EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT BeitragZusatz FROM Leben WHERE iVtId = 31")), 0.0);
+    EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM Leben WHERE iVtId = 31")), 100.0);
 }
 
 TEST_P(LebensversicherungDlgTest, TotalIsRidersPlusPanelRoundedOnce)
