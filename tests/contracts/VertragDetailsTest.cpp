@@ -6,6 +6,7 @@
 #include "ContractsFixture.h"
 
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
+#include "kalvor/personal/PersonalCommands.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -162,21 +163,28 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
     }
 }
 
-// Every line of this room is reached the same way: the product's line code picks the dialog registered for
-// it, which gets the contract's numbers and net premium and gives the premium back (unchanged after
-// "Abbrechen").
+// Every line is reached the same way: the product's line code picks the dialog registered for it, which
+// gets the contract's numbers (and, but for life, its net premium) and gives the premium back after
+// "Abbrechen" as it came (a new life contract has none yet: 0). The life kind follows the product's name.
 TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
 {
+    RegisterPersonalParts();
     const struct {
         const char* produkt;
         const char* dialog;
+        const char* panel; // the life dialog's panel
+        double netto;      // the editor's net premium afterwards
     } cases[] = {
-        {"KFZ-Versicherung", "CKfzVersicherungDlg"},
-        {"Hausratversicherung", "CHausratversicherungDlg"},
-        {"Privathaftpflichtversicherung", "CHaftpflichtversicherungDlg"},
-        {"Rechtsschutzversicherung", "CRechtsschutzversicherungDlg"},
-        {"Wohngebäudeversicherung", "CWohngebaeudeDlg"},
-        {"Schutzbrief", "CSchutzbriefDlg"},
+        {"KFZ-Versicherung", "CKfzVersicherungDlg", nullptr, 100.0},
+        {"Hausratversicherung", "CHausratversicherungDlg", nullptr, 100.0},
+        {"Privathaftpflichtversicherung", "CHaftpflichtversicherungDlg", nullptr, 100.0},
+        {"Rechtsschutzversicherung", "CRechtsschutzversicherungDlg", nullptr, 100.0},
+        {"Wohngebäudeversicherung", "CWohngebaeudeDlg", nullptr, 100.0},
+        {"Schutzbrief", "CSchutzbriefDlg", nullptr, 100.0},
+        {"Kapitallebensversicherung", "CLebensversicherungDlg", "KapitalPanel", 0.0},
+        {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 0.0},
+        {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 0.0},
+        {"Unfallversicherung", "CUnfallversicherungDlg", nullptr, 100.0},
     };
     ASSERT_NE(OpenContracts(), nullptr);
     for (const auto& c : cases) {
@@ -185,13 +193,16 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
                  [&](QWidget* editor) {
                      Choose(editor, "sparte", QString::fromUtf8(c.produkt));
                      Set(editor, "netto", QStringLiteral("100"));
-                     Details(editor, c.dialog, [](QWidget* line) {
+                     Details(editor, c.dialog, [&c](QWidget* line) {
                          EXPECT_EQ(Text(line, "kundennr"), "4711");
                          EXPECT_EQ(Text(line, "versnummer").rfind("#4711#", 0), 0u) << Text(line, "versnummer");
+                         if (c.panel) {
+                             EXPECT_NE(line->findChild<QWidget*>(c.panel), nullptr) << c.panel;
+                         }
                          Click(line, "cancel");
                      });
-                     EXPECT_EQ(Field(editor, "netto")->text().toDouble(), 100.0);
-                     EXPECT_EQ(Field(editor, "brutto")->text().toDouble(), 100.0);
+                     EXPECT_EQ(Field(editor, "netto")->text().toDouble(), c.netto);
+                     EXPECT_EQ(Field(editor, "brutto")->text().toDouble(), c.netto);
                      Click(editor, "abbrechen");
                  });
     }
