@@ -1,6 +1,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 
 #include "kalvor/personal/FondsDlg.h"
+#include "kalvor/personal/KrankenversicherungDlg.h"
 #include "kalvor/personal/LebensversicherungDlg.h"
 #include "kalvor/personal/ProgressionsstaffelnDlg.h"
 #include "kalvor/shell/CommandIds.h"
@@ -14,4 +15,6 @@ void RegisterPersonalParts()
     SetCommandHandler(ID_EXTRAS_PROGRESSIONSSTAFFELN, [] { CProgressionsstaffelnDlg().DoModal(); });
     // The life line's details; it gives its total premium back to the contract editor.
     linedialogs::Register(7, RunLebensversicherungDlg);
+    // The health line's details; its total of the contributions goes back as the premium.
+    linedialogs::Register(9, RunKrankenversicherungDlg);
 }
