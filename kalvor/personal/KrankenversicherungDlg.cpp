@@ -175,7 +175,9 @@ CKrankenversicherungDlg::CKrankenversicherungDlg(QWidget* parent) : CLineDetailD
         insurers[i] = NewEdit(vorversicherung, insurerNames[i]);
     int row = 0;
     auto addPrevious = [&](const QString& question, int first) {
-        previous->addWidget(new QLabel(question, vorversicherung), row, 0, 1, 2);
+        auto* label = new QLabel(question, vorversicherung);
+        label->setWordWrap(true);
+        previous->addWidget(label, row, 0, 1, 2);
         previous->addWidget(new QLabel(QStringLiteral("von"), vorversicherung), row, 2);
         previous->addWidget(new QLabel(QStringLiteral("bis"), vorversicherung), row++, 3);
         const QString persons[2] = {QStringLiteral("VP A:"), QStringLiteral("VP B:")};
