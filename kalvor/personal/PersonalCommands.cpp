@@ -1,6 +1,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 
 #include "kalvor/personal/FondsDlg.h"
+#include "kalvor/personal/KrankenversicherungDlg.h"
 #include "kalvor/personal/LebensversicherungDlg.h"
 #include "kalvor/personal/ProgressionsstaffelnDlg.h"
 #include "kalvor/personal/UnfallversicherungDlg.h"
@@ -17,4 +18,6 @@ void RegisterPersonalParts()
     linedialogs::Register(7, RunLebensversicherungDlg);
     // Line 8, accident: its premium goes back to the contract editor.
     linedialogs::Register(8, RunLineDialog<CUnfallversicherungDlg>);
+    // The health line's details; its total of the contributions goes back as the premium.
+    linedialogs::Register(9, RunKrankenversicherungDlg);
 }

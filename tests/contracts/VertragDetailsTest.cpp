@@ -185,6 +185,7 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
         {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 0.0},
         {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 0.0},
         {"Unfallversicherung", "CUnfallversicherungDlg", nullptr, 100.0},
+        {"Krankenversicherung", "CKrankenversicherungDlg", nullptr, 100.0},
     };
     ASSERT_NE(OpenContracts(), nullptr);
     for (const auto& c : cases) {
