@@ -1,8 +1,11 @@
 #include "gui/DialogParts.h"
 
+#include "gui/DateField.h"
+#include "gui/NumberEdit.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,28 @@ QPushButton* NewButton(QWidget* parent, const QString& text, const char* name)
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+CNumberEdit* NewAmount(QWidget* parent, const char* name)
+{
+    auto* edit = new CNumberEdit(parent);
+    edit->setObjectName(name);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+CDateField* NewDateField(QWidget* parent, const QString& name)
+{
+    auto* field = new CDateField(parent);
+    field->setObjectName(name);
+    return field;
 }
 
 QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy)

@@ -5,7 +5,10 @@
 #include <QMessageBox>
 #include <QString>
 
+class CDateField;
+class CNumberEdit;
 class CPasswordEdit;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +17,10 @@ class QWidget;
 QLineEdit* NewEdit(QWidget* parent, const char* name);
 CPasswordEdit* NewPasswordEdit(QWidget* parent, const char* name);
 QPushButton* NewButton(QWidget* parent, const QString& text, const char* name);
+QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name);
+// An amount field, its figures to the right.
+CNumberEdit* NewAmount(QWidget* parent, const char* name);
+CDateField* NewDateField(QWidget* parent, const QString& name);
 
 // A caption; with a buddy its mnemonic moves the focus to that field.
 QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr);

@@ -22,27 +22,13 @@ using namespace haftpflicht;
 
 namespace {
 
-QCheckBox* NewBox(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-CNumberEdit* NewAmount(QWidget* parent, const char* name)
+CNumberEdit* AmountField(QWidget* parent, const char* name)
 {
     auto* edit = new CNumberEdit(parent);
     edit->setObjectName(name);
     edit->setAlignment(Qt::AlignRight);
     edit->setMaximumWidth(110);
     return edit;
-}
-
-CDateField* NewDate(QWidget* parent, const char* name)
-{
-    auto* field = new CDateField(parent);
-    field->setObjectName(name);
-    return field;
 }
 
 QLineEdit* NewCount(QWidget* parent, const char* name)
@@ -93,8 +79,8 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     auto* vorGrid = new QGridLayout(vor);
     auto pair = [&](int row, const QString& question, QCheckBox*& ja, QCheckBox*& nein, const char* jaName,
                     const char* neinName) {
-        ja = NewBox(vor, QStringLiteral("Ja"), jaName);
-        nein = NewBox(vor, QStringLiteral("Nein"), neinName);
+        ja = NewCheck(vor, QStringLiteral("Ja"), jaName);
+        nein = NewCheck(vor, QStringLiteral("Nein"), neinName);
         auto* label = new QLabel(question, vor);
         label->setWordWrap(true);
         vorGrid->addWidget(label, row, 0, 1, 3);
@@ -105,7 +91,7 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
          "vorVersJa", "vorVersNein");
     m_vorGesell = NewEdit(vor, "vorGesell");
     m_vorVersNr = NewEdit(vor, "vorVersNr");
-    m_vorAblauf = NewDate(vor, "vorAblauf");
+    m_vorAblauf = NewDateField(vor, "vorAblauf");
     m_vorGrund = NewCombo<QComboBox>(vor, "vorGrund");
     vorGrid->addLayout(NewFieldStrip(vor, {{QStringLiteral("Gesellschaft"), m_vorGesell, 2},
                                            {QStringLiteral("VS-Schein-Nr:"), m_vorVersNr, 1}}),
@@ -118,7 +104,7 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     pair(4, QStringLiteral("Gab es Vorschäden ?"), m_vorSchadenJa, m_vorSchadenNein, "vorSchadenJa",
          "vorSchadenNein");
     m_vorAnzahl = NewCount(vor, "vorAnzahl");
-    m_vorEuro = NewAmount(vor, "vorEuro");
+    m_vorEuro = AmountField(vor, "vorEuro");
     vorGrid->addLayout(NewFieldStrip(vor, {{QStringLiteral("Anzahl"), m_vorAnzahl, 0},
                                            {QStringLiteral("Gesamtschaden"), m_vorEuro, 0}}),
                        5, 0, 1, 4);
@@ -126,7 +112,7 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     pair(6, QStringLiteral("Sind Sie bisher schon haftplichtig gemacht worden ?"), m_vorHaftungJa,
          m_vorHaftungNein, "vorHaftungJa", "vorHaftungNein");
     m_vorHaftAnzahl = NewCount(vor, "vorHaftAnzahl");
-    m_vorHaftEuro = NewAmount(vor, "vorHaftEuro");
+    m_vorHaftEuro = AmountField(vor, "vorHaftEuro");
     vorGrid->addLayout(NewFieldStrip(vor, {{QStringLiteral("Anzahl"), m_vorHaftAnzahl, 0},
                                            {QStringLiteral("Gesamtschaden"), m_vorHaftEuro, 0}}),
                        7, 0, 1, 4);
@@ -139,14 +125,14 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     auto* gefGrid = new QGridLayout(gef);
     constexpr int kBeitrag = 5;
     gefGrid->addWidget(new QLabel(QStringLiteral("Beitrag"), gef), 0, kBeitrag);
-    m_privathaftpflicht = NewBox(gef, QStringLiteral("Privathaftplicht"), "privathaftpflicht");
+    m_privathaftpflicht = NewCheck(gef, QStringLiteral("Privathaftplicht"), "privathaftpflicht");
     m_privatBed = NewCombo<QComboBox>(gef, "privatBed");
     gefGrid->addWidget(m_privathaftpflicht, 1, 0);
     gefGrid->addLayout(NewFieldStrip(gef, {{QStringLiteral("Bedingungen"), m_privatBed, 1}}), 1, 1, 1, 4);
     auto variante = [&](int row, QCheckBox*& box, CNumberEdit*& beitrag, const QString& text, const char* boxName,
                         const char* beitragName) {
-        box = NewBox(gef, text, boxName);
-        beitrag = NewAmount(gef, beitragName);
+        box = NewCheck(gef, text, boxName);
+        beitrag = AmountField(gef, beitragName);
         gefGrid->addWidget(box, row, 0, 1, kBeitrag);
         gefGrid->addWidget(beitrag, row, kBeitrag);
     };
@@ -155,7 +141,7 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
                       const char* dateName) {
         name = NewEdit(gef, nameName);
         name->setMinimumWidth(160);
-        date = NewDate(gef, dateName);
+        date = NewDateField(gef, dateName);
         QHBoxLayout* strip = NewFieldStrip(gef, {{caption, name, 2}, {QStringLiteral("Geburtstag"), date, 0}});
         strip->insertSpacing(0, 24);
         gefGrid->addLayout(strip, row, 0, 1, kBeitrag);
@@ -183,9 +169,9 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     // Animal owner.
     QGroupBox* tier = NewGroup(area, QStringLiteral("Tierhalterhaftpflicht"), "tierhalterhaftpflicht");
     auto* tierGrid = new QGridLayout(tier);
-    m_tiehaltung = NewBox(tier, QStringLiteral("Tierhalterhaftpflicht"), "tiehaltung");
-    m_tierBeitrag = NewAmount(tier, "tierBeitrag");
-    m_tierPausch = NewBox(tier, QStringLiteral("1 Mio. Eur pauschal personen- und Sachschäden/2-fach p.a."),
+    m_tiehaltung = NewCheck(tier, QStringLiteral("Tierhalterhaftpflicht"), "tiehaltung");
+    m_tierBeitrag = AmountField(tier, "tierBeitrag");
+    m_tierPausch = NewCheck(tier, QStringLiteral("1 Mio. Eur pauschal personen- und Sachschäden/2-fach p.a."),
                           "tierPausch");
     m_tierGrund = NewEdit(tier, "tierGrund");
     m_anzHund = NewCount(tier, "anzHund");
@@ -202,13 +188,13 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     // House and land owner.
     QGroupBox* grund = NewGroup(area, QStringLiteral("Haus-/Grundbesitzerhaftpflicht"), "grundbesitzerhaftpflicht");
     auto* grundGrid = new QGridLayout(grund);
-    m_grundBesitz = NewBox(grund, QStringLiteral("Haus- / Grundbesitzerhaftplicht"), "grundBesitz");
-    m_grundBeitrag = NewAmount(grund, "grundBeitrag");
-    m_grundPauschal = NewBox(
+    m_grundBesitz = NewCheck(grund, QStringLiteral("Haus- / Grundbesitzerhaftplicht"), "grundBesitz");
+    m_grundBeitrag = AmountField(grund, "grundBeitrag");
+    m_grundPauschal = NewCheck(
         grund, QStringLiteral("1 Mio. Eur pauschal personen- und Sach- Vermögensschäden 2-fach p.a."), "grundPauschal");
     m_grundStueck = NewEdit(grund, "grundStueck");
-    m_mietwert = NewAmount(grund, "mietwert");
-    m_groesse = NewAmount(grund, "groesse");
+    m_mietwert = AmountField(grund, "mietwert");
+    m_groesse = AmountField(grund, "groesse");
     grundGrid->addWidget(m_grundBesitz, 0, 0);
     grundGrid->addWidget(m_grundBeitrag, 0, 1, Qt::AlignRight);
     grundGrid->addWidget(m_grundPauschal, 1, 0, 1, 2);
@@ -226,11 +212,11 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     // Water damage.
     QGroupBox* wasser = NewGroup(area, QStringLiteral("Gewässerschadenhaftpflicht"), "gewaesserschadenhaftpflicht");
     auto* wasserGrid = new QGridLayout(wasser);
-    m_wasser = NewBox(wasser, QStringLiteral("Gewässerschadenhaftpflicht"), "wasser");
-    m_wasserBeitrag = NewAmount(wasser, "wasserBeitrag");
+    m_wasser = NewCheck(wasser, QStringLiteral("Gewässerschadenhaftpflicht"), "wasser");
+    m_wasserBeitrag = AmountField(wasser, "wasserBeitrag");
     m_anzObBehaelter = NewCount(wasser, "anzObBehaelter");
     m_anzUiBehaelter = NewCount(wasser, "anzUiBehaelter");
-    m_pruefung = NewDate(wasser, "pruefung");
+    m_pruefung = NewDateField(wasser, "pruefung");
     wasserGrid->addWidget(m_wasser, 0, 0);
     wasserGrid->addWidget(m_wasserBeitrag, 0, 1, Qt::AlignRight);
     wasserGrid->addLayout(NewFieldStrip(wasser, {{QStringLiteral("Oberirdische Behälter"), m_anzObBehaelter, 0},
@@ -241,7 +227,7 @@ QLayout* CHaftpflichtversicherungDlg::BuildForm()
     wasserGrid->addLayout(tank, 2, 0, 1, 2);
     right->addWidget(wasser);
 
-    m_gesamtbeitrag = NewAmount(area, "gesamtbeitrag");
+    m_gesamtbeitrag = AmountField(area, "gesamtbeitrag");
     auto* total = NewFieldStrip(area, {{QStringLiteral("Gesamtbeitrag"), m_gesamtbeitrag, 0}});
     total->insertStretch(0, 1);
     total->addWidget(new QLabel(QStringLiteral("EUR"), area));

@@ -4,7 +4,6 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
-#include "kalvor/contracts/LineFormParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,13 +11,6 @@
 
 namespace {
 
-QCheckBox* NewCheck(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 } // namespace
 
 CRechtsschutzversicherungDlg::CRechtsschutzversicherungDlg(QWidget* parent)

@@ -13,13 +13,6 @@
 
 namespace {
 
-QCheckBox* NewCheck(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 } // namespace
 
 CSchutzbriefDlg::CSchutzbriefDlg(QWidget* parent)

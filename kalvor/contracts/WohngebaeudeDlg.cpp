@@ -23,14 +23,7 @@
 
 namespace {
 
-QCheckBox* NewBox(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-CNumberEdit* NewAmount(QWidget* parent, const char* name)
+CNumberEdit* AmountField(QWidget* parent, const char* name)
 {
     auto* edit = new CNumberEdit(parent);
     edit->setObjectName(name);
@@ -102,8 +95,8 @@ QLayout* CWohngebaeudeDlg::MakeVorversicherung()
 {
     QGroupBox* group = NewGroup(this, QStringLiteral("Vorversicherung"));
     auto* grid = new QGridLayout(group);
-    m_vorVersJa = NewBox(group, QStringLiteral("Ja"), "vorVersJa");
-    m_vorVersNein = NewBox(group, QStringLiteral("Nein"), "vorVersNein");
+    m_vorVersJa = NewCheck(group, QStringLiteral("Ja"), "vorVersJa");
+    m_vorVersNein = NewCheck(group, QStringLiteral("Nein"), "vorVersNein");
     AddPair(grid, 0, QStringLiteral("Besteht oder bestand bereits eine Gebäude-Versicherung ?"), m_vorVersJa,
             m_vorVersNein);
 
@@ -124,18 +117,18 @@ QLayout* CWohngebaeudeDlg::MakeVorversicherung()
     grid->addWidget(NewLabel(group, QStringLiteral("gegen die Gefahren:"), m_vorGefahr), 4, 0);
     grid->addWidget(m_vorGefahr, 4, 1, 1, 4);
 
-    m_vorAblehnungJa = NewBox(group, QStringLiteral("Ja"), "vorAblehnungJa");
-    m_vorAblehnungNein = NewBox(group, QStringLiteral("Nein"), "vorAblehnungNein");
+    m_vorAblehnungJa = NewCheck(group, QStringLiteral("Ja"), "vorAblehnungJa");
+    m_vorAblehnungNein = NewCheck(group, QStringLiteral("Nein"), "vorAblehnungNein");
     AddPair(grid, 5, QStringLiteral("Wurde bereits ein Antrag abgelehnt"), m_vorAblehnungJa, m_vorAblehnungNein);
     m_vorAblehnung = NewEdit(group, "vorAblehnung");
     grid->addWidget(NewLabel(group, QStringLiteral("von"), m_vorAblehnung), 6, 0);
     grid->addWidget(m_vorAblehnung, 6, 1, 1, 4);
 
-    m_vorSchadenJa = NewBox(group, QStringLiteral("Ja"), "vorSchadenJa");
-    m_vorSchadenNein = NewBox(group, QStringLiteral("Nein"), "vorSchadenNein");
+    m_vorSchadenJa = NewCheck(group, QStringLiteral("Ja"), "vorSchadenJa");
+    m_vorSchadenNein = NewCheck(group, QStringLiteral("Nein"), "vorSchadenNein");
     AddPair(grid, 7, QStringLiteral("Vorschäden in den letzten 5 Jahren ? "), m_vorSchadenJa, m_vorSchadenNein);
     m_vorAnzahl = NewEdit(group, "vorAnzahl");
-    m_vorEuro = NewAmount(group, "vorEuro");
+    m_vorEuro = AmountField(group, "vorEuro");
     grid->addWidget(NewLabel(group, QStringLiteral("Anzahl"), m_vorAnzahl), 8, 0);
     grid->addWidget(m_vorAnzahl, 8, 1);
     grid->addWidget(NewLabel(group, QStringLiteral("Gesamtschaden"), m_vorEuro), 8, 2);
@@ -152,7 +145,7 @@ QLayout* CWohngebaeudeDlg::MakeVersicherungsschutz()
 {
     QGroupBox* group = NewGroup(this, QStringLiteral("Versicherungsschutz"));
     auto* grid = new QGridLayout(group);
-    m_gebaeude = NewBox(group, QStringLiteral("Versicherungsschutz für ein ständig bewohntes Haus in massiver Bauweise"),
+    m_gebaeude = NewCheck(group, QStringLiteral("Versicherungsschutz für ein ständig bewohntes Haus in massiver Bauweise"),
                         "gebaeude");
     grid->addWidget(m_gebaeude, 0, 0, 1, 4);
 
@@ -172,9 +165,9 @@ QLayout* CWohngebaeudeDlg::MakeVersicherungsschutz()
     grid->addWidget(NewLabel(group, QStringLiteral("Haustyp"), m_haustyp), 3, 0);
     grid->addWidget(m_haustyp, 3, 1, 1, 3);
 
-    m_hausqm = NewAmount(group, "hausqm");
-    m_grundBeitrag = NewAmount(group, "grundBeitrag");
-    m_zwischenBeitrag = NewAmount(group, "zwischenBeitrag");
+    m_hausqm = AmountField(group, "hausqm");
+    m_grundBeitrag = AmountField(group, "grundBeitrag");
+    m_zwischenBeitrag = AmountField(group, "zwischenBeitrag");
     auto* qm = new QHBoxLayout;
     qm->addWidget(m_hausqm, 1);
     qm->addWidget(NewLabel(group, QStringLiteral("qm Wohnfläche"), m_hausqm));
@@ -184,11 +177,11 @@ QLayout* CWohngebaeudeDlg::MakeVersicherungsschutz()
     grid->addWidget(NewLabel(group, QStringLiteral("Gesamtbeitrag"), m_zwischenBeitrag), 5, 2);
     grid->addLayout(Euro(group, m_zwischenBeitrag), 5, 3);
 
-    m_mitSB = NewBox(group, QStringLiteral("Selbstbeteiligung je Leitunswasser, Sturm- und Hagelschaden 250 EUR"),
+    m_mitSB = NewCheck(group, QStringLiteral("Selbstbeteiligung je Leitunswasser, Sturm- und Hagelschaden 250 EUR"),
                      "mitSB");
-    m_ohneSB = NewBox(group, QStringLiteral("ohne Selbstbeteiligung"), "ohneSB");
-    m_komfort = NewBox(group, QStringLiteral("Komfort-Schutz"), "komfort");
-    m_luxus = NewBox(group, QStringLiteral("Luxus-Schutz"), "luxus");
+    m_ohneSB = NewCheck(group, QStringLiteral("ohne Selbstbeteiligung"), "ohneSB");
+    m_komfort = NewCheck(group, QStringLiteral("Komfort-Schutz"), "komfort");
+    m_luxus = NewCheck(group, QStringLiteral("Luxus-Schutz"), "luxus");
     grid->addWidget(m_mitSB, 6, 0, 1, 4);
     grid->addWidget(m_ohneSB, 7, 0, 1, 4);
     grid->addWidget(m_komfort, 8, 0, 1, 2);
@@ -218,9 +211,9 @@ QLayout* CWohngebaeudeDlg::MakeEinschluesse()
         ++row;
     };
 
-    m_garage = NewBox(group, QStringLiteral("freistehende Garagen und/ oder Carports"), "garage");
+    m_garage = NewCheck(group, QStringLiteral("freistehende Garagen und/ oder Carports"), "garage");
     m_garageAnz = NewEdit(group, "garageAnz");
-    m_garageBeitrag = NewAmount(group, "garageBeitrag");
+    m_garageBeitrag = AmountField(group, "garageBeitrag");
     grid->addWidget(m_garage, row, 0, 1, 3);
     ++row;
     auto* anzahl = new QHBoxLayout;
@@ -233,29 +226,29 @@ QLayout* CWohngebaeudeDlg::MakeEinschluesse()
     grid->addLayout(Euro(group, m_garageBeitrag), row, 2);
     ++row;
 
-    m_pool = NewBox(group, QStringLiteral("Schwimmbecken"), "pool");
-    m_poolBeitrag = NewAmount(group, "poolBeitrag");
+    m_pool = NewCheck(group, QStringLiteral("Schwimmbecken"), "pool");
+    m_poolBeitrag = AmountField(group, "poolBeitrag");
     addInclusion(m_pool, m_poolBeitrag);
     m_zuleitung =
-        NewBox(group, QStringLiteral("Frost- und Bruchschäden an Wasserzuleitungs- und Heizungsrohren"), "zuleitung");
-    m_zuleitungBeitrag = NewAmount(group, "zuleitungBeitrag");
+        NewCheck(group, QStringLiteral("Frost- und Bruchschäden an Wasserzuleitungs- und Heizungsrohren"), "zuleitung");
+    m_zuleitungBeitrag = AmountField(group, "zuleitungBeitrag");
     addInclusion(m_zuleitung, m_zuleitungBeitrag);
-    m_ableitung = NewBox(group, QStringLiteral("Frost- und Bruchschäden an Ableitungsrohren"), "ableitung");
-    m_ableitungBeitrag = NewAmount(group, "ableitungBeitrag");
+    m_ableitung = NewCheck(group, QStringLiteral("Frost- und Bruchschäden an Ableitungsrohren"), "ableitung");
+    m_ableitungBeitrag = AmountField(group, "ableitungBeitrag");
     addInclusion(m_ableitung, m_ableitungBeitrag);
-    m_elementar = NewBox(group, QStringLiteral("Elementarschäden"), "elementar");
-    m_elementarBeitrag = NewAmount(group, "elementarBeitrag");
+    m_elementar = NewCheck(group, QStringLiteral("Elementarschäden"), "elementar");
+    m_elementarBeitrag = AmountField(group, "elementarBeitrag");
     addInclusion(m_elementar, m_elementarBeitrag);
 
     m_erweiterteElementar =
         NewButton(group, QStringLiteral("Erweiterte Elementarschaden-Versicherung"), "erweiterteElementar");
-    m_erweiterterBeitrag = NewAmount(group, "erweiterterBeitrag");
+    m_erweiterterBeitrag = AmountField(group, "erweiterterBeitrag");
     grid->addWidget(m_erweiterteElementar, row, 0);
     grid->addWidget(NewLabel(group, QStringLiteral("Beitrag"), m_erweiterterBeitrag), row, 1);
     grid->addLayout(Euro(group, m_erweiterterBeitrag), row, 2);
     ++row;
 
-    m_gesamtPraemie = NewAmount(group, "gesamtPraemie");
+    m_gesamtPraemie = AmountField(group, "gesamtPraemie");
     grid->addWidget(NewLabel(group, QStringLiteral("Gesamtprämie"), m_gesamtPraemie), row, 1);
     grid->addLayout(Euro(group, m_gesamtPraemie), row, 2);
     grid->setColumnStretch(0, 1);

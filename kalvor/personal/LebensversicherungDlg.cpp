@@ -24,27 +24,6 @@
 
 namespace {
 
-QCheckBox* NewCheck(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLineEdit* NewAmount(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-CDateField* NewDate(QWidget* parent, const char* name)
-{
-    auto* field = new CDateField(parent);
-    field->setObjectName(name);
-    return field;
-}
-
 // A list of fixed entries, shown in their sorted order (" " is the blank entry).
 QComboBox* NewList(QWidget* parent, const char* name, const QStringList& sorted)
 {
@@ -78,12 +57,12 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
     m_zuschlagJa = NewCheck(vorVersicherung, QStringLiteral("Ja"), "zuschlagJa");
     m_zuschlagNein = NewCheck(vorVersicherung, QStringLiteral("Nein"), "zuschlagNein");
     m_zuschlagGesell = NewEdit(vorVersicherung, "zuschlagGesell");
-    m_zuschlagWann = NewDate(vorVersicherung, "zuschlagWann");
+    m_zuschlagWann = NewDateField(vorVersicherung, "zuschlagWann");
     m_zuschlagGrund = NewEdit(vorVersicherung, "zuschlagGrund");
     m_ablehnungJa = NewCheck(vorVersicherung, QStringLiteral("Ja"), "ablehnungJa");
     m_ablehnungNein = NewCheck(vorVersicherung, QStringLiteral("Nein"), "ablehnungNein");
     m_ablehnungGesell = NewEdit(vorVersicherung, "ablehnungGesell");
-    m_ablehnungWann = NewDate(vorVersicherung, "ablehnungWann");
+    m_ablehnungWann = NewDateField(vorVersicherung, "ablehnungWann");
     m_ablehnungGrund = NewEdit(vorVersicherung, "ablehnungGrund");
     auto* previous = new QGridLayout(vorVersicherung);
     int row = 0;

@@ -12,17 +12,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit* NewAmount(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-} // namespace
-
 CLifePanel::CLifePanel(const char* table, bool withGarantiezins, QWidget* parent)
     : QWidget(parent), CLineRecord(table, this)
 {

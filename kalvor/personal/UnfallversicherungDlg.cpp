@@ -59,13 +59,6 @@ std::string Lower(const char* stem)
     return text;
 }
 
-QCheckBox* NewBox(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 CNumberEdit* NewAmount(QWidget* parent, const char* name, int width)
 {
     auto* edit = new CNumberEdit(parent);
@@ -88,13 +81,6 @@ QLineEdit* NewNarrowEdit(QWidget* parent, const char* name, int width)
     QLineEdit* edit = NewTextEdit(parent, name, 50);
     edit->setMaximumWidth(width);
     return edit;
-}
-
-CDateField* NewDate(QWidget* parent, const char* name)
-{
-    auto* field = new CDateField(parent);
-    field->setObjectName(name);
-    return field;
 }
 
 bool SameDay(const COleDateTime& a, const COleDateTime& b)
@@ -155,15 +141,15 @@ QLayout* CUnfallversicherungDlg::BuildForm()
 
     QGroupBox* vor = NewGroup(area, QStringLiteral("Vorversicherung"), "vorversicherung");
     auto* vorGrid = new QGridLayout(vor);
-    m_vorVersJa = NewBox(vor, QStringLiteral("Ja"), "vorVersJa");
-    m_vorVersNein = NewBox(vor, QStringLiteral("Nein"), "vorVersNein");
+    m_vorVersJa = NewCheck(vor, QStringLiteral("Ja"), "vorVersJa");
+    m_vorVersNein = NewCheck(vor, QStringLiteral("Nein"), "vorVersNein");
     m_fuerWen = NewTextEdit(vor, "fuerWen", 100);
     m_vorGesell = NewTextEdit(vor, "vorGesell", 100);
     m_vorVersNr = NewTextEdit(vor, "vorVersNr", 50);
     m_vorGesell->setMinimumWidth(180);
     m_vorVersNr->setMinimumWidth(110);
-    m_vorAblauf = NewDate(vor, "vorAblauf");
-    m_bezahltBis = NewDate(vor, "bezahltBis");
+    m_vorAblauf = NewDateField(vor, "vorAblauf");
+    m_bezahltBis = NewDateField(vor, "bezahltBis");
     auto* frage = new QHBoxLayout;
     frage->addWidget(new QLabel(QStringLiteral("Gibt oder gab es eine Unfallversicherung ?"), vor));
     frage->addWidget(m_vorVersJa);
@@ -181,8 +167,8 @@ QLayout* CUnfallversicherungDlg::BuildForm()
     QGroupBox* schutz = NewGroup(area, QStringLiteral("Versicherungsschutz"), "versicherungsschutz");
     auto* grid = new QGridLayout(schutz);
     grid->setHorizontalSpacing(4);
-    m_dynamikJa = NewBox(schutz, QStringLiteral("Ja"), "dynamikJa");
-    m_dynamikNein = NewBox(schutz, QStringLiteral("Nein"), "dynamikNein");
+    m_dynamikJa = NewCheck(schutz, QStringLiteral("Ja"), "dynamikJa");
+    m_dynamikNein = NewCheck(schutz, QStringLiteral("Nein"), "dynamikNein");
     auto* dynamik = new QHBoxLayout;
     dynamik->addWidget(new QLabel(QStringLiteral("Dynamik"), schutz));
     dynamik->addSpacing(8);
@@ -211,7 +197,7 @@ void CUnfallversicherungDlg::BuildPerson(QGridLayout* grid, int n)
     QWidget* parent = grid->parentWidget();
     SPersonControls& c = m_controls[n];
     const int nr = n + 1;
-    c.bezug = NewBox(parent, QString(), Name("bezug", nr));
+    c.bezug = NewCheck(parent, QString(), Name("bezug", nr));
     // Room for a prefilled first name, name suffix and last name.
     c.name = NewTextEdit(parent, Name("person", nr), 255);
     grid->addWidget(c.bezug, 1, Spalte(n, kWert));

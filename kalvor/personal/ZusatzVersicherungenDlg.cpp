@@ -27,20 +27,6 @@ enum EAge {
     RisikoEnde, RisikoDauer,
 };
 
-QCheckBox* NewCheck(QWidget* parent, const QString& text, const char* name)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-CNumberEdit* NewAmount(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
 // An end age or a duration: a whole number from 0 to kMaxYears, or nothing. Taking keeps the member when
 // the text fails its check.
 void DDX_Years(CDataExchange& dx, QLineEdit* edit, QString& value)
