@@ -1,14 +1,18 @@
 #include "kalvor/customers/CustomerCommands.h"
 
+#include "gui/QtText.h"
 #include "kalvor/customers/AdresslisteDlg.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundennummerDlg.h"
+#include "kalvor/customers/MitversichertePersonDlg.h"
 #include "kalvor/customers/TelefonbuchDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
+
+#include <QDialog>
 
 void RegisterCustomerParts()
 {
@@ -24,6 +28,23 @@ void RegisterCustomerParts()
     SetCommandHandler(ID_DIALOGLEISTE_TELEFONBUCH, [] {
         CTelefonbuchDlg dlg;
         dlg.exec();
+    });
+    // The co-insured person of a life or health contract, opened by the personal lines.
+    RegisterDialog<MitversichertePersonRequest>([](const MitversichertePersonRequest& request) {
+        CMitversichertePersonDlg dlg;
+        dlg.iVtId = request.vtId;
+        dlg.iLbId = request.lbId;
+        dlg.iMtId = request.mtId;
+        dlg.m_strKundennr = ToQ(request.kundennr);
+        dlg.m_strVersnummer = ToQ(request.versnummer);
+        dlg.m_strVorname = ToQ(request.vorname);
+        dlg.m_strNamenszusatz = ToQ(request.namenszusatz);
+        dlg.m_strNachname = ToQ(request.nachname);
+        const int answer = dlg.DoModal() == QDialog::Accepted ? 1 : 0;
+        if (answer && request.result)
+            *request.result = {dlg.iMtId, dlg.m_strVorname.toStdString(), dlg.m_strNamenszusatz.toStdString(),
+                               dlg.m_strNachname.toStdString()};
+        return answer;
     });
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });
     // The customer list on the left of the main window; the user is logged in by then.

@@ -44,6 +44,29 @@ struct BriefauswahlRequest {
     std::vector<SBriefEmpfaenger> empfaenger;
 };
 
+// The person whom a contract covers besides the applicant (a row of Mitversicherte): the contract vtId,
+// its life row lbId (-1 for a health contract), the health slot's row mtId (-1: none), the customer and
+// policy numbers and, for a health slot, the person's names. After "OK" (answer 1) the row's key and the
+// names are written to *result when it is given. Answers 1 after "OK", else 0.
+struct SMitversichertePersonResult {
+    int mtId = -1;
+    std::string vorname{};
+    std::string namenszusatz{};
+    std::string nachname{};
+};
+
+struct MitversichertePersonRequest {
+    int vtId = -1;
+    int lbId = -1;
+    int mtId = -1;
+    std::string kundennr{};
+    std::string versnummer{};
+    std::string vorname{};
+    std::string namenszusatz{};
+    std::string nachname{};
+    SMitversichertePersonResult* result = nullptr;
+};
+
 namespace windowregistry {
 
 // The answer of a request whose window is not part of this program (yet).

@@ -1,0 +1,138 @@
+#pragma once
+// CLebensversicherungDlg ("Lebens-Versicherung"): the details of a life contract, one row of Leben: the
+// previous insurances and refused applications of the insured person (answer pairs "Ja"/"Nein" with the
+// company, reason and date), the contract's features (applicant is the insured person, unit-linked,
+// riders, planned increase by a percentage), the beneficiaries and the use of the surplus, and the
+// premiums. The tariff details of the contract's kind (LebenVariante: 1 endowment, 2 term life,
+// 3 annuity) live in the panel of that kind (LifePanels.h) inside the frame "Vertragsdaten"; another kind
+// shows no panel.
+//
+// The total premium ("Gesamt Beitrag") is the riders premium plus the panel's premium, formed when the
+// riders premium is left, after the riders were stored and on "OK"; it goes back to the contract editor
+// as the contract's premium (the one last stored or loaded after "Abbrechen"). The dialog takes no
+// premium from the editor.
+//
+// "OK" stores the Leben row and then the panel's row with the Leben key, in one transaction; a field of
+// dialog or panel that fails its check keeps the dialog open with the focus on it, and a failed save
+// keeps it open with what was typed. The buttons to the co-insured person, the riders and the portfolio
+// store the Leben row first (so that they have its key) and then open their window. "Löschen" deletes
+// the Leben row with the contract's co-insured person, riders, portfolio and panel row, in one
+// transaction. A new contract starts with "Antragsteller ist Versicherte Person" ticked; a "Nein" empties
+// its answer's details and sets its date to 01.01.1970.
+//
+// Object names: the dialog "LebensversicherungDlg"; "vorVersJa", "vorVersNein", "vorVersGesell",
+// "vorVersSumme", "zuschlagJa", "zuschlagNein", "zuschlagGesell", "zuschlagWann", "zuschlagGrund",
+// "ablehnungJa", "ablehnungNein", "ablehnungGesell", "ablehnungWann", "ablehnungGrund", "vertragsdaten"
+// (the frame of the panel), "aPerson", "mitversichertePerson", "fond", "portfolio", "zusatz",
+// "zusatzVersicherungen", "dynamik", "dynHoehe", "ueberschuss", "bezugLeben", "bezugTod",
+// "beitragZusatz", "gesamtBeitrag", and those of the frame (LineDetailDlg.h).
+#include "kalvor/shell/LineDetailDlg.h"
+
+#include <memory>
+
+class CDateField;
+class CLifePanel;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+class CLebensversicherungDlg : public CLineDetailDlg {
+    Q_OBJECT
+public:
+    explicit CLebensversicherungDlg(QWidget* parent = nullptr);
+    ~CLebensversicherungDlg() override;
+
+    int m_nLebenVariante = 1;
+
+    int m_bAPerson = 0;
+    int m_bFond = 0;
+    int m_bZusatz = 0;
+    int m_bDynamik = 0;
+    int m_nDynHoehe = 0;
+    QString m_strBezugLeben;
+    QString m_strBezugTod;
+    QString m_strUeberschuss;
+    int m_bVorVersJa = 0;
+    int m_bVorVersNein = 0;
+    QString m_strVorVersGesell;
+    double m_dVorVersSumme = 0.0;
+    int m_bZuschlagJa = 0;
+    int m_bZuschlagNein = 0;
+    QString m_strZuschlagGrund;
+    QString m_strZuschlagGesell;
+    COleDateTime m_ZuschlagWann; // null: not known
+    int m_bAblehnungJa = 0;
+    int m_bAblehnungNein = 0;
+    QString m_strAblehnungGrund;
+    QString m_strAblehnungGesell;
+    COleDateTime m_AblehnungWann; // null: not known
+    double m_dBeitragZusatz = 0.0;
+    // The total premium is m_dBeitrag (GesamtBeitrag).
+
+    // The request of the contract editor, with the kind of life contract.
+    void FromLifeRequest(const SLineDetailsRequest& request);
+    // The panel of the contract's kind; null for another kind.
+    CLifePanel* Panel() const { return m_panel; }
+
+    // The total: riders premium plus the panel's premium, rounded to cents.
+    double GesamtBeitrag() const;
+
+protected:
+    void OnInitDialog() override;
+    void InitNewRow() override;
+    void OnOK() override;
+    void LoadLine() override { LoadLeben(); }
+    bool InsertLine() override { return InsertLeben(); }
+    bool UpdateLine() override { return UpdateLeben(); }
+    short DeleteLine() override { return DeleteLeben(); }
+
+private:
+    void LoadLeben();
+    bool InsertLeben();
+    bool UpdateLeben();
+    short DeleteLeben();
+
+    void CalcGesamtBeitrag();
+    // The dialog's fields to the members and the Leben row stored; false when a field failed its check
+    // or the row could not be stored (both shown).
+    bool SaveLebenFirst();
+    void OnMitversichertePerson();
+    void OnZusatzVersicherungen();
+    void OnPortfolio();
+    void CreatePanel();
+
+    QCheckBox* m_vorVersJa;
+    QCheckBox* m_vorVersNein;
+    QLineEdit* m_vorVersGesell;
+    QLineEdit* m_vorVersSumme;
+    QCheckBox* m_zuschlagJa;
+    QCheckBox* m_zuschlagNein;
+    QLineEdit* m_zuschlagGesell;
+    CDateField* m_zuschlagWann;
+    QLineEdit* m_zuschlagGrund;
+    QCheckBox* m_ablehnungJa;
+    QCheckBox* m_ablehnungNein;
+    QLineEdit* m_ablehnungGesell;
+    CDateField* m_ablehnungWann;
+    QLineEdit* m_ablehnungGrund;
+    QGroupBox* m_vertragsdaten;
+    QCheckBox* m_aPerson;
+    QPushButton* m_mitversichertePerson;
+    QCheckBox* m_fond;
+    QPushButton* m_portfolio;
+    QCheckBox* m_zusatz;
+    QPushButton* m_zusatzVersicherungen;
+    QCheckBox* m_dynamik;
+    QLineEdit* m_dynHoehe;
+    QComboBox* m_ueberschuss;
+    QComboBox* m_bezugLeben;
+    QComboBox* m_bezugTod;
+    QLineEdit* m_beitragZusatz;
+    QLineEdit* m_gesamtBeitrag;
+    CLifePanel* m_panel = nullptr;
+};
+
+// The registry's runner of the life line (line code 7).
+void RunLebensversicherungDlg(SLineDetailsRequest& request);

@@ -1,0 +1,288 @@
+// The life line on both engines: the panel of the contract's kind shows, "OK" stores the Leben row and
+// then the panel's row with the Leben key in one transaction, the total of riders and panel premium goes
+// to the row and back to the contract editor; the options of the panels; the co-insured person gets the
+// Leben key; "Löschen" takes every row of the life contract with it; a save that fails in a later
+// statement stores nothing and keeps the dialog open.
+#include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/personal/LebensversicherungDlg.h"
+#include "kalvor/personal/LifePanels.h"
+#include "kalvor/personal/PersonalCommands.h"
+
+#include "contracts/LineDialogsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using contractstest::LineDialogTest;
+
+class LebensversicherungDlgTest : public LineDialogTest {
+protected:
+    static void OpenLife(CLebensversicherungDlg& dialog, const SLineDetailsRequest& request)
+    {
+        dialog.FromLifeRequest(request);
+        kvtest::ShowActive(&dialog);
+    }
+
+    static SLineDetailsRequest LifeRequest(int vtId, const char* produkt)
+    {
+        SLineDetailsRequest request = Request(7, vtId, "K-7", "LV-7");
+        request.lebenVariante = LebenVarianteOf(produkt);
+        return request;
+    }
+
+    int Leben(int vtId, const std::string& columns, const std::string& values)
+    {
+        return Insert("Leben", "iLbId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
+    }
+};
+
+struct SKind {
+    const char* produkt;
+    const char* table;
+    const char* panel;
+};
+
+const SKind kKinds[] = {
+    {"Kapitallebensversicherung", "Kapital", "KapitalPanel"},
+    {"Risikolebensversicherung", "Risiko", "RisikoPanel"},
+    {"Rentenversicherung", "Rente", "RentePanel"},
+};
+
+TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTotal)
+{
+    RegisterPersonalParts();
+    int vtId = 20;
+    for (const SKind& kind : kKinds) {
+        SCOPED_TRACE(kind.produkt);
+        ++vtId;
+        SLineDetailsRequest request = LifeRequest(vtId, kind.produkt);
+        kvtest::WhenModal(
+            [&kind](QWidget* modal) {
+                for (const SKind& other : kKinds)
+                    EXPECT_EQ(modal->findChild<QWidget*>(other.panel) != nullptr, &other == &kind) << other.panel;
+                EXPECT_TRUE(Checked(modal, "aPerson"));
+                EXPECT_FALSE(kvtest::Child<QWidget>(modal, "loeschen")->isEnabled());
+                EXPECT_EQ(Text(modal, "zuschlagWann"), "") << "no date is invented";
+                Type(modal, "tarif", "T-1");
+                Type(modal, "laufDauer", "12");
+                Type(modal, "beitrag", "100,10");
+                Type(modal, "beitragZusatz", "20,2");
+                Click(modal, "ok");
+            },
+            "CLebensversicherungDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_DOUBLE_EQ(request.premium, 120.3) << "the life line takes no premium in";
+        const std::string lbId = Scalar("SELECT iLbId FROM Leben WHERE iVtId = " + std::to_string(vtId));
+        EXPECT_EQ(Stored("Leben", "Kundennr, Versnummer, APerson, BeitragZusatz, GesamtBeitrag, ZuschlagWann", vtId),
+                  "K-7|LV-7|1|20.2|120.3|<NULL>");
+        EXPECT_EQ(Stored(kind.table, "iLbId, Tarif, LaufDauer, Beitrag", vtId), lbId + "|T-1|12|100.1");
+
+        // Reopened: both rows show; "Abbrechen" gives the stored total back.
+        request.premium = 0.0;
+        kvtest::WhenModal(
+            [](QWidget* modal) {
+                EXPECT_EQ(Text(modal, "tarif"), "T-1");
+                EXPECT_EQ(Text(modal, "gesamtBeitrag"), "120,30");
+                EXPECT_TRUE(kvtest::Child<QWidget>(modal, "loeschen")->isEnabled());
+                Type(modal, "beitrag", "500");
+                Type(modal, "beitragZusatz", "1");
+                Click(modal, "cancel");
+            },
+            "CLebensversicherungDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_DOUBLE_EQ(request.premium, 120.3);
+        EXPECT_EQ(Count("Leben WHERE iVtId = " + std::to_string(vtId)), "1");
+        EXPECT_EQ(Count(std::string(kind.table) + " WHERE iVtId = " + std::to_string(vtId)), "1");
+    }
+}
+
+// Clicks on the options of a panel and the options set after each.
+struct SOptionCase {
+    int variante;
+    std::vector<const char*> clicks;
+    std::vector<const char*> set;
+};
+
+TEST_P(LebensversicherungDlgTest, OptionGroupsOfThePanels)
+{
+    const SOptionCase cases[] = {
+        // Endowment: at most one; a second click clears.
+        {1, {"invest"}, {"invest"}},
+        {1, {"invest", "bonus"}, {"bonus"}},
+        {1, {"invest", "ansammlung", "ansammlung"}, {}},
+        // Term life: exactly the clicked one, a second click keeps it.
+        {2, {"bonus", "verrechnung"}, {"verrechnung"}},
+        {2, {"verrechnung", "verrechnung"}, {"verrechnung"}},
+        {2, {"invest", "ansammlung"}, {"ansammlung"}},
+        // Annuity: two groups of their own.
+        {3, {"brente", "invest", "drente"}, {"invest", "drente"}},
+        {3, {"bonus", "ansammlung", "drente", "drente"}, {"ansammlung", "drente"}},
+    };
+    const std::vector<const char*> all{"invest", "bonus", "ansammlung", "verrechnung", "brente", "drente"};
+    for (const SOptionCase& c : cases) {
+        std::unique_ptr<CLifePanel> panel;
+        if (c.variante == 1)
+            panel = std::make_unique<CKapitalPanel>();
+        else if (c.variante == 2)
+            panel = std::make_unique<CRisikoPanel>();
+        else
+            panel = std::make_unique<CRentePanel>();
+        panel->LoadForContract(-1);
+        kvtest::ShowActive(panel.get());
+        std::string trace = std::to_string(c.variante) + ":";
+        for (const char* click : c.clicks) {
+            trace += std::string(" ") + click;
+            Click(panel.get(), click);
+        }
+        SCOPED_TRACE(trace);
+        for (const char* option : all) {
+            auto* box = panel->findChild<QCheckBox*>(option);
+            if (!box)
+                continue;
+            const bool expected = std::find(c.set.begin(), c.set.end(), std::string_view(option)) != c.set.end();
+            EXPECT_EQ(box->isChecked(), expected) << option;
+        }
+    }
+}
+
+TEST_P(LebensversicherungDlgTest, StoredRowsReadBackAndEmptiedFieldsBecomeNull)
+{
+    const int lbId = Leben(30, "Kundennr, Versnummer, APerson, ZuschlagJa, ZuschlagGesell, ZuschlagGrund, "
+                               "BezugTod, Ueberschuss, DynHoehe, GesamtBeitrag, BeitragZusatz",
+                           "'K-30', 'LV-alt', 0, 1, 'Alte AG', 'Gesundheit', 'sonstige', 'xyz', 3, 60.5, 10");
+    Insert("Rente", "iReId", "iVtId, iLbId, Tarif, Garantiezins, Beitrag, Brente",
+           "30, " + std::to_string(lbId) + ", 'R-9', '2,5', 50.25, 1");
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(30, "Rentenversicherung"));
+    EXPECT_FALSE(Checked(&dialog, "aPerson")) << "only a new contract starts with it ticked";
+    EXPECT_EQ(Text(&dialog, "versnummer"), "LV-7") << "the editor's policy number wins";
+    EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "bezugTod")->currentText().toStdString(), "Sonstige Vereinbarung");
+    EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "ueberschuss")->currentIndex(), -1);
+    EXPECT_EQ(Text(&dialog, "garantiezins"), "2,5");
+    EXPECT_TRUE(Checked(&dialog, "brente"));
+    EXPECT_EQ(Text(&dialog, "gesamtBeitrag"), "60,50") << "the stored total shows until it is formed again";
+
+    Click(&dialog, "zuschlagNein");
+    EXPECT_EQ(Text(&dialog, "zuschlagGesell"), "");
+    EXPECT_FALSE(Checked(&dialog, "zuschlagJa"));
+    Type(&dialog, "dynHoehe", "0");
+    Type(&dialog, "tarif", "");
+    Type(&dialog, "garantiezins", "");
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    // "OK" forms the total: riders 10 plus the panel's 50,25.
+    EXPECT_EQ(Stored("Leben", "Versnummer, ZuschlagJa, ZuschlagNein, ZuschlagGesell, ZuschlagGrund, AblehnungWann, "
+                              "DynHoehe, Ueberschuss, GesamtBeitrag",
+                     30),
+              "LV-7|0|1|<NULL>|<NULL>|<NULL>|0|xyz|60.25");
+    EXPECT_EQ(Stored("Leben", "ZuschlagWann", 30).substr(0, 10), "1970-01-01");
+    EXPECT_EQ(Stored("Rente", "iLbId, Tarif, Garantiezins, Brente", 30), std::to_string(lbId) + "|<NULL>|<NULL>|1");
+}
+
+TEST_P(LebensversicherungDlgTest, CoInsuredPersonGetsTheLebenKey)
+{
+    RegisterCustomerParts();
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(40, "Kapitallebensversicherung"));
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            Type(modal, "gelBeruf", "Koch");
+            Click(modal, "ok");
+        },
+        "CMitversichertePersonDlg");
+    Click(&dialog, "mitversichertePerson");
+
+    const std::string lbId = Scalar("SELECT iLbId FROM Leben WHERE iVtId = 40");
+    EXPECT_EQ(Stored("Mitversicherte", "iLbId, Kundennr, Versnummer, GelBeruf", 40), lbId + "|K-7|LV-7|Koch");
+    EXPECT_TRUE(kvtest::Child<QWidget>(&dialog, "loeschen")->isEnabled());
+
+    // The Leben row stored by the button is updated by "OK", not stored twice; the panel row gets its key.
+    Click(&dialog, "ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Leben"), "1");
+    EXPECT_EQ(Stored("Kapital", "iLbId", 40), lbId);
+}
+
+TEST_P(LebensversicherungDlgTest, LoeschenTakesTheRowsOfTheLifeContract)
+{
+    RegisterPersonalParts();
+    const int lbId = Leben(50, "Kundennr", "'K-50'");
+    const std::string lb = std::to_string(lbId);
+    Insert("Rente", "iReId", "iVtId, iLbId", "50, " + lb);
+    Insert("Kapital", "iKpId", "iVtId", "50");
+    Insert("Mitversicherte", "iMtId", "iVtId, iLbId", "50, " + lb);
+    Insert("ZusatzVers", "iZuId", "iVtId", "50");
+    Insert("Portfolios", "iPoId", "iVtId", "50");
+    Insert("ZusatzVers", "iZuId", "iVtId", "51");
+    SLineDetailsRequest request = LifeRequest(50, "Rentenversicherung");
+    kvtest::WhenModal([](QWidget* modal) { Click(modal, "loeschen"); }, "CLebensversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    for (const char* table : {"Leben", "Rente", "Mitversicherte", "ZusatzVers", "Portfolios"})
+        EXPECT_EQ(Count(std::string(table) + " WHERE iVtId = 50"), "0") << table;
+    EXPECT_EQ(Count("Kapital WHERE iVtId = 50"), "1") << "another kind's table is not the contract's panel";
+    EXPECT_EQ(Count("ZusatzVers WHERE iVtId = 51"), "1");
+}
+
+TEST_P(LebensversicherungDlgTest, FailedLaterStatementStoresNothingAndKeepsTheDialogOpen)
+{
+    struct SBreak {
+        const char* table;
+        const char* column;
+    };
+    // A later update group of Leben, and the panel's row written after Leben.
+    const SBreak breaks[] = {{"Leben", "AblehnungGrund"}, {"Kapital", "Garantiezins"}};
+    int vtId = 60;
+    for (const SBreak& broken : breaks) {
+        SCOPED_TRACE(broken.column);
+        ++vtId;
+        CLebensversicherungDlg dialog;
+        OpenLife(dialog, LifeRequest(vtId, "Kapitallebensversicherung"));
+        const std::string rename = std::string("ALTER TABLE ") + broken.table + " RENAME COLUMN " + broken.column;
+        ASSERT_TRUE(raw.Exec(rename + " TO " + broken.column + "_alt")) << raw.LastError();
+        Type(&dialog, "ablehnungGrund", "Vorerkrankung");
+        Type(&dialog, "garantiezins", "1,75");
+        Type(&dialog, "beitrag", "30,25");
+        Click(&dialog, "ok");
+
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Count("Leben WHERE iVtId = " + std::to_string(vtId)), "0");
+        EXPECT_EQ(Count("Kapital WHERE iVtId = " + std::to_string(vtId)), "0");
+        EXPECT_EQ(Text(&dialog, "ablehnungGrund"), "Vorerkrankung");
+        EXPECT_FALSE(kvtest::Child<QWidget>(&dialog, "loeschen")->isEnabled());
+
+        ASSERT_TRUE(raw.Exec(rename + "_alt TO " + broken.column)) << raw.LastError();
+        Click(&dialog, "ok");
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        const std::string lbId = Scalar("SELECT iLbId FROM Leben WHERE iVtId = " + std::to_string(vtId));
+        EXPECT_EQ(Stored("Leben", "AblehnungGrund, GesamtBeitrag", vtId), "Vorerkrankung|30.25");
+        EXPECT_EQ(Stored("Kapital", "iLbId, Garantiezins, Beitrag", vtId), lbId + "|1,75|30.25");
+    }
+}
+
+TEST_P(LebensversicherungDlgTest, PanelFieldFailingItsCheckKeepsTheDialogOpen)
+{
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(70, "Risikolebensversicherung"));
+    Type(&dialog, "beitragEnde", "sechzig");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Click(&dialog, "ok");
+    EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine ganze Zahl ein.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), Edit(&dialog, "beitragEnde"));
+    EXPECT_EQ(Count("Leben"), "0");
+    EXPECT_EQ(Count("Risiko"), "0");
+}
+
+KALVOR_INSTANTIATE_ENGINES(LebensversicherungDlgTest);
+
+} // namespace
