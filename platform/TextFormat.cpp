@@ -90,3 +90,10 @@ double Round2(double value)
 {
     return std::floor(value * 100.0 + 0.5) * 0.01;
 }
+
+void CCentSum::Add(double amount)
+{
+    // The limit keeps the conversion defined; no amount of the program comes near it.
+    if (std::isfinite(amount) && std::fabs(amount) < 1e15)
+        m_cents += static_cast<long long>(std::floor(amount * 100.0 + 0.5));
+}

@@ -6,9 +6,10 @@
 #include "gui/KalvorDialog.h"
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
+#include "kalvor/contracts/SummenDlg.h"
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/data/VertragsdatenService.h"
-#include "kalvor/shell/Placeholders.h"
 
 #include "platform/TextFormat.h"
 
@@ -206,7 +207,26 @@ void CVertraegePage::DeleteVertrag()
 
 void CVertraegePage::OnSumme()
 {
-    CPlaceholderDlg notice(QStringLiteral("Summen"), GetWindow());
-    notice.setObjectName("CSummenDlg");
-    notice.DoModal();
+    CCentSum beitraege;
+    CCentSum ablaufsummen;
+    CCentSum versicherungssummen;
+    for (long row = 1; row < m_grid->Rows(); ++row) {
+        const int vtId = VtIdOfRow(row);
+        if (vtId < 0 || !m_grid->IsMarked(row))
+            continue;
+        // The annual premium as the list shows it; a contract that cannot be read adds nothing.
+        SVertragslistenZeile line;
+        bool found = false;
+        if (CVertragsdatenService().LoadZeile(vtId, line, &found) == kResultOk && found)
+            beitraege.Add(Jahresbeitrag(line.brutto, line.zahlungsart));
+        // The sums of the life contract's tariff rows, whichever kind they are of.
+        for (const char* table : {"Kapital", "Rente", "Risiko"})
+            CLineRowService(table).AddAmounts(vtId, {{"AblaufSumme", &ablaufsummen},
+                                                     {"VertrSumme", &versicherungssummen}});
+    }
+    CSummenDlg dialog(GetWindow());
+    dialog.m_dSummeBeitraege = beitraege.Value();
+    dialog.m_dVersicherungssumme = versicherungssummen.Value();
+    dialog.m_dAblaufsumme = ablaufsummen.Value();
+    dialog.DoModal();
 }

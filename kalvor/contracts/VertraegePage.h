@@ -5,8 +5,9 @@
 // insurer ("Firma1 / Firma2"). Each row keeps its contract's id in a hidden key column, so that sorting
 // (a click on the header of the policy number, ascending and descending in turn) keeps it with its row.
 //
-// A click in the first column marks the row or takes its mark away (the rows "Summe..." will add up);
-// marks belong to the contract and survive refills. "Neu..." and a double click open the contract editor;
+// A click in the first column marks the row or takes its mark away; marks belong to the contract and
+// survive refills. "Summe..." shows the sums of the marked contracts (SummenDlg.h): their annual premiums
+// as the list shows them, and the maturity sums and sums insured of their life tariff rows. "Neu..." and a double click open the contract editor;
 // "Löschen" deletes the contract of the chosen row with its line rows, without asking, after a click on
 // one of its cells outside the first column.
 //

@@ -241,3 +241,24 @@ short CLineRowService::Delete(int key)
 {
     return m_db.Delete(m_table.table, CString(WhereKey(key)));
 }
+
+short CLineRowService::AddAmounts(int vtId, const std::vector<SAmountSum>& sums)
+{
+    if (sums.empty())
+        return kResultOk;
+    std::string columns;
+    for (const SAmountSum& sum : sums) {
+        if (!IsPlainName(sum.column))
+            return kRefusedName;
+        columns += (columns.empty() ? "" : ",") + std::string(sum.column);
+    }
+    CResultset rows;
+    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        for (const SAmountSum& sum : sums)
+            sum.sum->Add(m_db.GetDouble(&rows, sum.column, 0.0));
+    m_db.CloseResult(&rows);
+    return code;
+}

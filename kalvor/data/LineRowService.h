@@ -13,6 +13,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ContractLineTables.h"
 #include "platform/OleDateTime.h"
+#include "platform/TextFormat.h"
 
 #include <string>
 #include <vector>
@@ -55,6 +56,12 @@ struct SLineCell {
 };
 using LineCells = std::vector<SLineCell>;
 
+// An amount column (a name from the caller's fixed list) and the sum its values are added to.
+struct SAmountSum {
+    const char* column;
+    CCentSum* sum;
+};
+
 class CLineRowService {
 public:
     // table: a table of kContractLineTables.
@@ -82,6 +89,10 @@ public:
 
     // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).
     short Delete(int key);
+
+    // Adds the amounts of every row of contract vtId (not only the newest) to the sums, each column's
+    // values to its own sum; a NULL cell adds nothing. The Select's code: after a failure nothing is added.
+    short AddAmounts(int vtId, const std::vector<SAmountSum>& sums);
 
 private:
     std::string WhereKey(int key) const;

@@ -72,17 +72,6 @@ TEST_P(VertraegePageTest, MarksAndSortingStayWithTheirContracts)
     // A second click takes the mark away.
     ClickCell(grid, 3, CVertraegePage::kMark);
     EXPECT_TRUE(grid->MarkedRows().empty());
-
-    // "Summe..." is still to come.
-    std::string notice;
-    kvtest::WhenModal(
-        [&notice](QWidget* dialog) {
-            notice = kvtest::Child<QLabel>(dialog, "notice")->text().toStdString();
-            kvtest::Child<QPushButton>(dialog, "ok")->click();
-        },
-        "CPlaceholderDlg");
-    PageButton("summe")->click();
-    EXPECT_EQ(notice, "Diese Funktion ist noch nicht verfügbar.");
 }
 
 TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)

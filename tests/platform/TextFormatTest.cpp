@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -105,6 +106,23 @@ TEST(TextFormatTest, Round2RoundsHalvesUp)
     const std::pair<double, double> cases[] = {{2.125, 2.13}, {-0.125, -0.12}, {1.0, 1.0}, {0.004, 0.0}, {-2.5, -2.5}};
     for (const auto& [value, expected] : cases)
         EXPECT_DOUBLE_EQ(Round2(value), expected) << value;
+}
+
+TEST(TextFormatTest, CentSumAddsEachTermAsShown)
+{
+    // Added as doubles, ten times 0.1 is 0.9999999999999999; in cents it is one exactly.
+    CCentSum tenths;
+    for (int i = 0; i < 10; ++i)
+        tenths.Add(0.1);
+    EXPECT_EQ(tenths.Value(), 1.0);
+    // Each term counts as it is shown: 0.125 shows as 0.13, twice that is 0.26 (not 0.25).
+    CCentSum shown;
+    shown.Add(0.125);
+    shown.Add(0.125);
+    shown.Add(19999999.99);
+    EXPECT_EQ(DoubleToStr(shown.Value()), "20000000.25");
+    shown.Add(std::nan(""));
+    EXPECT_EQ(DoubleToStr(shown.Value()), "20000000.25");
 }
 
 } // namespace

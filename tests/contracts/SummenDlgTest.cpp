@@ -1,0 +1,177 @@
+// "Summe..." on the tab "Verträge", on both engines: the totals of the marked contracts (annual premiums
+// as the list shows them, the sums of their life tariff rows), the proposal added to them, and totals
+// beyond the proposal's range that still add up.
+#include "ContractsFixture.h"
+
+#include <QCoreApplication>
+
+#include <functional>
+
+namespace {
+
+using contractstest::S;
+
+class SummenDlgTest : public contractstest::ContractsTest {
+protected:
+    // Presses "Summe..." and runs check in the sums dialog, which it then closes with OK.
+    void Summe(const std::function<void(QWidget*)>& check)
+    {
+        bool ran = false;
+        kvtest::WhenModal(
+            [&](QWidget* dialog) {
+                ran = true;
+                kvtest::ShowActive(dialog);
+                check(dialog);
+                if (dialog->isVisible())
+                    Click(dialog, "ok");
+                EXPECT_FALSE(dialog->isVisible()) << "OK left the sums open";
+            },
+            "CSummenDlg");
+        PageButton("summe")->click();
+        EXPECT_TRUE(ran);
+    }
+
+    // The fields' texts, blank-separated.
+    static std::string Texts(QWidget* dialog, std::initializer_list<const char*> names)
+    {
+        std::string texts;
+        for (const char* name : names)
+            texts += (texts.empty() ? "" : " ") + Text(dialog, name);
+        return texts;
+    }
+    static std::string Totals(QWidget* dialog)
+    {
+        return Texts(dialog, {"summeBeitraege", "versicherungssumme", "ablaufsumme"});
+    }
+    static std::string NewTotals(QWidget* dialog)
+    {
+        return Texts(dialog, {"neuBeitrag", "neuVersicherungssumme", "neuAblaufsumme"});
+    }
+
+    // Moves the focus into the field and on to OK, as Tab does.
+    static void Leave(QWidget* dialog, const char* field)
+    {
+        Field(dialog, field)->setFocus(Qt::TabFocusReason);
+        kvtest::Child<QWidget>(dialog, "ok")->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    }
+    static void Type(QWidget* dialog, const char* field, const QString& text)
+    {
+        kvtest::ReplaceText(Field(dialog, field), text);
+        Leave(dialog, field);
+    }
+
+    int Kapital(int vtId, const std::string& ablauf, const std::string& summe)
+    {
+        return Insert("Kapital", "iKpId", "iVtId, AblaufSumme, VertrSumme", S(vtId) + ", " + ablauf + ", " + summe);
+    }
+    int Risiko(int vtId, const std::string& ablauf, const std::string& summe)
+    {
+        return Insert("Risiko", "iRsId", "iVtId, AblaufSumme, VertrSumme", S(vtId) + ", " + ablauf + ", " + summe);
+    }
+};
+
+TEST_P(SummenDlgTest, SumsTheMarkedContractsAndAddsTheProposal)
+{
+    Contract("Vertragsnummer, Brutto, Zahlungsart", "'A', 50, '1/12'");
+    Contract("Vertragsnummer, Brutto, Zahlungsart", "'B', 300, '1/1'");
+    // A life contract without a payment frequency: no premium, but the sums of its tariff rows.
+    const int leben = Contract("Vertragsnummer, Brutto, Zahlungsart", "'C', 80, ''");
+    Kapital(leben, "300", "400");
+    Risiko(leben, "0", "500");
+    Insert("Rente", "iReId", "iVtId", S(leben)); // no sums stored: adds nothing
+    // Not marked: none of it counts.
+    const int other = Contract("Vertragsnummer, Brutto, Zahlungsart", "'D', 1000, '1/1'");
+    Kapital(other, "7000", "7000");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    for (long row = 1; row <= 3; ++row)
+        ClickCell(grid, row, CVertraegePage::kMark);
+
+    Summe([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Summen");
+        EXPECT_EQ(Totals(dialog), "900,00 900,00 300,00");
+        EXPECT_EQ(Texts(dialog, {"vorschlagBeitrag", "vorschlagVersicherungssumme", "vorschlagAblaufsumme"}),
+                  "0,00 0,00 0,00");
+        EXPECT_EQ(NewTotals(dialog), "0,00 0,00 0,00");
+
+        // Leaving a total works out the new totals; leaving a proposal does not.
+        Leave(dialog, "summeBeitraege");
+        EXPECT_EQ(NewTotals(dialog), "900,00 900,00 300,00");
+        Type(dialog, "vorschlagBeitrag", "100");
+        Type(dialog, "vorschlagVersicherungssumme", "50000,5");
+        EXPECT_EQ(NewTotals(dialog), "900,00 900,00 300,00");
+        Click(dialog, "addieren");
+        EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 300,00");
+        Type(dialog, "ablaufsumme", "1200");
+        EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 1200,00");
+    });
+}
+
+TEST_P(SummenDlgTest, AddsTheContractsMarkedNowWhereverTheSortMovedThem)
+{
+    Contract("Vertragsnummer, Brutto, Zahlungsart", "'10', 1, '1/1'");
+    Risiko(Contract("Vertragsnummer, Brutto, Zahlungsart", "'9', 20.125, '1/1'"), "0", "3000");
+    Contract("Vertragsnummer, Brutto, Zahlungsart", "'200', 300.125, '1/1'");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+
+    // No row marked: nothing is added.
+    Summe([](QWidget* dialog) {
+        EXPECT_EQ(Totals(dialog), "0,00 0,00 0,00");
+        EXPECT_EQ(NewTotals(dialog), "0,00 0,00 0,00");
+    });
+
+    // Sorted by number, descending: 200, 10, 9. The first and the last row are marked.
+    ClickHeader(grid, CVertraegePage::kNummer);
+    ClickCell(grid, 1, CVertraegePage::kMark);
+    ClickCell(grid, 3, CVertraegePage::kMark);
+    ASSERT_EQ(grid->TextMatrix(3, CVertraegePage::kNummer).Str(), "9");
+    // Each premium counts as the list shows it: 300.13 and 20.13.
+    EXPECT_EQ(grid->TextMatrix(3, CVertraegePage::kJahr).Str(), "20.13");
+    Summe([](QWidget* dialog) { EXPECT_EQ(Totals(dialog), "320,26 3000,00 0,00"); });
+}
+
+TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
+{
+    const int vtId = Contract("Vertragsnummer", "'A'");
+    Risiko(vtId, "0", "9000000");
+    Kapital(vtId, "0", "3000000.25");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ClickCell(grid, 1, CVertraegePage::kMark);
+
+    Summe([](QWidget* dialog) {
+        EXPECT_EQ(Totals(dialog), "0,00 12000000,25 0,00");
+        std::string seen;
+        Click(dialog, "addieren");
+        EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
+
+        // A proposal outside the range is refused and nothing is worked out; OK keeps the dialog open.
+        kvtest::ReplaceText(Field(dialog, "vorschlagVersicherungssumme"), "10000000");
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(dialog, "addieren");
+        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
+        EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
+        seen.clear();
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(dialog, "ok");
+        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
+        EXPECT_TRUE(dialog->isVisible());
+
+        // A total may be changed to any number, but it must be one.
+        kvtest::ReplaceText(Field(dialog, "vorschlagVersicherungssumme"), "1");
+        kvtest::ReplaceText(Field(dialog, "summeBeitraege"), "zwölf");
+        seen.clear();
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        Click(dialog, "addieren");
+        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.");
+        kvtest::ShowActive(dialog); // back from the box
+        Type(dialog, "summeBeitraege", "10000000");
+        EXPECT_EQ(NewTotals(dialog), "10000000,00 12000001,25 0,00");
+    });
+}
+
+KALVOR_INSTANTIATE_ENGINES(SummenDlgTest);
+
+} // namespace
