@@ -55,6 +55,14 @@ CDateField* NewDateField(QWidget* parent, const QString& name)
     return field;
 }
 
+QComboBox* NewChoiceList(QWidget* parent, const char* name, const QStringList& entries)
+{
+    auto* list = NewCombo<QComboBox>(parent, name);
+    list->addItems(entries);
+    list->setCurrentIndex(-1);
+    return list;
+}
+
 QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy)
 {
     auto* label = new QLabel(text, parent);

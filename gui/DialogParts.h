@@ -3,7 +3,11 @@
 // the tests find it by; a button never takes Return for itself (see KalvorDialog.h), so a Return that ends
 // a field cannot press it.
 #include <QMessageBox>
+#include <QComboBox>
 #include <QString>
+#include <QStringList>
+
+#include <cstddef>
 
 class CDateField;
 class CNumberEdit;
@@ -36,6 +40,17 @@ Combo* NewCombo(QWidget* parent, const char* name)
     combo->setObjectName(name);
     combo->setMaxVisibleItems(12);
     return combo;
+}
+
+// A list of fixed entries in the order given, nothing chosen yet.
+QComboBox* NewChoiceList(QWidget* parent, const char* name, const QStringList& entries);
+template <std::size_t N>
+QComboBox* NewChoiceList(QWidget* parent, const char* name, const char* const (&entries)[N])
+{
+    QStringList texts;
+    for (const char* entry : entries)
+        texts.append(QString::fromUtf8(entry));
+    return NewChoiceList(parent, name, texts);
 }
 
 // A message box under the program's title; the button pressed (QMessageBox::StandardButton).

@@ -306,8 +306,7 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
 
 QCheckBox* CKfzVersicherungDlg::Check(const char* column, const QString& text, int& member)
 {
-    auto* box = new QCheckBox(text, this);
-    box->setObjectName(column);
+    QCheckBox* box = NewCheck(this, text, column);
     Fields().Check(column, member, box);
     return box;
 }
@@ -333,8 +332,7 @@ QLineEdit* CKfzVersicherungDlg::IntText(const char* column, QString& member)
 
 CNumberEdit* CKfzVersicherungDlg::Amount(const char* column, double& member)
 {
-    auto* edit = new CNumberEdit(this);
-    edit->setObjectName(column);
+    CNumberEdit* edit = NewAmount(this, column);
     NarrowTo(edit, 11);
     Fields().Amount(column, member, edit);
     return edit;
@@ -356,8 +354,7 @@ QComboBox* CKfzVersicherungDlg::Choice(const char* column, QString& member, QStr
 
 CDateField* CKfzVersicherungDlg::Date(const char* column, COleDateTime& member)
 {
-    auto* field = new CDateField(this);
-    field->setObjectName(column);
+    CDateField* field = NewDateField(this, column);
     Fields().Date(column, member, field);
     return field;
 }

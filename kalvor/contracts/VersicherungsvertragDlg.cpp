@@ -93,24 +93,6 @@ std::string ListText(const QComboBox* list, int loadedIndex, const std::string& 
     return index < 0 ? std::string() : list->itemText(index).toStdString();
 }
 
-CNumberEdit* NewNumberEdit(QWidget* parent, const char* name)
-{
-    auto* edit = new CNumberEdit(parent);
-    edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
-template <std::size_t N>
-QComboBox* NewList(QWidget* parent, const char* name, const char* const (&entries)[N])
-{
-    auto* list = NewCombo<QComboBox>(parent, name);
-    for (const char* entry : entries)
-        list->addItem(ToQ(entry));
-    list->setCurrentIndex(-1);
-    return list;
-}
-
 } // namespace
 
 CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
@@ -136,14 +118,14 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     m_details = NewButton(this, QStringLiteral("Details zeigen"), "details");
 
     auto* modus = NewGroup(this, QStringLiteral("Zahlungsmodus"), "zahlungsmodus");
-    m_zahlungsart = NewList(modus, "zahlungsart", kZahlungsarten);
-    m_zuschlag = NewList(modus, "zuschlag", kZuschlaege);
-    m_zahlungsweise = NewList(modus, "zahlungsweise", kZahlungsweisen);
-    m_netto = NewNumberEdit(modus, "netto");
-    m_nachlass1 = NewNumberEdit(modus, "nachlass1");
-    m_nachlass2 = NewNumberEdit(modus, "nachlass2");
-    m_steuer = NewNumberEdit(modus, "steuer");
-    m_brutto = NewNumberEdit(modus, "brutto");
+    m_zahlungsart = NewChoiceList(modus, "zahlungsart", kZahlungsarten);
+    m_zuschlag = NewChoiceList(modus, "zuschlag", kZuschlaege);
+    m_zahlungsweise = NewChoiceList(modus, "zahlungsweise", kZahlungsweisen);
+    m_netto = NewAmount(modus, "netto");
+    m_nachlass1 = NewAmount(modus, "nachlass1");
+    m_nachlass2 = NewAmount(modus, "nachlass2");
+    m_steuer = NewAmount(modus, "steuer");
+    m_brutto = NewAmount(modus, "brutto");
     m_bemerkung = NewEdit(this, "bemerkung");
 
     CFormGrid top(this);

@@ -33,15 +33,6 @@ CNumberEdit* AmountField(QWidget* parent, const char* name)
     return edit;
 }
 
-QComboBox* NewList(QWidget* parent, const char* name, const char* const* entries, int count)
-{
-    auto* list = NewCombo<QComboBox>(parent, name);
-    for (int i = 0; i < count; ++i)
-        list->addItem(QString::fromUtf8(entries[i]));
-    list->setCurrentIndex(-1);
-    return list;
-}
-
 // A question with its "Ja" and "Nein" boxes on one row of the grid.
 void AddPair(QGridLayout* grid, int row, const QString& question, QCheckBox* ja, QCheckBox* nein)
 {
@@ -104,7 +95,7 @@ QLayout* CWohngebaeudeDlg::MakeVorversicherung()
     m_vorVersNr = NewEdit(group, "vorVersNr");
     m_vorAblauf = new CDateField(group);
     m_vorAblauf->setObjectName("vorAblauf");
-    m_vorGrund = NewList(group, "vorGrund", kWohngebaeudeGruende, 4);
+    m_vorGrund = NewChoiceList(group, "vorGrund", kWohngebaeudeGruende);
     m_vorGefahr = NewEdit(group, "vorGefahr");
     grid->addWidget(NewLabel(group, QStringLiteral("bei der Gesellschaft"), m_vorGesell), 1, 0);
     grid->addWidget(m_vorGesell, 1, 1, 1, 4);
@@ -153,7 +144,7 @@ QLayout* CWohngebaeudeDlg::MakeVersicherungsschutz()
     m_bauart = NewEdit(group, "bauart");
     m_leitungswasserzone = NewEdit(group, "leitungswasserzone");
     m_sturmzone = NewEdit(group, "sturmzone");
-    m_haustyp = NewList(group, "haustyp", kWohngebaeudeHaustypen, 6);
+    m_haustyp = NewChoiceList(group, "haustyp", kWohngebaeudeHaustypen);
     grid->addWidget(NewLabel(group, QStringLiteral("Baujahr"), m_baujahr), 1, 0);
     grid->addWidget(m_baujahr, 1, 1);
     grid->addWidget(NewLabel(group, QStringLiteral("Bauart"), m_bauart), 1, 2);

@@ -24,15 +24,6 @@
 
 namespace {
 
-// A list of fixed entries, shown in their sorted order (" " is the blank entry).
-QComboBox* NewList(QWidget* parent, const char* name, const QStringList& sorted)
-{
-    auto* list = NewCombo<QComboBox>(parent, name);
-    list->addItems(sorted);
-    list->setCurrentIndex(-1);
-    return list;
-}
-
 // The date a "Nein" gives to its answer's date.
 COleDateTime NoAnswerDate()
 {
@@ -110,14 +101,14 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         NewButton(besonderheiten, QStringLiteral("Zusatz-Versicherungen"), "zusatzVersicherungen");
     m_dynamik = NewCheck(besonderheiten, QStringLiteral("Planmäßige Erhöhung"), "dynamik");
     m_dynHoehe = NewEdit(besonderheiten, "dynHoehe");
-    m_ueberschuss = NewList(besonderheiten, "ueberschuss",
+    m_ueberschuss = NewChoiceList(besonderheiten, "ueberschuss",
                             {QStringLiteral(" "), QStringLiteral("Beitragsverrechnung"), QStringLiteral("Bonusrente"),
                              QStringLiteral("Invest-Bonus"), QStringLiteral("Todesfallbonus"),
                              QStringLiteral("verzinsliche Ansammlung")});
-    m_bezugLeben = NewList(besonderheiten, "bezugLeben",
+    m_bezugLeben = NewChoiceList(besonderheiten, "bezugLeben",
                            {QStringLiteral(" "), QStringLiteral("hauptversicherte Person"),
                             QStringLiteral("Sonstige Vereinbarung"), QStringLiteral("Versicherungsnehmer")});
-    m_bezugTod = NewList(besonderheiten, "bezugTod",
+    m_bezugTod = NewChoiceList(besonderheiten, "bezugTod",
                          {QStringLiteral(" "), QStringLiteral("Ehepartner der haupversicherten Person"),
                           QStringLiteral("mitversicherte(s) Person / Kind "), QStringLiteral("Sonstige Vereinbarung"),
                           QStringLiteral("Versicherungsnehmer")});
