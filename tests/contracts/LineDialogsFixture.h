@@ -7,10 +7,8 @@
 #include "fixtures/LoggedInTest.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,16 +56,7 @@ protected:
     // Moves the focus into the field and out again without typing.
     static void Leave(QWidget* dialog, const char* field)
     {
-        // Focus moves only inside the active window, and a dialog just opened on a busy machine may not be
-        // active yet: then no focus event would come and nothing would be left.
-        QWidget* window = dialog->window();
-        if (!window->isActiveWindow()) {
-            QApplication::setActiveWindow(window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        }
-        Edit(dialog, field)->setFocus(Qt::TabFocusReason);
-        kvtest::Child<QWidget>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(Edit(dialog, field), kvtest::Child<QWidget>(dialog, "ok"));
     }
 
     std::string Stored(const std::string& table, const std::string& columns, int vtId)

@@ -9,7 +9,6 @@
 #include "kalvor/personal/PersonalCommands.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 
 #include <functional>
 
@@ -23,8 +22,7 @@ protected:
     static void Type(QWidget* dialog, const char* field, const QString& text)
     {
         kvtest::ReplaceText(Field(dialog, field), text);
-        kvtest::Child<QWidget>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(Field(dialog, field), kvtest::Child<QWidget>(dialog, "ok"));
     }
     // Buttons and the line dialogs' check boxes alike.
     static void Click(QWidget* window, const char* button)
