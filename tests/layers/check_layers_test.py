@@ -3,6 +3,7 @@
 # deliberate violation per case, where the check must fail and name the file and the rule.
 # usage: check_layers_test.py PATH_TO_CHECK_LAYERS
 
+import concurrent.futures
 import os
 import subprocess
 import sys
@@ -14,47 +15,89 @@ CHECK = None
 # Every rule holds here, including the cases that look close to a violation: the same class name in two
 # programs and in two anonymous namespaces, a forward declaration, ODBC and quote scanning in their own
 # files, a token told by its first and last character, a search for an IPv6 bracket, an allow-listed RTF
-# escape and the program's main including subsystems.
+# escape, the program's main including subsystems and calling their Register...Parts(), gui linking Qt,
+# kalvor/data on kalvor/domain, a window that makes a service and a CDbAction on the database and shows
+# German texts with SQL words, SQL in a shell module that is no window, a process started and a mail
+# library used in platform/, QLocale::system() in gui/, and allow-listed lines of rules 7 and 8.
 TREE = {
     "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
 project(scratch NONE)
+add_library(Qt6::Widgets INTERFACE IMPORTED)
 add_library(kalvor_platform INTERFACE)
 add_library(kalvor_dblib INTERFACE)
 target_link_libraries(kalvor_dblib INTERFACE kalvor_platform)
+add_library(kalvor_gui INTERFACE)
+target_link_libraries(kalvor_gui INTERFACE kalvor_dblib Qt6::Widgets)
+add_subdirectory(kalvor/domain)
+add_subdirectory(kalvor/data)
 add_library(kalvor_shell INTERFACE)
 target_link_libraries(kalvor_shell INTERFACE kalvor_dblib)
+target_link_libraries(kalvor_shell INTERFACE kalvor_gui kalvor_data)
 add_subdirectory(kalvor/customers)
 add_subdirectory(kalvor/refdata)
 """,
+    "kalvor/domain/CMakeLists.txt": "add_library(kalvor_domain INTERFACE)\n"
+                                    "target_link_libraries(kalvor_domain INTERFACE kalvor_platform)\n",
+    "kalvor/data/CMakeLists.txt": "add_library(kalvor_data INTERFACE)\n"
+                                  "target_link_libraries(kalvor_data INTERFACE kalvor_dblib kalvor_domain)\n",
     "kalvor/customers/CMakeLists.txt": "add_library(kalvor_customers INTERFACE)\n"
                                        "target_link_libraries(kalvor_customers INTERFACE kalvor_shell)\n",
     "kalvor/refdata/CMakeLists.txt": "add_library(kalvor_refdata INTERFACE)\n"
                                      "target_link_libraries(kalvor_refdata INTERFACE kalvor_shell)\n",
-    "scripts/check-layers.allow": "RtfReader.cpp | case '\\'': | RTF's hex escape\n",
+    "scripts/check-layers.allow": "RtfReader.cpp | case '\\'': | RTF's hex escape\n"
+                                  "rule 7 | TelefonbuchDlg.cpp | theDatabase.GetInt(& | moves into a read model\n"
+                                  "rule 8 | kalvor/shell/Help.cpp | #include <QDesktopServices> | moves behind platform\n",
     "platform/Text.h": "#pragma once\n#include <string>\nenum class Mode { Write };\n"
                        "class CText {\npublic:\n    std::string s;\n};\n",
+    "platform/Process.cpp": "#include <spawn.h>\n#include <curl/curl.h>\n"
+                            "int Start() { return posix_spawn(nullptr, \"x\", nullptr, nullptr, nullptr, nullptr); }\n",
     "dblib/Database.h": '#pragma once\n#include "platform/Text.h"\nclass CDatabase;\nclass CDatabase {\n};\n',
     "dblib/Database.cpp": '#include "dblib/Database.h"\n#include <sql.h>\n#include <sqlext.h>\n#include <string>\n'
                           "bool IsText(const std::string& t) { return t.front() == '\\'' && t.back() == '\\''; }\n",
     "dblib/SqlLexer.cpp": "bool Quote(char c) { return c == '\\'' || c == '\"' || c == '['; }\n",
-    "gui/FlexGrid.h": '#pragma once\n#include "dblib/Database.h"\nenum class Mode { Read };\nclass CFlexGrid {\n};\n',
-    "gui/FlexGrid.cpp": '#include "gui/FlexGrid.h"\nnamespace {\nstruct SortKey {\n    int column;\n};\n}\n',
-    "kalvor/data/KundenService.h": '#pragma once\n#include "dblib/Database.h"\nstruct SKunde {\n    int id;\n};\n',
+    "gui/FlexGrid.h": '#pragma once\n#include "dblib/Database.h"\nenum class Mode { Read };\n'
+                      "class CFlexGrid : public QTableView {\n};\n",
+    "gui/FlexGrid.cpp": '#include "gui/FlexGrid.h"\nnamespace {\nstruct SortKey {\n    int column;\n};\n}\n'
+                        'QString Language() { return QLocale::system().name() + "system("; }\n',
+    "kalvor/domain/Beitrag.h": '#pragma once\n#include "platform/Text.h"\n#include <string>\n'
+                               "struct SBeitrag {\n    long cents;\n};\n",
+    "kalvor/data/KundenService.h": '#pragma once\n#include "dblib/Database.h"\n#include "kalvor/domain/Beitrag.h"\n'
+                                   "struct SKunde {\n    int id;\n};\n",
     "kalvor/shell/MainFrame.h": '#pragma once\n#include "gui/FlexGrid.h"\n#include "kalvor/data/KundenService.h"\n'
                                 "class CMainFrame {\n};\n",
     "kalvor/shell/RtfReader.cpp": "void Control(char c)\n{\n    switch (c) {\n    case '\\'':\n        break;\n    }\n}\n",
     "kalvor/shell/RemoteDatabase.cpp": "#include <string>\nbool V6(const std::string& h)\n"
                                        "{\n    return h.find('[') == 0 && h.find(']') != std::string::npos;\n}\n",
+    "kalvor/shell/UserViews.cpp": '#include "kalvor/data/KundenService.h"\nvoid Create()\n{\n'
+                                  '    theDatabase.CreateView("V", "Kunden LEFT JOIN Adressen ON Kunden.id = Adressen.id",'
+                                  ' "*", "", "");\n}\n',
+    "kalvor/shell/Help.cpp": "#include <QDesktopServices>\n",
     "kalvor/addresses/AdressePanel.h": '#pragma once\n#include "kalvor/shell/MainFrame.h"\nclass CAdressePanel {\n};\n',
     "kalvor/customers/KundenPage.h": '#pragma once\n#include "kalvor/addresses/AdressePanel.h"\n'
                                      "class CKundenPage {\n};\n",
     "kalvor/customers/KundenPage.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "gui/FlexGrid.h"\n'
                                        "namespace {\nstruct SortKey {\n    int column;\n};\n}\n",
+    "kalvor/customers/CustomerCommands.cpp": "void RegisterCustomerParts()\n{\n}\n",
+    "kalvor/customers/LifePanels.h": '#pragma once\n#include "kalvor/shell/MainFrame.h"\n'
+                                     "class CLifePanel : public QWidget {\n    void Load();\n};\n",
+    "kalvor/customers/LifePanels.cpp": '#include "kalvor/customers/LifePanels.h"\n',
+    "kalvor/customers/HausratFelder.cpp": "#include <QCheckBox>\n#include <QString>\nvoid MakeFelder() {}\n",
+    "kalvor/customers/ListenGrid.cpp": '#include "gui/FlexGrid.h"\nvoid Fill(CFlexGrid& grid) {}\n',
+    "kalvor/customers/LifeSubDialogs.cpp": "#include <QDialog>\nint RunSub() { return 0; }\n",
+    "kalvor/customers/TelefonbuchDlg.cpp": "int Pid(CResultset& r) { return theDatabase.GetInt(&r, \"pid\", 0); }\n",
     "kalvor/refdata/FirmenDlg.h": '#pragma once\n#include "kalvor/addresses/AdressePanel.h"\nclass CKundenPage;\n'
                                   "namespace refdata {\nclass CFirmenDlg final : public CAdressePanel {\n};\n}\n",
     "kalvor/customers/KundenlistePanel.cpp": '#include "kalvor/data/KundenService.h"\n'
-                                             "void Fill(CKundenService& kunden) { kunden.Select(1); }\n",
-    "kalvor/main.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "kalvor/refdata/FirmenDlg.h"\n',
+                                             "void Fill(CKundenService& kunden) { kunden.Select(1); }\n"
+                                             "void Save()\n{\n    CDbAction action(theDatabase);\n"
+                                             "    CKundenService(theDatabase).Select(2);\n    action.Commit();\n}\n"
+                                             "char Quote() { return '\"'; }\n"
+                                             "bool Connected() { auto& conn = theDatabase; return conn.IsConnected(); }\n"
+                                             "void Other(CKundenService& conn) { conn.Select(3); }\n"
+                                             'const char* kHinweis = "Update der Liste: Bitte setzen Sie einen Kunden '
+                                             'aus der Auswahl ein. Kunden löschen von hier aus ist nicht möglich.";\n',
+    "kalvor/main.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "kalvor/refdata/FirmenDlg.h"\n'
+                       "void RegisterCustomerParts();\nint main() { RegisterCustomerParts(); }\n",
     "zelvar/MainFrame.h": '#pragma once\n#include "gui/FlexGrid.h"\nclass CMainFrame {\n};\n',
 }
 
@@ -100,6 +143,98 @@ CASES = [
      [("kalvor/customers/KundenlistePanel.cpp", None, "std::string Where(std::string n) { return SqlLiteral(n); }\n")]),
     ("allow-list entry that matches nothing", 6, "scripts/check-layers.allow",
      [("kalvor/shell/RtfReader.cpp", "case '\\'':", "case '\\\\':")]),
+    # Link edges, declared entry points and macros
+    ("sibling subsystems linked without a cycle", 1, "kalvor/customers/CMakeLists.txt",
+     [("kalvor/customers/CMakeLists.txt", None, "target_link_libraries(kalvor_customers INTERFACE kalvor_refdata)\n")]),
+    ("subsystem declares and calls another's Register...Parts", 1, "kalvor/refdata/RefdataCommands.cpp",
+     [("kalvor/refdata/RefdataCommands.cpp", None,
+       "void RegisterCustomerParts();\nvoid RegisterRefdataParts()\n{\n    RegisterCustomerParts();\n}\n")]),
+    ("data linked upward to gui", 2, "kalvor/data/CMakeLists.txt",
+     [("kalvor/data/CMakeLists.txt", None, "target_link_libraries(kalvor_data INTERFACE kalvor_gui)\n")]),
+    ("class made by a macro", 5, "kalvor/customers/Planted.h",
+     [("kalvor/shell/PartMacro.h", None, "#pragma once\n#define PART_CLASS(name) \\\n    class name { public: int id; };\n"),
+      ("kalvor/customers/Planted.h", None, '#pragma once\n#include "kalvor/shell/PartMacro.h"\nPART_CLASS(CFirmenDlg)\n')]),
+    # Qt-free folders
+    ("Qt include in kalvor/data", 2, "kalvor/data/KundenService.h",
+     [("kalvor/data/KundenService.h", None, "#include <QString>\n")]),
+    ("QtCore include in platform", 2, "platform/Text.h",
+     [("platform/Text.h", None, "#include <QtCore/QDate>\n")]),
+    ("Qt on the link line of kalvor/data", 2, "kalvor/data/CMakeLists.txt",
+     [("kalvor/data/CMakeLists.txt", None, "target_link_libraries(kalvor_data INTERFACE Qt6::Widgets)\n")]),
+    ("Qt include in kalvor/domain", 2, "kalvor/domain/Beitrag.h",
+     [("kalvor/domain/Beitrag.h", None, "#include <QString>\n")]),
+    ("Qt on the link line of kalvor/domain", 2, "kalvor/domain/CMakeLists.txt",
+     [("kalvor/domain/CMakeLists.txt", None, "target_link_libraries(kalvor_domain INTERFACE Qt6::Widgets)\n")]),
+    ("kalvor/domain includes dblib", 2, "kalvor/domain/Beitrag.h",
+     [("kalvor/domain/Beitrag.h", None, '#include "dblib/Database.h"\n')]),
+    ("dblib includes kalvor/domain", 2, "dblib/Database.cpp",
+     [("dblib/Database.cpp", None, '#include "kalvor/domain/Beitrag.h"\n')]),
+    # The database's other data functions, reached under other names or over two lines
+    ("a window inserts through the database's own Insert", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, 'void Add() { theDatabase.Insert("Kunden", "Beruf", "1"); }\n')]),
+    ("a window runs a script", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       "void Run(const char* script) { theDatabase.ExecuteScript(script, true, nullptr); }\n")]),
+    ("a window creates a view on the sync database", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, 'void View() { theSyncDatabase.CreateView("V", "K", "*", "", ""); }\n')]),
+    ("a window selects through a reference to the database", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       'void Read()\n{\n    CAppDatabase& kunden = theDatabase;\n    CResultset r;\n'
+       '    kunden.Select("Kunden", "KdId", "", "", &r);\n}\n')]),
+    ("a window deletes through an auto pointer to the database", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, "void Drop() { auto* p = &theDatabase; p->Delete(table, where); }\n")]),
+    ("a window tests through an alias of an alias", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       "bool Has() { auto& a = theDatabase; auto& b = a; return b.SelectTest(table, columns, where); }\n")]),
+    ("a window updates through a parameter of a database type", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, "void Set(ISQLDatabase& conn) { conn.Update(table, set, where); }\n")]),
+    ("a window's call split over two lines", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       "void Read()\n{\n    CResultset r;\n    theDatabase // the customers\n        .Select(table, columns, where, order, &r);\n}\n")]),
+    # SQL text in a window's string literals
+    ("a window holds a DELETE statement", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, 'static const char* kSql = "DELETE FROM Kunden WHERE KdId = 1";\n')]),
+    ("a window holds a SELECT over two joined literals", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       'const char* kRead =\n    "SELECT Nachname, Vorname "\n    "FROM Persadr WHERE pid = 1";\n')]),
+    ("a window holds an INSERT statement", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, "auto kAdd = QStringLiteral(\"INSERT INTO Kunden (Beruf) VALUES (1)\");\n")]),
+    ("a window holds an UPDATE statement", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       'std::string Sql() { return std::string("UPDATE Kunden SET Beruf = ") + "1"; }\n')]),
+    # Window code without a window's name
+    ("panels of a line in a file named *Panels", 7, "kalvor/customers/LifePanels.cpp",
+     [("kalvor/customers/LifePanels.cpp", None,
+       'void CLifePanel::Load() { theDatabase.Select(view, columns, "", "", &rows); }\n')]),
+    ("a window deletes through a member its header declares", 7, "kalvor/customers/LifePanels.cpp",
+     [("kalvor/customers/LifePanels.h", "    void Load();\n", "    void Load();\n    CSQLDatabase* m_conn;\n"),
+      ("kalvor/customers/LifePanels.cpp", None, "void CLifePanel::Load() { m_conn->Delete(table, where); }\n")]),
+    ("fields of a dialog in a file named *Felder", 7, "kalvor/customers/HausratFelder.cpp",
+     [("kalvor/customers/HausratFelder.cpp", None, "void Store() { theDatabase.Update(table, set, where); }\n")]),
+    ("a list grid reads a raw result set", 7, "kalvor/customers/ListenGrid.cpp",
+     [("kalvor/customers/ListenGrid.cpp", None,
+       'CString Text(CResultset& r) { return theDatabase.GetString(&r, "Name", ""); }\n')]),
+    ("sub-dialogs hold SQL text", 7, "kalvor/customers/LifeSubDialogs.cpp",
+     [("kalvor/customers/LifeSubDialogs.cpp", None, 'const char* kDrop = "DELETE FROM Fonds WHERE VtId = 1";\n')]),
+    ("an allow-listed window file breaks the rule on another line", 7, "kalvor/customers/TelefonbuchDlg.cpp",
+     [("kalvor/customers/TelefonbuchDlg.cpp", None, "bool Next(CResultset& r) { return theDatabase.MoveNext(&r); }\n")]),
+    ("rule 7 allow-list entry that matches nothing", 7, "scripts/check-layers.allow",
+     [("kalvor/customers/TelefonbuchDlg.cpp", "theDatabase.GetInt(&r", "kunden.Pid(r")]),
+    # The outside world
+    ("gui includes curl", 8, "gui/SimpleMAPI.cpp", [("gui/SimpleMAPI.cpp", None, "#include <curl/curl.h>\n")]),
+    ("dblib includes zip.h", 8, "dblib/Database.cpp", [("dblib/Database.cpp", None, "#include <zip.h>\n")]),
+    ("kalvor/data includes libical", 8, "kalvor/data/KundenService.h",
+     [("kalvor/data/KundenService.h", None, "#include <libical/ical.h>\n")]),
+    ("the shell opens a file through QDesktopServices", 8, "kalvor/shell/MainFrame.cpp",
+     [("kalvor/shell/MainFrame.cpp", None, "void Help() { QDesktopServices::openUrl(QUrl()); }\n")]),
+    ("a window starts a QProcess", 8, "kalvor/customers/KundenPage.cpp",
+     [("kalvor/customers/KundenPage.cpp", None, "#include <QProcess>\n")]),
+    ("a window calls system", 8, "kalvor/customers/KundenPage.cpp",
+     [("kalvor/customers/KundenPage.cpp", None, 'int Print() { return std::system("lp x"); }\n')]),
+    ("the shell calls popen", 8, "kalvor/shell/RemoteDatabase.cpp",
+     [("kalvor/shell/RemoteDatabase.cpp", None, 'void Scan() { popen("scan", "r"); }\n')]),
+    ("rule 8 allow-list entry that matches nothing", 8, "scripts/check-layers.allow",
+     [("kalvor/shell/Help.cpp", "#include <QDesktopServices>", "#include <QUrl>")]),
 ]
 
 
@@ -123,6 +258,12 @@ def run_check(root):
     return proc.returncode, proc.stdout
 
 
+def check_planted(edits):
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, edits)
+        return run_check(root)
+
+
 class CheckLayersTest(unittest.TestCase):
     def test_tree_that_keeps_every_rule_passes(self):
         with tempfile.TemporaryDirectory() as root:
@@ -131,10 +272,11 @@ class CheckLayersTest(unittest.TestCase):
             self.assertEqual((code, out), (0, ""))
 
     def test_each_violation_fails_and_names_file_and_rule(self):
-        for name, rule, path, edits in CASES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as root:
-                write_tree(root, edits)
-                code, out = run_check(root)
+        # Each case runs cmake once; three at a time keep the test short without crowding the machine.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            results = list(pool.map(lambda case: check_planted(case[3]), CASES))
+        for (name, rule, path, edits), (code, out) in zip(CASES, results):
+            with self.subTest(name):
                 self.assertEqual(code, 1, out)
                 lines = out.splitlines()
                 self.assertTrue(lines, out)
