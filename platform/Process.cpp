@@ -49,17 +49,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& argv, Look
     return code;
 }
 
-}  // namespace
-
-std::string OwnExecutablePath()
-{
-    char buffer[PATH_MAX + 1];
-    const ssize_t length = ::readlink(kOwnExecutable, buffer, PATH_MAX);
-    if (length <= 0)
-        return {};
-    return std::string(buffer, static_cast<std::size_t>(length));
-}
-
+// The reasons a user meets (missing, not allowed, not a program) in German, the rest as the system
+// words them.
 std::string StartFailure(const std::string& program, int code)
 {
     std::string reason;
@@ -80,6 +71,17 @@ std::string StartFailure(const std::string& program, int code)
     }
     }
     return "Das Programm " + program + " kann nicht gestartet werden: " + reason;
+}
+
+}  // namespace
+
+std::string OwnExecutablePath()
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t length = ::readlink(kOwnExecutable, buffer, PATH_MAX);
+    if (length <= 0)
+        return {};
+    return std::string(buffer, static_cast<std::size_t>(length));
 }
 
 bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv, std::string* error)

@@ -29,8 +29,4 @@ bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv
 bool SpawnChild(const std::string& program, const std::vector<std::string>& argv, pid_t* pid,
                 std::string* error);
 
-// "Das Programm <program> kann nicht gestartet werden: <reason>" for the errno value code, with the
-// reasons a user meets (missing, not allowed, not a program) in German.
-std::string StartFailure(const std::string& program, int code);
-
 }  // namespace Process
