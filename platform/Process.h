@@ -1,6 +1,9 @@
 #pragma once
 // Starting a program as a process of its own: the stand-in for starting a program by name and
-// forgetting it. Nothing goes through a shell, so no text of the arguments can change what runs.
+// forgetting it, and the spawn underneath the process launcher (platform/ProcessLauncher.h). Nothing
+// goes through a shell, so no text of the arguments can change what runs.
+
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
@@ -19,5 +22,11 @@ std::string OwnExecutablePath();
 // and 2, nothing else: a listening socket, a database connection or a lock file of this process must
 // not live on in it. True when it was started; false with a German reason in error.
 bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv, std::string* error);
+
+// Starts program as a child of this process that the caller must wait for (waitpid). A program name
+// without a slash is looked up in PATH, as a command line would; with a slash it is taken as it is.
+// Environment and descriptors as for SpawnDetached. The pid on success; false with a German reason.
+bool SpawnChild(const std::string& program, const std::vector<std::string>& argv, pid_t* pid,
+                std::string* error);
 
 }  // namespace Process

@@ -16,10 +16,10 @@
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/SynchronisationDlg.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -37,7 +37,6 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QToolBar>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -491,7 +490,10 @@ void CMainFrame::OnHilfe()
         QMessageBox::information(this, ToQ(LoadStr(57344)), text);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    std::string error;
+    if (!TheProcessLauncher().Open(path.toStdString(), &error))
+        QMessageBox::warning(this, ToQ(LoadStr(57344)),
+                             QStringLiteral("Die Hilfe kann nicht angezeigt werden.\n\n%1").arg(ToQ(error)));
 }
 
 void CMainFrame::CreateVorlageFrame(Qt::WindowFlags flags)

@@ -7,13 +7,13 @@
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/ResubmissionWindow.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/RecordingProcessLauncher.h"
 
 #include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,24 +27,10 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
-#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-
-namespace mainframetest {
-
-// Takes the file URLs that the program hands to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
-}  // namespace mainframetest
 
 namespace {
 
@@ -322,7 +308,7 @@ TEST_F(MainFrameTest, SyncDlgOnTheCommandLineOpensTheSynchronisation)
     EXPECT_FALSE(unexpected);
 }
 
-TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysItIsMissing)
+TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysWhyNot)
 {
     theSettings.Common.InstallDir = (folder / "Kalvor Programm").c_str();
     // A path with a blank stays one path.
@@ -330,24 +316,35 @@ TEST_F(MainFrameTest, HelpOpensTheHelpFileOfTheInstallationFolderOrSaysItIsMissi
     std::filesystem::create_directories(expected.parent_path());
     std::ofstream(expected) << "<html></html>";
     MakeFrame();
-    mainframetest::UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    CRecordingProcessLauncher launcher;
+    CProcessLauncherScope scope(launcher);
     Command(32786)->trigger();
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), QString::fromStdString(expected.string()));
+    ASSERT_EQ(launcher.Requests().size(), 1u);
+    EXPECT_EQ(launcher.Requests()[0].kind, CRecordingProcessLauncher::Kind::Open);
+    EXPECT_EQ(launcher.Requests()[0].args, std::vector<std::string>{expected.string()});
+
+    // The desktop cannot show it: the user reads why.
+    auto takeMessage = [](QString* text) {
+        kvtest::WhenModal(
+            [text](QWidget* box) {
+                *text = static_cast<QMessageBox*>(box)->text();
+                static_cast<QMessageBox*>(box)->accept();
+            },
+            "QMessageBox");
+    };
+    launcher.Script({RunResult::Exited, 3, "Kein Programm für HTML."});
+    QString text;
+    takeMessage(&text);
+    Command(32786)->trigger();
+    EXPECT_EQ(launcher.Requests().size(), 2u);
+    EXPECT_EQ(text, "Die Hilfe kann nicht angezeigt werden.\n\nKein Programm für HTML.");
 
     // No help installed: the user is told so, and nothing is opened.
     std::filesystem::remove(expected);
-    QString text;
-    kvtest::WhenModal(
-        [&](QWidget* box) {
-            text = static_cast<QMessageBox*>(box)->text();
-            static_cast<QMessageBox*>(box)->accept();
-        },
-        "QMessageBox");
+    text.clear();
+    takeMessage(&text);
     Command(32786)->trigger();
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(launcher.Requests().size(), 2u);
     EXPECT_TRUE(text.startsWith("Die Hilfe ist nicht installiert.")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(expected.string()))) << text.toStdString();
 }
@@ -657,4 +654,3 @@ TEST_F(MainFrameTest, GrabsAScreenshot)
 
 }  // namespace
 
-#include "MainFrameTest.moc"
