@@ -11,6 +11,11 @@ set(KALVOR_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
   "KALVOR_PG_INFO=${CMAKE_BINARY_DIR}/pgcluster/info"
   "KALVOR_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+# Under the sanitizers every test runs several times slower.
+set(KALVOR_TEST_TIMEOUT 600)
+if(KALVOR_SANITIZE)
+  set(KALVOR_TEST_TIMEOUT 1800)
+endif()
 
 function(kalvor_test)
   cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
@@ -30,9 +35,9 @@ function(kalvor_test)
     add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*)
     set_tests_properties(${T_NAME}_postgres PROPERTIES
       LABELS "${labels};postgres" FIXTURES_REQUIRED pgcluster
-      ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT 600)
+      ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT ${KALVOR_TEST_TIMEOUT})
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT 600)
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT ${KALVOR_TEST_TIMEOUT})
 endfunction()

@@ -103,7 +103,7 @@ bool Open(const std::string& keyFile, const std::string& sealed, std::string& pl
     const std::string& hex = sealed;
     std::vector<unsigned char> bytes(hex.size() / 2);
     std::size_t length = 0;
-    if (hex.size() % 2 != 0 || sodium_init() < 0
+    if (hex.empty() || hex.size() % 2 != 0 || sodium_init() < 0
         || sodium_hex2bin(bytes.data(), bytes.size(), hex.data(), hex.size(), nullptr, &length, nullptr) != 0
         || length != bytes.size() || length < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return false;
