@@ -73,11 +73,7 @@ protected:
             className);
     }
 
-    static void Activate(QWidget* dialog)
-    {
-        QApplication::setActiveWindow(dialog);
-        QCoreApplication::processEvents();
-    }
+    static void Activate(QWidget* dialog) { kvtest::Activate(dialog); }
     static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
     static std::string Shown(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
     static bool Ticked(QWidget* dialog, const char* name)
@@ -88,8 +84,7 @@ protected:
     static void Type(QWidget* dialog, const char* name, const QString& text)
     {
         kvtest::ReplaceText(Edit(dialog, name), text);
-        kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(Edit(dialog, name), kvtest::Child<QPushButton>(dialog, "ok"));
     }
     static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
     // Chooses the entry of the list as a user does.

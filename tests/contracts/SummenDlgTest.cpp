@@ -51,9 +51,7 @@ protected:
     // Moves the focus into the field and on to OK, as Tab does.
     static void Leave(QWidget* dialog, const char* field)
     {
-        Field(dialog, field)->setFocus(Qt::TabFocusReason);
-        kvtest::Child<QWidget>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(Field(dialog, field), kvtest::Child<QWidget>(dialog, "ok"));
     }
     static void Type(QWidget* dialog, const char* field, const QString& text)
     {

@@ -69,8 +69,7 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
 
     // Leaving an amount computes it too.
     kvtest::ReplaceText(Field(editor.get(), "netto"), "200");
-    Field(editor.get(), "bemerkung")->setFocus();
-    QCoreApplication::processEvents();
+    kvtest::LeaveField(Field(editor.get(), "netto"), Field(editor.get(), "bemerkung"));
     EXPECT_EQ(Text(editor.get(), "brutto"), "200");
 }
 

@@ -33,7 +33,7 @@ protected:
     {
         QLineEdit* edit = Edit(dialog, name);
         kvtest::ReplaceText(edit, text);
-        Edit(dialog, edit->objectName() == "fax" ? "email" : "fax")->setFocus();
+        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "fax" ? "email" : "fax"));
     }
 
     static std::vector<std::string> Entries(QWidget* dialog, const char* name)

@@ -97,17 +97,14 @@ protected:
     void Type(QWidget* chooser, const char* field, const QString& text)
     {
         QCoreApplication::processEvents();
-        QLineEdit* edit = Edit(chooser, field);
-        edit->setFocus();
-        edit->selectAll();
-        kvtest::TypeText(edit, text);
-        if (edit->hasSelectedText())
-            QTest::keyClick(edit, Qt::Key_Delete);
+        kvtest::ReplaceText(Edit(chooser, field), text);
     }
     // Leaves the chooser for the host's own field.
     void Leave()
     {
-        kvtest::Child<QLineEdit>(host.get(), "other")->setFocus();
+        auto* other = kvtest::Child<QLineEdit>(host.get(), "other");
+        kvtest::Activate(other);
+        other->setFocus();
         QCoreApplication::processEvents();
     }
 

@@ -47,18 +47,15 @@ protected:
     void Type(QWidget* panel, const char* field, const QString& text)
     {
         QCoreApplication::processEvents(); // a focus move that leaving the postal code queued
-        QLineEdit* edit = Edit(panel, field);
-        edit->setFocus();
-        edit->selectAll();
-        kvtest::TypeText(edit, text);
-        if (edit->hasSelectedText())
-            QTest::keyClick(edit, Qt::Key_Delete);
+        kvtest::ReplaceText(Edit(panel, field), text);
     }
 
     // Leaves the field by moving the focus out of the panel.
     void Leave()
     {
-        kvtest::Child<QLineEdit>(window.get(), "other")->setFocus();
+        auto* other = kvtest::Child<QLineEdit>(window.get(), "other");
+        kvtest::Activate(other);
+        other->setFocus();
         QCoreApplication::processEvents();
     }
 

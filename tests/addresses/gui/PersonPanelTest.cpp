@@ -39,12 +39,7 @@ protected:
     // Replaces the field's text as a user does: select all, type, and drop a completion the typing did not ask for.
     static void Type(QWidget* parent, const char* field, const QString& text)
     {
-        QLineEdit* edit = Edit(parent, field);
-        edit->setFocus();
-        edit->selectAll();
-        kvtest::TypeText(edit, text);
-        if (edit->hasSelectedText())
-            QTest::keyClick(edit, Qt::Key_Delete);
+        kvtest::ReplaceText(Edit(parent, field), text);
     }
 
     static void Click(QWidget* dialog, const char* button) { kvtest::Child<QPushButton>(dialog, button)->click(); }
@@ -72,8 +67,7 @@ TEST_P(PersonPanelTest, LeavingANameFindsTheStoredPersonAndFillsOnlyEmptyFields)
     EXPECT_EQ(panel->GetPid(), -1);
     EXPECT_EQ(Edit(panel, "telefonPriv")->text(), "");
 
-    Edit(panel, "vorname")->setFocus();
-    Edit(panel, "fax")->setFocus();
+    kvtest::LeaveField(Edit(panel, "vorname"), Edit(panel, "fax"));
     EXPECT_EQ(panel->GetPid(), erika);
     EXPECT_EQ(Edit(panel, "vorname")->text(), "Erika");
     EXPECT_EQ(Edit(panel, "anrede")->text(), "Frau");

@@ -84,8 +84,7 @@ protected:
         QCoreApplication::processEvents();
         QLineEdit* edit = Edit(dialog, field);
         kvtest::ReplaceText(edit, text);
-        Edit(dialog, edit->objectName() == "eMail" ? "fax" : "eMail")->setFocus();
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "eMail" ? "fax" : "eMail"));
     }
 
     static void Answer(QMessageBox::StandardButton button, std::string* seen) { kvtest::AnswerBox(button, seen); }

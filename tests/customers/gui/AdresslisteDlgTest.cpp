@@ -9,7 +9,6 @@
 
 #include "AdressenFixture.h"
 
-#include <QApplication>
 #include <QDialog>
 
 #include <algorithm>
@@ -118,10 +117,10 @@ TEST_P(AdresslisteDlgTest, ALetterGoesToExactlyTheMarkedEntriesAfterSortAndRefil
         ClickCell(grid, row, CAdresslisteDlg::kMark);
         EXPECT_TRUE(grid->IsMarked(row)) << row;
     }
-    // A second click takes the mark off again (a while later: no double click).
+    // A second click takes the mark off again (two test clicks never make a double click: Qt Test dates each
+    // click a double-click interval after the one before).
     ClickCell(grid, RowOf(dlg, "Claus", true), CAdresslisteDlg::kMark);
     EXPECT_TRUE(grid->IsMarked(RowOf(dlg, "Claus", true)));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
     ClickCell(grid, RowOf(dlg, "Claus", true), CAdresslisteDlg::kMark);
     EXPECT_FALSE(grid->IsMarked(RowOf(dlg, "Claus", true)));
 

@@ -27,13 +27,8 @@ protected:
     static void Enter(CKalvorDoc* document, const QString& name, const QString& text)
     {
         QLineEdit* edit = Field(document, name);
-        edit->setFocus();
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            kvtest::TypeText(edit, text);
-        Field(document, edit->objectName() == "bank" ? "blz" : "bank")->setFocus();
+        kvtest::ReplaceText(edit, text);
+        kvtest::LeaveField(edit, Field(document, edit->objectName() == "bank" ? "blz" : "bank"));
     }
 
     static void ChooseType(CKalvorDoc* document, const QString& entry)
@@ -141,8 +136,7 @@ TEST_P(AngehoerigePageTest, ATabThatIsOnlyLookedAtWritesNothing)
         for (int tab : {CKundenTabCtrl::kAngehoerige, CKundenTabCtrl::kVertraege, CKundenTabCtrl::kAngehoerige})
             ChooseTab(document, tab);
         // The customer's own names are filled in only when a first name changes.
-        Field(document, "kind2Vorname")->setFocus();
-        Field(document, "kind3Vorname")->setFocus();
+        kvtest::LeaveField(Field(document, "kind2Vorname"), Field(document, "kind3Vorname"));
         EXPECT_EQ(Shown(document, "kind2Nachname"), "");
         ASSERT_TRUE(Close(document));
     }

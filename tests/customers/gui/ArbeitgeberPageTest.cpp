@@ -30,7 +30,7 @@ protected:
     {
         QLineEdit* edit = Field(document, name);
         kvtest::ReplaceText(edit, text);
-        Field(document, edit->objectName() == "bank" ? "kontonr" : "bank")->setFocus();
+        kvtest::LeaveField(edit, Field(document, edit->objectName() == "bank" ? "kontonr" : "bank"));
     }
 
     static void ChooseFirma(CKalvorDoc* document, const QString& entry)

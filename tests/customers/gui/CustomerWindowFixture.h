@@ -124,8 +124,7 @@ protected:
     {
         QLineEdit* edit = Edit(document, name);
         kvtest::ReplaceText(edit, text);
-        QLineEdit* next = Edit(document, edit == Edit(document, "beruf") ? "kundennummer" : "beruf");
-        next->setFocus();
+        kvtest::LeaveField(edit, Edit(document, edit == Edit(document, "beruf") ? "kundennummer" : "beruf"));
     }
 
     static void Choose(CKalvorDoc* document, const char* name, const QString& entry)

@@ -154,7 +154,7 @@ TEST_P(KundennummerDlgTest, LeavingTheFieldWarnsAtOnce)
 {
     SetCounter("Kundennummer = 1234");
     Run([&](CKundennummerDlg& dlg) {
-        QApplication::setActiveWindow(&dlg);
+        kvtest::Activate(&dlg);
         QLineEdit* field = Field(dlg, "kundennummer");
         field->setFocus(Qt::TabFocusReason);
         Enter(dlg, "1000");

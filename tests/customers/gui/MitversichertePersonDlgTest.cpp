@@ -59,8 +59,7 @@ protected:
         QCoreApplication::processEvents();
         QLineEdit* edit = Edit(dialog, field);
         kvtest::ReplaceText(edit, text);
-        Edit(dialog, edit->objectName() == "funktion" ? "branche" : "funktion")->setFocus();
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "funktion" ? "branche" : "funktion"));
     }
 
     static void Choose(QWidget* dialog, const char* list, const QString& entry)

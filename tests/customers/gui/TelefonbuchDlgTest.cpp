@@ -184,7 +184,6 @@ TEST_P(TelefonbuchDlgTest, ADoubleClickOpensThePersonOrTheCompany)
         });
         DoubleClickCell(dlg.Grid(), FindRow(dlg.Grid(), CTelefonbuchDlg::kNachname, c.row), CTelefonbuchDlg::kTelGesch);
         EXPECT_EQ(title.toStdString(), c.title);
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
     }
 }
 

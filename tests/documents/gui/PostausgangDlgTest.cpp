@@ -127,6 +127,7 @@ protected:
     }
     static void TypeAdresse(QWidget* dialog, const QString& strasse, const QString& plz, const QString& ort)
     {
+        kvtest::Activate(dialog);
         const std::pair<const char*, QString> fields[] = {{"strasse", strasse}, {"plz", plz}, {"ort", ort}};
         for (const auto& [name, text] : fields) {
             Edit(dialog, name)->setFocus();

@@ -88,8 +88,7 @@ protected:
     {
         QCoreApplication::processEvents();
         kvtest::ReplaceText(Edit(dialog, field), text);
-        kvtest::Child<QPushButton>(dialog, "ok")->setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        kvtest::LeaveField(Edit(dialog, field), kvtest::Child<QPushButton>(dialog, "ok"));
     }
     static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
 };

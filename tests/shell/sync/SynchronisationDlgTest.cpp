@@ -273,7 +273,11 @@ TEST_P(SynchronisationDlgTest, AWaitingSynchronisationKeepsTheMasterUntilItsRunI
     CSynchronisationDlg dlg;
     dlg.show();
     kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
-    QTest::qWait(2500); // one poll of the wait window
+    // One poll of the wait window, now instead of after its period: the run keeps waiting and polls again.
+    CSyncWaitWnd* wait = theSyncDatabase.GetWaitWindow();
+    ASSERT_NE(wait, nullptr);
+    wait->OnTimer(CSyncWaitWnd::kTimerId);
+    EXPECT_TRUE(wait->IsTimerActive());
     EXPECT_TRUE(starts.empty());
     EXPECT_TRUE(dlg.IsSynchronising());
     EXPECT_TRUE(dlg.isVisible());
