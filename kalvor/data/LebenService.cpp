@@ -1,5 +1,7 @@
 #include "kalvor/data/LebenService.h"
 
+#include "kalvor/data/MitversicherteService.h"
+
 #include <cstring>
 #include <string>
 
@@ -16,7 +18,9 @@ short CLebenService::DeleteLeben(int lbId, int vtId, const char* panelTable)
     for (const char* known : panels)
         if (panelTable && std::strcmp(panelTable, known) == 0)
             panel = known;
-    for (const char* table : {"Mitversicherte", "ZusatzVers", "Portfolios", panel}) {
+    if ((code = CMitversicherteService(m_db).DeleteOfContract(vtId)) != kResultOk)
+        return code;
+    for (const char* table : {"ZusatzVers", "Portfolios", panel}) {
         if (!table)
             continue;
         code = m_db.Delete(table, CString(contract));

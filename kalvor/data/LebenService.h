@@ -8,7 +8,8 @@ class CLebenService {
 public:
     explicit CLebenService(CAppDatabase& db = theDatabase) : m_db(db) {}
 
-    // In one transaction: Leben row lbId, then the rows of contract vtId in Mitversicherte, ZusatzVers,
+    // In one transaction: Leben row lbId, then the rows of contract vtId in Mitversicherte (with the
+    // persons and addresses that nothing else uses, CMitversicherteService::DeleteOfContract), ZusatzVers,
     // Portfolios and panelTable (Kapital, Risiko or Rente; null: none). 0: deleted; 100: there was no
     // Leben row lbId (nothing deleted); else the failure (shown), nothing deleted.
     short DeleteLeben(int lbId, int vtId, const char* panelTable);

@@ -1,6 +1,9 @@
 #include "kalvor/data/MitversicherteService.h"
 
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/SqlValues.h"
+
+#include <set>
 
 namespace {
 
@@ -128,4 +131,59 @@ short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const
 short CMitversicherteService::Delete(int mtId)
 {
     return m_db.Delete("Mitversicherte", CString(WhereKey(mtId)));
+}
+
+short CMitversicherteService::DeleteOfContract(int vtId, std::string* failedTable)
+{
+    const auto failed = [failedTable](const char* table, short code) {
+        if (failedTable)
+            *failedTable = table;
+        return code;
+    };
+    const std::string contract = "iVtId=" + std::to_string(vtId);
+    CDbAction action(m_db);
+    CResultset rows;
+    short code = m_db.Select("Mitversicherte", "pid,id", contract, "", &rows);
+    if (code != kResultOk)
+        return failed("Mitversicherte", code);
+    std::set<int> persons;
+    std::set<int> addresses;
+    while (m_db.MoveNext(&rows)) {
+        if (const int pid = m_db.GetInt(&rows, "pid", 0); pid > 0)
+            persons.insert(pid);
+        if (const int id = m_db.GetInt(&rows, "id", 0); id > 0)
+            addresses.insert(id);
+    }
+    code = m_db.Delete("Mitversicherte", CString(contract));
+    if (code != kResultOk && code != kResultNoData)
+        return failed("Mitversicherte", code);
+
+    for (const int pid : persons) {
+        const std::string person = "pid=" + std::to_string(pid);
+        // SelectTest answers "used" when it cannot tell: the person then stays.
+        bool used = m_db.SelectTest("Persadr", "pid", CString(person + " AND FId<>0"));
+        for (const char* table : {"Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte", "Sys_Users"})
+            used = used || m_db.SelectTest(table, "pid", CString(person));
+        if (used)
+            continue;
+        CResultset own;
+        if ((code = m_db.Select("Persadr", "id", CString(person), "", &own)) != kResultOk)
+            return failed("Persadr", code);
+        while (m_db.MoveNext(&own))
+            if (const int id = m_db.GetInt(&own, "id", 0); id > 0)
+                addresses.insert(id);
+        code = m_db.Delete("Persadr", CString(person));
+        if (code != kResultOk && code != kResultNoData)
+            return failed("Persadr", code);
+    }
+    CAdressenService adressen(m_db);
+    for (const int id : addresses) {
+        if (adressen.IsUsedByOthers(id, SAdressOwner{}))
+            continue;
+        code = m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
+        if (code != kResultOk && code != kResultNoData)
+            return failed("Adressen", code);
+    }
+    code = action.Commit();
+    return code == kResultOk ? code : failed("Mitversicherte", code);
 }

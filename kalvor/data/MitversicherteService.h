@@ -3,7 +3,7 @@
 // (iLbId > 0) has one such row, found by the contract (iVtId); a health contract has one per person slot,
 // found by the contract and the row's own key (iMtId). The row refers to the person (pid, a row of Persadr)
 // and his address (id, a row of Adressen), 0 for none; those rows are the persons' and addresses' own
-// services' business.
+// services' business, except when the contract or line goes (DeleteOfContract).
 //
 // A row is shared by every workstation that opens the contract: an update writes only the columns whose
 // value differs from what the window loaded, so two users who change different fields of the row both
@@ -65,6 +65,14 @@ public:
     // Deletes row mtId; the person and the address stay (other rows may use them). The wrapper's code (100:
     // no such row).
     short Delete(int mtId);
+    // Deletes the rows of contract vtId, for a contract or line that goes: with them each of their persons
+    // that nothing else refers to any more (a customer, adviser, letter, resubmission, user, another
+    // co-insured row, or a company he is the contact person of), and each of their and those persons'
+    // addresses that nobody uses any more (CAdressenService::IsUsedByOthers). A check that cannot be made
+    // keeps the row. Runs in one action (the caller's, when it has one). 0 when done, also when there was
+    // no row; else the failure (a failed write shown by the wrappers; a failed read is not shown, the
+    // action is still open then) and *failedTable names its table, when given.
+    short DeleteOfContract(int vtId, std::string* failedTable = nullptr);
 
 private:
     CAppDatabase& m_db;

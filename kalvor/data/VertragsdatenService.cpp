@@ -1,6 +1,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/SqlValues.h"
 
 CVertragsdatenService::CVertragsdatenService(CAppDatabase& db) : m_db(db) {}
@@ -196,6 +197,9 @@ short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& numb
 short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
 {
     CDbAction action(m_db);
+    // The co-insured persons first: their persons and addresses go with them when nobody else has them.
+    if (const short code = CMitversicherteService(m_db).DeleteOfContract(vtId, failedTable); code != kResultOk)
+        return code;
     const std::string lineRows = "iVtId=" + std::to_string(vtId);
     for (const SContractLineTable& line : kContractLineTables) {
         const short code = m_db.Delete(line.table, CString(lineRows));

@@ -87,10 +87,11 @@ public:
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
 
-    // Deletes contract vtId with its rows in every contract line table, whatever its product, in one
-    // transaction: all of them or, after a failure, none (the failure has been shown by the wrappers and
-    // *failedTable names the table, when given). Its commission records stay. 0 when done, also when the
-    // contract was gone already.
+    // Deletes contract vtId with its rows in every contract line table, whatever its product, and the
+    // persons and addresses of its co-insured persons that nothing else uses
+    // (CMitversicherteService::DeleteOfContract), in one transaction: all of them or, after a failure,
+    // none (the failure has been shown by the wrappers and *failedTable names the table, when given). Its
+    // commission records stay. 0 when done, also when the contract was gone already.
     short Delete(int vtId, std::string* failedTable = nullptr);
 
 private:

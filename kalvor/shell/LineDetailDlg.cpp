@@ -112,6 +112,25 @@ void CLineDetailDlg::OnInitDialog()
     // entry shows none: that alone is no change to write).
     UpdateData(true, true);
     RememberShown();
+    if (!focusWidget())
+        FocusFirstField();
+}
+
+void CLineDetailDlg::FocusFirstField()
+{
+    // The numbers and buttons are made before the form: the buttons go to the end of the tab order, so
+    // that the dialog opens on its first field and Tab walks the form before it reaches "OK".
+    for (QWidget* button : {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel),
+                            static_cast<QWidget*>(m_loeschen)}) {
+        QWidget* last = previousInFocusChain();
+        if (last != button)
+            setTabOrder(last, button);
+    }
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {
+            widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 void CLineDetailDlg::OnOK()
@@ -128,8 +147,11 @@ void CLineDetailDlg::OnLoeschen()
 {
     if (IsNewRow())
         return;
-    if (DeleteLine() == kResultOk)
-        accept();
+    if (DeleteLine() != kResultOk)
+        return;
+    // The line's premium went with its row: the contract editor gets none back.
+    m_dBeitrag = 0.0;
+    accept();
 }
 
 void CLineDetailDlg::reject()
