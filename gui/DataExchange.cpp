@@ -2,6 +2,7 @@
 
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
+#include "gui/KalvorDialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -35,24 +36,44 @@ void SelectAndFocus(QWidget* control)
 
 class CLeaveFilter : public QObject {
 public:
-    CLeaveFilter(QObject* parent, std::function<void()> handler) : QObject(parent), m_handler(std::move(handler)) {}
+    CLeaveFilter(QWidget* edit, std::function<void()> handler)
+        : QObject(edit), m_editClass(edit->metaObject()), m_handler(std::move(handler))
+    {
+        setObjectName(QStringLiteral("leaveFilter"));
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // An edit given its filter while it was being made is whole once it takes the focus; a class only
+        // ever grows here, so an edit being destroyed is never taken for whole.
+        if (event->type() == QEvent::FocusIn && watched->metaObject()->inherits(m_editClass))
+            m_editClass = watched->metaObject();
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_handler)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_handler &&
+                IsWhole(watched) && IsWindowOpen(static_cast<QWidget*>(watched)))
                 m_handler();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // A focused edit that is destroyed (alone, or with the page or window around it) loses the focus in
+    // QWidget's destructor, when its own class is already gone: it then answers as a QWidget. The window
+    // around it may still be open (a page taken out of it), so that alone says nothing.
+    bool IsWhole(const QObject* watched) const { return watched->metaObject() == m_editClass; }
+
+    const QMetaObject* m_editClass;
     std::function<void()> m_handler;
 };
 
 } // namespace
+
+CDataExchange::CDataExchange(QWidget* owner, bool saveAndValidate, bool quiet)
+    : m_owner(owner), m_bSaveAndValidate(saveAndValidate), m_quiet(quiet), m_closing(owner && IsClosing(owner))
+{
+}
 
 void CDataExchange::Fail(QWidget* control, const QString& message)
 {

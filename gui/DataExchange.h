@@ -33,17 +33,16 @@ class CDataExchange {
 public:
     // quiet: a taking pass that reports nothing and goes on past a failing field, which keeps its member
     // (for reading back what a window has just shown).
-    CDataExchange(QWidget* owner, bool saveAndValidate, bool quiet = false)
-        : m_owner(owner), m_bSaveAndValidate(saveAndValidate), m_quiet(quiet)
-    {
-    }
+    // A pass in a window that has begun to close (IsClosing) does nothing and counts as failed, unreported:
+    // its fields may be gone, and what OK keeps was taken before the window began to close.
+    CDataExchange(QWidget* owner, bool saveAndValidate, bool quiet = false);
 
     // True: controls to members (with checks); false: members to controls.
     bool Saving() const { return m_bSaveAndValidate; }
-    // True once a field has failed its check; the pass does nothing more.
-    bool Failed() const { return m_failed; }
+    // True once a field has failed its check (or the window is closing); the pass does nothing more.
+    bool Failed() const { return m_failed || m_closing; }
     // Whether an exchange is still to be done: showing, or taking without a failure so far.
-    bool Active() const { return !m_failed || m_quiet; }
+    bool Active() const { return !m_closing && (!m_failed || m_quiet); }
 
     // Reports a field that failed its check (only the first of a pass): the message box, then the
     // focus on the field with its text selected.
@@ -53,6 +52,7 @@ private:
     QWidget* m_owner;
     bool m_bSaveAndValidate;
     bool m_quiet;
+    bool m_closing;
     bool m_failed = false;
 };
 
@@ -98,5 +98,7 @@ COleDateTime ParseTimeOfDay(const QString& text);
 
 // Runs handler each time the edit loses the focus to another control of its window (Tab, a click), also
 // when nothing was typed. The focus leaving with the window (another window or a message box comes to the
-// front, a popup opens) is no leave: the field gets it back unchanged. The filter lives as long as the edit.
+// front, a popup opens) is no leave: the field gets it back unchanged. Nor is the focus leaving a window
+// that is hidden, closing (IsWindowOpen) or being destroyed, nor an edit that is being destroyed: the
+// handler would work on a window that is gone. The filter lives as long as the edit.
 void OnLeave(QWidget* edit, std::function<void()> handler);

@@ -2,8 +2,14 @@
 
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QVariant>
 
 namespace {
+
+// A dynamic property rather than a member: the destructors of the derived classes and of QDialog have run
+// by the time the children, and with them a focused field, are destroyed, and only the QObject part of the
+// dialog still answers then.
+constexpr const char* kClosingProperty = "kalvorClosing";
 
 class CEnterKeyGuard : public QObject {
 public:
@@ -33,8 +39,22 @@ CKalvorDialog::CKalvorDialog(QWidget* parent, Qt::WindowFlags flags)
     IgnoreEnterKey(this);
 }
 
+CKalvorDialog::~CKalvorDialog()
+{
+    setProperty(kClosingProperty, true);
+}
+
+void CKalvorDialog::done(int result)
+{
+    setProperty(kClosingProperty, true);
+    QDialog::done(result);
+}
+
 void CKalvorDialog::showEvent(QShowEvent* event)
 {
+    // Shown again by the program: open for input once more.
+    if (!event->spontaneous())
+        setProperty(kClosingProperty, QVariant());
     // A spontaneous show is the window coming back from being minimised: what the user typed stays.
     if (!event->spontaneous() && (!m_bInitialised || InitOnEveryShow())) {
         // QDialog's show step centres the dialog over its parent (unless the program placed it itself).
@@ -51,4 +71,17 @@ void CKalvorDialog::showEvent(QShowEvent* event)
 void IgnoreEnterKey(QWidget* widget)
 {
     widget->installEventFilter(new CEnterKeyGuard(widget));
+}
+
+bool IsClosing(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->property(kClosingProperty).toBool())
+            return true;
+    return false;
+}
+
+bool IsWindowOpen(const QWidget* widget)
+{
+    return widget->window()->isVisible() && !IsClosing(widget);
 }

@@ -10,6 +10,13 @@
 // the size the initialisation gave it. A message box the initialisation opens comes up before the
 // dialog is on screen (Qt maps the window only after the show event), centred where the dialog will
 // stand. A dialog that refills each time it is shown says so with InitOnEveryShow.
+//
+// Closing: from done() (OK, Cancel, Escape, the close button) until the dialog is shown again, and from
+// its destructor on, the dialog takes no input. The focus leaves a closing dialog at once, or, on a busy
+// machine, only after the window system has handed it back for a moment, or when the dialog's children
+// are destroyed: a handler of leaving a field must then not run (it would read or write fields, or
+// members of a derived class, that are gone), nor may an exchange read or check the fields. What OK
+// keeps it has taken before it calls done().
 #include <QDialog>
 
 class QShowEvent;
@@ -19,6 +26,9 @@ class CKalvorDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CKalvorDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~CKalvorDialog() override;
+
+    void done(int result) override;
 
 protected:
     // Reads what the dialog shows; see above for when it runs.
@@ -38,3 +48,11 @@ private:
 // from its children (a line edit, a combo box) go no further, so no dialog around it presses its default
 // button. The guard is a child of the widget and lives as long as it.
 void IgnoreEnterKey(QWidget* widget);
+
+// Whether widget belongs to a dialog that has begun to close (see above): the widget's own window or a
+// CKalvorDialog around it. Answers correctly while the dialog is being destroyed, also after the
+// destructors of its derived classes have run.
+bool IsClosing(const QWidget* widget);
+// Whether the user can still work in widget's window: it is shown and not closing. A field of a window
+// that is hidden or closing never has the focus but for the moments described above.
+bool IsWindowOpen(const QWidget* widget);

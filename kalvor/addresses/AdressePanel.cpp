@@ -153,8 +153,9 @@ void CAdressePanel::SetReadOnly(bool readOnly)
 bool CAdressePanel::eventFilter(QObject* watched, QEvent* event)
 {
     // Leaving a field completes the others. The edit's own context menu takes the focus for a moment
-    // without the user leaving the field.
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    // without the user leaving the field, and the focus leaving with a dialog that closes is none either.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+        IsWindowOpen(static_cast<QWidget*>(watched))) {
         if (watched == m_plz)
             OnKillFocusPlz();
         else if (watched == m_strasse || watched == m_ort)

@@ -199,7 +199,10 @@ void CPersonPanel::ClearPerson()
 
 bool CPersonPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    // The focus leaving with a dialog that closes is no leaving of the field: the lookup would fill a
+    // window that is gone.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+        IsWindowOpen(static_cast<QWidget*>(watched)))
         OnKillFocusName(static_cast<QLineEdit*>(watched));
     return QWidget::eventFilter(watched, event);
 }

@@ -1,5 +1,6 @@
 #include "kalvor/customers/KundennummerDlg.h"
 
+#include "gui/DataExchange.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/customers/CustomerNumbers.h"
@@ -9,8 +10,6 @@
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +43,7 @@ CKundennummerDlg::CKundennummerDlg(QWidget* parent)
     m_ok->setObjectName("ok");
     m_cancel->setObjectName("cancel");
     m_ok->setDefault(true);
-    m_editKundennummer->installEventFilter(this);
+    OnLeave(m_editKundennummer, [this] { OnKillFocusKundennummer(); });
     connect(m_ok, &QPushButton::clicked, this, &CKundennummerDlg::OnOK);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -84,18 +83,6 @@ void CKundennummerDlg::OnInitDialog()
     m_editKundenMax->setVisible(master);
     m_editKundenMax->setEnabled(false);
     UpdateData(false);
-}
-
-bool CKundennummerDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_editKundennummer && event->type() == QEvent::FocusOut) {
-        // Focus that goes to another window (the message box of this check among them) is no leaving of
-        // the field.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            OnKillFocusKundennummer();
-    }
-    return CKalvorDialog::eventFilter(watched, event);
 }
 
 void CKundennummerDlg::OnKillFocusKundennummer()

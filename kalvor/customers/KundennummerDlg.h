@@ -39,7 +39,6 @@ public:
 protected:
     // Reads the counter, fills the fields and shows or hides the block end.
     void OnInitDialog() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Leaving the counter field: says at once what "OK" would refuse.

@@ -261,9 +261,9 @@ bool CKalvorApp::StartServer()
         return false;
     }
     if (!m_serverTimer) {
-        m_serverTimer = new QTimer();
+        m_serverTimer = std::make_unique<QTimer>();
         m_serverTimer->setInterval(1000);
-        QObject::connect(m_serverTimer, &QTimer::timeout, [] {
+        QObject::connect(m_serverTimer.get(), &QTimer::timeout, [] {
             theServerSocket.OnTimer(CMessageServerSocket::Clock::now());
         });
     }
@@ -295,9 +295,9 @@ void CKalvorApp::CreateViews()
 
     if (m_sessions.IsActive()) {
         if (!m_sessionTimer) {
-            m_sessionTimer = new QTimer();
+            m_sessionTimer = std::make_unique<QTimer>();
             m_sessionTimer->setInterval(std::chrono::milliseconds(CUserSessions::kHeartbeat));
-            QObject::connect(m_sessionTimer, &QTimer::timeout, [this] { OnHeartbeat(); });
+            QObject::connect(m_sessionTimer.get(), &QTimer::timeout, [this] { OnHeartbeat(); });
         }
         m_sessionTimer->start();
     }
@@ -349,8 +349,7 @@ int CKalvorApp::ExitInstance()
     // The frame goes first, with every window that may still read the database.
     delete m_mainFrame.data();
     m_mainFrame = nullptr;
-    delete m_sessionTimer;
-    m_sessionTimer = nullptr;
+    m_sessionTimer.reset();
 
     // Only the user's last instance drops the views; the others still read them.
     const bool othersRemain = m_sessions.IsActive() && m_sessions.End() > 0;
@@ -392,8 +391,7 @@ int CKalvorApp::ExitInstance()
 
 void CKalvorApp::StopServer()
 {
-    delete m_serverTimer;
-    m_serverTimer = nullptr;
+    m_serverTimer.reset();
     theServerSocket.CloseAll();
     theServerSocket.SetWatcher(nullptr);
     m_watcher.reset();

@@ -105,8 +105,9 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     CUserSessions m_sessions;
     int m_nViewsUid = -1;
-    QTimer* m_serverTimer = nullptr;
-    QTimer* m_sessionTimer = nullptr;
+    // Owned by the application object: a timer must not go on calling into it once it is gone.
+    std::unique_ptr<QTimer> m_serverTimer;
+    std::unique_ptr<QTimer> m_sessionTimer;
     class SocketWatcher;
     std::unique_ptr<SocketWatcher> m_watcher;
 };

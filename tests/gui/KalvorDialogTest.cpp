@@ -1,6 +1,9 @@
 // Return in a form's field presses no button; Escape and a focused button work as usual. The dialog reads
-// its data once, at its first show, before it is placed and on screen.
+// its data once, at its first show, before it is placed and on screen. A dialog that closes, or is
+// destroyed, with the focus in a field runs no handler of leaving it and exchanges no data.
 #include "gui/KalvorDialog.h"
+
+#include "gui/DataExchange.h"
 
 #include "fixtures/GuiTest.h"
 
@@ -147,6 +150,88 @@ TEST(KalvorDialogTest, InitRunsOverTheParentBeforeTheDialogIsOnScreenAndIsCentre
     // dialog would grow from the top left corner of a 100x100 frame and hang off to the lower right.
     EXPECT_EQ(dialog.size(), QSize(400, 300));
     EXPECT_LE(offCentre(dialog.frameGeometry().center()), 40);
+}
+
+// A dialog whose handler of leaving its total writes another field, as the sums' totals do, with a member
+// of its own. The field it writes is made before the total and so destroyed before it: a handler run while
+// the dialog is destroyed with the focus in the total would write into a freed field.
+class CLeavingDialog : public CKalvorDialog {
+public:
+    explicit CLeavingDialog(int* leaves)
+        : m_result(new QLineEdit(this)), m_total(new QLineEdit(this)), m_other(new QLineEdit(this))
+    {
+        m_total->setObjectName("total");
+        auto* layout = new QVBoxLayout(this);
+        for (QLineEdit* edit : {m_result, m_total, m_other})
+            layout->addWidget(edit);
+        OnLeave(m_total, [this, leaves] {
+            ++*leaves;
+            m_result->setText(m_total->text() + m_unit);
+        });
+    }
+
+    QLineEdit* m_result;
+    QLineEdit* m_total;
+    QLineEdit* m_other;
+    QString m_unit = QStringLiteral(" EUR");
+};
+
+TEST(KalvorDialogTest, NoLeaveHandlerRunsOnceTheDialogCloses)
+{
+    int leaves = 0;
+    auto* dialog = new CLeavingDialog(&leaves);
+    kvtest::ShowActive(dialog);
+    kvtest::ReplaceText(dialog->m_total, "12");
+    dialog->m_other->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(leaves, 1) << "leaving the field of an open dialog runs its handler";
+    EXPECT_EQ(dialog->m_result->text(), "12 EUR");
+
+    // Accepted: the focus comes back to the total of the closed dialog and leaves it again.
+    kvtest::CloseWithLateFocus(dialog->m_total, [dialog] { dialog->done(QDialog::Accepted); });
+    dialog->m_other->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(dialog->m_total->hasFocus());
+    EXPECT_EQ(leaves, 1);
+
+    delete dialog;
+
+    // Destroyed with the focus in the total, after the destructor of its own class has run.
+    dialog = new CLeavingDialog(&leaves);
+    kvtest::ShowActive(dialog);
+    kvtest::CloseWithLateFocus(dialog->m_total, [dialog] { dialog->reject(); });
+    delete dialog;
+    EXPECT_EQ(leaves, 1);
+
+    // Destroyed while open, the focus in the total.
+    dialog = new CLeavingDialog(&leaves);
+    kvtest::ShowActive(dialog);
+    dialog->m_total->setFocus();
+    ASSERT_TRUE(dialog->m_total->hasFocus());
+    delete dialog;
+    EXPECT_EQ(leaves, 1);
+}
+
+TEST(KalvorDialogTest, AClosedDialogExchangesNothingUntilItIsShownAgain)
+{
+    int leaves = 0;
+    CLeavingDialog dialog(&leaves);
+    dialog.show();
+    dialog.m_total->setText("7");
+    const auto taken = [&dialog] {
+        QString value = "unchanged";
+        CDataExchange dx(&dialog, true);
+        DDX_Text(dx, dialog.m_total, value);
+        return std::make_pair(value, dx.Failed());
+    };
+    EXPECT_EQ(taken(), std::make_pair(QString("7"), false));
+    dialog.accept();
+    // A pass now (from a late handler, a timer) neither reads nor checks, nor reports: it counts as failed.
+    EXPECT_EQ(taken(), std::make_pair(QString("unchanged"), true));
+    QString shown = "9";
+    CDataExchange show(&dialog, false);
+    DDX_Text(show, dialog.m_total, shown);
+    EXPECT_EQ(dialog.m_total->text(), "7");
+    dialog.show();
+    EXPECT_EQ(taken(), std::make_pair(QString("7"), false));
 }
 
 }  // namespace

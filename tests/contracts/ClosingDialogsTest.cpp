@@ -1,0 +1,233 @@
+// Every window with handlers of leaving its fields, closed and destroyed with the focus in a field, on both
+// engines: the contract editor, the sums, each line's dialog as the editor reaches it, the address dialogs,
+// and the customer window's pages when the window around them is destroyed. The focus is put in one field
+// of each kind the window has (an amount, a date, a choice list, another text; one with a handler of
+// leaving it where there is one), the window closes without OK and with it, and the focus comes back to
+// the field of the closed window before it is destroyed, as on a busy machine. Nothing may crash, and the
+// destruction stores nothing: the tables read the same before and after it.
+#include "ContractsFixture.h"
+
+#include "gui/DateField.h"
+#include "gui/NumberEdit.h"
+#include "kalvor/addresses/PersonDlg.h"
+#include "kalvor/customers/AdressdatenDlg.h"
+#include "kalvor/customers/MitversichertePersonDlg.h"
+#include "kalvor/personal/PersonalCommands.h"
+
+#include <QComboBox>
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using contractstest::S;
+
+enum FieldKind { kAmount, kDate, kChoice, kText, kFieldKinds };
+
+const char* KindName(int kind)
+{
+    static const char* const names[] = {"amount", "date", "choice list", "text"};
+    return names[kind];
+}
+
+bool IsOfKind(QWidget* field, int kind)
+{
+    switch (kind) {
+    case kAmount:
+        return qobject_cast<CNumberEdit*>(field);
+    case kDate:
+        return qobject_cast<CDateField*>(field);
+    case kChoice:
+        return qobject_cast<QComboBox*>(field);
+    default:
+        // The edit inside an editable list belongs to the list.
+        return qobject_cast<QLineEdit*>(field) && !qobject_cast<CNumberEdit*>(field) &&
+               !qobject_cast<CDateField*>(field) && !qobject_cast<QComboBox*>(field->parentWidget());
+    }
+}
+
+// A field of the kind that the user can reach in window, one with a handler of leaving it first; null when
+// the window has none.
+QWidget* FieldOfKind(QWidget* window, int kind)
+{
+    QWidget* found = nullptr;
+    for (QWidget* field : window->findChildren<QWidget*>()) {
+        if (!IsOfKind(field, kind) || !field->isVisibleTo(window) || !field->isEnabled() ||
+            !(field->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (field->findChild<QObject*>("leaveFilter", Qt::FindDirectChildrenOnly))
+            return field;
+        if (!found)
+            found = field;
+    }
+    return found;
+}
+
+class ClosingDialogsTest : public contractstest::ContractsTest {
+protected:
+    // A window run modally: open starts it (and returns when it is destroyed); fill types what OK needs.
+    struct SModal {
+        const char* name;
+        const char* modalClass;
+        std::function<void()> open;
+        const char* ok;
+        std::function<void(QWidget*)> fill = {};
+    };
+
+    // Every row of the tables that these windows read and write, table by table.
+    std::string Stored()
+    {
+        std::string rows;
+        for (const char* table :
+             {"Adressen", "Angehoerige", "Arbeitgeber", "Elementar", "Firmen", "Fonds", "Haftpflicht", "Hausrat",
+              "KFZ_Vertrag", "Kapital", "Krankheit", "Kunden", "Kundeninfo", "Leben", "Mitversicherte", "Persadr",
+              "Portfolios", "Rechtsschutz", "Rente", "Risiko", "Schutzbrief", "Unfall", "Vertragsdaten",
+              "Wohngebaeude", "ZusatzVers", "Sys_Kundennummer"})
+            rows += std::string(table) + ": " + Row(std::string("SELECT * FROM ") + table + " ORDER BY 1") + "\n";
+        return rows;
+    }
+
+    // Runs the window once per kind of field and way of closing it.
+    void CloseEachWay(const SModal& window)
+    {
+        for (int kind = 0; kind < kFieldKinds; ++kind)
+            for (const bool ok : {false, true}) {
+                SCOPED_TRACE(std::string(window.name) + ", focus in a " + KindName(kind) +
+                             (ok ? ", OK" : ", without OK"));
+                bool ran = false;
+                bool closed = false;
+                std::string beforeDestruction;
+                kvtest::WhenModal(
+                    [&](QWidget* modal) {
+                        ran = true;
+                        auto* dialog = static_cast<QDialog*>(modal);
+                        kvtest::ShowActive(dialog);
+                        if (ok && window.fill)
+                            window.fill(dialog);
+                        QWidget* field = FieldOfKind(dialog, kind);
+                        if (!field) {
+                            dialog->reject();
+                            return;
+                        }
+                        kvtest::CloseWithLateFocus(field, [&] {
+                            if (ok)
+                                Click(dialog, window.ok);
+                            else
+                                dialog->reject();
+                        });
+                        closed = !dialog->isVisible();
+                        if (!closed)
+                            dialog->reject();
+                        beforeDestruction = Stored();
+                    },
+                    window.modalClass);
+                window.open();
+                ASSERT_TRUE(ran);
+                if (closed)
+                    EXPECT_EQ(Stored(), beforeDestruction);
+            }
+    }
+
+    // The customer window's frame is destroyed and made anew, as the program's end and next start do.
+    void RemakeFrame()
+    {
+        for (CDocument* open : frame->OpenDocuments())
+            if (QMdiSubWindow* window = open->GetFrame())
+                window->removeEventFilter(open);
+        frame.reset();
+        ProcessDeletes();
+        frame = std::make_unique<CMainFrame>();
+        list = new customerstest::RecordingKundenliste;
+        frame->SetKundenlisteWidget(list);
+        RegisterCustomerDocuments(*frame);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+};
+
+TEST_P(ClosingDialogsTest, TheEditorTheSumsAndEachLineDialogCloseWithTheFocusInAnyField)
+{
+    RegisterPersonalParts();
+    ASSERT_NE(OpenContracts(), nullptr);
+    CloseEachWay({"contract editor", "CVersicherungsvertragDlg", [this] { PageButton("neu")->click(); }, "ok",
+                  [](QWidget* editor) {
+                      Set(editor, "versnummer", QStringLiteral("CL-1"));
+                      Choose(editor, "sparte", QStringLiteral("Rechtsschutzversicherung"));
+                  }});
+    CloseEachWay({"sums", "CSummenDlg", [this] { PageButton("summe")->click(); }, "ok"});
+
+    const int vtId = Contract("Vertragsnummer", "'L-1'");
+    for (int lineCode = 1; lineCode <= 9; ++lineCode) {
+        const std::string name = "line " + S(lineCode);
+        CloseEachWay({name.c_str(), "CKalvorDialog",
+                      [lineCode, vtId] {
+                          SLineDetailsRequest request;
+                          request.lineCode = lineCode;
+                          request.vtId = vtId;
+                          request.kdId = 1;
+                          request.kundennr = "4711";
+                          request.versnummer = "L-1";
+                          request.premium = 99.5;
+                          EXPECT_TRUE(linedialogs::Run(request));
+                      },
+                      "ok"});
+    }
+}
+
+TEST_P(ClosingDialogsTest, TheAddressDialogsCloseWithTheFocusInAnyField)
+{
+    CloseEachWay({"Adressdaten", "CAdressdatenDlg",
+                  [this] {
+                      CAdressdatenDlg dialog(frame.get());
+                      dialog.m_nPid = pid;
+                      dialog.DoModal();
+                  },
+                  "ok"});
+    CloseEachWay({"person", "CPersonDlg",
+                  [this] {
+                      CPersonDlg dialog(frame.get());
+                      dialog.m_nPid = pid;
+                      dialog.exec();
+                  },
+                  "ok"});
+    const int vtId = Contract("Vertragsnummer", "'M-1'");
+    CloseEachWay({"co-insured person", "CMitversichertePersonDlg",
+                  [vtId] {
+                      CMitversichertePersonDlg dialog;
+                      dialog.iVtId = vtId;
+                      dialog.m_strKundennr = "4711";
+                      dialog.m_strVersnummer = "M-1";
+                      dialog.DoModal();
+                  },
+                  "ok", [](QWidget* dialog) { Set(dialog, "nachname", QStringLiteral("Meier")); }});
+}
+
+TEST_P(ClosingDialogsTest, TheCustomerPagesLoseNothingWhenTheirWindowIsDestroyedWithTheFocusInAnyField)
+{
+    for (const int tab : {CKundenTabCtrl::kKundendaten, CKundenTabCtrl::kArbeitgeber, CKundenTabCtrl::kAngehoerige})
+        for (int kind = 0; kind < kFieldKinds; ++kind) {
+            SCOPED_TRACE("tab " + S(tab) + ", focus in a " + KindName(kind));
+            document = Open(kdId, "Hans", "Meier", pid);
+            ASSERT_NE(document, nullptr);
+            ChooseTab(document, tab);
+            ASSERT_EQ(ChosenTab(document), tab);
+            QWidget* page = Tabs(document)->CurrentPage()->GetWindow();
+            ASSERT_NE(page, nullptr);
+            QWidget* field = FieldOfKind(page, kind);
+            std::string before;
+            if (field) {
+                kvtest::CloseWithLateFocus(field, [this] { frame->hide(); });
+                before = Stored();
+            }
+            RemakeFrame();
+            if (field)
+                EXPECT_EQ(Stored(), before);
+        }
+}
+
+KALVOR_INSTANTIATE_ENGINES(ClosingDialogsTest);
+
+} // namespace
