@@ -1,7 +1,10 @@
 # Kalvor: the commands a user and CI run. The build itself is CMake; this file only orders the steps.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised like a release, without debug information: the information made the compile half as long
+# again and the objects that the test programs link some twenty times larger. For a debugger, configure a build of your
+# own with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Debug.
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
 
 .PHONY: all deps configure build test run bench clean
 

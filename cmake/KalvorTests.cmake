@@ -25,10 +25,14 @@ function(kalvor_test)
     # Windows are tested on Qt's offscreen platform under a QApplication that the test main creates.
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOMOC_COMPILER_PREDEFINES OFF)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kalvor_guitest kalvor_testfixtures GTest::gtest)
-    target_precompile_headers(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/QtPch.h)
     list(APPEND labels gui)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kalvor_testfixtures GTest::gtest GTest::gtest_main)
+  endif()
+  # Tests of the program's code (all but those of the plain C++ libraries) share one precompiled header of
+  # the Qt and GoogleTest headers.
+  if(T_GUI OR kalvor_testladder IN_LIST T_LIBS)
+    kalvor_qt_pch(${T_NAME} KALVOR_TEST_PCH ${CMAKE_SOURCE_DIR}/cmake/TestPch.h)
   endif()
   if(T_POSTGRES)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-*PostgreSQL*)

@@ -1,4 +1,17 @@
 # Libraries with windows: Qt Widgets, moc, and the Qt headers precompiled.
+# The first target of a kind (libraries, or test programs) precompiles the header; the others of that kind
+# reuse its result, since they are compiled with the same options. (A library's code is position-independent
+# and a program's is not, so the two kinds cannot share one.)
+function(kalvor_qt_pch target kind header)
+  get_property(donor GLOBAL PROPERTY ${kind})
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    target_precompile_headers(${target} PRIVATE ${header})
+    set_property(GLOBAL PROPERTY ${kind} ${target})
+  endif()
+endfunction()
+
 # A library of one folder's sources (windows and all) on Qt Widgets, with the Qt headers precompiled.
 function(kalvor_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -14,6 +27,6 @@ function(kalvor_library name)
   # macros it skips them.
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOMOC_COMPILER_PREDEFINES OFF)
   target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::Network ${ARGN})
-  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/QtPch.h)
+  kalvor_qt_pch(${name} KALVOR_LIBRARY_PCH ${CMAKE_SOURCE_DIR}/cmake/QtPch.h)
 endfunction()
 

@@ -26,7 +26,7 @@ bool SameKind(int a, int b)
 }
 
 // Reads the whole text (blanks and tabs around allowed) as an integer or, failing that, a floating value.
-bool ParseNumber(std::string_view text, long long& integer, double& floating, bool& isFloating)
+bool ParseResultNumber(std::string_view text, long long& integer, double& floating, bool& isFloating)
 {
     std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
@@ -522,7 +522,7 @@ template <class T> T CResultset::ReadNumber(const Cell* cell, T defaultValue, bo
     case Cell::kFloat: floating = cell->value.floatValue; isFloating = true; break;
     case Cell::kDouble: floating = cell->value.doubleValue; isFloating = true; break;
     case Cell::kText:
-        if (!ParseNumber(cell->Bytes(), integer, floating, isFloating))
+        if (!ParseResultNumber(cell->Bytes(), integer, floating, isFloating))
             return defaultValue;
         break;
     default: return defaultValue; // NULL, date-time, binary

@@ -30,7 +30,7 @@ SQLCHAR* Text(const std::string& s)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
 }
 
-std::string Upper(std::string_view s)
+std::string UpperName(std::string_view s)
 {
     std::string out(s);
     TextCase::MakeUpper(out);
@@ -307,7 +307,7 @@ bool CSQLDatabase::Catalogue::IsDateColumn(const std::string& table, const std::
 {
     if (!m_db.m_bConnected || table.empty())
         return false;
-    const std::string key = Upper(table);
+    const std::string key = UpperName(table);
     auto it = m_dateColumns.find(key);
     if (it == m_dateColumns.end()) {
         std::set<std::string> dates;
@@ -328,14 +328,14 @@ bool CSQLDatabase::Catalogue::IsDateColumn(const std::string& table, const std::
                 SQLLEN indicator = 0;
                 if (SQL_SUCCEEDED(SQLGetData(stmt.Get(), 5, SQL_C_SSHORT, &type, 0, &indicator)) &&
                     indicator != SQL_NULL_DATA && IsDateType(type))
-                    dates.insert(Upper(columnName));
+                    dates.insert(UpperName(columnName));
             }
             if (tableSeen || name == LowerAscii(table))
                 break;
         }
         it = m_dateColumns.emplace(key, std::move(dates)).first;
     }
-    return it->second.count(Upper(column)) > 0;
+    return it->second.count(UpperName(column)) > 0;
 }
 
 bool CSQLDatabase::Catalogue::IsView(const std::string& name)
@@ -349,14 +349,14 @@ bool CSQLDatabase::Catalogue::IsView(const std::string& name)
         if (SQL_SUCCEEDED(stmt.Allocate(SQL_HANDLE_STMT, m_db.m_hDbc.Get())) &&
             SQL_SUCCEEDED(SQLTables(stmt.Get(), nullptr, 0, nullptr, 0, nullptr, 0, Text(kView), SQL_NTS)))
             while (SQL_SUCCEEDED(SQLFetch(stmt.Get())))
-                m_views.insert(Upper(CatalogueText(stmt.Get(), 3)));
+                m_views.insert(UpperName(CatalogueText(stmt.Get(), 3)));
     }
-    return m_views.count(Upper(name)) > 0;
+    return m_views.count(UpperName(name)) > 0;
 }
 
 bool CSQLDatabase::Catalogue::KeyColumn(const std::string& table, std::string& column) const
 {
-    const auto it = m_keyColumns.find(Upper(table));
+    const auto it = m_keyColumns.find(UpperName(table));
     if (it == m_keyColumns.end())
         return false;
     column = it->second;
@@ -365,7 +365,7 @@ bool CSQLDatabase::Catalogue::KeyColumn(const std::string& table, std::string& c
 
 void CSQLDatabase::Catalogue::SetKeyColumn(const std::string& table, const std::string& column)
 {
-    m_keyColumns[Upper(table)] = column;
+    m_keyColumns[UpperName(table)] = column;
 }
 
 void CSQLDatabase::Catalogue::Drop()

@@ -63,7 +63,7 @@ void DefineScriptErrors(CResultset* errors)
 }
 
 // One error row; the first column is "scriptfile" or "table". A null command stays NULL.
-void AddErrorRow(CResultset* errors, const char* firstColumn, const CSQLString& first, const CSQLString* command,
+void AddScriptErrorRow(CResultset* errors, const char* firstColumn, const CSQLString& first, const CSQLString* command,
                  long nativeCode, const CSQLString& sqlState, const CSQLString& text)
 {
     if (!errors || !errors->AddRow())
@@ -85,7 +85,7 @@ void TrimLeadingBlanks(std::string& text)
 // Floating values go out with every significant digit ("%.17g" for doubles, "%.9g" for floats),
 // so that they read back as the same number. to_chars ignores the locale, which may well use a
 // decimal comma.
-CSQLString FloatingLiteral(double value, int digits)
+CSQLString ScriptFloatingLiteral(double value, int digits)
 {
     if (!std::isfinite(value))
         return "NULL";
@@ -137,7 +137,7 @@ std::string Utf16ToUtf8(const unsigned char* bytes, int count)
 }
 
 // The literal of the cell under data's cursor; column is its number.
-CSQLString CellLiteral(CResultset* data, int column)
+CSQLString ScriptCellLiteral(CResultset* data, int column)
 {
     if (!data->GetCurrentValuePtr())
         return "NULL";
@@ -159,10 +159,10 @@ CSQLString CellLiteral(CResultset* data, int column)
     case SqlType::kBigInt:
         return CSQLString(std::to_string(data->GetLong(column, 0)));
     case SqlType::kReal:
-        return FloatingLiteral(data->GetFloat(column, 0.0f), 9);
+        return ScriptFloatingLiteral(data->GetFloat(column, 0.0f), 9);
     case SqlType::kFloat:
     case SqlType::kDouble:
-        return FloatingLiteral(data->GetDouble(column, 0.0), 17);
+        return ScriptFloatingLiteral(data->GetDouble(column, 0.0), 17);
     case SqlType::kTimestamp: {
         // The engine step turns the literal into the connected engine's form.
         const COleDateTime value = data->GetDateTime(column, COleDateTime());
@@ -203,7 +203,7 @@ short CSQLDatabase::ExecuteScript(CSQLString path, bool stopOnError, CResultset*
             refusal = "Cannot open file";
     }
     if (refusal) {
-        AddErrorRow(errors, "scriptfile", path, nullptr, kResultRefused, "0", refusal);
+        AddScriptErrorRow(errors, "scriptfile", path, nullptr, kResultRefused, "0", refusal);
         return RecordError(kResultRefused, "EXECUTE SCRIPT", CSQLString(refusal) + ": " + path);
     }
     RunningScript running(identity);
@@ -286,7 +286,7 @@ short CSQLDatabase::ExecuteScript(CSQLString path, bool stopOnError, CResultset*
         ++failed;
         CSQLErrorInfo record;
         if (LoadDiagnostics(&record))
-            AddErrorRow(errors, "scriptfile", path, &sql, record.code, record.command, record.text);
+            AddScriptErrorRow(errors, "scriptfile", path, &sql, record.code, record.command, record.text);
         if (stopOnError)
             return finish(code);
     }
@@ -315,7 +315,7 @@ short CSQLDatabase::SetData(CResultset* data, CSQLString key, int flags, CResult
     auto addFailure = [&](const CSQLString& command) {
         CSQLErrorInfo record;
         LoadDiagnostics(&record);
-        AddErrorRow(errors, "table", table, &command, record.code, record.command, record.text);
+        AddScriptErrorRow(errors, "table", table, &command, record.code, record.command, record.text);
     };
 
     data->ResetCursor();
@@ -325,7 +325,7 @@ short CSQLDatabase::SetData(CResultset* data, CSQLString key, int flags, CResult
         for (int column = 1; data->NextColumn(); ++column) {
             names.push_back(data->GetCurrentColumnName());
             // The getters address the column by its number, which leaves the cursor where it was.
-            values.push_back(CellLiteral(data, column));
+            values.push_back(ScriptCellLiteral(data, column));
         }
 
         if (!key.empty()) {
@@ -340,14 +340,14 @@ short CSQLDatabase::SetData(CResultset* data, CSQLString key, int flags, CResult
                 }
             } else {
                 const CSQLString none;
-                AddErrorRow(errors, "table", table, &none, -6, "SETDATA", "Der Update String kann nicht erzeugt werden.");
+                AddScriptErrorRow(errors, "table", table, &none, -6, "SETDATA", "Der Update String kann nicht erzeugt werden.");
             }
         }
 
         CSQLString columns, valueList;
         if (!BuildValueLists(names, values, flags, columns, valueList)) {
             const CSQLString none;
-            AddErrorRow(errors, "table", table, &none, -7, "SETDATA", "Der Insert String kann nicht erzeugt werden.");
+            AddScriptErrorRow(errors, "table", table, &none, -7, "SETDATA", "Der Insert String kann nicht erzeugt werden.");
         }
         const short code = Insert(table, columns, valueList);
         if (code != kResultOk && code != kResultInfo)

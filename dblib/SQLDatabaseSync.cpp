@@ -133,7 +133,7 @@ namespace {
 
 // ---- Values of a SET list -----------------------------------------------------------------------------
 
-std::string Trimmed(std::string_view text)
+std::string TrimmedView(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -240,7 +240,7 @@ NewValue Classify(const std::string& value)
         v.text = SqlUnquoted(*token);
         v.date = ParseDate(v.text);
     } else if (token && token->kind == SqlTokenKind::DateLiteral) {
-        v.date = ParseDate(Trimmed(SqlInner(*token)));
+        v.date = ParseDate(TrimmedView(SqlInner(*token)));
         v.kind = v.date ? NewValue::Date : NewValue::Expression;
     } else if (token && token->kind == SqlTokenKind::Escape) {
         // {d '...'} and {ts '...'}: the escapes both drivers translate.
@@ -266,7 +266,7 @@ bool Differs(CResultset& rows, int column, const NewValue& value)
         return value.kind != NewValue::Null || stored;
     double number = 0;
     const bool numeric = value.kind == NewValue::Number ||
-                         (value.kind == NewValue::Text && ParseNumber(Trimmed(value.text), number));
+                         (value.kind == NewValue::Text && ParseNumber(TrimmedView(value.text), number));
     if (value.kind == NewValue::Number)
         number = value.number;
     switch (rows.GetColumnType(column)) {
@@ -391,8 +391,8 @@ std::vector<std::pair<CSQLString, CSQLString>> CSQLDatabaseSync::ParseSetList(co
     int depth = 0;
     auto finish = [&](std::size_t end) {
         if (equals != std::string_view::npos) {
-            std::string name = Trimmed(s.substr(start, equals - start));
-            std::string value = Trimmed(s.substr(equals + 1, end - equals - 1));
+            std::string name = TrimmedView(s.substr(start, equals - start));
+            std::string value = TrimmedView(s.substr(equals + 1, end - equals - 1));
             if (!name.empty())
                 pairs.emplace_back(CSQLString(std::move(name)), CSQLString(std::move(value)));
         }
@@ -422,11 +422,11 @@ short CSQLDatabaseSync::Update(CSQLString table, CSQLString setList, CSQLString 
         return CSQLDatabase::Update(table, setList, where);
     if (table.find(',') != std::string::npos)
         return RecordError(kResultOdbcError, "UPDATE", kSeveralTablesText);
-    const CSQLString key = GetKeyColumn(Trimmed(table));
+    const CSQLString key = GetKeyColumn(TrimmedView(table));
     // A table the synchronisation does not know (the Sys_ tables among them) is never replayed.
     if (key.empty())
         return CSQLDatabase::Update(table, setList, where);
-    return LoggedUpdate(Trimmed(table), setList, where, key);
+    return LoggedUpdate(TrimmedView(table), setList, where, key);
 }
 
 short CSQLDatabaseSync::Delete(CSQLString table, CSQLString where)
@@ -436,10 +436,10 @@ short CSQLDatabaseSync::Delete(CSQLString table, CSQLString where)
     m_nRowCount = -3;
     if (table.find(',') != std::string::npos)
         return RecordError(kResultOdbcError, "DELETE", kSeveralTablesText);
-    const CSQLString key = GetKeyColumn(Trimmed(table));
+    const CSQLString key = GetKeyColumn(TrimmedView(table));
     if (key.empty())
         return CSQLDatabase::Delete(table, where);
-    return LoggedDelete(Trimmed(table), where, key);
+    return LoggedDelete(TrimmedView(table), where, key);
 }
 
 short CSQLDatabaseSync::LoggedUpdate(const CSQLString& table, const CSQLString& setList, const CSQLString& where,

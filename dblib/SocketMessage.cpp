@@ -26,7 +26,7 @@ char ToCp1252Byte(char32_t ch)
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t ch)
+void AppendUtf8Bytes(std::string& out, char32_t ch)
 {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
@@ -119,9 +119,9 @@ std::string ToUtf8(std::string_view cp1252)
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80 && byte <= 0x9F) {
             const char32_t ch = kHighBlock[byte - 0x80];
-            AppendUtf8(out, ch != 0 ? ch : U'?');
+            AppendUtf8Bytes(out, ch != 0 ? ch : U'?');
         } else {
-            AppendUtf8(out, byte);
+            AppendUtf8Bytes(out, byte);
         }
     }
     return out;

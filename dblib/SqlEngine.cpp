@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
+bool WordIsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
 {
     return IsOneOfNoCase(word, words);
 }
@@ -20,7 +20,7 @@ bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> word
 // Names and keywords. Identifiers and keywords are ASCII in practice; both engines (and the
 // callers' dialect) compare them without regard to case.
 
-char LowerAscii(char c)
+char LowerAsciiText(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -29,7 +29,7 @@ std::string Lower(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
-        c = LowerAscii(c);
+        c = LowerAsciiText(c);
     return out;
 }
 
@@ -38,7 +38,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (LowerAsciiText(a[i]) != LowerAsciiText(b[i]))
             return false;
     return true;
 }
@@ -47,7 +47,7 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 // of these is not its alias.
 bool IsReserved(std::string_view word)
 {
-    return IsOneOf(word, {"select", "from", "where", "group", "order", "having", "by", "union", "except",
+    return WordIsOneOf(word, {"select", "from", "where", "group", "order", "having", "by", "union", "except",
                           "intersect", "limit", "offset", "join", "inner", "left", "right", "full", "outer",
                           "cross", "natural", "on", "using", "as", "set", "values", "into", "insert", "update",
                           "delete", "and", "or", "not", "in", "is", "null", "between", "like", "exists",
@@ -62,7 +62,7 @@ bool IsReserved(std::string_view word)
 
 using Tok = SqlTokenKind;
 
-bool IsDigit(char c)
+bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -173,9 +173,9 @@ public:
     {
         std::size_t n = 0;
         value = 0;
-        while (m_pos + n < m_s.size() && n < maxDigits && IsDigit(m_s[m_pos + n]))
+        while (m_pos + n < m_s.size() && n < maxDigits && IsAsciiDigit(m_s[m_pos + n]))
             value = value * 10 + (m_s[m_pos + n++] - '0');
-        if (n < minDigits || (m_pos + n < m_s.size() && IsDigit(m_s[m_pos + n])))
+        if (n < minDigits || (m_pos + n < m_s.size() && IsAsciiDigit(m_s[m_pos + n])))
             return false;
         m_pos += n;
         return true;
@@ -506,21 +506,21 @@ enum class TypeClass { None, Key, Small, Integer, Single, Double, Memo, Text, Da
 
 TypeClass ClassOf(std::string_view type)
 {
-    if (IsOneOf(type, {"counter", "autoincrement"}))
+    if (WordIsOneOf(type, {"counter", "autoincrement"}))
         return TypeClass::Key;
-    if (IsOneOf(type, {"yesno", "bit", "byte", "boolean", "logical", "short", "smallint", "tinyint"}))
+    if (WordIsOneOf(type, {"yesno", "bit", "byte", "boolean", "logical", "short", "smallint", "tinyint"}))
         return TypeClass::Small;
-    if (IsOneOf(type, {"long", "int", "integer"}))
+    if (WordIsOneOf(type, {"long", "int", "integer"}))
         return TypeClass::Integer;
-    if (IsOneOf(type, {"single", "real"}))
+    if (WordIsOneOf(type, {"single", "real"}))
         return TypeClass::Single;
-    if (IsOneOf(type, {"double", "float", "currency", "money"}))
+    if (WordIsOneOf(type, {"double", "float", "currency", "money"}))
         return TypeClass::Double;
-    if (IsOneOf(type, {"memo", "longtext", "longchar", "note"}))
+    if (WordIsOneOf(type, {"memo", "longtext", "longchar", "note"}))
         return TypeClass::Memo;
-    if (IsOneOf(type, {"char", "varchar", "text", "character", "string", "nchar", "nvarchar"}))
+    if (WordIsOneOf(type, {"char", "varchar", "text", "character", "string", "nchar", "nvarchar"}))
         return TypeClass::Text;
-    if (IsOneOf(type, {"datetime", "date", "time", "timestamp"}))
+    if (WordIsOneOf(type, {"datetime", "date", "time", "timestamp"}))
         return TypeClass::Date;
     return TypeClass::None;
 }
@@ -529,7 +529,7 @@ TypeClass ClassOf(std::string_view type)
 bool IsConstraint(const Statement& st, std::ptrdiff_t i)
 {
     return st.Kind(i) == Tok::Word &&
-           IsOneOf(st.Text(i), {"constraint", "primary", "unique", "foreign", "check", "index", "key"});
+           WordIsOneOf(st.Text(i), {"constraint", "primary", "unique", "foreign", "check", "index", "key"});
 }
 
 // Skips a table name ("t" or "s.t") at position i; the position after it, or -1.
@@ -809,7 +809,7 @@ bool CSqlEngine::SplitEscape(std::string_view escape, std::size_t& head, std::si
     const std::size_t word = i;
     while (i < escape.size() && IsSqlWordChar(static_cast<unsigned char>(escape[i])))
         ++i;
-    if (!IsOneOf(escape.substr(word, i - word), {"fn", "oj", "d", "t", "ts", "escape"}))
+    if (!WordIsOneOf(escape.substr(word, i - word), {"fn", "oj", "d", "t", "ts", "escape"}))
         return false;
     // The keyword must end in a blank or a text ("{d'2026-12-14'}"): "{fn(x)}" is no function escape.
     if (i < escape.size() - 1 && !IsSqlBlank(escape[i])) {

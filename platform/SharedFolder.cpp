@@ -33,7 +33,7 @@ int StatAndAccess(const std::string& path)
     return 0;
 }
 
-std::string SystemText(int error)
+std::string FolderSystemText(int error)
 {
     char buffer[256] = {0};
     // The GNU strerror_r, which may return a static text instead of filling the buffer.
@@ -98,7 +98,7 @@ Result Connect(const std::string& folder, std::chrono::milliseconds timeout)
                        "Auf den freigegebenen Ordner besteht kein Lese- und Schreibzugriff (" + name + ").", error);
     default:
         return Refused(Status::Failed,
-                       "Der freigegebene Ordner ist nicht erreichbar (" + name + "): " + SystemText(error), error);
+                       "Der freigegebene Ordner ist nicht erreichbar (" + name + "): " + FolderSystemText(error), error);
     }
 
     std::lock_guard lock(g_mutex);

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Std(const QLineEdit* edit)
+std::string FieldText(const QLineEdit* edit)
 {
     return edit->text().toStdString();
 }
@@ -44,7 +44,7 @@ void CFirmenFelderPanel::ShowFirma(const SFirmendaten& firma)
 
 SFirmendaten CFirmenFelderPanel::Firma(int id, int vgkz) const
 {
-    return SFirmendaten{Std(m_firma1), Std(m_firma2), Std(m_telefon), Std(m_fax), Std(m_email), id, vgkz};
+    return SFirmendaten{FieldText(m_firma1), FieldText(m_firma2), FieldText(m_telefon), FieldText(m_fax), FieldText(m_email), id, vgkz};
 }
 
 void CFirmenFelderPanel::AddRow(QLabel* caption, QWidget* field)

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Std(const QLineEdit* edit)
+std::string EditText(const QLineEdit* edit)
 {
     return edit->text().toStdString();
 }
@@ -98,8 +98,8 @@ CPersonPanel::CPersonPanel(QWidget* parent, CAppDatabase& db)
 
 SPerson CPersonPanel::Person() const
 {
-    return SPerson{Std(m_anrede), Std(m_vorname), Std(m_nachname), Std(m_namenszusatz), Std(m_telefonPriv),
-                   Std(m_telefonGesch), Std(m_fax), Std(m_eMail), Std(m_handy)};
+    return SPerson{EditText(m_anrede), EditText(m_vorname), EditText(m_nachname), EditText(m_namenszusatz), EditText(m_telefonPriv),
+                   EditText(m_telefonGesch), EditText(m_fax), EditText(m_eMail), EditText(m_handy)};
 }
 
 void CPersonPanel::ShowPerson(const SPerson& person)

@@ -31,7 +31,7 @@ QLabel* Caption(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
 }
 
 // A question with its "Ja" and "Nein" boxes on one line.
-QHBoxLayout* Question(QWidget* parent, const QString& text, QCheckBox* ja, QCheckBox* nein)
+QHBoxLayout* HausratQuestion(QWidget* parent, const QString& text, QCheckBox* ja, QCheckBox* nein)
 {
     auto* row = new QHBoxLayout;
     row->addWidget(Caption(parent, text), 1);
@@ -58,7 +58,7 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     auto* vorLayout = new QVBoxLayout(vor);
     f.vorVersJa = NewCheck(vor, "Ja", "vorVersJa");
     f.vorVersNein = NewCheck(vor, "Nein", "vorVersNein");
-    vorLayout->addLayout(Question(vor, "Besteht oder bestand bereits eine Hausrat-Versicherung ?", f.vorVersJa,
+    vorLayout->addLayout(HausratQuestion(vor, "Besteht oder bestand bereits eine Hausrat-Versicherung ?", f.vorVersJa,
                                   f.vorVersNein));
     f.vorGefahr = NewEdit(vor, "vorGefahr");
     f.vorGesell = NewEdit(vor, "vorGesell");
@@ -75,7 +75,7 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     f.vorAblehnungJa = NewCheck(vor, "Ja", "vorAblehnungJa");
     f.vorAblehnungNein = NewCheck(vor, "Nein", "vorAblehnungNein");
     f.vorVonWem = NewEdit(vor, "vorVonWem");
-    auto* ablehnung = Question(vor, "Wurde bereits ein Antrag abgelehnt", f.vorAblehnungJa, f.vorAblehnungNein);
+    auto* ablehnung = HausratQuestion(vor, "Wurde bereits ein Antrag abgelehnt", f.vorAblehnungJa, f.vorAblehnungNein);
     ablehnung->addWidget(Caption(vor, "von", f.vorVonWem));
     ablehnung->addWidget(f.vorVonWem, 1);
     vorLayout->addLayout(ablehnung);
@@ -83,7 +83,7 @@ QLayout* NewHausratFelder(QWidget* parent, SHausratFelder& f)
     f.vorSchadenNein = NewCheck(vor, "Nein", "vorSchadenNein");
     f.vorAnzahl = Small(vor, "vorAnzahl");
     f.vorEuro = NewAmount(vor, "vorEuro");
-    vorLayout->addLayout(Question(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein));
+    vorLayout->addLayout(HausratQuestion(vor, "Vorschäden in den letzten 5 Jahren ? ", f.vorSchadenJa, f.vorSchadenNein));
     auto* schaden = NewFieldStrip(vor, {{"Anzahl", f.vorAnzahl, 0}, {"Gesamtschaden", f.vorEuro, 0}});
     schaden->addWidget(Caption(vor, "EUR"));
     schaden->addStretch(1);

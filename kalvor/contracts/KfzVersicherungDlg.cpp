@@ -38,7 +38,7 @@ void FillSorted(QComboBox* list, QStringList entries)
     list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 8);
 }
 
-QLabel* Caption(QWidget* parent, const QString& text)
+QLabel* KfzCaption(QWidget* parent, const QString& text)
 {
     return new QLabel(text, parent);
 }
@@ -110,15 +110,15 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     // No-claims classes and rates as the previous insurer computed them: liability in group 1, full
     // comprehensive in group 2.
     auto* sf = new QGridLayout;
-    sf->addWidget(Caption(einstufung, QStringLiteral("Vom Vorversicherer berechnet:")), 0, 0);
-    sf->addWidget(Caption(einstufung, QStringLiteral("Haftpflicht")), 0, 1, 1, 2, Qt::AlignHCenter);
-    sf->addWidget(Caption(einstufung, QStringLiteral("Fahrzeugvoll.")), 0, 3, 1, 2, Qt::AlignHCenter);
+    sf->addWidget(KfzCaption(einstufung, QStringLiteral("Vom Vorversicherer berechnet:")), 0, 0);
+    sf->addWidget(KfzCaption(einstufung, QStringLiteral("Haftpflicht")), 0, 1, 1, 2, Qt::AlignHCenter);
+    sf->addWidget(KfzCaption(einstufung, QStringLiteral("Fahrzeugvoll.")), 0, 3, 1, 2, Qt::AlignHCenter);
     for (int column = 0; column < 2; ++column) {
-        sf->addWidget(Caption(einstufung, QStringLiteral("SF")), 1, 1 + 2 * column, Qt::AlignHCenter);
-        sf->addWidget(Caption(einstufung, QStringLiteral("%")), 1, 2 + 2 * column, Qt::AlignHCenter);
+        sf->addWidget(KfzCaption(einstufung, QStringLiteral("SF")), 1, 1 + 2 * column, Qt::AlignHCenter);
+        sf->addWidget(KfzCaption(einstufung, QStringLiteral("%")), 1, 2 + 2 * column, Qt::AlignHCenter);
     }
-    sf->addWidget(Caption(einstufung, QStringLiteral("im lfd. Jahr")), 2, 0);
-    sf->addWidget(Caption(einstufung, QStringLiteral("im vorigen Jahr")), 3, 0);
+    sf->addWidget(KfzCaption(einstufung, QStringLiteral("im lfd. Jahr")), 2, 0);
+    sf->addWidget(KfzCaption(einstufung, QStringLiteral("im vorigen Jahr")), 3, 0);
     sf->addWidget(Text("SFHaftPflicht_akt", m_v.SFHaftPflicht_akt), 2, 1);
     sf->addWidget(Text("SFHaftPflicht_aktPro", m_v.SFHaftPflicht_aktPro), 2, 2);
     sf->addWidget(Text("SFHaftPflicht_alt", m_v.SFHaftPflicht_alt), 3, 1);
@@ -135,9 +135,9 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     auto* claims = new QGridLayout;
     const char* claimHeads[] = {"KH", "FV", "FT"};
     for (int column = 0; column < 3; ++column)
-        claims->addWidget(Caption(einstufung, QString::fromLatin1(claimHeads[column])), 0, 1 + column, Qt::AlignHCenter);
-    claims->addWidget(Caption(einstufung, QStringLiteral("gemeldete Schäden seit 1.1.")), 1, 0);
-    claims->addWidget(Caption(einstufung, QStringLiteral("im vorigen Kalenderjahr")), 2, 0);
+        claims->addWidget(KfzCaption(einstufung, QString::fromLatin1(claimHeads[column])), 0, 1 + column, Qt::AlignHCenter);
+    claims->addWidget(KfzCaption(einstufung, QStringLiteral("gemeldete Schäden seit 1.1.")), 1, 0);
+    claims->addWidget(KfzCaption(einstufung, QStringLiteral("im vorigen Kalenderjahr")), 2, 0);
     claims->addWidget(IntText("KH_akt", m_v.KH_akt), 1, 1);
     claims->addWidget(IntText("FV_akt", m_v.FV_akt), 1, 2);
     claims->addWidget(IntText("FT_akt", m_v.FT_akt), 1, 3);
@@ -174,9 +174,9 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     auto premiumRow = [&](QWidget* premium, const QString& caption) {
         auto* line = new QHBoxLayout;
         line->addStretch(1);
-        line->addWidget(Caption(schutz, caption));
+        line->addWidget(KfzCaption(schutz, caption));
         line->addWidget(premium);
-        line->addWidget(Caption(schutz, QStringLiteral("EUR")));
+        line->addWidget(KfzCaption(schutz, QStringLiteral("EUR")));
         schutzLayout->addLayout(line, row++, 0, 1, 4);
     };
 
@@ -190,9 +190,9 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     schutzLayout->addWidget(khPlus, row++, 0, 1, 4);
     schutzLayout->addWidget(pauschal, row++, 0, 1, 4);
     schutzLayout->addWidget(mindestdeck, row++, 0, 1, 4);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Typklasse")), row, 1);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("SF/S Klasse")), row, 2);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Beitragssatz in %")), row++, 3);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Typklasse")), row, 1);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("SF/S Klasse")), row, 2);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Beitragssatz in %")), row++, 3);
     schutzLayout->addWidget(Text("Typklasse", m_v.Typklasse), row, 1);
     schutzLayout->addWidget(Text("SFS_Klasse", m_v.SFS_Klasse), row, 2);
     schutzLayout->addWidget(IntText("Beitragssatz", m_v.Beitragssatz), row++, 3);
@@ -217,12 +217,12 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     CNumberEdit* beitrag2 = Amount("Beitrag2", m_v.Beitrag2);
     schutzLayout->addWidget(vollkasko, row, 0);
     schutzLayout->addWidget(vollkaskoEur, row, 1);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("EUR  Selbstbeteiligung")), row++, 2, 1, 2);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("EUR  Selbstbeteiligung")), row++, 2, 1, 2);
     schutzLayout->addWidget(vollsowie, row, 0);
     schutzLayout->addWidget(sowieEur, row, 1);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("EUR  SB bei Teilkasko")), row++, 2, 1, 2);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("EUR  SB bei Teilkasko")), row++, 2, 1, 2);
     schutzLayout->addWidget(ausschluss, row++, 0, 1, 4);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Wegfahrsperre")), row, 0);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Wegfahrsperre")), row, 0);
     schutzLayout->addWidget(wegfahrsperre, row++, 1, 1, 3);
     premiumRow(beitrag2, QString());
 
@@ -236,14 +236,14 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     schutzLayout->addWidget(teilkasko, row, 0);
     schutzLayout->addWidget(teilsb150, row, 1);
     schutzLayout->addWidget(teilohneSB, row++, 2);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Gesamtwert der zuschlagspfl. Teile")), row, 0, 1, 2);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Gesamtwert der zuschlagspfl. Teile")), row, 0, 1, 2);
     schutzLayout->addWidget(zuschlagTeile, row++, 2);
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Gesamtneuwert des Fahrzeugs")), row, 0, 1, 2);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Gesamtneuwert des Fahrzeugs")), row, 0, 1, 2);
     schutzLayout->addWidget(wertFz, row++, 2);
     premiumRow(beitrag3, QString());
 
     // Motor accident.
-    schutzLayout->addWidget(Caption(schutz, QStringLiteral("Kraftfahrtunfallversicherung")), row++, 0, 1, 4);
+    schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Kraftfahrtunfallversicherung")), row++, 0, 1, 4);
     QCheckBox* pauschsystem = Check("Pauschsystem", QStringLiteral("Pauschalsystem"), m_v.Pauschsystem);
     QCheckBox* platzsystem = Check("Platzsystem", QStringLiteral("Platzsystem"), m_v.Platzsystem);
     OnClickChange(pauschsystem, [this] { Handle(EKfzHandler::Pauschsystem); });
@@ -259,7 +259,7 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
                 {"Tagegeld", "Tagegeld", &m_v.Tagegeld},
                 {"Krankengeld", "Krankenhausgeld", &m_v.Krankengeld}};
     for (int i = 0; i < 4; ++i) {
-        schutzLayout->addWidget(Caption(schutz, QString::fromUtf8(sums[i].caption)), row, i);
+        schutzLayout->addWidget(KfzCaption(schutz, QString::fromUtf8(sums[i].caption)), row, i);
         schutzLayout->addWidget(Amount(sums[i].column, *sums[i].member), row + 1, i);
     }
     row += 2;

@@ -36,7 +36,7 @@ const char* const kSparteFehlt = "Sie müssen eine Versicherungssparte auswähle
 
 // Sorted as the lists sort their texts.
 const char* const kZahlungsarten[] = {"1/1", "1/12", "1/2", "1/4"};
-const char* const kZuschlaege[] = {"0%", "3 %", "5 %"};
+const char* const kZuschlagTexte[] = {"0%", "3 %", "5 %"};
 const char* const kZahlungsweisen[] = {"Überweisung", "Lastschrift", "Scheck"};
 
 const COleDateTime kFirstDay(1910, 1, 1, 0, 0, 0);
@@ -119,7 +119,7 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
 
     auto* modus = NewGroup(this, QStringLiteral("Zahlungsmodus"), "zahlungsmodus");
     m_zahlungsart = NewChoiceList(modus, "zahlungsart", kZahlungsarten);
-    m_zuschlag = NewChoiceList(modus, "zuschlag", kZuschlaege);
+    m_zuschlag = NewChoiceList(modus, "zuschlag", kZuschlagTexte);
     m_zahlungsweise = NewChoiceList(modus, "zahlungsweise", kZahlungsweisen);
     m_netto = NewAmount(modus, "netto");
     m_nachlass1 = NewAmount(modus, "nachlass1");

@@ -23,7 +23,7 @@
 
 namespace {
 
-CNumberEdit* AmountField(QWidget* parent, const char* name)
+CNumberEdit* BuildingAmountField(QWidget* parent, const char* name)
 {
     auto* edit = new CNumberEdit(parent);
     edit->setObjectName(name);
@@ -119,7 +119,7 @@ QLayout* CWohngebaeudeDlg::MakeVorversicherung()
     m_vorSchadenNein = NewCheck(group, QStringLiteral("Nein"), "vorSchadenNein");
     AddPair(grid, 7, QStringLiteral("Vorschäden in den letzten 5 Jahren ? "), m_vorSchadenJa, m_vorSchadenNein);
     m_vorAnzahl = NewEdit(group, "vorAnzahl");
-    m_vorEuro = AmountField(group, "vorEuro");
+    m_vorEuro = BuildingAmountField(group, "vorEuro");
     grid->addWidget(NewLabel(group, QStringLiteral("Anzahl"), m_vorAnzahl), 8, 0);
     grid->addWidget(m_vorAnzahl, 8, 1);
     grid->addWidget(NewLabel(group, QStringLiteral("Gesamtschaden"), m_vorEuro), 8, 2);
@@ -156,9 +156,9 @@ QLayout* CWohngebaeudeDlg::MakeVersicherungsschutz()
     grid->addWidget(NewLabel(group, QStringLiteral("Haustyp"), m_haustyp), 3, 0);
     grid->addWidget(m_haustyp, 3, 1, 1, 3);
 
-    m_hausqm = AmountField(group, "hausqm");
-    m_grundBeitrag = AmountField(group, "grundBeitrag");
-    m_zwischenBeitrag = AmountField(group, "zwischenBeitrag");
+    m_hausqm = BuildingAmountField(group, "hausqm");
+    m_grundBeitrag = BuildingAmountField(group, "grundBeitrag");
+    m_zwischenBeitrag = BuildingAmountField(group, "zwischenBeitrag");
     auto* qm = new QHBoxLayout;
     qm->addWidget(m_hausqm, 1);
     qm->addWidget(NewLabel(group, QStringLiteral("qm Wohnfläche"), m_hausqm));
@@ -204,7 +204,7 @@ QLayout* CWohngebaeudeDlg::MakeEinschluesse()
 
     m_garage = NewCheck(group, QStringLiteral("freistehende Garagen und/ oder Carports"), "garage");
     m_garageAnz = NewEdit(group, "garageAnz");
-    m_garageBeitrag = AmountField(group, "garageBeitrag");
+    m_garageBeitrag = BuildingAmountField(group, "garageBeitrag");
     grid->addWidget(m_garage, row, 0, 1, 3);
     ++row;
     auto* anzahl = new QHBoxLayout;
@@ -218,28 +218,28 @@ QLayout* CWohngebaeudeDlg::MakeEinschluesse()
     ++row;
 
     m_pool = NewCheck(group, QStringLiteral("Schwimmbecken"), "pool");
-    m_poolBeitrag = AmountField(group, "poolBeitrag");
+    m_poolBeitrag = BuildingAmountField(group, "poolBeitrag");
     addInclusion(m_pool, m_poolBeitrag);
     m_zuleitung =
         NewCheck(group, QStringLiteral("Frost- und Bruchschäden an Wasserzuleitungs- und Heizungsrohren"), "zuleitung");
-    m_zuleitungBeitrag = AmountField(group, "zuleitungBeitrag");
+    m_zuleitungBeitrag = BuildingAmountField(group, "zuleitungBeitrag");
     addInclusion(m_zuleitung, m_zuleitungBeitrag);
     m_ableitung = NewCheck(group, QStringLiteral("Frost- und Bruchschäden an Ableitungsrohren"), "ableitung");
-    m_ableitungBeitrag = AmountField(group, "ableitungBeitrag");
+    m_ableitungBeitrag = BuildingAmountField(group, "ableitungBeitrag");
     addInclusion(m_ableitung, m_ableitungBeitrag);
     m_elementar = NewCheck(group, QStringLiteral("Elementarschäden"), "elementar");
-    m_elementarBeitrag = AmountField(group, "elementarBeitrag");
+    m_elementarBeitrag = BuildingAmountField(group, "elementarBeitrag");
     addInclusion(m_elementar, m_elementarBeitrag);
 
     m_erweiterteElementar =
         NewButton(group, QStringLiteral("Erweiterte Elementarschaden-Versicherung"), "erweiterteElementar");
-    m_erweiterterBeitrag = AmountField(group, "erweiterterBeitrag");
+    m_erweiterterBeitrag = BuildingAmountField(group, "erweiterterBeitrag");
     grid->addWidget(m_erweiterteElementar, row, 0);
     grid->addWidget(NewLabel(group, QStringLiteral("Beitrag"), m_erweiterterBeitrag), row, 1);
     grid->addLayout(Euro(group, m_erweiterterBeitrag), row, 2);
     ++row;
 
-    m_gesamtPraemie = AmountField(group, "gesamtPraemie");
+    m_gesamtPraemie = BuildingAmountField(group, "gesamtPraemie");
     grid->addWidget(NewLabel(group, QStringLiteral("Gesamtprämie"), m_gesamtPraemie), row, 1);
     grid->addLayout(Euro(group, m_gesamtPraemie), row, 2);
     grid->setColumnStretch(0, 1);

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
+constexpr unsigned kPageTitle = 57344; // "Kalvor"
 
 // The earliest birthday the page takes; later than today is refused as well.
 const QDate kFirstBirthday(1910, 1, 1);
@@ -43,7 +43,7 @@ CDateField* NewDate(QWidget* parent, const QString& name)
     return date;
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
+QLabel* PageLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
@@ -79,7 +79,7 @@ QWidget* CAngehoerigePage::OnCreate(QWidget* parent)
 
     auto* partnerGrid = new QGridLayout(partner);
     const auto cell = [&](int row, int col, const QString& label, QWidget* field) {
-        partnerGrid->addWidget(NewLabel(partner, label, field), row, col);
+        partnerGrid->addWidget(PageLabel(partner, label, field), row, col);
         partnerGrid->addWidget(field, row + 1, col);
     };
     cell(0, 0, QStringLiteral("Vorname"), p.vorname);
@@ -108,10 +108,10 @@ QWidget* CAngehoerigePage::OnCreate(QWidget* parent)
 
     auto* kinder = new QGroupBox(QStringLiteral("Kinder"), page);
     auto* kinderGrid = new QGridLayout(kinder);
-    kinderGrid->addWidget(NewLabel(kinder, QStringLiteral("Vorname")), 0, 0);
-    kinderGrid->addWidget(NewLabel(kinder, QStringLiteral("Zusatz")), 0, 1);
-    kinderGrid->addWidget(NewLabel(kinder, QStringLiteral("Nachname")), 0, 2);
-    kinderGrid->addWidget(NewLabel(kinder, QStringLiteral("Geburtsdatum")), 0, 3);
+    kinderGrid->addWidget(PageLabel(kinder, QStringLiteral("Vorname")), 0, 0);
+    kinderGrid->addWidget(PageLabel(kinder, QStringLiteral("Zusatz")), 0, 1);
+    kinderGrid->addWidget(PageLabel(kinder, QStringLiteral("Nachname")), 0, 2);
+    kinderGrid->addWidget(PageLabel(kinder, QStringLiteral("Geburtsdatum")), 0, 3);
     // The column names of the table are fixed texts; the pointers stay valid for the program's life.
     static const char* const kColumns[kKinder][4] = {
         {"Kind1Name", "Kind1NzSatz", "Kind1Vorname", "Kind1Geb"}, {"Kind2Name", "Kind2NzSatz", "Kind2Vorname", "Kind2Geb"},
@@ -285,7 +285,7 @@ void CAngehoerigePage::OnDestroy()
     if (!m_bReadFailed && !(Shown() == m_loaded)) {
         const QStringList impossible = ImpossibleDates();
         if (!impossible.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kAppTitle)),
+            QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kPageTitle)),
                             QStringLiteral("Ein Geburtsdatum muss ein Datum vom 01.01.1910 bis heute sein "
                                            "(TT.MM.JJJJ). Nicht gespeichert wurde das Geburtsdatum von: ") +
                                 impossible.join(QStringLiteral(", ")),

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
+constexpr unsigned kNumbersTitle = 57344; // "Kalvor"
 
 } // namespace
 
@@ -60,7 +60,7 @@ CString ReserveKundennummer(QWidget* parent, bool* provisional)
         return CString();
     }
     if (allocated.provisional)
-        QMessageBox::critical(parent, ToQ(LoadStr(kAppTitle)),
+        QMessageBox::critical(parent, ToQ(LoadStr(kNumbersTitle)),
                               QStringLiteral("Es ist keine reservierte Kundennummer mehr frei ! Es wird eine "
                                              "vorläufige Kundennummer vergeben!!!"));
     return allocated.number;
@@ -92,7 +92,7 @@ CString ConvertKundennummerOnLoad(QWidget* parent, int kdId, const CString& numb
         return conversion.finalNumber.IsEmpty() ? number : conversion.finalNumber;
     if (code != kResultOk)
         return number;
-    QMessageBox::warning(parent, ToQ(LoadStr(kAppTitle)), ConversionMessage(number, conversion.finalNumber));
+    QMessageBox::warning(parent, ToQ(LoadStr(kNumbersTitle)), ConversionMessage(number, conversion.finalNumber));
     return conversion.finalNumber;
 }
 

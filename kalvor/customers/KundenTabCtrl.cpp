@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
+constexpr unsigned kTabsTitle = 57344; // "Kalvor"
 }
 
 CKundenTabCtrl::CKundenTabCtrl(QWidget* parent)
@@ -146,7 +146,7 @@ bool CKundenTabCtrl::LeaveKundendaten()
             return false;
         if (page.IsAbandoned()) {
             QMessageBox box(
-                QMessageBox::NoIcon, ToQ(LoadStr(kAppTitle)),
+                QMessageBox::NoIcon, ToQ(LoadStr(kTabsTitle)),
                 QStringLiteral("Es wurden keine Kundendaten angegeben, Bitte nachholen oder Maske schliessen"),
                 QMessageBox::Ok, this);
             box.setObjectName("keineKundendatenBox");

@@ -37,7 +37,7 @@ const char* const kFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "da
                                         " "};
 
 // The earliest birthday the page takes; later than today is refused as well.
-const QDate kFirstBirthday(1910, 1, 1);
+const QDate kFirstKundeBirthday(1910, 1, 1);
 
 // A reference list read by read; on failure the read box names the table and the list keeps its empty
 // entry alone.
@@ -287,7 +287,7 @@ int CKundendatenPage::ValidateKunde()
     const QDate day = birthday.GetStatus() == COleDateTime::valid
                           ? QDate(birthday.GetYear(), birthday.GetMonth(), birthday.GetDay())
                           : QDate();
-    if (!m_geburtstag->IsEmpty() && (!day.isValid() || day < kFirstBirthday || day > QDate::currentDate())) {
+    if (!m_geburtstag->IsEmpty() && (!day.isValid() || day < kFirstKundeBirthday || day > QDate::currentDate())) {
         Ask(page, "geburtstagBox", QMessageBox::Warning,
             QStringLiteral("Bitte ein gültiges Geburtsdatum angeben (TT.MM.JJJJ, vom 01.01.1910 bis heute)!"),
             QMessageBox::Ok);

@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
+constexpr unsigned kNummerErrorCaption = 61217; // "FEHLER"
 constexpr unsigned kTextNotPositive = 61234;  // "Eingegebener Wert muss numerisch und > 0  sein"
 
 void ShowError(QWidget* parent, const char* name, const QString& text)
 {
-    ShowNotice(parent, name, QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), text);
+    ShowNotice(parent, name, QMessageBox::NoIcon, ToQ(LoadStr(kNummerErrorCaption)), text);
 }
 
 } // namespace

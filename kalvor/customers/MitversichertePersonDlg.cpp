@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace {
-const char* const kFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "dauernd getrennt lebend", "geschieden"};
+const char* const kPersonFamilienstaende[] = {"verheiratet", "ledig", "verwitwet", "dauernd getrennt lebend", "geschieden"};
 
 // The first entry that begins with the stored text, ignoring case; -1 (no selection) for an empty text
 // or one that no entry begins with.
@@ -66,7 +66,7 @@ CMitversichertePersonDlg::CMitversichertePersonDlg(QWidget* parent)
 
     auto* zusatz = NewGroup(this, QStringLiteral("Zusatzdaten"), "zusatzdaten");
     m_familienstand = NewCombo<QComboBox>(zusatz, "familienstand");
-    for (const char* entry : kFamilienstaende)
+    for (const char* entry : kPersonFamilienstaende)
         m_familienstand->addItem(ToQ(entry));
     m_familienstand->setCurrentIndex(-1);
     m_nationalitaet = NewCombo<CRefComboBox>(zusatz, "nationalitaet");

@@ -32,7 +32,7 @@ namespace {
 constexpr unsigned kTextHinweisCaption = 61226; // "HINWEIS"
 constexpr unsigned kTextNotFound = 61232;       // "Es wurde kein Eintrag im Telefonbuch gefunden"
 
-struct SRow {
+struct SPhoneRow {
     CString texts[CTelefonbuchDlg::kPid];
     int pid = 0;
     int fid = 0;
@@ -93,13 +93,13 @@ CTelefonbuchDlg::~CTelefonbuchDlg()
 
 void CTelefonbuchDlg::FillTelefonbuch()
 {
-    std::vector<SRow> rows;
+    std::vector<SPhoneRow> rows;
     const bool personsRead = ReadView(
         this, g_strPersTelefon,
         "Vorname,Nachname,Namenszusatz,TelefonPriv,TelefonGesch,Fax,eMail,Handy,pid,FId"
         ", FirmenTel,FirmenFax,FirmenEmail,Firma1,Firma2",
         "", [&rows](CResultset& persons) {
-            SRow row;
+            SPhoneRow row;
             row.texts[kEmail] = ColumnText(persons, "eMail");
             row.texts[kFax] = ColumnText(persons, "Fax");
             row.texts[kHandy] = ColumnText(persons, "Handy");
@@ -124,7 +124,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
             const CString firma1 = ColumnText(persons, "Firma1");
             if (!firma1.IsEmpty()) {
                 // The contact person's company, with his pid and its FId.
-                SRow firma;
+                SPhoneRow firma;
                 firma.kind = "F";
                 firma.pid = row.pid;
                 firma.fid = row.fid;
@@ -141,7 +141,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
     if (personsRead) {
         ReadView(this, g_strFirmenrest, "Firma1,Firma2,FirmenTel,FirmenFax,FirmenEmail,FId", "",
                  [&rows](CResultset& companies) {
-                     SRow row;
+                     SPhoneRow row;
                      row.kind = "F";
                      row.pid = -1;
                      row.texts[kNachname] = ColumnText(companies, "Firma1");
@@ -155,7 +155,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
     }
 
     WriteRows(m_grid, rows.size(), kNachname, "Keine Daten vorhanden", [this, &rows](long r, std::size_t i) {
-        const SRow& row = rows[i];
+        const SPhoneRow& row = rows[i];
         for (long col = kNachname; col < kPid; ++col)
             m_grid->SetTextMatrix(r, col, row.texts[col]);
         m_grid->SetTextMatrix(r, kPid, IntToStr(row.pid));

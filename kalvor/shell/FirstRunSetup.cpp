@@ -117,7 +117,7 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     return wrote;
 }
 
-void RemoveDatabaseFiles(const fs::path& file)
+void RemoveFirstRunFiles(const fs::path& file)
 {
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -310,7 +310,7 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schema
 
     if (!fs::exists(paths.databaseFile, code)) {
         if (!CreateDatabase(paths, schemaFolder, terminal, result.message)) {
-            RemoveDatabaseFiles(paths.databaseFile);
+            RemoveFirstRunFiles(paths.databaseFile);
             return result;
         }
         made = true;
@@ -326,7 +326,7 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schema
     }
     if (!fs::exists(letterFile, code)) {
         if (!CreateLetterDatabase((fs::path(schemaFolder) / kLetterSchema).string(), result.message)) {
-            RemoveDatabaseFiles(letterFile);
+            RemoveFirstRunFiles(letterFile);
             return result;
         }
         made = true;

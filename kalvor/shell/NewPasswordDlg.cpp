@@ -19,7 +19,7 @@
 namespace {
 
 // A plain dialog: unlike the form dialogs, Return presses its default button here.
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -38,9 +38,9 @@ CNewPasswordDlg::CNewPasswordDlg(QWidget* parent)
     , m_confirmLabel(NewNamedLabel(this, QStringLiteral("Bestätigung:"), "confirmLabel"))
     , m_ConfirmEdit(NewPasswordEdit(this, "confirm"))
     , m_mustChange(new QCheckBox(QStringLiteral("Benutzer muss Passwort bei der nächsten Anmeldung ändern"), this))
-    , m_import(Button(this, "import", QStringLiteral("Sicherheitszertifikat importieren")))
-    , m_ok(Button(this, "ok", QStringLiteral("OK")))
-    , m_cancel(Button(this, "cancel", QStringLiteral("Abbrechen")))
+    , m_import(DialogButton(this, "import", QStringLiteral("Sicherheitszertifikat importieren")))
+    , m_ok(DialogButton(this, "ok", QStringLiteral("OK")))
+    , m_cancel(DialogButton(this, "cancel", QStringLiteral("Abbrechen")))
 {
     setWindowTitle(QStringLiteral("Neues Passwort festlegen"));
     m_reason->setWordWrap(true);

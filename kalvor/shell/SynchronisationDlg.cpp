@@ -69,7 +69,7 @@ void StopBox(QWidget* parent, const QString& text, const std::string& details = 
     box.exec();
 }
 
-std::string Details(ISQLDatabase& db)
+std::string SyncDetails(ISQLDatabase& db)
 {
     CSQLErrorInfo record;
     db.LoadDiagnostics(&record);
@@ -240,7 +240,7 @@ void CSynchronisationDlg::OnSynchronisieren()
     ShowWait(QStringLiteral("Der Kalvor wird mit der Stammdatenbank verbunden und die Daten werden synchronisiert."));
     auto master = std::make_unique<CSQLDatabase>();
     if (master->Connect(kRemoteDsn, CSQLString(GetConnectUser()), CSQLString(GetConnectPassword())) != kResultOk) {
-        const std::string reason = Details(*master);
+        const std::string reason = SyncDetails(*master);
         CloseWait();
         WriteLogLine("Stammdatenbank nicht erreichbar: %s", reason.c_str());
         StopBox(this, ToQ(kNoMaster), reason);

@@ -10,7 +10,7 @@ namespace windowregistry {
 
 namespace {
 
-std::map<std::type_index, Handler>& Handlers()
+std::map<std::type_index, Handler>& WindowHandlers()
 {
     static std::map<std::type_index, Handler> handlers;
     return handlers;
@@ -20,13 +20,13 @@ std::map<std::type_index, Handler>& Handlers()
 
 void Register(std::type_index request, Handler handler)
 {
-    Handlers()[request] = std::move(handler);
+    WindowHandlers()[request] = std::move(handler);
 }
 
 int Run(std::type_index request, const void* values)
 {
-    const auto found = Handlers().find(request);
-    if (found != Handlers().end() && found->second)
+    const auto found = WindowHandlers().find(request);
+    if (found != WindowHandlers().end() && found->second)
         return found->second(values);
     CPlaceholderDlg notice(QString(), nullptr);
     notice.DoModal();

@@ -128,7 +128,7 @@ void RunTable(const std::vector<Zeile>& rows)
     }
 }
 
-void Nothing(SHausratWerte&) {}
+void NoSetup(SHausratWerte&) {}
 
 TEST(HausratWerte, AnswerPairs)
 {
@@ -144,7 +144,7 @@ TEST(HausratWerte, AnswerPairs)
         w.vorEuro = 800.0;
     };
     RunTable({
-        {"Ja of the previous insurance", Nothing, E::VorVersJa, [](SHausratWerte& w) { w.vorVersJa = 1; }},
+        {"Ja of the previous insurance", NoSetup, E::VorVersJa, [](SHausratWerte& w) { w.vorVersJa = 1; }},
         {"Ja replaces Nein", [](SHausratWerte& w) { w.vorVersNein = 1; }, E::VorVersJa,
          [](SHausratWerte& w) { w.vorVersJa = 1, w.vorVersNein = 0; }},
         {"Nein of the previous insurance empties its details only", filled, E::VorVersNein,
@@ -165,7 +165,7 @@ TEST(HausratWerte, AnswerPairs)
         {"a total of claims answers Ja", [](SHausratWerte& w) { w.vorSchadenNein = 1, w.vorEuro = 300; },
          E::VorEuroVerlassen, [](SHausratWerte& w) { w.vorSchadenJa = 1, w.vorSchadenNein = 0; }},
         {"passing through an empty total answers nothing", [](SHausratWerte& w) { w.vorSchadenNein = 1; },
-         E::VorEuroVerlassen, Nothing},
+         E::VorEuroVerlassen, NoSetup},
     });
 }
 
@@ -234,7 +234,7 @@ TEST(HausratWerte, GlassCoversFollowTheirAmounts)
          [](SHausratWerte& w) { w.gesamtPraemie = 190; }},
         {"household glass unticked", premiums, E::GlasKlick,
          [](SHausratWerte& w) { w.glasBeitrag = 0, w.gesamtPraemie = 170; }},
-        {"household glass premium left at 0 still ticks it", Nothing, E::GlasBeitragVerlassen,
+        {"household glass premium left at 0 still ticks it", NoSetup, E::GlasBeitragVerlassen,
          [](SHausratWerte& w) { w.glas = 1; }},
         {"furniture glass unticked", premiums, E::MobiliarKlick,
          [](SHausratWerte& w) { w.mobiliarqm = 0, w.mobiliarBeitrag = 0, w.gesamtPraemie = 175; }},

@@ -5,6 +5,7 @@
 #include "dblib/SQLDatabaseSync.h"
 #include "dblib/SchemaVersions.h"
 
+#include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,7 @@ namespace {
 
 using kvtest::Engine;
 
-std::string Describe(ISQLDatabase& database)
-{
-    std::unique_ptr<CSQLErrorInfo> record(database.GetErrorRecord());
-    return std::to_string(record->code) + " " + record->command + " " + record->text;
-}
+using kvtest::Describe;
 
 // A new script in the callers' dialect: a table with a row, and its field-copy bookkeeping.
 constexpr const char* kProbeScript = "CREATE TABLE Probe (PrId counter, Text text(50));\n"

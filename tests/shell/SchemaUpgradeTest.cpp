@@ -23,7 +23,7 @@ namespace {
 
 std::vector<CErrorRecord> g_boxes;
 
-void RecordBox(const CErrorRecord& record)
+void RecordUpgradeBox(const CErrorRecord& record)
 {
     g_boxes.push_back(record);
 }
@@ -40,7 +40,7 @@ protected:
         scripts = folder / "db";
         fs::create_directories(scripts);
         setenv("KALVOR_SCHEMA", scripts.c_str(), 1);
-        previous = SetErrorBoxHandler(RecordBox);
+        previous = SetErrorBoxHandler(RecordUpgradeBox);
         g_boxes.clear();
     }
     void TearDown() override

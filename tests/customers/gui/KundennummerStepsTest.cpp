@@ -15,12 +15,12 @@
 
 namespace {
 
-struct Box {
+struct StepsBox {
     QString caption, text;
     QMessageBox::Icon icon;
 };
 
-void AnswerNextBox(std::vector<Box>& boxes)
+void AnswerNextStepsBox(std::vector<StepsBox>& boxes)
 {
     kvtest::WhenModal(
         [&boxes](QWidget* modal) {
@@ -41,8 +41,8 @@ TEST_P(KundennummerStepsTest, FieldCopyAnnouncesItsProvisionalNumber)
     EXPECT_EQ(ReserveKundennummer(nullptr, &provisional).Str(), "2500");
     EXPECT_FALSE(provisional);
 
-    std::vector<Box> boxes;
-    AnswerNextBox(boxes);
+    std::vector<StepsBox> boxes;
+    AnswerNextStepsBox(boxes);
     EXPECT_EQ(ReserveKundennummer(nullptr, &provisional).Str(), "#2500#1");
     EXPECT_TRUE(provisional);
     ASSERT_EQ(boxes.size(), 1u);
@@ -69,8 +69,8 @@ TEST_P(KundennummerStepsTest, MasterConvertsOnLoadAndSaysSo)
     EXPECT_EQ(Counter("Kundennummer"), "1234");
 
     SetRemoteMaster();
-    std::vector<Box> boxes;
-    AnswerNextBox(boxes);
+    std::vector<StepsBox> boxes;
+    AnswerNextStepsBox(boxes);
     EXPECT_EQ(ConvertKundennummerOnLoad(nullptr, kdId, "#2500#1").Str(), "1235");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text,

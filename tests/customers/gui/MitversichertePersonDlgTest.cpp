@@ -19,11 +19,11 @@
 
 namespace {
 
-std::vector<std::string> g_boxes;
+std::vector<std::string> g_personBoxes;
 
-void RecordBox(const CErrorRecord& record)
+void RecordPersonBox(const CErrorRecord& record)
 {
-    g_boxes.push_back(ErrorBoxText(record).Str());
+    g_personBoxes.push_back(ErrorBoxText(record).Str());
 }
 
 class MitversichertePersonDlgTest : public customerstest::CustomersTest {
@@ -33,7 +33,7 @@ protected:
         CustomersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        g_boxes.clear();
+        g_personBoxes.clear();
         deutsch = std::stoi(Scalar("SELECT NaID FROM Nationalitaeten WHERE Nationalitaet = 'deutsch'"));
     }
 
@@ -308,7 +308,7 @@ TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDia
 {
     // The row's last column cannot be written: the person and the address written before it go back.
     ASSERT_TRUE(raw.Exec("ALTER TABLE Mitversicherte RENAME COLUMN Funktion TO Funktion_alt")) << raw.LastError();
-    SetErrorBoxHandler(&RecordBox);
+    SetErrorBoxHandler(&RecordPersonBox);
     CMitversichertePersonDlg dialog;
     dialog.iVtId = 15;
     dialog.m_strNachname = "Pech";
@@ -316,8 +316,8 @@ TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDia
     Type(&dialog, "strasse", "Unglücksweg 13");
     Click(&dialog, "ok");
 
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find("Betroffene Tabellen: Mitversicherte"), std::string::npos) << g_boxes[0];
+    ASSERT_EQ(g_personBoxes.size(), 1u);
+    EXPECT_NE(g_personBoxes[0].find("Betroffene Tabellen: Mitversicherte"), std::string::npos) << g_personBoxes[0];
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.iMtId, -1);
     EXPECT_EQ(Count("Mitversicherte"), "0");
@@ -328,7 +328,7 @@ TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDia
     ASSERT_TRUE(raw.Exec("ALTER TABLE Mitversicherte RENAME COLUMN Funktion_alt TO Funktion")) << raw.LastError();
     Click(&dialog, "ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_personBoxes.size(), 1u);
     EXPECT_EQ(MtRow(dialog.iMtId, "pid"), Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Pech'"));
     EXPECT_EQ(MtRow(dialog.iMtId, "id"), Scalar("SELECT id FROM Adressen WHERE Strasse = 'Unglücksweg 13'"));
     EXPECT_EQ(Count("Adressen"), "1");

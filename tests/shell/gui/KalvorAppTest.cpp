@@ -69,9 +69,9 @@ namespace fs = std::filesystem;
 using kvtest::Describe;
 using kvtest::Engine;
 
-constexpr const char* kPassword = "Anmelde-Kennwort-7";
+constexpr const char* kLoginPassword = "Anmelde-Kennwort-7";
 
-std::vector<CErrorRecord>& g_boxes = kvtest::RecordedBoxes();
+std::vector<CErrorRecord>& g_appBoxes = kvtest::RecordedBoxes();
 
 std::string Upper(std::string text)
 {
@@ -131,10 +131,10 @@ std::string Present(const std::set<std::string>& present, const std::vector<std:
 }
 
 // The top-level dialogs shown while it lives, by class.
-class ShownDialogs : public QObject {
+class ShownAppDialogs : public QObject {
 public:
-    ShownDialogs() { qApp->installEventFilter(this); }
-    ~ShownDialogs() override { qApp->removeEventFilter(this); }
+    ShownAppDialogs() { qApp->installEventFilter(this); }
+    ~ShownAppDialogs() override { qApp->removeEventFilter(this); }
     QStringList names;
 
 protected:
@@ -155,7 +155,7 @@ void LogInThroughTheDialog()
             auto* users = kvtest::Child<QListWidget>(login, "userList");
             ASSERT_EQ(users->count(), 1);
             users->setCurrentRow(0);
-            kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"), kPassword);
+            kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"), kLoginPassword);
             kvtest::Child<QPushButton>(login, "ok")->click();
         },
         "CLoginDlg");
@@ -165,7 +165,7 @@ void LogInThroughTheDialog()
 class KalvorAppBase : public kvtest::LoggedInTest {
 protected:
     KalvorAppBase()
-        : LoggedInTest({.vorname = "Erika", .nachname = "Muster", .password = kPassword}, kvtest::Login::ByTheTest)
+        : LoggedInTest({.vorname = "Erika", .nachname = "Muster", .password = kLoginPassword}, kvtest::Login::ByTheTest)
     {
     }
 
@@ -242,7 +242,7 @@ protected:
                                 CSQLString(GetConnectPassword())) != kResultOk)
             return false;
         bool mustChange = false;
-        if (theDatabase.Login(pid, kPassword, &mustChange, true) != kResultOk)
+        if (theDatabase.Login(pid, kLoginPassword, &mustChange, true) != kResultOk)
             return false;
         g_nLoggedInPid = pid;
         return true;
@@ -309,7 +309,7 @@ TEST_P(KalvorAppEngineTest, StartMakesWhatTheProgramNeedsAndTheShutDownRemovesIt
     ASSERT_NE(app->GetMutex(), nullptr);
     EXPECT_TRUE(app->GetMutex()->IsValid()) << app->GetMutex()->GetError();
     EXPECT_FALSE(app->GetMutex()->IsLocked()) << "the start never takes the mutex";
-    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().message.Str();
+    EXPECT_TRUE(g_appBoxes.empty()) << g_appBoxes.front().message.Str();
     // Load, save, load: the missing values are in the store with their defaults.
     EXPECT_NE(ReadText(store).find("MinutesBeforeReminding=d:5"), std::string::npos);
 
@@ -329,7 +329,7 @@ TEST_P(KalvorAppEngineTest, TheFirstOfTwoInstancesOfAUserKeepsTheViewsTheOtherRe
     CSQLDatabaseSync secondSync;
     CAppDatabase second(&secondSync);
     ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
-    ASSERT_EQ(second.Login(pid, kPassword, nullptr, true), kResultOk) << Describe(second);
+    ASSERT_EQ(second.Login(pid, kLoginPassword, nullptr, true), kResultOk) << Describe(second);
     CUserSessions secondSession;
     // A live process of this computer stands for the other instance.
     secondSession.SetIdentity(CUserSessions::HostName(), static_cast<int>(getppid()));
@@ -386,7 +386,7 @@ TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
             kvtest::WhenModal([](QWidget* login) { kvtest::Child<QPushButton>(login, "cancel")->click(); },
                               "CLoginDlg");
         }
-        ShownDialogs shown;
+        ShownAppDialogs shown;
         EXPECT_FALSE(app->InitInstance({}));
         if (c.messageBox) {
             EXPECT_TRUE(boxText.startsWith("Es konnte keine Verbindung zur Datenbank hergestellt werden.")) << boxText.toStdString();
@@ -403,7 +403,7 @@ TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
         EXPECT_EQ(theSettings.Outlook.MinutesBeforeReminding, 5);
     }
     EXPECT_EQ(theSettings.Database.Server, CString("\xFF")) << "the empty store's case left its values";
-    EXPECT_TRUE(g_boxes.empty()) << "nothing went to the error box";
+    EXPECT_TRUE(g_appBoxes.empty()) << "nothing went to the error box";
 }
 
 TEST_F(KalvorAppTest, ADamagedSettingsStoreIsNamedWithItsLineAndLeftAsItIs)
@@ -437,7 +437,7 @@ TEST_F(KalvorAppTest, ADamagedSettingsStoreIsNamedWithItsLineAndLeftAsItIs)
                 box->buttons().first()->click();
             },
             "QMessageBox");
-        ShownDialogs shown;
+        ShownAppDialogs shown;
         EXPECT_FALSE(app->InitInstance({}));
         EXPECT_TRUE(boxText.contains(QString::fromStdString(store.string()))) << boxText.toStdString();
         EXPECT_TRUE(boxText.contains("Zeile " + QString::fromStdString(damagedLine))) << boxText.toStdString();
@@ -466,10 +466,10 @@ TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)
     const bool started = app->InitInstance({});
     close(blocker);
     ASSERT_TRUE(started);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
-    EXPECT_EQ(g_boxes[0].consequence, CString("Andere Anwendungen können nicht auf dieser Datenbank arbeiten."));
-    EXPECT_FALSE(g_boxes[0].warning);
+    ASSERT_EQ(g_appBoxes.size(), 1u);
+    EXPECT_EQ(g_appBoxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+    EXPECT_EQ(g_appBoxes[0].consequence, CString("Andere Anwendungen können nicht auf dieser Datenbank arbeiten."));
+    EXPECT_FALSE(g_appBoxes[0].warning);
     EXPECT_FALSE(theServerSocket.IsListening());
     EXPECT_NE(app->GetMainWnd(), nullptr);
     EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
@@ -485,15 +485,15 @@ TEST_F(KalvorAppTest, TheServerListensOnTheInterfaceTheSettingNames)
     registry.WriteString("Common", "ServerAddress", "192.0.2.1");
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_FALSE(theServerSocket.IsListening());
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+    ASSERT_EQ(g_appBoxes.size(), 1u);
+    EXPECT_EQ(g_appBoxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
 
     NewApp();
-    g_boxes.clear();
+    g_appBoxes.clear();
     registry.WriteString("Common", "ServerAddress", "127.0.0.1");
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_TRUE(theServerSocket.IsListening());
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_appBoxes.empty());
 }
 
 // ---- Rows of instances that ended without shut-down --------------------------------------------------------
@@ -574,7 +574,7 @@ TEST_F(KalvorAppTest, CommandLineSwitchesTraceAndSynchronisationDialog)
         if (c.syncDialog)
             kvtest::WhenModal([](QWidget* sync) { kvtest::Child<QPushButton>(sync, "ok")->click(); },
                               "CSynchronisationDlg");
-        ShownDialogs shown;
+        ShownAppDialogs shown;
         ASSERT_TRUE(app->InitInstance(c.arguments));
         EXPECT_EQ(g_bTrace, c.trace);
         EXPECT_EQ(shown.names.contains("CSynchronisationDlg"), c.syncDialog);
@@ -683,7 +683,7 @@ TEST_P(KalvorAppEngineTest, TheDatabaseIsBroughtUpToDateBeforeTheLoginAndANewerO
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_EQ(versionAtLogin, last);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Probe"), "0") << "the script's table is there";
-    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_appBoxes.empty());
     app->ExitInstance();
 
     ASSERT_TRUE(kvtest::RawConnection(db).Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (" + newer +
@@ -693,9 +693,9 @@ TEST_P(KalvorAppEngineTest, TheDatabaseIsBroughtUpToDateBeforeTheLoginAndANewerO
     app->SetLoginRunner([&] { return loginRan = true; });
     EXPECT_FALSE(app->InitInstance({}));
     EXPECT_FALSE(loginRan);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].message.Str().find("Version " + newer), std::string::npos) << g_boxes[0].message.Str();
-    EXPECT_NE(g_boxes[0].message.Str().find("Version " + last), std::string::npos) << g_boxes[0].message.Str();
+    ASSERT_EQ(g_appBoxes.size(), 1u);
+    EXPECT_NE(g_appBoxes[0].message.Str().find("Version " + newer), std::string::npos) << g_appBoxes[0].message.Str();
+    EXPECT_NE(g_appBoxes[0].message.Str().find("Version " + last), std::string::npos) << g_appBoxes[0].message.Str();
     EXPECT_EQ(app->ExitInstance(), 0);
     ExpectNothingLeft("newer database");
 }

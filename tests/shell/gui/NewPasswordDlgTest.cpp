@@ -23,14 +23,14 @@
 
 namespace {
 
-struct Box {
+struct PasswordBox {
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 // Answers the next message box with its first button and keeps what it said.
-void AnswerBox(Box* box)
+void AnswerPasswordBox(PasswordBox* box)
 {
     kvtest::WhenModal(
         [box](QWidget* modal) {
@@ -43,7 +43,7 @@ void AnswerBox(Box* box)
         "QMessageBox");
 }
 
-void Retype(CPasswordEdit* edit, const QString& text)
+void RetypePassword(CPasswordEdit* edit, const QString& text)
 {
     edit->clear();
     kvtest::TypeText(edit, text);
@@ -144,16 +144,16 @@ TEST_F(NewPasswordDlgTest, OkNeedsTheNewPasswordAndTheConfirmationWhereThereIsOn
 TEST_F(NewPasswordDlgTest, DifferentEntriesAreRefusedAndTheDialogStays)
 {
     dlg.m_bShowOld = true;
-    Box box;
+    PasswordBox box;
     bool stayedOpen = false;
     const int result = Run([&] {
         kvtest::TypeText(Edit("old"), QStringLiteral("Alt-1"));
         kvtest::TypeText(Edit("new"), QStringLiteral("Grüße-2"));
         kvtest::TypeText(Edit("confirm"), QStringLiteral("grüße-2"));
-        AnswerBox(&box);
+        AnswerPasswordBox(&box);
         Button("ok")->click();
         stayedOpen = dlg.isVisible();
-        Retype(Edit("confirm"), QStringLiteral("Grüße-2"));
+        RetypePassword(Edit("confirm"), QStringLiteral("Grüße-2"));
         Button("ok")->click();
     });
     EXPECT_EQ(box.caption, "Achtung");
@@ -223,7 +223,7 @@ TEST_F(NewPasswordDlgTest, ImportedCertificateGivesThePasswordAndReloadsTheSetti
         prompt.m_bShowConfirm = false;
         prompt.m_bShowImport = true;
         prompt.m_strNew = "vorher";
-        Box box;
+        PasswordBox box;
         QString shown;
         bool okEnabled = false;
         kvtest::WhenModal(
@@ -244,7 +244,7 @@ TEST_F(NewPasswordDlgTest, ImportedCertificateGivesThePasswordAndReloadsTheSetti
                     },
                     "QFileDialog");
                 if (!c.imported)
-                    AnswerBox(&box);
+                    AnswerPasswordBox(&box);
                 kvtest::Child<QPushButton>(&prompt, "import")->click();
                 shown = kvtest::Child<CPasswordEdit>(&prompt, "new")->GetPassword();
                 okEnabled = kvtest::Child<QPushButton>(&prompt, "ok")->isEnabled();

@@ -33,7 +33,7 @@
 
 namespace {
 
-struct Box {
+struct OptionenBox {
     QString caption;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -41,7 +41,7 @@ struct Box {
 };
 
 // Answers the next message box with its first button and keeps what it said.
-void AnswerBox(Box* box)
+void AnswerOptionenBox(OptionenBox* box)
 {
     kvtest::WhenModal(
         [box](QWidget* modal) {
@@ -75,7 +75,7 @@ void ChooseFile(const QString& objectName, const std::string& path)
         "QFileDialog");
 }
 
-void Retype(QLineEdit* edit, const QString& text)
+void RetypeOption(QLineEdit* edit, const QString& text)
 {
     edit->clear();
     kvtest::TypeText(edit, text);
@@ -149,20 +149,20 @@ TEST_F(OptionenDlgTest, EverySettingRoundTripsThroughTheStore)
     theSettings.MAPI.Profile = CString();
     SaveSettings();
     Open();
-    Retype(Edit("dsn"), "Buero");
-    Retype(Edit("user"), "admin");
-    Retype(Edit("password"), QStringLiteral("Lokal;Geh}eim"));
+    RetypeOption(Edit("dsn"), "Buero");
+    RetypeOption(Edit("user"), "admin");
+    RetypeOption(Edit("password"), QStringLiteral("Lokal;Geh}eim"));
     Check("network")->click();
-    Retype(Edit("server"), "server.buero:5433/kalvor");
-    Retype(Edit("remoteUser"), "fern");
-    Retype(Edit("remotePassword"), QStringLiteral("Fern=Wört"));
+    RetypeOption(Edit("server"), "server.buero:5433/kalvor");
+    RetypeOption(Edit("remoteUser"), "fern");
+    RetypeOption(Edit("remotePassword"), QStringLiteral("Fern=Wört"));
     Get<QComboBox>("askMode")->setCurrentIndex(0);
-    Retype(Edit("serverAddress"), "127.0.0.1");
-    Retype(Edit("scanProgram"), "/usr/bin/scanimage");
+    RetypeOption(Edit("serverAddress"), "127.0.0.1");
+    RetypeOption(Edit("scanProgram"), "/usr/bin/scanimage");
     Check("copyPath")->click();
     Check("mailSupport")->click();
     Get<QComboBox>("mapiProfile")->setEditText(QStringLiteral("Büro"));
-    Retype(Edit("mapiPassword"), QStringLiteral("Mäil-Pw"));
+    RetypeOption(Edit("mapiPassword"), QStringLiteral("Mäil-Pw"));
     auto* minutes = Get<QSpinBox>("minutes");
     minutes->selectAll();
     kvtest::TypeText(minutes, "5000"); // beyond the arrows' range, as typed
@@ -239,11 +239,11 @@ TEST_F(OptionenDlgTest, CancelChangesNothing)
     const std::string before = shelltest::ReadText(machineStore);
 
     Open();
-    Retype(Edit("dsn"), "Anders");
-    Retype(Edit("password"), "Anders");
+    RetypeOption(Edit("dsn"), "Anders");
+    RetypeOption(Edit("password"), "Anders");
     Check("network")->click();
     Check("mailSupport")->click();
-    Retype(Edit("scanProgram"), "/bin/true");
+    RetypeOption(Edit("scanProgram"), "/bin/true");
     Check("createAppointment")->click();
     Button("cancel")->click();
     EXPECT_FALSE(dlg->isVisible());
@@ -379,11 +379,11 @@ TEST_F(OptionenDlgTest, ConnectionTestReportsTheRealResult)
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Retype(Edit("dsn"), QString::fromStdString(c.dsn));
-        Retype(Edit("user"), QString::fromStdString(db.user));
-        Retype(Edit("password"), QString::fromStdString(db.password));
-        Box box;
-        AnswerBox(&box);
+        RetypeOption(Edit("dsn"), QString::fromStdString(c.dsn));
+        RetypeOption(Edit("user"), QString::fromStdString(db.user));
+        RetypeOption(Edit("password"), QString::fromStdString(db.password));
+        OptionenBox box;
+        AnswerOptionenBox(&box);
         Button("testOdbc")->click();
         ASSERT_TRUE(box.shown);
         if (c.success) {
@@ -416,9 +416,9 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestFailsWithoutAServer)
     Check("network")->click();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Retype(Edit("server"), c.server);
-        Box box;
-        AnswerBox(&box);
+        RetypeOption(Edit("server"), c.server);
+        OptionenBox box;
+        AnswerOptionenBox(&box);
         Button("testNetwork")->click();
         ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -439,18 +439,18 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestReachesPostgreSQL)
 
     Open();
     Check("network")->click();
-    Retype(Edit("server"), QString("%1:%2/%3").arg(host, port, QString::fromStdString(db.name)));
-    Retype(Edit("remoteUser"), QString::fromStdString(db.user));
-    Retype(Edit("remotePassword"), QStringLiteral("{egal;}"));
-    Box box;
-    AnswerBox(&box);
+    RetypeOption(Edit("server"), QString("%1:%2/%3").arg(host, port, QString::fromStdString(db.name)));
+    RetypeOption(Edit("remoteUser"), QString::fromStdString(db.user));
+    RetypeOption(Edit("remotePassword"), QStringLiteral("{egal;}"));
+    OptionenBox box;
+    AnswerOptionenBox(&box);
     Button("testNetwork")->click();
     EXPECT_EQ(box.caption, "Erfolg");
     EXPECT_EQ(box.text, "Der Verbindungsversuch war erfolgreich!");
     EXPECT_EQ(box.icon, QMessageBox::Information);
 
-    Retype(Edit("server"), QString("%1:%2/%3").arg(host, port, "gibt_es_nicht"));
-    AnswerBox(&box);
+    RetypeOption(Edit("server"), QString("%1:%2/%3").arg(host, port, "gibt_es_nicht"));
+    AnswerOptionenBox(&box);
     Button("testNetwork")->click();
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.text.contains("gibt_es_nicht")) << box.text.toStdString();
@@ -475,9 +475,9 @@ TEST_F(OptionenDlgTest, ChosenDataSourceFillsNameAndStoredUser)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
-        Retype(Edit("dsn"), "Vorher");
-        Retype(Edit("user"), "getippt");
-        Retype(Edit("password"), "Geheim");
+        RetypeOption(Edit("dsn"), "Vorher");
+        RetypeOption(Edit("user"), "getippt");
+        RetypeOption(Edit("password"), "Geheim");
         QStringList listed;
         kvtest::WhenModal(
             [&](QWidget* modal) {
@@ -534,10 +534,10 @@ TEST_F(OptionenDlgTest, ImportedCertificateSurvivesOkAndCancel)
         const CString remoteUser = GetRemoteUser();
 
         Open();
-        Box box;
+        OptionenBox box;
         ChooseFile("certificateChooser", file.string());
         if (!c.section)
-            AnswerBox(&box);
+            AnswerOptionenBox(&box);
         Button("importCertificate")->click();
         if (!c.section) {
             EXPECT_EQ(box.caption, "Achtung");
@@ -581,11 +581,11 @@ TEST_F(OptionenDlgTest, RefusedServerAddressStoresNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         Open();
-        Retype(Edit("dsn"), "Neu");
-        Retype(Edit("serverAddress"), c.address);
-        Box box;
+        RetypeOption(Edit("dsn"), "Neu");
+        RetypeOption(Edit("serverAddress"), c.address);
+        OptionenBox box;
         if (!c.accepted)
-            AnswerBox(&box);
+            AnswerOptionenBox(&box);
         Button("ok")->click();
         EXPECT_EQ(dlg->isVisible(), !c.accepted);
         if (c.accepted) {
@@ -608,10 +608,10 @@ TEST_F(OptionenDlgTest, MailPasswordWithoutKeyKeepsTheStoredOne)
     shelltest::WriteText(MapiKeyFilePath(), "kaputt");
 
     Open();
-    Retype(Edit("mapiPassword"), "Neu-Mail");
+    RetypeOption(Edit("mapiPassword"), "Neu-Mail");
     Get<QComboBox>("mapiProfile")->setEditText("Neu");
-    Box box;
-    AnswerBox(&box);
+    OptionenBox box;
+    AnswerOptionenBox(&box);
     Button("ok")->click();
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_TRUE(box.text.contains("EMail-Passwort")) << box.text.toStdString();
