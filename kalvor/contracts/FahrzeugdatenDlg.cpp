@@ -162,7 +162,16 @@ void CFahrzeugdatenDlg::LoadFahrzeugdaten()
 
 bool CFahrzeugdatenDlg::SaveFahrzeugdaten()
 {
-    return m_kfzId && m_record.SaveRow();
+    if (!m_kfzId)
+        return false;
+    const CLineRecord::SSavePoint before = m_record.SavePoint();
+    if (m_record.SaveRow())
+        return true;
+    // A motor row that another workstation deleted has been reported; the vehicle data never make a row
+    // of their own, so every later save goes to the same key again and finds it gone.
+    if (m_record.IsNewRow())
+        m_record.RollBackTo(before);
+    return false;
 }
 
 void CFahrzeugdatenDlg::ClearFahrzeugdaten()

@@ -5,7 +5,8 @@
 // never creates or deletes the row and writes no column of the motor dialog's.
 //
 // It loads the row by its key and on "OK" writes the columns that changed, in one transaction; a failed
-// save keeps it open with what was typed. "Löschen" empties the vehicle data (both dates become
+// save keeps it open with what was typed; a motor row that another workstation deleted meanwhile is
+// reported (61221) and nothing is stored. "Löschen" empties the vehicle data (both dates become
 // 01.01.1930) and stores that; the row stays. Without a row key (nothing stored to belong to) it reads
 // and writes nothing and "OK" and "Löschen" are disabled.
 //

@@ -319,6 +319,10 @@ void CLebensversicherungDlg::OnOK()
         m_dBeitrag = shownTotal;
         LoeschenButton()->setEnabled(!IsNewRow());
         UpdateData(false);
+        // What the saves found wrong is said now that the action is over.
+        ShowPendingError();
+        if (m_panel)
+            m_panel->ShowPendingError();
         return;
     }
     UpdateData(false);
@@ -331,6 +335,8 @@ bool CLebensversicherungDlg::SaveLebenFirst()
         return false;
     const bool stored = SaveRow();
     LoeschenButton()->setEnabled(!IsNewRow());
+    if (stored)
+        m_oStoredZusatz.reset(); // the stored total is the Leben row's again
     return stored;
 }
 
@@ -356,6 +362,7 @@ void CLebensversicherungDlg::OnZusatzVersicherungen()
     request.versnummer = m_strVersnummer.toStdString();
     if (RunZusatzVersicherungen(request) != ELifeSubDialogResult::Cancelled) {
         m_dBeitragZusatz = request.beitrag;
+        m_oStoredZusatz = request.beitrag;
         CalcGesamtBeitrag();
     }
     UpdateData(false);
@@ -371,6 +378,15 @@ void CLebensversicherungDlg::OnPortfolio()
     request.versnummer = m_strVersnummer.toStdString();
     RunPortfolio(request);
     UpdateData(false);
+}
+
+void CLebensversicherungDlg::reject()
+{
+    CLineDetailDlg::reject();
+    // Riders stored from here changed the contract's total without a save of the Leben row: what is
+    // stored now is their total and the panel's premium as stored.
+    if (m_oStoredZusatz)
+        m_dBeitrag = Round2(*m_oStoredZusatz + (m_panel ? m_panel->StoredPremium() : 0.0));
 }
 
 void RunLebensversicherungDlg(SLineDetailsRequest& request)

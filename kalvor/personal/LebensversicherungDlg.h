@@ -9,8 +9,9 @@
 //
 // The total premium ("Gesamt Beitrag") is the riders premium plus the panel's premium, formed when the
 // riders premium is left, after the riders were stored and on "OK"; it goes back to the contract editor
-// as the contract's premium (the one last stored or loaded after "Abbrechen"). The dialog takes no
-// premium from the editor.
+// as the contract's premium (after "Abbrechen" the one last stored or loaded, or, once riders were stored
+// from here, their stored total plus the panel's stored premium). The dialog takes no premium from the
+// editor.
 //
 // "OK" stores the Leben row and then the panel's row with the Leben key, in one transaction; a field of
 // dialog or panel that fails its check keeps the dialog open with the focus on it, and a failed save
@@ -29,6 +30,7 @@
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include <memory>
+#include <optional>
 
 class CDateField;
 class CLifePanel;
@@ -78,6 +80,9 @@ public:
 
     // The total: riders premium plus the panel's premium, rounded to cents.
     double GesamtBeitrag() const;
+
+public slots:
+    void reject() override;
 
 protected:
     void OnInitDialog() override;
@@ -132,6 +137,8 @@ private:
     QLineEdit* m_beitragZusatz;
     QLineEdit* m_gesamtBeitrag;
     CLifePanel* m_panel = nullptr;
+    // The riders' total as the riders dialog stored it from here (none: not opened, or cancelled).
+    std::optional<double> m_oStoredZusatz;
 };
 
 // The registry's runner of the life line (line code 7).

@@ -23,6 +23,8 @@
 // What the frame does
 //   Opening (OnInitDialog): existence check; state kRowStateExisting -> LoadLine(), else InitNewRow();
 //   AfterLoad(); the numbers are shown disabled; the members are shown; what is shown counts as stored.
+//   The dialog opens with the focus on its first field, and the buttons come last in the tab order (a
+//   dialog that gave a field the focus in its constructor keeps its own order).
 //   "Löschen" is enabled only for a stored row. When the existence check failed, its message has been
 //   shown and "OK" and "Löschen" are disabled: saving might add a second row. The same for a contract
 //   that is not stored (contract id below 1): its details have no row to go to.
@@ -31,7 +33,8 @@
 //   Accepted. A failed save has been shown by the database wrappers; nothing is stored and the dialog stays
 //   open with what was typed.
 //   "Löschen": deletes the row by its key without asking; the dialog closes with Accepted when it was
-//   deleted and stays open when there was no such row (100) or the delete failed.
+//   deleted (the premium handed back is then 0) and stays open when there was no such row (100) or the
+//   delete failed.
 //   "Abbrechen" (and Escape): nothing is written; the premium goes back to the value loaded or last stored.
 //
 // Object names: "kundennr" (1337, "Kundennr"), "versnummer" (1336, "Versicherungsscheinnr:"), the buttons
@@ -51,6 +54,7 @@ class CLineDetailDlg : public CKalvorDialog, public CLineRecord {
     Q_OBJECT
 public:
     CLineDetailDlg(const char* table, QWidget* parent = nullptr);
+    ~CLineDetailDlg() override;
 
     int DoModal() { return exec(); }
 
@@ -94,6 +98,8 @@ protected:
     virtual void OnLoeschen();
 
 private:
+    void FocusFirstField();
+
     QLineEdit* m_kundennr;
     QLineEdit* m_versnummer;
     QPushButton* m_ok;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -332,6 +333,7 @@ bool CLineRecord::SaveRow()
             m_nRowState = kRowStateNew;
             m_remembered.clear();
         }
+        ShowPendingError();
         return false;
     }
     if (!m_strKundennr.isEmpty())
@@ -353,7 +355,7 @@ bool CLineRecord::InsertRow()
         return false;
     if (key < 1) {
         // Stored, but its key was not read back: the row could not be completed, so it goes back.
-        ShowTableError(m_pOwner, kTextNewIdFailed, ToQ(TableName()));
+        m_nPendingError = kTextNewIdFailed;
         return false;
     }
     m_nKey = key;
@@ -392,14 +394,24 @@ bool CLineRecord::UpdateGroups()
         }
         const short code = m_service.Update(m_nKey, cells);
         if (code == kResultNoData) {
-            // No such row any more (the wrappers report only failures): said here, nothing is stored.
+            // No such row any more (the wrappers report only failures): said once the action has ended,
+            // nothing is stored.
             m_bRowGone = true;
-            ShowTableError(m_pOwner, kTextUpdateFailed, ToQ(TableName()));
+            m_nPendingError = kTextUpdateFailed;
         }
         if (code != kResultOk)
             return false;
     }
     return true;
+}
+
+void CLineRecord::ShowPendingError()
+{
+    // A box waits for the user: it must not keep the action's transaction (and its locks) open.
+    if (m_nPendingError == 0 || theDatabase.InAction())
+        return;
+    const unsigned text = std::exchange(m_nPendingError, 0u);
+    ShowTableError(m_pOwner, text, ToQ(TableName()));
 }
 
 short CLineRecord::DeleteRow()

@@ -43,7 +43,7 @@
 // it takes its controls (stop when dx.Failed(): the message is shown, nothing may be written) and calls
 // SaveRow(). Run inside its dialog's CDbAction (an action opened inside another joins it), dialog and
 // panel are stored together; the dialog keeps the panel's SavePoint() and RollBackTo() it when its own
-// action does not commit.
+// action does not commit, and calls ShowPendingError() of both once that action has ended.
 //
 // A window that writes further rows with its own (a delete of dependent rows, a sub-row) opens one
 // CDbAction around all of them; the frame's own action joins it.
@@ -64,7 +64,9 @@
 //                insert every field is written). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
 //                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
-//                the state turns new: the next save stores the row again with every field.
+//                the state turns new: the next save stores the row again with every field. Its message
+//                and that of a key not read back (61223) come after the transaction has ended (no box
+//                while the database holds locks for it; ShowPendingError).
 //   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
 // The Insert/Update/Load/Delete hooks are virtual so that a window names them after its table
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
@@ -178,6 +180,8 @@ public:
     bool IsPremiumLine() const { return m_bPremiumLine; }
     // Sets the premium back to the value last loaded or stored (or handed over).
     void CancelPremium() { m_dBeitrag = m_dStoredBeitrag; }
+    // The premium as last loaded or stored (or handed over).
+    double StoredPremium() const { return m_dStoredBeitrag; }
 
     // ---- The row. -------------------------------------------------------------------------------------
     int m_nKey = -1;
@@ -218,6 +222,10 @@ public:
     bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
+    // Shows the message a failed insert or update left (61221 row gone, 61223 key not read back) once no
+    // action is open any more; while one is, it waits. SaveRow calls it itself; a window that runs
+    // SaveRow inside its own CDbAction calls it after that action has ended.
+    void ShowPendingError();
 
     // The controls of the field table to their members and back (fields without a control are skipped).
     void ExchangeFields(CDataExchange& dx);
@@ -251,4 +259,5 @@ private:
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;
     bool m_bRowGone = false; // the last update found no row
+    unsigned m_nPendingError = 0; // the message of the last failed save not shown yet (0: none)
 };

@@ -7,6 +7,8 @@
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
+#include "LineDialogsFixture.h"
+
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
 
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -296,6 +299,36 @@ TEST_P(KfzVersicherungDlgTest, VehicleLoeschenEmptiesTheVehicleAndKeepsTheMotorC
         });
     });
     EXPECT_EQ(Stored(vtId, "Hersteller"), "Opel");
+}
+
+// The vehicle data belong to the motor row: when another workstation deleted it meanwhile, "OK" says so
+// (after its transaction: the others can write while the box is up) and makes no row of its own, also
+// when pressed again.
+TEST_P(KfzVersicherungDlgTest, VehicleDataOfADeletedMotorRowAreReportedAndNotStored)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "Privat", "1");
+    std::vector<std::string> boxes;
+    std::vector<std::string> others;
+    Run(vtId, [&](QWidget* motor) {
+        Vehicle(motor, [&](QWidget* vehicle) {
+            ASSERT_TRUE(raw.Exec("DELETE FROM KFZ_Vertrag WHERE iVtId = " + std::to_string(vtId)));
+            Type(vehicle, "Hersteller", "Opel");
+            for (int press = 0; press < 2; ++press) {
+                std::string box;
+                std::string other;
+                contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &other);
+                Click(vehicle, "ok");
+                boxes.push_back(box);
+                others.push_back(other);
+            }
+            EXPECT_TRUE(vehicle->isVisible());
+        });
+    });
+    EXPECT_EQ(boxes, std::vector<std::string>(
+                         2, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: KFZ_Vertrag"));
+    EXPECT_EQ(others, std::vector<std::string>(2, "free"));
+    EXPECT_EQ(Count("KFZ_Vertrag"), "0");
 }
 
 TEST_P(KfzVersicherungDlgTest, MotorLoeschenRemovesTheRowWithItsVehicleData)

@@ -9,12 +9,40 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace contractstest {
+
+// What another workstation finds at this moment (asked while a box of the program is up): "free" when
+// the program holds no transaction open, so that others can write; else what stands in the way.
+inline std::string OtherWorkstation(kvtest::RawConnection& raw, kvtest::Engine engine)
+{
+    if (engine == kvtest::Engine::PostgreSQL) {
+        const std::string open = raw.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                            "current_database() AND state LIKE 'idle in transaction%'");
+        return open == "0" ? "free" : open + " open transaction(s)";
+    }
+    return raw.Exec("INSERT INTO Adressen (Ort) VALUES ('andere Station')") ? "free" : raw.LastError();
+}
+
+// Answers the next message box with OK after asking another workstation: *box gets "object name: text",
+// *others what OtherWorkstation found while the box was up.
+inline void AnswerBoxAskingOthers(kvtest::RawConnection& raw, kvtest::Engine engine, std::string* box,
+                                  std::string* others)
+{
+    kvtest::WhenModal(
+        [&raw, engine, box, others](QWidget* modal) {
+            *others = OtherWorkstation(raw, engine);
+            auto* shown = static_cast<QMessageBox*>(modal);
+            *box = shown->objectName().toStdString() + ": " + shown->text().toStdString();
+            shown->button(QMessageBox::Ok)->click();
+        },
+        "QMessageBox");
+}
 
 class LineDialogTest : public kvtest::LoggedInTest {
 protected:

@@ -146,6 +146,53 @@ TEST_P(LebensversicherungDlgTest, RidersEnterTheTotalOnlyWhenConfirmed)
     EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM Leben WHERE iVtId = 31")), 100.0);
 }
 
+// Riders stored from the life dialog change the contract's premium without a save of the Leben row:
+// "Abbrechen" afterwards gives back what is stored now, their total plus the panel's stored premium (a
+// panel premium typed but not stored does not count).
+TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal)
+{
+    RegisterPersonalParts();
+    const int lbId = Leben(32, "GesamtBeitrag, BeitragZusatz", "60, 10");
+    Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "32, " + std::to_string(lbId) + ", 50");
+    SLineDetailsRequest request = LifeRequest(32, "Kapitallebensversicherung");
+    kvtest::WhenModal(
+        [](QWidget* life) {
+            Type(life, "beitrag", "500");
+            kvtest::WhenModal(
+                [](QWidget* riders) {
+                    Type(riders, "BuzBeitrag", "30");
+                    Click(riders, "ok");
+                },
+                "CZusatzVersicherungenDlg");
+            Click(life, "zusatzVersicherungen");
+            Click(life, "cancel");
+        },
+        "CLebensversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM ZusatzVers WHERE iVtId = 32")), 30.0);
+    EXPECT_DOUBLE_EQ(request.premium, 80.0);
+}
+
+// A save whose Leben row another workstation deleted meanwhile says so only after its transaction has
+// ended: while the box is up, others can write. Nothing is stored and the dialog stays open.
+TEST_P(LebensversicherungDlgTest, BoxOfAFailedSaveComesAfterItsTransaction)
+{
+    Leben(33, "Kundennr", "'K-33'");
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(33, "Kapitallebensversicherung"));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Leben WHERE iVtId = 33"));
+    Type(&dialog, "vorVersGesell", "Alte AG");
+    std::string box;
+    std::string others;
+    contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &others);
+    Click(&dialog, "ok");
+    EXPECT_EQ(box, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Leben");
+    EXPECT_EQ(others, "free");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Leben"), "0");
+    EXPECT_EQ(Count("Kapital"), "0");
+}
+
 TEST_P(LebensversicherungDlgTest, TotalIsRidersPlusPanelRoundedOnce)
 {
     RegisterPersonalParts();

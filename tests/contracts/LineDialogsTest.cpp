@@ -1,0 +1,158 @@
+// What every line dialog does alike, on both engines, each opened through the line registry as the
+// contract editor opens it: "Löschen" hands no premium back, the dialog opens on its first field, and a
+// co-insured person who goes with his contract or line takes his person and address rows along unless
+// somebody else still has them.
+#include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/data/VertragsdatenService.h"
+#include "kalvor/personal/PersonalCommands.h"
+#include "kalvor/shell/LineDetailDlg.h"
+
+#include "LineDialogsFixture.h"
+
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using contractstest::LineDialogTest;
+
+class LineDialogsTest : public LineDialogTest {
+protected:
+    void SetUp() override
+    {
+        LineDialogTest::SetUp();
+        RegisterContractParts();
+        RegisterPersonalParts();
+    }
+
+    // Runs the line's dialog on contract vtId and presses "Löschen" in it; what the editor reads back.
+    SLineDetailsRequest RunLoeschen(int lineCode, int vtId, double* shownBefore = nullptr)
+    {
+        SLineDetailsRequest request = Request(lineCode, vtId, "K-1", "V-1");
+        kvtest::WhenModal(
+            [shownBefore](QWidget* modal) {
+                if (shownBefore)
+                    *shownBefore = static_cast<CLineDetailDlg*>(modal)->m_dBeitrag;
+                Click(modal, "loeschen");
+                EXPECT_FALSE(modal->isVisible());
+            },
+            "CLineDetailDlg");
+        EXPECT_TRUE(linedialogs::Run(request));
+        return request;
+    }
+
+    static std::string S(int value) { return std::to_string(value); }
+};
+
+TEST_P(LineDialogsTest, LoeschenHandsNoPremiumBack)
+{
+    const struct {
+        int lineCode;
+        const char* table;
+        const char* key;
+        const char* columns; // besides iVtId: a stored premium, for the lines that load theirs
+        const char* values;
+        bool premiumLine;    // legal expenses and breakdown cover hand nothing back
+    } cases[] = {
+        {1, "KFZ_Vertrag", "KfzId", ", Gesamtbeitrag", ", 40", true},
+        {2, "Hausrat", "iHsId", "", "", true},
+        {3, "Haftpflicht", "iHaId", ", GesamtBeitrag", ", 40", true},
+        {4, "Rechtsschutz", "RsId", "", "", false},
+        {5, "Wohngebaeude", "iWoId", "", "", true},
+        {6, "Schutzbrief", "iShId", "", "", false},
+        {7, "Leben", "iLbId", ", GesamtBeitrag", ", 40", true},
+        {8, "Unfall", "iUfId", ", GesamtPraemie", ", 40", true},
+        {9, "Krankheit", "iKrId", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int vtId = 200 + c.lineCode;
+        Insert(c.table, c.key, std::string("iVtId") + c.columns, S(vtId) + c.values);
+        double shown = 0.0;
+        const SLineDetailsRequest back = RunLoeschen(c.lineCode, vtId, &shown);
+        EXPECT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "0");
+        if (c.premiumLine) {
+            EXPECT_NE(shown, 0.0) << "the dialog showed a premium before";
+            EXPECT_DOUBLE_EQ(back.premium, 0.0);
+        } else {
+            EXPECT_DOUBLE_EQ(back.premium, 99.5);
+        }
+    }
+}
+
+// The dialog opens on its first field, not on its buttons (the window need not be active for that).
+TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
+{
+    const struct {
+        int lineCode;
+        const char* first;
+    } cases[] = {
+        {1, "Privat"},   {2, "vorVersJa"}, {3, "vorVersJa"}, {4, "vorVersicherungJa"}, {5, "vorVersJa"},
+        {6, "standard"}, {7, "vorVersJa"}, {8, "vorVersJa"}, {9, "vonKrVPA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineCode);
+        SLineDetailsRequest request = Request(c.lineCode, 300 + c.lineCode, "K-1", "V-1");
+        std::string focused;
+        kvtest::WhenModal(
+            [&c, &focused](QWidget* modal) {
+                const auto name = [modal] {
+                    const QWidget* focus = modal->focusWidget();
+                    return focus ? focus->objectName().toStdString() : std::string("(none)");
+                };
+                QTest::qWaitFor([&] { return name() == c.first; });
+                focused = name();
+                Click(modal, "cancel");
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_EQ(focused, c.first);
+    }
+}
+
+// A co-insured person deleted with his contract, or with the health or life line, takes his person and
+// address rows along; a person who is also a customer stays, and so does his address.
+TEST_P(LineDialogsTest, CoInsuredPersonsGoWithTheirContractUnlessSomebodyElseHasThem)
+{
+    const struct {
+        const char* way;
+        std::function<void(int vtId)> remove;
+    } ways[] = {
+        {"contract deleted", [](int vtId) { EXPECT_EQ(CVertragsdatenService().Delete(vtId), kResultOk); }},
+        {"health line deleted",
+         [this](int vtId) {
+             Insert("Krankheit", "iKrId", "iVtId", S(vtId));
+             RunLoeschen(9, vtId);
+         }},
+        {"life line deleted",
+         [this](int vtId) {
+             Insert("Leben", "iLbId", "iVtId", S(vtId));
+             RunLoeschen(7, vtId);
+         }},
+    };
+    int vtId = 400;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ++vtId;
+        const int ownAddress = Adresse("'Weg 1', 'D', '10115', 'Berlin'");
+        const int alone = Person("Anna", "Allein", ownAddress);
+        const int customerAddress = Adresse("'Markt 2', 'D', '20095', 'Hamburg'");
+        const int customer = Person("Karl", "Kunde", customerAddress);
+        Kunde({.person = customer});
+        Insert("Mitversicherte", "iMtId", "iVtId, pid, id", S(vtId) + ", " + S(alone) + ", " + S(ownAddress));
+        Insert("Mitversicherte", "iMtId", "iVtId, pid, id", S(vtId) + ", " + S(customer) + ", " + S(customerAddress));
+
+        way.remove(vtId);
+        EXPECT_EQ(Count("Mitversicherte WHERE iVtId = " + S(vtId)), "0");
+        EXPECT_EQ(Count("Persadr WHERE pid = " + S(alone)), "0");
+        EXPECT_EQ(Count("Adressen WHERE id = " + S(ownAddress)), "0");
+        EXPECT_EQ(Count("Persadr WHERE pid = " + S(customer)), "1");
+        EXPECT_EQ(Count("Adressen WHERE id = " + S(customerAddress)), "1");
+    }
+}
+
+KALVOR_INSTANTIATE_ENGINES(LineDialogsTest);
+
+} // namespace
