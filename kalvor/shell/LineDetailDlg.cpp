@@ -28,6 +28,15 @@ CLineDetailDlg::CLineDetailDlg(const char* table, QWidget* parent)
     connect(m_loeschen, &QPushButton::clicked, this, [this] { OnLoeschen(); });
 }
 
+CLineDetailDlg::~CLineDetailDlg()
+{
+    // A field that has the focus is left when the window is taken apart: its handler must not run on a
+    // dialog that is partly gone. The focus is taken away here, while the frame is still whole.
+    m_bInChange = true;
+    if (QWidget* focus = focusWidget())
+        focus->clearFocus();
+}
+
 void CLineDetailDlg::SetBody(QLayout* body)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
@@ -112,7 +121,10 @@ void CLineDetailDlg::OnInitDialog()
     // entry shows none: that alone is no change to write).
     UpdateData(true, true);
     RememberShown();
-    if (!focusWidget())
+    // A dialog that chose its first field itself keeps it; the buttons are nobody's choice (the window
+    // may have become active meanwhile and given the focus to the first of them).
+    const QWidget* focus = focusWidget();
+    if (!focus || focus == m_ok || focus == m_cancel || focus == m_loeschen)
         FocusFirstField();
 }
 
@@ -120,11 +132,19 @@ void CLineDetailDlg::FocusFirstField()
 {
     // The numbers and buttons are made before the form: the buttons go to the end of the tab order, so
     // that the dialog opens on its first field and Tab walks the form before it reaches "OK".
+    const auto isButton = [this](const QWidget* widget) {
+        return widget == m_ok || widget == m_cancel || widget == m_loeschen;
+    };
+    // After the last widget that Tab reaches (a label at the end of the chain takes no place in the order).
+    QWidget* last = previousInFocusChain();
+    while (last != this && (isButton(last) || !(last->focusPolicy() & Qt::TabFocus)))
+        last = last->previousInFocusChain();
+    if (last == this)
+        return;
     for (QWidget* button : {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel),
                             static_cast<QWidget*>(m_loeschen)}) {
-        QWidget* last = previousInFocusChain();
-        if (last != button)
-            setTabOrder(last, button);
+        setTabOrder(last, button);
+        last = button;
     }
     for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this)) {

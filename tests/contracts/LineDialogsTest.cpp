@@ -89,8 +89,8 @@ TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
         int lineCode;
         const char* first;
     } cases[] = {
-        {1, "Privat"},        {2, "vorVersJa"}, {3, "vorVersJa"}, {4, "Para26"},      {5, "vorVersJa"},
-        {6, "VorVersJa"},     {7, "vorVersJa"}, {8, "vorVersJa"}, {9, "vorVersJa"},
+        {1, "Privat"},   {2, "vorVersJa"}, {3, "vorVersJa"}, {4, "vorVersicherungJa"}, {5, "vorVersJa"},
+        {6, "standard"}, {7, "vorVersJa"}, {8, "vorVersJa"}, {9, "vonKrVPA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lineCode);
