@@ -28,15 +28,6 @@ CLineDetailDlg::CLineDetailDlg(const char* table, QWidget* parent)
     connect(m_loeschen, &QPushButton::clicked, this, [this] { OnLoeschen(); });
 }
 
-CLineDetailDlg::~CLineDetailDlg()
-{
-    // A field that has the focus is left when the window is taken apart: its handler must not run on a
-    // dialog that is partly gone. The focus is taken away here, while the frame is still whole.
-    m_bInChange = true;
-    if (QWidget* focus = focusWidget())
-        focus->clearFocus();
-}
-
 void CLineDetailDlg::SetBody(QLayout* body)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());

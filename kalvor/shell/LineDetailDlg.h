@@ -54,7 +54,6 @@ class CLineDetailDlg : public CKalvorDialog, public CLineRecord {
     Q_OBJECT
 public:
     CLineDetailDlg(const char* table, QWidget* parent = nullptr);
-    ~CLineDetailDlg() override;
 
     int DoModal() { return exec(); }
 
