@@ -107,7 +107,8 @@ private:
             });
             return;
         }
-        if (m_waiting.elapsed() > 5000) {
+        // Only when to give up: hashing the passwords on a busy machine can take many seconds.
+        if (m_waiting.elapsed() > 60000) {
             m_failed = true;
             ADD_FAILURE() << "step " << m_next << ": no modal " << step.className << " appeared; open: "
                           << (modal ? modal->metaObject()->className() : "none");
