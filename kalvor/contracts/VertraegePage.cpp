@@ -10,6 +10,7 @@
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/data/VertragsdatenService.h"
+#include "kalvor/domain/Premium.h"
 
 #include "platform/TextFormat.h"
 
@@ -28,19 +29,6 @@ constexpr long kMarkColour = 0x00FFFF; // RGB(255, 255, 0)
 // Each caption padded to its column's width in characters; the key column has none and stays hidden.
 constexpr const char* kFormat = "      |Vertragsnummer  |Produkt                |Beginn         |Ende           "
                                 "|Beitrag (Brutto)  | Jahres-Beitrag|Gesellschaft              |";
-
-// The gross premium times the payments a year; 0 for a frequency the list does not know.
-double Jahresbeitrag(double brutto, const std::string& zahlungsart)
-{
-    const struct {
-        const char* art;
-        int payments;
-    } kinds[] = {{"1/1", 1}, {"1/2", 2}, {"1/4", 4}, {"1/12", 12}};
-    for (const auto& kind : kinds)
-        if (zahlungsart == kind.art)
-            return Round2(brutto * kind.payments);
-    return 0.0;
-}
 
 // The texts of a contract's row, columns 0 to the key.
 std::vector<QString> RowTexts(const SVertragslistenZeile& line)

@@ -223,8 +223,9 @@ TEST_P(ClosingDialogsTest, TheCustomerPagesLoseNothingWhenTheirWindowIsDestroyed
                 before = Stored();
             }
             RemakeFrame();
-            if (field)
+            if (field) {
                 EXPECT_EQ(Stored(), before);
+            }
         }
 }
 
