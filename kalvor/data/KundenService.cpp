@@ -1,6 +1,7 @@
 #include "kalvor/data/KundenService.h"
 
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/SqlValues.h"
 
 #include "dblib/SqlText.h"
@@ -161,6 +162,16 @@ short CKundenService::DeleteKunde(int kdId, CString* unreadTable)
     std::vector<long> keys;
     while (m_db.MoveNext(&contracts))
         keys.push_back(m_db.GetLong(&contracts, 1, 0));
+    // The co-insured persons of the contracts go first, with those of their person and address rows that
+    // nobody else uses; the rows themselves would otherwise go with the line tables below and leave the
+    // persons behind.
+    for (const long vtId : keys) {
+        std::string failedTable;
+        if ((code = CMitversicherteService(m_db).DeleteOfContract(static_cast<int>(vtId), &failedTable)) != kResultOk) {
+            *unreadTable = failedTable;
+            return code;
+        }
+    }
     const std::vector<std::string> lineConditions = KeyInConditions("iVtId", keys, kKeysPerStatement);
     const std::vector<std::string> contractConditions = KeyInConditions("VtId", keys, kKeysPerStatement);
     for (size_t i = 0; i < lineConditions.size(); ++i) {

@@ -75,9 +75,10 @@ public:
     short LinkAngehoerige(int kdId, int anId);
 
     // Deletes the customer kdId with his relatives row, his contracts with their line rows and his
-    // resubmissions in one transaction: all of them or, after any failure, none. His person and its
-    // address, the employer and its company and the outgoing-mail entries stay: other windows may still
-    // use them. A failed write is shown by the wrappers; a failed read is not shown here (the
+    // resubmissions in one transaction: all of them or, after any failure, none. The contracts'
+    // co-insured persons go as with a deleted contract (CMitversicherteService::DeleteOfContract). His
+    // person and its address, the employer and its company and the outgoing-mail entries stay: other
+    // windows may still use them. A failed write is shown by the wrappers; a failed read is not shown here (the
     // transaction is still open then): *unreadTable names the table, for the caller to show. 0 when the
     // rows are gone (also when there was no such customer); a kdId below 1 deletes nothing and returns
     // 0: contracts without a customer carry KdId 0 and must never go with "a customer 0".

@@ -3,6 +3,7 @@
 // co-insured person who goes with his contract or line takes his person and address rows along unless
 // somebody else still has them.
 #include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/shell/LineDetailDlg.h"
@@ -112,30 +113,36 @@ TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
     }
 }
 
-// A co-insured person deleted with his contract, or with the health or life line, takes his person and
-// address rows along; a person who is also a customer stays, and so does his address.
+// A co-insured person deleted with his contract, with the health or life line, or with the customer whose
+// contract it is, takes his person and address rows along; a person who is also a customer stays, and so
+// does his address.
 TEST_P(LineDialogsTest, CoInsuredPersonsGoWithTheirContractUnlessSomebodyElseHasThem)
 {
     const struct {
         const char* way;
-        std::function<void(int vtId)> remove;
+        std::function<void(int vtId, int kdId)> remove;
     } ways[] = {
-        {"contract deleted", [](int vtId) { EXPECT_EQ(CVertragsdatenService().Delete(vtId), kResultOk); }},
+        {"contract deleted", [](int vtId, int) { EXPECT_EQ(CVertragsdatenService().Delete(vtId), kResultOk); }},
         {"health line deleted",
-         [this](int vtId) {
+         [this](int vtId, int) {
              Insert("Krankheit", "iKrId", "iVtId", S(vtId));
              RunLoeschen(9, vtId);
          }},
         {"life line deleted",
-         [this](int vtId) {
+         [this](int vtId, int) {
              Insert("Leben", "iLbId", "iVtId", S(vtId));
              RunLoeschen(7, vtId);
          }},
+        {"customer deleted",
+         [](int, int kdId) {
+             CString unread;
+             EXPECT_EQ(CKundenService().DeleteKunde(kdId, &unread), kResultOk) << unread.Str();
+         }},
     };
-    int vtId = 400;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        ++vtId;
+        const int owner = Kunde({.person = Person("Otto", "Eigner")});
+        const int vtId = Vertrag({.kunde = owner});
         const int ownAddress = Adresse("'Weg 1', 'D', '10115', 'Berlin'");
         const int alone = Person("Anna", "Allein", ownAddress);
         const int customerAddress = Adresse("'Markt 2', 'D', '20095', 'Hamburg'");
@@ -144,7 +151,7 @@ TEST_P(LineDialogsTest, CoInsuredPersonsGoWithTheirContractUnlessSomebodyElseHas
         Insert("Mitversicherte", "iMtId", "iVtId, pid, id", S(vtId) + ", " + S(alone) + ", " + S(ownAddress));
         Insert("Mitversicherte", "iMtId", "iVtId, pid, id", S(vtId) + ", " + S(customer) + ", " + S(customerAddress));
 
-        way.remove(vtId);
+        way.remove(vtId, owner);
         EXPECT_EQ(Count("Mitversicherte WHERE iVtId = " + S(vtId)), "0");
         EXPECT_EQ(Count("Persadr WHERE pid = " + S(alone)), "0");
         EXPECT_EQ(Count("Adressen WHERE id = " + S(ownAddress)), "0");
