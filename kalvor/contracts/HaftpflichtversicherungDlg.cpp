@@ -5,7 +5,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
-#include "platform/TextFormat.h"
+#include "kalvor/domain/Totals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -470,7 +470,7 @@ bool CHaftpflichtversicherungDlg::InsertHaftpflicht()
 bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
 {
     // The total is stored, and handed back to the editor, in whole cents.
-    m_dBeitrag = Round2(m_dBeitrag);
+    m_dBeitrag = CentAmount(m_dBeitrag);
     return UpdateGroups();
 }
 

@@ -7,7 +7,8 @@
 #include "gui/NumberEdit.h"
 #include "kalvor/contracts/FahrzeugdatenDlg.h"
 #include "kalvor/data/LineRowService.h"
-#include "platform/TextFormat.h"
+#include "kalvor/domain/LineTotals.h"
+#include "kalvor/domain/Totals.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -367,7 +368,7 @@ void CKfzVersicherungDlg::Handle(EKfzHandler handler)
 
 void CKfzVersicherungDlg::CalcGesamtbeitrag()
 {
-    m_dBeitrag = KfzGesamtbeitrag(m_v);
+    m_dBeitrag = KfzGesamtbeitrag(m_v.Beitrag1, m_v.Beitrag2, m_v.Beitrag3, m_v.Beitrag4);
 }
 
 void CKfzVersicherungDlg::LoadKfzVertrag()
@@ -408,7 +409,7 @@ void CKfzVersicherungDlg::OnOK()
     if (CheckFailed() || !UpdateData(true))
         return;
     // The total is stored and handed back in whole cents.
-    m_dBeitrag = Round2(m_dBeitrag);
+    m_dBeitrag = CentAmount(m_dBeitrag);
     if (SaveRow())
         accept();
 }
@@ -422,7 +423,7 @@ void CKfzVersicherungDlg::OnFahrzeugdaten()
     if (IsNewRow()) {
         if (!UpdateData(true))
             return;
-        m_dBeitrag = Round2(m_dBeitrag);
+        m_dBeitrag = CentAmount(m_dBeitrag);
         if (!SaveRow())
             return;
         LoeschenButton()->setEnabled(true);

@@ -4,7 +4,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
-#include "platform/TextFormat.h"
+#include "kalvor/domain/Totals.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,14 +32,6 @@ QGroupBox* NewAmountGroup(QWidget* parent, const QString& title,
     }
     grid->setColumnStretch(1, 1);
     return group;
-}
-
-double Added(double a, double b)
-{
-    CCentSum sum;
-    sum.Add(a);
-    sum.Add(b);
-    return sum.Value();
 }
 
 } // namespace
@@ -109,9 +101,9 @@ void CSummenDlg::DoDataExchange(CDataExchange& dx)
 
 void CSummenDlg::CalcSummen()
 {
-    m_dNeuBeitrag = Added(m_dVorschlagBeitrag, m_dSummeBeitraege);
-    m_dNeuAblaufsumme = Added(m_dVorschlagAblaufsumme, m_dAblaufsumme);
-    m_dNeuVersicherungssumme = Added(m_dVorschlagVersicherungssumme, m_dVersicherungssumme);
+    m_dNeuBeitrag = CentTotal({m_dVorschlagBeitrag, m_dSummeBeitraege});
+    m_dNeuAblaufsumme = CentTotal({m_dVorschlagAblaufsumme, m_dAblaufsumme});
+    m_dNeuVersicherungssumme = CentTotal({m_dVorschlagVersicherungssumme, m_dVersicherungssumme});
 }
 
 void CSummenDlg::OnAddieren()

@@ -9,13 +9,13 @@
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/VStatiService.h"
+#include "kalvor/domain/Premium.h"
+#include "kalvor/domain/Totals.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/Trace.h"
-
-#include "platform/TextFormat.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -214,7 +214,7 @@ void CVersicherungsvertragDlg::OnInitDialog()
         m_sparte->setEnabled(false);
     } else {
         m_nRowState = kRowStateNew;
-        m_strProvisional = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount);
+        m_strProvisional = ToQ(VorlaeufigeVertragsnummer(m_strKundennr.toStdString(), m_nCount));
         m_versnummer->setText(m_strProvisional);
         for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
             edit->setText(NumberText(0));
@@ -318,25 +318,13 @@ void CVersicherungsvertragDlg::LoadVertrag()
 
 void CVersicherungsvertragDlg::CalcBeitrag()
 {
-    double netto = 0, nachlass1 = 0, nachlass2 = 0, steuer = 0;
-    if (!ReadNumber(m_netto, &netto) || !ReadNumber(m_nachlass1, &nachlass1) ||
-        !ReadNumber(m_nachlass2, &nachlass2) || !ReadNumber(m_steuer, &steuer))
+    SBeitragsangaben angaben;
+    if (!ReadNumber(m_netto, &angaben.netto) || !ReadNumber(m_nachlass1, &angaben.nachlass1) ||
+        !ReadNumber(m_nachlass2, &angaben.nachlass2) || !ReadNumber(m_steuer, &angaben.steuer))
         return;
-    double beitrag = netto;
-    if (m_zuschlag->currentIndex() >= 0) {
-        // The surcharge is the digit its entry begins with: "3 %" is 3 percent.
-        const QString zuschlag = m_zuschlag->currentText();
-        const int percent = !zuschlag.isEmpty() && zuschlag[0].isDigit() ? zuschlag[0].digitValue() : 0;
-        if (percent > 0)
-            beitrag = percent * netto * 0.01 + beitrag;
-    }
-    if (nachlass1 != 0)
-        beitrag = beitrag - beitrag * nachlass1 * 0.01;
-    if (nachlass2 != 0)
-        beitrag = beitrag - beitrag * nachlass2 * 0.01;
-    if (steuer != 0)
-        beitrag = beitrag + beitrag * steuer * 0.01;
-    m_brutto->setText(NumberText(Round2(beitrag)));
+    if (m_zuschlag->currentIndex() >= 0)
+        angaben.zuschlag = m_zuschlag->currentText().toStdString();
+    m_brutto->setText(NumberText(Bruttobeitrag(angaben)));
 }
 
 void CVersicherungsvertragDlg::OnBeitragChanged()
@@ -381,8 +369,8 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
         }
     }
     // Money is stored in cents.
-    row->versicherungsbeitrag = Round2(row->versicherungsbeitrag);
-    row->brutto = Round2(row->brutto);
+    row->versicherungsbeitrag = CentAmount(row->versicherungsbeitrag);
+    row->brutto = CentAmount(row->brutto);
 
     double steuer = 0;
     if (!ReadNumber(m_steuer, &steuer) || steuer < 0 || steuer > 999999) {
@@ -442,7 +430,7 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
     row->bemerkung = m_bemerkung->text().toStdString();
     QString nummer = m_versnummer->text();
     if (nummer.isEmpty()) {
-        nummer = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount);
+        nummer = ToQ(VorlaeufigeVertragsnummer(m_strKundennr.toStdString(), m_nCount));
         m_strProvisional = nummer;
     }
     row->vertragsnummer = nummer.toStdString();
@@ -474,20 +462,20 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     };
     CVertragsdatenService service;
     int vtId = -1;
-    QString nummer = ToQ(row.vertragsnummer);
-    bool renumbered = false;
+    SUmnummerierung nummer;
     short code = kResultOk;
     unsigned failedText = kTextInsertFailed;
     {
         CDbAction action(theDatabase);
         code = service.Insert(row, &vtId, trace);
-        // Only the number the editor made up follows the new key; one the user typed stays.
-        if (code == kResultOk && nummer == m_strProvisional) {
-            nummer = QStringLiteral("#%1#%2").arg(m_strKundennr).arg(m_nCount + vtId);
-            renumbered = true;
-            code = service.SetVertragsnummer(vtId, nummer.toStdString());
-            if (code != kResultOk)
-                failedText = kTextUpdateFailed;
+        if (code == kResultOk) {
+            nummer = UmnummerierungNachEinfuegen(row.vertragsnummer, m_strProvisional.toStdString(),
+                                                 m_strKundennr.toStdString(), m_nCount, vtId);
+            if (nummer.neu) {
+                code = service.SetVertragsnummer(vtId, nummer.nummer);
+                if (code != kResultOk)
+                    failedText = kTextUpdateFailed;
+            }
         }
         if (code == kResultOk)
             code = action.Commit();
@@ -498,10 +486,10 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     }
     m_nVtId = vtId;
     m_nRowState = kRowStateExisting;
-    m_nCount += vtId;
-    if (renumbered)
-        m_strProvisional = nummer;
-    m_versnummer->setText(nummer);
+    m_nCount = nummer.zaehler;
+    if (nummer.neu)
+        m_strProvisional = ToQ(nummer.nummer);
+    m_versnummer->setText(ToQ(nummer.nummer));
     m_loeschen->setEnabled(true);
     return true;
 }
@@ -601,7 +589,7 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
             request.premium = row.versicherungsbeitrag;
         }
         linedialogs::Run(request);
-        m_netto->setText(NumberText(Round2(request.premium)));
+        m_netto->setText(NumberText(CentAmount(request.premium)));
     }
     CalcBeitrag();
 }

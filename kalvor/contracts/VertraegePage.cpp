@@ -11,6 +11,7 @@
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Premium.h"
+#include "kalvor/domain/Totals.h"
 
 #include "platform/TextFormat.h"
 
@@ -195,9 +196,7 @@ void CVertraegePage::DeleteVertrag()
 
 void CVertraegePage::OnSumme()
 {
-    CCentSum beitraege;
-    CCentSum ablaufsummen;
-    CCentSum versicherungssummen;
+    SVertragssummen summen;
     for (long row = 1; row < m_grid->Rows(); ++row) {
         const int vtId = VtIdOfRow(row);
         if (vtId < 0 || !m_grid->IsMarked(row))
@@ -206,15 +205,15 @@ void CVertraegePage::OnSumme()
         SVertragslistenZeile line;
         bool found = false;
         if (CVertragsdatenService().LoadZeile(vtId, line, &found) == kResultOk && found)
-            beitraege.Add(Jahresbeitrag(line.brutto, line.zahlungsart));
+            summen.AddVertrag(line.brutto, line.zahlungsart);
         // The sums of the life contract's tariff rows, whichever kind they are of.
         for (const char* table : {"Kapital", "Rente", "Risiko"})
-            CLineRowService(table).AddAmounts(vtId, {{"AblaufSumme", &ablaufsummen},
-                                                     {"VertrSumme", &versicherungssummen}});
+            CLineRowService(table).AddAmounts(vtId, {{"AblaufSumme", &summen.ablaufsummen},
+                                                     {"VertrSumme", &summen.versicherungssummen}});
     }
     CSummenDlg dialog(GetWindow());
-    dialog.m_dSummeBeitraege = beitraege.Value();
-    dialog.m_dVersicherungssumme = versicherungssummen.Value();
-    dialog.m_dAblaufsumme = ablaufsummen.Value();
+    dialog.m_dSummeBeitraege = summen.beitraege.Value();
+    dialog.m_dVersicherungssumme = summen.versicherungssummen.Value();
+    dialog.m_dAblaufsumme = summen.ablaufsummen.Value();
     dialog.DoModal();
 }

@@ -13,3 +13,34 @@ double Jahresbeitrag(double brutto, const std::string& zahlungsart)
             return Round2(brutto * kind.payments);
     return 0.0;
 }
+
+double Bruttobeitrag(const SBeitragsangaben& a)
+{
+    // The order of the operations is the office's: a reordered formula differs in the last cent.
+    double beitrag = a.netto;
+    const int percent = !a.zuschlag.empty() && a.zuschlag[0] >= '0' && a.zuschlag[0] <= '9' ? a.zuschlag[0] - '0' : 0;
+    if (percent > 0)
+        beitrag = percent * a.netto * 0.01 + beitrag;
+    if (a.nachlass1 != 0)
+        beitrag = beitrag - beitrag * a.nachlass1 * 0.01;
+    if (a.nachlass2 != 0)
+        beitrag = beitrag - beitrag * a.nachlass2 * 0.01;
+    if (a.steuer != 0)
+        beitrag = beitrag + beitrag * a.steuer * 0.01;
+    return Round2(beitrag);
+}
+
+std::string VorlaeufigeVertragsnummer(const std::string& kundennr, int zaehler)
+{
+    return "#" + kundennr + "#" + std::to_string(zaehler);
+}
+
+SUmnummerierung UmnummerierungNachEinfuegen(const std::string& nummer, const std::string& vorlaeufig,
+                                            const std::string& kundennr, int zaehler, int vtId)
+{
+    SUmnummerierung result;
+    result.zaehler = zaehler + vtId;
+    result.neu = nummer == vorlaeufig;
+    result.nummer = result.neu ? VorlaeufigeVertragsnummer(kundennr, result.zaehler) : nummer;
+    return result;
+}

@@ -9,6 +9,7 @@
 #include "kalvor/data/KrankheitService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
+#include "kalvor/domain/LineTotals.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QGridLayout>
@@ -324,18 +325,9 @@ void CKrankenversicherungDlg::FillAntragsteller()
     m_strName[0] = ApplicantNameText({ToQ(person.vorname), ToQ(person.namenszusatz), ToQ(person.nachname)});
 }
 
-double CKrankenversicherungDlg::Gesamtbeitrag() const
-{
-    double total = 0.0;
-    for (const auto& person : m_dBeitragVP)
-        for (double beitrag : person)
-            total += beitrag;
-    return total;
-}
-
 void CKrankenversicherungDlg::CalcGesamtBeitrag()
 {
-    m_dBeitrag = Gesamtbeitrag();
+    m_dBeitrag = KrankenGesamtbeitrag(m_dBeitragVP[0], m_dBeitragVP[1]);
 }
 
 void CKrankenversicherungDlg::LoadKrankheit()

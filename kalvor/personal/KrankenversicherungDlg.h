@@ -8,8 +8,8 @@
 //   - the cover of VP A and VP B: a tariff and a contribution for each of eight benefits;
 //   - the total of the sixteen contributions ("Gesamt Beitrag"), the contract's premium.
 //
-// The total comes in as the editor's premium and is formed again, as the plain sum of the sixteen
-// contributions, whenever one of them is left; it can also be typed. It is not stored; it goes back to
+// The total comes in as the editor's premium and is formed again, as the sum of the sixteen
+// contributions in cents, whenever one of them is left; it can also be typed. It is not stored; it goes back to
 // the editor rounded to cents ("Abbrechen": the premium as handed over).
 //
 // A "Details" button stores the row first (a new one is inserted), then opens the co-insured person with
@@ -77,9 +77,6 @@ public:
     QString m_strTarif[kPersons][kBenefits];
     double m_dBeitragVP[kPersons][kBenefits] = {};
     // The total is m_dBeitrag ("Gesamt Beitrag").
-
-    // The plain sum of the sixteen contributions, VP A's before VP B's.
-    double Gesamtbeitrag() const;
 
     void OnDetailsAntragsteller() { OnDetails(0); }
     void OnDetailsVPA() { OnDetails(1); }

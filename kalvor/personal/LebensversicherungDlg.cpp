@@ -7,10 +7,10 @@
 #include "gui/NumberEdit.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/LebenService.h"
+#include "kalvor/domain/LineTotals.h"
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/LifeSubDialogs.h"
 #include "kalvor/shell/WindowRegistry.h"
-#include "platform/TextFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,7 +258,7 @@ void CLebensversicherungDlg::InitNewRow()
 double CLebensversicherungDlg::GesamtBeitrag() const
 {
     const double panel = m_panel ? m_panel->m_dBeitrag : 0.0;
-    return Round2(m_dBeitragZusatz + panel);
+    return LebenGesamtbeitrag(m_dBeitragZusatz, panel);
 }
 
 void CLebensversicherungDlg::CalcGesamtBeitrag()
@@ -386,7 +386,7 @@ void CLebensversicherungDlg::reject()
     // Riders stored from here changed the contract's total without a save of the Leben row: what is
     // stored now is their total and the panel's premium as stored.
     if (m_oStoredZusatz)
-        m_dBeitrag = Round2(*m_oStoredZusatz + (m_panel ? m_panel->StoredPremium() : 0.0));
+        m_dBeitrag = LebenGesamtbeitrag(*m_oStoredZusatz, m_panel ? m_panel->StoredPremium() : 0.0);
 }
 
 void RunLebensversicherungDlg(SLineDetailsRequest& request)

@@ -78,7 +78,7 @@ public:
     // The panel of the contract's kind; null for another kind.
     CLifePanel* Panel() const { return m_panel; }
 
-    // The total: riders premium plus the panel's premium, rounded to cents.
+    // The total: riders premium plus the panel's premium, added in cents.
     double GesamtBeitrag() const;
 
 public slots:

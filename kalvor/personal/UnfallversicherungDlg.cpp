@@ -10,6 +10,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ProgressionService.h"
+#include "kalvor/domain/LineTotals.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QCheckBox>
@@ -101,19 +102,6 @@ int Spalte(int n, int part)
 }
 
 } // namespace
-
-double UnfallPersonSumme(const SUnfallPerson& person)
-{
-    double summe = 0.0;
-    for (double euro : person.euro)
-        summe += euro;
-    return summe;
-}
-
-double UnfallGesamtPraemie(const std::array<SUnfallPerson, 4>& personen)
-{
-    return personen[3].summe + personen[2].summe + personen[1].summe + personen[0].summe;
-}
 
 QString UnfallPersonName(const std::string& vorname, const std::string& zusatz, const std::string& nachname)
 {
@@ -311,13 +299,14 @@ void CUnfallversicherungDlg::OnVorVersDateChange(CDateField* field, const COleDa
 
 void CUnfallversicherungDlg::CalcSumme(int n)
 {
-    m_personen[n].summe = UnfallPersonSumme(m_personen[n]);
+    m_personen[n].summe = UnfallPersonSumme(m_personen[n].euro);
     CalcGesamtPraemie();
 }
 
 void CUnfallversicherungDlg::CalcGesamtPraemie()
 {
-    m_dBeitrag = UnfallGesamtPraemie(m_personen);
+    const double summen[] = {m_personen[0].summe, m_personen[1].summe, m_personen[2].summe, m_personen[3].summe};
+    m_dBeitrag = UnfallGesamtPraemie(summen);
 }
 
 void CUnfallversicherungDlg::DoDataExchange(CDataExchange& dx)

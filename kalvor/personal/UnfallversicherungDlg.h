@@ -54,10 +54,6 @@ struct SUnfallPerson {
     double summe = 0.0;
 };
 
-// The person's total: the nine premiums added in the order of the rows.
-double UnfallPersonSumme(const SUnfallPerson& person);
-// The overall net premium: the totals added from the fourth person to the first.
-double UnfallGesamtPraemie(const std::array<SUnfallPerson, 4>& personen);
 // A name as first name, suffix and last name joined by one blank each (two blanks for an empty suffix);
 // empty when all three are empty.
 QString UnfallPersonName(const std::string& vorname, const std::string& zusatz, const std::string& nachname);

@@ -4,7 +4,8 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
-#include "platform/TextFormat.h"
+#include "kalvor/domain/LineTotals.h"
+#include "kalvor/domain/Totals.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -217,7 +218,7 @@ void CZusatzVersicherungenDlg::InitNewRow()
 void CZusatzVersicherungenDlg::CalcGesamtBeitrag()
 {
     // Runs inside Change(): the members are taken before and shown after.
-    m_dBeitrag = (m_dUZVBeitrag + m_dRisikoBeitrag) + m_dBuzBeitrag;
+    m_dBeitrag = ZusatzGesamtbeitrag(m_dUZVBeitrag, m_dRisikoBeitrag, m_dBuzBeitrag);
 }
 
 void CZusatzVersicherungenDlg::LoadZusatzVers()
@@ -233,7 +234,7 @@ bool CZusatzVersicherungenDlg::InsertZusatzVers()
 bool CZusatzVersicherungenDlg::UpdateZusatzVers()
 {
     // The total is stored in cents, as the life dialog takes it over.
-    m_dBeitrag = Round2(m_dBeitrag);
+    m_dBeitrag = CentAmount(m_dBeitrag);
     // The numbers are the insert's alone: with none at hand the update leaves the stored copies as they are.
     const QString kundennr = std::exchange(m_strKundennr, QString());
     const QString versnummer = std::exchange(m_strVersnummer, QString());

@@ -9,7 +9,7 @@
 // row is kept as the line dialogs keep theirs (LineDetailDlg.h), except that the customer and policy
 // numbers are written by the insert only: an update never touches iVtId, Kundennr or Versnummer.
 //
-// The total is recomputed when one of the three premiums loses the focus: (UZV + term) + disability; a
+// The total is recomputed when one of the three premiums loses the focus: UZV + term + disability in cents; a
 // total typed over it holds until then. It is stored and handed back rounded to cents. "Standard BUZ" and
 // "Comfort-BUZ" exclude each other, and either may be cleared. End ages and durations are whole numbers
 // from 0 to 999; an emptied one is stored NULL. "Löschen" deletes the row and closes (Deleted()).

@@ -22,4 +22,55 @@ TEST(JahresbeitragTest, MultipliesByThePaymentsOfTheKnownKindsAndGivesNothingFor
         EXPECT_DOUBLE_EQ(Jahresbeitrag(c.brutto, c.zahlungsart), c.expected) << c.brutto << " " << c.zahlungsart;
 }
 
+struct GrossCase {
+    SBeitragsangaben angaben;
+    double expected;
+};
+
+TEST(BruttobeitragTest, SurchargeOnTheNetThenTheDiscountsInTurnThenTheTaxRoundedToCents)
+{
+    const GrossCase cases[] = {
+        {{100.0, "", 0, 0, 0}, 100.0},
+        {{100.0, "3 %", 10, 0, 19}, 110.31}, // 103 less 10 % is 92.70, plus 19 %
+        {{100.0, "5 %", 10, 0, 0}, 94.5},    // the surcharge is on the net premium, before the discounts
+        {{100.0, "0%", 10, 10, 0}, 81.0},    // 10 % and 10 % remove 19 %
+        {{100.0, "", 0, 10, 0}, 90.0},       // the second discount alone
+        {{100.0, "x %", 0, 0, 0}, 100.0},    // an entry without a leading digit adds nothing
+        {{100.0, "5 %", -10, 0, -10}, 103.95}, // negative percentages as entered
+        {{10.125, "", 0, 0, 0}, 10.13},      // halves round up
+        {{0.0, "5 %", 10, 10, 19}, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Bruttobeitrag(c.angaben), c.expected)
+            << c.angaben.netto << " " << c.angaben.zuschlag << " " << c.angaben.nachlass1 << " "
+            << c.angaben.nachlass2 << " " << c.angaben.steuer;
+}
+
+TEST(VertragsnummerTest, TheMadeUpNumberFollowsTheKeyAndATypedOneStays)
+{
+    EXPECT_EQ(VorlaeufigeVertragsnummer("4711", 3), "#4711#3");
+    EXPECT_EQ(VorlaeufigeVertragsnummer("", 1), "##1");
+
+    const struct {
+        const char* nummer;
+        const char* vorlaeufig;
+        int zaehler;
+        int vtId;
+        const char* expected;
+        bool neu;
+        int zaehlerDanach;
+    } cases[] = {
+        {"#4711#3", "#4711#3", 3, 40, "#4711#43", true, 43},
+        {"VS-123/45", "#4711#3", 3, 40, "VS-123/45", false, 43}, // typed: stays, the count grows all the same
+        {"#4711#3", "", 3, 40, "#4711#3", false, 43},           // looks made up, but the editor made none
+        {"#4711#43", "#4711#43", 43, 44, "#4711#87", true, 87},  // the second contract of the same editor
+    };
+    for (const auto& c : cases) {
+        const SUmnummerierung result = UmnummerierungNachEinfuegen(c.nummer, c.vorlaeufig, "4711", c.zaehler, c.vtId);
+        EXPECT_EQ(result.nummer, c.expected) << c.nummer;
+        EXPECT_EQ(result.neu, c.neu) << c.nummer;
+        EXPECT_EQ(result.zaehler, c.zaehlerDanach) << c.nummer;
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
-// The accident line: the totals and the prefilled names as tables; on both engines, run through the registry
-// as the contract editor runs it: a new row with the customer's family prefilled, the handlers on the form,
-// scales chosen from the office's list stored by key and read back, a scale deleted meanwhile, and a write
-// that fails in a later statement stores nothing and keeps the dialog open.
+// The accident line: the prefilled names as a table (its totals are rules of kalvor/domain); on both engines,
+// run through the registry as the contract editor runs it: a new row with the customer's family prefilled,
+// the handlers on the form, scales chosen from the office's list stored by key and read back, a scale
+// deleted meanwhile, and a write that fails in a later statement stores nothing and keeps the dialog open.
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/personal/UnfallversicherungDlg.h"
 
@@ -13,46 +13,6 @@
 namespace {
 
 using contractstest::LineDialogTest;
-
-TEST(UnfallSummen, PersonTotalAddsTheNinePremiums)
-{
-    struct Case {
-        std::array<double, kUnfallZeilen> euro;
-        double summe;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 10.50, 4.25, 0, 0, 0, 0}, 14.75},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.0},
-        {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 45.0},
-        {{0.1, 0.2, 0, 0, 0, 0, 0, 0, 0}, 0.1 + 0.2},
-    };
-    for (const Case& c : cases) {
-        SUnfallPerson person;
-        person.euro = c.euro;
-        person.betrag.fill(1000.0); // the sums insured are no premiums
-        EXPECT_DOUBLE_EQ(UnfallPersonSumme(person), c.summe);
-    }
-}
-
-TEST(UnfallSummen, OverallPremiumAddsTheFourTotals)
-{
-    struct Case {
-        double s1, s2, s3, s4, gesamt;
-    };
-    const Case cases[] = {
-        {0, 14.75, 0, 0, 14.75},
-        {10, 20.5, 0.25, 100, 130.75},
-        {0, 0, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        std::array<SUnfallPerson, 4> personen{};
-        personen[0].summe = c.s1;
-        personen[1].summe = c.s2;
-        personen[2].summe = c.s3;
-        personen[3].summe = c.s4;
-        EXPECT_DOUBLE_EQ(UnfallGesamtPraemie(personen), c.gesamt);
-    }
-}
 
 TEST(UnfallNamen, FirstNameSuffixLastName)
 {
