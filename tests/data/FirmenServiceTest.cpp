@@ -4,19 +4,15 @@
 // names its table and leaves everything as it was).
 #include "kalvor/data/FirmenService.h"
 
-#include "fixtures/LoggedInTest.h"
+#include "data/DataServiceTest.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using kvtest::Describe;
-
-std::string S(long value)
-{
-    return std::to_string(value);
-}
+using datatest::Describe;
+using datatest::S;
 
 class FirmenServiceTest : public kvtest::LoggedInTest {
 protected:
@@ -132,14 +128,14 @@ TEST_P(FirmenServiceTest, FailedStatementsGiveTheirCode)
     EXPECT_FALSE(found);
     EXPECT_EQ(service.Find({.firma1 = "Alt"}), -1);
 
-    kvtest::RecordedBoxes().clear();
+    datatest::ClearBoxes();
     int newFid = -5;
     EXPECT_EQ(service.Insert({.firma1 = "Neu"}, &newFid), kResultOdbcError);
     EXPECT_EQ(newFid, -5);
     EXPECT_EQ(service.Update(fid, {.firma1 = "Neu"}), kResultOdbcError);
     EXPECT_EQ(service.UpdateChanged(fid, {.firma1 = "Neu"}, nullptr), kResultOdbcError);
     EXPECT_EQ(service.LinkAdresse(fid, 3), kResultOdbcError);
-    EXPECT_EQ(kvtest::RecordedBoxes().size(), 4u) << "each failed write is shown";
+    EXPECT_EQ(datatest::BoxesShown(), 4u) << "each failed write is shown";
 }
 
 TEST_P(FirmenServiceTest, ADeleteWhoseReadFailsNamesTheTableAndChangesNothing)

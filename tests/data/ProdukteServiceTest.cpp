@@ -2,14 +2,14 @@
 // that fails gives its code and no products.
 #include "kalvor/data/ProdukteService.h"
 
-#include "fixtures/LoggedInTest.h"
+#include "data/DataServiceTest.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using kvtest::Describe;
+using datatest::Describe;
 
 class ProdukteServiceTest : public kvtest::LoggedInTest {};
 

@@ -2,14 +2,14 @@
 // fails gives its code and no statuses.
 #include "kalvor/data/VStatiService.h"
 
-#include "fixtures/LoggedInTest.h"
+#include "data/DataServiceTest.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using kvtest::Describe;
+using datatest::Describe;
 
 class VStatiServiceTest : public kvtest::LoggedInTest {};
 

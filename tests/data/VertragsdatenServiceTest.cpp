@@ -5,19 +5,15 @@
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/VertragsdatenService.h"
 
-#include "fixtures/LoggedInTest.h"
+#include "data/DataServiceTest.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using kvtest::Describe;
-
-std::string S(long value)
-{
-    return std::to_string(value);
-}
+using datatest::Describe;
+using datatest::S;
 
 class VertragsdatenServiceTest : public kvtest::LoggedInTest {
 protected:
@@ -190,14 +186,14 @@ TEST_P(VertragsdatenServiceTest, DeleteTakesTheContractWithAllItsLineRowsAndNoOt
     EXPECT_EQ(Count("Provisionen WHERE VtId = " + S(vtId)), "1") << "commission records stay";
 
     EXPECT_EQ(service.Delete(vtId), 0) << "a contract that is gone already";
-    EXPECT_TRUE(kvtest::RecordedBoxes().empty());
+    EXPECT_TRUE(datatest::BoxesShown() == 0);
 }
 
 TEST_P(VertragsdatenServiceTest, ADeleteThatFailsAtAnyTableDeletesNothingAndNamesTheTable)
 {
     for (const char* dropped : {"Hausrat", "Vertragsdaten"}) {
         SCOPED_TRACE(dropped);
-        kvtest::RecordedBoxes().clear();
+        datatest::ClearBoxes();
         const int vtId = Vertrag({.kunde = 1, .vertragsnummer = "A-1"});
         LineRows(vtId);
         const std::string before = LineRowsOf(vtId);
@@ -206,7 +202,7 @@ TEST_P(VertragsdatenServiceTest, ADeleteThatFailsAtAnyTableDeletesNothingAndName
         std::string failedTable;
         EXPECT_EQ(service.Delete(vtId, &failedTable), kResultOdbcError);
         EXPECT_EQ(failedTable, dropped);
-        ASSERT_EQ(kvtest::RecordedBoxes().size(), 1u);
+        ASSERT_EQ(datatest::BoxesShown(), 1u);
         EXPECT_NE(kvtest::RecordedBoxes()[0].systemText.Str().find(dropped), std::string::npos);
 
         ASSERT_TRUE(raw.Exec(std::string("ALTER TABLE Weg RENAME TO ") + dropped)) << raw.LastError();
@@ -231,7 +227,7 @@ TEST_P(VertragsdatenServiceTest, AFailingStatementGivesItsCode)
     EXPECT_EQ(service.VertraegeOfKunde(7, &keys), kResultOdbcError);
     EXPECT_TRUE(keys.empty());
 
-    kvtest::RecordedBoxes().clear();
+    datatest::ClearBoxes();
     int newId = -5;
     EXPECT_EQ(service.Insert(row, &newId), kResultOdbcError);
     EXPECT_EQ(newId, -5);
@@ -239,7 +235,7 @@ TEST_P(VertragsdatenServiceTest, AFailingStatementGivesItsCode)
     changed.bemerkung = "neu";
     EXPECT_EQ(service.Update(vtId, changed, row), kResultOdbcError);
     EXPECT_EQ(service.SetVertragsnummer(vtId, "X"), kResultOdbcError);
-    EXPECT_EQ(kvtest::RecordedBoxes().size(), 3u) << "each failed write is shown";
+    EXPECT_EQ(datatest::BoxesShown(), 3u) << "each failed write is shown";
 }
 
 KALVOR_INSTANTIATE_ENGINES(VertragsdatenServiceTest);
