@@ -1,0 +1,243 @@
+// The contracts on both engines: a new contract is inserted with the editor's provisional policy number
+// and then given the number of its new key, the list reads product and insurer in one go, an update
+// writes only what the editor changed, and a delete takes the contract with its rows in every contract
+// line table, never another contract's, and nothing at all when one of its steps fails.
+#include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/VertragsdatenService.h"
+
+#include "data/DataServiceTest.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using datatest::Describe;
+using datatest::S;
+
+class VertragsdatenServiceTest : public kvtest::LoggedInTest {
+protected:
+    // A row in every contract line table for contract vtId.
+    void LineRows(int vtId)
+    {
+        for (const SContractLineTable& line : kContractLineTables)
+            Insert(line.table, line.key, "iVtId", S(vtId));
+    }
+    // The line tables that hold rows of contract vtId, "Table:count" each.
+    std::string LineRowsOf(int vtId)
+    {
+        std::string text;
+        for (const SContractLineTable& line : kContractLineTables)
+            if (const std::string n = Count(std::string(line.table) + " WHERE iVtId = " + S(vtId)); n != "0")
+                text += std::string(text.empty() ? "" : " ") + line.table + ":" + n;
+        return text;
+    }
+
+    CVertragsdatenService service;
+};
+
+TEST_P(VertragsdatenServiceTest, NewContractTakesTheNumberOfItsKeyAndReadsBackWithItsNames)
+{
+    const int kdId = Kunde({.person = Person("Eva", "Roth"), .kundennr = "4711"});
+    Vertrag({.kunde = kdId, .vertragsnummer = "A-1"});
+    Vertrag({.kunde = kdId, .vertragsnummer = "Z-9"});
+    const int insurer = Firma({.firma1 = "Rheinische", .firma2 = "Versicherung AG", .vgkz = 1});
+    const int product = Insert("Produkte", "iSpId", "Produkt, iDtId", "'Hausrat Plus', 2");
+
+    SVertrag row;
+    row.kdId = kdId;
+    row.vStId = 2;
+    row.fiD = insurer;
+    row.iSpId = product;
+    row.vertragsnummer = "#4711#3"; // the editor's provisional number: customer number and contract count
+    row.versicherungsbeitrag = 100.5;
+    row.brutto = 119.25;
+    row.beginn = COleDateTime(2026, 1, 1, 0, 0, 0);
+    row.ende = COleDateTime(2036, 12, 31, 0, 0, 0);
+    row.steuer = 19;
+    row.zahlungsweise = "1/12";
+    row.zahlungsart = "Lastschrift";
+    row.bemerkung = "Keller mit O'Brien-Pumpe";
+    row.nachlass1 = 2.5;
+    std::string traced;
+    const auto trace = [&traced](const CString& list, const CString& values) { traced = list.Str() + " / " + values.Str(); };
+    int vtId = -1;
+    ASSERT_EQ(service.Insert(row, &vtId, trace), 0) << Describe(theDatabase);
+    ASSERT_GT(vtId, 0);
+    EXPECT_NE(traced.find("Vertragsnummer"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("'#4711#3'"), std::string::npos) << traced;
+    EXPECT_EQ(Row("SELECT Vertragsnummer, Ratenzahlungszuschlag, Nachlass2 FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+              "#4711#3|<NULL>|<NULL>")
+        << "empty texts and zero discounts are not written";
+
+    // The number follows the new key: the count of contracts grows by it.
+    const std::string number = "#4711#" + S(2 + vtId);
+    ASSERT_EQ(service.SetVertragsnummer(vtId, number), 0);
+    SVertrag loaded;
+    bool found = false;
+    ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(loaded.vertragsnummer, number);
+    EXPECT_EQ(loaded.kdId, kdId);
+    EXPECT_EQ(loaded.vStId, 2);
+    EXPECT_EQ(loaded.fiD, insurer);
+    EXPECT_EQ(loaded.iSpId, product);
+    EXPECT_DOUBLE_EQ(loaded.versicherungsbeitrag, 100.5);
+    EXPECT_DOUBLE_EQ(loaded.brutto, 119.25);
+    EXPECT_EQ(loaded.beginn, row.beginn);
+    EXPECT_EQ(loaded.ende, row.ende);
+    EXPECT_EQ(loaded.steuer, 19);
+    EXPECT_EQ(loaded.zahlungsweise + "|" + loaded.zahlungsart + "|" + loaded.bemerkung + "|" + loaded.ratenzahlungszuschlag,
+              "1/12|Lastschrift|Keller mit O'Brien-Pumpe|");
+    EXPECT_DOUBLE_EQ(loaded.nachlass1, 2.5);
+    EXPECT_DOUBLE_EQ(loaded.nachlass2, 0.0);
+
+    // A contract without anything: only the policy number and the dates are named, all NULL.
+    int bare = -1;
+    ASSERT_EQ(service.Insert(SVertrag{}, &bare), 0) << Describe(theDatabase);
+    EXPECT_EQ(Row("SELECT KdId, FiD, iSpId, Vertragsnummer, Beginn, Brutto FROM Vertragsdaten WHERE VtId = " + S(bare)),
+              "0|0|0|<NULL>|<NULL>|<NULL>");
+    ASSERT_EQ(service.Load(bare, loaded, &found), 0);
+    EXPECT_EQ(loaded.beginn.GetStatus(), COleDateTime::null);
+    EXPECT_EQ(loaded.vertragsnummer, "");
+
+    // The list: by policy number, with product and insurer; a contract without either reads "".
+    std::vector<SVertragslistenZeile> lines;
+    ASSERT_EQ(service.ListZeilen(kdId, lines), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].vertragsnummer + " " + lines[1].vertragsnummer + " " + lines[2].vertragsnummer,
+              number + " A-1 Z-9");
+    EXPECT_EQ(lines[0].vtId, vtId);
+    EXPECT_EQ(lines[0].produkt + "|" + lines[0].firma1 + "|" + lines[0].firma2 + "|" + lines[0].zahlungsart,
+              "Hausrat Plus|Rheinische|Versicherung AG|Lastschrift");
+    EXPECT_EQ(lines[0].beginn, row.beginn);
+    EXPECT_DOUBLE_EQ(lines[0].brutto, 119.25);
+    EXPECT_EQ(lines[1].produkt + "|" + lines[1].firma1, "|");
+    EXPECT_EQ(lines[1].beginn.GetStatus(), COleDateTime::null);
+
+    SVertragslistenZeile line;
+    ASSERT_EQ(service.LoadZeile(vtId, line, &found), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(line.produkt, "Hausrat Plus");
+    ASSERT_EQ(service.LoadZeile(vtId + 100, line, &found), 0);
+    EXPECT_FALSE(found);
+    ASSERT_EQ(service.Load(vtId + 100, loaded, &found), 0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(loaded.vertragsnummer, "") << "a missing contract leaves the row untouched";
+}
+
+TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
+{
+    const int vtId = Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer, Bemerkung, Brutto, iSpId, Beginn",
+                            "5, 'V-1', 'alt', 50, 3, '2020-02-01 00:00:00'");
+    SVertrag loaded;
+    bool found = false;
+    ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+    ASSERT_TRUE(found);
+
+    // Another workstation changes the remark meanwhile; this editor the premium, the date and the number.
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Bemerkung = 'von nebenan' WHERE VtId = " + S(vtId)));
+    SVertrag now = loaded;
+    now.brutto = 75.5;
+    now.beginn = SVertrag::NullDate();
+    now.vertragsnummer = "V-2";
+    now.iSpId = 0; // no product chosen: the stored one stays
+    std::string traced;
+    const auto trace = [&traced](const CString& list, const CString&) { traced = list.Str(); };
+    ASSERT_EQ(service.Update(vtId, now, loaded, trace), 0) << Describe(theDatabase);
+    EXPECT_EQ(traced.find("Bemerkung"), std::string::npos) << traced;
+    EXPECT_EQ(Row("SELECT Vertragsnummer, Bemerkung, iSpId, Beginn FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+              "V-2|von nebenan|3|<NULL>");
+    SVertrag stored;
+    ASSERT_EQ(service.Load(vtId, stored, &found), 0);
+    EXPECT_DOUBLE_EQ(stored.brutto, 75.5);
+
+    // Nothing differs: nothing is sent.
+    traced = "none";
+    EXPECT_EQ(service.Update(vtId, now, now, trace), 0);
+    EXPECT_EQ(traced, "none");
+
+    EXPECT_EQ(service.Update(vtId + 100, now, loaded), 100) << "a contract deleted meanwhile";
+}
+
+TEST_P(VertragsdatenServiceTest, DeleteTakesTheContractWithAllItsLineRowsAndNoOtherContractsRows)
+{
+    const int vtId = Vertrag({.kunde = 1, .vertragsnummer = "A-1"});
+    const int other = Vertrag({.kunde = 1, .vertragsnummer = "B-2"});
+    LineRows(vtId);
+    Insert("Hausrat", "iHsId", "iVtId", S(other));
+    Insert("Leben", "iLbId", "iVtId", S(other));
+    Insert("Portfolios", "iPoId", "iVtId", S(other));
+    // A co-insured person of the contract whom nothing else uses goes with it.
+    const int address = Adresse("'Weg 1', 'D', '50667', 'Köln'");
+    const int person = Person("Mia", "Mit", address);
+    Insert("Mitversicherte", "iMtId", "iVtId, pid, id", S(vtId) + ", " + S(person) + ", " + S(address));
+    Insert("Provisionen", "PvId", "VtId, BtId", S(vtId) + ", 1");
+
+    std::string failedTable = "unset";
+    ASSERT_EQ(service.Delete(vtId, &failedTable), 0) << Describe(theDatabase);
+    EXPECT_EQ(failedTable, "unset");
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+    EXPECT_EQ(LineRowsOf(vtId), "");
+    EXPECT_EQ(LineRowsOf(other), "Leben:1 Portfolios:1 Hausrat:1");
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(other)), "1");
+    EXPECT_EQ(Count("Persadr WHERE pid = " + S(person)), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + S(address)), "0");
+    EXPECT_EQ(Count("Provisionen WHERE VtId = " + S(vtId)), "1") << "commission records stay";
+
+    EXPECT_EQ(service.Delete(vtId), 0) << "a contract that is gone already";
+    EXPECT_TRUE(datatest::BoxesShown() == 0);
+}
+
+TEST_P(VertragsdatenServiceTest, ADeleteThatFailsAtAnyTableDeletesNothingAndNamesTheTable)
+{
+    for (const char* dropped : {"Hausrat", "Vertragsdaten"}) {
+        SCOPED_TRACE(dropped);
+        datatest::ClearBoxes();
+        const int vtId = Vertrag({.kunde = 1, .vertragsnummer = "A-1"});
+        LineRows(vtId);
+        const std::string before = LineRowsOf(vtId);
+        ASSERT_TRUE(raw.Exec(std::string("ALTER TABLE ") + dropped + " RENAME TO Weg")) << raw.LastError();
+
+        std::string failedTable;
+        EXPECT_EQ(service.Delete(vtId, &failedTable), kResultOdbcError);
+        EXPECT_EQ(failedTable, dropped);
+        ASSERT_EQ(datatest::BoxesShown(), 1u);
+        EXPECT_NE(kvtest::RecordedBoxes()[0].systemText.Str().find(dropped), std::string::npos);
+
+        ASSERT_TRUE(raw.Exec(std::string("ALTER TABLE Weg RENAME TO ") + dropped)) << raw.LastError();
+        EXPECT_EQ(LineRowsOf(vtId), before);
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "1");
+    }
+}
+
+TEST_P(VertragsdatenServiceTest, AFailingStatementGivesItsCode)
+{
+    const int vtId = Vertrag({.kunde = 7, .vertragsnummer = "A-1"});
+    ASSERT_TRUE(raw.Exec("DROP TABLE Vertragsdaten")) << raw.LastError();
+    SVertrag row;
+    row.vertragsnummer = "unverändert";
+    bool found = true;
+    EXPECT_EQ(service.Load(vtId, row, &found), kResultOdbcError);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(row.vertragsnummer, "unverändert");
+    std::vector<SVertragslistenZeile> lines;
+    EXPECT_EQ(service.ListZeilen(7, lines), kResultOdbcError);
+    std::vector<long> keys;
+    EXPECT_EQ(service.VertraegeOfKunde(7, &keys), kResultOdbcError);
+    EXPECT_TRUE(keys.empty());
+
+    datatest::ClearBoxes();
+    int newId = -5;
+    EXPECT_EQ(service.Insert(row, &newId), kResultOdbcError);
+    EXPECT_EQ(newId, -5);
+    SVertrag changed = row;
+    changed.bemerkung = "neu";
+    EXPECT_EQ(service.Update(vtId, changed, row), kResultOdbcError);
+    EXPECT_EQ(service.SetVertragsnummer(vtId, "X"), kResultOdbcError);
+    EXPECT_EQ(datatest::BoxesShown(), 3u) << "each failed write is shown";
+}
+
+KALVOR_INSTANTIATE_ENGINES(VertragsdatenServiceTest);
+
+} // namespace
