@@ -242,6 +242,18 @@ short CKundenService::LoadKundennr(int kdId, CString* number, bool* found)
     return code;
 }
 
+short CKundenService::LoadKundennrOfPerson(int pid, CString* number)
+{
+    *number = CString();
+    CResultset rows;
+    const short code = m_db.Select("Kunden", "Kundennr", "pid=" + std::to_string(pid), "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        *number = CString(m_db.GetString(&rows, "Kundennr", ""));
+    return code;
+}
+
 short CKundenService::Exists(int kdId, bool* exists)
 {
     CString number;

@@ -91,6 +91,9 @@ public:
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he
     // exists.
     short LoadKundennr(int kdId, CString* number, bool* found = nullptr);
+    // The number of person pid as a customer: that of the last of his customers in the order the table
+    // delivers them (empty when he is none, or it is NULL). The Select's code.
+    short LoadKundennrOfPerson(int pid, CString* number);
     // Whether customer kdId exists.
     short Exists(int kdId, bool* exists);
     // The customers of person pid (keys above 0).

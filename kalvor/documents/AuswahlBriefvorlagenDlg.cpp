@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kRegisterTable = "Sys_BriefVorlagen";
@@ -63,7 +65,7 @@ CAuswahlBriefvorlagenDlg::CAuswahlBriefvorlagenDlg(QWidget* parent)
 void CAuswahlBriefvorlagenDlg::OnInitDialog()
 {
     // The register follows the folder: rows of files that are gone go with it.
-    CSelBrief().DeleteAllVorlagen();
+    CSelBriefService().DeleteAllVorlagen();
     if (!RegisterTemplateFiles())
         return;
     m_grid->SetColWidth(3, 0);
@@ -84,7 +86,7 @@ bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
         // Word's lock files of open templates.
         if (file.completeBaseName().startsWith(QLatin1Char('~')))
             continue;
-        if (!m_selBrief.RegisterVorlage(ToCString(file.completeBaseName()), m_strVorlagenPfad)) {
+        if (!m_selBrief.RegisterVorlage(ToCString(file.completeBaseName()).Str(), m_strVorlagenPfad.Str())) {
             ShowReadError(this, kRegisterTable);
             return false;
         }
@@ -95,20 +97,20 @@ bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
 bool CAuswahlBriefvorlagenDlg::FillGrid()
 {
     m_nRowCounter = 1;
-    CResultset result;
-    const short code = m_selBrief.ListVorlagen(&result);
+    std::vector<SBriefvorlage> vorlagen;
+    const short code = m_selBrief.ListVorlagen(&vorlagen);
     if (code != kResultOk && code != kResultInfo) {
         ShowReadError(this, kRegisterTable);
         return false;
     }
-    m_grid->SetRows(result.GetRecordCount() + 1);
-    while (result.MoveNext()) {
-        m_nBrId = result.GetInt("BrId", 0);
+    m_grid->SetRows(static_cast<long>(vorlagen.size()) + 1);
+    for (const SBriefvorlage& vorlage : vorlagen) {
+        m_nBrId = vorlage.brId;
         m_grid->SetTextMatrix(m_nRowCounter, 0, CString());
-        m_grid->SetTextMatrix(m_nRowCounter, 1, CString(result.GetString("DatName", "")));
-        m_grid->SetTextMatrix(m_nRowCounter, 2, CString(result.GetString("Beschreibung", "")));
+        m_grid->SetTextMatrix(m_nRowCounter, 1, CString(vorlage.datName));
+        m_grid->SetTextMatrix(m_nRowCounter, 2, CString(vorlage.beschreibung));
         m_grid->SetTextMatrix(m_nRowCounter, 3, IntToStr(m_nBrId));
-        m_grid->SetTextMatrix(m_nRowCounter, 4, CString(result.GetString("Path", "")));
+        m_grid->SetTextMatrix(m_nRowCounter, 4, CString(vorlage.path));
         ++m_nRowCounter;
     }
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // CAuswahlBriefvorlagenDlg: "Auswahl Briefvorlagen", the choice of letter templates after a "Brief / Fax"
 // command has written the addressees into the letter-template database (CSelBrief). On opening it
-// rebuilds the template register from the files in the installation's folder "Vorlagen" (every "*.doc"
+// rebuilds the template register (CSelBriefService) from the files in the installation's folder "Vorlagen" (every "*.doc"
 // file, lock files beginning with "~" left out) and lists the register sorted by file name.
 //
 // Writing the letters from the chosen templates is not available yet: the dialog says so, and "OK" and
@@ -10,7 +10,7 @@
 // Object names: "AuswahlBriefvorlagenDlg"; the grid "grid" (columns: mark, "Dateiname", "Beschreibung",
 // the hidden BrId, the folder); the text "notice"; the buttons "ok" and "abbrechen".
 #include "gui/KalvorDialog.h"
-#include "kalvor/documents/SelBrief.h"
+#include "kalvor/data/SelBriefService.h"
 
 #include "platform/CString.h"
 
@@ -45,7 +45,7 @@ private:
     CFlexGrid* m_grid;
     QPushButton* m_ok;
     QPushButton* m_abbrechen;
-    CSelBrief m_selBrief;
+    CSelBriefService m_selBrief;
     CString m_strVorlagenPfad;
     // The register row last listed.
     int m_nBrId = -1;

@@ -1,39 +1,26 @@
 #include "kalvor/documents/SelBrief.h"
 
-#include "kalvor/data/AppDatabase.h"
-
-#include "dblib/SqlText.h"
-#include "platform/TextFormat.h"
-
-#include <vector>
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/FirmenService.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/PersadrService.h"
 
 namespace {
 
-CSQLString Id(int value)
-{
-    return CSQLString(IntToStr(value));
-}
+using Wert = SSelBriefWert;
 
 } // namespace
 
-CSelBrief::CSelBrief(QWidget*)
-{
-    m_db.Connect(kDataSource, "admin", "");
-}
-
-CSelBrief::~CSelBrief()
-{
-    m_db.Close();
-}
+CSelBrief::CSelBrief(QWidget*) {}
 
 bool CSelBrief::IsConnected()
 {
-    return m_db.IsConnected();
+    return m_letters.IsConnected();
 }
 
 short CSelBrief::ClearSelection()
 {
-    return m_db.Delete("Sys_SelBrief", "");
+    return m_letters.ClearSelection();
 }
 
 short CSelBrief::FillRecord()
@@ -54,114 +41,72 @@ short CSelBrief::FillRecord()
     return kResultOk;
 }
 
-short CSelBrief::WriteColumns(const std::vector<CSQLString>& names, const std::vector<CSQLString>& values)
-{
-    if (SelId == 0) {
-        CSQLString columns, literals;
-        BuildValueLists(names, values, kSkipNullValues, columns, literals);
-        if (columns.empty())
-            return kResultOk;
-        long newId = 0;
-        const short code = m_db.InsertGetId("Sys_SelBrief", columns, literals, &newId);
-        if (Succeeded(code))
-            SelId = static_cast<int>(newId);
-        return code;
-    }
-    CSQLString setList;
-    BuildAssignmentList(names, values, kSkipNullValues, setList);
-    if (setList.empty())
-        return kResultOk;
-    return m_db.Update("Sys_SelBrief", setList, "SelId = " + Id(SelId));
-}
-
 short CSelBrief::WritePerson()
 {
-    CResultset result;
-    short code = theDatabase.Select("Kunden", "Kundennr", "pid=" + Id(pid), "", &result);
+    CString kundennr;
+    short code = CKundenService().LoadKundennrOfPerson(pid, &kundennr);
     if (!Succeeded(code))
         return code;
-    CSQLString kundennr;
-    while (theDatabase.MoveNext(&result))
-        kundennr = theDatabase.GetString(&result, "Kundennr", "");
-    theDatabase.CloseResult(&result);
 
-    code = theDatabase.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz,id", "pid=" + Id(pid), "", &result);
+    CPersadrService persons;
+    SPerson person;
+    bool found = false;
+    code = persons.Load(pid, person, &found);
     if (!Succeeded(code))
         return code;
-    CSQLString anrede, vorname, nachname, namenszusatz;
     int adresseId = 0;
-    while (theDatabase.MoveNext(&result)) {
-        anrede = theDatabase.GetString(&result, "Anrede", "");
-        vorname = theDatabase.GetString(&result, "Vorname", "");
-        nachname = theDatabase.GetString(&result, "Nachname", "");
-        namenszusatz = theDatabase.GetString(&result, "Namenszusatz", "");
-        adresseId = theDatabase.GetInt(&result, "id", 0);
-    }
-    theDatabase.CloseResult(&result);
+    code = persons.LoadAdresseId(pid, &adresseId);
+    if (!Succeeded(code))
+        return code;
     // An address the caller chose (a contact person's letter to his company's address) stays; only
-    // without one does the person's own address serve.
+    // without one does the person's own address serve (none: 0).
     if (id < 1)
-        id = adresseId;
+        id = adresseId < 0 ? 0 : adresseId;
 
-    return WriteColumns({"pid", "Kdnr", "Anrede", "Vorname", "Nachname", "NaZuSatz"},
-                        {Id(pid), SqlLiteral(kundennr), SqlLiteral(anrede), SqlLiteral(vorname), SqlLiteral(nachname),
-                         SqlLiteral(namenszusatz)});
+    return m_letters.WriteRecord(&SelId, {Wert::Key("pid", pid), Wert::Text("Kdnr", kundennr.Str()),
+                                          Wert::Text("Anrede", person.anrede), Wert::Text("Vorname", person.vorname),
+                                          Wert::Text("Nachname", person.nachname),
+                                          Wert::Text("NaZuSatz", person.namenszusatz)});
 }
 
 short CSelBrief::WriteFirma()
 {
-    CResultset result;
-    const short code = theDatabase.Select("Firmen", "Firma1,Firma2,id, Telefon,Fax", "FId=" + Id(fid), "", &result);
+    SFirmendaten firma;
+    bool found = false;
+    const short code = CFirmenService().Load(fid, firma, &found);
     if (!Succeeded(code))
         return code;
-    CSQLString firma1, firma2, telefon, fax;
-    while (theDatabase.MoveNext(&result)) {
-        firma1 = theDatabase.GetString(&result, "Firma1", "");
-        firma2 = theDatabase.GetString(&result, "Firma2", "");
-        telefon = theDatabase.GetString(&result, "Telefon", "");
-        fax = theDatabase.GetString(&result, "Fax", "");
-        if (id < 1)
-            id = theDatabase.GetInt(&result, "id", 0);
-    }
-    theDatabase.CloseResult(&result);
+    if (found && id < 1)
+        id = firma.id;
 
-    std::vector<CSQLString> names = {"Firma1", "Firma2", "Tel", "Fax"};
-    std::vector<CSQLString> values = {SqlLiteral(firma1), SqlLiteral(firma2), SqlLiteral(telefon), SqlLiteral(fax)};
+    std::vector<Wert> values = {Wert::Text("Firma1", firma.firma1), Wert::Text("Firma2", firma.firma2),
+                                Wert::Text("Tel", firma.telefon), Wert::Text("Fax", firma.fax)};
     if (SelId == 0) {
-        names.insert(names.begin(), "fid");
-        values.insert(values.begin(), Id(fid));
-        if (id >= 1) {
-            names.push_back("id");
-            values.push_back(Id(id));
-        }
+        values.insert(values.begin(), Wert::Key("fid", fid));
+        if (id >= 1)
+            values.push_back(Wert::Key("id", id));
     } else {
-        names.insert(names.end(), {"id", "fid"});
-        values.insert(values.end(), {Id(id), Id(fid)});
+        values.insert(values.end(), {Wert::Key("id", id), Wert::Key("fid", fid)});
     }
-    return WriteColumns(names, values);
+    return m_letters.WriteRecord(&SelId, values);
 }
 
 short CSelBrief::WriteAdresse()
 {
-    CResultset result;
-    const short code = theDatabase.Select("Adressen", "Strasse,Land,Plz,Ort", "id=" + Id(id), "", &result);
+    SAdresse address;
+    bool found = false;
+    const short code = CAdressenService().Load(id, address, &found);
     if (!Succeeded(code))
         return code;
-    CSQLString strasse, land, plz, ort;
-    while (theDatabase.MoveNext(&result)) {
-        strasse = theDatabase.GetString(&result, "Strasse", "");
-        land = theDatabase.GetString(&result, "Land", "");
-        plz = theDatabase.GetString(&result, "Plz", "");
-        ort = theDatabase.GetString(&result, "Ort", "");
-    }
-    theDatabase.CloseResult(&result);
-    return WriteColumns({"id", "Strasse", "Land", "Plz", "Ort"},
-                        {Id(id), SqlLiteral(strasse), SqlLiteral(land), SqlLiteral(plz), SqlLiteral(ort)});
+    return m_letters.WriteRecord(&SelId, {Wert::Key("id", id), Wert::Text("Strasse", address.strasse),
+                                          Wert::Text("Land", address.land), Wert::Text("Plz", address.plz),
+                                          Wert::Text("Ort", address.ort)});
 }
 
 short CSelBrief::WriteKundennummer()
 {
-    return WriteColumns({"Kdnr", "Versicherungsnr"}, {SqlLiteral(Kdnr), SqlLiteral(Versicherungsnr)});
+    return m_letters.WriteRecord(&SelId, {Wert::Text("Kdnr", Kdnr.Str()),
+                                          Wert::Text("Versicherungsnr", Versicherungsnr.Str())});
 }
 
 short CSelBrief::WriteNotiz()
@@ -169,41 +114,5 @@ short CSelBrief::WriteNotiz()
     // A note belongs to an addressee: without a record it is not stored.
     if (SelId == 0)
         return kResultOk;
-    return WriteColumns({"Notiz", "STwort"}, {SqlLiteral(Notiz), SqlLiteral(STwort)});
-}
-
-short CSelBrief::ListVorlagen(CResultset* result)
-{
-    return m_db.Select("Sys_BriefVorlagen", "BrId,Beschreibung,DatName,Path", "", "DatName ASC", result);
-}
-
-bool CSelBrief::RegisterVorlage(const CString& datName, const CString& path)
-{
-    const CSQLString name = SqlLiteral(CSQLString(datName));
-    const CSQLString folder = SqlLiteral(CSQLString(path));
-    CResultset result;
-    const short code = m_db.Select("Sys_BriefVorlagen", "BrId", "DatName = " + name + " AND Path = " + folder, "",
-                                   &result);
-    if (!Succeeded(code))
-        return false;
-    if (m_db.MoveNext(&result))
-        return true;
-    return Succeeded(m_db.Insert("Sys_BriefVorlagen", "DatName, Path", name + ", " + folder));
-}
-
-bool CSelBrief::DeleteAllVorlagen()
-{
-    CResultset result;
-    if (!Succeeded(m_db.Select("Sys_BriefVorlagen", "BrId", "", "", &result)))
-        return false;
-    std::vector<int> keys;
-    while (m_db.MoveNext(&result))
-        keys.push_back(m_db.GetInt(&result, "BrId", 0));
-    m_db.CloseResult(&result);
-    bool all = true;
-    for (int key : keys) {
-        const short code = m_db.Delete("Sys_BriefVorlagen", "BrId=" + Id(key));
-        all = all && (Succeeded(code) || code == kResultNoData);
-    }
-    return all;
+    return m_letters.WriteRecord(&SelId, {Wert::Text("Notiz", Notiz.Str()), Wert::Text("STwort", STwort.Str())});
 }

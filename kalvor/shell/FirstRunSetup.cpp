@@ -2,11 +2,12 @@
 
 #include "kalvor/shell/Settings.h"
 
+#include "kalvor/data/NewDatabase.h"
+
 #include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
-#include "dblib/SqlText.h"
 #include "platform/Registry.h"
 
 #include <sodium.h>
@@ -143,11 +144,11 @@ bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder,
         error = "Die neue Datenbank kann nicht geöffnet werden: " + Describe(db);
         return false;
     }
-    CResultset errors;
-    if (CreatePreparedDatabase(db, schemaFolder, &errors) != kResultOk) {
+    std::string failure;
+    if (CreateDatabaseFromScripts(db, schemaFolder, &failure) != kResultOk) {
         error = "Die Datenbank kann nicht angelegt werden";
-        if (errors.MoveTo(1))
-            error += ": " + errors.GetString("scriptfile", "") + ": " + errors.GetString("errortext", "");
+        if (!failure.empty())
+            error += ": " + failure;
         db.Close();
         return false;
     }
@@ -159,20 +160,10 @@ bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder,
         db.Close();
         return false;
     }
-    long pid = -1;
-    db.SetTransactionMode(1);
-    bool stored = db.InsertGetId("Persadr", "Vorname, Nachname",
-                                 SqlLiteral(kFirstRunAdminFirstName) + ", " + SqlLiteral(kFirstRunAdminLastName),
-                                 &pid) == kResultOk &&
-                  pid > 0 &&
-                  db.Insert("Sys_Users", "pid, GID, Password, MustChangePassword",
-                            std::to_string(pid) + ", 1, " + SqlLiteral(hash) + ", 1") == kResultOk;
-    if (stored)
-        stored = db.Commit() == kResultOk;
-    if (!stored) {
-        error = "Der Administrator kann nicht angelegt werden: " + Describe(db);
-        db.Rollback();
-    }
+    const bool stored =
+        InsertFirstAdministrator(db, kFirstRunAdminFirstName, kFirstRunAdminLastName, hash, &failure) == kResultOk;
+    if (!stored)
+        error = "Der Administrator kann nicht angelegt werden: " + failure;
     db.Close();
     if (!stored) {
         sodium_memzero(password.data(), password.size());
@@ -200,12 +191,12 @@ bool CreateLetterDatabase(const std::string& schemaFolder, std::string& error)
         error = "Die Datenbank der Briefvorlagen kann nicht geöffnet werden: " + Describe(db);
         return false;
     }
-    CResultset errors;
-    const bool made = CreatePreparedDatabase(db, schemaFolder, &errors) == kResultOk;
+    std::string failure;
+    const bool made = CreateDatabaseFromScripts(db, schemaFolder, &failure) == kResultOk;
     if (!made) {
         error = "Die Datenbank der Briefvorlagen kann nicht angelegt werden";
-        if (errors.MoveTo(1))
-            error += ": " + errors.GetString("scriptfile", "") + ": " + errors.GetString("errortext", "");
+        if (!failure.empty())
+            error += ": " + failure;
     }
     db.Close();
     return made;

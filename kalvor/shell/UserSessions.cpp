@@ -1,8 +1,6 @@
 #include "kalvor/shell/UserSessions.h"
 
-#include "dblib/Resultset.h"
 #include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -19,21 +17,6 @@ bool ProcessRuns(int pid)
     if (pid <= 0)
         return false;
     return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-std::string Seconds(std::time_t t)
-{
-    return std::to_string(static_cast<long long>(t));
-}
-
-// ISO text, which both engines read into a timestamp column.
-std::string IsoTime(std::time_t t)
-{
-    std::tm local {};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
 }
 
 }  // namespace
@@ -70,14 +53,8 @@ bool CUserSessions::Begin(ISQLDatabase& db, int uid)
 
 bool CUserSessions::Insert()
 {
-    const std::time_t now = Now();
     long id = -1;
-    const short code =
-        m_db->InsertGetId(kSessionsTable, "UID, Host, Pid, Started, LastSeen",
-                          std::to_string(m_uid) + ", " + SqlLiteral(m_host) + ", " + std::to_string(m_pid) + ", " +
-                              SqlLiteral(IsoTime(now)) + ", " + Seconds(now),
-                          &id);
-    if (code != kResultOk || id < 0)
+    if (CSessionsService(*m_db).Insert(m_uid, m_host, m_pid, Now(), &id) != kResultOk || id < 0)
         return false;
     m_sessionId = id;
     return true;
@@ -85,23 +62,21 @@ bool CUserSessions::Insert()
 
 void CUserSessions::RemoveDeadRows(ISQLDatabase& db)
 {
-    const std::time_t cutoff = Now() - static_cast<std::time_t>(kExpiry.count());
-    db.Delete(kSessionsTable, "LastSeen < " + Seconds(cutoff));
+    CSessionsService sessions(db);
+    sessions.DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
 
-    CResultset rows;
-    if (db.Select(kSessionsTable, "SessionId, Pid", "Host = " + SqlLiteral(m_host), "", &rows) != kResultOk)
+    std::vector<SSessionRow> rows;
+    if (sessions.ListOfHost(m_host, &rows) != kResultOk)
         return;
     std::vector<long> dead;
-    while (rows.MoveNext()) {
-        const long id = rows.GetLong("SessionId", -1);
-        const int pid = rows.GetInt("Pid", -1);
-        if (id == m_sessionId || pid == m_pid)
+    for (const SSessionRow& row : rows) {
+        if (row.sessionId == m_sessionId || row.pid == m_pid)
             continue;
-        if (!(m_probe ? m_probe(pid) : ProcessRuns(pid)))
-            dead.push_back(id);
+        if (!(m_probe ? m_probe(row.pid) : ProcessRuns(row.pid)))
+            dead.push_back(row.sessionId);
     }
     for (const long id : dead)
-        db.Delete(kSessionsTable, "SessionId = " + std::to_string(id));
+        sessions.Delete(id);
 }
 
 bool CUserSessions::Touch()
@@ -111,9 +86,8 @@ bool CUserSessions::Touch()
     // A heartbeat inside a transaction that a user action holds open would become part of it.
     if (m_db->GetTransactionMode() != 0)
         return false;
-    const short code =
-        m_db->Update(kSessionsTable, "LastSeen = " + Seconds(Now()), "SessionId = " + std::to_string(m_sessionId));
-    const bool gone = code == kResultNoData || (code == kResultOk && m_db->GetRowCount() == 0);
+    bool gone = false;
+    CSessionsService(*m_db).Touch(m_sessionId, Now(), &gone);
     if (!gone)
         return false;
     return Insert();
@@ -125,15 +99,12 @@ int CUserSessions::End()
         return 0;
     ISQLDatabase& db = *m_db;
     m_db = nullptr;
-    db.Delete(kSessionsTable, "SessionId = " + std::to_string(m_sessionId));
+    CSessionsService(db).Delete(m_sessionId);
     m_sessionId = -1;
     RemoveDeadRows(db);
 
-    CResultset rows;
-    if (db.Select(kSessionsTable, "SessionId", "UID = " + std::to_string(m_uid), "", &rows) != kResultOk)
-        return 0;
     int others = 0;
-    while (rows.MoveNext())
-        ++others;
+    if (CSessionsService(db).CountOfUser(m_uid, &others) != kResultOk)
+        return 0;
     return others;
 }

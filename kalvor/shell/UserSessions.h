@@ -17,7 +17,10 @@
 // views are dropped at every shut-down, as before.
 //
 // Rows are written through the connection itself, not the rights layer: they are the program's own
-// bookkeeping, and a failure here must never show an error box.
+// bookkeeping, and a failure here must never show an error box. The rows' statements are
+// CSessionsService's.
+
+#include "kalvor/data/SessionsService.h"
 
 #include "dblib/ISQLDatabase.h"
 
@@ -25,8 +28,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-
-inline constexpr const char* kSessionsTable = "Sys_Sessions";
 
 class CUserSessions {
 public:

@@ -197,6 +197,38 @@ TEST_P(KundenServiceTest, RelativesRowWritesOnlyWhatChanged)
     EXPECT_EQ(service.Update(static_cast<int>(anId) + 50, columns, SAngehoerige{{"X", "", ""}, 3}, row), 100);
 }
 
+TEST_P(KundenServiceTest, TheCustomerNumberOfAPerson)
+{
+    const int hans = Person("Hans", "Meier");
+    const int eva = Person("Eva", "Roth");
+    const int ohne = Person("Otto", "Ohne");
+    Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(hans) + ", '4711'");
+    Insert("Kunden", "KdId", "pid", std::to_string(eva));
+    CKundenService service;
+    const struct {
+        const char* name;
+        int pid;
+        const char* expected;
+    } cases[] = {
+        {"a customer", hans, "4711"},
+        {"a customer without number", eva, ""},
+        {"a person who is no customer", ohne, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString number = "alt";
+        ASSERT_EQ(service.LoadKundennrOfPerson(c.pid, &number), 0) << Describe(theDatabase);
+        EXPECT_EQ(number.Str(), c.expected);
+    }
+
+    // A database that cannot be read: the code of the failed read, and no number.
+    CSQLDatabase unconnected;
+    CAppDatabase failing(&unconnected);
+    CString number = "alt";
+    EXPECT_NE(CKundenService(failing).LoadKundennrOfPerson(hans, &number), 0);
+    EXPECT_TRUE(number.IsEmpty());
+}
+
 KALVOR_INSTANTIATE_ENGINES(KundenServiceTest);
 
 } // namespace

@@ -108,8 +108,8 @@ TEST_P(SelBriefTest, AFailingLetterDatabaseWritesNothingAndSaysSo)
     letter.fid = firma;
     EXPECT_NE(letter.FillRecord(), 0);
     EXPECT_EQ(letter.SelId, 0);
-    CResultset templates;
-    EXPECT_NE(letter.ListVorlagen(&templates), 0);
+    std::vector<SBriefvorlage> templates;
+    EXPECT_NE(CSelBriefService().ListVorlagen(&templates), 0);
 }
 
 KALVOR_INSTANTIATE_ENGINES(SelBriefTest);

@@ -1,0 +1,67 @@
+#pragma once
+// CSelBriefService: the letter-template database (data source "Kalvor_Briefvorlage", a database of its
+// own beside the main one) with its two tables: the addressees of a letter or fax (Sys_SelBrief), one
+// record each, from which the merge of the templates reads, and the register of templates
+// (Sys_BriefVorlagen).
+//
+// Each object holds its own connection, opened by the constructor with the user "admin" and no password
+// (an embedded database file that only its owner can read) and closed by the destructor. Every text goes
+// into the statements as an SQL literal, every key as a number. Failures are not shown here: each
+// function returns the code of its database call, and the caller decides what to say.
+#include "dblib/SQLDatabase.h"
+
+#include <string>
+#include <vector>
+
+// One column of an addressee record: a key, written as a number, or a text; an empty text is no value.
+struct SSelBriefWert {
+    std::string column;
+    bool isKey = false;
+    int key = 0;
+    std::string text{};
+
+    static SSelBriefWert Key(std::string column, int key) { return {std::move(column), true, key}; }
+    static SSelBriefWert Text(std::string column, std::string text)
+    {
+        return {std::move(column), false, 0, std::move(text)};
+    }
+};
+
+// One row of the template register (NULL texts as "").
+struct SBriefvorlage {
+    int brId = 0;
+    std::string beschreibung{};
+    std::string datName{};
+    std::string path{};
+};
+
+class CSelBriefService {
+public:
+    static constexpr const char* kDataSource = "Kalvor_Briefvorlage";
+
+    // Connects to the letter-template database; whether that worked shows IsConnected.
+    CSelBriefService();
+    ~CSelBriefService();
+    CSelBriefService(const CSelBriefService&) = delete;
+    CSelBriefService& operator=(const CSelBriefService&) = delete;
+
+    bool IsConnected();
+
+    // Deletes every addressee record. The code of the delete (0, or 100 when it was empty already).
+    short ClearSelection();
+    // Writes the values that are not empty texts into an addressee record: a new one when *selId is 0
+    // (*selId is its key after success), else record *selId. With nothing to write it does nothing (0).
+    // The code of the insert or update.
+    short WriteRecord(int* selId, const std::vector<SSelBriefWert>& values);
+
+    // The template register ordered by DatName. The Select's code.
+    short ListVorlagen(std::vector<SBriefvorlage>* rows);
+    // Adds a row for the template file unless one with the same DatName and Path exists. False only
+    // when the lookup or the insert fails.
+    bool RegisterVorlage(const std::string& datName, const std::string& path);
+    // Deletes every register row; false when the register cannot be read or a row cannot be deleted.
+    bool DeleteAllVorlagen();
+
+private:
+    CSQLDatabase m_db;
+};

@@ -1,0 +1,87 @@
+// The rows of the running instances on both engines, through the connection itself: insert and renew,
+// the rows of one computer and of one user, the removal of one row and of the rows not seen for long,
+// and every statement's failure when the table is missing.
+#include "kalvor/data/SessionsService.h"
+
+#include "fixtures/PreparedDatabaseTest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kvtest::Describe;
+
+class SessionsServiceTest : public kvtest::PreparedDatabaseTest {
+protected:
+    std::string LastSeen(long id)
+    {
+        return Scalar("SELECT CAST(LastSeen AS INTEGER) FROM Sys_Sessions WHERE SessionId = " + std::to_string(id));
+    }
+};
+
+TEST_P(SessionsServiceTest, RowsOfAnInstanceFromInsertToRemoval)
+{
+    CSessionsService sessions(admin);
+    long first = -1, second = -1, elsewhere = -1;
+    ASSERT_EQ(sessions.Insert(7, "laptop-1", 101, 1000, &first), 0) << Describe(admin);
+    ASSERT_EQ(sessions.Insert(7, "laptop-1", 102, 2000, &second), 0) << Describe(admin);
+    ASSERT_EQ(sessions.Insert(8, "laptop-'2'", 201, 3000, &elsewhere), 0) << Describe(admin);
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(Row("SELECT UID, Host, Pid, CAST(LastSeen AS INTEGER) FROM Sys_Sessions WHERE SessionId = " + std::to_string(elsewhere)),
+              "8|laptop-'2'|201|3000");
+    EXPECT_NE(Scalar("SELECT Started FROM Sys_Sessions WHERE SessionId = " + std::to_string(first)), "<NULL>");
+
+    std::vector<SSessionRow> rows;
+    ASSERT_EQ(sessions.ListOfHost("laptop-1", &rows), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sessionId + rows[1].sessionId, first + second);
+    EXPECT_EQ(rows[0].pid + rows[1].pid, 203);
+    int count = -1;
+    ASSERT_EQ(sessions.CountOfUser(7, &count), 0);
+    EXPECT_EQ(count, 2);
+
+    bool gone = true;
+    EXPECT_EQ(sessions.Touch(first, 4000, &gone), 0);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(LastSeen(first), "4000");
+
+    // The rows last seen before 3000: only the second.
+    EXPECT_EQ(sessions.DeleteSeenBefore(3000), 0);
+    EXPECT_EQ(Count("Sys_Sessions"), "2");
+    EXPECT_EQ(LastSeen(second), "<none>");
+
+    EXPECT_EQ(sessions.Delete(first), 0);
+    ASSERT_EQ(sessions.CountOfUser(7, &count), 0);
+    EXPECT_EQ(count, 0);
+    gone = false;
+    sessions.Touch(first, 5000, &gone);
+    EXPECT_TRUE(gone) << "a removed row is gone for its instance";
+}
+
+TEST_P(SessionsServiceTest, WithoutTheTableEveryStatementFails)
+{
+    ASSERT_TRUE(raw.Exec("DROP TABLE Sys_Sessions")) << raw.LastError();
+    CSessionsService sessions(admin);
+    long id = -5;
+    EXPECT_NE(sessions.Insert(7, "laptop-1", 101, 1000, &id), 0);
+    EXPECT_EQ(id, -5);
+    bool gone = true;
+    EXPECT_NE(sessions.Touch(1, 1000, &gone), 0);
+    EXPECT_FALSE(gone);
+    EXPECT_NE(sessions.Delete(1), 0);
+    EXPECT_NE(sessions.DeleteSeenBefore(1000), 0);
+    std::vector<SSessionRow> rows;
+    EXPECT_NE(sessions.ListOfHost("laptop-1", &rows), 0);
+    EXPECT_TRUE(rows.empty());
+    int count = -1;
+    EXPECT_NE(sessions.CountOfUser(7, &count), 0);
+    EXPECT_EQ(count, -1);
+}
+
+KALVOR_INSTANTIATE_ENGINES(SessionsServiceTest);
+
+} // namespace
