@@ -139,8 +139,13 @@ void CKundenlistePanel::FillKundenliste()
     const bool updates = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
     m_grid->SetRows(count + 1);
-    m_grid->FillRows(1, count, 3, [&kunden](long i, long col) {
-        const SKundeEintrag kunde = kunden[static_cast<size_t>(i)];
+    SKundeEintrag kunde;
+    long read = -1;
+    m_grid->FillRows(1, count, 3, [&](long i, long col) {
+        if (i != read) {
+            kunde = kunden[static_cast<size_t>(i)];
+            read = i;
+        }
         if (col == kNachname)
             return QString::fromUtf8(kunde.nachname.data(), static_cast<qsizetype>(kunde.nachname.size()));
         if (col == kVorname)
