@@ -5,8 +5,10 @@
 // Prints "seconds <name> <s>" for every measurement, "ratio customer_list_100k_vs_client <x>" (the
 // list's refill / client) and "ratio customer_list_100k_open_vs_client <x>" (the opening: a new list
 // filled and sorted by surname, once per program start / client). Then, in a process of its own, the
-// opening at 1,000,000 customers: "seconds customer_list_1m_open <s>" (one run) and
-// "bytes customer_list_1m_peak <n>" (the process's peak resident memory while the list opens).
+// opening at 1,000,000 customers: "seconds customer_list_1m_open <s>" (one run), "bytes
+// customer_list_1m_peak <n>" (the process's peak resident memory while the list opens) and
+// "ratio customer_list_1m_open_vs_client <x>" (the opening / the client selecting the rows sorted by
+// surname from the same database).
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/data/AppDatabase.h"
@@ -48,6 +50,10 @@ constexpr const char* kPassword = "Kennwort-Bench-1";
 constexpr const char* kClientQuery =
     "SELECT Kunden.KdId, Persadr.Vorname, Persadr.Nachname FROM Kunden INNER JOIN Persadr ON Kunden.pid = "
     "Persadr.pid WHERE Kunden.pid > 0 ORDER BY Kunden.KdId";
+// The same rows sorted by surname, as the opening shows them.
+constexpr const char* kClientSortedQuery =
+    "SELECT Kunden.KdId, Persadr.Vorname, Persadr.Nachname FROM Kunden INNER JOIN Persadr ON Kunden.pid = "
+    "Persadr.pid WHERE Kunden.pid > 0 ORDER BY Persadr.Nachname";
 
 // The prepared database with one user (person 1) and the customers with their persons, made by the
 // engine itself.
@@ -111,15 +117,20 @@ int MeasureMillion()
     Login(db, Prepare(db, kMillion));
     ResetPeakResident();
     const auto start = std::chrono::steady_clock::now();
+    double opening = 0;
     {
         CKundenlistePanel list;
         list.OnInitDialog();
         if (list.Grid()->Rows() != kMillion + 1)
             Fail("wrong number of rows");
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        Report("seconds", "customer_list_1m_open", took.count());
+        opening = took.count();
+        Report("seconds", "customer_list_1m_open", opening);
         Report("bytes", "customer_list_1m_peak", PeakResident());
     }
+    const double client = bench::SqliteClientSeconds(db.file, kClientSortedQuery);
+    Report("seconds", "customer_list_1m_sqlite3_sorted", client);
+    Report("ratio", "customer_list_1m_open_vs_client", opening / client);
     theDatabase.Logout();
     theDatabase.Close();
     kvtest::DropTestDatabase(db);

@@ -3,13 +3,16 @@
 // 10,000 single-row INSERT statements in one transaction. Best of three runs each.
 //
 // Prints "seconds <name> <s>" for every measurement, "ratio <name> <x>" (ours / client) and
-// "bytes resultset_per_row <n>" (the heap a result set of the select holds per row).
+// "bytes resultset_per_row <n>" (the heap a result set of the select holds per row). On PostgreSQL also
+// "ratio select_100k_vs_libpq": the same select through the engine's client library in this process on
+// a warm connection, every value read once (no process start, no printing: the driver's own share).
 #include "dblib/SQLDatabase.h"
 
 #include "fixtures/TestDatabase.h"
 
 #include "BenchSupport.h"
 
+#include <libpq-fe.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -78,6 +81,38 @@ bool Fill(kvtest::RawConnection& raw, kvtest::Engine engine)
                     std::to_string(kSelectRows) + ") AS i");
 }
 
+// The select through the client library on a connection made and used once before: the rows arrive as
+// texts, and each value is looked at once (its length and first byte), as a reader of them would.
+double LibpqSelectSeconds(const kvtest::TestDatabase& db, const std::string& query)
+{
+    auto info = kvtest::PostgresClusterInfo();
+    const std::string conninfo = "host='" + info["host"] + "' port='" + info["port"] + "' user='" + db.user +
+                                 "' password='" + db.password + "' dbname='" + db.name + "'";
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "libpq connect failed: %s\n", PQerrorMessage(conn));
+        std::exit(1);
+    }
+    long touched = 0;
+    const auto run = [&] {
+        PGresult* result = PQexec(conn, query.c_str());
+        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == kSelectRows;
+        const int rows = PQntuples(result), cols = PQnfields(result);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                if (!PQgetisnull(result, r, c))
+                    touched += PQgetlength(result, r, c) + PQgetvalue(result, r, c)[0];
+        PQclear(result);
+        return ok;
+    };
+    run();
+    const double seconds = BestOf(run);
+    PQfinish(conn);
+    if (touched == 0)
+        std::exit(1);
+    return seconds;
+}
+
 void MeasureSelect(kvtest::Engine engine)
 {
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(engine);
@@ -126,6 +161,11 @@ void MeasureSelect(kvtest::Engine engine)
     }
     Report("seconds", "select_100k_" + clientName, client);
     Report("ratio", "select_100k_vs_" + clientName, ours / client);
+    if (engine == kvtest::Engine::PostgreSQL) {
+        const double library = LibpqSelectSeconds(db, query);
+        Report("seconds", "select_100k_libpq", library);
+        Report("ratio", "select_100k_vs_libpq", ours / library);
+    }
     database.Close();
     kvtest::DropTestDatabase(db);
 }

@@ -11,9 +11,11 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
+#include <unicode/ucol.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -168,6 +170,61 @@ void MergeSort(std::vector<long>& items, const Compare& compare)
 }  // namespace
 
 
+// The grid's collation as the bytes of its keys: the collator's own library, set as the collator sets
+// itself (its locale, case, numbers and punctuation), writes a text's key straight into a column's arena,
+// so that keys compare exactly as the collator's sort keys do (a byte compare) without an object per key.
+class CFlexGridCollation {
+public:
+    explicit CFlexGridCollation(const QCollator& collator)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const QByteArray name = collator.locale().bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+        m_collator = ucol_open(name.constData(), &status);
+        if (U_FAILURE(status)) {
+            m_collator = nullptr;
+            return;
+        }
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH,
+                          collator.caseSensitivity() == Qt::CaseSensitive ? UCOL_DEFAULT_STRENGTH : UCOL_SECONDARY,
+                          &status);
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, collator.numericMode() ? UCOL_ON : UCOL_OFF, &status);
+        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING,
+                          collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+    }
+    ~CFlexGridCollation()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    CFlexGridCollation(const CFlexGridCollation&) = delete;
+    CFlexGridCollation& operator=(const CFlexGridCollation&) = delete;
+
+    // Appends the key of text to arena; its length (0 without a collator).
+    size_t AppendKey(const QString& text, std::vector<unsigned char>& arena) const
+    {
+        if (!m_collator)
+            return 0;
+        const size_t at = arena.size();
+        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+        const auto length = static_cast<int32_t>(text.size());
+        size_t room = 16 + static_cast<size_t>(text.size()) * 2;
+        arena.resize(at + room);
+        auto size = static_cast<size_t>(
+            ucol_getSortKey(m_collator, chars, length, arena.data() + at, static_cast<int32_t>(room)));
+        if (size > room) {
+            arena.resize(at + size);
+            size = static_cast<size_t>(
+                ucol_getSortKey(m_collator, chars, length, arena.data() + at, static_cast<int32_t>(size)));
+        }
+        arena.resize(at + size);
+        return size;
+    }
+
+private:
+    UCollator* m_collator = nullptr;
+};
+
 // The grid's cells. Rows are numbered as the grid numbers them, the header row included; the view sees
 // the rows below the fixed ones. Texts lie in one array, row by row; the rare other properties of a cell
 // lie in an array per row that only rows with such a cell have; both move with their rows when the grid
@@ -181,10 +238,25 @@ public:
         short pictureAlignment = -1;
         short alignment = -1;
     };
+    // A cell's sort key: numbers and dates by value, texts by the bytes of their collation key, which lie
+    // in one arena per column (offset and length).
     struct SortKey {
-        int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
         double value = 0;
-        std::optional<QCollatorSortKey> text;
+        size_t offset = 0;
+        uint32_t length = 0;
+        int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
+    };
+    struct ColumnKeys {
+        std::vector<SortKey> rows;
+        std::vector<unsigned char> arena;
+        void clear()
+        {
+            if (rows.capacity() > 0)
+                rows = {};
+            if (arena.capacity() > 0)
+                arena = {};
+        }
+        const unsigned char* Bytes(const SortKey& key) const { return arena.data() + key.offset; }
     };
 
     explicit CFlexGridModel(CFlexGrid* grid)
@@ -259,9 +331,9 @@ public:
     }
 
     // Fills data cells without telling the view: texts only, their other properties gone.
-    void FillText(long row, long col, const QString& text)
+    void FillText(long row, long col, QString&& text)
     {
-        m_texts[Cell(row, col)] = text;
+        m_texts[Cell(row, col)] = std::move(text);
         if (auto& extras = m_extras[static_cast<size_t>(row)])
             extras[static_cast<size_t>(col)] = Extra();
         m_keys[static_cast<size_t>(col)].clear();
@@ -356,16 +428,21 @@ public:
     }
 
     // The sort keys of a column, by row; made at the first sort after the column's texts changed.
-    const std::vector<SortKey>& Keys(long col, const QCollator& collator)
+    const ColumnKeys& Keys(long col, const QCollator& collator)
     {
-        std::vector<SortKey>& keys = m_keys[static_cast<size_t>(col)];
-        if (keys.size() == static_cast<size_t>(m_rows))
+        ColumnKeys& keys = m_keys[static_cast<size_t>(col)];
+        if (keys.rows.size() == static_cast<size_t>(m_rows))
             return keys;
+        if (!m_collation)
+            m_collation = std::make_unique<CFlexGridCollation>(collator);
+        const CFlexGridCollation& collation = *m_collation;
         keys.clear();
-        keys.resize(static_cast<size_t>(m_rows));
+        keys.rows.resize(static_cast<size_t>(m_rows));
+        // Room for keys of the usual length; longer ones make it grow.
+        keys.arena.reserve(static_cast<size_t>(m_rows) * 48);
         for (long row = 0; row < m_rows; ++row) {
             const QString& text = Text(row, col);
-            SortKey& key = keys[static_cast<size_t>(row)];
+            SortKey& key = keys.rows[static_cast<size_t>(row)];
             if (text.trimmed().isEmpty())
                 key.kind = 0;
             else if (ParseNumber(text, key.value))
@@ -374,7 +451,8 @@ public:
                 key.kind = 2;
             else {
                 key.kind = 3;
-                key.text.emplace(collator.sortKey(text));
+                key.offset = keys.arena.size();
+                key.length = static_cast<uint32_t>(collation.AppendKey(text, keys.arena));
             }
         }
         return keys;
@@ -395,12 +473,12 @@ public:
         std::move(texts.begin(), texts.end(), m_texts.begin() + static_cast<std::ptrdiff_t>(Cell(fixed, 0)));
         std::move(extras.begin(), extras.end(), m_extras.begin() + fixed);
         for (auto& keys : m_keys) {
-            if (keys.size() != static_cast<size_t>(m_rows))
+            if (keys.rows.size() != static_cast<size_t>(m_rows))
                 continue;
             std::vector<SortKey> sorted(order.size());
             for (size_t i = 0; i < order.size(); ++i)
-                sorted[i] = std::move(keys[static_cast<size_t>(order[i])]);
-            std::move(sorted.begin(), sorted.end(), keys.begin() + fixed);
+                sorted[i] = keys.rows[static_cast<size_t>(order[i])];
+            std::copy(sorted.begin(), sorted.end(), keys.rows.begin() + fixed);
         }
         if (!order.empty() && m_cols > 0)
             TellDataChanged(0, 0, static_cast<int>(order.size()) - 1, static_cast<int>(m_cols - 1));
@@ -432,7 +510,8 @@ private:
     std::vector<QString> m_texts;
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
-    std::vector<std::vector<SortKey>> m_keys;
+    std::vector<ColumnKeys> m_keys;
+    std::unique_ptr<CFlexGridCollation> m_collation;  // made at the first sort on texts
 };
 
 // Paints a cell with the grid's alignment, colours and picture (at its own alignment, over the text).
@@ -629,22 +708,37 @@ void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)
 
 void CFlexGrid::FillRows(long firstRow, long cols, const std::vector<QString>& texts)
 {
+    FillCells(firstRow, cols, texts.size(), [&texts](size_t i) { return texts[i]; });
+}
+
+void CFlexGrid::FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text)
+{
+    if (cols <= 0 || count <= 0)
+        return;
+    const size_t width = static_cast<size_t>(cols);
+    FillCells(firstRow, cols, static_cast<size_t>(count) * width, [&](size_t i) {
+        return text(static_cast<long>(i / width), static_cast<long>(i % width));
+    });
+}
+
+void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const std::function<QString(size_t i)>& text)
+{
     if (cols <= 0)
         return;
     const size_t width = static_cast<size_t>(cols);
     // The header row goes the ordinary way: it has no cell properties.
     size_t first = 0;
-    for (; first < texts.size() && firstRow + static_cast<long>(first / width) < m_fixedRows; ++first)
-        SetTextMatrix(firstRow + static_cast<long>(first / width), static_cast<long>(first % width), ToCString(texts[first]));
+    for (; first < n && firstRow + static_cast<long>(first / width) < m_fixedRows; ++first)
+        SetTextMatrix(firstRow + static_cast<long>(first / width), static_cast<long>(first % width), ToCString(text(first)));
 
     // The cells are written in silence, and the view hears of the whole block once.
     int topRow = -1, bottomRow = -1, lastCol = -1;
-    for (size_t i = first; i < texts.size(); ++i) {
+    for (size_t i = first; i < n; ++i) {
         const long row = firstRow + static_cast<long>(i / width);
         const long col = static_cast<long>(i % width);
         if (!IsCell(row, col))
             continue;
-        m_model->FillText(row, col, texts[i]);
+        m_model->FillText(row, col, text(i));
         const int tableRow = static_cast<int>(row - m_fixedRows);
         topRow = topRow < 0 ? tableRow : std::min(topRow, tableRow);
         bottomRow = std::max(bottomRow, tableRow);
@@ -1153,33 +1247,94 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         return rows;
     }
     // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
-    // The sort moves the keys themselves rather than row numbers, so that a comparison need not look
-    // up two rows' keys far apart in memory.
-    const std::vector<CFlexGridModel::SortKey>& keys = m_model->Keys(m_col, m_collator);
+    // An entry carries the next 8 bytes of its key, so that most comparisons stay inside the entries;
+    // rows whose bytes so far are equal are sorted again on their next 8 bytes, run by run, until their
+    // keys end. Equal rows keep their order in both directions (the row number decides last).
+    const CFlexGridModel::ColumnKeys& keys = m_model->Keys(m_col, m_collator);
     struct Entry {
-        int kind;
+        uint64_t prefix;  // the key's bytes from depth on, big-endian, zeros past its end
         double value;
-        const QCollatorSortKey* text;
+        size_t offset;
+        uint32_t length;
+        int kind;
         long row;
     };
     std::vector<Entry> entries;
     entries.reserve(rows.size());
     for (long row : rows) {
-        const CFlexGridModel::SortKey& key = keys[static_cast<size_t>(row)];
-        entries.push_back(Entry{key.kind, key.value, key.text ? &*key.text : nullptr, row});
+        const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
+        entries.push_back(Entry{0, key.value, key.offset, key.length, key.kind, row});
     }
+    const unsigned char* arena = keys.arena.data();
+    const auto load = [arena](Entry& e, size_t depth) {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (depth + i < e.length ? arena[e.offset + depth + i] : 0u);
+        e.prefix = prefix;
+    };
     const int direction = sort == SortDescending ? -1 : 1;
-    // A strict order on the keys: equal rows keep their order in both directions.
-    std::stable_sort(entries.begin(), entries.end(), [direction](const Entry& x, const Entry& y) {
+    size_t depth = 0;
+    // Texts whose prefixes are equal: a key that ends within them comes before a longer one (as a byte
+    // compare of the whole keys has it); two that go on are left to the next round.
+    const auto compare = [direction, &depth](const Entry& x, const Entry& y) {
         int cmp = 0;
         if (x.kind != y.kind)
             cmp = x.kind < y.kind ? -1 : 1;
         else if (x.kind == 1 || x.kind == 2)
             cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
-        else if (x.kind == 3)
-            cmp = x.text->compare(*y.text);
-        return cmp * direction < 0;
-    });
+        else if (x.kind == 3) {
+            if (x.prefix != y.prefix)
+                cmp = x.prefix < y.prefix ? -1 : 1;
+            else {
+                const bool xEnds = x.length <= depth + 8, yEnds = y.length <= depth + 8;
+                if (xEnds && yEnds)
+                    cmp = x.length < y.length ? -1 : (y.length < x.length ? 1 : 0);
+                else if (xEnds != yEnds)
+                    cmp = xEnds ? -1 : 1;
+            }
+        }
+        cmp *= direction;
+        return cmp != 0 ? cmp < 0 : x.row < y.row;
+    };
+    const auto goesOn = [&depth](const Entry& x, const Entry& y) {
+        return x.kind == 3 && y.kind == 3 && x.prefix == y.prefix && x.length > depth + 8 && y.length > depth + 8;
+    };
+    for (Entry& e : entries)
+        if (e.kind == 3)
+            load(e, 0);
+    std::sort(entries.begin(), entries.end(), compare);
+    // The runs still to sort on later bytes: [first, last) at a depth.
+    struct Run {
+        size_t first, last, depth;
+    };
+    std::vector<Run> runs;
+    const auto findRuns = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last;) {
+            size_t j = i + 1;
+            while (j < last && goesOn(entries[i], entries[j]))
+                ++j;
+            if (j - i > 1)
+                runs.push_back(Run{i, j, depth + 8});
+            i = j;
+        }
+    };
+    findRuns(0, entries.size());
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        depth = run.depth;
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(run.first);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(run.last);
+        bool allEqual = true;
+        for (auto e = first; e != last; ++e) {
+            load(*e, depth);
+            allEqual = allEqual && e->prefix == first->prefix && e->length > depth + 8;
+        }
+        // A run is in row order; bytes equal all along need no sort (long common beginnings).
+        if (!allEqual)
+            std::sort(first, last, compare);
+        findRuns(run.first, run.last);
+    }
     for (size_t i = 0; i < entries.size(); ++i)
         rows[i] = entries[i].row;
     return rows;

@@ -34,6 +34,7 @@
 #include <QString>
 #include <QTableView>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -117,6 +118,9 @@ public:
     // its text and nothing else of its own (no colour, picture or alignment). Cells outside the grid are
     // left out. For long lists: the view is told once, not per cell.
     void FillRows(long firstRow, long cols, const std::vector<QString>& texts);
+    // The same for count rows whose texts come from text(i, col) (the i-th row's cell in col), each made
+    // once straight into its cell: a long list needs no array of texts beside the grid's.
+    void FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text);
     // The text of the current cell.
     CString Text() const;
     void SetText(const CString& text);
@@ -223,6 +227,8 @@ protected:
 
 private:
     QString KeyOfRow(long row) const;
+    // Fills the cells of n texts (cols per row, from firstRow on) as FillRows describes.
+    void FillCells(long firstRow, long cols, size_t n, const std::function<QString(size_t i)>& text);
     bool IsCell(long row, long col) const;
 
     void SetMouseCell(long row, long col);

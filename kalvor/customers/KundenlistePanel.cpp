@@ -124,8 +124,8 @@ void CKundenlistePanel::FillKundenliste()
 {
     // One joined read instead of one read per customer: the same customers (those with a person),
     // with the names of their person, in the order of their keys.
-    std::vector<SKundeEintrag> rows;
-    const short code = CKundenService().ListKunden(&rows);
+    CKundenListe kunden;
+    const short code = CKundenService().ListKunden(&kunden);
     if (code != kResultOk) {
         m_grid->Clear();
         m_grid->SetRows(2);
@@ -133,19 +133,25 @@ void CKundenlistePanel::FillKundenliste()
         m_grid->SetColWidth(kKdId, 0);
         return;
     }
-    std::vector<QString> texts;
-    texts.reserve(rows.size() * 3);
-    for (const SKundeEintrag& kunde : rows) {
-        texts.push_back(ToQ(kunde.nachname));
-        texts.push_back(ToQ(kunde.vorname));
-        texts.push_back(QString::number(kunde.kdId));
-    }
     // Every row is written anew, colours included; the rows' cells are reused. Nothing is painted before
-    // the list is complete.
+    // the list is complete. Each name goes from the read straight into its cell.
+    const long count = static_cast<long>(kunden.size());
     const bool updates = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
-    m_grid->SetRows(static_cast<long>(texts.size() / 3) + 1);
-    m_grid->FillRows(1, 3, texts);
+    m_grid->SetRows(count + 1);
+    SKundeEintrag kunde;
+    long read = -1;
+    m_grid->FillRows(1, count, 3, [&](long i, long col) {
+        if (i != read) {
+            kunde = kunden[static_cast<size_t>(i)];
+            read = i;
+        }
+        if (col == kNachname)
+            return QString::fromUtf8(kunde.nachname.data(), static_cast<qsizetype>(kunde.nachname.size()));
+        if (col == kVorname)
+            return QString::fromUtf8(kunde.vorname.data(), static_cast<qsizetype>(kunde.vorname.size()));
+        return QString::number(kunde.kdId);
+    });
     m_grid->SetColWidth(kKdId, 0);
     m_grid->setUpdatesEnabled(updates);
 }

@@ -192,20 +192,34 @@ short CKundenService::DeleteKunde(int kdId, CString* unreadTable)
     return action.Commit();
 }
 
-short CKundenService::ListKunden(std::vector<SKundeEintrag>* rows)
+size_t CKundenListe::size() const
 {
-    rows->clear();
+    return static_cast<size_t>(std::max(m_rows.GetRecordCount(), 0));
+}
+
+SKundeEintrag CKundenListe::operator[](size_t i) const
+{
+    SKundeEintrag entry;
+    if (!m_rows.MoveTo(static_cast<int>(i) + 1))
+        return entry;
+    entry.kdId = m_rows.GetLong(1, 0);
+    // A NULL name is empty.
+    const auto text = [this](int column) {
+        const auto* chars = static_cast<const char*>(m_rows.GetValuePtr(column));
+        return chars ? std::string_view(chars, static_cast<size_t>(m_rows.GetValueSize(column))) : std::string_view();
+    };
+    entry.vorname = text(2);
+    entry.nachname = text(3);
+    return entry;
+}
+
+short CKundenService::ListKunden(CKundenListe* list)
+{
+    list->m_rows.Clear();
     // One joined read instead of one read per customer: the customers with a person, with his names.
-    CResultset result;
-    const short code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
-                                   "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
-                                   &result);
-    if (code != kResultOk)
-        return code;
-    rows->reserve(static_cast<size_t>(std::max(m_db.GetRecordCount(&result), 0)));
-    while (m_db.MoveNext(&result))
-        rows->push_back({m_db.GetLong(&result, 1, 0), m_db.GetString(&result, 2, ""), m_db.GetString(&result, 3, "")});
-    return code;
+    return m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
+                       "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
+                       &list->m_rows);
 }
 
 short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)

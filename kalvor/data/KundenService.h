@@ -17,6 +17,7 @@
 #include "platform/OleDateTime.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The columns of a customer that the customer data page edits. An empty text is stored as NULL; an id
@@ -48,11 +49,24 @@ struct SKundeLinks {
     int pid = -1;
 };
 
-// One line of the customer list.
+// One line of the customer list; the names are views into the list that holds it.
 struct SKundeEintrag {
     long kdId = 0;
-    std::string vorname{};
-    std::string nachname{};
+    std::string_view vorname{};
+    std::string_view nachname{};
+};
+
+// The customer list as read: its rows stay where the read put them, and an entry's names are views into
+// them (valid while the list lives and is not read again), so that a list of many customers copies a
+// name only into where it is shown.
+class CKundenListe {
+public:
+    size_t size() const;
+    SKundeEintrag operator[](size_t i) const;
+
+private:
+    friend class CKundenService;
+    mutable CResultset m_rows;  // reading an entry moves its cursor
 };
 
 class CKundenService {
@@ -85,7 +99,7 @@ public:
     short DeleteKunde(int kdId, CString* unreadTable);
 
     // The customers that have a person, with the person's names, in the order of their keys.
-    short ListKunden(std::vector<SKundeEintrag>* rows);
+    short ListKunden(CKundenListe* list);
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he

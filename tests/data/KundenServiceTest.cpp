@@ -109,11 +109,11 @@ TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
     Insert("Kunden", "KdId", "pid", "0");
     CKundenService service;
 
-    std::vector<SKundeEintrag> list;
+    CKundenListe list;
     ASSERT_EQ(service.ListKunden(&list), 0);
     ASSERT_EQ(list.size(), 2u) << "a customer without a person is not listed";
     EXPECT_EQ(list[0].kdId, first);
-    EXPECT_EQ(list[1].vorname + " " + list[1].nachname, "Hans Meier");
+    EXPECT_EQ(std::string(list[1].vorname) + " " + std::string(list[1].nachname), "Hans Meier");
 
     SKundeLinks links;
     bool found = false;

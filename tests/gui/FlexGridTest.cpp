@@ -5,6 +5,7 @@
 #include "gui/QtText.h"
 #include "platform/TextFormat.h"
 
+#include <QCollator>
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -263,6 +265,62 @@ TEST_F(FlexGridTest, GenericSortReadsNumbersAndDatesOnlyInTheirWholeForm)
         grid.SetCol(0);
         grid.SetSort(CFlexGrid::SortAscending);
         EXPECT_EQ(Column(0), c.ascending) << c.what;
+    }
+}
+
+TEST_F(FlexGridTest, TextSortKeepsTheOrderOfTheGermanCaseFreeCollator)
+{
+    // Texts that differ only by case or umlaut, that share long beginnings (longer than a key's first
+    // bytes) and that end where others go on, with duplicates and empty cells among them: the rows end
+    // in the order of the collator's sort keys, equal rows in their old order, in both directions.
+    const QStringList stems = {"Müller-Lüdenscheidt ", "müller-lüdenscheidt ", "Mueller-Luedenscheidt ", "MÜLLER", "Straße", "Strasse",
+                               "", " ", "O'Brien", "OBrien", "Émile", "emile", "Zoë"};
+    const QStringList tails = {"", "1", "12", "120", "2", "ä", "a", "A", "ß", "ss", " Söhne & Co. KG Niederlassung Süd"};
+    QStringList texts;
+    for (const QString& stem : stems)
+        for (const QString& tail : tails) {
+            bool number = false;  // numbers sort by value before every text: not this test's matter
+            (stem + tail).trimmed().toDouble(&number);
+            if (!number)
+                texts << stem + tail;
+        }
+    texts << texts.mid(0, 30);  // duplicates, far from their twins
+    std::vector<QString> cells;
+    for (qsizetype i = texts.size() - 1; i >= 0; --i) {
+        cells.push_back(texts[i]);
+        cells.push_back(QString::number(texts.size() - 1 - i));
+    }
+    grid.SetFormatString("Name      |Nr  ");
+    grid.SetRows(static_cast<long>(texts.size()) + 1);
+    grid.FillRows(1, 2, cells);
+
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> rows;  // by the row's first position
+    for (int i = 0; i < static_cast<int>(cells.size() / 2); ++i)
+        rows.push_back(i);
+    const auto keyOf = [&](int row) {
+        const QString& text = cells[static_cast<size_t>(row) * 2];
+        return collator.sortKey(text);
+    };
+    for (const short sort : {CFlexGrid::SortAscending, CFlexGrid::SortDescending}) {
+        std::vector<int> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const QString& x = cells[static_cast<size_t>(a) * 2];
+            const QString& y = cells[static_cast<size_t>(b) * 2];
+            // Empty (blank) cells come first in the ascending order.
+            const bool xEmpty = x.trimmed().isEmpty(), yEmpty = y.trimmed().isEmpty();
+            const int cmp = xEmpty || yEmpty ? int(yEmpty) - int(xEmpty) : keyOf(a).compare(keyOf(b));
+            return sort == CFlexGrid::SortAscending ? cmp < 0 : cmp > 0;
+        });
+        QStringList wanted;
+        for (int row : expected)
+            wanted << QString::number(row);
+        // The sort starts from the first fill's order each time.
+        grid.FillRows(1, 2, cells);
+        grid.SetCol(0);
+        grid.SetSort(sort);
+        EXPECT_EQ(Column(1), wanted) << "sort " << sort;
     }
 }
 
