@@ -7,7 +7,7 @@
 // Object names: the fields after their columns in lower camel case ("grundStueck", "vorSchadenJa", "neu",
 // "ersatz", "antrag", "beginn", "ueberschwJa", "ueberschwText1", "rueckstArt", "rueckstText", "beitrag"
 // ...); the second policy number "versnummer2".
-#include "kalvor/contracts/ElementarWerte.h"
+#include "kalvor/domain/ElementarWerte.h"
 
 #include <array>
 

@@ -14,7 +14,7 @@
 //
 // Object names: the dialog "ElementarschadenDlg"; its fields as ElementarFelder.h names them.
 #include "kalvor/contracts/ElementarFelder.h"
-#include "kalvor/contracts/ElementarWerte.h"
+#include "kalvor/domain/ElementarWerte.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 class CElementarschadenDlg : public CLineDetailDlg {

@@ -11,7 +11,7 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
     dialog.m_strKundennr = QString::fromStdString(request.kundennr);
     dialog.m_strVersnummer = QString::fromStdString(request.versnummer);
     dialog.m_strVersnummer2 = dialog.m_strVersnummer;
-    dialog.m_werte.grundStueck = QString::fromStdString(request.grundstueck);
+    dialog.m_werte.grundStueck = request.grundstueck;
     if (dialog.DoModal() != QDialog::Accepted)
         return EElementarschadenResult::Cancelled;
     if (dialog.Deleted()) {

@@ -15,7 +15,7 @@
 // Object names: the dialog "HaftpflichtversicherungDlg"; each control is named after its member in
 // SHaftpflichtWerte ("vorVersJa", "faBeitrag", "tiehaltung", "pruefung" ...), the total "gesamtbeitrag",
 // and those of the frame (LineDetailDlg.h).
-#include "kalvor/contracts/HaftpflichtWerte.h"
+#include "kalvor/domain/HaftpflichtWerte.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include <functional>

@@ -15,7 +15,7 @@
 //
 // Object names: the dialog "HausratversicherungDlg"; its fields as HausratFelder.h names them.
 #include "kalvor/contracts/HausratFelder.h"
-#include "kalvor/contracts/HausratWerte.h"
+#include "kalvor/domain/HausratWerte.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 class CHausratversicherungDlg : public CLineDetailDlg {

@@ -312,7 +312,7 @@ QCheckBox* CKfzVersicherungDlg::Check(const char* column, const QString& text, i
     return box;
 }
 
-QLineEdit* CKfzVersicherungDlg::Text(const char* column, QString& member, int maxLength)
+QLineEdit* CKfzVersicherungDlg::Text(const char* column, std::string& member, int maxLength)
 {
     QLineEdit* edit = NewEdit(this, column);
     edit->setMaxLength(maxLength);
@@ -322,7 +322,7 @@ QLineEdit* CKfzVersicherungDlg::Text(const char* column, QString& member, int ma
     return edit;
 }
 
-QLineEdit* CKfzVersicherungDlg::IntText(const char* column, QString& member)
+QLineEdit* CKfzVersicherungDlg::IntText(const char* column, std::string& member)
 {
     QLineEdit* edit = NewEdit(this, column);
     edit->setMaxLength(9);
@@ -345,7 +345,7 @@ void CKfzVersicherungDlg::NarrowTo(QLineEdit* edit, int characters)
     edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0'))) + 16);
 }
 
-QComboBox* CKfzVersicherungDlg::Choice(const char* column, QString& member, QStringList entries)
+QComboBox* CKfzVersicherungDlg::Choice(const char* column, std::string& member, QStringList entries)
 {
     auto* list = NewCombo<QComboBox>(this, column);
     FillSorted(list, std::move(entries));

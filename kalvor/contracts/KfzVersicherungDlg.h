@@ -12,8 +12,8 @@
 // The covers' handlers are KfzVersicherungRules.h; the total follows every handler that changes a
 // premium, and a total typed over stands until then. Object names: the column names of the fields
 // ("Beitrag1", "Vollkasko", "Wegfahrsperre" ...), "fahrzeugdaten" for the button.
-#include "kalvor/contracts/KfzVersicherungRules.h"
-#include "kalvor/contracts/KfzVertrag.h"
+#include "kalvor/domain/KfzVersicherungRules.h"
+#include "kalvor/domain/KfzVertrag.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include <QStringList>
@@ -56,10 +56,10 @@ private:
     // A field of the current groups: its control (named after the column) and its entry in the field
     // table.
     QCheckBox* Check(const char* column, const QString& text, int& member);
-    QLineEdit* Text(const char* column, QString& member, int maxLength = 10);
-    QLineEdit* IntText(const char* column, QString& member);
+    QLineEdit* Text(const char* column, std::string& member, int maxLength = 10);
+    QLineEdit* IntText(const char* column, std::string& member);
     CNumberEdit* Amount(const char* column, double& member);
-    QComboBox* Choice(const char* column, QString& member, QStringList entries);
+    QComboBox* Choice(const char* column, std::string& member, QStringList entries);
     CDateField* Date(const char* column, COleDateTime& member);
     static void NarrowTo(QLineEdit* edit, int characters);
 

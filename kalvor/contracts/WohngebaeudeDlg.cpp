@@ -375,7 +375,7 @@ void CWohngebaeudeDlg::OnErweiterteElementar()
         request.vtId = m_nVtId;
         request.kundennr = m_strKundennr.toStdString();
         request.versnummer = m_strVersnummer.toStdString();
-        request.grundstueck = m_w.grundStueck.toStdString();
+        request.grundstueck = m_w.grundStueck;
         switch (RunElementarschaden(request)) {
         case EElementarschadenResult::Cancelled:
             return;
@@ -404,7 +404,7 @@ void CWohngebaeudeDlg::InitNewRow()
     SAdresse address;
     if (CAdressenService().Load(addressId, address, &found) != kResultOk || !found)
         return;
-    m_w.grundStueck = QString::fromStdString(GrundstueckText(address.strasse, address.land, address.plz, address.ort));
+    m_w.grundStueck = GrundstueckText(address.strasse, address.land, address.plz, address.ort);
 }
 
 void CWohngebaeudeDlg::AfterLoad()

@@ -16,7 +16,7 @@
 // Object names: the members' names of SWohngebaeude for their fields and boxes ("vorVersJa", "baujahr",
 // "haustyp", "hausqm", "erweiterterBeitrag" ...), "gesamtPraemie" for the total, "erweiterteElementar"
 // for the add-on's button; the frame's names for the numbers and buttons (LineDetailDlg.h).
-#include "kalvor/contracts/WohngebaeudeWerte.h"
+#include "kalvor/domain/WohngebaeudeWerte.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 class CDateField;

@@ -1,19 +1,7 @@
 #include "kalvor/shell/LineDialogs.h"
 
-#include <QString>
-
 #include <map>
 #include <utility>
-
-int LebenVarianteOf(const std::string& produkt)
-{
-    const QString name = QString::fromStdString(produkt);
-    if (name.startsWith(QLatin1String("RISIKO"), Qt::CaseInsensitive))
-        return 2;
-    if (name.startsWith(QLatin1String("RENTE"), Qt::CaseInsensitive))
-        return 3;
-    return 1;
-}
 
 namespace linedialogs {
 

@@ -4,6 +4,8 @@
 // 8 accident, 9 health). The contract editor opens the dialog of its product's line without knowing
 // it: the subsystem that owns a line registers its dialog at start (RegisterContractParts(),
 // RegisterPersonalParts()), and the editor fills one request and reads it back.
+#include "kalvor/domain/LebenVariante.h"
+
 #include <functional>
 #include <string>
 
@@ -20,10 +22,6 @@ struct SLineDetailsRequest {
     // The life line's kind, from the product's name (LebenVarianteOf).
     int lebenVariante = 1;
 };
-
-// The life line's kind by the product's name: 2 term life when it begins with "Risiko", 3 annuity when
-// it begins with "Rente", else 1 endowment (case does not matter).
-int LebenVarianteOf(const std::string& produkt);
 
 namespace linedialogs {
 

@@ -42,6 +42,22 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+// The member of an IntText, Text or Choice field as the window's text.
+QString TextOf(const SLineField& field)
+{
+    if (field.utf8)
+        return ToQ(*static_cast<const std::string*>(field.member));
+    return *static_cast<const QString*>(field.member);
+}
+
+void SetText(const SLineField& field, const QString& text)
+{
+    if (field.utf8)
+        *static_cast<std::string*>(field.member) = Utf8(text);
+    else
+        *static_cast<QString*>(field.member) = text;
+}
+
 } // namespace
 
 // ---- CLineFields ------------------------------------------------------------------------------------
@@ -52,6 +68,13 @@ CLineFields& CLineFields::Add(const char* column, ELineField kind, void* member,
     field.loadGroup = m_loadGroup;
     field.updateGroup = m_updateGroup;
     m_fields.push_back(field);
+    return *this;
+}
+
+CLineFields& CLineFields::AddUtf8(const char* column, ELineField kind, std::string& member, QWidget* control)
+{
+    Add(column, kind, &member, control);
+    Last().utf8 = true;
     return *this;
 }
 
@@ -70,6 +93,11 @@ CLineFields& CLineFields::IntText(const char* column, QString& member, QLineEdit
     return Add(column, ELineField::IntText, &member, control);
 }
 
+CLineFields& CLineFields::IntText(const char* column, std::string& member, QLineEdit* control)
+{
+    return AddUtf8(column, ELineField::IntText, member, control);
+}
+
 CLineFields& CLineFields::Int(const char* column, int& member, QLineEdit* control)
 {
     return Add(column, ELineField::Int, &member, control);
@@ -85,9 +113,19 @@ CLineFields& CLineFields::Text(const char* column, QString& member, QWidget* con
     return Add(column, ELineField::Text, &member, control);
 }
 
+CLineFields& CLineFields::Text(const char* column, std::string& member, QWidget* control)
+{
+    return AddUtf8(column, ELineField::Text, member, control);
+}
+
 CLineFields& CLineFields::Choice(const char* column, QString& member, QComboBox* control)
 {
     return Add(column, ELineField::Choice, &member, control);
+}
+
+CLineFields& CLineFields::Choice(const char* column, std::string& member, QComboBox* control)
+{
+    return AddUtf8(column, ELineField::Choice, member, control);
 }
 
 CLineFields& CLineFields::Date(const char* column, COleDateTime& member, CDateField* control)
@@ -190,7 +228,7 @@ SLineValue CLineRecord::ValueOf(const SLineField& field) const
     case ELineField::Int:
         return SLineValue::Int(*static_cast<const int*>(field.member));
     case ELineField::IntText: {
-        const QString& text = *static_cast<const QString*>(field.member);
+        const QString text = TextOf(field);
         if (text.trimmed().isEmpty())
             return field.emptyIsZero ? SLineValue::Int(0) : SLineValue::Null(ELineKind::Int);
         return SLineValue::Int(LeadingNumber(text));
@@ -199,6 +237,8 @@ SLineValue CLineRecord::ValueOf(const SLineField& field) const
         return SLineValue::Double(*static_cast<const double*>(field.member));
     case ELineField::Text:
     case ELineField::Choice:
+        if (field.utf8)
+            return SLineValue::Text(*static_cast<const std::string*>(field.member));
         return SLineValue::Text(Utf8(*static_cast<const QString*>(field.member)));
     case ELineField::Date:
         return SLineValue::Date(*static_cast<const COleDateTime*>(field.member));
@@ -216,14 +256,17 @@ void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
         *static_cast<int*>(field.member) = value.null ? 0 : static_cast<int>(value.number);
         break;
     case ELineField::IntText:
-        *static_cast<QString*>(field.member) = value.null ? QString() : QString::number(value.number);
+        SetText(field, value.null ? QString() : QString::number(value.number));
         break;
     case ELineField::Amount:
         *static_cast<double*>(field.member) = value.null ? 0.0 : value.amount;
         break;
     case ELineField::Text:
     case ELineField::Choice:
-        *static_cast<QString*>(field.member) = value.null ? QString() : ToQ(value.text);
+        if (field.utf8)
+            *static_cast<std::string*>(field.member) = value.null ? std::string() : value.text;
+        else
+            *static_cast<QString*>(field.member) = value.null ? QString() : ToQ(value.text);
         break;
     case ELineField::Date:
     case ELineField::Time:
@@ -428,12 +471,24 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
     for (const SLineField& field : m_fields.All()) {
         if (!field.control)
             continue;
+        // A text member: the window's own QString, or a UTF-8 copy of the domain's std::string that goes
+        // back into it when the pass took another text.
+        QString utf8Text;
+        QString* text = nullptr;
+        if (field.kind == ELineField::IntText || field.kind == ELineField::Text || field.kind == ELineField::Choice) {
+            if (field.utf8) {
+                utf8Text = TextOf(field);
+                text = &utf8Text;
+            } else {
+                text = static_cast<QString*>(field.member);
+            }
+        }
         switch (field.kind) {
         case ELineField::Check:
             DDX_Check(dx, static_cast<QAbstractButton*>(field.control), *static_cast<int*>(field.member));
             break;
         case ELineField::IntText:
-            DDX_Text(dx, static_cast<QLineEdit*>(field.control), *static_cast<QString*>(field.member));
+            DDX_Text(dx, static_cast<QLineEdit*>(field.control), *text);
             break;
         case ELineField::Int:
             DDX_Int(dx, static_cast<QLineEdit*>(field.control), *static_cast<int*>(field.member));
@@ -444,12 +499,12 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
             break;
         case ELineField::Text:
             if (auto* memo = qobject_cast<QPlainTextEdit*>(field.control))
-                DDX_Text(dx, memo, *static_cast<QString*>(field.member));
+                DDX_Text(dx, memo, *text);
             else
-                DDX_Text(dx, static_cast<QLineEdit*>(field.control), *static_cast<QString*>(field.member));
+                DDX_Text(dx, static_cast<QLineEdit*>(field.control), *text);
             break;
         case ELineField::Choice:
-            DDX_Choice(dx, static_cast<QComboBox*>(field.control), *static_cast<QString*>(field.member));
+            DDX_Choice(dx, static_cast<QComboBox*>(field.control), *text);
             break;
         case ELineField::Date:
             DDX_Date(dx, static_cast<CDateField*>(field.control), *static_cast<COleDateTime*>(field.member),
@@ -459,5 +514,7 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
             DDX_Time(dx, static_cast<QLineEdit*>(field.control), *static_cast<COleDateTime*>(field.member));
             break;
         }
+        if (field.utf8 && dx.Saving() && utf8Text != TextOf(field))
+            SetText(field, utf8Text);
     }
 }

@@ -25,6 +25,8 @@
 //                                                         stored text (case-free)
 //   Date     COleDateTime (CDateField)                   a date; a null date (status null) <-> NULL
 //   Time     COleDateTime (QLineEdit "hh:mm:ss")         the time of day; null <-> NULL
+// IntText, Text and Choice also bind a std::string in UTF-8 (the values of kalvor/domain are plain C++): the
+// frame converts it where it meets its control and the row.
 // Dates: the frame stores the date a member holds and invents none. A NULL date reads as a null date
 // (NoLineDate()), shows empty and stays NULL unless the user enters one or a handler sets one; a date
 // field the user empties is stored NULL. Two kinds of date are set by the window itself:
@@ -72,11 +74,13 @@
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
 #include "gui/RowState.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/domain/LineDate.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/OleDateTime.h"
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CDataExchange;
@@ -88,14 +92,6 @@ class QWidget;
 
 enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
 
-// A date or time that holds none (status null): stored as NULL, shown empty.
-inline COleDateTime NoLineDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
-}
-
 // One column the window keeps (see above). member points into the window; control may be null (the
 // window exchanges it itself, or it has no control).
 struct SLineField {
@@ -106,6 +102,7 @@ struct SLineField {
     int loadGroup = 1;
     int updateGroup = 1;
     bool inInsert = false;    // one of the insert's first columns
+    bool utf8 = false;        // IntText, Text, Choice: the member is a std::string, not a QString
     bool emptyIsZero = false; // IntText: an empty text is written as 0
     bool checkRange = true;   // Amount: the range below is checked when the control is taken
     double min = 0.0;
@@ -126,11 +123,14 @@ class CLineFields {
 public:
     CLineFields& Check(const char* column, int& member, QAbstractButton* control = nullptr);
     CLineFields& IntText(const char* column, QString& member, QLineEdit* control = nullptr);
+    CLineFields& IntText(const char* column, std::string& member, QLineEdit* control = nullptr);
     CLineFields& Int(const char* column, int& member, QLineEdit* control = nullptr);
     CLineFields& Amount(const char* column, double& member, QLineEdit* control = nullptr);
     // control: a QLineEdit or a QPlainTextEdit.
     CLineFields& Text(const char* column, QString& member, QWidget* control = nullptr);
+    CLineFields& Text(const char* column, std::string& member, QWidget* control = nullptr);
     CLineFields& Choice(const char* column, QString& member, QComboBox* control = nullptr);
+    CLineFields& Choice(const char* column, std::string& member, QComboBox* control = nullptr);
     CLineFields& Date(const char* column, COleDateTime& member, CDateField* control = nullptr);
     CLineFields& Time(const char* column, COleDateTime& member, QLineEdit* control = nullptr);
 
@@ -148,6 +148,7 @@ public:
 
 private:
     CLineFields& Add(const char* column, ELineField kind, void* member, QWidget* control);
+    CLineFields& AddUtf8(const char* column, ELineField kind, std::string& member, QWidget* control);
     SLineField& Last();
 
     std::vector<SLineField> m_fields;

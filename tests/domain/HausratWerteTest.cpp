@@ -1,6 +1,6 @@
 // The household-contents dialog's rules on plain values: the two totals and what each click and leave
 // does to the fields around it.
-#include "kalvor/contracts/HausratWerte.h"
+#include "kalvor/domain/HausratWerte.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,8 @@
 //
 // Check boxes are 0/1; a choice list holds the text of its chosen entry (empty: no entry chosen, " " is
 // the blank entry); the three counts are whole numbers typed as text.
-#include "kalvor/shell/LineRecord.h"
+#include "kalvor/domain/LineDate.h"
 #include "platform/OleDateTime.h"
-
-#include <QString>
 
 #include <string>
 
@@ -21,21 +19,21 @@ struct SWohngebaeude {
     int vorSchadenJa = 0;
     int vorSchadenNein = 0;
     COleDateTime vorAblauf = NoLineDate(); // expiry of the previous insurance; null: none entered
-    QString vorGesell{};
-    QString vorVersNr{};
-    QString vorGrund{}; // "aufgrund:"
-    QString vorAnzahl{};
+    std::string vorGesell{};
+    std::string vorVersNr{};
+    std::string vorGrund{}; // "aufgrund:"
+    std::string vorAnzahl{};
     double vorEuro = 0.0;
-    QString vorGefahr{};
-    QString vorAblehnung{};
+    std::string vorGefahr{};
+    std::string vorAblehnung{};
 
     // The building.
     int gebaeude = 0; // cover for a permanently inhabited solid house
-    QString baujahr{};
-    QString leitungswasserzone{};
-    QString sturmzone{};
-    QString bauart{};
-    QString haustyp{};
+    std::string baujahr{};
+    std::string leitungswasserzone{};
+    std::string sturmzone{};
+    std::string bauart{};
+    std::string haustyp{};
     int mitSB = 0;
     int ohneSB = 0;
     int luxus = 0;
@@ -50,7 +48,7 @@ struct SWohngebaeude {
     int zuleitung = 0;
     int ableitung = 0;
     int elementar = 0;
-    QString garageAnz{};
+    std::string garageAnz{};
     double garageBeitrag = 0.0;
     double poolBeitrag = 0.0;
     double zuleitungBeitrag = 0.0;
@@ -60,7 +58,7 @@ struct SWohngebaeude {
     double erweiterterBeitrag = 0.0;
 
     double gesamtPraemie = 0.0;
-    QString grundStueck{};
+    std::string grundStueck{};
 };
 
 // The entries of the two lists in the order they show (sorted, the blank entry first).

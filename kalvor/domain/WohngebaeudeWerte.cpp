@@ -1,4 +1,4 @@
-#include "kalvor/contracts/WohngebaeudeWerte.h"
+#include "kalvor/domain/WohngebaeudeWerte.h"
 
 #include "platform/TextFormat.h"
 

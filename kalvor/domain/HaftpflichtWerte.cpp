@@ -1,4 +1,4 @@
-#include "kalvor/contracts/HaftpflichtWerte.h"
+#include "kalvor/domain/HaftpflichtWerte.h"
 
 COleDateTime HaftpflichtClearedDate()
 {

@@ -1,4 +1,4 @@
-#include "kalvor/contracts/KfzVersicherungRules.h"
+#include "kalvor/domain/KfzVersicherungRules.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 // The rules of the liability dialog's handlers and its total, on the values alone.
-#include "kalvor/contracts/HaftpflichtWerte.h"
+#include "kalvor/domain/HaftpflichtWerte.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -114,19 +115,19 @@ TEST(HaftpflichtWerte, NeinClearsTheDetailsOfItsQuestion)
     w.vorHaftEuro = 700.0;
 
     VorVersNein(w);
-    EXPECT_EQ(w.vorGesell, QString(""));
-    EXPECT_EQ(w.vorVersNr, QString(""));
-    EXPECT_EQ(w.vorGrund, QString(""));
+    EXPECT_EQ(w.vorGesell, std::string(""));
+    EXPECT_EQ(w.vorVersNr, std::string(""));
+    EXPECT_EQ(w.vorGrund, std::string(""));
     EXPECT_EQ(w.vorAblauf, kCleared);
-    EXPECT_EQ(w.vorAnzahl, QString("3")) << "the claims belong to another question";
+    EXPECT_EQ(w.vorAnzahl, std::string("3")) << "the claims belong to another question";
 
     VorSchadenNein(w);
-    EXPECT_EQ(w.vorAnzahl, QString("0"));
+    EXPECT_EQ(w.vorAnzahl, std::string("0"));
     EXPECT_EQ(w.vorEuro, 0.0);
-    EXPECT_EQ(w.vorHaftAnzahl, QString("2"));
+    EXPECT_EQ(w.vorHaftAnzahl, std::string("2"));
 
     VorHaftungNein(w);
-    EXPECT_EQ(w.vorHaftAnzahl, QString("0"));
+    EXPECT_EQ(w.vorHaftAnzahl, std::string("0"));
     EXPECT_EQ(w.vorHaftEuro, 0.0);
 }
 
@@ -135,7 +136,7 @@ TEST(HaftpflichtWerte, ClearingFamilienaehnlichEmptiesItsPartnerAndPremium)
     SHaftpflichtWerte w = PrivatAusgefuellt();
     w.familie = 0; // the click cleared the box
     VarianteClicked(w, EHaVariante::Familie);
-    EXPECT_EQ(w.faName, QString(""));
+    EXPECT_EQ(w.faName, std::string(""));
     EXPECT_EQ(w.faDat, kCleared);
     EXPECT_EQ(w.faBeitrag, 0.0);
     EXPECT_EQ(w.privathaftpflicht, 1);
@@ -151,7 +152,7 @@ TEST(HaftpflichtWerte, SwitchingToAnotherVariantKeepsThePartnersDetails)
     EXPECT_EQ(w.familie, 0);
     EXPECT_EQ(w.singles, 1);
     EXPECT_EQ(w.privathaftpflicht, 1);
-    EXPECT_EQ(w.faName, QString("Anna Meier"));
+    EXPECT_EQ(w.faName, std::string("Anna Meier"));
     EXPECT_EQ(w.faDat, kBirthday);
     EXPECT_EQ(w.faBeitrag, 40.0);
 }
@@ -195,11 +196,11 @@ TEST(HaftpflichtWerte, ClearingPrivathaftpflichtKeepsThePremiumsInTheTotal)
     PrivathaftpflichtClicked(w);
     EXPECT_EQ(w.familie + w.singles + w.senior + w.junior + w.familieStandard, 0);
     EXPECT_EQ(w.zuPerson + w.zuWohnung + w.zuKeyVerlust + w.zuForderung, 0);
-    EXPECT_EQ(w.faName, QString(""));
-    EXPECT_EQ(w.zuPersName, QString(""));
+    EXPECT_EQ(w.faName, std::string(""));
+    EXPECT_EQ(w.zuPersName, std::string(""));
     EXPECT_EQ(w.faDat, kCleared);
     EXPECT_EQ(w.zuPersDat, kCleared);
-    EXPECT_EQ(w.privatBed, QString(""));
+    EXPECT_EQ(w.privatBed, std::string(""));
     EXPECT_EQ(w.faBeitrag, 40.0);
     EXPECT_EQ(w.zuPersBeitrag, 5.0);
     EXPECT_EQ(w.gesamtbeitrag, before);
@@ -262,9 +263,9 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.tierBeitrag = 60.0;
     TierhaltungClicked(w);
     EXPECT_EQ(w.tierPausch, 0);
-    EXPECT_EQ(w.tierGrund, QString(""));
-    EXPECT_EQ(w.anzHund, QString("0"));
-    EXPECT_EQ(w.anzPferd, QString("0"));
+    EXPECT_EQ(w.tierGrund, std::string(""));
+    EXPECT_EQ(w.anzHund, std::string("0"));
+    EXPECT_EQ(w.anzPferd, std::string("0"));
     EXPECT_EQ(w.tierBeitrag, 60.0);
     EXPECT_EQ(w.gesamtbeitrag, 60.0);
 
@@ -276,7 +277,7 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.grundBeitrag = 30.0;
     GrundBesitzClicked(w);
     EXPECT_EQ(w.grundPauschal, 0);
-    EXPECT_EQ(w.grundStueck, QString(""));
+    EXPECT_EQ(w.grundStueck, std::string(""));
     EXPECT_EQ(w.mietwert, 0.0);
     EXPECT_EQ(w.groesse, 0.0);
     EXPECT_EQ(w.gesamtbeitrag, 90.0);
@@ -287,8 +288,8 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.pruefung = kBirthday;
     w.wasserBeitrag = 9.0;
     WasserClicked(w);
-    EXPECT_EQ(w.anzObBehaelter, QString("0"));
-    EXPECT_EQ(w.anzUiBehaelter, QString("0"));
+    EXPECT_EQ(w.anzObBehaelter, std::string("0"));
+    EXPECT_EQ(w.anzUiBehaelter, std::string("0"));
     EXPECT_EQ(w.pruefung, kCleared);
     EXPECT_EQ(w.gesamtbeitrag, 99.0);
 
@@ -298,7 +299,7 @@ TEST(HaftpflichtWerte, ClearingAnOwnerBoxResetsItsDetailsButKeepsItsPremium)
     w.tierBeitrag = 0.0;
     TierBeitragVerlassen(w);
     EXPECT_EQ(w.tiehaltung, 0);
-    EXPECT_EQ(w.tierGrund, QString(""));
+    EXPECT_EQ(w.tierGrund, std::string(""));
 }
 
 TEST(HaftpflichtWerte, EnteringDetailsSetsTheirBox)

@@ -1,7 +1,9 @@
 // The natural-hazard add-on's answer pairs on plain values.
-#include "kalvor/contracts/ElementarWerte.h"
+#include "kalvor/domain/ElementarWerte.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -13,7 +15,7 @@ SElementarWerte AllAnswered()
     for (auto& paar : w.paare)
         paar.ja = 1;
     for (int i = 0; i < 6; ++i)
-        w.beschreibung[i] = {QStringLiteral("Zeile 1 von %1").arg(i), QStringLiteral("Zeile 2 von %1").arg(i)};
+        w.beschreibung[i] = {"Zeile 1 von " + std::to_string(i), "Zeile 2 von " + std::to_string(i)};
     w.vorGefahr = "Hagel";
     w.vorAnzahl = "3";
     w.vorEuro = 1200.0;
@@ -30,7 +32,7 @@ TEST(ElementarWerte, NeinEmptiesOnlyItsOwnQuestion)
         SElementarWerte w = AllAnswered();
         SElementarWerte expected = w;
         expected[frage] = {0, 1};
-        *Beschreibung(expected, frage) = {QString(), QString()};
+        *Beschreibung(expected, frage) = {std::string(), std::string()};
         ClickElementarPaar(w, frage, false);
         SCOPED_TRACE(static_cast<int>(frage));
         for (int i = 0; i < kElementarFragen; ++i) {

@@ -10,27 +10,27 @@
 // Counts typed as text keep their text; a handler that resets a count writes "0".
 #include "platform/OleDateTime.h"
 
-#include <QString>
+#include <string>
 
 struct SHaftpflichtWerte {
     // Prior insurance and claims.
     int vorVersJa = 0, vorVersNein = 0;
-    QString vorGesell, vorVersNr;
+    std::string vorGesell, vorVersNr;
     COleDateTime vorAblauf = NullDate();
-    QString vorGrund; // the chosen entry of "aufgrund:"; empty: none
+    std::string vorGrund; // the chosen entry of "aufgrund:"; empty: none
     int vorNeuJa = 0, vorNeuNein = 0;
     int vorSchadenJa = 0, vorSchadenNein = 0;
-    QString vorAnzahl;
+    std::string vorAnzahl;
     double vorEuro = 0.0;
     int vorHaftungJa = 0, vorHaftungNein = 0;
-    QString vorHaftAnzahl;
+    std::string vorHaftAnzahl;
     double vorHaftEuro = 0.0;
 
     // Private liability, its household variants and its conditions.
     int privathaftpflicht = 0;
-    QString privatBed; // the chosen entry of "Bedingungen"; empty: none
+    std::string privatBed; // the chosen entry of "Bedingungen"; empty: none
     int familie = 0;
-    QString faName;
+    std::string faName;
     COleDateTime faDat = NullDate();
     double faBeitrag = 0.0;
     int singles = 0;
@@ -44,7 +44,7 @@ struct SHaftpflichtWerte {
 
     // Supplements.
     int zuPerson = 0;
-    QString zuPersName;
+    std::string zuPersName;
     COleDateTime zuPersDat = NullDate();
     double zuPersBeitrag = 0.0;
     int zuWohnung = 0;
@@ -56,17 +56,17 @@ struct SHaftpflichtWerte {
 
     // Animal owner.
     int tiehaltung = 0, tierPausch = 0;
-    QString tierGrund, anzHund, anzPferd;
+    std::string tierGrund, anzHund, anzPferd;
     double tierBeitrag = 0.0;
 
     // House and land owner.
     int grundBesitz = 0, grundPauschal = 0;
-    QString grundStueck;
+    std::string grundStueck;
     double mietwert = 0.0, groesse = 0.0, grundBeitrag = 0.0;
 
     // Water damage, and the total premium.
     int wasser = 0;
-    QString anzObBehaelter, anzUiBehaelter;
+    std::string anzObBehaelter, anzUiBehaelter;
     COleDateTime pruefung = NullDate();
     double wasserBeitrag = 0.0;
     double gesamtbeitrag = 0.0;

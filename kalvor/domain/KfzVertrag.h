@@ -8,7 +8,7 @@
 // when none is chosen (" " is an entry of its own). A date whose status is null is no date.
 #include "platform/OleDateTime.h"
 
-#include <QString>
+#include <string>
 
 struct SKfzVertrag {
     SKfzVertrag()
@@ -28,29 +28,29 @@ struct SKfzVertrag {
     int BNachlass = 0;
 
     // Classification.
-    QString Vorversicherung{};
+    std::string Vorversicherung{};
     int KuendAntrag = 0;
     int KuendVers = 0;
     COleDateTime Fschein{};
-    QString FKlasse{};
-    QString Zweitfahrzeug{};
-    QString SFHaftPflicht_akt{};
-    QString SFHaftPflicht_aktPro{};
-    QString SFHaftPflicht_alt{};
-    QString SFHaftPflicht_altPro{};
-    QString SFFahrzt_akt{};
-    QString SFFahrz_aktPro{};
-    QString SFFahrzt_alt{};
-    QString SFFahrz_altPro{};
-    QString KH_akt{}; // whole numbers typed as text
-    QString FV_akt{};
-    QString FT_akt{};
-    QString KH_alt{};
-    QString FV_alt{};
-    QString FT_alt{};
-    QString Tarif{};
-    QString Kennz_alt{};
-    QString Verbleib{};
+    std::string FKlasse{};
+    std::string Zweitfahrzeug{};
+    std::string SFHaftPflicht_akt{};
+    std::string SFHaftPflicht_aktPro{};
+    std::string SFHaftPflicht_alt{};
+    std::string SFHaftPflicht_altPro{};
+    std::string SFFahrzt_akt{};
+    std::string SFFahrz_aktPro{};
+    std::string SFFahrzt_alt{};
+    std::string SFFahrz_altPro{};
+    std::string KH_akt{}; // whole numbers typed as text
+    std::string FV_akt{};
+    std::string FT_akt{};
+    std::string KH_alt{};
+    std::string FV_alt{};
+    std::string FT_alt{};
+    std::string Tarif{};
+    std::string Kennz_alt{};
+    std::string Verbleib{};
     COleDateTime Verbleib_seit{};
     COleDateTime Beitrag_bis{};
 
@@ -58,12 +58,12 @@ struct SKfzVertrag {
     int KH_Plus = 0;
     int Pauschal = 0;
     int Mindestdeck = 0;
-    QString Typklasse{};
-    QString SFS_Klasse{};
-    QString Beitragssatz{}; // whole number typed as text
-    QString Typklasse1{};
-    QString SFS_Klasse1{};
-    QString Beitragssatz1{}; // whole number typed as text
+    std::string Typklasse{};
+    std::string SFS_Klasse{};
+    std::string Beitragssatz{}; // whole number typed as text
+    std::string Typklasse1{};
+    std::string SFS_Klasse1{};
+    std::string Beitragssatz1{}; // whole number typed as text
     double Beitrag1 = 0.0;
 
     // Full comprehensive.
@@ -71,7 +71,7 @@ struct SKfzVertrag {
     double VollkaskoEur = 0.0;
     int Vollsowie = 0;
     double SowieEur = 0.0;
-    QString Wegfahrsperre{};
+    std::string Wegfahrsperre{};
     int VollAusschlussSB = 0;
     double Beitrag2 = 0.0;
 

@@ -1,6 +1,6 @@
-#include "kalvor/contracts/ElementarWerte.h"
+#include "kalvor/domain/ElementarWerte.h"
 
-std::array<QString, 2>* Beschreibung(SElementarWerte& w, EElementarFrage frage)
+std::array<std::string, 2>* Beschreibung(SElementarWerte& w, EElementarFrage frage)
 {
     const int first = static_cast<int>(EElementarFrage::Ueberschwemmung);
     const int index = static_cast<int>(frage) - first;
@@ -18,7 +18,7 @@ void ClickElementarPaar(SElementarWerte& w, EElementarFrage frage, bool ersteBox
     switch (frage) {
     case EElementarFrage::VorSchaden:
         w.vorGefahr.clear();
-        w.vorAnzahl = QStringLiteral("0");
+        w.vorAnzahl = "0";
         return;
     case EElementarFrage::NeuErsatz:
         return;
@@ -28,7 +28,7 @@ void ClickElementarPaar(SElementarWerte& w, EElementarFrage frage, bool ersteBox
         return;
     default:
         if (auto* lines = Beschreibung(w, frage))
-            for (QString& line : *lines)
+            for (std::string& line : *lines)
                 line.clear();
         return;
     }

@@ -1,6 +1,6 @@
 // The rules of the residential-building dialog on its values alone: totals, the building cover box, the
 // inclusions, the option pairs and the answer pairs.
-#include "kalvor/contracts/WohngebaeudeWerte.h"
+#include "kalvor/domain/WohngebaeudeWerte.h"
 
 #include <gtest/gtest.h>
 

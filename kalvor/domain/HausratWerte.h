@@ -3,10 +3,10 @@
 // The window reads its fields into these values, applies one event and shows the values again, so the
 // rules below hold whatever the window looks like. The members have the types the window binds to its
 // fields: check boxes 0/1, texts (whole numbers typed as text too) and the chosen list entry ("": none).
-#include "kalvor/shell/LineRecord.h"
+#include "kalvor/domain/LineDate.h"
 #include "platform/OleDateTime.h"
 
-#include <QString>
+#include <string>
 
 struct SHausratWerte {
     // Previous insurance: answer pairs "Ja"/"Nein" and what a "Ja" brings.
@@ -14,9 +14,9 @@ struct SHausratWerte {
     int vorAblehnungJa = 0, vorAblehnungNein = 0;
     int vorSchadenJa = 0, vorSchadenNein = 0;
     COleDateTime vorAblauf = NoLineDate(); // the expiry; null while none is known
-    QString vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
-    QString vorGrund{};  // the chosen reason; "": none chosen
-    QString vorAnzahl{};               // the count of claims, a whole number typed as text
+    std::string vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
+    std::string vorGrund{};  // the chosen reason; "": none chosen
+    std::string vorAnzahl{};               // the count of claims, a whole number typed as text
     double vorEuro = 0.0;
 
     // Perils.
@@ -25,19 +25,19 @@ struct SHausratWerte {
     // Tariff zone with its base rate, and the extensions with their rates (whole numbers per mille, typed
     // as text); the percentage limits of valuables and bicycles.
     int tarif1 = 0, tarif2 = 0, tarif3 = 0;
-    QString tarifSatz{};
+    std::string tarifSatz{};
     int wertsachen = 0;
-    QString wertMax{}, wertSatz{};
+    std::string wertMax{}, wertSatz{};
     int fahrrad = 0;
-    QString fahrradMax{}, fahrradSatz{};
+    std::string fahrradMax{}, fahrradSatz{};
     int seniorNachl = 0;
-    QString seniorSatz{};
+    std::string seniorSatz{};
     int schloss = 0;
-    QString schlossSatz{};
+    std::string schlossSatz{};
     int uverzicht = 0;
     double uverzichtqm = 0.0;
-    QString uverzichtSatz{};
-    QString gesamtSatz{};
+    std::string uverzichtSatz{};
+    std::string gesamtSatz{};
     double versSumme = 0.0;
 
     // Contents premium and the three glass covers.

@@ -6,7 +6,7 @@
 //
 // The total follows the premiums: a handler that changes one of the four premiums, or that decides a
 // cover by its premium, recomputes it; a total the user typed stands until then.
-#include "kalvor/contracts/KfzVertrag.h"
+#include "kalvor/domain/KfzVertrag.h"
 
 enum class EKfzHandler {
     // Clicks; a box's value is the one the click left it with.

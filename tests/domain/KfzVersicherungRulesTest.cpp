@@ -1,6 +1,6 @@
 // The motor dialog's handlers without a window: which boxes, premiums and details each click, choice
 // or left field leaves, and when the total follows.
-#include "kalvor/contracts/KfzVersicherungRules.h"
+#include "kalvor/domain/KfzVersicherungRules.h"
 
 #include <gtest/gtest.h>
 

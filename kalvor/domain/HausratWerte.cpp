@@ -1,13 +1,32 @@
-#include "kalvor/contracts/HausratWerte.h"
+#include "kalvor/domain/HausratWerte.h"
 
-#include "gui/DataExchange.h"
+#include <charconv>
 
 namespace {
 
 // A rate field: its check box follows whether the field holds a text.
-void FollowText(int& box, const QString& text)
+void FollowText(int& box, const std::string& text)
 {
-    box = text.isEmpty() ? 0 : 1;
+    box = text.empty() ? 0 : 1;
+}
+
+// The whole number a rate's text begins with, after blanks and with an optional sign: "5abc" gives 5, as
+// the field stores it; a text that begins with no digit, or a number beyond int, gives 0.
+int LeadingNumber(const std::string& text)
+{
+    std::size_t pos = text.find_first_not_of(" \t\n\v\f\r");
+    if (pos == std::string::npos)
+        return 0;
+    const bool minus = text[pos] == '-';
+    if (minus || text[pos] == '+')
+        ++pos;
+    if (pos == text.size() || text[pos] < '0' || text[pos] > '9')
+        return 0;
+    // from_chars reads a minus (so that the smallest int stays in range) but no plus.
+    int number = 0;
+    const std::from_chars_result read =
+        std::from_chars(text.data() + pos - (minus ? 1 : 0), text.data() + text.size(), number);
+    return read.ec == std::errc() ? number : 0;
 }
 
 } // namespace
@@ -25,11 +44,11 @@ void RecalcPraemie(SHausratWerte& w)
 void RecalcBeitragssatz(SHausratWerte& w)
 {
     long sum = 0;
-    for (const QString* rate : {&w.tarifSatz, &w.wertSatz, &w.fahrradSatz, &w.seniorSatz, &w.schlossSatz,
+    for (const std::string* rate : {&w.tarifSatz, &w.wertSatz, &w.fahrradSatz, &w.seniorSatz, &w.schlossSatz,
                                     &w.uverzichtSatz})
         sum += LeadingNumber(*rate);
     if (sum > 0)
-        w.gesamtSatz = QString::number(sum);
+        w.gesamtSatz = std::to_string(sum);
 }
 
 void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
@@ -71,7 +90,7 @@ void ApplyHausratEreignis(SHausratWerte& w, EHausratEreignis e)
     case E::VorSchadenNein:
         w.vorSchadenJa = 0;
         w.vorSchadenNein = 1;
-        w.vorAnzahl = QStringLiteral("0");
+        w.vorAnzahl = "0";
         w.vorEuro = 0.0;
         return;
 
