@@ -5,7 +5,7 @@
 // leaving it where there is one), the window closes without OK and with it, and the focus comes back to
 // the field of the closed window before it is destroyed, as on a busy machine. Nothing may crash, and the
 // destruction stores nothing: the tables read the same before and after it.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "gui/DateField.h"
 #include "gui/NumberEdit.h"

@@ -3,7 +3,7 @@
 // empties, the dates' range, a failed save that hands back nothing, and "Löschen".
 #include "kalvor/contracts/ElementarschadenRun.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QDate>

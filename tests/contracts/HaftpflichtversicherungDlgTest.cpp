@@ -5,7 +5,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HaftpflichtversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QMessageBox>

@@ -5,7 +5,7 @@
 #include "kalvor/contracts/HausratversicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QPushButton>

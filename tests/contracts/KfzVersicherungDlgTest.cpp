@@ -7,7 +7,7 @@
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"

@@ -7,7 +7,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/RechtsschutzversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -6,7 +6,7 @@
 #include "kalvor/contracts/SchutzbriefDlg.h"
 #include "platform/OleDateTime.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 

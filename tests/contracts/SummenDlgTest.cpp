@@ -1,7 +1,7 @@
 // "Summe..." on the tab "Verträge", on both engines: the totals of the marked contracts (annual premiums
 // as the list shows them, the sums of their life tariff rows), the proposal added to them, and totals
 // beyond the proposal's range that still add up.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // The contract editor on both engines, run as the list runs it: the premium computation, the policy
 // numbers it makes up, what a save writes (the changed columns only, NULL for what is empty), the values
 // it refuses, the dispatch to the line dialogs, and the delete with every line row in one transaction.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "gui/QtText.h"
 #include "kalvor/shell/LineDialogs.h"

@@ -1,7 +1,7 @@
 // The contract list on the tab "Verträge" of the customer window, on both engines: what a row shows, the
 // header sort and the marks that stay with their contracts, and the contract operations the page starts:
 // a new contract, an edit of a double-clicked row, a delete of the chosen row.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "platform/TextFormat.h"
 

@@ -3,7 +3,7 @@
 // stand-ins). "Details zeigen" stores a new contract before its line dialog opens; what the line dialog
 // stored is shown when the contract is edited again; the line dialog's "Löschen" removes its row; and
 // deleting the contract on the page leaves no row of it in any table.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/personal/PersonalCommands.h"

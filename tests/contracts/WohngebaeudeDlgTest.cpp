@@ -6,7 +6,7 @@
 #include "kalvor/contracts/WohngebaeudeDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "kalvor/personal/KrankenversicherungDlg.h"
 #include "kalvor/personal/PersonalCommands.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 #include <QMessageBox>

@@ -8,7 +8,7 @@
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/PersonalCommands.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/personal/UnfallversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QMessageBox>

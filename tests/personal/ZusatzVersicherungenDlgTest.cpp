@@ -4,7 +4,7 @@
 #include "kalvor/personal/LifeSubDialogs.h"
 #include "kalvor/personal/ZusatzVersicherungenDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 

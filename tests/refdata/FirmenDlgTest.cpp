@@ -4,7 +4,7 @@
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonPanel.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

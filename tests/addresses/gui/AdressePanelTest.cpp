@@ -3,7 +3,7 @@
 // under him.
 #include "kalvor/addresses/AdressePanel.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/shell/FehlerDlg.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

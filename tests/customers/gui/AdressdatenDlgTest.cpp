@@ -7,7 +7,7 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The relatives tab on both engines: what is entered is stored when the tab is left, linked to the
 // customer and shown again; a tab that is only looked at writes nothing; a later edit sets only what
 // changed; a row that could not be read is never overwritten.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "gui/DateField.h"
 

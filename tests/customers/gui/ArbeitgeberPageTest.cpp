@@ -3,7 +3,7 @@
 // writes only what the page showed and the user changed, so a shared company keeps the phone, fax and
 // e-mail the page did not show; deleting the employer data unlinks this customer only; the contact-person
 // buttons.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 

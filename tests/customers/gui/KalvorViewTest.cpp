@@ -1,7 +1,7 @@
 // The customer window on both engines: a new customer is inserted when its first tab is left and opens
 // again by its key; a window opened and closed without an edit writes nothing; every edit is saved, on
 // later visits of the first tab too and when only the number changed.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "kalvor/customers/CustomerFolder.h"
 

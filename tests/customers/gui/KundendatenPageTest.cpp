@@ -3,7 +3,7 @@
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
 // corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
 // another workstation changed meanwhile.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include <filesystem>
 

@@ -10,7 +10,7 @@
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include <QHeaderView>
 #include <QMdiArea>

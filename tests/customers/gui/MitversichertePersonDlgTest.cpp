@@ -4,7 +4,7 @@
 #include "kalvor/customers/MitversichertePersonDlg.h"
 #include "kalvor/data/ProgramLog.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QComboBox>
