@@ -113,7 +113,7 @@ protected:
                         }
                         kvtest::CloseWithLateFocus(field, [&] {
                             if (ok)
-                                Click(dialog, window.ok);
+                                kvtest::Ui(dialog).Click(window.ok);
                             else
                                 dialog->reject();
                         });
@@ -155,7 +155,7 @@ TEST_P(ClosingDialogsTest, TheEditorTheSumsAndEachLineDialogCloseWithTheFocusInA
     CloseEachWay({"contract editor", "CVersicherungsvertragDlg", [this] { PageButton("neu")->click(); }, "ok",
                   [](QWidget* editor) {
                       Set(editor, "versnummer", QStringLiteral("CL-1"));
-                      Choose(editor, "sparte", QStringLiteral("Rechtsschutzversicherung"));
+                      kvtest::Ui(editor).Choose("sparte", QStringLiteral("Rechtsschutzversicherung"));
                   }});
     CloseEachWay({"sums", "CSummenDlg", [this] { PageButton("summe")->click(); }, "ok"});
 

@@ -35,7 +35,7 @@ protected:
             [shownBefore](QWidget* modal) {
                 if (shownBefore)
                     *shownBefore = static_cast<CLineDetailDlg*>(modal)->m_dBeitrag;
-                Click(modal, "loeschen");
+                kvtest::Ui(modal).Click("loeschen");
                 EXPECT_FALSE(modal->isVisible());
             },
             "CLineDetailDlg");
@@ -104,7 +104,7 @@ TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
                 };
                 QTest::qWaitFor([&] { return name() == c.first; });
                 focused = name();
-                Click(modal, "cancel");
+                kvtest::Ui(modal).Click("cancel");
             },
             "CLineDetailDlg");
         ASSERT_TRUE(linedialogs::Run(request));
