@@ -5,7 +5,7 @@
 // leaving it where there is one), the window closes without OK and with it, and the focus comes back to
 // the field of the closed window before it is destroyed, as on a busy machine. Nothing may crash, and the
 // destruction stores nothing: the tables read the same before and after it.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "gui/DateField.h"
 #include "gui/NumberEdit.h"
@@ -113,7 +113,7 @@ protected:
                         }
                         kvtest::CloseWithLateFocus(field, [&] {
                             if (ok)
-                                Click(dialog, window.ok);
+                                kvtest::Ui(dialog).Click(window.ok);
                             else
                                 dialog->reject();
                         });
@@ -155,7 +155,7 @@ TEST_P(ClosingDialogsTest, TheEditorTheSumsAndEachLineDialogCloseWithTheFocusInA
     CloseEachWay({"contract editor", "CVersicherungsvertragDlg", [this] { PageButton("neu")->click(); }, "ok",
                   [](QWidget* editor) {
                       Set(editor, "versnummer", QStringLiteral("CL-1"));
-                      Choose(editor, "sparte", QStringLiteral("Rechtsschutzversicherung"));
+                      kvtest::Ui(editor).Choose("sparte", QStringLiteral("Rechtsschutzversicherung"));
                   }});
     CloseEachWay({"sums", "CSummenDlg", [this] { PageButton("summe")->click(); }, "ok"});
 

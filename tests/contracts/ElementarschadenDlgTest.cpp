@@ -3,7 +3,7 @@
 // empties, the dates' range, a failed save that hands back nothing, and "Löschen".
 #include "kalvor/contracts/ElementarschadenRun.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -57,29 +57,29 @@ TEST_P(ElementarschadenDlgTest, NewRowStartsTodayAndStoresEveryColumn)
     const std::string today = QDate::currentDate().toString("dd.MM.yyyy").toStdString();
     const auto result = Run(request, [&](QWidget* dialog) {
         EXPECT_FALSE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
-        EXPECT_EQ(Text(dialog, "antrag"), today);
-        EXPECT_EQ(Text(dialog, "beginn"), today);
+        EXPECT_EQ(kvtest::Ui(dialog).Text("antrag"), today);
+        EXPECT_EQ(kvtest::Ui(dialog).Text("beginn"), today);
         EXPECT_EQ(RueckstArt(dialog)->currentIndex(), -1);
-        EXPECT_EQ(Text(dialog, "grundStueck"), "Weg 1,D,12345,Ort");
-        EXPECT_EQ(Text(dialog, "versnummer2"), "WG-1");
-        EXPECT_TRUE(Edit(dialog, "versnummer2")->isReadOnly());
-        Click(dialog, "vorSchadenJa");
-        Type(dialog, "vorGefahr", "Hagel");
-        Type(dialog, "vorAnzahl", "2 Schäden");
-        Type(dialog, "vorEuro", "1500");
-        Click(dialog, "ersatz");
-        Type(dialog, "schaden", "Gebäude und Inhalt");
-        Type(dialog, "beginn", "01.02.2027");
-        Click(dialog, "ueberschwJa");
-        Type(dialog, "ueberschwText1", "Bach");
-        Type(dialog, "ueberschwText2", "100 m entfernt");
-        Click(dialog, "erdfallNein");
-        Click(dialog, "lawineNein");
-        Click(dialog, "rueckstJa");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("grundStueck"), "Weg 1,D,12345,Ort");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer2"), "WG-1");
+        EXPECT_TRUE(kvtest::Ui(dialog).Edit("versnummer2")->isReadOnly());
+        kvtest::Ui(dialog).Click("vorSchadenJa");
+        kvtest::Ui(dialog).Type("vorGefahr", "Hagel").Leave("vorGefahr");
+        kvtest::Ui(dialog).Type("vorAnzahl", "2 Schäden").Leave("vorAnzahl");
+        kvtest::Ui(dialog).Type("vorEuro", "1500").Leave("vorEuro");
+        kvtest::Ui(dialog).Click("ersatz");
+        kvtest::Ui(dialog).Type("schaden", "Gebäude und Inhalt").Leave("schaden");
+        kvtest::Ui(dialog).Type("beginn", "01.02.2027").Leave("beginn");
+        kvtest::Ui(dialog).Click("ueberschwJa");
+        kvtest::Ui(dialog).Type("ueberschwText1", "Bach").Leave("ueberschwText1");
+        kvtest::Ui(dialog).Type("ueberschwText2", "100 m entfernt").Leave("ueberschwText2");
+        kvtest::Ui(dialog).Click("erdfallNein");
+        kvtest::Ui(dialog).Click("lawineNein");
+        kvtest::Ui(dialog).Click("rueckstJa");
         RueckstArt(dialog)->setCurrentIndex(0); // the blank entry
-        Type(dialog, "rueckstText", "Klappe");
-        Type(dialog, "beitrag", "84,915");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Type("rueckstText", "Klappe").Leave("rueckstText");
+        kvtest::Ui(dialog).Type("beitrag", "84,915").Leave("beitrag");
+        kvtest::Ui(dialog).Click("ok");
     });
 
     ASSERT_EQ(result, EElementarschadenResult::Saved);
@@ -98,9 +98,9 @@ TEST_P(ElementarschadenDlgTest, NewRowStartsTodayAndStoresEveryColumn)
     SElementarschadenRequest again = Request();
     Run(again, [](QWidget* dialog) {
         EXPECT_EQ(RueckstArt(dialog)->currentIndex(), 0);
-        EXPECT_EQ(Text(dialog, "beginn"), "01.02.2027");
-        EXPECT_EQ(Text(dialog, "vorAnzahl"), "2");
-        Click(dialog, "cancel");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("beginn"), "01.02.2027");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("vorAnzahl"), "2");
+        kvtest::Ui(dialog).Click("cancel");
     });
 }
 
@@ -110,14 +110,14 @@ TEST_P(ElementarschadenDlgTest, StoredNumberAndPropertyWinTheOpenersPolicyNumber
            std::to_string(m_nVtId) + ", 'K-ALT', 'ALT-1', 30");
     SElementarschadenRequest request = Request();
     const auto result = Run(request, [](QWidget* dialog) {
-        EXPECT_EQ(Text(dialog, "kundennr"), "K-ALT");
-        EXPECT_EQ(Text(dialog, "versnummer"), "WG-1");
-        EXPECT_EQ(Text(dialog, "versnummer2"), "WG-1");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("kundennr"), "K-ALT");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer"), "WG-1");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer2"), "WG-1");
         // Stored NULL: the field shows empty, not the opener's text.
-        EXPECT_EQ(Text(dialog, "grundStueck"), "");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("grundStueck"), "");
         // No date was stored: none is invented.
-        EXPECT_EQ(Text(dialog, "antrag"), "");
-        Click(dialog, "ok");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("antrag"), "");
+        kvtest::Ui(dialog).Click("ok");
     });
     ASSERT_EQ(result, EElementarschadenResult::Saved);
     EXPECT_DOUBLE_EQ(request.beitrag, 30.0);
@@ -134,11 +134,11 @@ TEST_P(ElementarschadenDlgTest, NeinAnswersStoreWhatTheyEmptied)
     SElementarschadenRequest request = Request();
     Run(request, [](QWidget* dialog) {
         EXPECT_EQ(RueckstArt(dialog)->currentText().toStdString(), "Hebeanlage");
-        Click(dialog, "vorSchadenNein");
-        Click(dialog, "schneeNein");
-        Click(dialog, "rueckstNein");
+        kvtest::Ui(dialog).Click("vorSchadenNein");
+        kvtest::Ui(dialog).Click("schneeNein");
+        kvtest::Ui(dialog).Click("rueckstNein");
         EXPECT_EQ(RueckstArt(dialog)->currentIndex(), -1);
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("ok");
     });
     std::string stored = Stored("VorSchadenJa, VorSchadenNein, VorGefahr, VorAnzahl, VorEuro");
     EXPECT_TRUE(stored == "0|1|<NULL>|0|900.0" || stored == "0|1|<NULL>|0|900") << stored;
@@ -152,11 +152,11 @@ TEST_P(ElementarschadenDlgTest, DateOutsideItsRangeIsRefused)
     SElementarschadenRequest request = Request();
     std::string seen;
     const auto result = Run(request, [&](QWidget* dialog) {
-        Type(dialog, "antrag", "31.12.1969");
+        kvtest::Ui(dialog).Type("antrag", "31.12.1969").Leave("antrag");
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_TRUE(dialog->isVisible());
-        Click(dialog, "cancel");
+        kvtest::Ui(dialog).Click("cancel");
     });
     EXPECT_EQ(result, EElementarschadenResult::Cancelled);
     EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1970 und 01.01.2100 ein.");
@@ -168,11 +168,11 @@ TEST_P(ElementarschadenDlgTest, FailedSaveStaysOpenAndHandsBackNothing)
     ASSERT_TRUE(raw.Exec("ALTER TABLE Elementar RENAME COLUMN Beitrag TO Beitrag_alt")) << raw.LastError();
     SElementarschadenRequest request = Request();
     const auto result = Run(request, [](QWidget* dialog) {
-        Type(dialog, "beitrag", "50");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Type("beitrag", "50").Leave("beitrag");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(Text(dialog, "beitrag"), "50");
-        Click(dialog, "cancel");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("beitrag"), "50");
+        kvtest::Ui(dialog).Click("cancel");
     });
     EXPECT_EQ(result, EElementarschadenResult::Cancelled);
     EXPECT_DOUBLE_EQ(request.beitrag, -1.0);
@@ -184,7 +184,7 @@ TEST_P(ElementarschadenDlgTest, LoeschenHandsBackZero)
 {
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(m_nVtId) + ", 30");
     SElementarschadenRequest request = Request();
-    const auto result = Run(request, [](QWidget* dialog) { Click(dialog, "loeschen"); });
+    const auto result = Run(request, [](QWidget* dialog) { kvtest::Ui(dialog).Click("loeschen"); });
     EXPECT_EQ(result, EElementarschadenResult::Deleted);
     EXPECT_DOUBLE_EQ(request.beitrag, 0.0);
     EXPECT_EQ(Count("Elementar"), "0");

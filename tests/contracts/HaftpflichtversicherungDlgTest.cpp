@@ -5,7 +5,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HaftpflichtversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -50,63 +50,63 @@ TEST_P(HaftpflichtversicherungDlgTest, HandlersOnTheForm)
 {
     CHaftpflichtversicherungDlg dialog;
     Open(dialog, Liability(21));
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "99,50") << "the editor's premium";
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "99,50") << "the editor's premium";
     for (const char* date : {"vorAblauf", "faDat", "zuPersDat", "pruefung"})
-        EXPECT_EQ(Text(&dialog, date), "") << date << ": no date is invented";
+        EXPECT_EQ(kvtest::Ui(&dialog).Text(date), "") << date << ": no date is invented";
 
     // A premium sets its variant and private liability, and the total becomes the sum.
-    Type(&dialog, "faBeitrag", "40");
+    kvtest::Ui(&dialog).Type("faBeitrag", "40").Leave("faBeitrag");
     EXPECT_TRUE(Checked(&dialog, "familie"));
     EXPECT_TRUE(Checked(&dialog, "privathaftpflicht"));
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "40,00");
-    Type(&dialog, "faName", "Anna Meier");
-    Type(&dialog, "faDat", "17.05.1980");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "40,00");
+    kvtest::Ui(&dialog).Type("faName", "Anna Meier").Leave("faName");
+    kvtest::Ui(&dialog).Type("faDat", "17.05.1980").Leave("faDat");
 
     // Switching to another variant keeps the partner; clearing "Familienähnlich" itself empties it.
-    Click(&dialog, "singles");
+    kvtest::Ui(&dialog).Click("singles");
     EXPECT_FALSE(Checked(&dialog, "familie"));
-    EXPECT_EQ(Text(&dialog, "faName"), "Anna Meier");
-    EXPECT_EQ(Text(&dialog, "faDat"), "17.05.1980");
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "40,00");
-    Click(&dialog, "familie");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faName"), "Anna Meier");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faDat"), "17.05.1980");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "40,00");
+    kvtest::Ui(&dialog).Click("familie");
     EXPECT_FALSE(Checked(&dialog, "singles"));
-    Click(&dialog, "familie");
-    EXPECT_EQ(Text(&dialog, "faName"), "");
-    EXPECT_EQ(Text(&dialog, "faDat"), "01.01.1900");
-    EXPECT_EQ(Text(&dialog, "faBeitrag"), "0,00");
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "0,00");
+    kvtest::Ui(&dialog).Click("familie");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faName"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faDat"), "01.01.1900");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faBeitrag"), "0,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "0,00");
 
     // A typed total stays until the next recalculation replaces it.
-    Type(&dialog, "gesamtbeitrag", "500");
-    Leave(&dialog, "tierGrund");
-    Leave(&dialog, "anzHund");
-    Leave(&dialog, "mietwert");
+    kvtest::Ui(&dialog).Type("gesamtbeitrag", "500").Leave("gesamtbeitrag");
+    kvtest::Ui(&dialog).Leave("tierGrund");
+    kvtest::Ui(&dialog).Leave("anzHund");
+    kvtest::Ui(&dialog).Leave("mietwert");
     EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "passing through empty details sets nothing";
     EXPECT_FALSE(Checked(&dialog, "grundBesitz"));
-    Type(&dialog, "tierGrund", "Weide");
+    kvtest::Ui(&dialog).Type("tierGrund", "Weide").Leave("tierGrund");
     EXPECT_TRUE(Checked(&dialog, "tiehaltung")) << "leaving a detail with something in it sets its box";
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "500,00");
-    Type(&dialog, "tierBeitrag", "60");
-    EXPECT_EQ(Text(&dialog, "gesamtbeitrag"), "60,00");
-    Type(&dialog, "tierBeitrag", "0");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "500,00");
+    kvtest::Ui(&dialog).Type("tierBeitrag", "60").Leave("tierBeitrag");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "60,00");
+    kvtest::Ui(&dialog).Type("tierBeitrag", "0").Leave("tierBeitrag");
     EXPECT_FALSE(Checked(&dialog, "tiehaltung"));
-    EXPECT_EQ(Text(&dialog, "anzHund"), "0");
-    EXPECT_EQ(Text(&dialog, "tierGrund"), "");
-    Leave(&dialog, "anzHund");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("anzHund"), "0");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("tierGrund"), "");
+    kvtest::Ui(&dialog).Leave("anzHund");
     EXPECT_FALSE(Checked(&dialog, "tiehaltung")) << "a count the clearing set to 0 is no detail";
 
     // A date answers "Ja" when a date is entered, not when the field is only passed through.
-    Leave(&dialog, "vorAblauf");
+    kvtest::Ui(&dialog).Leave("vorAblauf");
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
-    Type(&dialog, "vorAblauf", "01.02.2020");
+    kvtest::Ui(&dialog).Type("vorAblauf", "01.02.2020").Leave("vorAblauf");
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
     Pick(&dialog, "vorGrund", "Vereinbarung");
-    Type(&dialog, "vorGesell", "Alte Haftpflicht AG");
-    Click(&dialog, "vorVersNein");
+    kvtest::Ui(&dialog).Type("vorGesell", "Alte Haftpflicht AG").Leave("vorGesell");
+    kvtest::Ui(&dialog).Click("vorVersNein");
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
-    EXPECT_EQ(Text(&dialog, "vorGesell"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorGesell"), "");
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "");
-    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "01.01.1900");
     dialog.reject();
 }
 
@@ -115,18 +115,18 @@ TEST_P(HaftpflichtversicherungDlgTest, NewRowStoredReadBackAndOpenedAgain)
     SLineDetailsRequest request = Liability(31, "HP-31");
     kvtest::WhenModal(
         [](QWidget* modal) {
-            Type(modal, "faBeitrag", "80,10");
-            Type(modal, "faName", "Anna Meier");
-            Type(modal, "faDat", "17.05.1980");
+            kvtest::Ui(modal).Type("faBeitrag", "80,10").Leave("faBeitrag");
+            kvtest::Ui(modal).Type("faName", "Anna Meier").Leave("faName");
+            kvtest::Ui(modal).Type("faDat", "17.05.1980").Leave("faDat");
             Pick(modal, "privatBed", "AHB");
-            Click(modal, "tiehaltung");
-            Type(modal, "anzHund", "2 Hunde");
-            Type(modal, "tierBeitrag", "45,5");
-            Click(modal, "wasser");
-            Type(modal, "anzObBehaelter", "1");
-            Type(modal, "wasserBeitrag", "12.25");
-            Click(modal, "vorSchadenNein");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Click("tiehaltung");
+            kvtest::Ui(modal).Type("anzHund", "2 Hunde").Leave("anzHund");
+            kvtest::Ui(modal).Type("tierBeitrag", "45,5").Leave("tierBeitrag");
+            kvtest::Ui(modal).Click("wasser");
+            kvtest::Ui(modal).Type("anzObBehaelter", "1").Leave("anzObBehaelter");
+            kvtest::Ui(modal).Type("wasserBeitrag", "12.25").Leave("wasserBeitrag");
+            kvtest::Ui(modal).Click("vorSchadenNein");
+            kvtest::Ui(modal).Click("ok");
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -146,16 +146,16 @@ TEST_P(HaftpflichtversicherungDlgTest, NewRowStoredReadBackAndOpenedAgain)
     kvtest::WhenModal(
         [this](QWidget* modal) {
             EXPECT_TRUE(Checked(modal, "familie"));
-            EXPECT_EQ(Text(modal, "faName"), "Anna Meier");
-            EXPECT_EQ(Text(modal, "faDat"), "17.05.1980");
+            EXPECT_EQ(kvtest::Ui(modal).Text("faName"), "Anna Meier");
+            EXPECT_EQ(kvtest::Ui(modal).Text("faDat"), "17.05.1980");
             EXPECT_EQ(Chosen(modal, "privatBed"), "AHB");
-            EXPECT_EQ(Text(modal, "anzHund"), "2");
-            EXPECT_EQ(Text(modal, "pruefung"), "");
-            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "137,85");
-            EXPECT_EQ(Text(modal, "versnummer"), "HP-31-neu");
+            EXPECT_EQ(kvtest::Ui(modal).Text("anzHund"), "2");
+            EXPECT_EQ(kvtest::Ui(modal).Text("pruefung"), "");
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtbeitrag"), "137,85");
+            EXPECT_EQ(kvtest::Ui(modal).Text("versnummer"), "HP-31-neu");
             ASSERT_TRUE(raw.Exec("UPDATE Haftpflicht SET TierGrund = 'Weide' WHERE iVtId = 31")) << raw.LastError();
-            Type(modal, "wasserBeitrag", "20,5");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("wasserBeitrag", "20,5").Leave("wasserBeitrag");
+            kvtest::Ui(modal).Click("ok");
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -171,10 +171,10 @@ TEST_P(HaftpflichtversicherungDlgTest, AbbrechenGivesBackTheStoredTotal)
     SLineDetailsRequest request = Liability(41, "HP-41");
     kvtest::WhenModal(
         [](QWidget* modal) {
-            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "77,70");
-            Type(modal, "faBeitrag", "10");
-            EXPECT_EQ(Text(modal, "gesamtbeitrag"), "10,00");
-            Click(modal, "cancel");
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtbeitrag"), "77,70");
+            kvtest::Ui(modal).Type("faBeitrag", "10").Leave("faBeitrag");
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtbeitrag"), "10,00");
+            kvtest::Ui(modal).Click("cancel");
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -187,8 +187,8 @@ TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalIsStoredAndHandedBackInWholeCe
     SLineDetailsRequest request = Liability(42);
     kvtest::WhenModal(
         [](QWidget* modal) {
-            Type(modal, "gesamtbeitrag", "12,345");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("gesamtbeitrag", "12,345").Leave("gesamtbeitrag");
+            kvtest::Ui(modal).Click("ok");
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -204,12 +204,12 @@ TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAnd
     std::string typed;
     kvtest::WhenModal(
         [&](QWidget* modal) {
-            Click(modal, "vorVersJa");
-            Type(modal, "faBeitrag", "30");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Click("vorVersJa");
+            kvtest::Ui(modal).Type("faBeitrag", "30").Leave("faBeitrag");
+            kvtest::Ui(modal).Click("ok");
             stillOpen = modal->isVisible();
-            typed = Text(modal, "faBeitrag");
-            Click(modal, "cancel");
+            typed = kvtest::Ui(modal).Text("faBeitrag");
+            kvtest::Ui(modal).Click("cancel");
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -226,10 +226,10 @@ TEST_P(HaftpflichtversicherungDlgTest, DatesAfterTodayAreRefusedAtSave)
         SCOPED_TRACE(date);
         CHaftpflichtversicherungDlg dialog;
         Open(dialog, Liability(61));
-        Edit(&dialog, date)->setText("01.01.2999");
+        kvtest::Ui(&dialog).Edit(date)->setText("01.01.2999");
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Click("ok");
         EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
         EXPECT_NE(seen.find("01.01.1900"), std::string::npos) << seen;
         EXPECT_TRUE(dialog.isVisible());
@@ -248,9 +248,9 @@ TEST_P(HaftpflichtversicherungDlgTest, AFailedFourthReadIsShownAndTheOtherGroups
     CHaftpflichtversicherungDlg dialog;
     Open(dialog, Liability(62));
     EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Haftpflicht Teil 4");
-    EXPECT_EQ(Text(&dialog, "faName"), "Anna Meier");
-    EXPECT_EQ(Text(&dialog, "zuPersName"), "Otto Meier");
-    EXPECT_EQ(Text(&dialog, "wasserBeitrag"), "0,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("faName"), "Anna Meier");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("zuPersName"), "Otto Meier");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("wasserBeitrag"), "0,00");
     dialog.reject();
 }
 

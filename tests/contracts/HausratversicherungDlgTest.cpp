@@ -5,7 +5,7 @@
 #include "kalvor/contracts/HausratversicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -60,27 +60,27 @@ TEST_P(HausratversicherungDlgTest, NewRowThroughTheRegistryIsStoredAndShownAgain
         [](QWidget* dialog) {
             EXPECT_FALSE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
             // No expiry is invented.
-            EXPECT_EQ(Text(dialog, "vorAblauf"), "");
-            Type(dialog, "vorGesell", "Alte Versicherung AG");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("vorAblauf"), "");
+            kvtest::Ui(dialog).Type("vorGesell", "Alte Versicherung AG").Leave("vorGesell");
             EXPECT_TRUE(Checked(dialog, "vorVersJa"));
             kvtest::Child<QComboBox>(dialog, "vorGrund")->setCurrentIndex(0); // the blank entry
-            Click(dialog, "vorSchadenNein");
-            Click(dialog, "blitz");
-            Click(dialog, "tarif2");
-            Type(dialog, "tarifSatz", "12");
-            Type(dialog, "wertSatz", "-3");
-            Type(dialog, "fahrradSatz", "5abc");
-            Type(dialog, "seniorSatz", "x");
-            EXPECT_EQ(Text(dialog, "gesamtSatz"), "14");
+            kvtest::Ui(dialog).Click("vorSchadenNein");
+            kvtest::Ui(dialog).Click("blitz");
+            kvtest::Ui(dialog).Click("tarif2");
+            kvtest::Ui(dialog).Type("tarifSatz", "12").Leave("tarifSatz");
+            kvtest::Ui(dialog).Type("wertSatz", "-3").Leave("wertSatz");
+            kvtest::Ui(dialog).Type("fahrradSatz", "5abc").Leave("fahrradSatz");
+            kvtest::Ui(dialog).Type("seniorSatz", "x").Leave("seniorSatz");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("gesamtSatz"), "14");
             EXPECT_TRUE(Checked(dialog, "wertsachen"));
             EXPECT_TRUE(Checked(dialog, "fahrrad"));
-            Type(dialog, "versSumme", "60000");
-            Type(dialog, "hausratBeitrag", "84,915");
-            Type(dialog, "glasBeitrag", "0");
+            kvtest::Ui(dialog).Type("versSumme", "60000").Leave("versSumme");
+            kvtest::Ui(dialog).Type("hausratBeitrag", "84,915").Leave("hausratBeitrag");
+            kvtest::Ui(dialog).Type("glasBeitrag", "0").Leave("glasBeitrag");
             EXPECT_TRUE(Checked(dialog, "glas"));
-            Type(dialog, "mobiliarBeitrag", "12.5");
-            EXPECT_EQ(Text(dialog, "gesamtPraemie"), "97,42");
-            Click(dialog, "ok");
+            kvtest::Ui(dialog).Type("mobiliarBeitrag", "12.5").Leave("mobiliarBeitrag");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("gesamtPraemie"), "97,42");
+            kvtest::Ui(dialog).Click("ok");
         },
         "CHausratversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -100,8 +100,8 @@ TEST_P(HausratversicherungDlgTest, NewRowThroughTheRegistryIsStoredAndShownAgain
     Open(again, 97.42);
     EXPECT_EQ(again.m_nRowState, kRowStateExisting);
     EXPECT_EQ(kvtest::Child<QComboBox>(&again, "vorGrund")->currentIndex(), 0);
-    EXPECT_EQ(Text(&again, "hausratBeitrag"), "84,92");
-    EXPECT_EQ(Text(&again, "gesamtSatz"), "14");
+    EXPECT_EQ(kvtest::Ui(&again).Text("hausratBeitrag"), "84,92");
+    EXPECT_EQ(kvtest::Ui(&again).Text("gesamtSatz"), "14");
 }
 
 TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpiryAndNoTexts)
@@ -111,12 +111,12 @@ TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpir
            std::to_string(m_nVtId) + ", 1, '2020-06-30 00:00:00', 'Alt AG', 'VS-9', 'Vereinbarung', 'Feuer', 'B AG', 80");
     CHausratversicherungDlg dialog;
     Open(dialog, 50.0);
-    EXPECT_EQ(Text(&dialog, "vorAblauf"), "30.06.2020");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "30.06.2020");
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "vorGrund")->currentText().toStdString(), "Vereinbarung");
     // The stored total is not shown: the editor's premium is.
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "50,00");
-    Click(&dialog, "vorVersNein");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "50,00");
+    kvtest::Ui(&dialog).Click("vorVersNein");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     // The total shown, the editor's premium, is stored.
@@ -129,18 +129,18 @@ TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDel
 {
     CHausratversicherungDlg dialog;
     Open(dialog);
-    Type(&dialog, "hausratBeitrag", "100");
+    kvtest::Ui(&dialog).Type("hausratBeitrag", "100").Leave("hausratBeitrag");
     kvtest::WhenModal(
         [](QWidget* addOn) {
-            EXPECT_EQ(Text(addOn, "versnummer2"), "HR-1");
-            Type(addOn, "beitrag", "50.00");
-            Click(addOn, "ok");
+            EXPECT_EQ(kvtest::Ui(addOn).Text("versnummer2"), "HR-1");
+            kvtest::Ui(addOn).Type("beitrag", "50.00").Leave("beitrag");
+            kvtest::Ui(addOn).Click("ok");
         },
         "CElementarschadenDlg");
-    Click(&dialog, "elementarschaeden");
-    EXPECT_EQ(Text(&dialog, "elementarBeitrag"), "50,00");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "150,00");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("elementarschaeden");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("elementarBeitrag"), "50,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "150,00");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("GesamtPraemie"), "150");
     EXPECT_EQ(Plain(Row("SELECT Beitrag, Versnummer FROM Elementar WHERE iVtId = " + std::to_string(m_nVtId))),
@@ -148,19 +148,19 @@ TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDel
 
     CHausratversicherungDlg again;
     Open(again, 150.0);
-    EXPECT_EQ(Text(&again, "elementarBeitrag"), "50,00");
-    Type(&again, "hausratBeitrag", "110");
-    EXPECT_EQ(Text(&again, "gesamtPraemie"), "160,00");
+    EXPECT_EQ(kvtest::Ui(&again).Text("elementarBeitrag"), "50,00");
+    kvtest::Ui(&again).Type("hausratBeitrag", "110").Leave("hausratBeitrag");
+    EXPECT_EQ(kvtest::Ui(&again).Text("gesamtPraemie"), "160,00");
 
     // The add-on cancelled: nothing changes.
-    kvtest::WhenModal([](QWidget* addOn) { Click(addOn, "cancel"); }, "CElementarschadenDlg");
-    Click(&again, "elementarschaeden");
-    EXPECT_EQ(Text(&again, "gesamtPraemie"), "160,00");
+    kvtest::WhenModal([](QWidget* addOn) { kvtest::Ui(addOn).Click("cancel"); }, "CElementarschadenDlg");
+    kvtest::Ui(&again).Click("elementarschaeden");
+    EXPECT_EQ(kvtest::Ui(&again).Text("gesamtPraemie"), "160,00");
 
-    kvtest::WhenModal([](QWidget* addOn) { Click(addOn, "loeschen"); }, "CElementarschadenDlg");
-    Click(&again, "elementarschaeden");
-    EXPECT_EQ(Text(&again, "elementarBeitrag"), "0,00");
-    EXPECT_EQ(Text(&again, "gesamtPraemie"), "110,00");
+    kvtest::WhenModal([](QWidget* addOn) { kvtest::Ui(addOn).Click("loeschen"); }, "CElementarschadenDlg");
+    kvtest::Ui(&again).Click("elementarschaeden");
+    EXPECT_EQ(kvtest::Ui(&again).Text("elementarBeitrag"), "0,00");
+    EXPECT_EQ(kvtest::Ui(&again).Text("gesamtPraemie"), "110,00");
     EXPECT_EQ(Count("Elementar"), "0");
 }
 
@@ -170,8 +170,8 @@ TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)
     Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(m_nVtId) + ", 20");
     CHausratversicherungDlg dialog;
     Open(dialog, 100.0);
-    EXPECT_EQ(Text(&dialog, "elementarBeitrag"), "20,00");
-    Click(&dialog, "loeschen");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("elementarBeitrag"), "20,00");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Hausrat"), "0");
     EXPECT_EQ(Count("Elementar"), "1");
@@ -182,16 +182,16 @@ TEST_P(HausratversicherungDlgTest, FailedLaterGroupStoresNothingAndKeepsTheDialo
     CHausratversicherungDlg dialog;
     Open(dialog);
     ASSERT_TRUE(raw.Exec("ALTER TABLE Hausrat RENAME COLUMN HausratBeitrag TO HausratBeitrag_alt")) << raw.LastError();
-    Click(&dialog, "vorVersJa");
-    Type(&dialog, "hausratBeitrag", "120");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("vorVersJa");
+    kvtest::Ui(&dialog).Type("hausratBeitrag", "120").Leave("hausratBeitrag");
+    kvtest::Ui(&dialog).Click("ok");
 
     EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Hausrat"), "0");
-    EXPECT_EQ(Text(&dialog, "hausratBeitrag"), "120,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("hausratBeitrag"), "120,00");
     // "Abbrechen" then gives back the premium as handed over, not the computed one.
-    Click(&dialog, "cancel");
+    kvtest::Ui(&dialog).Click("cancel");
     SLineDetailsRequest back;
     dialog.ToRequest(back);
     EXPECT_DOUBLE_EQ(back.premium, 0.0);
@@ -203,8 +203,8 @@ TEST_P(HausratversicherungDlgTest, ExpiryOutsideItsRangeIsRefused)
     Open(dialog);
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    Type(&dialog, "vorAblauf", "31.12.1899");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("vorAblauf", "31.12.1899").Leave("vorAblauf");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1900 und 01.01.2100 ein.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Hausrat"), "0");

@@ -7,7 +7,7 @@
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
@@ -60,7 +60,7 @@ protected:
     static void Vehicle(QWidget* motor, const std::function<void(QWidget*)>& act)
     {
         WhileOpen("CFahrzeugdatenDlg", act);
-        Click(motor, "fahrzeugdaten");
+        kvtest::Ui(motor).Click("fahrzeugdaten");
         Activate(motor);
     }
     // Runs act in the dialog of the class once it is open; a dialog that act leaves open is cancelled.
@@ -71,33 +71,15 @@ protected:
                 Activate(dialog);
                 act(dialog);
                 if (dialog->isVisible())
-                    Click(dialog, "cancel");
+                    kvtest::Ui(dialog).Click("cancel");
             },
             className);
     }
 
     static void Activate(QWidget* dialog) { kvtest::Activate(dialog); }
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-    static std::string Shown(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
     static bool Ticked(QWidget* dialog, const char* name)
     {
         return kvtest::Child<QAbstractButton>(dialog, name)->isChecked();
-    }
-    // Types into the field and leaves it for the dialog's "OK" button.
-    static void Type(QWidget* dialog, const char* name, const QString& text)
-    {
-        kvtest::ReplaceText(Edit(dialog, name), text);
-        kvtest::LeaveField(Edit(dialog, name), kvtest::Child<QPushButton>(dialog, "ok"));
-    }
-    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
-    // Chooses the entry of the list as a user does.
-    static void Choose(QWidget* dialog, const char* name, const QString& entry)
-    {
-        auto* list = kvtest::Child<QComboBox>(dialog, name);
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
     }
 };
 
@@ -105,21 +87,21 @@ TEST_P(KfzVersicherungDlgTest, NewLineIsStoredInOneSaveAndShownAgain)
 {
     const int vtId = Contract();
     const SLineDetailsRequest back = Run(vtId, [](QWidget* dialog) {
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "99,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "99,00");
         EXPECT_FALSE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
-        Click(dialog, "Privat");
-        Click(dialog, "Garage");
-        Type(dialog, "Vorversicherung", QStringLiteral("Alte Vers. AG / 123'4"));
-        Choose(dialog, "Tarif", QStringLiteral("A-Tarif"));
-        Type(dialog, "KH_akt", "2");
-        Type(dialog, "Beitrag1", "300,10");
-        Click(dialog, "Vollkasko");
-        Type(dialog, "VollkaskoEur", "500");
-        Type(dialog, "Beitrag2", "410,20");
-        Type(dialog, "Beitrag4", "40,30");
+        kvtest::Ui(dialog).Click("Privat");
+        kvtest::Ui(dialog).Click("Garage");
+        kvtest::Ui(dialog).Type("Vorversicherung", QStringLiteral("Alte Vers. AG / 123'4")).Leave("Vorversicherung");
+        kvtest::Ui(dialog).Choose("Tarif", QStringLiteral("A-Tarif"));
+        kvtest::Ui(dialog).Type("KH_akt", "2").Leave("KH_akt");
+        kvtest::Ui(dialog).Type("Beitrag1", "300,10").Leave("Beitrag1");
+        kvtest::Ui(dialog).Click("Vollkasko");
+        kvtest::Ui(dialog).Type("VollkaskoEur", "500").Leave("VollkaskoEur");
+        kvtest::Ui(dialog).Type("Beitrag2", "410,20").Leave("Beitrag2");
+        kvtest::Ui(dialog).Type("Beitrag4", "40,30").Leave("Beitrag4");
         EXPECT_TRUE(Ticked(dialog, "KH_Plus"));
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "750,60");
-        Click(dialog, "ok");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "750,60");
+        kvtest::Ui(dialog).Click("ok");
     });
 
     EXPECT_DOUBLE_EQ(back.premium, 750.60);
@@ -136,12 +118,12 @@ TEST_P(KfzVersicherungDlgTest, NewLineIsStoredInOneSaveAndShownAgain)
 
     const SLineDetailsRequest again = Run(vtId, [](QWidget* dialog) {
         EXPECT_TRUE(kvtest::Child<QPushButton>(dialog, "loeschen")->isEnabled());
-        EXPECT_EQ(Shown(dialog, "Vorversicherung"), "Alte Vers. AG / 123'4");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Vorversicherung"), "Alte Vers. AG / 123'4");
         EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "Tarif")->currentText().toStdString(), "A-Tarif");
-        EXPECT_EQ(Shown(dialog, "KH_akt"), "2");
-        EXPECT_EQ(Shown(dialog, "FV_akt"), "");
-        EXPECT_EQ(Shown(dialog, "Fschein"), "");
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "750,60");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("KH_akt"), "2");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("FV_akt"), "");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Fschein"), "");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "750,60");
     });
     EXPECT_DOUBLE_EQ(again.premium, 750.60);
 }
@@ -149,33 +131,33 @@ TEST_P(KfzVersicherungDlgTest, NewLineIsStoredInOneSaveAndShownAgain)
 TEST_P(KfzVersicherungDlgTest, HandlersSetBoxesAndPremiumsAndTheTotalFollows)
 {
     const SLineDetailsRequest back = Run(Contract(), [](QWidget* dialog) {
-        Type(dialog, "Beitrag2", "410,20");
+        kvtest::Ui(dialog).Type("Beitrag2", "410,20").Leave("Beitrag2");
         EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
-        Type(dialog, "Beitrag3", "0");
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "410,20");
+        kvtest::Ui(dialog).Type("Beitrag3", "0").Leave("Beitrag3");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "410,20");
         // A total typed over stands until a handler changes a premium.
-        Type(dialog, "Gesamtbeitrag", "999");
-        Click(dialog, "Vollsowie");
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "999,00");
+        kvtest::Ui(dialog).Type("Gesamtbeitrag", "999").Leave("Gesamtbeitrag");
+        kvtest::Ui(dialog).Click("Vollsowie");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "999,00");
         // "mit 150 EUR SB" after a full-cover premium: partial cover, Beitrag2 0, and the total follows.
-        Click(dialog, "Teilsb150");
+        kvtest::Ui(dialog).Click("Teilsb150");
         EXPECT_TRUE(Ticked(dialog, "Teilkasko"));
         EXPECT_FALSE(Ticked(dialog, "Vollkasko"));
-        EXPECT_EQ(Shown(dialog, "Beitrag2"), "0,00");
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "0,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Beitrag2"), "0,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "0,00");
         // "Ausschluß der SB bei Teilkasko" stays ticked when clicked again.
-        Click(dialog, "VollAusschlussSB");
-        Click(dialog, "VollAusschlussSB");
+        kvtest::Ui(dialog).Click("VollAusschlussSB");
+        kvtest::Ui(dialog).Click("VollAusschlussSB");
         EXPECT_TRUE(Ticked(dialog, "VollAusschlussSB"));
         EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
         EXPECT_FALSE(Ticked(dialog, "Teilkasko"));
         // An immobiliser chosen: full cover.
-        Click(dialog, "Teilkasko");
-        Choose(dialog, "Wegfahrsperre", QStringLiteral("ja - Nachweis beigefügt"));
+        kvtest::Ui(dialog).Click("Teilkasko");
+        kvtest::Ui(dialog).Choose("Wegfahrsperre", QStringLiteral("ja - Nachweis beigefügt"));
         EXPECT_TRUE(Ticked(dialog, "Vollkasko"));
         EXPECT_FALSE(Ticked(dialog, "Teilkasko"));
-        Type(dialog, "Beitrag1", "100");
-        EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "100,00");
+        kvtest::Ui(dialog).Type("Beitrag1", "100").Leave("Beitrag1");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "100,00");
     });
     // "Abbrechen" gives back the premium as handed over, not the one computed meanwhile.
     EXPECT_DOUBLE_EQ(back.premium, 99.0);
@@ -190,17 +172,17 @@ TEST_P(KfzVersicherungDlgTest, UpdateWritesWhatChangedAndStoresEmptiedFieldsAsNu
              "Gesamtbeitrag, Fschein, Tarif, Hersteller, KW",
              "'ALT-1', 'AB-C 1', '15', 'SF 3', 70, 2, '5', 300, 300, '2001-05-06 00:00:00', 'Normaltarif', 'Opel', 55");
     Run(vtId, [this, vtId](QWidget* dialog) {
-        EXPECT_EQ(Shown(dialog, "versnummer"), "KFZ-1");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer"), "KFZ-1");
         // Meanwhile another workstation changes the tariff and the vehicle.
         ASSERT_TRUE(raw.Exec("UPDATE KFZ_Vertrag SET Tarif = 'B-Tarif', Hersteller = 'Fremd' WHERE iVtId = " +
                              std::to_string(vtId)));
-        Type(dialog, "Kennz_alt", "");
-        Type(dialog, "KH_akt", "");
-        Type(dialog, "SFHaftPflicht_akt", "");
+        kvtest::Ui(dialog).Type("Kennz_alt", "").Leave("Kennz_alt");
+        kvtest::Ui(dialog).Type("KH_akt", "").Leave("KH_akt");
+        kvtest::Ui(dialog).Type("SFHaftPflicht_akt", "").Leave("SFHaftPflicht_akt");
         // Leaving the liability premium at 0 empties its six details.
-        Type(dialog, "Beitrag1", "0");
-        EXPECT_EQ(Shown(dialog, "Typklasse"), "");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Type("Beitrag1", "0").Leave("Beitrag1");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Typklasse"), "");
+        kvtest::Ui(dialog).Click("ok");
     });
     EXPECT_EQ(Stored(vtId, "Versnummer, Kennz_alt, KH_akt, SFHaftPflicht_akt, Typklasse, SFS_Klasse, Beitragssatz, "
                            "Tarif, Hersteller, KW"),
@@ -226,12 +208,12 @@ TEST_P(KfzVersicherungDlgTest, PremiumGivenBackAfterOkAndCancel)
         const int vtId = Contract();
         MotorRow(vtId, "Beitrag1, Gesamtbeitrag", std::string("250.5, ") + c.storedTotal);
         const SLineDetailsRequest back = Run(vtId, [&](QWidget* dialog) {
-            Type(dialog, "Beitrag4", "0"); // recomputes: 250.50
-            EXPECT_EQ(Shown(dialog, "Gesamtbeitrag"), "250,50");
+            kvtest::Ui(dialog).Type("Beitrag4", "0").Leave("Beitrag4"); // recomputes: 250.50
+            EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "250,50");
             if (c.ok)
-                Click(dialog, "ok");
+                kvtest::Ui(dialog).Click("ok");
             else
-                Type(dialog, "Beitrag1", "10");
+                kvtest::Ui(dialog).Type("Beitrag1", "10").Leave("Beitrag1");
         });
         EXPECT_DOUBLE_EQ(back.premium, c.ok ? 250.5 : c.premium);
     }
@@ -241,19 +223,19 @@ TEST_P(KfzVersicherungDlgTest, VehicleDataOfANewLineAreStored)
 {
     const int vtId = Contract();
     Run(vtId, [](QWidget* motor) {
-        Click(motor, "Privat");
+        kvtest::Ui(motor).Click("Privat");
         Vehicle(motor, [](QWidget* vehicle) {
-            EXPECT_EQ(Shown(vehicle, "versnummer"), "KFZ-1");
-            Choose(vehicle, "FahrzArt", QStringLiteral("Kraftrad"));
-            Type(vehicle, "Hersteller", QStringLiteral("Müller's Motorräder"));
-            Type(vehicle, "KW", "85");
-            Type(vehicle, "Erstzulassung", "1.3.2015");
-            Click(vehicle, "ok");
+            EXPECT_EQ(kvtest::Ui(vehicle).Text("versnummer"), "KFZ-1");
+            kvtest::Ui(vehicle).Choose("FahrzArt", QStringLiteral("Kraftrad"));
+            kvtest::Ui(vehicle).Type("Hersteller", QStringLiteral("Müller's Motorräder")).Leave("Hersteller");
+            kvtest::Ui(vehicle).Type("KW", "85").Leave("KW");
+            kvtest::Ui(vehicle).Type("Erstzulassung", "1.3.2015").Leave("Erstzulassung");
+            kvtest::Ui(vehicle).Click("ok");
             EXPECT_FALSE(vehicle->isVisible());
         });
         EXPECT_TRUE(kvtest::Child<QPushButton>(motor, "loeschen")->isEnabled());
-        Type(motor, "Beitrag1", "120");
-        Click(motor, "ok");
+        kvtest::Ui(motor).Type("Beitrag1", "120").Leave("Beitrag1");
+        kvtest::Ui(motor).Click("ok");
     });
     EXPECT_EQ(Count("KFZ_Vertrag"), "1");
     EXPECT_EQ(Stored(vtId, "Privat, KH_Plus, FahrzArt, Hersteller, KW, PS, ZulDatum"),
@@ -262,9 +244,9 @@ TEST_P(KfzVersicherungDlgTest, VehicleDataOfANewLineAreStored)
 
     Run(vtId, [](QWidget* motor) {
         Vehicle(motor, [](QWidget* vehicle) {
-            EXPECT_EQ(Shown(vehicle, "Hersteller"), "Müller's Motorräder");
+            EXPECT_EQ(kvtest::Ui(vehicle).Text("Hersteller"), "Müller's Motorräder");
             EXPECT_EQ(kvtest::Child<QComboBox>(vehicle, "FahrzArt")->currentText().toStdString(), "Kraftrad");
-            EXPECT_EQ(Shown(vehicle, "ZulDatum"), "");
+            EXPECT_EQ(kvtest::Ui(vehicle).Text("ZulDatum"), "");
         });
     });
 }
@@ -276,7 +258,7 @@ TEST_P(KfzVersicherungDlgTest, VehicleLoeschenEmptiesTheVehicleAndKeepsTheMotorC
              "1, 300, 'Kraftrad', 'VW', 'WVW123', 85, 1, '2015-03-01 00:00:00', '2016-04-02 00:00:00'");
     Run(vtId, [](QWidget* motor) {
         Vehicle(motor, [](QWidget* vehicle) {
-            Click(vehicle, "loeschen");
+            kvtest::Ui(vehicle).Click("loeschen");
             EXPECT_FALSE(vehicle->isVisible());
         });
     });
@@ -288,8 +270,8 @@ TEST_P(KfzVersicherungDlgTest, VehicleLoeschenEmptiesTheVehicleAndKeepsTheMotorC
     // The day stored on purpose before the field's range does not block the next save.
     Run(vtId, [](QWidget* motor) {
         Vehicle(motor, [](QWidget* vehicle) {
-            Type(vehicle, "Hersteller", "Opel");
-            Click(vehicle, "ok");
+            kvtest::Ui(vehicle).Type("Hersteller", "Opel").Leave("Hersteller");
+            kvtest::Ui(vehicle).Click("ok");
             EXPECT_FALSE(vehicle->isVisible());
         });
     });
@@ -308,12 +290,12 @@ TEST_P(KfzVersicherungDlgTest, VehicleDataOfADeletedMotorRowAreReportedAndNotSto
     Run(vtId, [&](QWidget* motor) {
         Vehicle(motor, [&](QWidget* vehicle) {
             ASSERT_TRUE(raw.Exec("DELETE FROM KFZ_Vertrag WHERE iVtId = " + std::to_string(vtId)));
-            Type(vehicle, "Hersteller", "Opel");
+            kvtest::Ui(vehicle).Type("Hersteller", "Opel").Leave("Hersteller");
             for (int press = 0; press < 2; ++press) {
                 std::string box;
                 std::string other;
                 contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &other);
-                Click(vehicle, "ok");
+                kvtest::Ui(vehicle).Click("ok");
                 boxes.push_back(box);
                 others.push_back(other);
             }
@@ -332,7 +314,7 @@ TEST_P(KfzVersicherungDlgTest, MotorLoeschenRemovesTheRowWithItsVehicleData)
     const int other = Contract();
     MotorRow(vtId, "Hersteller, KW", "'VW', 85");
     MotorRow(other, "Hersteller", "'Opel'");
-    Run(vtId, [](QWidget* motor) { Click(motor, "loeschen"); });
+    Run(vtId, [](QWidget* motor) { kvtest::Ui(motor).Click("loeschen"); });
     EXPECT_EQ(Count("KFZ_Vertrag WHERE iVtId = " + std::to_string(vtId)), "0");
     EXPECT_EQ(Stored(other, "Hersteller"), "Opel");
 }
@@ -343,16 +325,16 @@ TEST_P(KfzVersicherungDlgTest, FailedThirdUpdateStatementStoresNothingAndKeepsTh
     const SLineDetailsRequest back = Run(vtId, [this](QWidget* dialog) {
         // The insert and the first two statements can succeed, the third cannot.
         ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN Gesamtbeitrag TO Gesamtbeitrag_alt"));
-        Click(dialog, "Privat");
-        Choose(dialog, "Tarif", QStringLiteral("B-Tarif"));
-        Type(dialog, "Beitrag1", "120");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("Privat");
+        kvtest::Ui(dialog).Choose("Tarif", QStringLiteral("B-Tarif"));
+        kvtest::Ui(dialog).Type("Beitrag1", "120").Leave("Beitrag1");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(Count("KFZ_Vertrag"), "0");
-        EXPECT_EQ(Shown(dialog, "Beitrag1"), "120,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Beitrag1"), "120,00");
 
         ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN Gesamtbeitrag_alt TO Gesamtbeitrag"));
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_FALSE(dialog->isVisible());
     });
     EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
@@ -393,11 +375,11 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
         SCOPED_TRACE(c.field);
         Run(vtId, [&](QWidget* motor) {
             Vehicle(motor, [&](QWidget* vehicle) {
-                Type(vehicle, "Hersteller", "Opel");
-                Type(vehicle, c.field, c.typed);
+                kvtest::Ui(vehicle).Type("Hersteller", "Opel").Leave("Hersteller");
+                kvtest::Ui(vehicle).Type(c.field, c.typed).Leave(c.field);
                 std::string seen;
                 kvtest::AnswerBox(QMessageBox::Ok, &seen);
-                Click(vehicle, "ok");
+                kvtest::Ui(vehicle).Click("ok");
                 EXPECT_TRUE(vehicle->isVisible());
                 if (*c.message)
                     EXPECT_EQ(seen, std::string("dataExchangeBox: ") + c.message);
@@ -412,10 +394,10 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
     Run(vtId, [this](QWidget* motor) {
         Vehicle(motor, [this](QWidget* vehicle) {
             ASSERT_TRUE(raw.Exec("ALTER TABLE KFZ_Vertrag RENAME COLUMN IdenNr TO IdenNr_alt"));
-            Type(vehicle, "IdenNr", "WVW999");
-            Click(vehicle, "ok");
+            kvtest::Ui(vehicle).Type("IdenNr", "WVW999").Leave("IdenNr");
+            kvtest::Ui(vehicle).Click("ok");
             EXPECT_TRUE(vehicle->isVisible());
-            EXPECT_EQ(Shown(vehicle, "IdenNr"), "WVW999");
+            EXPECT_EQ(kvtest::Ui(vehicle).Text("IdenNr"), "WVW999");
         });
     });
 
@@ -423,8 +405,8 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
     Run(vtId, [](QWidget* motor) {
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Type(motor, "Fschein", "1.1.2099");
-        Click(motor, "ok");
+        kvtest::Ui(motor).Type("Fschein", "1.1.2099").Leave("Fschein");
+        kvtest::Ui(motor).Click("ok");
         EXPECT_TRUE(motor->isVisible());
         EXPECT_NE(seen.find("01.01.1930"), std::string::npos) << seen;
     });

@@ -8,7 +8,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
-#include "LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QTest>
 
@@ -36,7 +36,7 @@ protected:
             [shownBefore](QWidget* modal) {
                 if (shownBefore)
                     *shownBefore = static_cast<CLineDetailDlg*>(modal)->m_dBeitrag;
-                Click(modal, "loeschen");
+                kvtest::Ui(modal).Click("loeschen");
                 EXPECT_FALSE(modal->isVisible());
             },
             "CLineDetailDlg");
@@ -105,7 +105,7 @@ TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
                 };
                 QTest::qWaitFor([&] { return name() == c.first; });
                 focused = name();
-                Click(modal, "cancel");
+                kvtest::Ui(modal).Click("cancel");
             },
             "CLineDetailDlg");
         ASSERT_TRUE(linedialogs::Run(request));

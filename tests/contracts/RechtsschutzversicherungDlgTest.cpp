@@ -5,7 +5,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/RechtsschutzversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,7 +45,7 @@ TEST_P(RechtsschutzversicherungDlgTest, ClauseBoxesChooseOneCoverAndParagraph29G
         CRechtsschutzversicherungDlg dialog;
         Open(dialog, Request(4, 5, "K-5", "RS-5"));
         for (const char* box : c.clicks)
-            Click(&dialog, box);
+            kvtest::Ui(&dialog).Click(box);
         EXPECT_EQ(Clauses(&dialog), c.clauses) << c.clicks.size() << " clicks ending on " << c.clicks.back();
     }
 }
@@ -55,34 +55,34 @@ TEST_P(RechtsschutzversicherungDlgTest, AnswerPairsAndPriorInsuranceDetails)
     CRechtsschutzversicherungDlg dialog;
     Open(dialog, Request(4, 6, "K-6", "RS-6"));
     // Passing through an empty detail answers nothing; typing one answers "Ja".
-    Leave(&dialog, "versGesell");
+    kvtest::Ui(&dialog).Leave("versGesell");
     EXPECT_FALSE(Checked(&dialog, "vorVersicherungJa"));
-    Type(&dialog, "versGesell", "Alte Rechtsschutz AG");
+    kvtest::Ui(&dialog).Type("versGesell", "Alte Rechtsschutz AG").Leave("versGesell");
     EXPECT_TRUE(Checked(&dialog, "vorVersicherungJa"));
-    Click(&dialog, "kuendAntrag");
-    Click(&dialog, "kuendVers");
+    kvtest::Ui(&dialog).Click("kuendAntrag");
+    kvtest::Ui(&dialog).Click("kuendVers");
     EXPECT_FALSE(Checked(&dialog, "kuendAntrag"));
     EXPECT_TRUE(Checked(&dialog, "kuendVers"));
-    Click(&dialog, "kuendVers");
+    kvtest::Ui(&dialog).Click("kuendVers");
     EXPECT_FALSE(Checked(&dialog, "kuendAntrag")) << "clearing one leaves the other as it was";
     EXPECT_FALSE(Checked(&dialog, "kuendVers"));
-    Click(&dialog, "kuendAntrag");
-    Type(&dialog, "versumfang", "Privat");
-    Type(&dialog, "kuendversNr", "ALT-1");
+    kvtest::Ui(&dialog).Click("kuendAntrag");
+    kvtest::Ui(&dialog).Type("versumfang", "Privat").Leave("versumfang");
+    kvtest::Ui(&dialog).Type("kuendversNr", "ALT-1").Leave("kuendversNr");
 
     // "Nein" empties the details and the cancellation; a second click leaves it set.
-    Click(&dialog, "vorVersicherungNein");
-    Click(&dialog, "vorVersicherungNein");
+    kvtest::Ui(&dialog).Click("vorVersicherungNein");
+    kvtest::Ui(&dialog).Click("vorVersicherungNein");
     EXPECT_TRUE(Checked(&dialog, "vorVersicherungNein"));
     EXPECT_FALSE(Checked(&dialog, "vorVersicherungJa"));
     for (const char* text : {"versumfang", "versGesell", "kuendversNr"})
-        EXPECT_EQ(Text(&dialog, text), "") << text;
+        EXPECT_EQ(kvtest::Ui(&dialog).Text(text), "") << text;
     EXPECT_FALSE(Checked(&dialog, "kuendAntrag"));
 
-    Type(&dialog, "kuendversNr", "ALT-2");
+    kvtest::Ui(&dialog).Type("kuendversNr", "ALT-2").Leave("kuendversNr");
     EXPECT_TRUE(Checked(&dialog, "vorVersicherungJa"));
     EXPECT_FALSE(Checked(&dialog, "vorVersicherungNein"));
-    Click(&dialog, "vorVersicherungJa");
+    kvtest::Ui(&dialog).Click("vorVersicherungJa");
     EXPECT_TRUE(Checked(&dialog, "vorVersicherungJa"));
 }
 
@@ -93,10 +93,10 @@ TEST_P(RechtsschutzversicherungDlgTest, RunThroughTheRegistryStoresTheRow)
     SLineDetailsRequest request = Request(4, 12, "K-12", "RS-12");
     kvtest::WhenModal(
         [this](QWidget* modal) {
-            Click(modal, "para29");
-            Type(modal, "laufzeit", "3 Jahre");
-            Click(modal, "vorVersicherungNein");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Click("para29");
+            kvtest::Ui(modal).Type("laufzeit", "3 Jahre").Leave("laufzeit");
+            kvtest::Ui(modal).Click("vorVersicherungNein");
+            kvtest::Ui(modal).Click("ok");
         },
         "CRechtsschutzversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -112,10 +112,10 @@ TEST_P(RechtsschutzversicherungDlgTest, RunThroughTheRegistryStoresTheRow)
     request = Request(4, 12, "K-12", "RS-12-neu");
     kvtest::WhenModal(
         [this](QWidget* modal) {
-            EXPECT_EQ(Text(modal, "laufzeit"), "3");
-            EXPECT_EQ(Text(modal, "versnummer"), "RS-12-neu");
-            Type(modal, "laufzeit", "");
-            Click(modal, "ok");
+            EXPECT_EQ(kvtest::Ui(modal).Text("laufzeit"), "3");
+            EXPECT_EQ(kvtest::Ui(modal).Text("versnummer"), "RS-12-neu");
+            kvtest::Ui(modal).Type("laufzeit", "").Leave("laufzeit");
+            kvtest::Ui(modal).Click("ok");
         },
         "CRechtsschutzversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));

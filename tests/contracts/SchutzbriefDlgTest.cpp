@@ -6,7 +6,7 @@
 #include "kalvor/contracts/SchutzbriefDlg.h"
 #include "platform/OleDateTime.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 
@@ -26,28 +26,28 @@ TEST_P(SchutzbriefDlgTest, StandardAndPartnerCoverExcludeEachOther)
 {
     CSchutzbriefDlg dialog;
     Open(dialog, Request(6, 3, "K-3", "SB-3"));
-    Type(&dialog, "kennzPa", "B-XY 12");
+    kvtest::Ui(&dialog).Type("kennzPa", "B-XY 12").Leave("kennzPa");
     EXPECT_TRUE(Checked(&dialog, "partner"));
 
     // Only passing through the standard plates chooses the standard cover and drops the partner's text.
-    Leave(&dialog, "kennzSt");
+    kvtest::Ui(&dialog).Leave("kennzSt");
     EXPECT_TRUE(Checked(&dialog, "standard"));
     EXPECT_FALSE(Checked(&dialog, "partner"));
-    EXPECT_EQ(Text(&dialog, "kennzPa"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kennzPa"), "");
 
-    Type(&dialog, "kennzSt", "M-AB 1");
-    Click(&dialog, "partner");
+    kvtest::Ui(&dialog).Type("kennzSt", "M-AB 1").Leave("kennzSt");
+    kvtest::Ui(&dialog).Click("partner");
     EXPECT_FALSE(Checked(&dialog, "standard"));
-    EXPECT_EQ(Text(&dialog, "kennzSt"), "");
-    Type(&dialog, "kennzPa", "M-CD 2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kennzSt"), "");
+    kvtest::Ui(&dialog).Type("kennzPa", "M-CD 2").Leave("kennzPa");
     // Clearing a cover leaves everything else: both may be clear.
-    Click(&dialog, "partner");
+    kvtest::Ui(&dialog).Click("partner");
     EXPECT_FALSE(Checked(&dialog, "partner"));
     EXPECT_FALSE(Checked(&dialog, "standard"));
-    EXPECT_EQ(Text(&dialog, "kennzPa"), "M-CD 2");
-    Click(&dialog, "standard");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kennzPa"), "M-CD 2");
+    kvtest::Ui(&dialog).Click("standard");
     EXPECT_FALSE(Checked(&dialog, "partner"));
-    EXPECT_EQ(Text(&dialog, "kennzPa"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kennzPa"), "");
 }
 
 TEST_P(SchutzbriefDlgTest, RunThroughTheRegistryKeepsDayAndTimeOfTheCover)
@@ -56,10 +56,10 @@ TEST_P(SchutzbriefDlgTest, RunThroughTheRegistryKeepsDayAndTimeOfTheCover)
     SLineDetailsRequest request = Request(6, 14, "K-14", "SB-14");
     kvtest::WhenModal(
         [this](QWidget* modal) {
-            EXPECT_EQ(Text(modal, "deckungZeit"), "00:00:00");
-            Click(modal, "fzeug");
-            Type(modal, "kennzSt", "HH-K 14");
-            Click(modal, "ok");
+            EXPECT_EQ(kvtest::Ui(modal).Text("deckungZeit"), "00:00:00");
+            kvtest::Ui(modal).Click("fzeug");
+            kvtest::Ui(modal).Type("kennzSt", "HH-K 14").Leave("kennzSt");
+            kvtest::Ui(modal).Click("ok");
         },
         "CSchutzbriefDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -73,16 +73,16 @@ TEST_P(SchutzbriefDlgTest, RunThroughTheRegistryKeepsDayAndTimeOfTheCover)
     // A time typed behind a date keeps its time of day, and reads back the same.
     kvtest::WhenModal(
         [this](QWidget* modal) {
-            Type(modal, "deckungZeit", "24.12.2026 18:30:15");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("deckungZeit", "24.12.2026 18:30:15").Leave("deckungZeit");
+            kvtest::Ui(modal).Click("ok");
         },
         "CSchutzbriefDlg");
     ASSERT_TRUE(linedialogs::Run(request));
     EXPECT_EQ(Stored("Schutzbrief", "DeckungZeit", 14), "1899-12-30 18:30:15");
     kvtest::WhenModal(
         [this](QWidget* modal) {
-            EXPECT_EQ(Text(modal, "deckungZeit"), "18:30:15");
-            Click(modal, "cancel");
+            EXPECT_EQ(kvtest::Ui(modal).Text("deckungZeit"), "18:30:15");
+            kvtest::Ui(modal).Click("cancel");
         },
         "CSchutzbriefDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -95,9 +95,9 @@ TEST_P(SchutzbriefDlgTest, StoredRowWithoutDayOrTimeKeepsThemNull)
     CSchutzbriefDlg dialog;
     Open(dialog, Request(6, 15, "K-15", "SB-15"));
     EXPECT_EQ(kvtest::Child<QWidget>(&dialog, "deckungDat")->property("text").toString(), "");
-    EXPECT_EQ(Text(&dialog, "deckungZeit"), "");
-    Click(&dialog, "schutzbr");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("deckungZeit"), "");
+    kvtest::Ui(&dialog).Click("schutzbr");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Schutzbrief", "Vernummer, Schutzbr, DeckungDat, DeckungZeit", 15), "SB-15|1|<NULL>|<NULL>");
 }
@@ -108,19 +108,19 @@ TEST_P(SchutzbriefDlgTest, FailedSaveChangesNothingAndKeepsTheDialogOpen)
     CSchutzbriefDlg dialog;
     Open(dialog, Request(6, 16, "K-16", "SB-16"));
     ASSERT_TRUE(raw.Exec("ALTER TABLE Schutzbrief RENAME COLUMN KennzSt TO KennzSt_alt")) << raw.LastError();
-    Type(&dialog, "kennzSt", "S-1");
-    Type(&dialog, "deckungZeit", "9:15");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("kennzSt", "S-1").Leave("kennzSt");
+    kvtest::Ui(&dialog).Type("deckungZeit", "9:15").Leave("deckungZeit");
+    kvtest::Ui(&dialog).Click("ok");
 
     EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Stored("Schutzbrief", "Standard, Partner, KennzSt_alt, KennzPa, DeckungZeit", 16),
               "0|1|<NULL>|P-1|1899-12-30 08:00:00");
-    EXPECT_EQ(Text(&dialog, "kennzSt"), "S-1");
-    EXPECT_EQ(Text(&dialog, "deckungZeit"), "9:15");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kennzSt"), "S-1");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("deckungZeit"), "9:15");
 
     ASSERT_TRUE(raw.Exec("ALTER TABLE Schutzbrief RENAME COLUMN KennzSt_alt TO KennzSt")) << raw.LastError();
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Schutzbrief", "Standard, Partner, KennzSt, KennzPa, DeckungZeit", 16),
               "1|0|S-1|<NULL>|1899-12-30 09:15:00");

@@ -1,7 +1,7 @@
 // "Summe..." on the tab "Verträge", on both engines: the totals of the marked contracts (annual premiums
 // as the list shows them, the sums of their life tariff rows), the proposal added to them, and totals
 // beyond the proposal's range that still add up.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,7 @@ protected:
                 kvtest::ShowActive(dialog);
                 check(dialog);
                 if (dialog->isVisible())
-                    Click(dialog, "ok");
+                    kvtest::Ui(dialog).Click("ok");
                 EXPECT_FALSE(dialog->isVisible()) << "OK left the sums open";
             },
             "CSummenDlg");
@@ -36,7 +36,7 @@ protected:
     {
         std::string texts;
         for (const char* name : names)
-            texts += (texts.empty() ? "" : " ") + Text(dialog, name);
+            texts += (texts.empty() ? "" : " ") + kvtest::Ui(dialog).Text(name);
         return texts;
     }
     static std::string Totals(QWidget* dialog)
@@ -46,17 +46,6 @@ protected:
     static std::string NewTotals(QWidget* dialog)
     {
         return Texts(dialog, {"neuBeitrag", "neuVersicherungssumme", "neuAblaufsumme"});
-    }
-
-    // Moves the focus into the field and on to OK, as Tab does.
-    static void Leave(QWidget* dialog, const char* field)
-    {
-        kvtest::LeaveField(Field(dialog, field), kvtest::Child<QWidget>(dialog, "ok"));
-    }
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        kvtest::ReplaceText(Field(dialog, field), text);
-        Leave(dialog, field);
     }
 
     int Kapital(int vtId, const std::string& ablauf, const std::string& summe)
@@ -94,14 +83,14 @@ TEST_P(SummenDlgTest, SumsTheMarkedContractsAndAddsTheProposal)
         EXPECT_EQ(NewTotals(dialog), "0,00 0,00 0,00");
 
         // Leaving a total works out the new totals; leaving a proposal does not.
-        Leave(dialog, "summeBeitraege");
+        kvtest::Ui(dialog).Leave("summeBeitraege");
         EXPECT_EQ(NewTotals(dialog), "900,00 900,00 300,00");
-        Type(dialog, "vorschlagBeitrag", "100");
-        Type(dialog, "vorschlagVersicherungssumme", "50000,5");
+        kvtest::Ui(dialog).Type("vorschlagBeitrag", "100").Leave("vorschlagBeitrag");
+        kvtest::Ui(dialog).Type("vorschlagVersicherungssumme", "50000,5").Leave("vorschlagVersicherungssumme");
         EXPECT_EQ(NewTotals(dialog), "900,00 900,00 300,00");
-        Click(dialog, "addieren");
+        kvtest::Ui(dialog).Click("addieren");
         EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 300,00");
-        Type(dialog, "ablaufsumme", "1200");
+        kvtest::Ui(dialog).Type("ablaufsumme", "1200").Leave("ablaufsumme");
         EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 1200,00");
     });
 }
@@ -142,30 +131,30 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
     Summe([](QWidget* dialog) {
         EXPECT_EQ(Totals(dialog), "0,00 12000000,25 0,00");
         std::string seen;
-        Click(dialog, "addieren");
+        kvtest::Ui(dialog).Click("addieren");
         EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
 
         // A proposal outside the range is refused and nothing is worked out; OK keeps the dialog open.
-        kvtest::ReplaceText(Field(dialog, "vorschlagVersicherungssumme"), "10000000");
+        kvtest::ReplaceText(kvtest::Ui(dialog).Edit("vorschlagVersicherungssumme"), "10000000");
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(dialog, "addieren");
+        kvtest::Ui(dialog).Click("addieren");
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
         EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
         seen.clear();
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
         EXPECT_TRUE(dialog->isVisible());
 
         // A total may be changed to any number, but it must be one.
-        kvtest::ReplaceText(Field(dialog, "vorschlagVersicherungssumme"), "1");
-        kvtest::ReplaceText(Field(dialog, "summeBeitraege"), "zwölf");
+        kvtest::ReplaceText(kvtest::Ui(dialog).Edit("vorschlagVersicherungssumme"), "1");
+        kvtest::ReplaceText(kvtest::Ui(dialog).Edit("summeBeitraege"), "zwölf");
         seen.clear();
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(dialog, "addieren");
+        kvtest::Ui(dialog).Click("addieren");
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.");
         kvtest::ShowActive(dialog); // back from the box
-        Type(dialog, "summeBeitraege", "10000000");
+        kvtest::Ui(dialog).Type("summeBeitraege", "10000000").Leave("summeBeitraege");
         EXPECT_EQ(NewTotals(dialog), "10000000,00 12000001,25 0,00");
     });
 }

@@ -1,7 +1,7 @@
 // The contract editor on both engines, run as the list runs it: the premium computation, the policy
 // numbers it makes up, what a save writes (the changed columns only, NULL for what is empty), the values
 // it refuses, the dispatch to the line dialogs, and the delete with every line row in one transaction.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "gui/QtText.h"
 #include "kalvor/shell/LineDialogs.h"
@@ -33,7 +33,7 @@ protected:
     {
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(editor.get(), button);
+        kvtest::Ui(editor.get()).Click(button);
         return seen;
     }
 
@@ -64,13 +64,13 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
         Set(editor.get(), "nachlass2", c.nachlass2);
         Set(editor.get(), "steuer", c.steuer);
         editor->CalcBeitrag();
-        EXPECT_EQ(Text(editor.get(), "brutto"), c.brutto) << c.netto << " " << c.zuschlag << " " << c.steuer;
+        EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), c.brutto) << c.netto << " " << c.zuschlag << " " << c.steuer;
     }
 
     // Leaving an amount computes it too.
-    kvtest::ReplaceText(Field(editor.get(), "netto"), "200");
-    kvtest::LeaveField(Field(editor.get(), "netto"), Field(editor.get(), "bemerkung"));
-    EXPECT_EQ(Text(editor.get(), "brutto"), "200");
+    kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit("netto"), "200");
+    kvtest::LeaveField(kvtest::Ui(editor.get()).Edit("netto"), kvtest::Ui(editor.get()).Edit("bemerkung"));
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200");
 }
 
 TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAnUntouchedNumberIsRenumbered)
@@ -78,10 +78,10 @@ TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAn
     Contract("Vertragsnummer", "'A-1'");
     Contract("Vertragsnummer", "'A-2'");
     OpenEditor(-1);
-    EXPECT_EQ(Text(editor.get(), "versnummer"), "#4711#3");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("versnummer"), "#4711#3");
     EXPECT_EQ(List(editor.get(), "sparte")->currentIndex(), -1);
-    EXPECT_EQ(Text(editor.get(), "beginn"), DateToStr(COleDateTime::GetCurrentTime()).Str());
-    EXPECT_EQ(Text(editor.get(), "ende"), "01.01.2100");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("beginn"), DateToStr(COleDateTime::GetCurrentTime()).Str());
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("ende"), "01.01.2100");
     EXPECT_FALSE(kvtest::Child<QPushButton>(editor.get(), "loeschen")->isEnabled());
 
     // Without a product nothing is stored.
@@ -90,9 +90,9 @@ TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAn
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(Count("Vertragsdaten"), "2");
 
-    Choose(editor.get(), "sparte", "Hausratversicherung");
+    kvtest::Ui(editor.get()).Choose("sparte", "Hausratversicherung");
     Set(editor.get(), "beginn", "");
-    Click(editor.get(), "ok");
+    kvtest::Ui(editor.get()).Click("ok");
     ASSERT_FALSE(editor->isVisible());
     const int vtId = editor->m_nVtId;
     EXPECT_EQ(Vertrag(vtId, "Vertragsnummer, Zahlungsart, Bemerkung, Beginn, Steuer"),
@@ -102,8 +102,8 @@ TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAn
     // A number the user typed is his.
     OpenEditor(-1);
     Set(editor.get(), "versnummer", "VS-123/45");
-    Choose(editor.get(), "sparte", "Hausratversicherung");
-    Click(editor.get(), "ok");
+    kvtest::Ui(editor.get()).Choose("sparte", "Hausratversicherung");
+    kvtest::Ui(editor.get()).Click("ok");
     EXPECT_EQ(Vertrag(editor->m_nVtId, "Vertragsnummer"), "VS-123/45");
 }
 
@@ -116,10 +116,10 @@ TEST_P(VersicherungsvertragDlgTest, TheTraceGetsTheStatementListsOfInsertAndUpda
     OpenEditor(-1);
     Set(editor.get(), "versnummer", "V-1");
     Set(editor.get(), "beginn", "");
-    Choose(editor.get(), "sparte", "Hausratversicherung");
-    Click(editor.get(), "details");
+    kvtest::Ui(editor.get()).Choose("sparte", "Hausratversicherung");
+    kvtest::Ui(editor.get()).Click("details");
     Set(editor.get(), "bemerkung", "O'Neill");
-    Click(editor.get(), "ok");
+    kvtest::Ui(editor.get()).Click("ok");
     CloseTraceFile();
     g_bTrace = false;
 
@@ -139,15 +139,15 @@ TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedField
                                   ", 19, 'alt', '1/2', NULL, 100");
     OpenEditor(vtId);
     EXPECT_EQ(List(editor.get(), "status")->currentText(), "Aktiv");
-    EXPECT_EQ(Text(editor.get(), "steuer"), "19");
-    EXPECT_EQ(Text(editor.get(), "beginn"), "");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("steuer"), "19");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("beginn"), "");
     EXPECT_EQ(List(editor.get(), "zahlungsart")->currentText(), "1/2");
 
     // Another workstation changes the contract meanwhile; what this editor leaves alone stays theirs.
     ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Vertragsnummer = 'B-1', Versicherungsbeitrag = 50 WHERE VtId = " +
                          S(vtId)));
     Set(editor.get(), "bemerkung", "");
-    Click(editor.get(), "ok");
+    kvtest::Ui(editor.get()).Click("ok");
     ASSERT_FALSE(editor->isVisible());
     EXPECT_EQ(Vertrag(vtId, "Vertragsnummer, CAST(Versicherungsbeitrag AS INTEGER), Bemerkung, Steuer, VStId, Zahlungsart, Beginn"),
               "B-1|50|<NULL>|19|" + S(aktiv) + "|1/2|<NULL>");
@@ -155,7 +155,7 @@ TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedField
     // Nothing changed: nothing is written.
     OpenEditor(vtId);
     ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Steuer = 16 WHERE VtId = " + S(vtId)));
-    Click(editor.get(), "ok");
+    kvtest::Ui(editor.get()).Click("ok");
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(Vertrag(vtId, "Steuer, Vertragsnummer"), "16|B-1");
 }
@@ -191,7 +191,7 @@ TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyp
             EXPECT_TRUE(editor->isVisible()) << c.field;
         }
         EXPECT_EQ(editor->findChild<QComboBox*>(c.field) ? List(editor.get(), c.field)->currentText().toStdString()
-                                                         : Text(editor.get(), c.field),
+                                                         : kvtest::Ui(editor.get()).Text(c.field),
                   c.text);
         editor->reject();
     }
@@ -221,7 +221,7 @@ TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProd
                               "'RS-1', " + S(Produkt("Rechtsschutzversicherung")) + ", 100, 19");
     OpenEditor(vtId);
     Set(editor.get(), "bemerkung", "vor den Details");
-    Click(editor.get(), "details");
+    kvtest::Ui(editor.get()).Click("details");
     ASSERT_EQ(stub.received.size(), 1u);
     const SLineDetailsRequest& got = stub.received[0];
     EXPECT_EQ(got.lineCode, 4);
@@ -231,15 +231,15 @@ TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProd
     EXPECT_EQ(got.premium, 100.0);
     // Saved before, and the premium that came back is the net premium, the gross one computed from it.
     EXPECT_EQ(Vertrag(vtId, "Bemerkung"), "vor den Details");
-    EXPECT_EQ(Text(editor.get(), "netto") + " " + Text(editor.get(), "brutto"), "80 95.2");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"), "80 95.2");
     EXPECT_TRUE(editor->isVisible());
     editor->reject();
     EXPECT_TRUE(editor->HasStored());
 
     // A new contract is inserted first: the line dialog gets its key.
     OpenEditor(-1);
-    Choose(editor.get(), "sparte", "Schutzbrief");
-    Click(editor.get(), "details");
+    kvtest::Ui(editor.get()).Choose("sparte", "Schutzbrief");
+    kvtest::Ui(editor.get()).Click("details");
     ASSERT_EQ(stub.received.size(), 2u);
     EXPECT_GT(stub.received[1].vtId, 0);
     EXPECT_EQ(stub.received[1].vtId, editor->m_nVtId);
@@ -263,7 +263,7 @@ TEST_P(VersicherungsvertragDlgTest, LinesWithoutADialogSaySoAfterSaving)
         const std::string name = "Sparte " + S(c.code);
         Insert("Produkte", "iSpId", "Produkt, iDtId", SqlLiteral(name) + ", " + S(c.code));
         OpenEditor(-1);
-        Choose(editor.get(), "sparte", ToQ(name));
+        kvtest::Ui(editor.get()).Choose("sparte", ToQ(name));
         std::string seen;
         kvtest::WhenModal(
             [&seen](QWidget* modal) {
@@ -276,7 +276,7 @@ TEST_P(VersicherungsvertragDlgTest, LinesWithoutADialogSaySoAfterSaving)
                     kvtest::Child<QPushButton>(modal, "ok")->click();
                 }
             });
-        Click(editor.get(), "details");
+        kvtest::Ui(editor.get()).Click("details");
         EXPECT_EQ(seen, c.shown);
         EXPECT_GT(editor->m_nVtId, 0) << c.code;
         EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(editor->m_nVtId)), "1");
@@ -291,7 +291,7 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
     OpenEditor(-1);
     std::unique_ptr<CVersicherungsvertragDlg> neu = std::move(editor);
-    Choose(neu.get(), "sparte", "Rechtsschutzversicherung");
+    kvtest::Ui(neu.get()).Choose("sparte", "Rechtsschutzversicherung");
     OpenEditor(vtId);
     ASSERT_TRUE(raw.Exec("DROP TABLE Vertragsdaten")) << raw.LastError();
     Set(editor.get(), "bemerkung", "getippt");
@@ -299,7 +299,7 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
               "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Vertragsdaten");
     EXPECT_TRUE(stub.received.empty());
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(Text(editor.get(), "bemerkung"), "getippt");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("bemerkung"), "getippt");
     EXPECT_FALSE(editor->HasStored());
     editor->reject();
 
@@ -321,11 +321,11 @@ TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)
     stub.Register(7);
     OpenEditor(Contract("Vertragsnummer, iSpId, Versicherungsbeitrag",
                         "'L-1', " + S(Produkt("Rentenversicherung")) + ", 100"));
-    Click(editor.get(), "details");
+    kvtest::Ui(editor.get()).Click("details");
     ASSERT_EQ(stub.received.size(), 1u);
     EXPECT_EQ(stub.received[0].premium, 0.0);
     EXPECT_EQ(stub.received[0].lebenVariante, 3);
-    EXPECT_EQ(Text(editor.get(), "netto"), "42.5");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "42.5");
     editor->reject();
 }
 
@@ -336,7 +336,7 @@ TEST_P(VersicherungsvertragDlgTest, LoeschenDeletesTheContractWithEveryLineRow)
     LineRows(vtId);
     LineRows(other);
     OpenEditor(vtId);
-    Click(editor.get(), "loeschen");
+    kvtest::Ui(editor.get()).Click("loeschen");
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(editor->result(), QDialog::Accepted);
     EXPECT_EQ(editor->m_nVtId, -9);

@@ -1,7 +1,7 @@
 // The contract list on the tab "Verträge" of the customer window, on both engines: what a row shows, the
 // header sort and the marks that stay with their contracts, and the contract operations the page starts:
 // a new contract, an edit of a double-clicked row, a delete of the chosen row.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "platform/TextFormat.h"
 
@@ -85,12 +85,12 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
     std::string shown;
     kvtest::WhenModal(
         [&shown](QWidget* editor) {
-            shown = Text(editor, "versnummer") + " " + Text(editor, "kundennr");
-            Choose(editor, "sparte", "Privathaftpflichtversicherung");
-            Choose(editor, "gesellschaft", "Solo");
-            Choose(editor, "zahlungsart", "1/4");
+            shown = kvtest::Ui(editor).Text("versnummer") + " " + kvtest::Ui(editor).Text("kundennr");
+            kvtest::Ui(editor).Choose("sparte", "Privathaftpflichtversicherung");
+            kvtest::Ui(editor).Choose("gesellschaft", "Solo");
+            kvtest::Ui(editor).Choose("zahlungsart", "1/4");
             Set(editor, "brutto", "20");
-            Click(editor, "ok");
+            kvtest::Ui(editor).Click("ok");
         },
         "CVersicherungsvertragDlg");
     PageButton("neu")->click();
@@ -114,9 +114,9 @@ TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
     kvtest::WhenModal(
         [](QWidget* editor) {
             Set(editor, "versnummer", "H-1");
-            Choose(editor, "sparte", "Privathaftpflichtversicherung");
-            Click(editor, "details");
-            Click(editor, "abbrechen");
+            kvtest::Ui(editor).Choose("sparte", "Privathaftpflichtversicherung");
+            kvtest::Ui(editor).Click("details");
+            kvtest::Ui(editor).Click("abbrechen");
         },
         "CVersicherungsvertragDlg");
     PageButton("neu")->click();
@@ -138,11 +138,11 @@ TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
 
     kvtest::WhenModal(
         [](QWidget* editor) {
-            EXPECT_EQ(Text(editor, "versnummer"), "A-1");
+            EXPECT_EQ(kvtest::Ui(editor).Text("versnummer"), "A-1");
             EXPECT_FALSE(List(editor, "sparte")->isEnabled());
-            Choose(editor, "gesellschaft", "Allgemeine Versicherung AG");
+            kvtest::Ui(editor).Choose("gesellschaft", "Allgemeine Versicherung AG");
             Set(editor, "brutto", "12");
-            Click(editor, "ok");
+            kvtest::Ui(editor).Click("ok");
         },
         "CVersicherungsvertragDlg");
     DoubleClickCell(grid, 2, CVertraegePage::kNummer);

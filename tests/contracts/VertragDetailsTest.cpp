@@ -3,7 +3,7 @@
 // stand-ins). "Details zeigen" stores a new contract before its line dialog opens; what the line dialog
 // stored is shown when the contract is edited again; the line dialog's "Löschen" removes its row; and
 // deleting the contract on the page leaves no row of it in any table.
-#include "ContractsFixture.h"
+#include "fixtures/ContractsFixture.h"
 
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/personal/PersonalCommands.h"
@@ -18,17 +18,6 @@ using contractstest::S;
 
 class VertragDetailsTest : public contractstest::ContractsTest {
 protected:
-    // Types into the line dialog's field and leaves it, so that the handlers of leaving it run.
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        kvtest::ReplaceText(Field(dialog, field), text);
-        kvtest::LeaveField(Field(dialog, field), kvtest::Child<QWidget>(dialog, "ok"));
-    }
-    // Buttons and the line dialogs' check boxes alike.
-    static void Click(QWidget* window, const char* button)
-    {
-        kvtest::Child<QAbstractButton>(window, button)->click();
-    }
     static char Checked(QWidget* dialog, const char* box)
     {
         return kvtest::Child<QAbstractButton>(dialog, box)->isChecked() ? '1' : '0';
@@ -51,7 +40,7 @@ protected:
                 onLine(line);
             },
             lineDialog);
-        Click(editor, "details");
+        kvtest::Ui(editor).Click("details");
         EXPECT_TRUE(opened) << lineDialog;
     }
 
@@ -78,22 +67,24 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
         {"Rechtsschutzversicherung", "RS-1", "CRechtsschutzversicherungDlg", "Rechtsschutz",
          "Kundennr, Vernummer, Para26, Laufzeit, VersGesell, VorVersicherungJa",
          [](QWidget* line) {
-             Click(line, "para26");
-             Type(line, "laufzeit", "5 Jahre");
-             Type(line, "versGesell", "Alte Rechtsschutz AG");
+             kvtest::Ui(line).Click("para26");
+             kvtest::Ui(line).Type("laufzeit", "5 Jahre").Leave("laufzeit");
+             kvtest::Ui(line).Type("versGesell", "Alte Rechtsschutz AG").Leave("versGesell");
          },
          [](QWidget* line) {
-             return Text(line, "versnummer") + "|" + Checked(line, "para26") + "|" + Text(line, "laufzeit") + "|" +
-                    Text(line, "versGesell") + "|" + Checked(line, "vorVersicherungJa");
+             const kvtest::Ui ui(line);
+             return ui.Text("versnummer") + "|" + Checked(line, "para26") + "|" + ui.Text("laufzeit") + "|" +
+                    ui.Text("versGesell") + "|" + Checked(line, "vorVersicherungJa");
          },
          "4711|RS-1|1|5|Alte Rechtsschutz AG|1", "RS-1|1|5|Alte Rechtsschutz AG|1"},
         {"Schutzbrief", "SB-1", "CSchutzbriefDlg", "Schutzbrief", "Kundennr, Vernummer, Standard, KennzSt, Fzeug",
          [](QWidget* line) {
-             Click(line, "fzeug");
-             Type(line, "kennzSt", "HH-K 14");
+             kvtest::Ui(line).Click("fzeug");
+             kvtest::Ui(line).Type("kennzSt", "HH-K 14").Leave("kennzSt");
          },
          [](QWidget* line) {
-             return Text(line, "versnummer") + "|" + Checked(line, "standard") + "|" + Text(line, "kennzSt") + "|" +
+             const kvtest::Ui ui(line);
+             return ui.Text("versnummer") + "|" + Checked(line, "standard") + "|" + ui.Text("kennzSt") + "|" +
                     Checked(line, "fzeug");
          },
          "4711|SB-1|1|HH-K 14|1", "SB-1|1|HH-K 14|1"},
@@ -109,15 +100,16 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
         InEditor([this] { PageButton("neu")->click(); },
                  [&](QWidget* editor) {
                      Set(editor, "versnummer", QString::fromStdString(nummer));
-                     Choose(editor, "sparte", c.produkt);
+                     kvtest::Ui(editor).Choose("sparte", c.produkt);
                      Details(editor, c.dialog, [&](QWidget* line) {
-                         EXPECT_EQ(Text(line, "kundennr") + " " + Text(line, "versnummer"), "4711 " + nummer);
+                         EXPECT_EQ(kvtest::Ui(line).Text("kundennr") + " " + kvtest::Ui(line).Text("versnummer"),
+                                   "4711 " + nummer);
                          EXPECT_FALSE(kvtest::Child<QWidget>(line, "loeschen")->isEnabled());
                          c.type(line);
-                         Click(line, "ok");
+                         kvtest::Ui(line).Click("ok");
                      });
                      vtId = static_cast<CVersicherungsvertragDlg*>(editor)->m_nVtId;
-                     Click(editor, "ok");
+                     kvtest::Ui(editor).Click("ok");
                  });
         ASSERT_GT(vtId, 0);
         EXPECT_EQ(Vertrag(vtId, "KdId, Vertragsnummer"), S(kdId) + "|" + nummer);
@@ -135,21 +127,21 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
                 },
                 [&](QWidget* editor) {
                     Details(editor, c.dialog, onLine);
-                    Click(editor, "ok");
+                    kvtest::Ui(editor).Click("ok");
                 });
         };
         edit([&](QWidget* line) {
             EXPECT_EQ(c.shown(line), c.shownAgain);
-            Click(line, "loeschen");
+            kvtest::Ui(line).Click("loeschen");
         });
         EXPECT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "0");
         EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "1");
 
         // Stored once more, then the contract is deleted on the page: nothing of it stays.
         edit([&](QWidget* line) {
-            EXPECT_EQ(Text(line, "versnummer"), nummer);
+            EXPECT_EQ(kvtest::Ui(line).Text("versnummer"), nummer);
             c.type(line);
-            Click(line, "ok");
+            kvtest::Ui(line).Click("ok");
         });
         ASSERT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "1");
         ASSERT_EQ(grid->Rows(), 2);
@@ -190,19 +182,20 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
         SCOPED_TRACE(c.produkt);
         InEditor([this] { PageButton("neu")->click(); },
                  [&](QWidget* editor) {
-                     Choose(editor, "sparte", QString::fromUtf8(c.produkt));
+                     kvtest::Ui(editor).Choose("sparte", QString::fromUtf8(c.produkt));
                      Set(editor, "netto", QStringLiteral("100"));
                      Details(editor, c.dialog, [&c](QWidget* line) {
-                         EXPECT_EQ(Text(line, "kundennr"), "4711");
-                         EXPECT_EQ(Text(line, "versnummer").rfind("#4711#", 0), 0u) << Text(line, "versnummer");
+                         EXPECT_EQ(kvtest::Ui(line).Text("kundennr"), "4711");
+                         EXPECT_EQ(kvtest::Ui(line).Text("versnummer").rfind("#4711#", 0), 0u)
+                             << kvtest::Ui(line).Text("versnummer");
                          if (c.panel) {
                              EXPECT_NE(line->findChild<QWidget*>(c.panel), nullptr) << c.panel;
                          }
-                         Click(line, "cancel");
+                         kvtest::Ui(line).Click("cancel");
                      });
-                     EXPECT_EQ(Field(editor, "netto")->text().toDouble(), c.netto);
-                     EXPECT_EQ(Field(editor, "brutto")->text().toDouble(), c.netto);
-                     Click(editor, "abbrechen");
+                     EXPECT_EQ(kvtest::Ui(editor).Edit("netto")->text().toDouble(), c.netto);
+                     EXPECT_EQ(kvtest::Ui(editor).Edit("brutto")->text().toDouble(), c.netto);
+                     kvtest::Ui(editor).Click("abbrechen");
                  });
     }
 }

@@ -6,7 +6,7 @@
 #include "kalvor/contracts/WohngebaeudeDlg.h"
 #include "kalvor/shell/LineDialogs.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -55,14 +55,6 @@ protected:
         request.premium = premium;
         return request;
     }
-    static void Choose(QWidget* dialog, const char* name, const QString& entry)
-    {
-        auto* list = kvtest::Child<QComboBox>(dialog, name);
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
     static std::string Chosen(QWidget* dialog, const char* name)
     {
         return kvtest::Child<QComboBox>(dialog, name)->currentText().toStdString();
@@ -89,9 +81,9 @@ TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
         SCOPED_TRACE(c.kdId);
         CWohngebaeudeDlg dialog;
         Open(dialog, BuildingRequest(Vertrag({.kunde = c.kdId > 0 ? c.kdId : 0}), c.kdId));
-        EXPECT_EQ(Text(&dialog, "grundStueck"), c.property);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("grundStueck"), c.property);
         EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
-        EXPECT_EQ(Text(&dialog, "vorAblauf"), ""); // no date is invented
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), ""); // no date is invented
     }
     EXPECT_TRUE(kvtest::RecordedBoxes().empty());
 
@@ -100,7 +92,7 @@ TEST_P(WohngebaeudeDlgTest, NewContractTakesTheCustomersAddressAsTheProperty)
     Building(vtId, "GrundStueck", "'Am Deich 4,D,25999,Kampen'");
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, full));
-    EXPECT_EQ(Text(&dialog, "grundStueck"), "Am Deich 4,D,25999,Kampen");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("grundStueck"), "Am Deich 4,D,25999,Kampen");
     // The form starts at its first question: a Return at the opening presses no button.
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "vorVersJa");
@@ -114,31 +106,31 @@ TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
     SLineDetailsRequest request = BuildingRequest(vtId, kdId, 12.0);
     kvtest::WhenModal(
         [](QWidget* dialog) {
-            Click(dialog, "vorVersJa");
-            Type(dialog, "vorGesell", "Alte Gebäude AG");
-            Type(dialog, "vorVersNr", "V-77");
-            Type(dialog, "vorAblauf", "31.12.2020");
-            Choose(dialog, "vorGrund", "Vereinbarung");
-            Click(dialog, "vorSchadenJa");
-            Type(dialog, "vorAnzahl", "2 Schäden");
-            Type(dialog, "vorEuro", "1500,5");
-            Type(dialog, "baujahr", "1987abc");
-            Type(dialog, "leitungswasserzone", "II");
-            Choose(dialog, "haustyp", "Zweifamilienhaus");
+            kvtest::Ui(dialog).Click("vorVersJa");
+            kvtest::Ui(dialog).Type("vorGesell", "Alte Gebäude AG").Leave("vorGesell");
+            kvtest::Ui(dialog).Type("vorVersNr", "V-77").Leave("vorVersNr");
+            kvtest::Ui(dialog).Type("vorAblauf", "31.12.2020").Leave("vorAblauf");
+            kvtest::Ui(dialog).Choose("vorGrund", "Vereinbarung");
+            kvtest::Ui(dialog).Click("vorSchadenJa");
+            kvtest::Ui(dialog).Type("vorAnzahl", "2 Schäden").Leave("vorAnzahl");
+            kvtest::Ui(dialog).Type("vorEuro", "1500,5").Leave("vorEuro");
+            kvtest::Ui(dialog).Type("baujahr", "1987abc").Leave("baujahr");
+            kvtest::Ui(dialog).Type("leitungswasserzone", "II").Leave("leitungswasserzone");
+            kvtest::Ui(dialog).Choose("haustyp", "Zweifamilienhaus");
             EXPECT_TRUE(Checked(dialog, "gebaeude"));
-            Type(dialog, "hausqm", "33,3");
-            Type(dialog, "grundBeitrag", "2,55");
-            EXPECT_EQ(Text(dialog, "zwischenBeitrag"), "84,92");
-            Click(dialog, "mitSB");
-            Click(dialog, "ohneSB");
-            Click(dialog, "komfort");
-            Click(dialog, "garage");
-            Type(dialog, "garageAnz", "2");
-            Type(dialog, "garageBeitrag", "45");
-            Type(dialog, "poolBeitrag", "30");
+            kvtest::Ui(dialog).Type("hausqm", "33,3").Leave("hausqm");
+            kvtest::Ui(dialog).Type("grundBeitrag", "2,55").Leave("grundBeitrag");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("zwischenBeitrag"), "84,92");
+            kvtest::Ui(dialog).Click("mitSB");
+            kvtest::Ui(dialog).Click("ohneSB");
+            kvtest::Ui(dialog).Click("komfort");
+            kvtest::Ui(dialog).Click("garage");
+            kvtest::Ui(dialog).Type("garageAnz", "2").Leave("garageAnz");
+            kvtest::Ui(dialog).Type("garageBeitrag", "45").Leave("garageBeitrag");
+            kvtest::Ui(dialog).Type("poolBeitrag", "30").Leave("poolBeitrag");
             EXPECT_TRUE(Checked(dialog, "pool"));
-            EXPECT_EQ(Text(dialog, "gesamtPraemie"), "159,92");
-            Click(dialog, "ok");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("gesamtPraemie"), "159,92");
+            kvtest::Ui(dialog).Click("ok");
         },
         "CWohngebaeudeDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -164,16 +156,16 @@ TEST_P(WohngebaeudeDlgTest, BuildingIsTypedSavedAndReadBackAfterReopening)
     EXPECT_EQ(dialog.m_nKey, row);
     EXPECT_TRUE(dialog.LoeschenButton()->isEnabled());
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
-    EXPECT_EQ(Text(&dialog, "vorAblauf"), "31.12.2020");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "31.12.2020");
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
-    EXPECT_EQ(Text(&dialog, "vorAnzahl"), "2");
-    EXPECT_EQ(Text(&dialog, "baujahr"), "1987");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAnzahl"), "2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("baujahr"), "1987");
     EXPECT_EQ(Chosen(&dialog, "haustyp"), "Zweifamilienhaus");
-    EXPECT_EQ(Text(&dialog, "zwischenBeitrag"), "84,92");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "159,92");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("zwischenBeitrag"), "84,92");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "159,92");
     EXPECT_TRUE(Checked(&dialog, "ohneSB"));
     EXPECT_FALSE(Checked(&dialog, "mitSB"));
-    EXPECT_EQ(Text(&dialog, "garageAnz"), "2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("garageAnz"), "2");
     EXPECT_TRUE(kvtest::RecordedBoxes().empty());
 }
 
@@ -188,17 +180,17 @@ TEST_P(WohngebaeudeDlgTest, ExtendedPremiumComesFromTheAddOnAndStaysInTheTotal)
     SLineDetailsRequest request = BuildingRequest(vtId, -1, 275.0);
     Open(dialog, request);
     // The contract's premium is shown, nothing is recomputed on opening.
-    EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "275,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("erweiterterBeitrag"), "60,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "275,00");
 
-    Type(&dialog, "hausqm", "110");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "300,00"); // 220 + 20 + 60
+    kvtest::Ui(&dialog).Type("hausqm", "110").Leave("hausqm");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "300,00"); // 220 + 20 + 60
 
     // Without the extended cover the building is still covered.
-    Type(&dialog, "erweiterterBeitrag", "0");
+    kvtest::Ui(&dialog).Type("erweiterterBeitrag", "0").Leave("erweiterterBeitrag");
     EXPECT_TRUE(Checked(&dialog, "gebaeude"));
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "240,00");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "240,00");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     dialog.ToRequest(request);
     EXPECT_DOUBLE_EQ(request.premium, 240.0);
@@ -214,13 +206,13 @@ TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
 
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, -1, 260.0));
-    Type(&dialog, "hausqm", "110");
+    kvtest::Ui(&dialog).Type("hausqm", "110").Leave("hausqm");
     kvtest::WhenModal([](QWidget* addOn) { static_cast<QDialog*>(addOn)->reject(); });
-    Click(&dialog, "erweiterteElementar");
+    kvtest::Ui(&dialog).Click("erweiterteElementar");
     // The building's row is not saved before the add-on runs, and a cancelled add-on gives nothing back.
     EXPECT_EQ(StoredRow(row, "*"), before);
-    EXPECT_EQ(Text(&dialog, "erweiterterBeitrag"), "60,00");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "280,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("erweiterterBeitrag"), "60,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "280,00");
     EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -237,11 +229,11 @@ TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)
 
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, -1, 325.0));
-    Click(&dialog, "gebaeude");
-    EXPECT_EQ(Text(&dialog, "baujahr"), "");
+    kvtest::Ui(&dialog).Click("gebaeude");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("baujahr"), "");
     EXPECT_EQ(Chosen(&dialog, "haustyp"), "");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "60,00");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "60,00");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredRow(row, "Gebaeude, Baujahr, Leitungswasserzone, Sturmzone, Bauart, Haustyp, MitSB, Komfort"),
@@ -260,12 +252,12 @@ TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTex
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, -1, 50.0));
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
-    Click(&dialog, "vorVersNein");
-    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1900");
+    kvtest::Ui(&dialog).Click("vorVersNein");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "01.01.1900");
     // Typing alone answers no question.
-    Type(&dialog, "vorAblehnung", "Andere AG");
+    kvtest::Ui(&dialog).Type("vorAblehnung", "Andere AG").Leave("vorAblehnung");
     EXPECT_FALSE(Checked(&dialog, "vorAblehnungJa"));
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredRow(row, "VorVersJa, VorVersNein, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung"),
@@ -280,10 +272,10 @@ TEST_P(WohngebaeudeDlgTest, ExpiryOutsideItsRangeIsRefusedAtSave)
 {
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(Vertrag({.vertragsnummer = "WG-1"})));
-    Type(&dialog, "vorAblauf", "31.12.1899");
+    kvtest::Ui(&dialog).Type("vorAblauf", "31.12.1899").Leave("vorAblauf");
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_NE(seen.find("01.01.1900"), std::string::npos) << seen;
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Wohngebaeude"), "0");
@@ -295,11 +287,11 @@ TEST_P(WohngebaeudeDlgTest, FailedLastGroupStoresNothingAndKeepsTheDialogOpen)
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId));
     ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck TO GrundStueck_alt")) << raw.LastError();
-    Click(&dialog, "vorVersJa");
-    Type(&dialog, "grundBeitrag", "2");
-    Type(&dialog, "hausqm", "100");
-    Type(&dialog, "grundStueck", "Weg 9");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("vorVersJa");
+    kvtest::Ui(&dialog).Type("grundBeitrag", "2").Leave("grundBeitrag");
+    kvtest::Ui(&dialog).Type("hausqm", "100").Leave("hausqm");
+    kvtest::Ui(&dialog).Type("grundStueck", "Weg 9").Leave("grundStueck");
+    kvtest::Ui(&dialog).Click("ok");
 
     EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
@@ -307,7 +299,7 @@ TEST_P(WohngebaeudeDlgTest, FailedLastGroupStoresNothingAndKeepsTheDialogOpen)
     EXPECT_EQ(Count("Wohngebaeude"), "0");
 
     ASSERT_TRUE(raw.Exec("ALTER TABLE Wohngebaeude RENAME COLUMN GrundStueck_alt TO GrundStueck")) << raw.LastError();
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(StoredRow(dialog.m_nKey, "VorVersJa, ZwischenBeitrag, GesamtPraemie, GrundStueck"), "1|200|200|Weg 9");
 }
@@ -322,10 +314,10 @@ TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeep
         CWohngebaeudeDlg dialog;
         SLineDetailsRequest request = BuildingRequest(vtId, -1, 120.0);
         Open(dialog, request);
-        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "120,00");
-        Type(&dialog, "hausqm", "300");
-        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "660,00");
-        Click(&dialog, "cancel");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "120,00");
+        kvtest::Ui(&dialog).Type("hausqm", "300").Leave("hausqm");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "660,00");
+        kvtest::Ui(&dialog).Click("cancel");
         dialog.ToRequest(request);
         EXPECT_DOUBLE_EQ(request.premium, 120.0);
     }
@@ -333,7 +325,7 @@ TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeep
 
     CWohngebaeudeDlg dialog;
     Open(dialog, BuildingRequest(vtId, -1, 120.0));
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Wohngebaeude"), "0");
     EXPECT_EQ(Count("Elementar"), "1");

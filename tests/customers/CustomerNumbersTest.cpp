@@ -5,7 +5,7 @@
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/ProgramLog.h"
 
-#include "customers/CustomerNumbersFixture.h"
+#include "fixtures/CustomerNumbersFixture.h"
 
 #include <atomic>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // while nobody but its owner uses it, and deleted together with every reference to it.
 #include "kalvor/data/AdressenService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/TextFormat.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 namespace {
 

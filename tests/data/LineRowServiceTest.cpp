@@ -2,7 +2,7 @@
 // they were (NULL as NULL), and a column name that is no plain name never reaches a statement.
 #include "kalvor/data/LineRowService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // change different fields of one row both keep their change.
 #include "kalvor/data/MitversicherteService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The persons on both engines: the lookup by name, and the delete that detaches a person everywhere.
 #include "kalvor/data/PersadrService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 namespace {
 

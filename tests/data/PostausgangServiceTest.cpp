@@ -4,7 +4,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/shell/Settings.h"
 
-#include "documents/LetterDatabase.h"
+#include "fixtures/LetterDatabase.h"
 #include "fixtures/GuiTest.h"
 
 #include <QLabel>

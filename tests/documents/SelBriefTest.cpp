@@ -3,8 +3,8 @@
 // main database.
 #include "kalvor/documents/SelBrief.h"
 
-#include "customers/CustomersFixture.h"
-#include "documents/LetterDatabase.h"
+#include "fixtures/CustomersFixture.h"
+#include "fixtures/LetterDatabase.h"
 
 #include <gtest/gtest.h>
 

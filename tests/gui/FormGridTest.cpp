@@ -16,7 +16,7 @@
 
 namespace {
 
-QLineEdit* Edit(QWidget* parent, const char* name)
+QLineEdit* MakeEdit(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -47,10 +47,10 @@ QLabel* CaptionOf(QWidget* form, QWidget* field)
 TEST(FormGridTest, CaptionsStandBesideOrAboveTheFieldsTheyName)
 {
     QGroupBox frame(QStringLiteral("Daten"));
-    QLineEdit* name = Edit(&frame, "name");
-    QLineEdit* ort = Edit(&frame, "ort");
-    QLineEdit* konto = Edit(&frame, "konto");
-    QLineEdit* bank = Edit(&frame, "bank");
+    QLineEdit* name = MakeEdit(&frame, "name");
+    QLineEdit* ort = MakeEdit(&frame, "ort");
+    QLineEdit* konto = MakeEdit(&frame, "konto");
+    QLineEdit* bank = MakeEdit(&frame, "bank");
     CFormGrid form = CFormGrid::On(&frame);
     ASSERT_EQ(frame.layout(), form.Layout());
     QLabel* nameCaption = form.AddRow(QStringLiteral("Name"), name);
@@ -77,8 +77,8 @@ TEST(FormGridTest, CaptionsStandBesideOrAboveTheFieldsTheyName)
 TEST(FormGridTest, StripsAndButtonRowsKeepTheOrderGivenAndSpreadAtTheGaps)
 {
     QWidget form;
-    QLineEdit* nummer = Edit(&form, "nummer");
-    QLineEdit* betreuer = Edit(&form, "betreuer");
+    QLineEdit* nummer = MakeEdit(&form, "nummer");
+    QLineEdit* betreuer = MakeEdit(&form, "betreuer");
     auto* ok = new QPushButton(QStringLiteral("OK"), &form);
     auto* loeschen = new QPushButton(QStringLiteral("Löschen"), &form);
     auto* abbrechen = new QPushButton(QStringLiteral("Abbrechen"), &form);

@@ -5,7 +5,7 @@
 #include "kalvor/personal/KrankenversicherungDlg.h"
 #include "kalvor/personal/PersonalCommands.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -64,7 +64,8 @@ protected:
 
     static std::string Names(QWidget* modal)
     {
-        return Text(modal, "vorname") + "|" + Text(modal, "namenszusatz") + "|" + Text(modal, "nachname");
+        const kvtest::Ui ui(modal);
+        return ui.Text("vorname") + "|" + ui.Text("namenszusatz") + "|" + ui.Text("nachname");
     }
 };
 
@@ -73,40 +74,40 @@ TEST_P(KrankenversicherungDlgTest, PersonSlotsLinkTheirCoInsuredRows)
     RegisterCustomerParts();
     CKrankenversicherungDlg dialog;
     Open(dialog, HealthRequest(80));
-    EXPECT_EQ(Text(&dialog, "vonKrVPA"), "") << "no date is invented";
-    Type(&dialog, "vorKrankVPA", "Alte Kasse");
-    Type(&dialog, "bisPfVPB", "1.2.2003");
-    Type(&dialog, "nameVPA", "Anna/Dr./Meier");
-    Type(&dialog, "nameKind1", "Huber");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vonKrVPA"), "") << "no date is invented";
+    kvtest::Ui(&dialog).Type("vorKrankVPA", "Alte Kasse").Leave("vorKrankVPA");
+    kvtest::Ui(&dialog).Type("bisPfVPB", "1.2.2003").Leave("bisPfVPB");
+    kvtest::Ui(&dialog).Type("nameVPA", "Anna/Dr./Meier").Leave("nameVPA");
+    kvtest::Ui(&dialog).Type("nameKind1", "Huber").Leave("nameKind1");
 
     // Each button stores the row first, then hands the slot's names over.
     std::string handed;
     kvtest::WhenModal(
         [&handed](QWidget* modal) {
             handed = Names(modal);
-            Type(modal, "gelBeruf", "Koch");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("gelBeruf", "Koch").Leave("gelBeruf");
+            kvtest::Ui(modal).Click("ok");
         },
         "CMitversichertePersonDlg");
-    Click(&dialog, "detailsVPA");
+    kvtest::Ui(&dialog).Click("detailsVPA");
     EXPECT_EQ(handed, "Anna|Dr.|Meier");
     EXPECT_EQ(Stored("Krankheit", "VorKrankVPA", 80), "Alte Kasse");
     kvtest::WhenModal(
         [&handed](QWidget* modal) {
             handed = Names(modal);
-            Type(modal, "vorname", "Paul");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("vorname", "Paul").Leave("vorname");
+            kvtest::Ui(modal).Click("ok");
         },
         "CMitversichertePersonDlg");
-    Click(&dialog, "detailsKind1");
+    kvtest::Ui(&dialog).Click("detailsKind1");
     EXPECT_EQ(handed, "||Huber");
-    EXPECT_EQ(Text(&dialog, "nameKind1"), "Paul/Huber");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("nameKind1"), "Paul/Huber");
 
     const std::string anna = Scalar("SELECT iMtId FROM Mitversicherte WHERE iVtId = 80 AND GelBeruf = 'Koch'");
     const std::string paul = Scalar("SELECT MAX(iMtId) FROM Mitversicherte WHERE iVtId = 80");
     ASSERT_NE(anna, paul);
     // The links are stored at once: "Abbrechen" keeps them.
-    Click(&dialog, "cancel");
+    kvtest::Ui(&dialog).Click("cancel");
     EXPECT_EQ(Count("Krankheit"), "1");
     EXPECT_EQ(Stored("Krankheit", "Kundennr, Versnummer, NameVPA, iMtIdVPA, NameKind1, iMtIdKind1, iMtIdVPB, VonKrVPA",
                      80),
@@ -116,20 +117,20 @@ TEST_P(KrankenversicherungDlgTest, PersonSlotsLinkTheirCoInsuredRows)
     // Reopened: the slot's person is found by its key; deleting him there empties the slot.
     CKrankenversicherungDlg again;
     Open(again, HealthRequest(80));
-    EXPECT_EQ(Text(&again, "nameVPA"), "Anna/Dr./Meier");
+    EXPECT_EQ(kvtest::Ui(&again).Text("nameVPA"), "Anna/Dr./Meier");
     std::string seen;
     kvtest::WhenModal(
         [&handed, &seen](QWidget* modal) {
-            handed = Text(modal, "gelBeruf");
+            handed = kvtest::Ui(modal).Text("gelBeruf");
             kvtest::AnswerBox(QMessageBox::Yes, &seen);
-            Click(modal, "loeschen");
+            kvtest::Ui(modal).Click("loeschen");
         },
         "CMitversichertePersonDlg");
-    Click(&again, "detailsVPA");
+    kvtest::Ui(&again).Click("detailsVPA");
     EXPECT_EQ(handed, "Koch");
-    EXPECT_EQ(Text(&again, "nameVPA"), "");
-    Type(&again, "vorKrankVPA", "");
-    Click(&again, "ok");
+    EXPECT_EQ(kvtest::Ui(&again).Text("nameVPA"), "");
+    kvtest::Ui(&again).Type("vorKrankVPA", "").Leave("vorKrankVPA");
+    kvtest::Ui(&again).Click("ok");
     ASSERT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("Krankheit", "NameVPA, iMtIdVPA, VorKrankVPA, NameKind1, iMtIdKind1", 80),
               "<NULL>|0|<NULL>|Paul/Huber|" + paul);
@@ -143,12 +144,12 @@ TEST_P(KrankenversicherungDlgTest, TotalOfTheContributionsIsThePremium)
     std::string shown;
     kvtest::WhenModal(
         [&shown](QWidget* modal) {
-            shown = Text(modal, "gesamtBeitrag");
-            Type(modal, "beitragVPAArzt", "12,34");
-            Type(modal, "beitragVPAKrankenh", "0,1");
-            Type(modal, "beitragVPBKur", "0,2");
-            Type(modal, "beitragVPBPflegeZus", "100,5");
-            Click(modal, "ok");
+            shown = kvtest::Ui(modal).Text("gesamtBeitrag");
+            kvtest::Ui(modal).Type("beitragVPAArzt", "12,34").Leave("beitragVPAArzt");
+            kvtest::Ui(modal).Type("beitragVPAKrankenh", "0,1").Leave("beitragVPAKrankenh");
+            kvtest::Ui(modal).Type("beitragVPBKur", "0,2").Leave("beitragVPBKur");
+            kvtest::Ui(modal).Type("beitragVPBPflegeZus", "100,5").Leave("beitragVPBPflegeZus");
+            kvtest::Ui(modal).Click("ok");
         },
         "CKrankenversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -171,12 +172,12 @@ TEST_P(KrankenversicherungDlgTest, TotalOfTheContributionsIsThePremium)
         kvtest::WhenModal(
             [&action](QWidget* modal) {
                 if (action == "leave")
-                    Leave(modal, "beitragVPBKur");
+                    kvtest::Ui(modal).Leave("beitragVPBKur");
                 if (action == "type")
-                    Type(modal, "gesamtBeitrag", "250");
+                    kvtest::Ui(modal).Type("gesamtBeitrag", "250").Leave("gesamtBeitrag");
                 if (action == "cancel")
-                    Type(modal, "beitragVPAZahnarzt", "7");
-                Click(modal, action == "cancel" ? "cancel" : "ok");
+                    kvtest::Ui(modal).Type("beitragVPAZahnarzt", "7").Leave("beitragVPAZahnarzt");
+                kvtest::Ui(modal).Click(action == "cancel" ? "cancel" : "ok");
             },
             "CKrankenversicherungDlg");
         ASSERT_TRUE(linedialogs::Run(request));
@@ -204,8 +205,8 @@ TEST_P(KrankenversicherungDlgTest, EveryContributionHasItsRange)
         std::string seen;
         if (c.refused)
             kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        kvtest::ReplaceText(Edit(&dialog, c.field), c.text);
-        Click(&dialog, "ok");
+        kvtest::ReplaceText(kvtest::Ui(&dialog).Edit(c.field), c.text);
+        kvtest::Ui(&dialog).Click("ok");
         EXPECT_EQ(seen, c.refused ? "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein." : "");
         EXPECT_EQ(dialog.isVisible(), c.refused);
         EXPECT_EQ(Count("Krankheit"), c.refused ? "0" : "1");
@@ -238,8 +239,8 @@ TEST_P(KrankenversicherungDlgTest, ApplicantFromTheCustomersPerson)
         request.kdId = kdId;
         CKrankenversicherungDlg dialog;
         Open(dialog, request);
-        EXPECT_EQ(Text(&dialog, "nameAntragst"), c.shown);
-        Click(&dialog, "ok");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("nameAntragst"), c.shown);
+        kvtest::Ui(&dialog).Click("ok");
         EXPECT_EQ(Stored("Krankheit", "NameAntragst", vtId), c.shown);
     }
     // A customer without a row leaves the applicant empty.
@@ -247,7 +248,7 @@ TEST_P(KrankenversicherungDlgTest, ApplicantFromTheCustomersPerson)
     request.kdId = 999;
     CKrankenversicherungDlg dialog;
     Open(dialog, request);
-    EXPECT_EQ(Text(&dialog, "nameAntragst"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("nameAntragst"), "");
 }
 
 TEST_P(KrankenversicherungDlgTest, LoeschenTakesTheCoInsuredOrNothing)
@@ -261,13 +262,13 @@ TEST_P(KrankenversicherungDlgTest, LoeschenTakesTheCoInsuredOrNothing)
     Open(dialog, HealthRequest(130));
     const std::string rename = "ALTER TABLE Krankheit RENAME COLUMN iKrId";
     ASSERT_TRUE(raw.Exec(rename + " TO iKrId_alt")) << raw.LastError();
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_TRUE(dialog.isVisible());
     ASSERT_TRUE(raw.Exec(rename + "_alt TO iKrId")) << raw.LastError();
     EXPECT_EQ(Count("Mitversicherte WHERE iVtId = 130"), "2");
     EXPECT_EQ(Count("Krankheit"), "1");
 
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Krankheit"), "0");
     EXPECT_EQ(Count("Mitversicherte WHERE iVtId = 130"), "0");

@@ -8,7 +8,7 @@
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/PersonalCommands.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,13 +75,13 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
                     EXPECT_EQ(modal->findChild<QWidget*>(other.panel) != nullptr, &other == &kind) << other.panel;
                 EXPECT_TRUE(Checked(modal, "aPerson"));
                 EXPECT_FALSE(kvtest::Child<QWidget>(modal, "loeschen")->isEnabled());
-                EXPECT_EQ(Text(modal, "zuschlagWann"), "") << "no date is invented";
-                Type(modal, "tarif", "T-1");
-                Type(modal, "laufDauer", "12");
-                Type(modal, "beitrag", "100,10");
-                Type(modal, "beitragZusatz", "20,2");
-                EXPECT_EQ(Text(modal, "gesamtBeitrag"), kind.totalOnLeave);
-                Click(modal, "ok");
+                EXPECT_EQ(kvtest::Ui(modal).Text("zuschlagWann"), "") << "no date is invented";
+                kvtest::Ui(modal).Type("tarif", "T-1").Leave("tarif");
+                kvtest::Ui(modal).Type("laufDauer", "12").Leave("laufDauer");
+                kvtest::Ui(modal).Type("beitrag", "100,10").Leave("beitrag");
+                kvtest::Ui(modal).Type("beitragZusatz", "20,2").Leave("beitragZusatz");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), kind.totalOnLeave);
+                kvtest::Ui(modal).Click("ok");
             },
             "CLebensversicherungDlg");
         ASSERT_TRUE(linedialogs::Run(request));
@@ -95,12 +95,12 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
         request.premium = 0.0;
         kvtest::WhenModal(
             [](QWidget* modal) {
-                EXPECT_EQ(Text(modal, "tarif"), "T-1");
-                EXPECT_EQ(Text(modal, "gesamtBeitrag"), "120,30");
+                EXPECT_EQ(kvtest::Ui(modal).Text("tarif"), "T-1");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), "120,30");
                 EXPECT_TRUE(kvtest::Child<QWidget>(modal, "loeschen")->isEnabled());
-                Type(modal, "beitrag", "500");
-                Type(modal, "beitragZusatz", "1");
-                Click(modal, "cancel");
+                kvtest::Ui(modal).Type("beitrag", "500").Leave("beitrag");
+                kvtest::Ui(modal).Type("beitragZusatz", "1").Leave("beitragZusatz");
+                kvtest::Ui(modal).Click("cancel");
             },
             "CLebensversicherungDlg");
         ASSERT_TRUE(linedialogs::Run(request));
@@ -118,25 +118,25 @@ TEST_P(LebensversicherungDlgTest, RidersEnterTheTotalOnlyWhenConfirmed)
     SLineDetailsRequest request = LifeRequest(31, "Kapitallebensversicherung");
     kvtest::WhenModal(
         [](QWidget* life) {
-            Type(life, "beitrag", "100");
+            kvtest::Ui(life).Type("beitrag", "100").Leave("beitrag");
             const auto riders = [life](const std::function<void(QWidget*)>& inRiders) {
                 kvtest::WhenModal([&inRiders](QWidget* modal) { inRiders(modal); }, "CZusatzVersicherungenDlg");
-                Click(life, "zusatzVersicherungen");
+                kvtest::Ui(life).Click("zusatzVersicherungen");
             };
             riders([](QWidget* modal) {
-                Type(modal, "BuzBeitrag", "30");
-                Click(modal, "ok");
+                kvtest::Ui(modal).Type("BuzBeitrag", "30").Leave("BuzBeitrag");
+                kvtest::Ui(modal).Click("ok");
             });
-            EXPECT_EQ(Text(life, "beitragZusatz"), "30,00");
-            EXPECT_EQ(Text(life, "gesamtBeitrag"), "130,00");
+            EXPECT_EQ(kvtest::Ui(life).Text("beitragZusatz"), "30,00");
+            EXPECT_EQ(kvtest::Ui(life).Text("gesamtBeitrag"), "130,00");
             riders([](QWidget* modal) {
-                Type(modal, "BuzBeitrag", "70");
-                Click(modal, "cancel");
+                kvtest::Ui(modal).Type("BuzBeitrag", "70").Leave("BuzBeitrag");
+                kvtest::Ui(modal).Click("cancel");
             });
-            EXPECT_EQ(Text(life, "gesamtBeitrag"), "130,00");
-            riders([](QWidget* modal) { Click(modal, "loeschen"); });
-            EXPECT_EQ(Text(life, "gesamtBeitrag"), "100,00");
-            Click(life, "ok");
+            EXPECT_EQ(kvtest::Ui(life).Text("gesamtBeitrag"), "130,00");
+            riders([](QWidget* modal) { kvtest::Ui(modal).Click("loeschen"); });
+            EXPECT_EQ(kvtest::Ui(life).Text("gesamtBeitrag"), "100,00");
+            kvtest::Ui(life).Click("ok");
         },
         "CLebensversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -157,15 +157,15 @@ TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal
     SLineDetailsRequest request = LifeRequest(32, "Kapitallebensversicherung");
     kvtest::WhenModal(
         [](QWidget* life) {
-            Type(life, "beitrag", "500");
+            kvtest::Ui(life).Type("beitrag", "500").Leave("beitrag");
             kvtest::WhenModal(
                 [](QWidget* riders) {
-                    Type(riders, "BuzBeitrag", "30");
-                    Click(riders, "ok");
+                    kvtest::Ui(riders).Type("BuzBeitrag", "30").Leave("BuzBeitrag");
+                    kvtest::Ui(riders).Click("ok");
                 },
                 "CZusatzVersicherungenDlg");
-            Click(life, "zusatzVersicherungen");
-            Click(life, "cancel");
+            kvtest::Ui(life).Click("zusatzVersicherungen");
+            kvtest::Ui(life).Click("cancel");
         },
         "CLebensversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -181,11 +181,11 @@ TEST_P(LebensversicherungDlgTest, BoxOfAFailedSaveComesAfterItsTransaction)
     CLebensversicherungDlg dialog;
     OpenLife(dialog, LifeRequest(33, "Kapitallebensversicherung"));
     ASSERT_TRUE(raw.Exec("DELETE FROM Leben WHERE iVtId = 33"));
-    Type(&dialog, "vorVersGesell", "Alte AG");
+    kvtest::Ui(&dialog).Type("vorVersGesell", "Alte AG").Leave("vorVersGesell");
     std::string box;
     std::string others;
     contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &others);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(box, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Leben");
     EXPECT_EQ(others, "free");
     EXPECT_TRUE(dialog.isVisible());
@@ -214,10 +214,10 @@ TEST_P(LebensversicherungDlgTest, TotalIsRidersPlusPanelRoundedOnce)
         SLineDetailsRequest request = LifeRequest(++vtId, "Kapitallebensversicherung");
         kvtest::WhenModal(
             [&c](QWidget* modal) {
-                Type(modal, "beitrag", c.panel);
-                Type(modal, "beitragZusatz", c.riders);
-                EXPECT_EQ(Text(modal, "gesamtBeitrag"), c.shown);
-                Click(modal, "ok");
+                kvtest::Ui(modal).Type("beitrag", c.panel).Leave("beitrag");
+                kvtest::Ui(modal).Type("beitragZusatz", c.riders).Leave("beitragZusatz");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), c.shown);
+                kvtest::Ui(modal).Click("ok");
             },
             "CLebensversicherungDlg");
         ASSERT_TRUE(linedialogs::Run(request));
@@ -262,7 +262,7 @@ TEST_P(LebensversicherungDlgTest, OptionGroupsOfThePanels)
         std::string trace = std::to_string(c.variante) + ":";
         for (const char* click : c.clicks) {
             trace += std::string(" ") + click;
-            Click(panel.get(), click);
+            kvtest::Ui(panel.get()).Click(click);
         }
         SCOPED_TRACE(trace);
         for (const char* option : all) {
@@ -285,20 +285,20 @@ TEST_P(LebensversicherungDlgTest, StoredRowsReadBackAndEmptiedFieldsBecomeNull)
     CLebensversicherungDlg dialog;
     OpenLife(dialog, LifeRequest(30, "Rentenversicherung"));
     EXPECT_FALSE(Checked(&dialog, "aPerson")) << "only a new contract starts with it ticked";
-    EXPECT_EQ(Text(&dialog, "versnummer"), "LV-7") << "the editor's policy number wins";
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("versnummer"), "LV-7") << "the editor's policy number wins";
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "bezugTod")->currentText().toStdString(), "Sonstige Vereinbarung");
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "ueberschuss")->currentIndex(), -1);
-    EXPECT_EQ(Text(&dialog, "garantiezins"), "2,5");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("garantiezins"), "2,5");
     EXPECT_TRUE(Checked(&dialog, "brente"));
-    EXPECT_EQ(Text(&dialog, "gesamtBeitrag"), "60,50") << "the stored total shows until it is formed again";
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtBeitrag"), "60,50") << "the stored total shows until it is formed again";
 
-    Click(&dialog, "zuschlagNein");
-    EXPECT_EQ(Text(&dialog, "zuschlagGesell"), "");
+    kvtest::Ui(&dialog).Click("zuschlagNein");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("zuschlagGesell"), "");
     EXPECT_FALSE(Checked(&dialog, "zuschlagJa"));
-    Type(&dialog, "dynHoehe", "0");
-    Type(&dialog, "tarif", "");
-    Type(&dialog, "garantiezins", "");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("dynHoehe", "0").Leave("dynHoehe");
+    kvtest::Ui(&dialog).Type("tarif", "").Leave("tarif");
+    kvtest::Ui(&dialog).Type("garantiezins", "").Leave("garantiezins");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 
     // "OK" forms the total: riders 10 plus the panel's 50,25.
@@ -317,18 +317,18 @@ TEST_P(LebensversicherungDlgTest, CoInsuredPersonGetsTheLebenKey)
     OpenLife(dialog, LifeRequest(40, "Kapitallebensversicherung"));
     kvtest::WhenModal(
         [](QWidget* modal) {
-            Type(modal, "gelBeruf", "Koch");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("gelBeruf", "Koch").Leave("gelBeruf");
+            kvtest::Ui(modal).Click("ok");
         },
         "CMitversichertePersonDlg");
-    Click(&dialog, "mitversichertePerson");
+    kvtest::Ui(&dialog).Click("mitversichertePerson");
 
     const std::string lbId = Scalar("SELECT iLbId FROM Leben WHERE iVtId = 40");
     EXPECT_EQ(Stored("Mitversicherte", "iLbId, Kundennr, Versnummer, GelBeruf", 40), lbId + "|K-7|LV-7|Koch");
     EXPECT_TRUE(kvtest::Child<QWidget>(&dialog, "loeschen")->isEnabled());
 
     // The Leben row stored by the button is updated by "OK", not stored twice; the panel row gets its key.
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Leben"), "1");
     EXPECT_EQ(Stored("Kapital", "iLbId", 40), lbId);
@@ -346,7 +346,7 @@ TEST_P(LebensversicherungDlgTest, LoeschenTakesTheRowsOfTheLifeContract)
     Insert("Portfolios", "iPoId", "iVtId", "50");
     Insert("ZusatzVers", "iZuId", "iVtId", "51");
     SLineDetailsRequest request = LifeRequest(50, "Rentenversicherung");
-    kvtest::WhenModal([](QWidget* modal) { Click(modal, "loeschen"); }, "CLebensversicherungDlg");
+    kvtest::WhenModal([](QWidget* modal) { kvtest::Ui(modal).Click("loeschen"); }, "CLebensversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
     for (const char* table : {"Leben", "Rente", "Mitversicherte", "ZusatzVers", "Portfolios"})
         EXPECT_EQ(Count(std::string(table) + " WHERE iVtId = 50"), "0") << table;
@@ -370,19 +370,19 @@ TEST_P(LebensversicherungDlgTest, FailedLaterStatementStoresNothingAndKeepsTheDi
         OpenLife(dialog, LifeRequest(vtId, "Kapitallebensversicherung"));
         const std::string rename = std::string("ALTER TABLE ") + broken.table + " RENAME COLUMN " + broken.column;
         ASSERT_TRUE(raw.Exec(rename + " TO " + broken.column + "_alt")) << raw.LastError();
-        Type(&dialog, "ablehnungGrund", "Vorerkrankung");
-        Type(&dialog, "garantiezins", "1,75");
-        Type(&dialog, "beitrag", "30,25");
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Type("ablehnungGrund", "Vorerkrankung").Leave("ablehnungGrund");
+        kvtest::Ui(&dialog).Type("garantiezins", "1,75").Leave("garantiezins");
+        kvtest::Ui(&dialog).Type("beitrag", "30,25").Leave("beitrag");
+        kvtest::Ui(&dialog).Click("ok");
 
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(Count("Leben WHERE iVtId = " + std::to_string(vtId)), "0");
         EXPECT_EQ(Count("Kapital WHERE iVtId = " + std::to_string(vtId)), "0");
-        EXPECT_EQ(Text(&dialog, "ablehnungGrund"), "Vorerkrankung");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("ablehnungGrund"), "Vorerkrankung");
         EXPECT_FALSE(kvtest::Child<QWidget>(&dialog, "loeschen")->isEnabled());
 
         ASSERT_TRUE(raw.Exec(rename + "_alt TO " + broken.column)) << raw.LastError();
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Click("ok");
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         const std::string lbId = Scalar("SELECT iLbId FROM Leben WHERE iVtId = " + std::to_string(vtId));
         EXPECT_EQ(Stored("Leben", "AblehnungGrund, GesamtBeitrag", vtId), "Vorerkrankung|30.25");
@@ -394,13 +394,13 @@ TEST_P(LebensversicherungDlgTest, PanelFieldFailingItsCheckKeepsTheDialogOpen)
 {
     CLebensversicherungDlg dialog;
     OpenLife(dialog, LifeRequest(70, "Risikolebensversicherung"));
-    Type(&dialog, "beitragEnde", "sechzig");
+    kvtest::Ui(&dialog).Type("beitragEnde", "sechzig").Leave("beitragEnde");
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine ganze Zahl ein.");
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.focusWidget(), Edit(&dialog, "beitragEnde"));
+    EXPECT_EQ(dialog.focusWidget(), kvtest::Ui(&dialog).Edit("beitragEnde"));
     EXPECT_EQ(Count("Leben"), "0");
     EXPECT_EQ(Count("Risiko"), "0");
 }

@@ -42,17 +42,9 @@ protected:
     static QLineEdit* Name(QWidget* dialog) { return kvtest::Child<QLineEdit>(dialog, "name"); }
     static QListWidget* Liste(QWidget* dialog) { return kvtest::Child<QListWidget>(dialog, "liste"); }
     static QPushButton* Button(QWidget* dialog, const char* name) { return kvtest::Child<QPushButton>(dialog, name); }
-    static void Click(QWidget* dialog, const char* name) { Button(dialog, name)->click(); }
     static bool ApplyOffered(QWidget* dialog) { return Button(dialog, "uebernehmen")->isVisible(); }
 
-    static void Choose(QWidget* dialog, const QString& text)
-    {
-        const QList<QListWidgetItem*> found = Liste(dialog)->findItems(text, Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty()) << text.toStdString();
-        Liste(dialog)->setCurrentItem(found.front());
-    }
     static void Choose(QWidget* dialog, int row) { Liste(dialog)->setCurrentRow(row); }
-    static void Type(QWidget* dialog, const QString& text) { kvtest::ReplaceText(Name(dialog), text); }
 
     static std::vector<QString> Entries(QWidget* dialog)
     {
@@ -99,26 +91,26 @@ TEST_P(ListEditorsTest, TheMenuCommandsAddRenameAndDeleteEntries)
             caption = dialog->windowTitle();
             labelled = dialog->findChild<QLabel*>("nameLabel") != nullptr;
             EXPECT_FALSE(Name(dialog)->isEnabled());
-            Click(dialog, "neu");
-            Type(dialog, name);
-            Click(dialog, "uebernehmen");
+            kvtest::Ui(dialog).Click("neu");
+            kvtest::Ui(dialog).Type("name", name);
+            kvtest::Ui(dialog).Click("uebernehmen");
             added = Entries(dialog);
             stored = Names(*liste);
 
-            Choose(dialog, name);
-            Type(dialog, "Zins");
-            Click(dialog, "uebernehmen");
+            kvtest::Ui(dialog).Choose("liste", name);
+            kvtest::Ui(dialog).Type("name", "Zins");
+            kvtest::Ui(dialog).Click("uebernehmen");
             EXPECT_EQ(Names(*liste), "Zins");
             EXPECT_EQ(Entries(dialog), std::vector<QString>{"Zins"});
             EXPECT_EQ(Name(dialog)->text(), "");
             EXPECT_FALSE(Name(dialog)->isEnabled());
 
-            Choose(dialog, "Zins");
-            Click(dialog, "loeschen");
+            kvtest::Ui(dialog).Choose("liste", "Zins");
+            kvtest::Ui(dialog).Click("loeschen");
             EXPECT_EQ(Count(liste->table), "0");
             EXPECT_TRUE(Entries(dialog).empty());
             EXPECT_FALSE(Button(dialog, "loeschen")->isEnabled());
-            Click(dialog, "ok");
+            kvtest::Ui(dialog).Click("ok");
         });
         EXPECT_TRUE(RunRegisteredCommand(liste->command));
         EXPECT_EQ(caption, liste->title);
@@ -144,15 +136,15 @@ TEST_P(ListEditorsTest, DeleteRemovesTheChosenEntryOnlyWhateverItsName)
         // entry and the one whose name was typed stay.
         Choose(dialog.get(), 3);
         const int chosen = dialog->m_nKey;
-        Type(dialog.get(), "Anders");
-        Click(dialog.get(), "loeschen");
+        kvtest::Ui(dialog.get()).Type("name", "Anders");
+        kvtest::Ui(dialog.get()).Click("loeschen");
         EXPECT_EQ(Count(std::string(liste->table) + " WHERE " + liste->key + " = " + std::to_string(chosen)), "0");
         EXPECT_EQ(Count(liste->table), "3");
         EXPECT_EQ(Entries(dialog.get()), (std::vector<QString>{"", "Anders", "Gleich"}));
 
         // The nameless entry is deleted as chosen, not with every other NULL.
         Choose(dialog.get(), 0);
-        Click(dialog.get(), "loeschen");
+        kvtest::Ui(dialog.get()).Click("loeschen");
         EXPECT_EQ(Names(*liste), "Gleich,Anders");
         dialog->accept();
         ASSERT_TRUE(raw.Exec(std::string("DELETE FROM ") + liste->table));
@@ -188,13 +180,13 @@ TEST_P(ListEditorsTest, ApplyIsOfferedWhileThereIsSomethingToStore)
             std::unique_ptr<CListEditorDlg> dialog = Open(*liste);
             for (Step step : c.steps) {
                 switch (step) {
-                case ChooseFirst: Choose(dialog.get(), "erster"); break;
-                case TypeNew: Type(dialog.get(), "zweiter"); break;
-                case TypeFirstInCapitals: Type(dialog.get(), "Erster"); break;
-                case TypeFirstBack: Type(dialog.get(), "erster"); break;
-                case Erase: Type(dialog.get(), ""); break;
-                case New: Click(dialog.get(), "neu"); break;
-                case Apply: Click(dialog.get(), "uebernehmen"); break;
+                case ChooseFirst: kvtest::Ui(dialog.get()).Choose("liste", "erster"); break;
+                case TypeNew: kvtest::Ui(dialog.get()).Type("name", "zweiter"); break;
+                case TypeFirstInCapitals: kvtest::Ui(dialog.get()).Type("name", "Erster"); break;
+                case TypeFirstBack: kvtest::Ui(dialog.get()).Type("name", "erster"); break;
+                case Erase: kvtest::Ui(dialog.get()).Type("name", ""); break;
+                case New: kvtest::Ui(dialog.get()).Click("neu"); break;
+                case Apply: kvtest::Ui(dialog.get()).Click("uebernehmen"); break;
                 }
             }
             EXPECT_EQ(ApplyOffered(dialog.get()), liste == &kFonds ? c.fonds : c.staffeln);
@@ -231,18 +223,18 @@ TEST_P(ListEditorsTest, AFailedWriteKeepsWhatWasTypedAndTheList)
             EXPECT_EQ(Names(*liste), "Bestand");
         };
 
-        Choose(dialog.get(), "Bestand");
-        Type(dialog.get(), "Umbenannt");
-        Click(dialog.get(), "uebernehmen");
+        kvtest::Ui(dialog.get()).Choose("liste", "Bestand");
+        kvtest::Ui(dialog.get()).Type("name", "Umbenannt");
+        kvtest::Ui(dialog.get()).Click("uebernehmen");
         expectKept("Umbenannt");
         EXPECT_EQ(Liste(dialog.get())->currentRow(), 0);
 
-        Click(dialog.get(), "loeschen");
+        kvtest::Ui(dialog.get()).Click("loeschen");
         expectKept("Umbenannt");
 
-        Click(dialog.get(), "neu");
-        Type(dialog.get(), "Neuer");
-        Click(dialog.get(), "uebernehmen");
+        kvtest::Ui(dialog.get()).Click("neu");
+        kvtest::Ui(dialog.get()).Type("name", "Neuer");
+        kvtest::Ui(dialog.get()).Click("uebernehmen");
         expectKept("Neuer");
 
         // Each refusal was reported once.

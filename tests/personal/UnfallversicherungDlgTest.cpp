@@ -5,7 +5,7 @@
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/personal/UnfallversicherungDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -95,14 +95,14 @@ TEST_P(UnfallversicherungDlgTest, ANewRowHasTheFamilyPrefilled)
         SCOPED_TRACE(c.p1);
         CUnfallversicherungDlg dialog;
         Open(dialog, Accident(11, c.kdId));
-        EXPECT_EQ(Text(&dialog, "person1"), c.p1);
-        EXPECT_EQ(Text(&dialog, "person2"), c.p2);
-        EXPECT_EQ(Text(&dialog, "person3"), c.p3);
-        EXPECT_EQ(Text(&dialog, "person4"), c.p4);
-        EXPECT_EQ(Text(&dialog, "vorAblauf"), "") << "no date is invented";
-        EXPECT_EQ(Text(&dialog, "bezahltBis"), "");
-        EXPECT_EQ(Text(&dialog, "tod3"), "0,00");
-        EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "99,50") << "the editor's premium";
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("person1"), c.p1);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("person2"), c.p2);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("person3"), c.p3);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("person4"), c.p4);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "") << "no date is invented";
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("bezahltBis"), "");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("tod3"), "0,00");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "99,50") << "the editor's premium";
         dialog.reject();
     }
 }
@@ -113,39 +113,39 @@ TEST_P(UnfallversicherungDlgTest, HandlersOnTheForm)
     Open(dialog, Accident(21));
 
     // Leaving a premium totals the person and the four persons; a typed total stands until then.
-    Type(&dialog, "tod2Euro", "10,50");
-    Type(&dialog, "unfall2Euro", "4.25");
-    EXPECT_EQ(Text(&dialog, "summe2"), "14,75");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "14,75") << "the editor's premium is replaced";
-    Type(&dialog, "summe1", "5");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "19,75");
-    Type(&dialog, "invaliditaet2", "100000");
-    EXPECT_EQ(Text(&dialog, "summe2"), "14,75") << "a sum insured is no premium";
-    Type(&dialog, "gefahr1Euro", "1");
-    EXPECT_EQ(Text(&dialog, "summe1"), "1,00");
-    EXPECT_EQ(Text(&dialog, "gesamtPraemie"), "15,75");
+    kvtest::Ui(&dialog).Type("tod2Euro", "10,50").Leave("tod2Euro");
+    kvtest::Ui(&dialog).Type("unfall2Euro", "4.25").Leave("unfall2Euro");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("summe2"), "14,75");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "14,75") << "the editor's premium is replaced";
+    kvtest::Ui(&dialog).Type("summe1", "5").Leave("summe1");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "19,75");
+    kvtest::Ui(&dialog).Type("invaliditaet2", "100000").Leave("invaliditaet2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("summe2"), "14,75") << "a sum insured is no premium";
+    kvtest::Ui(&dialog).Type("gefahr1Euro", "1").Leave("gefahr1Euro");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("summe1"), "1,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "15,75");
 
     // The prior insurance: passing through an empty detail answers nothing, entering one answers "Ja";
     // "Nein" empties the details and sets both dates to 01.01.1970.
-    Leave(&dialog, "fuerWen");
-    Leave(&dialog, "vorAblauf");
+    kvtest::Ui(&dialog).Leave("fuerWen");
+    kvtest::Ui(&dialog).Leave("vorAblauf");
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
-    Type(&dialog, "bezahltBis", "01.03.2020");
+    kvtest::Ui(&dialog).Type("bezahltBis", "01.03.2020").Leave("bezahltBis");
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
-    Click(&dialog, "vorVersNein");
+    kvtest::Ui(&dialog).Click("vorVersNein");
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
-    EXPECT_EQ(Text(&dialog, "bezahltBis"), "01.01.1970");
-    EXPECT_EQ(Text(&dialog, "vorAblauf"), "01.01.1970");
-    Leave(&dialog, "vorAblauf");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("bezahltBis"), "01.01.1970");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "01.01.1970");
+    kvtest::Ui(&dialog).Leave("vorAblauf");
     EXPECT_TRUE(Checked(&dialog, "vorVersNein")) << "passing through a date answers nothing";
-    Type(&dialog, "fuerWen", "Hans");
+    kvtest::Ui(&dialog).Type("fuerWen", "Hans").Leave("fuerWen");
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
-    Type(&dialog, "vorGesell", "Alte Unfall AG");
-    Click(&dialog, "vorVersNein");
-    EXPECT_EQ(Text(&dialog, "fuerWen"), "");
-    EXPECT_EQ(Text(&dialog, "vorGesell"), "");
-    Click(&dialog, "dynamikJa");
-    Click(&dialog, "dynamikNein");
+    kvtest::Ui(&dialog).Type("vorGesell", "Alte Unfall AG").Leave("vorGesell");
+    kvtest::Ui(&dialog).Click("vorVersNein");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("fuerWen"), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("vorGesell"), "");
+    kvtest::Ui(&dialog).Click("dynamikJa");
+    kvtest::Ui(&dialog).Click("dynamikNein");
     EXPECT_FALSE(Checked(&dialog, "dynamikJa"));
     EXPECT_TRUE(Checked(&dialog, "dynamikNein"));
 
@@ -162,13 +162,13 @@ TEST_P(UnfallversicherungDlgTest, HandlersOnTheForm)
                          {"kosmetik4Euro", "-5", "0"}};
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.field);
-        Edit(&dialog, c.field)->setText(c.bad);
+        kvtest::Ui(&dialog).Edit(c.field)->setText(c.bad);
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Click("ok");
         EXPECT_NE(seen.find("dataExchangeBox: "), std::string::npos) << seen;
         EXPECT_TRUE(dialog.isVisible());
-        Edit(&dialog, c.field)->setText(c.good);
+        kvtest::Ui(&dialog).Edit(c.field)->setText(c.good);
     }
     // "Abbrechen" gives back the premium as it was handed over, not the one computed here.
     dialog.reject();
@@ -190,17 +190,17 @@ TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
             EXPECT_EQ(Chosen(modal, "progression1"), "") << "no scale at start";
             Pick(modal, "progression1", "B 350 %");
             Pick(modal, "progression3", "C 500 %");
-            Click(modal, "bezug2");
-            Type(modal, "gefahr1", "A");
-            Type(modal, "gefahr1Satz", "1,2");
-            Type(modal, "invaliditaet1", "150000,5");
-            Type(modal, "invaliditaet1Euro", "80,10");
-            Type(modal, "tagegeld2", "30 EUR ab 8. Tag");
-            Type(modal, "tagegeld2Euro", "12.25");
-            Type(modal, "kosmetik4Euro", "0,5");
-            Click(modal, "vorVersNein");
-            Click(modal, "dynamikJa");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Click("bezug2");
+            kvtest::Ui(modal).Type("gefahr1", "A").Leave("gefahr1");
+            kvtest::Ui(modal).Type("gefahr1Satz", "1,2").Leave("gefahr1Satz");
+            kvtest::Ui(modal).Type("invaliditaet1", "150000,5").Leave("invaliditaet1");
+            kvtest::Ui(modal).Type("invaliditaet1Euro", "80,10").Leave("invaliditaet1Euro");
+            kvtest::Ui(modal).Type("tagegeld2", "30 EUR ab 8. Tag").Leave("tagegeld2");
+            kvtest::Ui(modal).Type("tagegeld2Euro", "12.25").Leave("tagegeld2Euro");
+            kvtest::Ui(modal).Type("kosmetik4Euro", "0,5").Leave("kosmetik4Euro");
+            kvtest::Ui(modal).Click("vorVersNein");
+            kvtest::Ui(modal).Click("dynamikJa");
+            kvtest::Ui(modal).Click("ok");
         },
         "CUnfallversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -228,14 +228,14 @@ TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
             EXPECT_EQ(Chosen(modal, "progression1"), "B 350 %");
             EXPECT_EQ(Chosen(modal, "progression2"), "");
             EXPECT_EQ(Chosen(modal, "progression3"), "");
-            EXPECT_EQ(Text(modal, "person1"), "Hans  Meier");
-            EXPECT_EQ(Text(modal, "tagegeld2"), "30 EUR ab 8. Tag");
-            EXPECT_EQ(Text(modal, "vorAblauf"), "01.01.1970");
-            EXPECT_EQ(Text(modal, "gesamtPraemie"), "92,85");
-            EXPECT_EQ(Text(modal, "versnummer"), "UF-31-neu");
+            EXPECT_EQ(kvtest::Ui(modal).Text("person1"), "Hans  Meier");
+            EXPECT_EQ(kvtest::Ui(modal).Text("tagegeld2"), "30 EUR ab 8. Tag");
+            EXPECT_EQ(kvtest::Ui(modal).Text("vorAblauf"), "01.01.1970");
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtPraemie"), "92,85");
+            EXPECT_EQ(kvtest::Ui(modal).Text("versnummer"), "UF-31-neu");
             Pick(modal, "progression2", "A 225 %");
-            Type(modal, "tod2Euro", "7,20");
-            Click(modal, "ok");
+            kvtest::Ui(modal).Type("tod2Euro", "7,20").Leave("tod2Euro");
+            kvtest::Ui(modal).Click("ok");
         },
         "CUnfallversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
@@ -264,14 +264,15 @@ TEST_P(UnfallversicherungDlgTest, AFailureInTheThirdStatementStoresNothingAndKee
                     ASSERT_TRUE(raw.Exec("ALTER TABLE Unfall RENAME COLUMN Tod2Satz TO Tod2Satz_weg"))
                         << raw.LastError();
                 }
-                Click(modal, "dynamikJa");
-                Type(modal, "person1", "Otto Schulz");
-                Type(modal, "tod2Satz", "2");
-                Type(modal, "tod2Euro", "30");
-                Click(modal, "ok");
+                kvtest::Ui(modal).Click("dynamikJa");
+                kvtest::Ui(modal).Type("person1", "Otto Schulz").Leave("person1");
+                kvtest::Ui(modal).Type("tod2Satz", "2").Leave("tod2Satz");
+                kvtest::Ui(modal).Type("tod2Euro", "30").Leave("tod2Euro");
+                kvtest::Ui(modal).Click("ok");
                 stillOpen = modal->isVisible();
-                typed = Text(modal, "person1") + "|" + Text(modal, "tod2Euro") + "|" + Text(modal, "gesamtPraemie");
-                Click(modal, "cancel");
+                typed = kvtest::Ui(modal).Text("person1") + "|" + kvtest::Ui(modal).Text("tod2Euro") + "|" +
+                        kvtest::Ui(modal).Text("gesamtPraemie");
+                kvtest::Ui(modal).Click("cancel");
             },
             "CUnfallversicherungDlg");
         ASSERT_TRUE(linedialogs::Run(request));

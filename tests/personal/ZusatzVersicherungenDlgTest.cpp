@@ -4,7 +4,7 @@
 #include "kalvor/personal/LifeSubDialogs.h"
 #include "kalvor/personal/ZusatzVersicherungenDlg.h"
 
-#include "contracts/LineDialogsFixture.h"
+#include "fixtures/LineDialogsFixture.h"
 
 #include <QDialog>
 
@@ -54,20 +54,20 @@ TEST_P(ZusatzVersicherungenDlgTest, OkStoresEveryColumnAndHandsBackTheTotalCance
     SLifeSubDialogRequest request = Riders(21, "K-21", "LV-21");
     const ELifeSubDialogResult saved = Run(request, [](QWidget* dialog) {
         EXPECT_FALSE(kvtest::Child<QWidget>(dialog, "loeschen")->isEnabled());
-        EXPECT_EQ(Text(dialog, "BfrEnde"), "0");
-        EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "0,00");
-        Click(dialog, "ComfortBuz");
-        Click(dialog, "LstgDynamik");
-        Type(dialog, "BfrEnde", "65");
-        Type(dialog, "BuzDauer", "");
-        Type(dialog, "BuzRente", "12000");
-        Type(dialog, "BuzBeitrag", "10,50");
-        Type(dialog, "UZVBeitrag", "4,25");
-        Type(dialog, "RisikoZusatz", "Ehepartner");
-        Type(dialog, "RisikoSumme", "25000000");
-        Type(dialog, "RisikoEnde", "70");
-        EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "14,75");
-        Click(dialog, "ok");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("BfrEnde"), "0");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "0,00");
+        kvtest::Ui(dialog).Click("ComfortBuz");
+        kvtest::Ui(dialog).Click("LstgDynamik");
+        kvtest::Ui(dialog).Type("BfrEnde", "65").Leave("BfrEnde");
+        kvtest::Ui(dialog).Type("BuzDauer", "").Leave("BuzDauer");
+        kvtest::Ui(dialog).Type("BuzRente", "12000").Leave("BuzRente");
+        kvtest::Ui(dialog).Type("BuzBeitrag", "10,50").Leave("BuzBeitrag");
+        kvtest::Ui(dialog).Type("UZVBeitrag", "4,25").Leave("UZVBeitrag");
+        kvtest::Ui(dialog).Type("RisikoZusatz", "Ehepartner").Leave("RisikoZusatz");
+        kvtest::Ui(dialog).Type("RisikoSumme", "25000000").Leave("RisikoSumme");
+        kvtest::Ui(dialog).Type("RisikoEnde", "70").Leave("RisikoEnde");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "14,75");
+        kvtest::Ui(dialog).Click("ok");
     });
     EXPECT_EQ(saved, ELifeSubDialogResult::Saved);
     EXPECT_DOUBLE_EQ(request.beitrag, 14.75);
@@ -82,22 +82,22 @@ TEST_P(ZusatzVersicherungenDlgTest, OkStoresEveryColumnAndHandsBackTheTotalCance
     SLifeSubDialogRequest later = Riders(21, "K-99", "LV-99");
     const ELifeSubDialogResult cancelled = Run(later, [](QWidget* dialog) {
         EXPECT_TRUE(kvtest::Child<QWidget>(dialog, "loeschen")->isEnabled());
-        EXPECT_EQ(Text(dialog, "versnummer"), "LV-99");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer"), "LV-99");
         EXPECT_TRUE(Checked(dialog, "ComfortBuz"));
-        EXPECT_EQ(Text(dialog, "BuzDauer"), "");
-        EXPECT_EQ(Text(dialog, "RisikoSumme"), "25000000,00");
-        Type(dialog, "RisikoBeitrag", "3");
-        EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "17,75");
-        Click(dialog, "cancel");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("BuzDauer"), "");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("RisikoSumme"), "25000000,00");
+        kvtest::Ui(dialog).Type("RisikoBeitrag", "3").Leave("RisikoBeitrag");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "17,75");
+        kvtest::Ui(dialog).Click("cancel");
     });
     EXPECT_EQ(cancelled, ELifeSubDialogResult::Cancelled);
     EXPECT_DOUBLE_EQ(later.beitrag, 77.0);
     EXPECT_EQ(Amounts(21, "RisikoBeitrag, GesamtBeitrag"), "0.00|14.75");
 
     const ELifeSubDialogResult changed = Run(later, [](QWidget* dialog) {
-        Type(dialog, "RisikoZusatz", "");
-        Type(dialog, "BfrEnde", "");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Type("RisikoZusatz", "").Leave("RisikoZusatz");
+        kvtest::Ui(dialog).Type("BfrEnde", "").Leave("BfrEnde");
+        kvtest::Ui(dialog).Click("ok");
     });
     EXPECT_EQ(changed, ELifeSubDialogResult::Saved);
     EXPECT_DOUBLE_EQ(later.beitrag, 14.75);
@@ -127,15 +127,15 @@ TEST_P(ZusatzVersicherungenDlgTest, TheTotalAddsTheThreePremiumsWhenOneIsLeft)
         SLifeSubDialogRequest request = Riders(++vtId, "K-30", "");
         Run(request, [&c](QWidget* dialog) {
             // A total typed over the sum holds until a premium is left; the other amounts never change it.
-            Type(dialog, "GesamtBeitrag", "1");
-            Type(dialog, "BuzRente", "500");
-            Type(dialog, "UZVSumme", "600");
-            EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "1");
-            Type(dialog, "BuzBeitrag", c.buz);
-            Type(dialog, "UZVBeitrag", c.uzv);
-            Type(dialog, "RisikoBeitrag", c.risiko);
-            EXPECT_EQ(Text(dialog, "GesamtBeitrag"), c.shown);
-            Click(dialog, "ok");
+            kvtest::Ui(dialog).Type("GesamtBeitrag", "1").Leave("GesamtBeitrag");
+            kvtest::Ui(dialog).Type("BuzRente", "500").Leave("BuzRente");
+            kvtest::Ui(dialog).Type("UZVSumme", "600").Leave("UZVSumme");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "1");
+            kvtest::Ui(dialog).Type("BuzBeitrag", c.buz).Leave("BuzBeitrag");
+            kvtest::Ui(dialog).Type("UZVBeitrag", c.uzv).Leave("UZVBeitrag");
+            kvtest::Ui(dialog).Type("RisikoBeitrag", c.risiko).Leave("RisikoBeitrag");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), c.shown);
+            kvtest::Ui(dialog).Click("ok");
         });
         EXPECT_DOUBLE_EQ(request.beitrag, c.handedBack);
         EXPECT_DOUBLE_EQ(std::stod(Stored(vtId, "GesamtBeitrag")), c.handedBack);
@@ -164,10 +164,10 @@ TEST_P(ZusatzVersicherungenDlgTest, StandardAndComfortBuzExcludeEachOtherAndCanB
         CZusatzVersicherungenDlg dialog;
         Open(dialog, Request(7, 40, "K-40", "LV-40"));
         // The contract's premium handed to line dialogs is no part of the riders' own total.
-        EXPECT_EQ(Text(&dialog, "GesamtBeitrag"), "0,00");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("GesamtBeitrag"), "0,00");
         if (*c.before)
-            Click(&dialog, c.before);
-        Click(&dialog, c.click);
+            kvtest::Ui(&dialog).Click(c.before);
+        kvtest::Ui(&dialog).Click(c.click);
         EXPECT_EQ(Checked(&dialog, "StandardBuz"), c.standard);
         EXPECT_EQ(Checked(&dialog, "ComfortBuz"), c.comfort);
         EXPECT_EQ(dialog.m_bStandardBuz, c.standard ? 1 : 0);
@@ -181,10 +181,10 @@ TEST_P(ZusatzVersicherungenDlgTest, RefusedOrFailedSavesKeepTheDialogOpenAndHand
     SLifeSubDialogRequest request = Riders(50, "K-50", "LV-50");
     const ELifeSubDialogResult result = Run(request, [this](QWidget* dialog) {
         // A negative end age is refused before anything is written.
-        Type(dialog, "UBuzEnde", "-5");
+        kvtest::Ui(dialog).Type("UBuzEnde", "-5").Leave("UBuzEnde");
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999 ein.");
         EXPECT_EQ(Count("ZusatzVers"), "0");
         kvtest::ShowActive(dialog); // back from the message box
@@ -192,17 +192,17 @@ TEST_P(ZusatzVersicherungenDlgTest, RefusedOrFailedSavesKeepTheDialogOpenAndHand
         // The second statement fails: the insert and the first statement go back with it.
         ASSERT_TRUE(raw.Exec("ALTER TABLE ZusatzVers RENAME COLUMN RisikoBeitrag TO RisikoBeitrag_alt"))
             << raw.LastError();
-        Type(dialog, "UBuzEnde", "60");
-        Type(dialog, "RisikoBeitrag", "8");
-        Click(dialog, "ok");
+        kvtest::Ui(dialog).Type("UBuzEnde", "60").Leave("UBuzEnde");
+        kvtest::Ui(dialog).Type("RisikoBeitrag", "8").Leave("RisikoBeitrag");
+        kvtest::Ui(dialog).Click("ok");
         EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(Count("ZusatzVers"), "0");
-        EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "8,00");
-        EXPECT_EQ(Text(dialog, "UBuzEnde"), "60");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "8,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("UBuzEnde"), "60");
         ASSERT_TRUE(raw.Exec("ALTER TABLE ZusatzVers RENAME COLUMN RisikoBeitrag_alt TO RisikoBeitrag"))
             << raw.LastError();
-        Click(dialog, "cancel");
+        kvtest::Ui(dialog).Click("cancel");
     });
     EXPECT_EQ(result, ELifeSubDialogResult::Cancelled);
     EXPECT_DOUBLE_EQ(request.beitrag, 77.0);
@@ -215,8 +215,8 @@ TEST_P(ZusatzVersicherungenDlgTest, LoeschenDeletesTheRowAndHandsBackNothingToAd
     Insert("ZusatzVers", "iZuId", "iVtId, Kundennr, GesamtBeitrag", "61, 'K-61', 3");
     SLifeSubDialogRequest request = Riders(60, "K-60", "LV-60");
     const ELifeSubDialogResult result = Run(request, [](QWidget* dialog) {
-        EXPECT_EQ(Text(dialog, "GesamtBeitrag"), "12,50");
-        Click(dialog, "loeschen");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "12,50");
+        kvtest::Ui(dialog).Click("loeschen");
     });
     EXPECT_EQ(result, ELifeSubDialogResult::Deleted);
     EXPECT_DOUBLE_EQ(request.beitrag, 0.0);

@@ -3,7 +3,7 @@
 // address, and a failure halfway leaves every table as it was.
 #include "kalvor/refdata/FirmenDlg.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 #include <string>
 

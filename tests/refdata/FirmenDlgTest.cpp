@@ -4,7 +4,7 @@
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -25,16 +25,6 @@ protected:
     std::string S(int value) { return std::to_string(value); }
 
     static void Show(QWidget* dialog) { kvtest::ShowActive(dialog); }
-
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-
-    // Replaces the field's text as a user does and leaves the field.
-    static void Enter(QWidget* dialog, const char* name, const QString& text)
-    {
-        QLineEdit* edit = Edit(dialog, name);
-        kvtest::ReplaceText(edit, text);
-        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "fax" ? "email" : "fax"));
-    }
 
     static std::vector<std::string> Entries(QWidget* dialog, const char* name)
     {
@@ -63,18 +53,18 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
     Show(&dialog);
     EXPECT_EQ(kvtest::Child<QLabel>(&dialog, "firmenGruppe")->text(), "Firmendaten");
     EXPECT_EQ(Entries(&dialog, "firmen"), std::vector<std::string>{"Alt KG"});
-    EXPECT_FALSE(Edit(&dialog, "vgkz")->isVisible());
+    EXPECT_FALSE(kvtest::Ui(&dialog).Edit("vgkz")->isVisible());
 
     // A company is stored as soon as its name is left.
-    Enter(&dialog, "firma1", QStringLiteral("Bäckerei Groß"));
+    kvtest::Ui(&dialog).Type("firma1", QStringLiteral("Bäckerei Groß")).Leave("firma1", "fax");
     ASSERT_EQ(Count("Firmen"), "3");
     const int fid = dialog.FId;
     ASSERT_GT(fid, 0);
     EXPECT_EQ(dialog.GetRowState(), kRowStateExisting);
-    Enter(&dialog, "telefon", "030-1");
-    Enter(&dialog, "strasse", "Brotweg 2");
-    Enter(&dialog, "plz", "10115");
-    Enter(&dialog, "ort", "Berlin");
+    kvtest::Ui(&dialog).Type("telefon", "030-1").Leave("telefon", "fax");
+    kvtest::Ui(&dialog).Type("strasse", "Brotweg 2").Leave("strasse", "fax");
+    kvtest::Ui(&dialog).Type("plz", "10115").Leave("plz", "fax");
+    kvtest::Ui(&dialog).Type("ort", "Berlin").Leave("ort", "fax");
 
     kvtest::WhenModal(
         [](QWidget* person) {
@@ -100,7 +90,7 @@ TEST_P(FirmenDlgTest, AnEmptyNewCompanyIsNeverStored)
 {
     CFirmenDlg dialog;
     Show(&dialog);
-    Enter(&dialog, "firma1", "");
+    kvtest::Ui(&dialog).Type("firma1", "").Leave("firma1", "fax");
     dialog.reject();
     EXPECT_EQ(Count("Firmen"), "0");
     EXPECT_EQ(Count("Adressen"), "0");
@@ -116,15 +106,15 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
     CFirmenDlg dialog;
     dialog.FId = fid;
     Show(&dialog);
-    EXPECT_EQ(Edit(&dialog, "firma1")->text(), "Muster");
-    EXPECT_EQ(Edit(&dialog, "email")->text(), "info@muster.de");
-    EXPECT_EQ(Edit(&dialog, "ort")->text(), QStringLiteral("Köln"));
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("firma1")->text(), "Muster");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("email")->text(), "info@muster.de");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("ort")->text(), QStringLiteral("Köln"));
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "firmen")->currentText(), "Muster GmbH");
     EXPECT_EQ(Entries(&dialog, "ansprechpartnerListe"), std::vector<std::string>{"Kontakt, Eva"});
     EXPECT_EQ(dialog.m_nId, adresse);
 
-    Enter(&dialog, "fax", "0221-9");
-    Enter(&dialog, "strasse", "Markt 2");
+    kvtest::Ui(&dialog).Type("fax", "0221-9").Leave("fax", "email");
+    kvtest::Ui(&dialog).Type("strasse", "Markt 2").Leave("strasse", "fax");
     dialog.reject(); // the dialog stores whichever way it closes
     EXPECT_EQ(Firma(fid), "Muster|GmbH|0221-1|0221-9|info@muster.de|" + S(adresse) + "|0");
     // The company's own address is changed in place.
@@ -143,9 +133,9 @@ TEST_P(FirmenDlgTest, TheMenuCommandOpensTheInsurers)
         [&](QWidget* modal) {
             gruppe = kvtest::Child<QLabel>(modal, "firmenGruppe")->text();
             entries = Entries(modal, "firmen");
-            EXPECT_TRUE(Edit(modal, "vgkz")->isVisible());
+            EXPECT_TRUE(kvtest::Ui(modal).Edit("vgkz")->isVisible());
             // A new insurer is one: typed right away, it is stored with kind 1, not among the others.
-            Enter(modal, "firma1", "Neuversicherer");
+            kvtest::Ui(modal).Type("firma1", "Neuversicherer").Leave("firma1", "fax");
             static_cast<QDialog*>(modal)->accept();
         },
         "CFirmenDlg");

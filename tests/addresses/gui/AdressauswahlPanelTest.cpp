@@ -5,7 +5,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonPanel.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -65,7 +65,6 @@ protected:
     }
 
     static QComboBox* List(QWidget* chooser, const char* name) { return kvtest::Child<QComboBox>(chooser, name); }
-    static QLineEdit* Edit(QWidget* chooser, const char* name) { return kvtest::Child<QLineEdit>(chooser, name); }
 
     // The entries of a list, "|"-joined.
     static std::string Entries(QWidget* chooser, const char* name)
@@ -79,26 +78,10 @@ protected:
     static std::string Chosen(QWidget* chooser, const char* name) { return List(chooser, name)->currentText().toStdString(); }
     static std::string Shown(QWidget* chooser)
     {
-        return (Edit(chooser, "strasse")->text() + "|" + Edit(chooser, "plz")->text() + "|" + Edit(chooser, "ort")->text())
-            .toStdString();
+        const kvtest::Ui ui(chooser);
+        return ui.Text("strasse") + "|" + ui.Text("plz") + "|" + ui.Text("ort");
     }
 
-    // Chooses the entry as the user does.
-    static void Choose(QWidget* chooser, const char* list, const QString& entry)
-    {
-        QComboBox* combo = List(chooser, list);
-        const int index = combo->findText(entry);
-        ASSERT_GE(index, 0) << list << ": " << entry.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    static void Click(QWidget* chooser, const char* button) { kvtest::Child<QAbstractButton>(chooser, button)->click(); }
-
-    void Type(QWidget* chooser, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents();
-        kvtest::ReplaceText(Edit(chooser, field), text);
-    }
     // Leaves the chooser for the host's own field.
     void Leave()
     {
@@ -133,17 +116,17 @@ TEST_P(AdressauswahlPanelTest, PrivatePersonIsChosenWithHisAddress)
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
 
-    Choose(chooser, "personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
     EXPECT_EQ(chooser->GetPid(), zoe);
     EXPECT_EQ(chooser->GetId(), zoeAdresse);
     EXPECT_EQ(Shown(chooser), "Gartenweg 3|20095|Hamburg");
 
-    Choose(chooser, "personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
     EXPECT_EQ(chooser->GetPid(), carl);
     EXPECT_EQ(chooser->GetId(), -1);
     EXPECT_EQ(Shown(chooser), "||");
 
-    Choose(chooser, "personen", "");
+    kvtest::Ui(chooser).Choose("personen", "");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_FALSE(chooser->HasEmpfaenger());
 }
@@ -151,11 +134,11 @@ TEST_P(AdressauswahlPanelTest, PrivatePersonIsChosenWithHisAddress)
 TEST_P(AdressauswahlPanelTest, CompanyIsChosenWithItsAddressAndItsPersons)
 {
     CAdressauswahlPanel* chooser = Chooser();
-    Click(chooser, "firma");
+    kvtest::Ui(chooser).Click("firma");
     EXPECT_TRUE(List(chooser, "firmen")->isEnabled());
     EXPECT_FALSE(List(chooser, "personen")->isEnabled()) << "open once a company is chosen";
 
-    Choose(chooser, "firmen", "Alpha AG Versicherung");
+    kvtest::Ui(chooser).Choose("firmen", "Alpha AG Versicherung");
     EXPECT_EQ(chooser->GetFid(), alpha);
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetId(), alphaAdresse);
@@ -164,21 +147,21 @@ TEST_P(AdressauswahlPanelTest, CompanyIsChosenWithItsAddressAndItsPersons)
     EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert");
 
     // One of its persons: the letter still goes to the company's address.
-    Choose(chooser, "personen", "Dr. Bauer, Bert");
+    kvtest::Ui(chooser).Choose("personen", "Dr. Bauer, Bert");
     EXPECT_EQ(chooser->GetPid(), bert);
     EXPECT_EQ(chooser->GetFid(), alpha);
     EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
     // No person of it: the company and its address stay.
-    Choose(chooser, "personen", "");
+    kvtest::Ui(chooser).Choose("personen", "");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), alpha);
     EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
 
-    Choose(chooser, "firmen", "Beta GmbH");
+    kvtest::Ui(chooser).Choose("firmen", "Beta GmbH");
     EXPECT_EQ(chooser->GetFid(), beta);
     EXPECT_EQ(Shown(chooser), "||");
     EXPECT_EQ(List(chooser, "personen")->count(), 1) << "the empty entry alone";
-    Choose(chooser, "firmen", "");
+    kvtest::Ui(chooser).Choose("firmen", "");
     EXPECT_EQ(chooser->GetFid(), -1);
     EXPECT_FALSE(List(chooser, "personen")->isEnabled());
 }
@@ -227,9 +210,9 @@ TEST_P(AdressauswahlPanelTest, SwitchingKindsKeepsOnlyWhatIsShown)
 {
     CAdressauswahlPanel* chooser = Chooser();
     // A private person of a company brings the company along.
-    Choose(chooser, "personen", "Dr. Bauer, Bert");
+    kvtest::Ui(chooser).Choose("personen", "Dr. Bauer, Bert");
     EXPECT_EQ(Shown(chooser), "Bergstr. 9|80331|München");
-    Click(chooser, "firma");
+    kvtest::Ui(chooser).Click("firma");
     EXPECT_EQ(chooser->GetFid(), alpha);
     EXPECT_EQ(chooser->GetPid(), bert);
     EXPECT_EQ(Chosen(chooser, "firmen"), "Alpha AG Versicherung");
@@ -237,7 +220,7 @@ TEST_P(AdressauswahlPanelTest, SwitchingKindsKeepsOnlyWhatIsShown)
     EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
 
     // Back to "Privat": nobody is chosen any more, and the host's save stores nobody.
-    Click(chooser, "privat");
+    kvtest::Ui(chooser).Click("privat");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
     EXPECT_EQ(Chosen(chooser, "personen"), "");
@@ -248,8 +231,8 @@ TEST_P(AdressauswahlPanelTest, SwitchingKindsKeepsOnlyWhatIsShown)
     EXPECT_EQ(Count("Adressen"), "3");
 
     // A private person without a company is not taken over as a company's person.
-    Choose(chooser, "personen", " Zimmer, Zoe");
-    Click(chooser, "firma");
+    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Click("firma");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
     EXPECT_EQ(Shown(chooser), "||");
@@ -261,10 +244,10 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
     CAdressauswahlPanel* chooser = Chooser();
 
     // A person without address gets the typed one.
-    Choose(chooser, "personen", " Clever, Carl");
-    Type(chooser, "strasse", "Neue Str. 1");
-    Type(chooser, "plz", "50667");
-    Type(chooser, "ort", QString::fromUtf8("Köln"));
+    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Type("strasse", "Neue Str. 1");
+    kvtest::Ui(chooser).Type("plz", "50667");
+    kvtest::Ui(chooser).Type("ort", QString::fromUtf8("Köln"));
     Leave();
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
     const int carlAdresse = chooser->GetId();
@@ -272,18 +255,18 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
     EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(carlAdresse));
 
     // A company's address is the company's.
-    Click(chooser, "firma");
-    Choose(chooser, "firmen", "Beta GmbH");
-    Type(chooser, "strasse", "Hafen 2");
-    Type(chooser, "ort", "Kiel");
+    kvtest::Ui(chooser).Click("firma");
+    kvtest::Ui(chooser).Choose("firmen", "Beta GmbH");
+    kvtest::Ui(chooser).Type("strasse", "Hafen 2");
+    kvtest::Ui(chooser).Type("ort", "Kiel");
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
     EXPECT_EQ(AdresseRow(chooser->GetId()), "Hafen 2|D|<NULL>|Kiel");
     EXPECT_EQ(AdresseOf("Firmen", "FId", beta), std::to_string(chooser->GetId()));
 
     // An address that a neighbour shares is not changed under her: the person gets a row of his own.
-    Click(chooser, "privat");
-    Choose(chooser, "personen", " Zimmer, Zoe");
-    Type(chooser, "strasse", "Gartenweg 5");
+    kvtest::Ui(chooser).Click("privat");
+    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Type("strasse", "Gartenweg 5");
     Leave();
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
     EXPECT_NE(chooser->GetId(), zoeAdresse);
@@ -296,9 +279,9 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
 {
     CAdressauswahlPanel* chooser = Chooser();
-    Choose(chooser, "personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
     // Carl moves in with Bert: leaving the street links Bert's row.
-    Type(chooser, "strasse", "Bergstr. 9");
+    kvtest::Ui(chooser).Type("strasse", "Bergstr. 9");
     Leave();
     EXPECT_EQ(Shown(chooser), "Bergstr. 9|80331|München");
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
@@ -306,7 +289,7 @@ TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(bertAdresse));
 
     // Correcting it afterwards gives Carl a row of his own; Bert's stays as it is.
-    Type(chooser, "plz", "80333");
+    kvtest::Ui(chooser).Type("plz", "80333");
     Leave();
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
     EXPECT_NE(chooser->GetId(), bertAdresse);
@@ -320,11 +303,11 @@ TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
     const std::string before = Row("SELECT COUNT(*) FROM Adressen") + Row("SELECT id FROM Persadr ORDER BY pid") +
                                 AdresseRow(zoeAdresse);
     CAdressauswahlPanel* chooser = Chooser();
-    Choose(chooser, "personen", " Zimmer, Zoe");
-    Type(chooser, "strasse", "Gartenweg 7");
+    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Type("strasse", "Gartenweg 7");
     Leave(); // the focus leaves the chooser
-    Choose(chooser, "personen", " Clever, Carl");
-    Type(chooser, "strasse", "Irgendwo 1");
+    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Type("strasse", "Irgendwo 1");
     Leave();
     host->reject();
     host.reset();
@@ -335,7 +318,7 @@ TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
 TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
 {
     CAdressauswahlPanel* chooser = Chooser();
-    Choose(chooser, "personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
     kvtest::WhenModal(
         [](QWidget* dialog) {
             auto* nachname = dialog->findChild<QLineEdit*>("nachname");
@@ -345,20 +328,20 @@ TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
             dialog->findChild<QPushButton*>("ok")->click();
         },
         "CPersonDlg");
-    Click(chooser, "neuePerson");
+    kvtest::Ui(chooser).Click("neuePerson");
     const int berger = std::stoi(Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Berger'"));
     EXPECT_EQ(chooser->GetPid(), berger);
     EXPECT_EQ(Chosen(chooser, "personen"), " Berger, ");
     EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Berger, | Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
 
     // A company made in the company dialog joins the list; the chosen company stays chosen.
-    Click(chooser, "firma");
-    Choose(chooser, "firmen", "Beta GmbH");
+    kvtest::Ui(chooser).Click("firma");
+    kvtest::Ui(chooser).Choose("firmen", "Beta GmbH");
     kvtest::WhenModal([this](QWidget* dialog) {
         Insert("Firmen", "FId", "Firma1", "'Aaron KG'");
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
-    Click(chooser, "neueFirma");
+    kvtest::Ui(chooser).Click("neueFirma");
     EXPECT_EQ(Entries(chooser, "firmen"), "|Aaron KG|Alpha AG Versicherung|Beta GmbH");
     EXPECT_EQ(Chosen(chooser, "firmen"), "Beta GmbH");
     EXPECT_EQ(chooser->GetFid(), beta);

@@ -3,7 +3,7 @@
 // under him.
 #include "kalvor/addresses/AdressePanel.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -41,15 +41,6 @@ protected:
         CustomersTest::TearDown();
     }
 
-    QLineEdit* Edit(QWidget* panel, const char* name) { return kvtest::Child<QLineEdit>(panel, name); }
-
-    // Replaces the field's text as a user does: select all, type, and drop a completion the typing did not ask for.
-    void Type(QWidget* panel, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents(); // a focus move that leaving the postal code queued
-        kvtest::ReplaceText(Edit(panel, field), text);
-    }
-
     // Leaves the field by moving the focus out of the panel.
     void Leave()
     {
@@ -68,14 +59,14 @@ TEST_P(AdressePanelTest, TypedAddressIsFoundOrInsertedOnce)
 {
     const int stored = Adresse("'Hauptstr. 1', 'D', '12345', 'Musterstadt'");
     CAdressePanel* panel = Panel();
-    EXPECT_EQ(Edit(panel, "land")->text(), "D");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("land")->text(), "D");
     panel->FindOrInsertAdresse();
     EXPECT_EQ(panel->GetAdresseId(), -1) << "a country alone is no address";
     EXPECT_FALSE(panel->IsModified());
 
-    Type(panel, "strasse", "Lindenweg 4");
-    Type(panel, "plz", "54321");
-    Type(panel, "ort", QString::fromUtf8("Nürnberg"));
+    kvtest::Ui(panel).Type("strasse", "Lindenweg 4");
+    kvtest::Ui(panel).Type("plz", "54321");
+    kvtest::Ui(panel).Type("ort", QString::fromUtf8("Nürnberg"));
     EXPECT_TRUE(panel->IsModified());
     panel->FindOrInsertAdresse();
     const int id = panel->GetAdresseId();
@@ -84,20 +75,20 @@ TEST_P(AdressePanelTest, TypedAddressIsFoundOrInsertedOnce)
 
     panel->ClearAdresse();
     EXPECT_EQ(panel->GetAdresseId(), -1);
-    EXPECT_EQ(Edit(panel, "strasse")->text(), "");
-    EXPECT_EQ(Edit(panel, "land")->text(), "D");
-    Type(panel, "strasse", "Lindenweg 4");
-    Type(panel, "plz", "54321");
-    Type(panel, "ort", QString::fromUtf8("Nürnberg"));
+    EXPECT_EQ(kvtest::Ui(panel).Edit("strasse")->text(), "");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("land")->text(), "D");
+    kvtest::Ui(panel).Type("strasse", "Lindenweg 4");
+    kvtest::Ui(panel).Type("plz", "54321");
+    kvtest::Ui(panel).Type("ort", QString::fromUtf8("Nürnberg"));
     panel->FindOrInsertAdresse();
     EXPECT_EQ(panel->GetAdresseId(), id);
     EXPECT_EQ(Count("Adressen"), "2");
 
     panel->LoadAdresse(stored);
-    EXPECT_EQ(Edit(panel, "strasse")->text(), "Hauptstr. 1");
-    EXPECT_EQ(Edit(panel, "ort")->text(), "Musterstadt");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("strasse")->text(), "Hauptstr. 1");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("ort")->text(), "Musterstadt");
     panel->LoadAdresse(0);
-    EXPECT_EQ(Edit(panel, "strasse")->text(), "");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("strasse")->text(), "");
     EXPECT_EQ(panel->GetAdresseId(), -1);
 }
 
@@ -109,9 +100,9 @@ TEST_P(AdressePanelTest, OwnAddressIsChangedInPlace)
     panel->SetOwner({owner, -1, -1});
     panel->LoadAdresse(id);
 
-    Type(panel, "strasse", "Neue Str. 2"); // leaving it finds no stored row: the address stays the owner's
+    kvtest::Ui(panel).Type("strasse", "Neue Str. 2"); // leaving it finds no stored row: the address stays the owner's
     Leave();
-    Type(panel, "plz", "22222");
+    kvtest::Ui(panel).Type("plz", "22222");
     panel->UpdateAdresse(panel->GetAdresseId());
     EXPECT_EQ(panel->GetAdresseId(), id);
     EXPECT_EQ(AdresseRow(id), "Neue Str. 2|D|22222|Altstadt");
@@ -127,7 +118,7 @@ TEST_P(AdressePanelTest, EditOfAnAddressSharedWithAnotherPersonGetsItsOwnRow)
     panel->SetOwner({owner, -1, -1});
     panel->LoadAdresse(shared);
 
-    Type(panel, "strasse", "Ring 7");
+    kvtest::Ui(panel).Type("strasse", "Ring 7");
     Leave();
     panel->UpdateAdresse(panel->GetAdresseId());
     const int saved = panel->GetAdresseId();
@@ -148,10 +139,10 @@ TEST_P(AdressePanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     panel->LoadAdresse(own);
 
     // The user types the other person's address: leaving the street links her row.
-    Type(panel, "land", "A");
-    Type(panel, "plz", "33333");
-    Type(panel, "ort", "Ringstadt");
-    Type(panel, "strasse", "Ring 5");
+    kvtest::Ui(panel).Type("land", "A");
+    kvtest::Ui(panel).Type("plz", "33333");
+    kvtest::Ui(panel).Type("ort", "Ringstadt");
+    kvtest::Ui(panel).Type("strasse", "Ring 5");
     Leave();
     EXPECT_EQ(panel->GetAdresseId(), theirs);
 
@@ -162,7 +153,7 @@ TEST_P(AdressePanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     EXPECT_EQ(AdresseRow(own), "Alte Str. 1|D|11111|Altstadt");
 
     // An edit after that is the owner's own address: a row of its own, hers unchanged.
-    Type(panel, "plz", "33334");
+    kvtest::Ui(panel).Type("plz", "33334");
     panel->UpdateAdresse(panel->GetAdresseId());
     const int saved = panel->GetAdresseId();
     EXPECT_NE(saved, theirs);
@@ -172,11 +163,11 @@ TEST_P(AdressePanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(other)), std::to_string(theirs));
 
     // A street that matches nothing gives the fields back to the row the owner saved last.
-    Type(panel, "plz", "33333");
-    Type(panel, "strasse", "Ring 5");
+    kvtest::Ui(panel).Type("plz", "33333");
+    kvtest::Ui(panel).Type("strasse", "Ring 5");
     Leave();
     ASSERT_EQ(panel->GetAdresseId(), theirs);
-    Type(panel, "strasse", "Nirgendwo 1");
+    kvtest::Ui(panel).Type("strasse", "Nirgendwo 1");
     Leave();
     EXPECT_EQ(panel->GetAdresseId(), saved);
 }
@@ -186,12 +177,12 @@ TEST_P(AdressePanelTest, StreetOfOneStoredRowCompletesAnEmptyPanel)
     Adresse("'Ring 5', 'A', '33333', 'Ringstadt'");
     const int stored = Adresse("'Ring 5', 'D', '33333', 'Ringstadt'");
     CAdressePanel* panel = Panel();
-    Type(panel, "strasse", "Ring 5");
+    kvtest::Ui(panel).Type("strasse", "Ring 5");
     Leave();
     EXPECT_EQ(panel->GetAdresseId(), stored) << "the proposed country is searched along";
-    EXPECT_EQ(Edit(panel, "land")->text(), "D");
-    EXPECT_EQ(Edit(panel, "plz")->text(), "33333");
-    EXPECT_EQ(Edit(panel, "ort")->text(), "Ringstadt");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("land")->text(), "D");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("plz")->text(), "33333");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("ort")->text(), "Ringstadt");
 }
 
 TEST_P(AdressePanelTest, LeavingThePostalCodeFillsTheTownOfTheLastRowRead)
@@ -199,11 +190,11 @@ TEST_P(AdressePanelTest, LeavingThePostalCodeFillsTheTownOfTheLastRowRead)
     Adresse("'A-Weg 1', 'D', '44444', 'Erststadt'");
     Adresse("'B-Weg 2', 'D', '44444', 'Zweitstadt'");
     CAdressePanel* panel = Panel();
-    Type(panel, "plz", "44444");
+    kvtest::Ui(panel).Type("plz", "44444");
     Leave();
-    EXPECT_EQ(Edit(panel, "ort")->text(), "Zweitstadt");
-    EXPECT_TRUE(Edit(panel, "ort")->hasFocus()) << "the town is next";
-    EXPECT_EQ(Edit(panel, "ort")->selectedText(), "Zweitstadt");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("ort")->text(), "Zweitstadt");
+    EXPECT_TRUE(kvtest::Ui(panel).Edit("ort")->hasFocus()) << "the town is next";
+    EXPECT_EQ(kvtest::Ui(panel).Edit("ort")->selectedText(), "Zweitstadt");
 }
 
 TEST_P(AdressePanelTest, DeleteAsksOnlyWhenTheAddressIsUsed)

@@ -3,7 +3,7 @@
 // others on their own persons.
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/shell/FehlerDlg.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -34,16 +34,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
-    static QLineEdit* Edit(QWidget* parent, const char* name) { return kvtest::Child<QLineEdit>(parent, name); }
-
-    // Replaces the field's text as a user does: select all, type, and drop a completion the typing did not ask for.
-    static void Type(QWidget* parent, const char* field, const QString& text)
-    {
-        kvtest::ReplaceText(Edit(parent, field), text);
-    }
-
-    static void Click(QWidget* dialog, const char* button) { kvtest::Child<QPushButton>(dialog, button)->click(); }
-
     int Person(const std::string& columns, const std::string& values) { return Insert("Persadr", "pid", columns, values); }
     std::string PersonRow(int pid, const std::string& columns = "Vorname, Nachname, TelefonGesch, Handy")
     {
@@ -61,18 +51,18 @@ TEST_P(PersonPanelTest, LeavingANameFindsTheStoredPersonAndFillsOnlyEmptyFields)
     (new QVBoxLayout(window.get()))->addWidget(panel);
     Activate(window.get());
 
-    Type(panel, "vorname", "Erika ");
-    Type(panel, "nachname", "Muster");
-    Type(panel, "handy", "0999"); // leaves the last name: the blank after the first name still hides her
+    kvtest::Ui(panel).Type("vorname", "Erika ");
+    kvtest::Ui(panel).Type("nachname", "Muster");
+    kvtest::Ui(panel).Type("handy", "0999"); // leaves the last name: the blank after the first name still hides her
     EXPECT_EQ(panel->GetPid(), -1);
-    EXPECT_EQ(Edit(panel, "telefonPriv")->text(), "");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("telefonPriv")->text(), "");
 
-    kvtest::LeaveField(Edit(panel, "vorname"), Edit(panel, "fax"));
+    kvtest::LeaveField(kvtest::Ui(panel).Edit("vorname"), kvtest::Ui(panel).Edit("fax"));
     EXPECT_EQ(panel->GetPid(), erika);
-    EXPECT_EQ(Edit(panel, "vorname")->text(), "Erika");
-    EXPECT_EQ(Edit(panel, "anrede")->text(), "Frau");
-    EXPECT_EQ(Edit(panel, "telefonPriv")->text(), "111");
-    EXPECT_EQ(Edit(panel, "handy")->text(), "0999") << "what the user typed stays";
+    EXPECT_EQ(kvtest::Ui(panel).Edit("vorname")->text(), "Erika");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("anrede")->text(), "Frau");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("telefonPriv")->text(), "111");
+    EXPECT_EQ(kvtest::Ui(panel).Edit("handy")->text(), "0999") << "what the user typed stays";
 }
 
 TEST_P(PersonPanelTest, ALoadedPersonIsSavedIntoHisOwnRowWhateverHisNames)
@@ -99,11 +89,11 @@ TEST_P(PersonPanelTest, ALoadedPersonIsSavedIntoHisOwnRowWhateverHisNames)
         CPersonDlg dialog;
         dialog.m_nPid = hans;
         Activate(&dialog);
-        EXPECT_EQ(Edit(&dialog, "telefonGesch")->text().toStdString(), "1-" + tag);
-        Type(&dialog, "vorname", c.vorname);
-        Type(&dialog, "nachname", c.nachname);
-        Type(&dialog, "telefonGesch", "neu");
-        Click(&dialog, "ok");
+        EXPECT_EQ(kvtest::Ui(&dialog).Edit("telefonGesch")->text().toStdString(), "1-" + tag);
+        kvtest::Ui(&dialog).Type("vorname", c.vorname);
+        kvtest::Ui(&dialog).Type("nachname", c.nachname);
+        kvtest::Ui(&dialog).Type("telefonGesch", "neu");
+        kvtest::Ui(&dialog).Click("ok");
 
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.m_nPid, hans);
@@ -131,12 +121,12 @@ TEST_P(PersonPanelTest, ANewPersonWithAStoredNameIsThatPerson)
         const int persons = std::stoi(Count("Persadr"));
         CPersonDlg dialog;
         Activate(&dialog);
-        Type(&dialog, "vorname", "Karl");
-        Type(&dialog, "nachname", "Beispiel");
-        Type(&dialog, "telefonGesch", "555"); // leaving the last name finds Karl
-        EXPECT_EQ(Edit(&dialog, "handy")->text(), "0170");
-        Type(&dialog, "vorname", c.vornameAtSave);
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Type("vorname", "Karl");
+        kvtest::Ui(&dialog).Type("nachname", "Beispiel");
+        kvtest::Ui(&dialog).Type("telefonGesch", "555"); // leaving the last name finds Karl
+        EXPECT_EQ(kvtest::Ui(&dialog).Edit("handy")->text(), "0170");
+        kvtest::Ui(&dialog).Type("vorname", c.vornameAtSave);
+        kvtest::Ui(&dialog).Click("ok");
 
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         if (c.isKarl) {
@@ -158,11 +148,11 @@ TEST_P(PersonPanelTest, DialogSavesANewPersonAndDeletesHim)
     CPersonDlg created;
     Activate(&created);
     EXPECT_EQ(created.windowTitle(), "PERSON");
-    Type(&created, "anrede", "Herr");
-    Type(&created, "vorname", QString::fromUtf8("Jörg"));
-    Type(&created, "nachname", "O'Brien");
-    Type(&created, "eMail", "jo@example.org");
-    Click(&created, "ok");
+    kvtest::Ui(&created).Type("anrede", "Herr");
+    kvtest::Ui(&created).Type("vorname", QString::fromUtf8("Jörg"));
+    kvtest::Ui(&created).Type("nachname", "O'Brien");
+    kvtest::Ui(&created).Type("eMail", "jo@example.org");
+    kvtest::Ui(&created).Click("ok");
     ASSERT_EQ(created.result(), QDialog::Accepted);
     const int pid = created.m_nPid;
     EXPECT_GT(pid, userPid);
@@ -176,8 +166,8 @@ TEST_P(PersonPanelTest, DialogSavesANewPersonAndDeletesHim)
     shown.m_nPid = pid;
     Activate(&shown);
     EXPECT_EQ(shown.m_strNachname, "O'Brien");
-    EXPECT_EQ(Edit(&shown, "eMail")->text(), "jo@example.org");
-    Click(&shown, "loeschen");
+    EXPECT_EQ(kvtest::Ui(&shown).Edit("eMail")->text(), "jo@example.org");
+    kvtest::Ui(&shown).Click("loeschen");
     EXPECT_EQ(shown.result(), QDialog::Accepted);
     EXPECT_EQ(shown.m_nPid, -1);
     EXPECT_EQ(shown.m_strNachname, "");
@@ -199,22 +189,22 @@ TEST_P(PersonPanelTest, FailedSaveIsShownAndTheDialogKeepsTheInput)
     CPersonDlg dialog;
     dialog.m_nPid = pid;
     Activate(&dialog);
-    ASSERT_EQ(Edit(&dialog, "nachname")->text(), "Lesbar");
-    Type(&dialog, "telefonGesch", "2");
+    ASSERT_EQ(kvtest::Ui(&dialog).Edit("nachname")->text(), "Lesbar");
+    kvtest::Ui(&dialog).Type("telefonGesch", "2");
     QString caption;
     kvtest::WhenModal(
         [&](QWidget* box) {
             caption = box->windowTitle();
             EXPECT_TRUE(static_cast<CFehlerDlg*>(box)->MessageText().contains("Persadr"))
                 << static_cast<CFehlerDlg*>(box)->MessageText().toStdString();
-            Click(box, "close");
+            kvtest::Ui(box).Click("close");
         },
         "CFehlerDlg");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
 
     EXPECT_EQ(caption, "Kalvor Warnung");
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Edit(&dialog, "telefonGesch")->text(), "2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("telefonGesch")->text(), "2");
     EXPECT_EQ(PersonRow(pid, "Vorname, Nachname, TelefonGesch"), "Lena|Lesbar|1");
     dialog.reject();
     EXPECT_EQ(dialog.m_nPid, pid);

@@ -7,7 +7,7 @@
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -75,18 +75,6 @@ protected:
 
     static void Open(CAdressdatenDlg* dialog) { kvtest::ShowActive(dialog); }
 
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-    static std::string Text(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
-    static void Click(QWidget* dialog, const char* button) { kvtest::Child<QPushButton>(dialog, button)->click(); }
-
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents();
-        QLineEdit* edit = Edit(dialog, field);
-        kvtest::ReplaceText(edit, text);
-        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "eMail" ? "fax" : "eMail"));
-    }
-
     static void Answer(QMessageBox::StandardButton button, std::string* seen) { kvtest::AnswerBox(button, seen); }
 
     std::string PersonRow(int pid, const std::string& columns = "Vorname, Nachname, id")
@@ -106,12 +94,12 @@ TEST_P(AdressdatenDlgTest, NewPersonIsStoredWithHisAddressOrFoundWithIt)
 {
     CAdressdatenDlg dialog;
     Open(&dialog);
-    Type(&dialog, "vorname", "Erna");
-    Type(&dialog, "nachname", "Neumann");
-    Type(&dialog, "strasse", "Lindenweg 4");
-    Type(&dialog, "plz", "54321");
-    Type(&dialog, "ort", QString::fromUtf8("Nürnberg"));
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("vorname", "Erna").Leave("vorname", "eMail");
+    kvtest::Ui(&dialog).Type("nachname", "Neumann").Leave("nachname", "eMail");
+    kvtest::Ui(&dialog).Type("strasse", "Lindenweg 4").Leave("strasse", "eMail");
+    kvtest::Ui(&dialog).Type("plz", "54321").Leave("plz", "eMail");
+    kvtest::Ui(&dialog).Type("ort", QString::fromUtf8("Nürnberg")).Leave("ort", "eMail");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     const int pid = dialog.m_nPid;
     ASSERT_GT(pid, 0);
@@ -124,12 +112,12 @@ TEST_P(AdressdatenDlgTest, NewPersonIsStoredWithHisAddressOrFoundWithIt)
     // The same person typed again is the stored one, and his address is only linked.
     CAdressdatenDlg again;
     Open(&again);
-    Type(&again, "strasse", "Lindenweg 4");
-    EXPECT_EQ(Text(&again, "ort"), "Nürnberg");
-    Type(&again, "vorname", "Erna");
-    Type(&again, "nachname", "Neumann");
-    Type(&again, "telefonPriv", "0911 1");
-    Click(&again, "ok");
+    kvtest::Ui(&again).Type("strasse", "Lindenweg 4").Leave("strasse", "eMail");
+    EXPECT_EQ(kvtest::Ui(&again).Text("ort"), "Nürnberg");
+    kvtest::Ui(&again).Type("vorname", "Erna").Leave("vorname", "eMail");
+    kvtest::Ui(&again).Type("nachname", "Neumann").Leave("nachname", "eMail");
+    kvtest::Ui(&again).Type("telefonPriv", "0911 1").Leave("telefonPriv", "eMail");
+    kvtest::Ui(&again).Click("ok");
     ASSERT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(again.m_nPid, pid);
     EXPECT_EQ(PersonRow(pid, "TelefonPriv, id"), "0911 1|" + id);
@@ -146,11 +134,11 @@ TEST_P(AdressdatenDlgTest, StoredPersonKeepsHisRowAndASharedAddressStaysAsItIs)
     CAdressdatenDlg dialog;
     dialog.m_nPid = pid;
     Open(&dialog);
-    EXPECT_EQ(Text(&dialog, "nachname"), "Prokurist");
-    EXPECT_EQ(Text(&dialog, "strasse"), "Markt 1");
-    Type(&dialog, "vorname", "Pauline");
-    Type(&dialog, "strasse", "Markt 2");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("nachname"), "Prokurist");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Markt 1");
+    kvtest::Ui(&dialog).Type("vorname", "Pauline").Leave("vorname", "eMail");
+    kvtest::Ui(&dialog).Type("strasse", "Markt 2").Leave("strasse", "eMail");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_nPid, pid);
     EXPECT_EQ(dialog.m_strVorname, "Pauline");
@@ -168,11 +156,11 @@ TEST_P(AdressdatenDlgTest, NewPersonWithoutSurnameIsRefusedAndCancelWritesNothin
 {
     CAdressdatenDlg dialog;
     Open(&dialog);
-    Type(&dialog, "vorname", "Ohne");
-    Type(&dialog, "strasse", "Nirgendweg 1");
+    kvtest::Ui(&dialog).Type("vorname", "Ohne").Leave("vorname", "eMail");
+    kvtest::Ui(&dialog).Type("strasse", "Nirgendweg 1").Leave("strasse", "eMail");
     std::string seen;
     Answer(QMessageBox::Ok, &seen);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(seen, "nachnameBox: Bitte Nachnamen angeben!");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Adressen"), "0");
@@ -185,9 +173,9 @@ TEST_P(AdressdatenDlgTest, NewPersonWithoutSurnameIsRefusedAndCancelWritesNothin
     cancelled.m_nPid = pid;
     cancelled.m_strNachname = "vorher";
     Open(&cancelled);
-    Type(&cancelled, "nachname", "Anders");
-    Type(&cancelled, "strasse", "Neuweg 2");
-    Click(&cancelled, "abbrechen");
+    kvtest::Ui(&cancelled).Type("nachname", "Anders").Leave("nachname", "eMail");
+    kvtest::Ui(&cancelled).Type("strasse", "Neuweg 2").Leave("strasse", "eMail");
+    kvtest::Ui(&cancelled).Click("abbrechen");
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
     EXPECT_EQ(cancelled.m_nPid, pid);
     EXPECT_EQ(cancelled.m_strNachname, "vorher");
@@ -225,7 +213,7 @@ TEST_P(AdressdatenDlgTest, LoeschenAsksAndDeletesCustomerPersonAndUnusedAddress)
         Open(&dialog);
         std::string seen;
         Answer(c.answer, &seen);
-        Click(&dialog, "loeschen");
+        kvtest::Ui(&dialog).Click("loeschen");
         EXPECT_EQ(seen, question);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.m_nPid, c.personGone ? -1 : pid);
@@ -249,7 +237,7 @@ TEST_P(AdressdatenDlgTest, LoeschenAsksAndDeletesCustomerPersonAndUnusedAddress)
             static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
         },
         "QMessageBox");
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_EQ(seen.substr(0, seen.find(':')), "kundeNichtGeloeschtBox");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(list->deleted.back(), kdId);
@@ -271,12 +259,12 @@ TEST_P(AdressdatenDlgTest, FailedSaveIsShownAndKeepsTheInput)
     CAdressdatenDlg dialog;
     dialog.m_nPid = pid;
     Open(&dialog);
-    ASSERT_EQ(Text(&dialog, "nachname"), "Lesbar");
-    Type(&dialog, "strasse", "Lesepfad 3");
-    Click(&dialog, "ok");
+    ASSERT_EQ(kvtest::Ui(&dialog).Text("nachname"), "Lesbar");
+    kvtest::Ui(&dialog).Type("strasse", "Lesepfad 3").Leave("strasse", "eMail");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(g_boxes.size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(Text(&dialog, "strasse"), "Lesepfad 3");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Lesepfad 3");
     EXPECT_EQ(Count("Adressen"), "0") << "the address written before the refusal went back";
     EXPECT_EQ(PersonRow(pid), "Lena|Lesbar|0");
 }

@@ -6,8 +6,8 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/UserViews.h"
 
-#include "customers/CustomerNumbersFixture.h"
-#include "documents/LetterDatabase.h"
+#include "fixtures/CustomerNumbersFixture.h"
+#include "fixtures/LetterDatabase.h"
 #include "fixtures/GuiTest.h"
 
 #include <QHeaderView>

@@ -64,8 +64,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     }
 
-    static void Click(CAdresslisteDlg& dlg, const char* button) { kvtest::Child<QPushButton>(&dlg, button)->click(); }
-
     static std::vector<std::string> Rows(CAdresslisteDlg& dlg)
     {
         return Lines(dlg.Grid(), {CAdresslisteDlg::kFirma1, CAdresslisteDlg::kNachname, CAdresslisteDlg::kVorname,
@@ -143,7 +141,7 @@ TEST_P(AdresslisteDlgTest, ALetterGoesToExactlyTheMarkedEntriesAfterSortAndRefil
             static_cast<QDialog*>(modal)->reject();
         },
         "CAuswahlBriefvorlagenDlg");
-    Click(dlg, "briefFax");
+    kvtest::Ui(&dlg).Click("briefFax");
     EXPECT_TRUE(choiceShown);
 
     std::vector<std::string> recipients = Recipients();
@@ -166,7 +164,7 @@ TEST_P(AdresslisteDlgTest, ALetterNeedsAMarkAndAReachableLetterDatabase)
     Open(dlg);
     std::vector<std::string> seen;
     AnswerBoxes({QMessageBox::Ok}, &seen);
-    Click(dlg, "briefFax");
+    kvtest::Ui(&dlg).Click("briefFax");
     EXPECT_EQ(seen, std::vector<std::string>{"hinweisBox: Es wurde keine Adresse ausgewählt !"});
 
     // Recipients of an earlier letter must not be mistaken for this one's.
@@ -174,7 +172,7 @@ TEST_P(AdresslisteDlgTest, ALetterNeedsAMarkAndAReachableLetterDatabase)
     ClickCell(dlg.Grid(), RowOf(dlg, "Abel"), CAdresslisteDlg::kMark);
     seen.clear();
     AnswerBoxes({QMessageBox::Ok}, &seen);
-    Click(dlg, "briefFax");
+    kvtest::Ui(&dlg).Click("briefFax");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].rfind("fehlerBox: Die Empfänger konnten nicht in die Datenbank der Briefvorlagen "
                             "(Kalvor_Briefvorlage) geschrieben werden.",
@@ -203,7 +201,7 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     select(RowOf(dlg, "Abel"));
     std::vector<std::string> seen;
     AnswerBoxes({QMessageBox::No}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], "loeschenFrage: Anna Abel ist Kunde. Mit der Person werden der Kunde und alle seine Verträge "
                        "gelöscht.\nSoll die Person trotzdem gelöscht werden?");
@@ -214,7 +212,7 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     list->deletes = false;
     seen.clear();
     AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(list->asked, std::vector<int>{kdId});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], "fehlerBox: Der Kunde Anna Abel wurde nicht gelöscht. Die Person bleibt darum erhalten.");
@@ -226,7 +224,7 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     select(RowOf(dlg, "Abel"));
     seen.clear();
     AnswerBoxes({QMessageBox::Yes}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(Count("Kunden"), "0");
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(amsel)), "0");
@@ -236,7 +234,7 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     select(RowOf(dlg, "Bauer"));
     seen.clear();
     AnswerBoxes({QMessageBox::Yes}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(seen, std::vector<std::string>{"loeschenFrage: Soll die Person Bert Bauer gelöscht werden?"});
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(bert)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(birke)), "0");
@@ -255,7 +253,7 @@ TEST_P(AdresslisteDlgTest, APersonWithoutAddressAndCompanyIsDeletedHere)
     dlg.Grid()->SetRowSel(row);
     std::vector<std::string> seen;
     AnswerBoxes({QMessageBox::Yes}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(seen, std::vector<std::string>{"loeschenFrage: Soll die Person Dora Dietz gelöscht werden?"});
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(dora)), "0");
     EXPECT_EQ(RowOf(dlg, "Dietz"), 0);
@@ -271,7 +269,7 @@ TEST_P(AdresslisteDlgTest, DeletingACompanyRowAsksAndDeletesTheCompany)
     dlg.Grid()->SetRow(row);
     std::vector<std::string> seen;
     AnswerBoxes({QMessageBox::Yes}, &seen);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(seen, std::vector<std::string>{"loeschenFrage: Soll die Firma Zander AG gelöscht werden?\nMit ihr werden "
                                              "ihre Adresse und ihre Ansprechpartner ohne eigene Adresse gelöscht."});
     EXPECT_EQ(Count("Firmen WHERE FId = " + N(zander)), "0");
@@ -318,7 +316,7 @@ TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItIsEmpty)
               std::vector<std::string>{"Keine Adress-Daten vorhanden|"});
     // Nothing there to open or delete.
     DoubleClickCell(dlg.Grid(), 1, CAdresslisteDlg::kFirma1);
-    Click(dlg, "adresseLoeschen");
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
     EXPECT_EQ(Count("Persadr"), "5");
 }
 

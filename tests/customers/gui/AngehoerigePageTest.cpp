@@ -1,7 +1,7 @@
 // The relatives tab on both engines: what is entered is stored when the tab is left, linked to the
 // customer and shown again; a tab that is only looked at writes nothing; a later edit sets only what
 // changed; a row that could not be read is never overwritten.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "gui/DateField.h"
 
@@ -16,27 +16,6 @@ protected:
     static QWidget* Page(CKalvorDoc* document)
     {
         return kvtest::Child<QWidget>(document->GetView(), "AngehoerigePage");
-    }
-    static QLineEdit* Field(CKalvorDoc* document, const QString& name)
-    {
-        return kvtest::Child<QLineEdit>(Page(document), name);
-    }
-    static QString Shown(CKalvorDoc* document, const QString& name) { return Field(document, name)->text(); }
-
-    // Replaces the field's text as a user does and leaves the field.
-    static void Enter(CKalvorDoc* document, const QString& name, const QString& text)
-    {
-        QLineEdit* edit = Field(document, name);
-        kvtest::ReplaceText(edit, text);
-        kvtest::LeaveField(edit, Field(document, edit->objectName() == "bank" ? "blz" : "bank"));
-    }
-
-    static void ChooseType(CKalvorDoc* document, const QString& entry)
-    {
-        auto* combo = kvtest::Child<QComboBox>(Page(document), "arbeitsverhaeltnis");
-        const int index = combo->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        combo->setCurrentIndex(index);
     }
 
     std::string Angehoerige(const std::string& columns)
@@ -63,23 +42,24 @@ TEST_P(AngehoerigePageTest, EnteredRelativesAreStoredLinkedAndShownAgain)
     ASSERT_NE(Page(document), nullptr);
 
     // Leaving a changed first name fills the customer's surname and suffix where they are empty.
-    Enter(document, "partnerVorname", QStringLiteral("Jürgen"));
-    EXPECT_EQ(Shown(document, "partnerNachname"), "Meier");
-    EXPECT_EQ(Shown(document, "partnerZusatz"), "von");
-    Enter(document, "partnerZusatz", "");
-    Enter(document, "partnerVorname", QStringLiteral("Jürgen")); // unchanged: fills nothing
-    EXPECT_EQ(Shown(document, "partnerZusatz"), "");
-    Enter(document, "partnerGeburtstag", "5.3.1972");
-    Enter(document, "partnerBeruf", "Lehrerin");
-    ChooseType(document, "Beamte(r)");
-    Enter(document, "kontonr", "4711");
-    Enter(document, "blz", "10020030");
-    Enter(document, "bank", QStringLiteral("Sparkasse Köln"));
-    Enter(document, "kind1Vorname", "Lena");
-    Enter(document, "kind1Geburtstag", "01.02.2005");
-    Enter(document, "kind2Nachname", "O'Neil"); // typed first: stays
-    Enter(document, "kind2Vorname", "Tom");
-    Enter(document, "kind2Geburtstag", "30.6.2008");
+    kvtest::Ui(Page(document)).Type("partnerVorname", QStringLiteral("Jürgen")).Leave("partnerVorname", "bank");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("partnerNachname")->text(), "Meier");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("partnerZusatz")->text(), "von");
+    kvtest::Ui(Page(document)).Type("partnerZusatz", "").Leave("partnerZusatz", "bank");
+    // unchanged: fills nothing
+    kvtest::Ui(Page(document)).Type("partnerVorname", QStringLiteral("Jürgen")).Leave("partnerVorname", "bank");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("partnerZusatz")->text(), "");
+    kvtest::Ui(Page(document)).Type("partnerGeburtstag", "5.3.1972").Leave("partnerGeburtstag", "bank");
+    kvtest::Ui(Page(document)).Type("partnerBeruf", "Lehrerin").Leave("partnerBeruf", "bank");
+    kvtest::Ui(Page(document)).Choose("arbeitsverhaeltnis", "Beamte(r)");
+    kvtest::Ui(Page(document)).Type("kontonr", "4711").Leave("kontonr", "bank");
+    kvtest::Ui(Page(document)).Type("blz", "10020030").Leave("blz", "bank");
+    kvtest::Ui(Page(document)).Type("bank", QStringLiteral("Sparkasse Köln")).Leave("bank", "blz");
+    kvtest::Ui(Page(document)).Type("kind1Vorname", "Lena").Leave("kind1Vorname", "bank");
+    kvtest::Ui(Page(document)).Type("kind1Geburtstag", "01.02.2005").Leave("kind1Geburtstag", "bank");
+    kvtest::Ui(Page(document)).Type("kind2Nachname", "O'Neil").Leave("kind2Nachname", "bank"); // typed first: stays
+    kvtest::Ui(Page(document)).Type("kind2Vorname", "Tom").Leave("kind2Vorname", "bank");
+    kvtest::Ui(Page(document)).Type("kind2Geburtstag", "30.6.2008").Leave("kind2Geburtstag", "bank");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
 
     ASSERT_EQ(Count("Angehoerige"), "1");
@@ -98,7 +78,7 @@ TEST_P(AngehoerigePageTest, EnteredRelativesAreStoredLinkedAndShownAgain)
 
     // Back on the tab, and after the window was closed and opened again by its key.
     ChooseTab(document, CKundenTabCtrl::kAngehoerige);
-    EXPECT_EQ(Shown(document, "kind2Nachname"), "O'Neil");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kind2Nachname")->text(), "O'Neil");
     ChooseTab(document, CKundenTabCtrl::kKundeninfo);
     EXPECT_EQ(Count("Angehoerige"), "1");
     ASSERT_TRUE(Close(document));
@@ -106,16 +86,16 @@ TEST_P(AngehoerigePageTest, EnteredRelativesAreStoredLinkedAndShownAgain)
     CKalvorDoc* again = Open(kdId, "Hans", "Meier", pid, 0, std::stoi(anId));
     ASSERT_NE(again, nullptr);
     ChooseTab(again, CKundenTabCtrl::kAngehoerige);
-    EXPECT_EQ(Shown(again, "partnerVorname"), QStringLiteral("Jürgen"));
-    EXPECT_EQ(Shown(again, "partnerNachname"), "Meier");
-    EXPECT_EQ(Shown(again, "partnerGeburtstag"), "05.03.1972");
-    EXPECT_EQ(Shown(again, "partnerBeruf"), "Lehrerin");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("partnerVorname")->text(), QStringLiteral("Jürgen"));
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("partnerNachname")->text(), "Meier");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("partnerGeburtstag")->text(), "05.03.1972");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("partnerBeruf")->text(), "Lehrerin");
     EXPECT_EQ(kvtest::Child<QComboBox>(Page(again), "arbeitsverhaeltnis")->currentText(), "Beamte(r)");
-    EXPECT_EQ(Shown(again, "bank"), QStringLiteral("Sparkasse Köln"));
-    EXPECT_EQ(Shown(again, "kind1Vorname"), "Lena");
-    EXPECT_EQ(Shown(again, "kind1Geburtstag"), "01.02.2005");
-    EXPECT_EQ(Shown(again, "kind2Geburtstag"), "30.06.2008");
-    EXPECT_EQ(Shown(again, "kind3Geburtstag"), "");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("bank")->text(), QStringLiteral("Sparkasse Köln"));
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("kind1Vorname")->text(), "Lena");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("kind1Geburtstag")->text(), "01.02.2005");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("kind2Geburtstag")->text(), "30.06.2008");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("kind3Geburtstag")->text(), "");
     ASSERT_TRUE(Close(again));
     EXPECT_EQ(Count("Angehoerige"), "1");
 }
@@ -136,8 +116,8 @@ TEST_P(AngehoerigePageTest, ATabThatIsOnlyLookedAtWritesNothing)
         for (int tab : {CKundenTabCtrl::kAngehoerige, CKundenTabCtrl::kVertraege, CKundenTabCtrl::kAngehoerige})
             ChooseTab(document, tab);
         // The customer's own names are filled in only when a first name changes.
-        kvtest::LeaveField(Field(document, "kind2Vorname"), Field(document, "kind3Vorname"));
-        EXPECT_EQ(Shown(document, "kind2Nachname"), "");
+        kvtest::Ui(Page(document)).Leave("kind2Vorname", "kind3Vorname");
+        EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kind2Nachname")->text(), "");
         ASSERT_TRUE(Close(document));
     }
     EXPECT_EQ(Tables() + Row("SELECT * FROM Angehoerige"), before);
@@ -152,18 +132,20 @@ TEST_P(AngehoerigePageTest, AnEditOnALaterVisitSetsOnlyWhatChanged)
     CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid, 0, anId);
     ASSERT_NE(document, nullptr);
     ChooseTab(document, CKundenTabCtrl::kAngehoerige);
-    EXPECT_EQ(Shown(document, "partnerGeburtstag"), "02.01.1970");
-    EXPECT_EQ(Shown(document, "kind2Vorname"), "Tom");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("partnerGeburtstag")->text(), "02.01.1970");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kind2Vorname")->text(), "Tom");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     ChooseTab(document, CKundenTabCtrl::kAngehoerige);
 
     // Another workstation changes a child meanwhile; the page must not write it back.
     ASSERT_TRUE(raw.Exec("UPDATE Angehoerige SET Kind1Vorname = 'Lea' WHERE AnId = " + std::to_string(anId)));
-    Enter(document, "partnerGeburtstag", "");   // an emptied birthday becomes NULL
-    Enter(document, "kind2Nachname", "Meier");
-    Enter(document, "kind3Vorname", "Max");
-    Enter(document, "kind3Geburtstag", "1.1.1900"); // not storable: told, left out
-    Enter(document, "kind4Geburtstag", "31.2.2010"); // no date
+    // an emptied birthday becomes NULL
+    kvtest::Ui(Page(document)).Type("partnerGeburtstag", "").Leave("partnerGeburtstag", "bank");
+    kvtest::Ui(Page(document)).Type("kind2Nachname", "Meier").Leave("kind2Nachname", "bank");
+    kvtest::Ui(Page(document)).Type("kind3Vorname", "Max").Leave("kind3Vorname", "bank");
+    // not storable: told, left out
+    kvtest::Ui(Page(document)).Type("kind3Geburtstag", "1.1.1900").Leave("kind3Geburtstag", "bank");
+    kvtest::Ui(Page(document)).Type("kind4Geburtstag", "31.2.2010").Leave("kind4Geburtstag", "bank"); // no date
     std::vector<std::string> boxes;
     AnswerBoxes({QMessageBox::Ok}, &boxes);
     ChooseTab(document, CKundenTabCtrl::kVertraege);
@@ -179,11 +161,11 @@ TEST_P(AngehoerigePageTest, AnEditOnALaterVisitSetsOnlyWhatChanged)
 
     // Choosing the empty entry of the employment types stores 0.
     ChooseTab(document, CKundenTabCtrl::kAngehoerige);
-    ChooseType(document, "Beamte(r)");
+    kvtest::Ui(Page(document)).Choose("arbeitsverhaeltnis", "Beamte(r)");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(Angehoerige("AbId"), AbId("Beamte(r)"));
     ChooseTab(document, CKundenTabCtrl::kAngehoerige);
-    ChooseType(document, "");
+    kvtest::Ui(Page(document)).Choose("arbeitsverhaeltnis", "");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Angehoerige("AbId"), "0");
 }

@@ -3,7 +3,7 @@
 // writes only what the page showed and the user changed, so a shared company keeps the phone, fax and
 // e-mail the page did not show; deleting the employer data unlinks this customer only; the contact-person
 // buttons.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 
@@ -18,33 +18,6 @@ protected:
     static QWidget* Page(CKalvorDoc* document)
     {
         return kvtest::Child<QWidget>(document->GetView(), "ArbeitgeberPage");
-    }
-    static QLineEdit* Field(CKalvorDoc* document, const char* name)
-    {
-        return kvtest::Child<QLineEdit>(Page(document), name);
-    }
-    static QString FieldText(CKalvorDoc* document, const char* name) { return Field(document, name)->text(); }
-
-    // Replaces the field's text as a user does and leaves the field.
-    static void Enter(CKalvorDoc* document, const char* name, const QString& text)
-    {
-        QLineEdit* edit = Field(document, name);
-        kvtest::ReplaceText(edit, text);
-        kvtest::LeaveField(edit, Field(document, edit->objectName() == "bank" ? "kontonr" : "bank"));
-    }
-
-    static void ChooseFirma(CKalvorDoc* document, const QString& entry)
-    {
-        auto* list = kvtest::Child<QComboBox>(Page(document), "firmen");
-        const int index = list->findText(entry);
-        ASSERT_GE(index, 0) << entry.toStdString();
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
-
-    static void Click(CKalvorDoc* document, const char* button)
-    {
-        kvtest::Child<QPushButton>(Page(document), button)->click();
     }
 
     static std::vector<std::string> Contacts(CKalvorDoc* document)
@@ -100,14 +73,14 @@ TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndS
     CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
     ASSERT_NE(document, nullptr);
 
-    ChooseFirma(document, "Muster GmbH");
-    EXPECT_EQ(FieldText(document, "firma1"), "Muster");
-    EXPECT_EQ(FieldText(document, "telefon"), "0711-1");
-    EXPECT_EQ(FieldText(document, "email"), "info@muster.de");
-    EXPECT_EQ(FieldText(document, "strasse"), "Industriestr. 1");
+    kvtest::Ui(Page(document)).Choose("firmen", "Muster GmbH");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), "Muster");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("telefon")->text(), "0711-1");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("email")->text(), "info@muster.de");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("strasse")->text(), "Industriestr. 1");
     EXPECT_EQ(Contacts(document), std::vector<std::string>{"Kontakt, Eva\t 0711-3"});
-    Enter(document, "kontonr", "4711");
-    Enter(document, "blz", "60050101");
+    kvtest::Ui(Page(document)).Type("kontonr", "4711").Leave("kontonr", "bank");
+    kvtest::Ui(Page(document)).Type("blz", "60050101").Leave("blz", "bank");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
 
     const std::string agId = AgIdOf(kdId);
@@ -122,10 +95,10 @@ TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndS
     CKalvorDoc* again = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(kvtest::Child<QComboBox>(Page(again), "firmen")->currentText(), "Muster GmbH");
-    EXPECT_EQ(FieldText(again, "firma2"), "GmbH");
-    EXPECT_EQ(FieldText(again, "fax"), "0711-2");
-    EXPECT_EQ(FieldText(again, "ort"), "Stuttgart");
-    EXPECT_EQ(FieldText(again, "kontonr"), "4711");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("firma2")->text(), "GmbH");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("fax")->text(), "0711-2");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("ort")->text(), "Stuttgart");
+    EXPECT_EQ(kvtest::Ui(Page(again)).Edit("kontonr")->text(), "4711");
     EXPECT_EQ(Contacts(again), std::vector<std::string>{"Kontakt, Eva\t 0711-3"});
 
     // A second customer of the same company shares the employer row and its bank account.
@@ -133,9 +106,9 @@ TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndS
     const int kdId2 = Customer("Erika", "Muster", "101", 0, &pid2);
     CKalvorDoc* second = OpenOnEmployerTab(kdId2, "Erika", "Muster", pid2);
     ASSERT_NE(second, nullptr);
-    ChooseFirma(second, "Muster GmbH");
-    EXPECT_EQ(FieldText(second, "kontonr"), "4711");
-    Enter(second, "bank", "Landesbank");
+    kvtest::Ui(Page(second)).Choose("firmen", "Muster GmbH");
+    EXPECT_EQ(kvtest::Ui(Page(second)).Edit("kontonr")->text(), "4711");
+    kvtest::Ui(Page(second)).Type("bank", "Landesbank").Leave("bank", "kontonr");
     ChooseTab(second, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(AgIdOf(kdId2), agId);
     EXPECT_EQ(Arbeitgeber(agId), std::to_string(muster) + "|4711|60050101|Landesbank");
@@ -150,18 +123,18 @@ TEST_P(ArbeitgeberPageTest, ATypedCompanyIsInsertedWithItsAddressAndEmployerRow)
     ASSERT_NE(document, nullptr);
 
     // Bank data alone make no employer.
-    Enter(document, "kontonr", "999");
+    kvtest::Ui(Page(document)).Type("kontonr", "999").Leave("kontonr", "bank");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(Count("Arbeitgeber"), "0");
     EXPECT_EQ(AgIdOf(kdId), "0");
 
     ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
-    Enter(document, "firma1", QStringLiteral("Bäckerei Groß"));
-    Enter(document, "telefon", "030-1");
-    Enter(document, "strasse", "Brotweg 2");
-    Enter(document, "plz", "10115");
-    Enter(document, "ort", "Berlin");
-    Enter(document, "bank", "Sparkasse");
+    kvtest::Ui(Page(document)).Type("firma1", QStringLiteral("Bäckerei Groß")).Leave("firma1", "bank");
+    kvtest::Ui(Page(document)).Type("telefon", "030-1").Leave("telefon", "bank");
+    kvtest::Ui(Page(document)).Type("strasse", "Brotweg 2").Leave("strasse", "bank");
+    kvtest::Ui(Page(document)).Type("plz", "10115").Leave("plz", "bank");
+    kvtest::Ui(Page(document)).Type("ort", "Berlin").Leave("ort", "bank");
+    kvtest::Ui(Page(document)).Type("bank", "Sparkasse").Leave("bank", "kontonr");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
 
     ASSERT_EQ(Count("Firmen"), "1");
@@ -174,7 +147,7 @@ TEST_P(ArbeitgeberPageTest, ATypedCompanyIsInsertedWithItsAddressAndEmployerRow)
 
     // Coming back and leaving again writes nothing new.
     ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
-    EXPECT_EQ(FieldText(document, "firma1"), QStringLiteral("Bäckerei Groß"));
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), QStringLiteral("Bäckerei Groß"));
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(Count("Firmen"), "1");
     EXPECT_EQ(Count("Arbeitgeber"), "1");
@@ -196,8 +169,8 @@ TEST_P(ArbeitgeberPageTest, ASharedCompanyKeepsWhatThePageDidNotShow)
     const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
     CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
     ASSERT_NE(document, nullptr);
-    Enter(document, "firma1", "Muster");
-    Enter(document, "firma2", "GmbH");
+    kvtest::Ui(Page(document)).Type("firma1", "Muster").Leave("firma1", "bank");
+    kvtest::Ui(Page(document)).Type("firma2", "GmbH").Leave("firma2", "bank");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(AgIdOf(kdId), std::to_string(agId));
     EXPECT_EQ(Firma(muster), storedFirma);
@@ -208,10 +181,10 @@ TEST_P(ArbeitgeberPageTest, ASharedCompanyKeepsWhatThePageDidNotShow)
     // On the company as shown, only what the user changed is written: a fax changed meanwhile by
     // another workstation stays, the changed phone and the emptied e-mail are stored.
     ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
-    EXPECT_EQ(FieldText(document, "fax"), "0711-2");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("fax")->text(), "0711-2");
     ASSERT_TRUE(raw.Exec("UPDATE Firmen SET Fax = '0711-99' WHERE FId = " + std::to_string(muster)));
-    Enter(document, "telefon", "0711-10");
-    Enter(document, "email", "");
+    kvtest::Ui(Page(document)).Type("telefon", "0711-10").Leave("telefon", "bank");
+    kvtest::Ui(Page(document)).Type("email", "").Leave("email", "bank");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(Firma(muster), "Muster|GmbH|0711-10|0711-99|<NULL>|" + std::to_string(musterAdresse) + "|0");
     EXPECT_EQ(Arbeitgeber(std::to_string(agId)), storedArbeitgeber);
@@ -228,10 +201,10 @@ TEST_P(ArbeitgeberPageTest, DeletingTheEmployerDataUnlinksOnlyThisCustomer)
 
     CKalvorDoc* document = OpenOnEmployerTab(kdA, "Anna", "A", pidA);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(FieldText(document, "kontonr"), "1");
-    Click(document, "arbeitgeberLoeschen");
-    EXPECT_EQ(FieldText(document, "firma1"), "");
-    EXPECT_EQ(FieldText(document, "kontonr"), "");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kontonr")->text(), "1");
+    kvtest::Ui(Page(document)).Click("arbeitgeberLoeschen");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), "");
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kontonr")->text(), "");
     EXPECT_TRUE(Contacts(document).empty());
     EXPECT_FALSE(kvtest::Child<QPushButton>(Page(document), "arbeitgeberLoeschen")->isEnabled());
     EXPECT_EQ(AgIdOf(kdA), "0");
@@ -245,7 +218,7 @@ TEST_P(ArbeitgeberPageTest, DeletingTheEmployerDataUnlinksOnlyThisCustomer)
     // The last customer of the row takes it with him; company, address and contact persons stay.
     document = OpenOnEmployerTab(kdB, "Bernd", "B", pidB);
     ASSERT_NE(document, nullptr);
-    Click(document, "arbeitgeberLoeschen");
+    kvtest::Ui(Page(document)).Click("arbeitgeberLoeschen");
     EXPECT_EQ(AgIdOf(kdB), "0");
     EXPECT_EQ(Count("Arbeitgeber"), "0");
     EXPECT_EQ(Count("Firmen"), "1");
@@ -272,14 +245,14 @@ TEST_P(ArbeitgeberPageTest, ContactPersonButtons)
                 box->button(QMessageBox::Ok)->click();
             },
             "QMessageBox");
-        Click(document, button);
+        kvtest::Ui(Page(document)).Click(button);
         EXPECT_EQ(caption, "HINWEIS") << button;
         EXPECT_EQ(text, QStringLiteral("Bitte erst Ansprechpartner auswählen")) << button;
     }
     EXPECT_EQ(Count("Firmen"), "0");
 
     // "Neu..." stores the typed company first and makes the new person its contact.
-    Enter(document, "firma1", "Neue Firma");
+    kvtest::Ui(Page(document)).Type("firma1", "Neue Firma").Leave("firma1", "bank");
     kvtest::WhenModal(
         [](QWidget* dialog) {
             for (const auto& [name, text] : {std::pair<const char*, const char*>{"vorname", "Nina"},
@@ -292,7 +265,7 @@ TEST_P(ArbeitgeberPageTest, ContactPersonButtons)
             kvtest::Child<QPushButton>(dialog, "ok")->click();
         },
         "CPersonDlg");
-    Click(document, "neuAnsprechpartner");
+    kvtest::Ui(Page(document)).Click("neuAnsprechpartner");
     ASSERT_EQ(Count("Firmen"), "1");
     const std::string fid = Scalar("SELECT FId FROM Firmen");
     EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Neumann'"), fid);
@@ -311,12 +284,12 @@ TEST_P(ArbeitgeberPageTest, ContactPersonButtons)
             kvtest::Child<QPushButton>(dialog, "ok")->click();
         },
         "CPersonDlg");
-    Click(document, "bearbeitenAnsprechpartner");
+    kvtest::Ui(Page(document)).Click("bearbeitenAnsprechpartner");
     EXPECT_EQ(Contacts(document), std::vector<std::string>{"Neumann, Nina\t 0711-8"});
 
     // Detach him: he stays a person, no longer the company's contact.
     list->setCurrentRow(0);
-    Click(document, "loeschenAnsprechpartner");
+    kvtest::Ui(Page(document)).Click("loeschenAnsprechpartner");
     EXPECT_TRUE(Contacts(document).empty());
     EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Neumann'"), "0");
     EXPECT_EQ(Count("Firmen"), "1");

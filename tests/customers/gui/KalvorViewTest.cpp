@@ -1,7 +1,7 @@
 // The customer window on both engines: a new customer is inserted when its first tab is left and opens
 // again by its key; a window opened and closed without an edit writes nothing; every edit is saved, on
 // later visits of the first tab too and when only the number changed.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "kalvor/customers/CustomerFolder.h"
 
@@ -21,21 +21,21 @@ TEST_P(KalvorViewTest, NewCustomerIsInsertedWhenTheFirstTabIsLeftAndOpensAgainBy
     CKalvorDoc* document = OpenNew();
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->GetFrame()->windowTitle(), "Neuer Kunde");
-    EXPECT_EQ(Text(document, "kundennummer"), "1");
+    EXPECT_EQ(kvtest::Ui(DataPage(document)).Edit("kundennummer")->text(), "1");
     EXPECT_EQ(Counter("Kundennummer"), "1");
 
-    Type(document, "vorname", QStringLiteral("Jürgen"));
-    Type(document, "nachname", QStringLiteral("Größer"));
-    Type(document, "strasse", QStringLiteral("Hauptstraße 5"));
-    Type(document, "plz", "10115");
-    Type(document, "ort", "Berlin");
-    Type(document, "kontonr", "123456");
-    Type(document, "bank2", "Sparkasse");
-    Type(document, "geburtstag", "5.3.1970");
-    Type(document, "beruf", "Schreiner");
-    Choose(document, "betreuer", "Berater ,Bernd");
-    Choose(document, "kundenart", "Firmenkunde");
-    Choose(document, "familienstand", "ledig");
+    kvtest::Ui(DataPage(document)).Type("vorname", QStringLiteral("Jürgen")).Leave("vorname", "beruf");
+    kvtest::Ui(DataPage(document)).Type("nachname", QStringLiteral("Größer")).Leave("nachname", "beruf");
+    kvtest::Ui(DataPage(document)).Type("strasse", QStringLiteral("Hauptstraße 5")).Leave("strasse", "beruf");
+    kvtest::Ui(DataPage(document)).Type("plz", "10115").Leave("plz", "beruf");
+    kvtest::Ui(DataPage(document)).Type("ort", "Berlin").Leave("ort", "beruf");
+    kvtest::Ui(DataPage(document)).Type("kontonr", "123456").Leave("kontonr", "beruf");
+    kvtest::Ui(DataPage(document)).Type("bank2", "Sparkasse").Leave("bank2", "beruf");
+    kvtest::Ui(DataPage(document)).Type("geburtstag", "5.3.1970").Leave("geburtstag", "beruf");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Schreiner").Leave("beruf", "kundennummer");
+    kvtest::Ui(DataPage(document)).Choose("betreuer", "Berater ,Bernd");
+    kvtest::Ui(DataPage(document)).Choose("kundenart", "Firmenkunde");
+    kvtest::Ui(DataPage(document)).Choose("familienstand", "ledig");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
 
     ASSERT_EQ(ChosenTab(document), CKundenTabCtrl::kVertraege);
@@ -64,12 +64,12 @@ TEST_P(KalvorViewTest, NewCustomerIsInsertedWhenTheFirstTabIsLeftAndOpensAgainBy
     CKalvorDoc* again = Open(kdId, "Jürgen", "Größer", pid);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetFrame()->windowTitle(), "Größer, Jürgen");
-    EXPECT_EQ(Text(again, "kundennummer"), "1");
-    EXPECT_EQ(Text(again, "vorname"), QStringLiteral("Jürgen"));
-    EXPECT_EQ(Text(again, "strasse"), QStringLiteral("Hauptstraße 5"));
-    EXPECT_EQ(Text(again, "kontonr"), "123456");
-    EXPECT_EQ(Text(again, "bank2"), "Sparkasse");
-    EXPECT_EQ(Text(again, "geburtstag"), "05.03.1970");
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("kundennummer")->text(), "1");
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("vorname")->text(), QStringLiteral("Jürgen"));
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("strasse")->text(), QStringLiteral("Hauptstraße 5"));
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("kontonr")->text(), "123456");
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("bank2")->text(), "Sparkasse");
+    EXPECT_EQ(kvtest::Ui(DataPage(again)).Edit("geburtstag")->text(), "05.03.1970");
     EXPECT_EQ(Combo(again, "betreuer")->currentText(), "Berater ,Bernd");
     EXPECT_EQ(Combo(again, "familienstand")->currentText(), "ledig");
     // The same key finds the open window instead of opening a second one.
@@ -77,7 +77,7 @@ TEST_P(KalvorViewTest, NewCustomerIsInsertedWhenTheFirstTabIsLeftAndOpensAgainBy
     EXPECT_EQ(frame->OpenDocuments().size(), 1u);
 
     // The address is the customer's own: an edit changes it in place.
-    Type(again, "strasse", QStringLiteral("Hauptstraße 7"));
+    kvtest::Ui(DataPage(again)).Type("strasse", QStringLiteral("Hauptstraße 7")).Leave("strasse", "beruf");
     ASSERT_TRUE(Close(again));
     EXPECT_EQ(Count("Adressen"), "1");
     EXPECT_EQ(Scalar("SELECT Strasse FROM Adressen"), "Hauptstraße 7");
@@ -98,7 +98,7 @@ TEST_P(KalvorViewTest, OpeningAndClosingWithoutAnEditWritesNothing)
     CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(Combo(document, "familienstand")->currentIndex(), 5);
-    EXPECT_EQ(Text(document, "geburtstag"), "");
+    EXPECT_EQ(kvtest::Ui(DataPage(document)).Edit("geburtstag")->text(), "");
     for (int tab : {1, 2, 3, 4, 5, 0, 3, 0})
         ChooseTab(document, tab);
     ASSERT_TRUE(Close(document));
@@ -112,7 +112,7 @@ TEST_P(KalvorViewTest, ANewWindowClosedUntouchedStoresNothingAndGivesItsNumberBa
     const std::string before = Tables();
     CKalvorDoc* document = OpenNew();
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(Text(document, "kundennummer"), "1235");
+    EXPECT_EQ(kvtest::Ui(DataPage(document)).Edit("kundennummer")->text(), "1235");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Tables(), before);
 }
@@ -136,12 +136,12 @@ TEST_P(KalvorViewTest, EditsOnLaterVisitsOfTheFirstTabAreStored)
     ASSERT_NE(document, nullptr);
     ChooseTab(document, CKundenTabCtrl::kVertraege); // a first visit without an edit
     ChooseTab(document, CKundenTabCtrl::kKundendaten);
-    Type(document, "beruf", "Konditor");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Konditor").Leave("beruf", "kundennummer");
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr"), "Konditor|100");
 
     ChooseTab(document, CKundenTabCtrl::kKundendaten);
-    Type(document, "kundennummer", "200");
+    kvtest::Ui(DataPage(document)).Type("kundennummer", "200").Leave("kundennummer", "beruf");
     ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
     EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr"), "Konditor|200");
     EXPECT_EQ(Scalar("SELECT Kundennr FROM Haftpflicht"), "200");
@@ -152,7 +152,7 @@ TEST_P(KalvorViewTest, EditsOnLaterVisitsOfTheFirstTabAreStored)
     EXPECT_FALSE(std::filesystem::exists(documents / "Meier_Hans_100"));
 
     ChooseTab(document, CKundenTabCtrl::kKundendaten);
-    Type(document, "bank2", "Volksbank");
+    kvtest::Ui(DataPage(document)).Type("bank2", "Volksbank").Leave("bank2", "beruf");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "Beruf, Kundennr, Bank2"), "Konditor|200|Volksbank");
 }

@@ -3,7 +3,7 @@
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
 // corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
 // another workstation changed meanwhile.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include <filesystem>
 
@@ -26,9 +26,9 @@ TEST_P(KundendatenPageTest, RenamingTheLoadedPersonKeepsHisRowAndASharedAddressS
 
     CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
     ASSERT_NE(document, nullptr);
-    Type(document, "vorname", "Otto");
-    Type(document, "nachname", "Normal");
-    Type(document, "strasse", "Neuweg 1");
+    kvtest::Ui(DataPage(document)).Type("vorname", "Otto").Leave("vorname", "beruf");
+    kvtest::Ui(DataPage(document)).Type("nachname", "Normal").Leave("nachname", "beruf");
+    kvtest::Ui(DataPage(document)).Type("strasse", "Neuweg 1").Leave("strasse", "beruf");
     ASSERT_TRUE(Close(document));
 
     EXPECT_EQ(Count("Persadr"), persons);
@@ -63,9 +63,9 @@ TEST_P(KundendatenPageTest, ABirthdayIsNullUnlessOneIsTyped)
         const int kdId = Customer("Hans", "Meier", "", 0, &pid, "Geburtsdatum", c.stored);
         CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
         ASSERT_NE(document, nullptr);
-        Type(document, "beruf", "Maurer");
+        kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
         if (c.typed)
-            Type(document, "geburtstag", c.typed);
+            kvtest::Ui(DataPage(document)).Type("geburtstag", c.typed).Leave("geburtstag", "beruf");
         ASSERT_TRUE(Close(document));
         EXPECT_EQ(Kunde(kdId, "Beruf"), "Maurer");
         EXPECT_EQ(Kunde(kdId, "Geburtsdatum").substr(0, 10), c.expected);
@@ -88,8 +88,8 @@ TEST_P(KundendatenPageTest, ReferenceIdsAreWrittenOnlyWhenTheUserChoseAnEntry)
     EXPECT_EQ(betreuer->currentText(), "Berater ,Bernd");
     EXPECT_EQ(Combo(document, "nationalitaet")->currentIndex(), 0);
 
-    Choose(document, "betreuer", "");
-    Type(document, "beruf", "Maurer");
+    kvtest::Ui(DataPage(document)).Choose("betreuer", "");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "BeId, NaID, Beruf"), "0|99|Maurer");
 }
@@ -104,7 +104,7 @@ TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
     ASSERT_NE(document, nullptr);
     ASSERT_TRUE(raw.Exec("UPDATE Kunden SET Kontonr = '222', Kundennr = '101' WHERE KdId = " + std::to_string(kdId)))
         << raw.LastError();
-    Type(document, "beruf", "Maurer");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "Kontonr, Kundennr, Beruf"), "222|101|Maurer");
 }
@@ -128,8 +128,10 @@ TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
         const std::string before = Tables();
         CKalvorDoc* document = Open(kdId, "Otto", "Normal", pid);
         ASSERT_NE(document, nullptr);
-        const QString original = Text(document, c.field);
-        Type(document, c.field, c.typed);
+        const QString original = kvtest::Ui(DataPage(document)).Edit(c.field)->text();
+        kvtest::Ui(DataPage(document))
+            .Type(c.field, c.typed)
+            .Leave(c.field, QString(c.field) == "beruf" ? "kundennummer" : "beruf");
 
         std::vector<std::string> boxes;
         AnswerBoxes({QMessageBox::Ok}, &boxes);
@@ -152,7 +154,9 @@ TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
         EXPECT_TRUE(document->IsOpen());
         EXPECT_EQ(Tables(), before);
 
-        Type(document, c.field, original);
+        kvtest::Ui(DataPage(document))
+            .Type(c.field, original)
+            .Leave(c.field, QString(c.field) == "beruf" ? "kundennummer" : "beruf");
         ASSERT_TRUE(Close(document));
         EXPECT_EQ(list->unmarked.size(), 1u);
         EXPECT_EQ(Tables(), before);
@@ -165,8 +169,8 @@ TEST_P(KundendatenPageTest, ANewCustomerWithoutNameMayBeGivenUpAndStillCompleted
     SetCounter("Kundennummer = 1234");
     CKalvorDoc* document = OpenNew();
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(Text(document, "kundennummer"), "1235");
-    Type(document, "beruf", "Maurer");
+    EXPECT_EQ(kvtest::Ui(DataPage(document)).Edit("kundennummer")->text(), "1235");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
 
     std::vector<std::string> boxes;
     AnswerBoxes({QMessageBox::Ok}, &boxes);
@@ -187,7 +191,7 @@ TEST_P(KundendatenPageTest, ANewCustomerWithoutNameMayBeGivenUpAndStillCompleted
     EXPECT_EQ(Counter("Kundennummer"), "1234");
     EXPECT_EQ(Count("Kunden"), "0");
 
-    Type(document, "nachname", "Neumann");
+    kvtest::Ui(DataPage(document)).Type("nachname", "Neumann").Leave("nachname", "beruf");
     ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
     EXPECT_EQ(ChosenTab(document), CKundenTabCtrl::kArbeitgeber);
     EXPECT_EQ(Row("SELECT Kundennr, Beruf, Nachname FROM Kunden k, Persadr p WHERE p.pid = k.pid"),

@@ -1,7 +1,7 @@
 // The outgoing-mail tab on both engines: the customer's entries with company and person, sorted by the
 // day they went out; "Neu ..." adds an entry through the entry dialog, a double click opens one, "Löschen"
 // deletes the clicked one; a customer without a number sees none of the entries that belong to nobody.
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"

@@ -10,7 +10,7 @@
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/gui/CustomerWindowFixture.h"
+#include "fixtures/CustomerWindowFixture.h"
 
 #include <QHeaderView>
 #include <QMdiArea>
@@ -96,10 +96,10 @@ protected:
         return Grid()->visualRect(Grid()->model()->index(static_cast<int>(row - 1), static_cast<int>(col))).center();
     }
 
-    void Click(long row) { QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row)); }
+    void ClickRow(long row) { QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row)); }
     void DoubleClick(long row)
     {
-        Click(row);
+        ClickRow(row);
         QTest::mouseDClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(row));
         QCoreApplication::processEvents();
     }
@@ -360,7 +360,7 @@ TEST_P(KundenlistePanelTest, DeleteTakesEverythingThatIsTheCustomersAloneAndNoth
     frame->DeleteKunde(0);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Vertragsdaten WHERE KdId = 0"), "1");
 
-    Click(RowOf(kdId));
+    ClickRow(RowOf(kdId));
     EXPECT_EQ(RightClick(RowOf(kdId), "cmd105")[1], "Löschen");
     EXPECT_EQ(boxes.seen, std::vector<std::string>{
                               "nichtGeloeschtBox: Die Person, sowie deren Adresse, die Firma des Arbeitgebers und "
@@ -434,7 +434,7 @@ TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
     const std::filesystem::path workingDir = std::filesystem::current_path();
 
     BoxRecorder boxes;
-    Click(RowOf(kdId));
+    ClickRow(RowOf(kdId));
     Panel()->OnDokumentenverwaltung();
     Panel()->OnKundenblatt();
     Panel()->OnVertragsspiegel();

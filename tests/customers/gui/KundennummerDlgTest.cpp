@@ -3,7 +3,7 @@
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/customers/KundennummerDlg.h"
 
-#include "customers/CustomerNumbersFixture.h"
+#include "fixtures/CustomerNumbersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // converted; neither says anything where nothing happens.
 #include "kalvor/customers/CustomerNumbers.h"
 
-#include "customers/CustomerNumbersFixture.h"
+#include "fixtures/CustomerNumbersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QMessageBox>

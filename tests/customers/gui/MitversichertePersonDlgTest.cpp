@@ -4,7 +4,7 @@
 #include "kalvor/customers/MitversichertePersonDlg.h"
 #include "kalvor/data/ProgramLog.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QApplication>
@@ -45,28 +45,10 @@ protected:
     // Runs the dialog's opening as its caller does and waits until it is active.
     static void Open(CMitversichertePersonDlg* dialog) { kvtest::ShowActive(dialog); }
 
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
     static QComboBox* List(QWidget* dialog, const char* name) { return kvtest::Child<QComboBox>(dialog, name); }
-    static std::string Text(QWidget* dialog, const char* name) { return Edit(dialog, name)->text().toStdString(); }
     static std::string Chosen(QWidget* dialog, const char* name)
     {
         return List(dialog, name)->currentText().toStdString();
-    }
-    static void Click(QWidget* dialog, const char* button) { kvtest::Child<QPushButton>(dialog, button)->click(); }
-
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents();
-        QLineEdit* edit = Edit(dialog, field);
-        kvtest::ReplaceText(edit, text);
-        kvtest::LeaveField(edit, Edit(dialog, edit->objectName() == "funktion" ? "branche" : "funktion"));
-    }
-
-    static void Choose(QWidget* dialog, const char* list, const QString& entry)
-    {
-        const int index = List(dialog, list)->findText(entry);
-        ASSERT_GE(index, 0) << list << ": " << entry.toStdString();
-        List(dialog, list)->setCurrentIndex(index);
     }
 
     // Answers the next message box with the button and returns its "name: text".
@@ -99,20 +81,20 @@ TEST_P(MitversichertePersonDlgTest, LifeContractShowsAndSavesItsLastRow)
     EXPECT_EQ(dialog.iMtId, row);
     EXPECT_EQ(dialog.GetRowState(), kRowStateExisting);
     EXPECT_TRUE(kvtest::Child<QPushButton>(&dialog, "loeschen")->isEnabled());
-    EXPECT_FALSE(Edit(&dialog, "kundennr")->isEnabled());
-    EXPECT_EQ(Text(&dialog, "kundennr"), "1001");
-    EXPECT_EQ(Text(&dialog, "versnummer"), "LV-9");
-    EXPECT_EQ(Text(&dialog, "nachname"), "Mitver");
-    EXPECT_EQ(Text(&dialog, "strasse"), "Am Hang 2");
+    EXPECT_FALSE(kvtest::Ui(&dialog).Edit("kundennr")->isEnabled());
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kundennr"), "1001");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("versnummer"), "LV-9");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("nachname"), "Mitver");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Am Hang 2");
     EXPECT_EQ(Chosen(&dialog, "nationalitaet"), "deutsch");
     EXPECT_EQ(Chosen(&dialog, "familienstand"), "ledig");
     EXPECT_EQ(Chosen(&dialog, "arbeitsverhaeltnis"), "Beamte(r)");
-    EXPECT_EQ(Text(&dialog, "geburtstag"), "17.05.1980");
-    EXPECT_EQ(Text(&dialog, "gelBeruf"), "Koch");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("geburtstag"), "17.05.1980");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gelBeruf"), "Koch");
 
-    Type(&dialog, "derzBeruf", "Sous-Chef");
-    Type(&dialog, "vorname", "Maria");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("derzBeruf", "Sous-Chef").Leave("derzBeruf", "funktion");
+    kvtest::Ui(&dialog).Type("vorname", "Maria").Leave("vorname", "funktion");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.iMtId, row);
     EXPECT_EQ(dialog.m_strVorname, "Maria");
@@ -155,9 +137,9 @@ TEST_P(MitversichertePersonDlgTest, HealthSlotIsFoundByContractAndKey)
         EXPECT_EQ(dialog.GetRowState(), c.found ? kRowStateExisting : kRowStateNew);
         EXPECT_EQ(dialog.iMtId, c.found ? slot : -1);
         EXPECT_EQ(kvtest::Child<QPushButton>(&dialog, "loeschen")->isEnabled(), c.found);
-        EXPECT_EQ(Text(&dialog, "nachname"), c.nachname);
-        EXPECT_EQ(Text(&dialog, "strasse"), c.strasse);
-        EXPECT_EQ(Text(&dialog, "branche"), c.branche);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("nachname"), c.nachname);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), c.strasse);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("branche"), c.branche);
     }
 
     // The stored person of the caller's names is the one linked, with his address.
@@ -167,7 +149,7 @@ TEST_P(MitversichertePersonDlgTest, HealthSlotIsFoundByContractAndKey)
     dialog.m_strNamenszusatz = "von";
     dialog.m_strNachname = "Kunz";
     Open(&dialog);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_GT(dialog.iMtId, slot);
     EXPECT_EQ(MtRow(dialog.iMtId, "iVtId, iLbId, pid, id"),
@@ -185,18 +167,18 @@ TEST_P(MitversichertePersonDlgTest, NewRowIsStoredWithPersonAddressAndData)
     dialog.m_strVorname = "Jörg";
     dialog.m_strNachname = "Kühn";
     Open(&dialog);
-    EXPECT_EQ(Text(&dialog, "kundennr"), "1002");
-    EXPECT_EQ(Text(&dialog, "geburtstag"), "") << "no birthday is known yet";
-    Type(&dialog, "strasse", "Weg 1");
-    Type(&dialog, "plz", "12345");
-    Type(&dialog, "ort", "Stadt");
-    Choose(&dialog, "nationalitaet", QString::fromUtf8("österreichisch"));
-    Choose(&dialog, "familienstand", "verheiratet");
-    Choose(&dialog, "arbeitsverhaeltnis", QString::fromUtf8("Selbständig"));
-    Type(&dialog, "geburtstag", "3.4.1985");
-    Type(&dialog, "gelBeruf", "Koch");
-    Type(&dialog, "konto", "123");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kundennr"), "1002");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("geburtstag"), "") << "no birthday is known yet";
+    kvtest::Ui(&dialog).Type("strasse", "Weg 1").Leave("strasse", "funktion");
+    kvtest::Ui(&dialog).Type("plz", "12345").Leave("plz", "funktion");
+    kvtest::Ui(&dialog).Type("ort", "Stadt").Leave("ort", "funktion");
+    kvtest::Ui(&dialog).Choose("nationalitaet", QString::fromUtf8("österreichisch"));
+    kvtest::Ui(&dialog).Choose("familienstand", "verheiratet");
+    kvtest::Ui(&dialog).Choose("arbeitsverhaeltnis", QString::fromUtf8("Selbständig"));
+    kvtest::Ui(&dialog).Type("geburtstag", "3.4.1985").Leave("geburtstag", "funktion");
+    kvtest::Ui(&dialog).Type("gelBeruf", "Koch").Leave("gelBeruf", "funktion");
+    kvtest::Ui(&dialog).Type("konto", "123").Leave("konto", "funktion");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_GT(dialog.iMtId, 0);
@@ -229,10 +211,10 @@ TEST_P(MitversichertePersonDlgTest, EmptyBirthdayStaysNullAndAWrongOneIsRefused)
         dialog.iVtId = 11;
         dialog.iMtId = row;
         Open(&dialog);
-        Type(&dialog, "branche", "Handel");
+        kvtest::Ui(&dialog).Type("branche", "Handel").Leave("branche", "funktion");
         if (c.typed)
-            Type(&dialog, "geburtstag", c.typed);
-        Click(&dialog, "ok");
+            kvtest::Ui(&dialog).Type("geburtstag", c.typed).Leave("geburtstag", "funktion");
+        kvtest::Ui(&dialog).Click("ok");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(MtRow(row, "Branche"), "Handel");
         EXPECT_EQ(MtRow(row, "Geburt").substr(0, 10), c.expected);
@@ -243,10 +225,10 @@ TEST_P(MitversichertePersonDlgTest, EmptyBirthdayStaysNullAndAWrongOneIsRefused)
     dialog.iVtId = 12;
     dialog.m_strNachname = "Datum";
     Open(&dialog);
-    Type(&dialog, "geburtstag", "31.02.2000");
+    kvtest::Ui(&dialog).Type("geburtstag", "31.02.2000").Leave("geburtstag", "funktion");
     std::string seen;
     Answer(QMessageBox::Ok, &seen);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(seen, "geburtstagBox: Bitte ein gültiges Geburtsdatum angeben (TT.MM.JJJJ)!");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Mitversicherte WHERE iVtId = 12"), "0");
@@ -261,8 +243,8 @@ TEST_P(MitversichertePersonDlgTest, StoredEntriesTheListsNoLongerOfferSurviveASa
         dialog.iMtId = row;
         Open(&dialog);
         EXPECT_EQ(List(&dialog, "arbeitsverhaeltnis")->currentIndex(), -1);
-        Type(&dialog, "branche", "Garten");
-        Click(&dialog, "ok");
+        kvtest::Ui(&dialog).Type("branche", "Garten").Leave("branche", "funktion");
+        kvtest::Ui(&dialog).Click("ok");
     }
     EXPECT_EQ(MtRow(row, "NaID, Arbeit, Familie, Branche"), "999|Gärtner|unbekannt|Garten");
 
@@ -271,9 +253,9 @@ TEST_P(MitversichertePersonDlgTest, StoredEntriesTheListsNoLongerOfferSurviveASa
     dialog.iVtId = 13;
     dialog.iMtId = row;
     Open(&dialog);
-    Choose(&dialog, "arbeitsverhaeltnis", "");
-    Choose(&dialog, "nationalitaet", "deutsch");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Choose("arbeitsverhaeltnis", "");
+    kvtest::Ui(&dialog).Choose("nationalitaet", "deutsch");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(MtRow(row, "NaID, Arbeit, Familie"), std::to_string(deutsch) + "|<NULL>|unbekannt");
 }
 
@@ -289,11 +271,12 @@ TEST_P(MitversichertePersonDlgTest, AddressAdoptedByCompletionIsNeverChangedUnde
     dialog.iVtId = 14;
     dialog.iMtId = row;
     Open(&dialog);
-    Type(&dialog, "plz", "33333");
-    Type(&dialog, "strasse", "Ring 5"); // completes Otto's address and links his row
-    ASSERT_EQ(Text(&dialog, "ort"), "Ringstadt");
-    Type(&dialog, "plz", "33334");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("plz", "33333").Leave("plz", "funktion");
+    // completes Otto's address and links his row
+    kvtest::Ui(&dialog).Type("strasse", "Ring 5").Leave("strasse", "funktion");
+    ASSERT_EQ(kvtest::Ui(&dialog).Text("ort"), "Ringstadt");
+    kvtest::Ui(&dialog).Type("plz", "33334").Leave("plz", "funktion");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 
     const std::string saved = MtRow(row, "id");
@@ -313,8 +296,8 @@ TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDia
     dialog.iVtId = 15;
     dialog.m_strNachname = "Pech";
     Open(&dialog);
-    Type(&dialog, "strasse", "Unglücksweg 13");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("strasse", "Unglücksweg 13").Leave("strasse", "funktion");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(g_personBoxes.size(), 1u);
     EXPECT_NE(g_personBoxes[0].find("Betroffene Tabellen: Mitversicherte"), std::string::npos) << g_personBoxes[0];
@@ -326,7 +309,7 @@ TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDia
 
     // Once the table can take it, the same input is stored as one person with one address.
     ASSERT_TRUE(raw.Exec("ALTER TABLE Mitversicherte RENAME COLUMN Funktion_alt TO Funktion")) << raw.LastError();
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(g_personBoxes.size(), 1u);
     EXPECT_EQ(MtRow(dialog.iMtId, "pid"), Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Pech'"));
@@ -344,10 +327,10 @@ TEST_P(MitversichertePersonDlgTest, CancelWritesNothingAndLoeschenAsksFirst)
         dialog.iVtId = 16;
         dialog.iMtId = row;
         Open(&dialog);
-        Type(&dialog, "branche", "Handel");
-        Type(&dialog, "nachname", "Anders");
-        Type(&dialog, "strasse", "Neuweg 1");
-        Click(&dialog, "cancel");
+        kvtest::Ui(&dialog).Type("branche", "Handel").Leave("branche", "funktion");
+        kvtest::Ui(&dialog).Type("nachname", "Anders").Leave("nachname", "funktion");
+        kvtest::Ui(&dialog).Type("strasse", "Neuweg 1").Leave("strasse", "funktion");
+        kvtest::Ui(&dialog).Click("cancel");
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
     EXPECT_EQ(MtRow(row, "*") + Row("SELECT * FROM Persadr ORDER BY pid"), before);
@@ -359,13 +342,13 @@ TEST_P(MitversichertePersonDlgTest, CancelWritesNothingAndLoeschenAsksFirst)
     Open(&dialog);
     std::string seen;
     Answer(QMessageBox::No, &seen);
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_EQ(seen, "loeschenBox: Soll die mitversicherte Person aus diesem Vertrag gelöscht werden?");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Mitversicherte"), "1");
 
     Answer(QMessageBox::Yes, &seen);
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.iMtId, -1);
     EXPECT_EQ(dialog.m_strNachname, "");

@@ -6,7 +6,7 @@
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/shell/Placeholders.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QComboBox>
@@ -51,11 +51,9 @@ protected:
         return dlg.DoModal();
     }
 
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QPushButton>(dialog, name)->click(); }
     static void Replace(QWidget* dialog, const char* name, const QString& text)
     {
-        QLineEdit* edit = Edit(dialog, name);
+        QLineEdit* edit = kvtest::Ui(dialog).Edit(name);
         edit->selectAll();
         if (text.isEmpty())
             QTest::keyClick(edit, Qt::Key_Delete);
@@ -74,7 +72,7 @@ protected:
                 box->button(QMessageBox::Ok)->click();
             },
             "QMessageBox");
-        Click(dialog, button);
+        kvtest::Ui(dialog).Click(button);
         return seen;
     }
 
@@ -102,18 +100,10 @@ protected:
     {
         if (!firma.isEmpty()) {
             kvtest::Child<QRadioButton>(dialog, "firma")->click();
-            Choose(dialog, "firmen", firma);
+            kvtest::Ui(dialog).Choose("firmen", firma);
         }
         if (!person.isEmpty())
-            Choose(dialog, "personen", person);
-    }
-    static void Choose(QWidget* dialog, const char* list, const QString& entry)
-    {
-        auto* combo = kvtest::Child<QComboBox>(dialog, list);
-        const int index = combo->findText(entry);
-        ASSERT_GE(index, 0) << list << ": " << entry.toStdString();
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
+            kvtest::Ui(dialog).Choose("personen", person);
     }
     static std::string Chosen(QWidget* dialog, const char* list)
     {
@@ -122,18 +112,18 @@ protected:
     // The address the chooser shows, "street|code|town".
     static std::string Shown(QWidget* dialog)
     {
-        return (Edit(dialog, "strasse")->text() + "|" + Edit(dialog, "plz")->text() + "|" + Edit(dialog, "ort")->text())
-            .toStdString();
+        const kvtest::Ui ui(dialog);
+        return ui.Text("strasse") + "|" + ui.Text("plz") + "|" + ui.Text("ort");
     }
     static void TypeAdresse(QWidget* dialog, const QString& strasse, const QString& plz, const QString& ort)
     {
         kvtest::Activate(dialog);
         const std::pair<const char*, QString> fields[] = {{"strasse", strasse}, {"plz", plz}, {"ort", ort}};
         for (const auto& [name, text] : fields) {
-            Edit(dialog, name)->setFocus();
+            kvtest::Ui(dialog).Edit(name)->setFocus();
             Replace(dialog, name, text);
         }
-        Edit(dialog, "stichwort")->setFocus();
+        kvtest::Ui(dialog).Edit("stichwort")->setFocus();
         QCoreApplication::processEvents();
     }
 
@@ -163,15 +153,15 @@ TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
         dlg.m_nKdId = kdId;
         EXPECT_EQ(Run(dlg,
                       [day](QWidget* dialog) {
-                          EXPECT_TRUE(Edit(dialog, "kundennummer")->isVisible());
-                          EXPECT_EQ(Edit(dialog, "kundennummer")->text(), "100");
+                          EXPECT_TRUE(kvtest::Ui(dialog).Edit("kundennummer")->isVisible());
+                          EXPECT_EQ(kvtest::Ui(dialog).Edit("kundennummer")->text(), "100");
                           EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "ausgang")->date(), QDate::currentDate());
                           // No day before today for a new letter.
                           EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "ausgang")->minimumDate(), QDate::currentDate());
                           kvtest::Child<QDateEdit>(dialog, "ausgang")->setDate(day);
                           Replace(dialog, "stichwort", QStringLiteral("Kündigung"));
                           Replace(dialog, "bemerkung", "Frist 'sofort'");
-                          Click(dialog, "ok");
+                          kvtest::Ui(dialog).Click("ok");
                       }),
                   QDialog::Accepted);
         EXPECT_GT(dlg.m_nKdIn, 0);
@@ -186,8 +176,8 @@ TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
     CPostausgangDlg empty;
     EXPECT_EQ(Run(empty,
                   [](QWidget* dialog) {
-                      EXPECT_FALSE(Edit(dialog, "kundennummer")->isVisible());
-                      Click(dialog, "ok");
+                      EXPECT_FALSE(kvtest::Ui(dialog).Edit("kundennummer")->isVisible());
+                      kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
     CPostausgangDlg cancelled;
@@ -195,7 +185,7 @@ TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
     EXPECT_EQ(Run(cancelled,
                   [](QWidget* dialog) {
                       Replace(dialog, "stichwort", "Entwurf");
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Count("Kundeninfo"), "1");
@@ -215,13 +205,13 @@ TEST_P(PostausgangDlgTest, AnUpdateWritesEveryValueAndNeedsAnAddress)
     dlg.m_nKdIn = withAddress;
     EXPECT_EQ(Run(dlg,
                   [](QWidget* dialog) {
-                      EXPECT_EQ(Edit(dialog, "stichwort")->text(), "Angebot");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "Angebot");
                       auto* ausgang = kvtest::Child<QDateEdit>(dialog, "ausgang");
                       EXPECT_EQ(ausgang->date(), QDate(2020, 5, 4));
                       EXPECT_EQ(ausgang->minimumDate(), QDate(2020, 5, 4));
                       Replace(dialog, "stichwort", "");
                       Replace(dialog, "bemerkung", "neu");
-                      Click(dialog, "ok");
+                      kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
     // What the dialog holds no value for is written as -1 or NULL; the number stays the stored one.
@@ -240,8 +230,8 @@ TEST_P(PostausgangDlgTest, AnUpdateWritesEveryValueAndNeedsAnAddress)
                       EXPECT_EQ(ClickAndAnswer(dialog, "ok"),
                                 "keineAdresseBox: Sie haben für Ihr Anschreiben keine Adresse ausgewählt! Bitte nachholen");
                       EXPECT_TRUE(dialog->isVisible());
-                      EXPECT_EQ(Edit(dialog, "stichwort")->text(), QStringLiteral("geändert"));
-                      Click(dialog, "abbrechen");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), QStringLiteral("geändert"));
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Row("SELECT * FROM Kundeninfo WHERE KdIn = " + std::to_string(without)), before);
@@ -255,13 +245,13 @@ TEST_P(PostausgangDlgTest, NeuStoresAndStartsTheNextEntryLoeschenDeletesAndStays
     EXPECT_EQ(Run(dlg,
                   [](QWidget* dialog) {
                       Replace(dialog, "stichwort", "Erstes");
-                      Click(dialog, "neu");
-                      EXPECT_EQ(Edit(dialog, "stichwort")->text(), "");
-                      EXPECT_EQ(Edit(dialog, "kundennummer")->text(), "100");
+                      kvtest::Ui(dialog).Click("neu");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("kundennummer")->text(), "100");
                       Replace(dialog, "stichwort", "Zweites");
-                      Click(dialog, "neu");
+                      kvtest::Ui(dialog).Click("neu");
                       Replace(dialog, "stichwort", "Drittes");
-                      Click(dialog, "ok");
+                      kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
     EXPECT_EQ(Entries(), "100|Erstes|<NULL>|0|0|0|0|\n100|Zweites|<NULL>|0|0|0|0|\n100|Drittes|<NULL>|0|0|0|0|\n");
@@ -270,14 +260,14 @@ TEST_P(PostausgangDlgTest, NeuStoresAndStartsTheNextEntryLoeschenDeletesAndStays
     remove.m_nKdIn = std::stoi(Scalar("SELECT KdIn FROM Kundeninfo WHERE Stichwort = 'Zweites'"));
     EXPECT_EQ(Run(remove,
                   [](QWidget* dialog) {
-                      EXPECT_EQ(Edit(dialog, "stichwort")->text(), "Zweites");
-                      Click(dialog, "loeschen");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "Zweites");
+                      kvtest::Ui(dialog).Click("loeschen");
                       EXPECT_TRUE(dialog->isVisible());
-                      EXPECT_EQ(Edit(dialog, "stichwort")->text(), "");
+                      EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "");
                       // "Brief / Fax" is still to come.
                       EXPECT_EQ(ClickAndAnswer(dialog, "brief"),
                                 std::string("nichtVerfuegbarBox: ") + kNotAvailableText);
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Row("SELECT Stichwort FROM Kundeninfo ORDER BY KdIn"), "Erstes|Drittes");
@@ -298,7 +288,7 @@ TEST_P(PostausgangDlgTest, LongNamesKeepTheDialogsSize)
                 if (button->isVisible() && !dialog->rect().contains(placed))
                     outside->push_back(button->objectName().toStdString());
             }
-            Click(dialog, "abbrechen");
+            kvtest::Ui(dialog).Click("abbrechen");
         });
     };
     QSize usual, withLongNames;
@@ -336,7 +326,7 @@ TEST_P(PostausgangDlgTest, OkStoresTheChosenRecipientWithTheAddressTheChooserSho
                       [&c](QWidget* dialog) {
                           ChooseRecipient(dialog, c.firma, c.person);
                           Replace(dialog, "stichwort", "Angebot");
-                          Click(dialog, "ok");
+                          kvtest::Ui(dialog).Click("ok");
                       }),
                   QDialog::Accepted);
         ASSERT_GT(dlg.m_nKdIn, 0);
@@ -361,7 +351,7 @@ TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCan
     EXPECT_EQ(Run(cancelled,
                   [&](QWidget* dialog) {
                       chooseCarl(dialog);
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Links(), links);
@@ -372,7 +362,7 @@ TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCan
     EXPECT_EQ(Run(dlg,
                   [&](QWidget* dialog) {
                       chooseCarl(dialog);
-                      Click(dialog, "ok");
+                      kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
     const std::string neu = Scalar("SELECT id FROM Adressen WHERE Strasse = 'Neuweg 5'");
@@ -405,11 +395,11 @@ TEST_P(PostausgangDlgTest, AnEntryOpensWithItsRecipientAndNeuOrLoeschenClearTheC
                       EXPECT_EQ(Chosen(dialog, "firmen"), "Alpha AG Versicherung");
                       EXPECT_EQ(Chosen(dialog, "personen"), "Dr. Bauer, Bert");
                       EXPECT_EQ(Shown(dialog), "Industriestr. 1|10115|Berlin");
-                      Click(dialog, "loeschen");
+                      kvtest::Ui(dialog).Click("loeschen");
                       EXPECT_EQ(Chosen(dialog, "firmen"), "");
                       EXPECT_EQ(Chosen(dialog, "personen"), "");
                       EXPECT_EQ(Shown(dialog), "||");
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Count("Kundeninfo"), "1");
@@ -422,10 +412,10 @@ TEST_P(PostausgangDlgTest, AnEntryOpensWithItsRecipientAndNeuOrLoeschenClearTheC
                       EXPECT_EQ(Chosen(dialog, "personen"), " Zimmer, Zoe");
                       EXPECT_EQ(Shown(dialog), "Gartenweg 3|20095|Hamburg");
                       Replace(dialog, "bemerkung", "nachgefasst");
-                      Click(dialog, "neu");
+                      kvtest::Ui(dialog).Click("neu");
                       EXPECT_EQ(Chosen(dialog, "personen"), "");
                       EXPECT_EQ(Shown(dialog), "||");
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     // "Neu" stored the entry with its recipient before it cleared the form.
@@ -438,10 +428,10 @@ TEST_P(PostausgangDlgTest, AnEntryOpensWithItsRecipientAndNeuOrLoeschenClearTheC
     cleared.m_nKdIn = anZoe;
     EXPECT_EQ(Run(cleared,
                   [](QWidget* dialog) {
-                      Choose(dialog, "personen", "");
+                      kvtest::Ui(dialog).Choose("personen", "");
                       EXPECT_EQ(ClickAndAnswer(dialog, "ok"),
                                 "keineAdresseBox: Sie haben für Ihr Anschreiben keine Adresse ausgewählt! Bitte nachholen");
-                      Click(dialog, "abbrechen");
+                      kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Row("SELECT * FROM Kundeninfo WHERE KdIn = " + N(anZoe)), before);
@@ -463,13 +453,13 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
                       ChooseRecipient(dialog, "", " Clever, Carl");
                       TypeAdresse(dialog, "Neuweg 5", "12345", "Neustadt");
                       ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN pid TO pid_alt")) << raw.LastError();
-                      Click(dialog, "ok");
+                      kvtest::Ui(dialog).Click("ok");
                       EXPECT_TRUE(dialog->isVisible());
                       EXPECT_EQ(Links(), links);
                       EXPECT_EQ(Row("SELECT * FROM Kundeninfo WHERE KdIn = " + N(anZoe)), entry);
 
                       ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN pid_alt TO pid")) << raw.LastError();
-                      Click(dialog, "ok");
+                      kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
     const std::string neu = Scalar("SELECT id FROM Adressen WHERE Strasse = 'Neuweg 5'");

@@ -83,14 +83,6 @@ protected:
         dialog.FromRequest(request);
         kvtest::ShowActive(&dialog);
     }
-    static QLineEdit* Edit(QWidget* dialog, const char* name) { return kvtest::Child<QLineEdit>(dialog, name); }
-    static void Type(QWidget* dialog, const char* field, const QString& text)
-    {
-        QCoreApplication::processEvents();
-        kvtest::ReplaceText(Edit(dialog, field), text);
-        kvtest::LeaveField(Edit(dialog, field), kvtest::Child<QPushButton>(dialog, "ok"));
-    }
-    static void Click(QWidget* dialog, const char* name) { kvtest::Child<QAbstractButton>(dialog, name)->click(); }
 };
 
 TEST_P(LineDetailDlgTest, ExistenceCheckFindsTheNewestRowOfTheContract)
@@ -117,9 +109,9 @@ TEST_P(LineDetailDlgTest, ExistenceCheckFindsTheNewestRowOfTheContract)
         EXPECT_EQ(dialog.m_nRowState, c.state);
         EXPECT_EQ(dialog.LoeschenButton()->isEnabled(), c.state == kRowStateExisting);
         EXPECT_EQ(dialog.OkButton()->isEnabled(), c.vtId > 0);
-        EXPECT_FALSE(Edit(&dialog, "kundennr")->isEnabled());
-        EXPECT_FALSE(Edit(&dialog, "versnummer")->isEnabled());
-        EXPECT_EQ(Edit(&dialog, "laufzeit")->text().toStdString(), c.laufzeit);
+        EXPECT_FALSE(kvtest::Ui(&dialog).Edit("kundennr")->isEnabled());
+        EXPECT_FALSE(kvtest::Ui(&dialog).Edit("versnummer")->isEnabled());
+        EXPECT_EQ(kvtest::Ui(&dialog).Edit("laufzeit")->text().toStdString(), c.laufzeit);
     }
 }
 
@@ -127,10 +119,10 @@ TEST_P(LineDetailDlgTest, NewRowIsInsertedThenUpdatedInOneSave)
 {
     CProbeDlg dialog;
     Open(dialog, 21, "", "RS-21");
-    Click(&dialog, "para21");
-    Type(&dialog, "laufzeit", "3 Jahre");
-    Type(&dialog, "versumfang", "Privat und Beruf");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("para21");
+    kvtest::Ui(&dialog).Type("laufzeit", "3 Jahre").Leave("laufzeit");
+    kvtest::Ui(&dialog).Type("versumfang", "Privat und Beruf").Leave("versumfang");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Rechtsschutz"), "1");
@@ -153,14 +145,14 @@ TEST_P(LineDetailDlgTest, IntegerTypedAsTextStoresItsLeadingNumber)
         {
             CProbeDlg dialog;
             Open(dialog, ++vtId);
-            Type(&dialog, "laufzeit", c.typed);
-            Click(&dialog, "ok");
+            kvtest::Ui(&dialog).Type("laufzeit", c.typed).Leave("laufzeit");
+            kvtest::Ui(&dialog).Click("ok");
             ASSERT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(Stored(dialog.m_nKey, "Laufzeit"), c.stored);
         }
         CProbeDlg again;
         Open(again, vtId);
-        EXPECT_EQ(Edit(&again, "laufzeit")->text().toStdString(), c.shownAgain);
+        EXPECT_EQ(kvtest::Ui(&again).Edit("laufzeit")->text().toStdString(), c.shownAgain);
     }
 }
 
@@ -169,12 +161,12 @@ TEST_P(LineDetailDlgTest, UpdateWritesOnlyWhatChangedAndTheEditorsPolicyNumber)
     const int key = Row(40, "Kundennr, Vernummer, Laufzeit, Versumfang, VersGesell", "'K-40', 'ALT-40', 2, 'Privat', 'Alt AG'");
     CProbeDlg dialog;
     Open(dialog, 40, "K-40", "NEU-40");
-    EXPECT_EQ(Edit(&dialog, "versnummer")->text().toStdString(), "NEU-40");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("versnummer")->text().toStdString(), "NEU-40");
     // Meanwhile another workstation changes the term and the company.
     ASSERT_TRUE(raw.Exec("UPDATE Rechtsschutz SET Laufzeit = 5, VersGesell = 'Fremd AG' WHERE RsId = " +
                          std::to_string(key)));
-    Type(&dialog, "versumfang", "");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("versumfang", "").Leave("versumfang");
+    kvtest::Ui(&dialog).Click("ok");
 
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(key, "Kundennr, Vernummer, Laufzeit, Versumfang, VersGesell"), "K-40|NEU-40|5|<NULL>|Fremd AG");
@@ -185,9 +177,9 @@ TEST_P(LineDetailDlgTest, EmptyEditorNumbersKeepTheStoredOnes)
     const int key = Row(41, "Kundennr, Vernummer", "'K-41', 'RS-41'");
     CProbeDlg dialog;
     Open(dialog, 41, "", "");
-    EXPECT_EQ(Edit(&dialog, "kundennr")->text().toStdString(), "K-41");
-    EXPECT_EQ(Edit(&dialog, "versnummer")->text().toStdString(), "RS-41");
-    Click(&dialog, "ok");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("kundennr")->text().toStdString(), "K-41");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("versnummer")->text().toStdString(), "RS-41");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(key, "Kundennr, Vernummer"), "K-41|RS-41");
 }
@@ -203,7 +195,7 @@ TEST_P(LineDetailDlgTest, FailedExistenceCheckIsShownAndSavesNothing)
     EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Rechtsschutz");
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
     EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Rechtsschutz"), "1");
 }
@@ -217,12 +209,12 @@ TEST_P(LineDetailDlgTest, FailedLoadGroupIsShownWithItsPartAndOthersStillLoad)
     CProbeDlg dialog;
     Open(dialog, 51);
     EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Rechtsschutz Teil 2");
-    EXPECT_EQ(Edit(&dialog, "laufzeit")->text().toStdString(), "4");
-    EXPECT_EQ(Edit(&dialog, "versumfang")->text().toStdString(), "");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("laufzeit")->text().toStdString(), "4");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("versumfang")->text().toStdString(), "");
 
     // The group that could not be read is not written back blank; the one that was is.
-    Type(&dialog, "laufzeit", "6");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Type("laufzeit", "6").Leave("laufzeit");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(key, "Laufzeit, Versumfang, VersGesell_alt"), "6|Privat|Alt AG");
 }
@@ -233,19 +225,19 @@ TEST_P(LineDetailDlgTest, FailedSaveStoresNothingAndKeepsTheDialogOpen)
     Open(dialog, 60);
     // The insert succeeds, the update of the second group cannot: the insert goes back.
     ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN VersGesell TO VersGesell_alt")) << raw.LastError();
-    Click(&dialog, "para21");
-    Type(&dialog, "versGesell", "Neue AG");
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("para21");
+    kvtest::Ui(&dialog).Type("versGesell", "Neue AG").Leave("versGesell");
+    kvtest::Ui(&dialog).Click("ok");
 
     EXPECT_EQ(kvtest::RecordedBoxes().size(), 1u);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.m_nRowState, kRowStateNew);
     EXPECT_EQ(dialog.m_nKey, -1);
     EXPECT_EQ(Count("Rechtsschutz"), "0");
-    EXPECT_EQ(Edit(&dialog, "versGesell")->text().toStdString(), "Neue AG");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("versGesell")->text().toStdString(), "Neue AG");
 
     ASSERT_TRUE(raw.Exec("ALTER TABLE Rechtsschutz RENAME COLUMN VersGesell_alt TO VersGesell")) << raw.LastError();
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Rechtsschutz"), "1");
     EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Para21, VersGesell"), "60|1|Neue AG");
@@ -257,16 +249,16 @@ TEST_P(LineDetailDlgTest, RowDeletedMeanwhileIsReportedAndStoredAgain)
     CProbeDlg dialog;
     Open(dialog, 65);
     ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = 65"));
-    Type(&dialog, "laufzeit", "4");
+    kvtest::Ui(&dialog).Type("laufzeit", "4").Leave("laufzeit");
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(seen, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Rechtsschutz");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
     EXPECT_EQ(Count("Rechtsschutz"), "0");
 
-    Click(&dialog, "ok");
+    kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Vernummer, Laufzeit, Versumfang"), "65|RS-1|4|Privat");
 }
@@ -278,14 +270,14 @@ TEST_P(LineDetailDlgTest, LoeschenClosesOnlyWhenTheRowWasDeleted)
     {
         CProbeDlg dialog;
         Open(dialog, 70);
-        Click(&dialog, "loeschen");
+        kvtest::Ui(&dialog).Click("loeschen");
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Count("Rechtsschutz WHERE RsId = " + std::to_string(key)), "0");
     }
     CProbeDlg dialog;
     Open(dialog, 71);
     ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = 71"));
-    Click(&dialog, "loeschen");
+    kvtest::Ui(&dialog).Click("loeschen");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(kvtest::RecordedBoxes().empty());
 }
@@ -296,9 +288,9 @@ TEST_P(LineDetailDlgTest, CancelGivesBackThePremiumAsLoadedOkTheComputedOne)
         SCOPED_TRACE(ok);
         CProbeDlg dialog;
         Open(dialog, 80);
-        Type(&dialog, "laufzeit", "3");
+        kvtest::Ui(&dialog).Type("laufzeit", "3").Leave("laufzeit");
         EXPECT_DOUBLE_EQ(dialog.m_dBeitrag, 30.015);
-        Click(&dialog, ok ? "ok" : "cancel");
+        kvtest::Ui(&dialog).Click(ok ? "ok" : "cancel");
         SLineDetailsRequest back;
         back.premium = -1;
         dialog.ToRequest(back);

@@ -147,11 +147,6 @@ void Retype(QWidget* modal, const char* field, const QString& text)
     kvtest::TypeText(edit, text);
 }
 
-void Click(QWidget* modal, const char* button)
-{
-    Child<QPushButton>(modal, button)->click();
-}
-
 QStringList Users(QWidget* login)
 {
     QStringList names;
@@ -318,7 +313,7 @@ TEST_P(LoginDlgTest, AWrongPasswordIsRefusedAndMayBeRetyped)
                                            [&](QWidget* login) {
                                                Choose(login, "Muster, Erika");
                                                Retype(login, "password", QString::fromUtf8(password));
-                                               Click(login, "ok");
+                                               kvtest::Ui(login).Click("ok");
                                            }},
                                           BoxStep(&box),
                                           {"CLoginDlg", [&](QWidget* login) {
@@ -329,7 +324,7 @@ TEST_P(LoginDlgTest, AWrongPasswordIsRefusedAndMayBeRetyped)
                                                textSelected = edit->selectedText() == edit->text() && !edit->text().isEmpty();
                                                loggedOut = NobodyLoggedIn();
                                                Retype(login, "password", kMusterPassword);
-                                               Click(login, "ok");
+                                               kvtest::Ui(login).Click("ok");
                                            }}});
         EXPECT_EQ(box.caption, "Anmeldung fehlgeschlagen");
         EXPECT_EQ(box.text, "Sie konnten nicht angemeldet werden. Wahrscheinlich haben Sie ein falsches Passwort eingegeben.");
@@ -364,7 +359,7 @@ TEST_P(LoginDlgTest, AForcedChangeStoresTheNewPasswordAsAHash)
                [&](QWidget* login) {
                    Choose(login, "Berger, Hans");
                    Retype(login, "password", kBergerPassword);
-                   Click(login, "ok");
+                   kvtest::Ui(login).Click("ok");
                }},
               {"CNewPasswordDlg",
                [&](QWidget* change) {
@@ -379,7 +374,7 @@ TEST_P(LoginDlgTest, AForcedChangeStoresTheNewPasswordAsAHash)
                    Retype(change, "old", kBergerPassword);
                    Retype(change, "new", kBergerPassword);
                    Retype(change, "confirm", kBergerPassword);
-                   Click(change, "ok");
+                   kvtest::Ui(change).Click("ok");
                }},
               BoxStep(&sameAsOld),
               {"CNewPasswordDlg",
@@ -389,12 +384,12 @@ TEST_P(LoginDlgTest, AForcedChangeStoresTheNewPasswordAsAHash)
                    Retype(change, "old", "Falsch-9");
                    Retype(change, "new", fresh);
                    Retype(change, "confirm", fresh);
-                   Click(change, "ok");
+                   kvtest::Ui(change).Click("ok");
                }},
               BoxStep(&wrongOld),
               {"CNewPasswordDlg", [&](QWidget* change) {
                    Retype(change, "old", kBergerPassword);
-                   Click(change, "ok");
+                   kvtest::Ui(change).Click("ok");
                }}});
 
     EXPECT_EQ(caption, QStringLiteral("Sie müssen Ihr Passwort ändern"));
@@ -448,9 +443,9 @@ TEST_P(LoginDlgTest, CancelEndsWithNobodyLoggedIn)
             steps.push_back({"CLoginDlg", [&](QWidget* login) {
                                  Choose(login, "Berger, Hans");
                                  Retype(login, "password", kBergerPassword);
-                                 Click(login, "ok");
+                                 kvtest::Ui(login).Click("ok");
                              }});
-            steps.push_back({"CNewPasswordDlg", [](QWidget* change) { Click(change, "cancel"); }});
+            steps.push_back({"CNewPasswordDlg", [](QWidget* change) { kvtest::Ui(change).Click("cancel"); }});
             steps.push_back(BoxStep(&box));
         }
         steps.push_back({"CLoginDlg", [&](QWidget* login) {
@@ -459,12 +454,12 @@ TEST_P(LoginDlgTest, CancelEndsWithNobodyLoggedIn)
                                  && edit->text().isEmpty() && !edit->isEnabled();
                              pending = theDatabase.GetUID() != -1;
                              if (c.then == Then::Cancel) {
-                                 Click(login, "cancel");
+                                 kvtest::Ui(login).Click("cancel");
                                  return;
                              }
                              Choose(login, "Muster, Erika");
                              Retype(login, "password", kMusterPassword);
-                             Click(login, "ok");
+                             kvtest::Ui(login).Click("ok");
                          }});
         const int result = RunLogin(dlg, std::move(steps));
 
@@ -603,7 +598,7 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
         QStringList users;
         std::vector<Step> steps;
         if (!c.answer) {
-            steps.push_back({"CNewPasswordDlg", [](QWidget* prompt) { Click(prompt, "cancel"); }});
+            steps.push_back({"CNewPasswordDlg", [](QWidget* prompt) { kvtest::Ui(prompt).Click("cancel"); }});
         } else {
             steps.push_back({"CNewPasswordDlg", [&](QWidget* prompt) {
                                  caption = prompt->windowTitle();
@@ -617,13 +612,13 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
                                  Retype(prompt, "new", typed.left(1));
                                  okAfterOne = Child<QPushButton>(prompt, "ok")->isEnabled();
                                  kvtest::TypeText(Child<CPasswordEdit>(prompt, "new"), typed.mid(1));
-                                 Click(prompt, "ok"); // still refused: asked again
+                                 kvtest::Ui(prompt).Click("ok"); // still refused: asked again
                              }});
             steps.push_back({"CNewPasswordDlg", [&](QWidget* prompt) {
                                  shownAgain = Child<CPasswordEdit>(prompt, "new")->GetPassword();
                                  okAgain = Child<QPushButton>(prompt, "ok")->isEnabled();
                                  refusal.Allow();
-                                 Click(prompt, "ok");
+                                 kvtest::Ui(prompt).Click("ok");
                              }});
             steps.push_back({"CLoginDlg", [&](QWidget* login) {
                                  users = Users(login);
@@ -719,7 +714,7 @@ TEST_P(LoginDlgTest, AServerThatIsNotThereIsReportedAndNeverTakenForAWrongPasswo
                              for (QAbstractButton* button : box->buttons())
                                  buttons << button->text();
                              buttons.sort();
-                             Click(box, c.workLocally ? "local" : "quit");
+                             kvtest::Ui(box).Click(c.workLocally ? "local" : "quit");
                          }});
         if (c.workLocally)
             steps.push_back({"CLoginDlg", [&](QWidget* login) {
@@ -782,14 +777,14 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
                    const QRect own(button->mapTo(login, QPoint(0, 0)), button->size());
                    awayFromPassword = own.left() > password.right();
                    networkUsers = Users(login);
-                   Click(login, "eigeneDatenbank"); // "Nein": the network database stays
+                   kvtest::Ui(login).Click("eigeneDatenbank"); // "Nein": the network database stays
                    afterNo = Users(login);
-                   Click(login, "eigeneDatenbank"); // "Ja"
+                   kvtest::Ui(login).Click("eigeneDatenbank"); // "Ja"
                    localUsers = Users(login);
                    hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
                    Choose(login, "Lokal, Lena");
                    Retype(login, "password", "Lokal-4");
-                   Click(login, "ok");
+                   kvtest::Ui(login).Click("ok");
                }},
               answer(QMessageBox::No), answer(QMessageBox::Yes)});
 

@@ -51,7 +51,6 @@ void RetypePassword(CPasswordEdit* edit, const QString& text)
 
 class NewPasswordDlgTest : public shelltest::ShellTest {
 protected:
-    CPasswordEdit* Edit(const char* name) { return kvtest::Child<CPasswordEdit>(&dlg, name); }
     QPushButton* Button(const char* name) { return kvtest::Child<QPushButton>(&dlg, name); }
 
     // Runs the dialog modally with script acting on it; whatever the script leaves open is cancelled.
@@ -125,11 +124,11 @@ TEST_F(NewPasswordDlgTest, OkNeedsTheNewPasswordAndTheConfirmationWhereThereIsOn
 {
     dlg.show();
     QPushButton* ok = Button("ok");
-    kvtest::TypeText(Edit("new"), "neu");
+    kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("new"), "neu");
     EXPECT_FALSE(ok->isEnabled()) << "the confirmation is still empty";
-    kvtest::TypeText(Edit("confirm"), "n");
+    kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), "n");
     EXPECT_TRUE(ok->isEnabled());
-    Edit("new")->clear();
+    kvtest::Ui(&dlg).Get<CPasswordEdit>("new")->clear();
     EXPECT_FALSE(ok->isEnabled()) << "an empty new password cannot be confirmed";
     dlg.close();
 
@@ -147,13 +146,13 @@ TEST_F(NewPasswordDlgTest, DifferentEntriesAreRefusedAndTheDialogStays)
     PasswordBox box;
     bool stayedOpen = false;
     const int result = Run([&] {
-        kvtest::TypeText(Edit("old"), QStringLiteral("Alt-1"));
-        kvtest::TypeText(Edit("new"), QStringLiteral("Grüße-2"));
-        kvtest::TypeText(Edit("confirm"), QStringLiteral("grüße-2"));
+        kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("old"), QStringLiteral("Alt-1"));
+        kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("new"), QStringLiteral("Grüße-2"));
+        kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), QStringLiteral("grüße-2"));
         AnswerPasswordBox(&box);
         Button("ok")->click();
         stayedOpen = dlg.isVisible();
-        RetypePassword(Edit("confirm"), QStringLiteral("Grüße-2"));
+        RetypePassword(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), QStringLiteral("Grüße-2"));
         Button("ok")->click();
     });
     EXPECT_EQ(box.caption, "Achtung");
@@ -171,9 +170,9 @@ TEST_F(NewPasswordDlgTest, ASecondRunShowsTheLastEntriesReadyToConfirm)
 {
     dlg.m_bShowOld = true;
     ASSERT_EQ(Run([&] {
-                  kvtest::TypeText(Edit("old"), "Alt-1");
-                  kvtest::TypeText(Edit("new"), "Neu-2");
-                  kvtest::TypeText(Edit("confirm"), "Neu-2");
+                  kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("old"), "Alt-1");
+                  kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("new"), "Neu-2");
+                  kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), "Neu-2");
                   kvtest::Child<QCheckBox>(&dlg, "mustChange")->setChecked(false);
                   Button("ok")->click();
               }),
@@ -185,10 +184,10 @@ TEST_F(NewPasswordDlgTest, ASecondRunShowsTheLastEntriesReadyToConfirm)
     ASSERT_EQ(Run([&] {
                   okEnabled = Button("ok")->isEnabled();
                   ticked = kvtest::Child<QCheckBox>(&dlg, "mustChange")->isChecked();
-                  old = Edit("old")->GetPassword();
-                  fresh = Edit("new")->GetPassword();
-                  confirm = Edit("confirm")->GetPassword();
-                  shown = Edit("new")->displayText();
+                  old = kvtest::Ui(&dlg).Get<CPasswordEdit>("old")->GetPassword();
+                  fresh = kvtest::Ui(&dlg).Get<CPasswordEdit>("new")->GetPassword();
+                  confirm = kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm")->GetPassword();
+                  shown = kvtest::Ui(&dlg).Get<CPasswordEdit>("new")->displayText();
                   Button("ok")->click();
               }),
               QDialog::Accepted);

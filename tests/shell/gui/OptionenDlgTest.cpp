@@ -137,7 +137,6 @@ protected:
     {
         return kvtest::Child<T>(dlg, name);
     }
-    QLineEdit* Edit(const char* name) { return Get<QLineEdit>(name); }
     QCheckBox* Check(const char* name) { return Get<QCheckBox>(name); }
     QPushButton* Button(const char* name) { return Get<QPushButton>(name); }
 
@@ -149,20 +148,20 @@ TEST_F(OptionenDlgTest, EverySettingRoundTripsThroughTheStore)
     theSettings.MAPI.Profile = CString();
     SaveSettings();
     Open();
-    RetypeOption(Edit("dsn"), "Buero");
-    RetypeOption(Edit("user"), "admin");
-    RetypeOption(Edit("password"), QStringLiteral("Lokal;Geh}eim"));
+    RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Buero");
+    RetypeOption(kvtest::Ui(dlg).Edit("user"), "admin");
+    RetypeOption(kvtest::Ui(dlg).Edit("password"), QStringLiteral("Lokal;Geh}eim"));
     Check("network")->click();
-    RetypeOption(Edit("server"), "server.buero:5433/kalvor");
-    RetypeOption(Edit("remoteUser"), "fern");
-    RetypeOption(Edit("remotePassword"), QStringLiteral("Fern=Wört"));
+    RetypeOption(kvtest::Ui(dlg).Edit("server"), "server.buero:5433/kalvor");
+    RetypeOption(kvtest::Ui(dlg).Edit("remoteUser"), "fern");
+    RetypeOption(kvtest::Ui(dlg).Edit("remotePassword"), QStringLiteral("Fern=Wört"));
     Get<QComboBox>("askMode")->setCurrentIndex(0);
-    RetypeOption(Edit("serverAddress"), "127.0.0.1");
-    RetypeOption(Edit("scanProgram"), "/usr/bin/scanimage");
+    RetypeOption(kvtest::Ui(dlg).Edit("serverAddress"), "127.0.0.1");
+    RetypeOption(kvtest::Ui(dlg).Edit("scanProgram"), "/usr/bin/scanimage");
     Check("copyPath")->click();
     Check("mailSupport")->click();
     Get<QComboBox>("mapiProfile")->setEditText(QStringLiteral("Büro"));
-    RetypeOption(Edit("mapiPassword"), QStringLiteral("Mäil-Pw"));
+    RetypeOption(kvtest::Ui(dlg).Edit("mapiPassword"), QStringLiteral("Mäil-Pw"));
     auto* minutes = Get<QSpinBox>("minutes");
     minutes->selectAll();
     kvtest::TypeText(minutes, "5000"); // beyond the arrows' range, as typed
@@ -214,7 +213,7 @@ TEST_F(OptionenDlgTest, EverySettingRoundTripsThroughTheStore)
         {"scanProgram", "/usr/bin/scanimage"},
     };
     for (const Field& field : fields)
-        EXPECT_EQ(Edit(field.name)->text(), field.text) << field.name;
+        EXPECT_EQ(kvtest::Ui(dlg).Edit(field.name)->text(), field.text) << field.name;
     EXPECT_EQ(Get<CPasswordEdit>("password")->GetPassword(), QStringLiteral("Lokal;Geh}eim"));
     EXPECT_EQ(Get<CPasswordEdit>("remotePassword")->GetPassword(), QStringLiteral("Fern=Wört"));
     EXPECT_EQ(Get<CPasswordEdit>("mapiPassword")->GetPassword(), QStringLiteral("Mäil-Pw"));
@@ -239,11 +238,11 @@ TEST_F(OptionenDlgTest, CancelChangesNothing)
     const std::string before = shelltest::ReadText(machineStore);
 
     Open();
-    RetypeOption(Edit("dsn"), "Anders");
-    RetypeOption(Edit("password"), "Anders");
+    RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Anders");
+    RetypeOption(kvtest::Ui(dlg).Edit("password"), "Anders");
     Check("network")->click();
     Check("mailSupport")->click();
-    RetypeOption(Edit("scanProgram"), "/bin/true");
+    RetypeOption(kvtest::Ui(dlg).Edit("scanProgram"), "/bin/true");
     Check("createAppointment")->click();
     Button("cancel")->click();
     EXPECT_FALSE(dlg->isVisible());
@@ -278,7 +277,7 @@ TEST_F(OptionenDlgTest, NetworkSwitchChoosesTheStartAndKeepsTheRemoteLogin)
     for (const char* name : {"server", "remoteUser", "remotePassword", "askMode", "importCertificate", "serverLabel"})
         EXPECT_TRUE(Get<QWidget>(name)->isEnabled()) << name;
     // Switched on again, the stored login is there: OK keeps it instead of storing empty fields.
-    EXPECT_EQ(Edit("server")->text(), "server/kalvor");
+    EXPECT_EQ(kvtest::Ui(dlg).Edit("server")->text(), "server/kalvor");
     EXPECT_EQ(Get<CPasswordEdit>("remotePassword")->GetPassword(), "Fern-1");
     Check("network")->click();
     EXPECT_EQ(askMode->currentText(), "Immer mit der lokalen Datenbank");
@@ -335,9 +334,9 @@ TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
     EXPECT_EQ(Get<CPasswordEdit>("mapiPassword")->GetPassword(), "Mail-1");
 
     EXPECT_FALSE(Check("copyPath")->isEnabled());
-    kvtest::TypeText(Edit("scanProgram"), "/");
+    kvtest::TypeText(kvtest::Ui(dlg).Edit("scanProgram"), "/");
     EXPECT_TRUE(Check("copyPath")->isEnabled());
-    Edit("scanProgram")->clear();
+    kvtest::Ui(dlg).Edit("scanProgram")->clear();
     EXPECT_FALSE(Check("copyPath")->isEnabled());
 
     // The arrows run through 1 to 1440 and wrap.
@@ -379,9 +378,9 @@ TEST_F(OptionenDlgTest, ConnectionTestReportsTheRealResult)
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RetypeOption(Edit("dsn"), QString::fromStdString(c.dsn));
-        RetypeOption(Edit("user"), QString::fromStdString(db.user));
-        RetypeOption(Edit("password"), QString::fromStdString(db.password));
+        RetypeOption(kvtest::Ui(dlg).Edit("dsn"), QString::fromStdString(c.dsn));
+        RetypeOption(kvtest::Ui(dlg).Edit("user"), QString::fromStdString(db.user));
+        RetypeOption(kvtest::Ui(dlg).Edit("password"), QString::fromStdString(db.password));
         OptionenBox box;
         AnswerOptionenBox(&box);
         Button("testOdbc")->click();
@@ -416,7 +415,7 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestFailsWithoutAServer)
     Check("network")->click();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RetypeOption(Edit("server"), c.server);
+        RetypeOption(kvtest::Ui(dlg).Edit("server"), c.server);
         OptionenBox box;
         AnswerOptionenBox(&box);
         Button("testNetwork")->click();
@@ -439,9 +438,9 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestReachesPostgreSQL)
 
     Open();
     Check("network")->click();
-    RetypeOption(Edit("server"), QString("%1:%2/%3").arg(host, port, QString::fromStdString(db.name)));
-    RetypeOption(Edit("remoteUser"), QString::fromStdString(db.user));
-    RetypeOption(Edit("remotePassword"), QStringLiteral("{egal;}"));
+    RetypeOption(kvtest::Ui(dlg).Edit("server"), QString("%1:%2/%3").arg(host, port, QString::fromStdString(db.name)));
+    RetypeOption(kvtest::Ui(dlg).Edit("remoteUser"), QString::fromStdString(db.user));
+    RetypeOption(kvtest::Ui(dlg).Edit("remotePassword"), QStringLiteral("{egal;}"));
     OptionenBox box;
     AnswerOptionenBox(&box);
     Button("testNetwork")->click();
@@ -449,7 +448,7 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestReachesPostgreSQL)
     EXPECT_EQ(box.text, "Der Verbindungsversuch war erfolgreich!");
     EXPECT_EQ(box.icon, QMessageBox::Information);
 
-    RetypeOption(Edit("server"), QString("%1:%2/%3").arg(host, port, "gibt_es_nicht"));
+    RetypeOption(kvtest::Ui(dlg).Edit("server"), QString("%1:%2/%3").arg(host, port, "gibt_es_nicht"));
     AnswerOptionenBox(&box);
     Button("testNetwork")->click();
     EXPECT_EQ(box.icon, QMessageBox::Critical);
@@ -475,9 +474,9 @@ TEST_F(OptionenDlgTest, ChosenDataSourceFillsNameAndStoredUser)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
-        RetypeOption(Edit("dsn"), "Vorher");
-        RetypeOption(Edit("user"), "getippt");
-        RetypeOption(Edit("password"), "Geheim");
+        RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Vorher");
+        RetypeOption(kvtest::Ui(dlg).Edit("user"), "getippt");
+        RetypeOption(kvtest::Ui(dlg).Edit("password"), "Geheim");
         QStringList listed;
         kvtest::WhenModal(
             [&](QWidget* modal) {
@@ -493,8 +492,8 @@ TEST_F(OptionenDlgTest, ChosenDataSourceFillsNameAndStoredUser)
         Button("chooseDsn")->click();
         EXPECT_TRUE(listed.contains("OPT_MIT_BENUTZER")) << listed.join(",").toStdString();
         EXPECT_TRUE(listed.contains("OPT_OHNE_BENUTZER"));
-        EXPECT_EQ(Edit("dsn")->text(), c.dsn);
-        EXPECT_EQ(Edit("user")->text(), c.user);
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("dsn")->text(), c.dsn);
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("user")->text(), c.user);
         EXPECT_EQ(Get<CPasswordEdit>("password")->GetPassword(), "Geheim");
     }
 }
@@ -544,16 +543,16 @@ TEST_F(OptionenDlgTest, ImportedCertificateSurvivesOkAndCancel)
             EXPECT_TRUE(box.text.startsWith("Das Sicherheitszertifikat konnte nicht geladen werden!"))
                 << box.text.toStdString();
             EXPECT_EQ(box.icon, QMessageBox::Critical);
-            EXPECT_EQ(Edit("remoteUser")->text(), ToQ(remoteUser));
+            EXPECT_EQ(kvtest::Ui(dlg).Edit("remoteUser")->text(), ToQ(remoteUser));
             EXPECT_EQ(StoredText("Database", "User"), localUser.Str());
             continue;
         }
         const QString certUser = QString("zert_") + c.section;
         // The network fields take the certificate's login, and so do the local ones when it was theirs.
-        EXPECT_EQ(Edit("remoteUser")->text(), certUser);
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("remoteUser")->text(), certUser);
         EXPECT_EQ(Get<CPasswordEdit>("remotePassword")->GetPassword(), "Zert-Geheim");
         const bool local = std::string(c.section) == "Database";
-        EXPECT_EQ(Edit("user")->text(), local ? certUser : ToQ(localUser));
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("user")->text(), local ? certUser : ToQ(localUser));
         Button(c.ok ? "ok" : "cancel")->click();
         // Neither OK nor a later save writes the old login back over the certificate's.
         SaveSettings();
@@ -581,8 +580,8 @@ TEST_F(OptionenDlgTest, RefusedServerAddressStoresNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         Open();
-        RetypeOption(Edit("dsn"), "Neu");
-        RetypeOption(Edit("serverAddress"), c.address);
+        RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Neu");
+        RetypeOption(kvtest::Ui(dlg).Edit("serverAddress"), c.address);
         OptionenBox box;
         if (!c.accepted)
             AnswerOptionenBox(&box);
@@ -608,7 +607,7 @@ TEST_F(OptionenDlgTest, MailPasswordWithoutKeyKeepsTheStoredOne)
     shelltest::WriteText(MapiKeyFilePath(), "kaputt");
 
     Open();
-    RetypeOption(Edit("mapiPassword"), "Neu-Mail");
+    RetypeOption(kvtest::Ui(dlg).Edit("mapiPassword"), "Neu-Mail");
     Get<QComboBox>("mapiProfile")->setEditText("Neu");
     OptionenBox box;
     AnswerOptionenBox(&box);

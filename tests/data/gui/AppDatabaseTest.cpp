@@ -11,9 +11,9 @@
 
 #include "dblib/SQLDatabaseSec.h"
 
-#include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,7 +63,7 @@ protected:
 
     CAppDatabase& Program() override { return app; }
 
-    static std::string Log() { return shelltest::ReadText(GetLogFilePath().GetString()); }
+    static std::string Log() { return platformtest::ReadText(GetLogFilePath().GetString()); }
 
     static int CountOf(const std::string& text, const std::string& what)
     {

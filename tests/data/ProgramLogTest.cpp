@@ -3,7 +3,7 @@
 // passwords masked in what is logged.
 #include "kalvor/data/ProgramLog.h"
 
-#include "ShellTestSupport.h"
+#include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +51,11 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class ProgramLogTest : public shelltest::ShellTest {
+class ProgramLogTest : public platformtest::PrivateWorldTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        PrivateWorldTest::SetUp();
         g_now = LocalTime(7);
         SetLogClock(FixedClock);
         SetErrorBoxHandler(RecordBox);
@@ -98,7 +98,7 @@ TEST_F(ProgramLogTest, LogHasBannersAndTimeStampedLinesInThePrivateFolder)
         "14:25:09 Protokollende am 05.03.2008 um 14:25:09",
         "14:25:09 " + kDashes,
     };
-    EXPECT_EQ(Lines(shelltest::ReadText(path)), expected);
+    EXPECT_EQ(Lines(platformtest::ReadText(path)), expected);
 
     struct stat st {};
     ASSERT_EQ(::stat(logFolder.c_str(), &st), 0);
@@ -118,7 +118,7 @@ TEST_F(ProgramLogTest, AStartInTheSameSecondEmptiesThatFile)
     g_now = LocalTime(7);
     ASSERT_TRUE(OpenLogFile());
     CloseLogFile();
-    EXPECT_EQ(shelltest::ReadText(logFolder / "Kalvor07.log").find("erster Start"), std::string::npos);
+    EXPECT_EQ(platformtest::ReadText(logFolder / "Kalvor07.log").find("erster Start"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(logFolder / "Kalvor08.log"));
 }
 
@@ -144,14 +144,14 @@ TEST_F(ProgramLogTest, PlantedLinksAreRefused)
 {
     std::filesystem::create_directories(logFolder);
     const auto victim = folder / "victim";
-    shelltest::WriteText(victim, "keep");
+    platformtest::WriteText(victim, "keep");
     std::filesystem::create_symlink(victim, logFolder / "Kalvor07.log");
     EXPECT_FALSE(OpenLogFile());
     EXPECT_EQ(ErrorRecord.number, ELOOP);
     EXPECT_EQ(ErrorRecord.message.Str(),
               "Die Protokolldatei '" + (logFolder / "Kalvor07.log").string() + "' konnte nicht erstellt werden.");
     EXPECT_FALSE(ErrorRecord.systemText.IsEmpty());
-    EXPECT_EQ(shelltest::ReadText(victim), "keep");
+    EXPECT_EQ(platformtest::ReadText(victim), "keep");
 
     // A folder of that name that is a link (someone else's) is refused as well.
     std::filesystem::remove_all(logFolder);
@@ -191,7 +191,7 @@ TEST_F(ProgramLogTest, ReportsFillLogAndShowTheRecord)
     EXPECT_EQ(g_shown.back().systemText, "") << "a number without system text";
     CloseLogFile();
 
-    const std::vector<std::string> lines = Lines(shelltest::ReadText(logFolder / "Kalvor07.log"));
+    const std::vector<std::string> lines = Lines(platformtest::ReadText(logFolder / "Kalvor07.log"));
     const std::regex errorLine(R"(\d\d:\d\d:\d\d [FW]: -?\d+ \(.*\))");
     int reports = 0;
     for (const std::string& line : lines)
@@ -215,7 +215,7 @@ TEST_F(ProgramLogTest, PasswordsNeverReachTheLog)
     WriteLogLine("Verbindung: %s", "DSN=KALV_REMOTE;UID=admin;PWD=Streng-Geheim");
     ReportDbError(-1, "UPDATE Sys_Users SET Password = 'Streng-Geheim' WHERE pid = 3", "Sys_Users", false);
     CloseLogFile();
-    const std::string text = shelltest::ReadText(logFolder / "Kalvor07.log");
+    const std::string text = platformtest::ReadText(logFolder / "Kalvor07.log");
     EXPECT_EQ(text.find("Streng-Geheim"), std::string::npos) << text;
     EXPECT_NE(text.find("PWD=***"), std::string::npos);
 }
