@@ -3,7 +3,7 @@
 // database is the workstation's own embedded file whatever engine the main database runs on.
 #include "kalvor/data/SelBriefService.h"
 
-#include "documents/LetterDatabase.h"
+#include "fixtures/LetterDatabase.h"
 
 #include <gtest/gtest.h>
 
