@@ -6,14 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-CString g_strFirmenview;
-CString g_strPersadrview;
-CString g_strFirmenrest;
-CString g_strPersTelefon;
-CString g_strViewVertraege;
-CString g_strViewKunde;
-CString g_strViewProvision;
-
 namespace {
 
 // The texts of one view: CREATE VIEW name AS SELECT columns FROM from [WHERE where].

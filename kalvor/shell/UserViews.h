@@ -14,6 +14,8 @@
 //
 // Three views select from Firmenview_: it is created first and dropped last.
 
+#include "kalvor/data/UserViewReads.h"
+
 #include "dblib/ISQLDatabase.h"
 #include "dblib/SQLErrorInfo.h"
 #include "platform/CString.h"
@@ -34,15 +36,8 @@ const char* UserViewPrefix(UserView view);
 // The view's name for the user: the prefix followed by the id ("%d").
 CString UserViewName(UserView view, int uid);
 
-// The names of the logged-in user's views, program-wide; empty until SetUserViewNames.
-extern CString g_strFirmenview;
-extern CString g_strPersadrview;
-extern CString g_strFirmenrest;
-extern CString g_strPersTelefon;
-extern CString g_strViewVertraege;
-extern CString g_strViewKunde;
-extern CString g_strViewProvision;
-// Sets the seven names for the user; a negative id (nobody logged in) empties them.
+// Sets the seven names of the logged-in user's views (g_strFirmenview, ..., kept in kalvor/data for the
+// lists that read them) for the user; a negative id (nobody logged in) empties them.
 void SetUserViewNames(int uid);
 
 // A view that could not be created or dropped, with what the database said right after the call.
