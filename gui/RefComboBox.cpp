@@ -2,8 +2,6 @@
 
 #include "gui/QtText.h"
 
-#include "dblib/Resultset.h"
-
 CRefComboBox::CRefComboBox(QWidget* parent)
     : QComboBox(parent)
 {
@@ -28,17 +26,11 @@ void CRefComboBox::AddEntry(int id, const QString& text)
     m_positionOf.emplace(id, position);
 }
 
-void CRefComboBox::Fill(CResultset& rows, const CSQLString& idColumn, const CSQLString& textColumn)
-{
-    Fill(rows, idColumn, [&textColumn](CResultset& row) { return ToQ(row.GetString(textColumn, "")); });
-}
-
-void CRefComboBox::Fill(CResultset& rows, const CSQLString& idColumn, const TextBuilder& text)
+void CRefComboBox::Fill(const std::vector<SReferenzEintrag>& entries)
 {
     Clear();
-    rows.ResetCursor();
-    while (rows.MoveNext())
-        AddEntry(rows.GetInt(idColumn, 0), text(rows));
+    for (const SReferenzEintrag& entry : entries)
+        AddEntry(entry.id, ToQ(entry.text));
     setCurrentIndex(0);
 }
 

@@ -7,13 +7,13 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
+#include "kalvor/data/AdresslisteService.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
-#include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
@@ -26,9 +26,8 @@
 #include <string>
 #include <vector>
 
-using customers::ColumnText;
 using customers::PadCaption;
-using customers::ReadView;
+using customers::ReadSucceeded;
 using customers::RunAdressdatenDlg;
 using customers::WriteRows;
 
@@ -45,17 +44,17 @@ struct SRow {
     CString key;
 };
 
-// A company's name and address: the person view names its columns as the company view does.
-void SetFirma(SRow& row, CResultset& result)
+// A company's name and address.
+void SetFirma(SRow& row, const SAdresslisteFirma& firma)
 {
     using D = CAdresslisteDlg;
-    row.adresseId = theDatabase.GetInt(&result, "FirmenId", 0);
-    row.texts[D::kFirma1] = ColumnText(result, "Firma1");
-    row.texts[D::kFirma2] = ColumnText(result, "Firma2");
-    row.texts[D::kStrasse] = ColumnText(result, "FirmenStr");
-    row.texts[D::kLand] = ColumnText(result, "FirmenLand");
-    row.texts[D::kOrt] = ColumnText(result, "FirmenOrt");
-    row.texts[D::kPlz] = ColumnText(result, "FirmenPlz");
+    row.adresseId = firma.adresseId;
+    row.texts[D::kFirma1] = CString(firma.firma1);
+    row.texts[D::kFirma2] = CString(firma.firma2);
+    row.texts[D::kStrasse] = CString(firma.strasse);
+    row.texts[D::kLand] = CString(firma.land);
+    row.texts[D::kOrt] = CString(firma.ort);
+    row.texts[D::kPlz] = CString(firma.plz);
 }
 
 } // namespace
@@ -146,51 +145,53 @@ void CAdresslisteDlg::FillAdressliste()
     const bool usersKnown = CPersadrService().LoadUserPids(userPids) == kResultOk;
 
     // A failed read has been shown and leaves its part of the list out.
-    ReadView(this, g_strPersadrview,
-             "Vorname, Nachname,Namenszusatz,Anrede, Strasse, Plz, Ort, Land, id, pid"
-             ",Firma1, Firma2, FirmenStr, FirmenPlz, FirmenOrt, FirmenLand, FirmenId, FId",
-             "Nachname ASC", [&rows, usersKnown, &userPids](CResultset& persons) {
-                 SRow row;
-                 row.texts[kNachname] = ColumnText(persons, "Nachname");
-                 row.texts[kVorname] = ColumnText(persons, "Vorname");
-                 row.texts[kNaZuSatz] = ColumnText(persons, "Namenszusatz");
-                 row.texts[kAnrede] = ColumnText(persons, "Anrede");
-                 row.adresseId = theDatabase.GetInt(&persons, "id", 0);
-                 row.fid = theDatabase.GetInt(&persons, "FId", 0);
-                 row.pid = theDatabase.GetInt(&persons, "pid", 0);
-                 if (row.adresseId >= 1) {
-                     SRow own = row;
-                     own.texts[kStrasse] = ColumnText(persons, "Strasse");
-                     own.texts[kLand] = ColumnText(persons, "Land");
-                     own.texts[kOrt] = ColumnText(persons, "Ort");
-                     own.texts[kPlz] = ColumnText(persons, "Plz");
-                     own.key = CString("P" + IntToStr(own.pid).Str());
-                     rows.push_back(own);
-                 }
-                 if (row.fid > 0) {
-                     // The contact person's company: its name and address with his names.
-                     SRow firma = row;
-                     SetFirma(firma, persons);
-                     firma.key = CString("F" + IntToStr(firma.fid).Str() + "P" + IntToStr(firma.pid).Str());
-                     rows.push_back(firma);
-                 }
-                 if (row.adresseId < 1 && row.fid <= 0 && row.pid > 0 && usersKnown && !userPids.count(row.pid)) {
-                     SRow alone = row;
-                     alone.adresseId = 0;
-                     alone.key = CString("P" + IntToStr(alone.pid).Str());
-                     rows.push_back(alone);
-                 }
-             });
+    CAdresslisteService list;
+    std::string failedView;
+    std::vector<SAdresslistePerson> persons;
+    ReadSucceeded(this, list.Personen(persons, &failedView), failedView);
+    for (const SAdresslistePerson& person : persons) {
+        SRow row;
+        row.texts[kNachname] = CString(person.nachname);
+        row.texts[kVorname] = CString(person.vorname);
+        row.texts[kNaZuSatz] = CString(person.namenszusatz);
+        row.texts[kAnrede] = CString(person.anrede);
+        row.adresseId = person.adresseId;
+        row.fid = person.firma.fid;
+        row.pid = person.pid;
+        if (row.adresseId >= 1) {
+            SRow own = row;
+            own.texts[kStrasse] = CString(person.strasse);
+            own.texts[kLand] = CString(person.land);
+            own.texts[kOrt] = CString(person.ort);
+            own.texts[kPlz] = CString(person.plz);
+            own.key = CString("P" + IntToStr(own.pid).Str());
+            rows.push_back(own);
+        }
+        if (row.fid > 0) {
+            // The contact person's company: its name and address with his names.
+            SRow firma = row;
+            SetFirma(firma, person.firma);
+            firma.key = CString("F" + IntToStr(firma.fid).Str() + "P" + IntToStr(firma.pid).Str());
+            rows.push_back(firma);
+        }
+        if (row.adresseId < 1 && row.fid <= 0 && row.pid > 0 && usersKnown && !userPids.count(row.pid)) {
+            SRow alone = row;
+            alone.adresseId = 0;
+            alone.key = CString("P" + IntToStr(alone.pid).Str());
+            rows.push_back(alone);
+        }
+    }
 
-    ReadView(this, g_strFirmenrest, "Firma1, Firma2, FirmenStr, FirmenPlz, FirmenOrt, FirmenLand,FirmenId, FId",
-             "Firma1 ASC", [&rows](CResultset& companies) {
-                 SRow row;
-                 row.pid = -1;
-                 row.fid = theDatabase.GetInt(&companies, "FId", 0);
-                 SetFirma(row, companies);
-                 row.key = CString("F" + IntToStr(row.fid).Str());
-                 rows.push_back(row);
-             });
+    std::vector<SAdresslisteFirma> companies;
+    ReadSucceeded(this, list.Firmen(companies, &failedView), failedView);
+    for (const SAdresslisteFirma& company : companies) {
+        SRow row;
+        row.pid = -1;
+        row.fid = company.fid;
+        SetFirma(row, company);
+        row.key = CString("F" + IntToStr(row.fid).Str());
+        rows.push_back(row);
+    }
 
     // Every row is written afresh; the marks come back with the keys.
     m_nLastRow = 0;

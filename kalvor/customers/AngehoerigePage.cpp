@@ -21,6 +21,8 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 constexpr unsigned kPageTitle = 57344; // "Kalvor"
 
@@ -161,11 +163,11 @@ void CAngehoerigePage::OnInitDialog()
     QWidget* page = GetWindow();
 
     m_arbeitsverhaeltnis->Clear();
-    CResultset types;
-    if (CReferenzlistenService().Arbeitsverhaeltnisse(&types) != kResultOk) {
+    std::vector<SReferenzEintrag> types;
+    if (CReferenzlistenService().Arbeitsverhaeltnisse(types) != kResultOk) {
         ShowReadError(page, QStringLiteral("Arbeitsverhaeltnis"));
     } else {
-        m_arbeitsverhaeltnis->Fill(types, "AbId", CSQLString("Arbeitsverhaeltnis"));
+        m_arbeitsverhaeltnis->Fill(types);
         if (m_nPid > 0) {
             SPerson person;
             bool found = false;

@@ -41,17 +41,16 @@ const QDate kFirstKundeBirthday(1910, 1, 1);
 
 // A reference list read by read; on failure the read box names the table and the list keeps its empty
 // entry alone.
-template <class Text>
-void FillList(QWidget* page, CRefComboBox* list, short (CReferenzlistenService::*read)(CResultset*),
-              const char* table, const char* idColumn, const Text& text)
+void FillList(QWidget* page, CRefComboBox* list,
+              short (CReferenzlistenService::*read)(std::vector<SReferenzEintrag>&), const char* table)
 {
     list->Clear();
-    CResultset rows;
-    if ((CReferenzlistenService().*read)(&rows) != kResultOk) {
+    std::vector<SReferenzEintrag> entries;
+    if ((CReferenzlistenService().*read)(entries) != kResultOk) {
         ShowReadError(page, ToQ(table));
         return;
     }
-    list->Fill(rows, idColumn, text);
+    list->Fill(entries);
 }
 
 } // namespace
@@ -150,16 +149,10 @@ void CKundendatenPage::OnDestroy()
 void CKundendatenPage::FillLists()
 {
     QWidget* page = GetWindow();
-    FillList(page, m_betreuer, &CReferenzlistenService::Betreuer, "Betreuer", "BeId", [](CResultset& row) {
-        const QString name = ToQ(row.GetString("Name", ""));
-        const QString vorname = ToQ(row.GetString("Vorname", ""));
-        return vorname.isEmpty() ? name : name + QStringLiteral(" ,") + vorname;
-    });
-    FillList(page, m_arbeitsverhaeltnis, &CReferenzlistenService::Arbeitsverhaeltnisse, "Arbeitsverhaeltnis", "AbId",
-             CSQLString("Arbeitsverhaeltnis"));
-    FillList(page, m_nationalitaet, &CReferenzlistenService::Nationalitaeten, "Nationalitaeten", "NaID",
-             CSQLString("Nationalitaet"));
-    FillList(page, m_kundenart, &CReferenzlistenService::Kundenarten, "Kundenart", "StId", CSQLString("Status"));
+    FillList(page, m_betreuer, &CReferenzlistenService::Betreuer, "Betreuer");
+    FillList(page, m_arbeitsverhaeltnis, &CReferenzlistenService::Arbeitsverhaeltnisse, "Arbeitsverhaeltnis");
+    FillList(page, m_nationalitaet, &CReferenzlistenService::Nationalitaeten, "Nationalitaeten");
+    FillList(page, m_kundenart, &CReferenzlistenService::Kundenarten, "Kundenart");
 }
 
 void CKundendatenPage::LoadKunde()

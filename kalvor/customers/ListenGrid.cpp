@@ -2,8 +2,9 @@
 
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
-#include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/TableErrorBox.h"
+
+#include "dblib/SQLResultCodes.h"
 
 namespace customers {
 
@@ -12,23 +13,12 @@ QString PadCaption(const char* caption, int width)
     return QString::fromUtf8(caption).leftJustified(width, QLatin1Char(' '));
 }
 
-CString ColumnText(CResultset& result, const char* column)
+bool ReadSucceeded(QWidget* parent, short code, const std::string& failedView)
 {
-    return CString(theDatabase.GetString(&result, column, ""));
-}
-
-bool ReadView(QWidget* parent, const CString& view, const char* columns, const char* order,
-              const std::function<void(CResultset&)>& eachRow)
-{
-    CResultset rows;
-    const short code = theDatabase.Select(view, columns, "", order, &rows);
-    if (code != kResultOk && code != kResultInfo) {
-        ShowReadError(parent, ToQ(view));
-        return false;
-    }
-    while (theDatabase.MoveNext(&rows))
-        eachRow(rows);
-    return true;
+    if (Succeeded(code))
+        return true;
+    ShowReadError(parent, ToQ(failedView));
+    return false;
 }
 
 void WriteRows(CFlexGrid* grid, std::size_t count, long noticeCol, const char* notice,

@@ -5,10 +5,9 @@
 #include "gui/QtText.h"
 #include "kalvor/customers/ListenDialoge.h"
 #include "kalvor/customers/ListenGrid.h"
-#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/TelefonbuchService.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
-#include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
@@ -19,11 +18,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
-using customers::ColumnText;
 using customers::PadCaption;
-using customers::ReadView;
+using customers::ReadSucceeded;
 using customers::RunAdressdatenDlg;
 using customers::WriteRows;
 
@@ -94,64 +93,64 @@ CTelefonbuchDlg::~CTelefonbuchDlg()
 void CTelefonbuchDlg::FillTelefonbuch()
 {
     std::vector<SPhoneRow> rows;
-    const bool personsRead = ReadView(
-        this, g_strPersTelefon,
-        "Vorname,Nachname,Namenszusatz,TelefonPriv,TelefonGesch,Fax,eMail,Handy,pid,FId"
-        ", FirmenTel,FirmenFax,FirmenEmail,Firma1,Firma2",
-        "", [&rows](CResultset& persons) {
-            SPhoneRow row;
-            row.texts[kEmail] = ColumnText(persons, "eMail");
-            row.texts[kFax] = ColumnText(persons, "Fax");
-            row.texts[kHandy] = ColumnText(persons, "Handy");
-            row.texts[kNachname] = ColumnText(persons, "Nachname");
-            row.texts[kVorname] = ColumnText(persons, "Vorname");
-            row.texts[kNaZuSatz] = ColumnText(persons, "Namenszusatz");
-            row.texts[kTelPrivat] = ColumnText(persons, "TelefonPriv");
-            row.texts[kTelGesch] = ColumnText(persons, "TelefonGesch");
-            row.pid = theDatabase.GetInt(&persons, "pid", 0);
-            row.fid = theDatabase.GetInt(&persons, "FId", 0);
-            const CString firmenTel = ColumnText(persons, "FirmenTel");
-            const CString firmenFax = ColumnText(persons, "FirmenFax");
-            const CString firmenEmail = ColumnText(persons, "FirmenEmail");
-            if (row.texts[kTelGesch].IsEmpty())
-                row.texts[kTelGesch] = firmenTel;
-            if (row.texts[kFax].IsEmpty())
-                row.texts[kFax] = firmenFax;
-            if (row.texts[kEmail].IsEmpty())
-                row.texts[kEmail] = firmenEmail;
-            rows.push_back(row);
+    CTelefonbuchService book;
+    std::string failedView;
+    std::vector<STelefonbuchPerson> persons;
+    const bool personsRead = ReadSucceeded(this, book.Personen(persons, &failedView), failedView);
+    for (const STelefonbuchPerson& person : persons) {
+        SPhoneRow row;
+        row.texts[kEmail] = CString(person.email);
+        row.texts[kFax] = CString(person.fax);
+        row.texts[kHandy] = CString(person.handy);
+        row.texts[kNachname] = CString(person.nachname);
+        row.texts[kVorname] = CString(person.vorname);
+        row.texts[kNaZuSatz] = CString(person.namenszusatz);
+        row.texts[kTelPrivat] = CString(person.telefonPriv);
+        row.texts[kTelGesch] = CString(person.telefonGesch);
+        row.pid = person.pid;
+        row.fid = person.firma.fid;
+        const CString firmenTel(person.firma.telefon);
+        const CString firmenFax(person.firma.fax);
+        const CString firmenEmail(person.firma.email);
+        if (row.texts[kTelGesch].IsEmpty())
+            row.texts[kTelGesch] = firmenTel;
+        if (row.texts[kFax].IsEmpty())
+            row.texts[kFax] = firmenFax;
+        if (row.texts[kEmail].IsEmpty())
+            row.texts[kEmail] = firmenEmail;
+        rows.push_back(row);
 
-            const CString firma1 = ColumnText(persons, "Firma1");
-            if (!firma1.IsEmpty()) {
-                // The contact person's company, with his pid and its FId.
-                SPhoneRow firma;
-                firma.kind = "F";
-                firma.pid = row.pid;
-                firma.fid = row.fid;
-                firma.texts[kNachname] = firma1;
-                firma.texts[kVorname] = ColumnText(persons, "Firma2");
-                firma.texts[kTelGesch] = firmenTel;
-                firma.texts[kFax] = firmenFax;
-                firma.texts[kEmail] = firmenEmail;
-                rows.push_back(firma);
-            }
-        });
+        if (!person.firma.firma1.empty()) {
+            // The contact person's company, with his pid and its FId.
+            SPhoneRow firma;
+            firma.kind = "F";
+            firma.pid = row.pid;
+            firma.fid = row.fid;
+            firma.texts[kNachname] = CString(person.firma.firma1);
+            firma.texts[kVorname] = CString(person.firma.firma2);
+            firma.texts[kTelGesch] = firmenTel;
+            firma.texts[kFax] = firmenFax;
+            firma.texts[kEmail] = firmenEmail;
+            rows.push_back(firma);
+        }
+    }
 
     // Without the persons the companies are left out too: an empty book, and the reason shown.
     if (personsRead) {
-        ReadView(this, g_strFirmenrest, "Firma1,Firma2,FirmenTel,FirmenFax,FirmenEmail,FId", "",
-                 [&rows](CResultset& companies) {
-                     SPhoneRow row;
-                     row.kind = "F";
-                     row.pid = -1;
-                     row.texts[kNachname] = ColumnText(companies, "Firma1");
-                     row.texts[kVorname] = ColumnText(companies, "Firma2");
-                     row.texts[kEmail] = ColumnText(companies, "FirmenEmail");
-                     row.texts[kTelPrivat] = ColumnText(companies, "FirmenTel");
-                     row.texts[kFax] = ColumnText(companies, "FirmenFax");
-                     row.fid = theDatabase.GetInt(&companies, "FId", 0);
-                     rows.push_back(row);
-                 });
+        std::vector<STelefonbuchFirma> companies;
+        ReadSucceeded(this, book.Firmen(companies, &failedView), failedView);
+        for (const STelefonbuchFirma& company : companies) {
+            SPhoneRow row;
+            row.kind = "F";
+            row.pid = -1;
+            row.texts[kNachname] = CString(company.firma1);
+            row.texts[kVorname] = CString(company.firma2);
+            row.texts[kEmail] = CString(company.email);
+            row.texts[kTelPrivat] = CString(company.telefon);
+            row.texts[kFax] = CString(company.fax);
+            row.fid = company.fid;
+            rows.push_back(row);
+        }
     }
 
     WriteRows(m_grid, rows.size(), kNachname, "Keine Daten vorhanden", [this, &rows](long r, std::size_t i) {

@@ -1,46 +1,58 @@
 #include "kalvor/data/ReferenzlistenService.h"
 
+#include <utility>
+
 CReferenzlistenService::CReferenzlistenService(CAppDatabase& db) : m_db(db) {}
 
-short CReferenzlistenService::Betreuer(CResultset* rows)
+short CReferenzlistenService::Read(const char* table, const char* columns, const char* order, const char* idColumn,
+                                   const char* textColumn, std::vector<SReferenzEintrag>& entries)
 {
-    return m_db.Select("Betreuer", "BeId,Name,Vorname", "", "", rows);
+    CResultset rows;
+    const short code = m_db.Select(table, columns, "", order, &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        entries.push_back({m_db.GetInt(&rows, idColumn, 0), m_db.GetString(&rows, textColumn, "")});
+    return code;
 }
 
-short CReferenzlistenService::Arbeitsverhaeltnisse(CResultset* rows)
+short CReferenzlistenService::Betreuer(std::vector<SReferenzEintrag>& entries)
 {
-    return m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", rows);
+    CResultset rows;
+    const short code = m_db.Select("Betreuer", "BeId,Name,Vorname", "", "", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows)) {
+        std::string text = m_db.GetString(&rows, "Name", "");
+        const std::string vorname = m_db.GetString(&rows, "Vorname", "");
+        if (!vorname.empty())
+            text += " ," + vorname;
+        entries.push_back({m_db.GetInt(&rows, "BeId", 0), text});
+    }
+    return code;
 }
 
-short CReferenzlistenService::Nationalitaeten(CResultset* rows)
+short CReferenzlistenService::Arbeitsverhaeltnisse(std::vector<SReferenzEintrag>& entries)
 {
-    return m_db.Select("Nationalitaeten", "NaID,Nationalitaet", "", "Nationalitaet ASC", rows);
+    return Read("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "Arbeitsverhaeltnis ASC", "AbId",
+                "Arbeitsverhaeltnis", entries);
 }
 
-short CReferenzlistenService::Kundenarten(CResultset* rows)
+short CReferenzlistenService::Nationalitaeten(std::vector<SReferenzEintrag>& entries)
 {
-    return m_db.Select("Kundenart", "StId,Status", "", "Status ASC", rows);
+    return Read("Nationalitaeten", "NaID,Nationalitaet", "Nationalitaet ASC", "NaID", "Nationalitaet", entries);
+}
+
+short CReferenzlistenService::Kundenarten(std::vector<SReferenzEintrag>& entries)
+{
+    return Read("Kundenart", "StId,Status", "Status ASC", "StId", "Status", entries);
 }
 
 short CReferenzlistenService::Arbeitsverhaeltnisse(std::vector<std::string>& texts)
 {
-    CResultset rows;
-    const short code =
-        m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", &rows);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&rows))
-        texts.push_back(m_db.GetString(&rows, "Arbeitsverhaeltnis", ""));
-    return code;
-}
-
-short CReferenzlistenService::Nationalitaeten(std::vector<SReferenzEintrag>& rows)
-{
-    CResultset result;
-    const short code = m_db.Select("Nationalitaeten", "NaID,Nationalitaet", "", "Nationalitaet ASC", &result);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&result))
-        rows.push_back({m_db.GetInt(&result, "NaID", 0), m_db.GetString(&result, "Nationalitaet", "")});
+    std::vector<SReferenzEintrag> entries;
+    const short code = Arbeitsverhaeltnisse(entries);
+    for (SReferenzEintrag& entry : entries)
+        texts.push_back(std::move(entry.text));
     return code;
 }

@@ -1,37 +1,37 @@
 #pragma once
 // CReferenzlistenService: the reference lists that the customer windows offer in their drop-downs
 // (advisers, kinds of employment, nationalities, kinds of customer), read whole in the order the
-// drop-downs show them. The rows keep the column names below, for the drop-down to take id and text from.
+// drop-downs show them, as entries of key and text that a drop-down takes as they are. A list is
+// appended to the vector given; on a failed read nothing is.
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
 
+#include "platform/ReferenceEntry.h"
+
 #include <string>
 #include <vector>
-
-// One entry of a reference list: its key and its text.
-struct SReferenzEintrag {
-    int id = 0;
-    std::string text{};
-};
 
 class CReferenzlistenService {
 public:
     explicit CReferenzlistenService(CAppDatabase& db = theDatabase);
 
-    // Betreuer: BeId, Name, Vorname.
-    short Betreuer(CResultset* rows);
-    // Arbeitsverhaeltnis: AbId, Arbeitsverhaeltnis (by text).
-    short Arbeitsverhaeltnisse(CResultset* rows);
-    // Nationalitaeten: NaID, Nationalitaet (by text).
-    short Nationalitaeten(CResultset* rows);
-    // Kundenart: StId, Status (by text).
-    short Kundenarten(CResultset* rows);
+    // Betreuer: BeId with "Name ,Vorname" (the name alone without first name), in the table's order.
+    short Betreuer(std::vector<SReferenzEintrag>& entries);
+    // Arbeitsverhaeltnis: AbId with Arbeitsverhaeltnis (by text).
+    short Arbeitsverhaeltnisse(std::vector<SReferenzEintrag>& entries);
+    // Nationalitaeten: NaID with Nationalitaet (by text).
+    short Nationalitaeten(std::vector<SReferenzEintrag>& entries);
+    // Kundenart: StId with Status (by text).
+    short Kundenarten(std::vector<SReferenzEintrag>& entries);
 
-    // The same lists as values: the employment types by text, the nationalities by text with their keys.
+    // The employment types' texts alone, by text.
     short Arbeitsverhaeltnisse(std::vector<std::string>& texts);
-    short Nationalitaeten(std::vector<SReferenzEintrag>& rows);
 
 private:
+    // The entries of table: the key from idColumn, the text from textColumn (empty for NULL).
+    short Read(const char* table, const char* columns, const char* order, const char* idColumn,
+               const char* textColumn, std::vector<SReferenzEintrag>& entries);
+
     CAppDatabase& m_db;
 };

@@ -1,81 +1,91 @@
-// The reference lists of the customer windows on both engines: each list is read whole with the column
-// names the drop-downs take id and text from, in the order they show; a read that fails gives its code.
+// The reference lists of the customer windows on both engines: entries of key and text in the order the
+// drop-downs show them, the adviser's text made of two columns, and a table that cannot be read.
 #include "kalvor/data/ReferenzlistenService.h"
 
-#include "data/DataServiceTest.h"
+#include "fixtures/CustomersFixture.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-using datatest::Describe;
-using datatest::S;
+using customerstest::CustomersTest;
 
-class ReferenzlistenServiceTest : public kvtest::LoggedInTest {
+class ReferenzlistenServiceTest : public CustomersTest {
 protected:
-    // The rows of a list as "key:text" by the named columns.
-    std::string ListText(const std::function<short(CResultset*)>& read, const char* key, const char* text)
+    static std::vector<std::string> Lines(const std::vector<SReferenzEintrag>& entries)
     {
-        CResultset rows;
-        EXPECT_EQ(read(&rows), 0) << Describe(theDatabase);
-        std::string list;
-        while (theDatabase.MoveNext(&rows))
-            list += (list.empty() ? "" : " ") + S(theDatabase.GetLong(&rows, key, 0)) + ":" +
-                    std::string(theDatabase.GetString(&rows, text, ""));
-        return list;
+        std::vector<std::string> lines;
+        for (const SReferenzEintrag& entry : entries)
+            lines.push_back(std::to_string(entry.id) + "|" + entry.text);
+        return lines;
     }
+
+    using Read = short (CReferenzlistenService::*)(std::vector<SReferenzEintrag>&);
+    struct List {
+        const char* table;
+        const char* key;
+        const char* text;
+        Read read;
+    };
+    static constexpr List kByText[] = {
+        {"Arbeitsverhaeltnis", "AbId", "Arbeitsverhaeltnis", &CReferenzlistenService::Arbeitsverhaeltnisse},
+        {"Nationalitaeten", "NaID", "Nationalitaet", &CReferenzlistenService::Nationalitaeten},
+        {"Kundenart", "StId", "Status", &CReferenzlistenService::Kundenarten},
+    };
 
     CReferenzlistenService service;
 };
 
-TEST_P(ReferenzlistenServiceTest, EachListWithTheColumnsAndInTheOrderTheDropDownsTake)
+TEST_P(ReferenzlistenServiceTest, ListsAreEntriesOfKeyAndTextByText)
 {
-    for (const char* table : {"Betreuer", "Arbeitsverhaeltnis", "Nationalitaeten", "Kundenart"})
-        ASSERT_TRUE(raw.Exec(std::string("DELETE FROM ") + table)) << raw.LastError();
-    const int roth = Insert("Betreuer", "BeId", "Name, Vorname", "'Roth', 'Eva'");
-    const int beamte = Insert("Arbeitsverhaeltnis", "AbId", "Arbeitsverhaeltnis", "'Beamte(r)'");
-    const int angestellte = Insert("Arbeitsverhaeltnis", "AbId", "Arbeitsverhaeltnis", "'Angestellte(r)'");
-    const int polnisch = Insert("Nationalitaeten", "NaID", "Nationalitaet", "'polnisch'");
-    const int belgisch = Insert("Nationalitaeten", "NaID", "Nationalitaet", "'belgisch'");
-    const int privat = Insert("Kundenart", "StId", "Status", "'Privatkunde'");
-    const int firma = Insert("Kundenart", "StId", "Status", "'Firmenkunde'");
-
-    EXPECT_EQ(ListText([&](CResultset* rows) { return service.Betreuer(rows); }, "BeId", "Name"), S(roth) + ":Roth");
-    EXPECT_EQ(ListText([&](CResultset* rows) { return service.Betreuer(rows); }, "BeId", "Vorname"), S(roth) + ":Eva");
-    EXPECT_EQ(ListText([&](CResultset* rows) { return service.Arbeitsverhaeltnisse(rows); }, "AbId", "Arbeitsverhaeltnis"),
-              S(angestellte) + ":Angestellte(r) " + S(beamte) + ":Beamte(r)");
-    EXPECT_EQ(ListText([&](CResultset* rows) { return service.Nationalitaeten(rows); }, "NaID", "Nationalitaet"),
-              S(belgisch) + ":belgisch " + S(polnisch) + ":polnisch");
-    EXPECT_EQ(ListText([&](CResultset* rows) { return service.Kundenarten(rows); }, "StId", "Status"),
-              S(firma) + ":Firmenkunde " + S(privat) + ":Privatkunde");
-
+    for (const List& list : kByText) {
+        SCOPED_TRACE(list.table);
+        ASSERT_TRUE(raw.Exec(std::string("DELETE FROM ") + list.table)) << raw.LastError();
+        const int mitte = Insert(list.table, list.key, list.text, "'Mitte'");
+        const int anfang = Insert(list.table, list.key, list.text, "'Anfang'");
+        const int ende = Insert(list.table, list.key, list.text, "'Zuletzt'");
+        std::vector<SReferenzEintrag> entries;
+        ASSERT_EQ((service.*list.read)(entries), 0);
+        EXPECT_EQ(Lines(entries), (std::vector<std::string>{std::to_string(anfang) + "|Anfang",
+                                                            std::to_string(mitte) + "|Mitte",
+                                                            std::to_string(ende) + "|Zuletzt"}));
+    }
+    // The employment types also as texts alone.
     std::vector<std::string> texts;
     ASSERT_EQ(service.Arbeitsverhaeltnisse(texts), 0);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Angestellte(r)", "Beamte(r)"}));
-    std::vector<SReferenzEintrag> nations;
-    ASSERT_EQ(service.Nationalitaeten(nations), 0);
-    ASSERT_EQ(nations.size(), 2u);
-    EXPECT_EQ(S(nations[0].id) + ":" + nations[0].text + " " + S(nations[1].id) + ":" + nations[1].text,
-              S(belgisch) + ":belgisch " + S(polnisch) + ":polnisch");
+    EXPECT_EQ(texts, (std::vector<std::string>{"Anfang", "Mitte", "Zuletzt"}));
 }
 
-TEST_P(ReferenzlistenServiceTest, AFailedReadGivesItsCode)
+TEST_P(ReferenzlistenServiceTest, AnAdvisersTextIsHisNameAndFirstName)
 {
-    for (const char* table : {"Betreuer", "Arbeitsverhaeltnis", "Nationalitaeten", "Kundenart"})
-        ASSERT_TRUE(raw.Exec(std::string("DROP TABLE ") + table)) << raw.LastError();
-    CResultset rows;
-    EXPECT_EQ(service.Betreuer(&rows), kResultOdbcError);
-    EXPECT_EQ(service.Arbeitsverhaeltnisse(&rows), kResultOdbcError);
-    EXPECT_EQ(service.Nationalitaeten(&rows), kResultOdbcError);
-    EXPECT_EQ(service.Kundenarten(&rows), kResultOdbcError);
+    // In the table's order, which is neither by key nor by name; without first name the name alone.
+    const int maier = Insert("Betreuer", "BeId", "Name, Vorname", "'Maier', 'Anna'");
+    const int oezdemir = Insert("Betreuer", "BeId", "Name", "'Özdemir'");
+    const int abel = Insert("Betreuer", "BeId", "Name, Vorname", "'Abel', 'Ben'");
+    std::vector<SReferenzEintrag> entries;
+    ASSERT_EQ(service.Betreuer(entries), 0);
+    EXPECT_EQ(Lines(entries), (std::vector<std::string>{std::to_string(maier) + "|Maier ,Anna",
+                                                        std::to_string(oezdemir) + "|Özdemir",
+                                                        std::to_string(abel) + "|Abel ,Ben"}));
+}
+
+TEST_P(ReferenzlistenServiceTest, ATableThatCannotBeReadFailsAndAddsNoEntry)
+{
+    std::vector<List> lists(std::begin(kByText), std::end(kByText));
+    lists.push_back({"Betreuer", "BeId", "Name", &CReferenzlistenService::Betreuer});
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.table);
+        Insert(list.table, list.key, list.text, "'Eintrag'");
+        ASSERT_TRUE(raw.Exec(std::string("ALTER TABLE ") + list.table + " RENAME TO " + list.table + "_weg"))
+            << raw.LastError();
+        std::vector<SReferenzEintrag> entries;
+        EXPECT_FALSE(Succeeded((service.*list.read)(entries)));
+        EXPECT_TRUE(entries.empty());
+    }
     std::vector<std::string> texts;
-    EXPECT_EQ(service.Arbeitsverhaeltnisse(texts), kResultOdbcError);
+    EXPECT_FALSE(Succeeded(service.Arbeitsverhaeltnisse(texts)));
     EXPECT_TRUE(texts.empty());
-    std::vector<SReferenzEintrag> nations;
-    EXPECT_EQ(service.Nationalitaeten(nations), kResultOdbcError);
-    EXPECT_TRUE(nations.empty());
 }
 
 KALVOR_INSTANTIATE_ENGINES(ReferenzlistenServiceTest);
