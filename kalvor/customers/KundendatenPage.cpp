@@ -170,8 +170,9 @@ void CKundendatenPage::LoadKunde()
     bool found = false;
     COleDateTime geburtstag;
     geburtstag.SetStatus(COleDateTime::null);
-    if (CKundenService().LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
-        ShowReadError(page, QStringLiteral("Kunden"));
+    CKundenService kunden;
+    if (kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
+        ShowReadError(page, kunden.LastFailure());
     const int pid = found ? kunde.pid : m_nPid;
     CString number(kunde.kundennr);
     const CString familienstand(kunde.familienstand);
@@ -405,11 +406,12 @@ SKunde CKundendatenPage::KundeOf(const SShown& shown, int pid) const
 short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 {
     long key = -1;
-    const short code = CKundenService().InsertKunde(kunde, &key);
+    CKundenService kunden;
+    const short code = kunden.InsertKunde(kunde, &key);
     if (code != kResultOk)
         return code;
     if (key < 1) {
-        ShowTableError(GetWindow(), kTextNewIdFailed, QStringLiteral("Kunden"));
+        ShowTableError(GetWindow(), kTextNewIdFailed, kunden.LastFailure());
         return kResultOdbcError;
     }
     *newId = key;
@@ -418,10 +420,11 @@ short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 
 short CKundendatenPage::UpdateKunde(const SKunde& kunde)
 {
-    short code = CKundenService().UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
+    CKundenService kunden;
+    short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
     if (code == kResultNoData) {
         // The customer was deleted meanwhile.
-        ShowTableError(GetWindow(), kTextUpdateFailed, QStringLiteral("Kunden"));
+        ShowTableError(GetWindow(), kTextUpdateFailed, kunden.LastFailure());
         return code;
     }
     if (code == kResultOk && ToQ(kunde.kundennr) != m_loaded.kundennummer)
@@ -436,8 +439,9 @@ short CKundendatenPage::RewriteNumberCopies(const QString& oldNumber, const QStr
     if (oldNumber.isEmpty() || newNumber.isEmpty())
         return kResultOk;
     std::vector<long> contracts;
-    if (CVertragsdatenService().VertraegeOfKunde(m_nKdId, &contracts) != kResultOk) {
-        ShowReadError(GetWindow(), QStringLiteral("Vertragsdaten"));
+    CVertragsdatenService vertraege;
+    if (vertraege.VertraegeOfKunde(m_nKdId, &contracts) != kResultOk) {
+        ShowReadError(GetWindow(), vertraege.LastFailure());
         return kResultOdbcError;
     }
     return RewriteCustomerNumberCopies(theDatabase, contracts, ToCString(oldNumber), ToCString(newNumber));

@@ -9,7 +9,8 @@ short CReferenzlistenService::Betreuer(CResultset* rows)
 
 short CReferenzlistenService::Arbeitsverhaeltnisse(CResultset* rows)
 {
-    return m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", rows);
+    return Note(m_db.Select("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "", "Arbeitsverhaeltnis ASC", rows),
+                "Arbeitsverhaeltnis");
 }
 
 short CReferenzlistenService::Nationalitaeten(CResultset* rows)

@@ -5,6 +5,7 @@
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct SReferenzEintrag {
     std::string text{};
 };
 
-class CReferenzlistenService {
+// LastFailure() names the table after Arbeitsverhaeltnisse(CResultset*).
+class CReferenzlistenService : public CDataFailureRecord {
 public:
     explicit CReferenzlistenService(CAppDatabase& db = theDatabase);
 
