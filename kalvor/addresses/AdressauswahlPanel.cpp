@@ -120,8 +120,9 @@ void CAdressauswahlPanel::FillLists()
     m_adresseOfFid.clear();
     m_firmen->addItem(QString());
     std::vector<SFirmenEintrag> companies;
-    if (CFirmenService(m_db).ListAll(companies) != kResultOk)
-        ShowReadError(this, QStringLiteral("Firmen"));
+    CFirmenService firmen(m_db);
+    if (firmen.ListAll(companies) != kResultOk)
+        ShowReadError(this, firmen.LastFailure());
     for (const SFirmenEintrag& company : companies) {
         const int index = m_firmen->count();
         m_firmen->addItem(ToQ(company.text));
@@ -140,8 +141,9 @@ void CAdressauswahlPanel::FillLists()
     m_firmaOfPid.clear();
     m_personen->addItem(QString());
     std::vector<SPersonEintrag> persons;
-    if (CPersadrService(m_db).ListPersonen(-1, persons) != kResultOk)
-        ShowReadError(this, QStringLiteral("Persadr"));
+    CPersadrService personen(m_db);
+    if (personen.ListPersonen(-1, persons) != kResultOk)
+        ShowReadError(this, personen.LastFailure());
     for (const SPersonEintrag& person : persons)
         AddPerson(person, person.fid);
     m_personen->setCurrentIndex(-1);
@@ -154,8 +156,9 @@ void CAdressauswahlPanel::FillFirmenPersonen(int fid)
     m_indexOfPid.clear();
     m_personen->addItem(QString());
     std::vector<SPersonEintrag> persons;
-    if (CPersadrService(m_db).ListPersonen(fid, persons) != kResultOk)
-        ShowReadError(this, QStringLiteral("Persadr"));
+    CPersadrService personen(m_db);
+    if (personen.ListPersonen(fid, persons) != kResultOk)
+        ShowReadError(this, personen.LastFailure());
     for (const SPersonEintrag& person : persons)
         AddPerson(person, fid);
     m_personen->setCurrentIndex(-1);

@@ -57,7 +57,7 @@ CAdressePanel::CAdressePanel(QWidget* parent, CAppDatabase& db)
 
     std::vector<SAdresse> rows;
     if (m_service.LoadAll(rows) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Adressen"));
+        ShowReadError(this, m_service.LastFailure());
     } else {
         QStringList streets;
         QStringList towns;
@@ -101,7 +101,7 @@ void CAdressePanel::LoadAdresse(int id)
     SAdresse address = Adresse();
     bool found = false;
     if (m_service.Load(id, address, &found) != kResultOk)
-        ShowReadError(this, QStringLiteral("Adressen"));
+        ShowReadError(this, m_service.LastFailure());
     ShowAdresse(address);
 }
 

@@ -58,7 +58,7 @@ void CAnsprechpartnerPanel::FillAnsprechpartner(int fid, int id, int pid)
     ClearAnsprechpartner();
     std::vector<SAnsprechpartner> rows;
     if (m_service.ListAnsprechpartner(fid, id, pid, rows) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Persadr"));
+        ShowReadError(this, m_service.LastFailure());
         return;
     }
     m_nCount = 0;

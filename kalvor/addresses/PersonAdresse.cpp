@@ -26,8 +26,9 @@ SPersonAdresseFrames NewPersonAdresseFrames(QWidget* parent, const QString& pers
 int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid)
 {
     int adresseId = -1;
-    if (CPersadrService().LoadAdresseId(pid, &adresseId) != kResultOk)
-        ShowReadError(host, QStringLiteral("Persadr"));
+    CPersadrService personen;
+    if (personen.LoadAdresseId(pid, &adresseId) != kResultOk)
+        ShowReadError(host, personen.LastFailure());
     person.LoadPerson(pid);
     return adresseId;
 }

@@ -80,7 +80,7 @@ CPersonPanel::CPersonPanel(QWidget* parent, CAppDatabase& db)
 
     std::vector<SPerson> names;
     if (m_service.LoadNames(names) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Persadr"));
+        ShowReadError(this, m_service.LastFailure());
         return;
     }
     QStringList anreden, vornamen, nachnamen, zusaetze;
@@ -126,7 +126,7 @@ void CPersonPanel::FillEmptyFields(int pid)
     SPerson stored;
     bool found = false;
     if (m_service.Load(pid, stored, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Persadr"));
+        ShowReadError(this, m_service.LastFailure());
         return;
     }
     if (!found)

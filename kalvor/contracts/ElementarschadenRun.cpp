@@ -22,14 +22,16 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
     return EElementarschadenResult::Saved;
 }
 
-bool ReadElementarschadenBeitrag(int vtId, double* beitrag)
+bool ReadElementarschadenBeitrag(int vtId, double* beitrag, SDataFailure* failure)
 {
     CLineRowService addOn("Elementar");
     bool found = false;
     int key = -1;
     LineCells cells{{"Beitrag", SLineValue::Null(ELineKind::Double)}};
-    if (addOn.Find(vtId, &found, &key) != kResultOk || (found && addOn.Load(key, cells, &found) != kResultOk))
+    if (addOn.Find(vtId, &found, &key) != kResultOk || (found && addOn.Load(key, cells, &found) != kResultOk)) {
+        *failure = addOn.LastFailure();
         return false;
+    }
     *beitrag = found && !cells[0].value.null ? cells[0].value.amount : 0.0;
     return true;
 }

@@ -2,6 +2,8 @@
 // The natural-hazard add-on of a household-contents or residential-building contract: not a line of its
 // own, but an additional application that the two property dialogs open for their contract. It keeps its
 // own row (table Elementar); what it gives back is its net premium, which the opener adds to its total.
+#include "kalvor/data/DataFailure.h"
+
 #include <string>
 
 struct SElementarschadenRequest {
@@ -24,5 +26,5 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request);
 
 // The premium stored in contract vtId's add-on row (0 without a row or premium): the openers count it in
 // their total from the start, so that a recomputation after reopening keeps it. False when it could not be
-// read (the premium is then left alone).
-bool ReadElementarschadenBeitrag(int vtId, double* beitrag);
+// read (the premium is then left alone; *failure names the table for the box).
+bool ReadElementarschadenBeitrag(int vtId, double* beitrag, SDataFailure* failure);

@@ -172,8 +172,9 @@ void CHausratversicherungDlg::AfterLoad()
 {
     // The add-on's premium is part of the total: read it from the contract's add-on row (none: 0), so
     // that a recomputation after reopening does not drop it.
-    if (!ReadElementarschadenBeitrag(m_nVtId, &m_werte.elementar))
-        ShowReadError(this, QStringLiteral("Elementar"));
+    SDataFailure failure;
+    if (!ReadElementarschadenBeitrag(m_nVtId, &m_werte.elementar, &failure))
+        ShowReadError(this, failure);
 }
 
 void CHausratversicherungDlg::Apply(EHausratEreignis ereignis)

@@ -197,8 +197,9 @@ void CVersicherungsvertragDlg::OnInitDialog()
     FillLists();
 
     CString kundennr;
-    if (CKundenService().LoadKundennr(m_nKdId, &kundennr) != kResultOk)
-        ShowReadError(this, QStringLiteral("Kunden"));
+    CKundenService kunden;
+    if (kunden.LoadKundennr(m_nKdId, &kundennr) != kResultOk)
+        ShowReadError(this, kunden.LastFailure());
     m_strKundennr = ToQ(kundennr);
     m_kundennr->setText(m_strKundennr);
 
@@ -235,26 +236,29 @@ void CVersicherungsvertragDlg::FillLists()
 {
     m_gesellschaft->Clear();
     std::vector<SFirmenEintrag> insurers;
-    const short firmen = CFirmenService().List(true, insurers);
+    CFirmenService companies;
+    const short firmen = companies.List(true, insurers);
     for (const SFirmenEintrag& insurer : insurers)
         m_gesellschaft->AddEntry(insurer.fid, ToQ(insurer.text));
     if (firmen != kResultOk)
-        ShowReadError(this, QStringLiteral("Firmen"));
+        ShowReadError(this, companies.LastFailure());
 
     m_sparte->clear();
-    const short produkte = CProdukteService().List(m_produkte);
+    CProdukteService products;
+    const short produkte = products.List(m_produkte);
     for (const SProdukt& produkt : m_produkte)
         m_sparte->addItem(ToQ(produkt.produkt));
     if (produkte != kResultOk)
-        ShowReadError(this, QStringLiteral("Produkte"));
+        ShowReadError(this, products.LastFailure());
 
     m_status->Clear();
     std::vector<SReferenzEintrag> stati;
-    const short status = CVStatiService().List(stati);
+    CVStatiService statuses;
+    const short status = statuses.List(stati);
     for (const SReferenzEintrag& entry : stati)
         m_status->AddEntry(entry.id, ToQ(entry.text));
     if (status != kResultOk)
-        ShowReadError(this, QStringLiteral("VStId"));
+        ShowReadError(this, statuses.LastFailure());
 }
 
 void CVersicherungsvertragDlg::ClearFields()
@@ -277,8 +281,9 @@ void CVersicherungsvertragDlg::LoadVertrag()
     ClearFields();
     SVertrag row;
     bool found = false;
-    if (CVertragsdatenService().Load(m_nVtId, row, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Vertragsdaten"));
+    CVertragsdatenService vertraege;
+    if (vertraege.Load(m_nVtId, row, &found) != kResultOk) {
+        ShowReadError(this, vertraege.LastFailure());
         return;
     }
     if (!found)
@@ -481,7 +486,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
             code = action.Commit();
     }
     if (code != kResultOk) {
-        ShowTableError(this, failedText, QStringLiteral("Vertragsdaten"));
+        ShowTableError(this, failedText, service.LastFailure());
         return false;
     }
     m_nVtId = vtId;
@@ -500,14 +505,15 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
         TraceLine(CString("Versicherungsvertrag: EditData vor EditRecordset strFields = ") + setList);
     };
     short code = kResultOk;
+    CVertragsdatenService service;
     {
         CDbAction action(theDatabase);
-        code = CVertragsdatenService().Update(m_nVtId, row, m_loaded, trace);
+        code = service.Update(m_nVtId, row, m_loaded, trace);
         if (code == kResultOk)
             code = action.Commit();
     }
     if (code != kResultOk) {
-        ShowTableError(this, kTextUpdateFailed, QStringLiteral("Vertragsdaten"));
+        ShowTableError(this, kTextUpdateFailed, service.LastFailure());
         return false;
     }
     m_versnummer->setText(ToQ(row.vertragsnummer));

@@ -422,8 +422,9 @@ void CWohngebaeudeDlg::OnOK()
 
 void CWohngebaeudeDlg::ReadErweiterterBeitrag()
 {
-    if (!ReadElementarschadenBeitrag(m_nVtId, &m_w.erweiterterBeitrag))
-        ShowReadError(this, QStringLiteral("Elementar"));
+    SDataFailure failure;
+    if (!ReadElementarschadenBeitrag(m_nVtId, &m_w.erweiterterBeitrag, &failure))
+        ShowReadError(this, failure);
 }
 
 void CWohngebaeudeDlg::DoDataExchange(CDataExchange& dx)

@@ -105,7 +105,7 @@ bool CAdressdatenDlg::DeleteKunden(int pid)
     std::vector<int> customers;
     if (kunden.KundenOfPerson(pid, &customers) != kResultOk) {
         // Without knowing his customers the person must stay: they would be left without him.
-        ShowReadError(this, QStringLiteral("Kunden"));
+        ShowReadError(this, kunden.LastFailure());
         return false;
     }
     if (customers.empty())

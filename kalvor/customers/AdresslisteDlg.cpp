@@ -304,9 +304,10 @@ bool CAdresslisteDlg::DeletePerson(long row)
     int kdId = 0;
     if (pid > 0) {
         std::vector<int> customers;
-        if (!Succeeded(CKundenService().KundenOfPerson(pid, &customers))) {
+        CKundenService kunden;
+        if (!Succeeded(kunden.KundenOfPerson(pid, &customers))) {
             // Without knowing whether he is a customer, deleting him could leave a customer without person.
-            ShowReadError(this, QStringLiteral("Kunden"));
+            ShowReadError(this, kunden.LastFailure());
             return false;
         }
         if (!customers.empty())

@@ -164,15 +164,17 @@ void CAngehoerigePage::OnInitDialog()
 
     m_arbeitsverhaeltnis->Clear();
     std::vector<SReferenzEintrag> types;
-    if (CReferenzlistenService().Arbeitsverhaeltnisse(types) != kResultOk) {
-        ShowReadError(page, QStringLiteral("Arbeitsverhaeltnis"));
+    CReferenzlistenService lists;
+    if (lists.Arbeitsverhaeltnisse(types) != kResultOk) {
+        ShowReadError(page, lists.LastFailure());
     } else {
         m_arbeitsverhaeltnis->Fill(types);
         if (m_nPid > 0) {
             SPerson person;
             bool found = false;
-            if (CPersadrService().Load(m_nPid, person, &found) != kResultOk)
-                ShowReadError(page, QStringLiteral("Persadr"));
+            CPersadrService personen;
+            if (personen.Load(m_nPid, person, &found) != kResultOk)
+                ShowReadError(page, personen.LastFailure());
             if (found) {
                 m_strKundeZusatz = ToQ(person.namenszusatz);
                 m_strKundeNachname = ToQ(person.nachname);
@@ -195,8 +197,9 @@ void CAngehoerigePage::LoadAngehoerige()
     std::vector<COleDateTime> dates;
     long abId = 0;
     bool found = false;
-    if (CAngehoerigeService().Load(m_nAnId, Columns(), &texts, &dates, &abId, &found) != kResultOk) {
-        ShowReadError(page, QStringLiteral("Angehoerige"));
+    CAngehoerigeService service;
+    if (service.Load(m_nAnId, Columns(), &texts, &dates, &abId, &found) != kResultOk) {
+        ShowReadError(page, service.LastFailure());
         // The fields do not show what is stored: a save from them would overwrite it.
         m_bReadFailed = true;
         page->setEnabled(false);
@@ -330,11 +333,12 @@ short CAngehoerigePage::SaveAngehoerige()
     if (!CAngehoerigeService::Writes(Columns(), row, nullptr))
         return kResultOk;
     long key = -1;
-    const short code = CAngehoerigeService().Insert(Columns(), row, &key);
+    CAngehoerigeService service;
+    const short code = service.Insert(Columns(), row, &key);
     if (code != kResultOk)
         return code;
     if (key < 1) {
-        ShowTableError(GetWindow(), kTextNewIdFailed, QStringLiteral("Angehoerige"));
+        ShowTableError(GetWindow(), kTextNewIdFailed, service.LastFailure());
         return kResultOdbcError;
     }
     m_nAnId = static_cast<int>(key);

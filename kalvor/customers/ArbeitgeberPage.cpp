@@ -143,7 +143,7 @@ void CArbeitgeberPage::OnInitDialog()
         SArbeitgeber employer;
         bool found = false;
         if (m_service.LoadArbeitgeber(m_nAgId, employer, &found) != kResultOk) {
-            ShowReadError(GetWindow(), QStringLiteral("Arbeitgeber"));
+            ShowReadError(GetWindow(), m_service.LastFailure());
         } else if (found) {
             m_nFid = employer.fid;
             ShowBank(employer);
@@ -163,7 +163,7 @@ void CArbeitgeberPage::FillList()
     m_firmen->Clear();
     std::vector<SFirmenEintrag> rows;
     if (m_companies.ListAll(rows) != kResultOk) {
-        ShowReadError(GetWindow(), QStringLiteral("Firmen"));
+        ShowReadError(GetWindow(), m_companies.LastFailure());
         return;
     }
     for (const SFirmenEintrag& row : rows)
@@ -175,7 +175,7 @@ void CArbeitgeberPage::LoadFirma()
     SFirmendaten firma;
     bool found = false;
     if (m_companies.Load(m_nFid, firma, &found) != kResultOk) {
-        ShowReadError(GetWindow(), QStringLiteral("Firmen"));
+        ShowReadError(GetWindow(), m_companies.LastFailure());
         return;
     }
     if (found) {
@@ -197,7 +197,7 @@ void CArbeitgeberPage::LoadFirma()
     int agId = -1;
     SArbeitgeber employer;
     if (m_service.FindArbeitgeber(m_nFid, m_nAgId, &agId, &employer) != kResultOk) {
-        ShowReadError(GetWindow(), QStringLiteral("Arbeitgeber"));
+        ShowReadError(GetWindow(), m_service.LastFailure());
         return;
     }
     if (agId > 0) {
@@ -272,7 +272,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     } else {
         fid = m_companies.Find(firma);
         if (fid < 0) {
-            ShowReadError(GetWindow(), QStringLiteral("Firmen"));
+            ShowReadError(GetWindow(), m_companies.LastFailure());
             restoreAdresse();
             return; // nothing is stored on a guess
         }
@@ -290,7 +290,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool bankShownAfter = false;
     if (fid > 0) {
         if (m_service.FindArbeitgeber(fid, m_nAgId, &agId, nullptr) != kResultOk) {
-            ShowReadError(GetWindow(), QStringLiteral("Arbeitgeber"));
+            ShowReadError(GetWindow(), m_service.LastFailure());
             restoreAdresse();
             return;
         }

@@ -42,12 +42,13 @@ const QDate kFirstKundeBirthday(1910, 1, 1);
 // A reference list read by read; on failure the read box names the table and the list keeps its empty
 // entry alone.
 void FillList(QWidget* page, CRefComboBox* list,
-              short (CReferenzlistenService::*read)(std::vector<SReferenzEintrag>&), const char* table)
+              short (CReferenzlistenService::*read)(std::vector<SReferenzEintrag>&))
 {
     list->Clear();
     std::vector<SReferenzEintrag> entries;
-    if ((CReferenzlistenService().*read)(entries) != kResultOk) {
-        ShowReadError(page, ToQ(table));
+    CReferenzlistenService lists;
+    if ((lists.*read)(entries) != kResultOk) {
+        ShowReadError(page, lists.LastFailure());
         return;
     }
     list->Fill(entries);
@@ -149,10 +150,10 @@ void CKundendatenPage::OnDestroy()
 void CKundendatenPage::FillLists()
 {
     QWidget* page = GetWindow();
-    FillList(page, m_betreuer, &CReferenzlistenService::Betreuer, "Betreuer");
-    FillList(page, m_arbeitsverhaeltnis, &CReferenzlistenService::Arbeitsverhaeltnisse, "Arbeitsverhaeltnis");
-    FillList(page, m_nationalitaet, &CReferenzlistenService::Nationalitaeten, "Nationalitaeten");
-    FillList(page, m_kundenart, &CReferenzlistenService::Kundenarten, "Kundenart");
+    FillList(page, m_betreuer, &CReferenzlistenService::Betreuer);
+    FillList(page, m_arbeitsverhaeltnis, &CReferenzlistenService::Arbeitsverhaeltnisse);
+    FillList(page, m_nationalitaet, &CReferenzlistenService::Nationalitaeten);
+    FillList(page, m_kundenart, &CReferenzlistenService::Kundenarten);
 }
 
 void CKundendatenPage::LoadKunde()
@@ -163,8 +164,9 @@ void CKundendatenPage::LoadKunde()
     bool found = false;
     COleDateTime geburtstag;
     geburtstag.SetStatus(COleDateTime::null);
-    if (CKundenService().LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
-        ShowReadError(page, QStringLiteral("Kunden"));
+    CKundenService kunden;
+    if (kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
+        ShowReadError(page, kunden.LastFailure());
     const int pid = found ? kunde.pid : m_nPid;
     CString number(kunde.kundennr);
     const CString familienstand(kunde.familienstand);
@@ -398,11 +400,12 @@ SKunde CKundendatenPage::KundeOf(const SShown& shown, int pid) const
 short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 {
     long key = -1;
-    const short code = CKundenService().InsertKunde(kunde, &key);
+    CKundenService kunden;
+    const short code = kunden.InsertKunde(kunde, &key);
     if (code != kResultOk)
         return code;
     if (key < 1) {
-        ShowTableError(GetWindow(), kTextNewIdFailed, QStringLiteral("Kunden"));
+        ShowTableError(GetWindow(), kTextNewIdFailed, kunden.LastFailure());
         return kResultOdbcError;
     }
     *newId = key;
@@ -411,10 +414,11 @@ short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 
 short CKundendatenPage::UpdateKunde(const SKunde& kunde)
 {
-    short code = CKundenService().UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
+    CKundenService kunden;
+    short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
     if (code == kResultNoData) {
         // The customer was deleted meanwhile.
-        ShowTableError(GetWindow(), kTextUpdateFailed, QStringLiteral("Kunden"));
+        ShowTableError(GetWindow(), kTextUpdateFailed, kunden.LastFailure());
         return code;
     }
     if (code == kResultOk && ToQ(kunde.kundennr) != m_loaded.kundennummer)
@@ -429,8 +433,9 @@ short CKundendatenPage::RewriteNumberCopies(const QString& oldNumber, const QStr
     if (oldNumber.isEmpty() || newNumber.isEmpty())
         return kResultOk;
     std::vector<long> contracts;
-    if (CVertragsdatenService().VertraegeOfKunde(m_nKdId, &contracts) != kResultOk) {
-        ShowReadError(GetWindow(), QStringLiteral("Vertragsdaten"));
+    CVertragsdatenService vertraege;
+    if (vertraege.VertraegeOfKunde(m_nKdId, &contracts) != kResultOk) {
+        ShowReadError(GetWindow(), vertraege.LastFailure());
         return kResultOdbcError;
     }
     return RewriteCustomerNumberCopies(theDatabase, contracts, ToCString(oldNumber), ToCString(newNumber));

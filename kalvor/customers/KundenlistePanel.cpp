@@ -262,8 +262,9 @@ void CKundenlistePanel::OpenKunde()
 
     SKundeLinks links;
     bool found = false;
-    if (CKundenService().LoadLinks(kdId, &links, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Kunden"));
+    CKundenService kunden;
+    if (kunden.LoadLinks(kdId, &links, &found) != kResultOk) {
+        ShowReadError(this, kunden.LastFailure());
         return;
     }
     if (!found) {
@@ -348,8 +349,9 @@ void CKundenlistePanel::DeleteKunde(int kdId)
 CString CKundenlistePanel::GetKundennr(int kdId)
 {
     CString number;
-    if (CKundenService().LoadKundennr(kdId, &number) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Kunden"));
+    CKundenService kunden;
+    if (kunden.LoadKundennr(kdId, &number) != kResultOk) {
+        ShowReadError(this, kunden.LastFailure());
         return CString();
     }
     return number;

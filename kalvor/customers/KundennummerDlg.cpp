@@ -5,6 +5,7 @@
 #include "gui/QtText.h"
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -73,7 +74,7 @@ void CKundennummerDlg::OnInitDialog()
         m_strKundennummer = m_nKundennummer > 0 ? IntToStr(m_nKundennummer) : CString();
         m_strKundenMax = IntToStr(m_nKundenMax);
     } else if (code != kResultNoData) {
-        ShowReadError(this, QStringLiteral("Sys_Kundennummer"));
+        ShowReadError(this, SDataFailure{code, kCustomerCounterTable});
     }
     // Without the counter's values the fields are empty, and "OK" would write them as zeros.
     m_ok->setEnabled(code == kResultOk);

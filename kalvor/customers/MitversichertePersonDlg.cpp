@@ -143,8 +143,9 @@ int CMitversichertePersonDlg::FindRow()
     }
     const int asked = iMtId;
     bool found = false;
-    if (CMitversicherteService().Find(iVtId, iMtId, &found, &iMtId, &pid) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Mitversicherte"));
+    CMitversicherteService service;
+    if (service.Find(iVtId, iMtId, &found, &iMtId, &pid) != kResultOk) {
+        ShowReadError(this, service.LastFailure());
         iMtId = -1;
         return pid;
     }
@@ -207,8 +208,9 @@ void CMitversichertePersonDlg::LoadMitversicherte()
 {
     SMitversicherte row;
     bool found = false;
-    if (CMitversicherteService().Load(iMtId, row, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Mitversicherte"));
+    CMitversicherteService service;
+    if (service.Load(iMtId, row, &found) != kResultOk) {
+        ShowReadError(this, service.LastFailure());
         return;
     }
     if (!found)

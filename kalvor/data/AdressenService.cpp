@@ -32,7 +32,7 @@ CAdressenService::CAdressenService(CAppDatabase& db) : m_db(db) {}
 short CAdressenService::LoadAll(std::vector<SAdresse>& rows)
 {
     CResultset result;
-    const short code = m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "", "", &result);
+    const short code = Note(m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "", "", &result), "Adressen");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result))
@@ -44,7 +44,8 @@ short CAdressenService::Load(int id, SAdresse& address, bool* found)
 {
     *found = false;
     CResultset result;
-    const short code = m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "id=" + std::to_string(id), "", &result);
+    const short code =
+        Note(m_db.Select("Adressen", "Strasse, Land, Plz, Ort", "id=" + std::to_string(id), "", &result), "Adressen");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {

@@ -8,6 +8,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ struct SAdressOwner {
     int mtId = -1;
 };
 
-class CAdressenService {
+// LastFailure() names the table after LoadAll and Load.
+class CAdressenService : public CDataFailureRecord {
 public:
     explicit CAdressenService(CAppDatabase& db = theDatabase);
 

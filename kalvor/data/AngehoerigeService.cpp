@@ -34,7 +34,7 @@ short CAngehoerigeService::Load(int anId, const std::vector<SAngehoerigeSpalte>&
     for (const SAngehoerigeSpalte& column : columns)
         list += std::string(",") + column.column;
     CResultset rows;
-    const short code = m_db.Select("Angehoerige", list, "AnId=" + std::to_string(anId), "", &rows);
+    const short code = Note(m_db.Select("Angehoerige", list, "AnId=" + std::to_string(anId), "", &rows), "Angehoerige");
     if (code != kResultOk)
         return code;
     COleDateTime none;
@@ -67,7 +67,8 @@ short CAngehoerigeService::Insert(const std::vector<SAngehoerigeSpalte>& columns
     if (values.Empty())
         return kResultOk;
     long key = -1;
-    const short code = m_db.InsertGetId("Angehoerige", values.ColumnList(), values.ValueList(), &key);
+    const short code =
+        Note(m_db.InsertGetId("Angehoerige", values.ColumnList(), values.ValueList(), &key), "Angehoerige");
     if (code == kResultOk)
         *newId = key;
     return code;

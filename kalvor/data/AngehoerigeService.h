@@ -9,6 +9,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include "platform/OleDateTime.h"
 
@@ -30,7 +31,8 @@ struct SAngehoerige {
     bool operator==(const SAngehoerige&) const = default;
 };
 
-class CAngehoerigeService {
+// LastFailure() names the table after Load and Insert.
+class CAngehoerigeService : public CDataFailureRecord {
 public:
     explicit CAngehoerigeService(CAppDatabase& db = theDatabase);
 

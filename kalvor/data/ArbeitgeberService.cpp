@@ -42,8 +42,9 @@ short CArbeitgeberService::LoadArbeitgeber(int agId, SArbeitgeber& employer, boo
 {
     *found = false;
     CResultset result;
-    const short code =
-        m_db.Select("Arbeitgeber", "Kontonr, BLZ, Bank, Fid", CString("AgId=" + std::to_string(agId)), "", &result);
+    const short code = Note(
+        m_db.Select("Arbeitgeber", "Kontonr, BLZ, Bank, Fid", CString("AgId=" + std::to_string(agId)), "", &result),
+        "Arbeitgeber");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -58,8 +59,9 @@ short CArbeitgeberService::FindArbeitgeber(int fid, int prefer, int* agId, SArbe
 {
     *agId = -1;
     CResultset result;
-    const short code =
-        m_db.Select("Arbeitgeber", "Kontonr, BLZ, Bank, AgID ", CString("Fid=" + std::to_string(fid)), "", &result);
+    const short code = Note(
+        m_db.Select("Arbeitgeber", "Kontonr, BLZ, Bank, AgID ", CString("Fid=" + std::to_string(fid)), "", &result),
+        "Arbeitgeber");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {

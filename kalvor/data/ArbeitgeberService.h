@@ -10,6 +10,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 
@@ -23,7 +24,8 @@ struct SArbeitgeber {
     bool operator==(const SArbeitgeber&) const = default;
 };
 
-class CArbeitgeberService {
+// LastFailure() names the table after LoadArbeitgeber and FindArbeitgeber.
+class CArbeitgeberService : public CDataFailureRecord {
 public:
     explicit CArbeitgeberService(CAppDatabase& db = theDatabase);
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kCounterTable = "Sys_Kundennummer";
+constexpr const char* kCounterTable = kCustomerCounterTable;
 constexpr const char* kCounterRow = "KdId = 1";
 
 void Capture(ISQLDatabase& db, CSQLErrorInfo* failure)

@@ -44,6 +44,9 @@ bool IsProvisionalNumber(const CString& number);
 // "#" + blockEnd + "#" + running.
 CString ProvisionalNumber(long blockEnd, long running);
 
+// The counter's table, for the messages about it.
+inline constexpr const char* kCustomerCounterTable = "Sys_Kundennummer";
+
 struct CounterRow {
     long kundennummer = 0;
     long kundenStart = 0;

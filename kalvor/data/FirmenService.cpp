@@ -46,7 +46,7 @@ short CFirmenService::ListAll(std::vector<SFirmenEintrag>& rows)
 short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)
 {
     CResultset result;
-    const short code = m_db.Select("Firmen", "FId, Firma1, Firma2, id", where, "Firma1 ASC", &result);
+    const short code = Note(m_db.Select("Firmen", "FId, Firma1, Firma2, id", where, "Firma1 ASC", &result), "Firmen");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -73,8 +73,9 @@ short CFirmenService::Load(int fid, SFirmendaten& firma, bool* found)
 {
     *found = false;
     CResultset result;
-    const short code =
-        m_db.Select("Firmen", "Firma1, Firma2,Telefon, Fax, email, id,VGkz", CString("FId=" + std::to_string(fid)), "", &result);
+    const short code = Note(
+        m_db.Select("Firmen", "Firma1, Firma2,Telefon, Fax, email, id,VGkz", CString("FId=" + std::to_string(fid)), "", &result),
+        "Firmen");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -100,7 +101,7 @@ int CFirmenService::Find(const SFirmendaten& typed)
     if (where.empty())
         return 0;
     CResultset result;
-    if (m_db.Select("Firmen", "FId,id", CString(where), "", &result) != kResultOk)
+    if (Note(m_db.Select("Firmen", "FId,id", CString(where), "", &result), "Firmen") != kResultOk)
         return -1;
     int fid = 0;
     while (m_db.MoveNext(&result))

@@ -10,6 +10,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ struct SFirmenEintrag {
     int id = 0;         // its address; 0: none
 };
 
-class CFirmenService {
+// LastFailure() names the table after List, ListAll, Load and Find.
+class CFirmenService : public CDataFailureRecord {
 public:
     explicit CFirmenService(CAppDatabase& db = theDatabase);
 

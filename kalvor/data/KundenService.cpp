@@ -49,10 +49,11 @@ short CKundenService::LoadKunde(int kdId, SKunde& kunde, bool* found, COleDateTi
 {
     *found = false;
     CResultset rows;
-    const short code = m_db.Select("Kunden",
-                                   "pid,Kundennr,NaID,BeId,Arbeitsverhaeltnis,StId,Familienstand,Beruf,Geburtsdatum,"
-                                   "Kontonr,BLZ,Bank,Kontonr2,BLZ2,Bank2",
-                                   ByKdId(kdId), "", &rows);
+    const short code = Note(m_db.Select("Kunden",
+                                        "pid,Kundennr,NaID,BeId,Arbeitsverhaeltnis,StId,Familienstand,Beruf,Geburtsdatum,"
+                                        "Kontonr,BLZ,Bank,Kontonr2,BLZ2,Bank2",
+                                        ByKdId(kdId), "", &rows),
+                            "Kunden");
     if (code != kResultOk)
         return code;
     COleDateTime none;
@@ -97,7 +98,7 @@ short CKundenService::InsertKunde(const SKunde& kunde, long* newId)
         if (kunde.*column.id > 0)
             values.Int(column.name, kunde.*column.id);
     long key = -1;
-    const short code = m_db.InsertGetId("Kunden", values.ColumnList(), values.ValueList(), &key);
+    const short code = Note(m_db.InsertGetId("Kunden", values.ColumnList(), values.ValueList(), &key), "Kunden");
     if (code == kResultOk)
         *newId = key;
     return code;
@@ -117,9 +118,9 @@ short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loa
         // Nothing to write; a customer deleted meanwhile is still told apart, as by a write.
         bool exists = false;
         const short code = Exists(kdId, &exists);
-        return code == kResultOk && !exists ? kResultNoData : code;
+        return Note(code == kResultOk && !exists ? kResultNoData : code, "Kunden");
     }
-    return m_db.Update("Kunden", values.SetList(), ByKdId(kdId));
+    return Note(m_db.Update("Kunden", values.SetList(), ByKdId(kdId)), "Kunden");
 }
 
 short CKundenService::LinkAngehoerige(int kdId, int anId)
@@ -226,7 +227,7 @@ short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)
 {
     *found = false;
     CResultset kunde;
-    const short code = m_db.Select("Kunden", "AgId, AnId,pid", "kdid =" + std::to_string(kdId), "", &kunde);
+    const short code = Note(m_db.Select("Kunden", "AgId, AnId,pid", "kdid =" + std::to_string(kdId), "", &kunde), "Kunden");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&kunde)) {
@@ -245,7 +246,7 @@ short CKundenService::LoadKundennr(int kdId, CString* number, bool* found)
     if (found)
         *found = false;
     CResultset rows;
-    const short code = m_db.Select("Kunden", "Kundennr", "kdid=" + std::to_string(kdId), "", &rows);
+    const short code = Note(m_db.Select("Kunden", "Kundennr", "kdid=" + std::to_string(kdId), "", &rows), "Kunden");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows)) {
@@ -278,7 +279,7 @@ short CKundenService::KundenOfPerson(int pid, std::vector<int>* kdIds)
 {
     kdIds->clear();
     CResultset rows;
-    const short code = m_db.Select("Kunden", "KdId", "pid=" + std::to_string(pid), "", &rows);
+    const short code = Note(m_db.Select("Kunden", "KdId", "pid=" + std::to_string(pid), "", &rows), "Kunden");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows))

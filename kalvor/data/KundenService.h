@@ -12,6 +12,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
@@ -69,7 +70,9 @@ private:
     mutable CResultset m_rows;  // reading an entry moves its cursor
 };
 
-class CKundenService {
+// LastFailure() names the table after LoadKunde, InsertKunde, UpdateKunde, LoadLinks, LoadKundennr and
+// KundenOfPerson.
+class CKundenService : public CDataFailureRecord {
 public:
     explicit CKundenService(CAppDatabase& db = theDatabase);
 

@@ -148,8 +148,9 @@ short CLineRowService::Find(int vtId, bool* found, int* key)
     *found = false;
     CResultset rows;
     const std::string columns = std::string("iVtId,") + m_table.key;
-    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
-                                   std::string(m_table.key) + " ASC", &rows);
+    const short code = Note(m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
+                                        std::string(m_table.key) + " ASC", &rows),
+                            m_table.table);
     if (code != kResultOk)
         return code;
     // Every row is read in turn: the last one counts.
@@ -161,18 +162,20 @@ short CLineRowService::Find(int vtId, bool* found, int* key)
     return code;
 }
 
-short CLineRowService::Load(int key, LineCells& cells, bool* found)
+short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
 {
     *found = false;
+    const std::string name = group == 1 ? std::string(m_table.table)
+                                        : std::string(m_table.table) + " Teil " + std::to_string(group);
     if (cells.empty())
-        return kResultOk;
+        return Note(kResultOk, name);
     if (!PlainNames(cells))
-        return kRefusedName;
+        return Note(kRefusedName, name);
     std::string columns;
     for (const SLineCell& cell : cells)
         columns += (columns.empty() ? "" : ",") + std::string(cell.column);
     CResultset rows;
-    const short code = m_db.Select(m_table.table, columns, WhereKey(key), "", &rows);
+    const short code = Note(m_db.Select(m_table.table, columns, WhereKey(key), "", &rows), name);
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows)) {

@@ -11,6 +11,7 @@
 // Writes go through the reporting wrappers of the program's database, so a failed write has been shown
 // when a call returns; the caller runs its insert and updates inside one CDbAction.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 #include "kalvor/data/ContractLineTables.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFormat.h"
@@ -62,7 +63,9 @@ struct SAmountSum {
     CCentSum* sum;
 };
 
-class CLineRowService {
+// LastFailure() names the table after Find and Load (a read group from the second on as
+// "<table> Teil <group>").
+class CLineRowService : public CDataFailureRecord {
 public:
     // table: a table of kContractLineTables.
     explicit CLineRowService(const char* table, CAppDatabase& db = theDatabase);
@@ -75,8 +78,8 @@ public:
 
     // Reads the columns of row key into cells; each cell is read by the kind its value has on entry and
     // becomes NULL for a NULL cell. *found tells whether the row exists; cells stay as they were when it
-    // does not. The Select's code.
-    short Load(int key, LineCells& cells, bool* found);
+    // does not. The Select's code. group: the read group the cells are, for the name of a failure.
+    short Load(int key, LineCells& cells, bool* found, int group = 1);
 
     // Inserts the contract's row: iVtId, the customer number and the policy number copies (each only when
     // not empty and when the table keeps it), then the cells. *key: the new key. The wrapper's code.

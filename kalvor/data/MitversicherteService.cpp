@@ -48,7 +48,7 @@ short CMitversicherteService::Find(int vtId, int mtId, bool* found, int* foundMt
         where += " and iMtId=" + std::to_string(mtId);
     CResultset rows;
     // Of several rows the last one read counts; the order makes that the newest.
-    const short code = m_db.Select("Mitversicherte", "iVtId,iMtId,id,pid", where, "iMtId ASC", &rows);
+    const short code = Note(m_db.Select("Mitversicherte", "iVtId,iMtId,id,pid", where, "iMtId ASC", &rows), "Mitversicherte");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows)) {
@@ -63,10 +63,11 @@ short CMitversicherteService::Load(int mtId, SMitversicherte& row, bool* found)
 {
     *found = false;
     CResultset rows;
-    const short code = m_db.Select("Mitversicherte",
-                                   "iVtId,iLbId,Kundennr,Versnummer,NaID,Konto,BLZ,Bank,Geburt,Branche,Arbeit,pid,id,"
-                                   "Familie,GelBeruf,DerzBeruf,Funktion",
-                                   WhereKey(mtId), "", &rows);
+    const short code = Note(m_db.Select("Mitversicherte",
+                                        "iVtId,iLbId,Kundennr,Versnummer,NaID,Konto,BLZ,Bank,Geburt,Branche,Arbeit,pid,id,"
+                                        "Familie,GelBeruf,DerzBeruf,Funktion",
+                                        WhereKey(mtId), "", &rows),
+                            "Mitversicherte");
     if (code != kResultOk)
         return code;
     COleDateTime none;

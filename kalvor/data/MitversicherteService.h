@@ -12,6 +12,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -43,7 +44,8 @@ struct SMitversicherte {
     int id = 0;  // his address; 0: none
 };
 
-class CMitversicherteService {
+// LastFailure() names the table after Find and Load.
+class CMitversicherteService : public CDataFailureRecord {
 public:
     explicit CMitversicherteService(CAppDatabase& db = theDatabase);
 

@@ -29,7 +29,7 @@ CPersadrService::CPersadrService(CAppDatabase& db) : m_db(db) {}
 short CPersadrService::LoadNames(std::vector<SPerson>& rows)
 {
     CResultset result;
-    const short code = m_db.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz", "", "", &result);
+    const short code = Note(m_db.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz", "", "", &result), "Persadr");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -46,8 +46,9 @@ short CPersadrService::LoadNames(std::vector<SPerson>& rows)
 short CPersadrService::ListPersonen(int fid, std::vector<SPersonEintrag>& rows)
 {
     CResultset result;
-    const short code = m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id, FId",
-                                   fid < 0 ? std::string() : "FId = " + std::to_string(fid), "Nachname ASC", &result);
+    const short code = Note(m_db.Select("Persadr", "pid, Vorname, Nachname,Namenszusatz,id, FId",
+                                        fid < 0 ? std::string() : "FId = " + std::to_string(fid), "Nachname ASC", &result),
+                            "Persadr");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -66,9 +67,9 @@ short CPersadrService::Load(int pid, SPerson& person, bool* found)
 {
     *found = false;
     CResultset result;
-    const short code = m_db.Select(
-        "Persadr", "Anrede,Vorname,Nachname,Namenszusatz,TelefonPriv,TelefonGesch,Fax,eMail,Handy", "pid=" + std::to_string(pid),
-        "", &result);
+    const short code = Note(m_db.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz,TelefonPriv,TelefonGesch,Fax,eMail,Handy",
+                                        "pid=" + std::to_string(pid), "", &result),
+                            "Persadr");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {
@@ -83,7 +84,7 @@ short CPersadrService::LoadAdresseId(int pid, int* addressId)
 {
     *addressId = -1;
     CResultset result;
-    const short code = m_db.Select("Persadr", "id", "pid=" + std::to_string(pid), "", &result);
+    const short code = Note(m_db.Select("Persadr", "id", "pid=" + std::to_string(pid), "", &result), "Persadr");
     if (code != kResultOk)
         return code;
     if (m_db.MoveNext(&result))
@@ -203,8 +204,9 @@ short CPersadrService::ListAnsprechpartner(int fid, int id, int pid, std::vector
         where = "FId=" + std::to_string(fid) + " and id=" + std::to_string(id) + " and pid=" + std::to_string(pid);
     }
     CResultset result;
-    const short code = m_db.Select("Persadr", "pid, Anrede, Vorname, Nachname, Namenszusatz, Bemerkung,TelefonGesch",
-                                   CString(where), "Nachname ASC, Vorname ASC", &result);
+    const short code = Note(m_db.Select("Persadr", "pid, Anrede, Vorname, Nachname, Namenszusatz, Bemerkung,TelefonGesch",
+                                        CString(where), "Nachname ASC, Vorname ASC", &result),
+                            "Persadr");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result)) {

@@ -12,6 +12,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <set>
 #include <string>
@@ -57,7 +58,9 @@ struct SPersonEintrag {
     int fid = 0; // his company (as a contact person); 0: none
 };
 
-class CPersadrService {
+// LastFailure() names the table after LoadNames, ListPersonen, Load, LoadAdresseId and
+// ListAnsprechpartner.
+class CPersadrService : public CDataFailureRecord {
 public:
     explicit CPersadrService(CAppDatabase& db = theDatabase);
 

@@ -37,7 +37,8 @@ short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
     *found = false;
     CResultset rows;
     const short code =
-        m_db.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KundenNr", WhereKey(kdIn), "", &rows);
+        Note(m_db.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KundenNr", WhereKey(kdIn), "", &rows),
+             "Kundeninfo");
     if (code != kResultOk)
         return code;
     COleDateTime none;
@@ -70,7 +71,7 @@ short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
     values.Date("Ausgang", &entry.ausgang);
 
     long key = -1;
-    const short code = m_db.InsertGetId("Kundeninfo", values.ColumnList(), values.ValueList(), &key);
+    const short code = Note(m_db.InsertGetId("Kundeninfo", values.ColumnList(), values.ValueList(), &key), "Kundeninfo");
     if (code == kResultOk)
         *kdIn = static_cast<int>(key);
     return code;
@@ -92,9 +93,9 @@ short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPost
 
     if (values.Empty()) {
         // Nothing to write; whether the entry is still there is still the caller's question.
-        return m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData;
+        return Note(m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData, "Kundeninfo");
     }
-    return m_db.Update("Kundeninfo", values.SetList(), CString(WhereKey(kdIn)));
+    return Note(m_db.Update("Kundeninfo", values.SetList(), CString(WhereKey(kdIn))), "Kundeninfo");
 }
 
 short CPostausgangService::Delete(int kdIn)

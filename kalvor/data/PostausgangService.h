@@ -12,6 +12,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -33,7 +34,8 @@ struct SPostausgang {
     }(); // the day it went out
 };
 
-class CPostausgangService {
+// LastFailure() names the table after Load, Insert and Update.
+class CPostausgangService : public CDataFailureRecord {
 public:
     explicit CPostausgangService(CAppDatabase& db = theDatabase);
 

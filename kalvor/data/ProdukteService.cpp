@@ -6,7 +6,7 @@ short CProdukteService::List(std::vector<SProdukt>& rows)
 {
     rows.clear();
     CResultset result;
-    const short code = m_db.Select("Produkte", "Produkt,iDtId,iSpId", "", "Produkt ASC", &result);
+    const short code = Note(m_db.Select("Produkte", "Produkt,iDtId,iSpId", "", "Produkt ASC", &result), "Produkte");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result))

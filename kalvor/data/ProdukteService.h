@@ -4,6 +4,7 @@
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ struct SProdukt {
     int iDtId = 0; // 0 when NULL
 };
 
-class CProdukteService {
+// LastFailure() names the table after List.
+class CProdukteService : public CDataFailureRecord {
 public:
     explicit CProdukteService(CAppDatabase& db = theDatabase);
 

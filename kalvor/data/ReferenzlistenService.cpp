@@ -8,7 +8,7 @@ short CReferenzlistenService::Read(const char* table, const char* columns, const
                                    const char* textColumn, std::vector<SReferenzEintrag>& entries)
 {
     CResultset rows;
-    const short code = m_db.Select(table, columns, "", order, &rows);
+    const short code = Note(m_db.Select(table, columns, "", order, &rows), table);
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows))
@@ -19,7 +19,7 @@ short CReferenzlistenService::Read(const char* table, const char* columns, const
 short CReferenzlistenService::Betreuer(std::vector<SReferenzEintrag>& entries)
 {
     CResultset rows;
-    const short code = m_db.Select("Betreuer", "BeId,Name,Vorname", "", "", &rows);
+    const short code = Note(m_db.Select("Betreuer", "BeId,Name,Vorname", "", "", &rows), "Betreuer");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows)) {

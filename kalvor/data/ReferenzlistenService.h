@@ -6,13 +6,15 @@
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include "platform/ReferenceEntry.h"
 
 #include <string>
 #include <vector>
 
-class CReferenzlistenService {
+// LastFailure() names the table after each list read.
+class CReferenzlistenService : public CDataFailureRecord {
 public:
     explicit CReferenzlistenService(CAppDatabase& db = theDatabase);
 

@@ -6,7 +6,9 @@ short CVStatiService::List(std::vector<SReferenzEintrag>& rows)
 {
     rows.clear();
     CResultset result;
-    const short code = m_db.Select("VStati", "VStId, Vertragsstatus", "", "Vertragsstatus ASC", &result);
+    // The windows name the status list by its key, as they always have.
+    const short code =
+        Note(m_db.Select("VStati", "VStId, Vertragsstatus", "", "Vertragsstatus ASC", &result), "VStId");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&result))

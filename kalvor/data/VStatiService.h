@@ -4,11 +4,13 @@
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 #include "kalvor/data/ReferenzlistenService.h"
 
 #include <vector>
 
-class CVStatiService {
+// LastFailure() names the table after List (named "VStId").
+class CVStatiService : public CDataFailureRecord {
 public:
     explicit CVStatiService(CAppDatabase& db = theDatabase);
 

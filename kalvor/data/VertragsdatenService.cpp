@@ -10,7 +10,7 @@ short CVertragsdatenService::VertraegeOfKunde(int kdId, std::vector<long>* vtIds
 {
     vtIds->clear();
     CResultset rows;
-    const short code = m_db.Select("Vertragsdaten", "VtId", "Kdid=" + std::to_string(kdId), "", &rows);
+    const short code = Note(m_db.Select("Vertragsdaten", "VtId", "Kdid=" + std::to_string(kdId), "", &rows), "Vertragsdaten");
     if (code != kResultOk)
         return code;
     while (m_db.MoveNext(&rows))
@@ -88,10 +88,11 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
 {
     *found = false;
     CResultset rows;
-    const short code = m_db.Select("Vertragsdaten",
-                                   "KdId,VStId,Steuer,Ratenzahlungszuschlag,Zahlungsweise,Zahlungsart,Bemerkung,Beginn,"
-                                   "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2",
-                                   WhereVtId(vtId), "", &rows);
+    const short code = Note(m_db.Select("Vertragsdaten",
+                                        "KdId,VStId,Steuer,Ratenzahlungszuschlag,Zahlungsweise,Zahlungsart,Bemerkung,Beginn,"
+                                        "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2",
+                                        WhereVtId(vtId), "", &rows),
+                            "Vertragsdaten");
     if (code != kResultOk)
         return code;
     const COleDateTime none = SVertrag::NullDate();
@@ -151,7 +152,8 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
     if (trace)
         trace(values.ColumnList(), values.ValueList());
     long newId = -1;
-    const short code = m_db.InsertGetId("Vertragsdaten", values.ColumnList(), values.ValueList(), &newId);
+    const short code =
+        Note(m_db.InsertGetId("Vertragsdaten", values.ColumnList(), values.ValueList(), &newId), "Vertragsdaten");
     if (code == kResultOk)
         *vtId = static_cast<int>(newId);
     return code;
@@ -181,17 +183,17 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
     if (!SameDate(now.ende, loaded.ende))
         values.Date("Ende", &now.ende);
     if (values.Empty())
-        return kResultOk;
+        return Note(kResultOk, "Vertragsdaten");
     if (trace)
         trace(values.SetList(), CString());
-    return m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId)));
+    return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
 }
 
 short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& number)
 {
     CSqlValues values;
     values.Text("Vertragsnummer", number);
-    return m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId)));
+    return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
 }
 
 short CVertragsdatenService::Delete(int vtId, std::string* failedTable)

@@ -5,6 +5,7 @@
 //
 // Reads go through the rights layer's Select.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
@@ -55,7 +56,9 @@ struct SVertrag {
     }
 };
 
-class CVertragsdatenService {
+// LastFailure() names the table after VertraegeOfKunde, Load, Insert, Update and
+// SetVertragsnummer.
+class CVertragsdatenService : public CDataFailureRecord {
 public:
     explicit CVertragsdatenService(CAppDatabase& db = theDatabase);
 

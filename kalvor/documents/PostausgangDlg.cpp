@@ -164,8 +164,9 @@ void CPostausgangDlg::OnInitDialog()
         // The entry belongs to the customer's number as it is now, whatever it was stored with.
         CString kundennummer;
         bool found = false;
-        if (CKundenService().LoadKundennr(m_nKdId, &kundennummer, &found) != kResultOk)
-            ShowReadError(this, QStringLiteral("Kunden"));
+        CKundenService kunden;
+        if (kunden.LoadKundennr(m_nKdId, &kundennummer, &found) != kResultOk)
+            ShowReadError(this, kunden.LastFailure());
         if (found)
             m_strKundennummer = kundennummer;
     } else {
@@ -195,8 +196,9 @@ void CPostausgangDlg::LoadPostausgang()
 {
     SPostausgang entry;
     bool found = false;
-    if (CPostausgangService().Load(m_nKdIn, entry, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Kundeninfo"));
+    CPostausgangService service;
+    if (service.Load(m_nKdIn, entry, &found) != kResultOk) {
+        ShowReadError(this, service.LastFailure());
         return;
     }
     if (!found)
@@ -219,13 +221,14 @@ short CPostausgangDlg::InsertPostausgang()
 {
     const SPostausgang entry = EntryOf(*this);
     int key = -1;
-    const short code = CPostausgangService().Insert(entry, &key);
+    CPostausgangService service;
+    const short code = service.Insert(entry, &key);
     if (code == kResultNoData)
         return kResultOk; // nothing but the day: nothing to store
     if (code != kResultOk)
         return code;
     if (key < 1) {
-        ShowTableError(this, kTextNewIdFailed, QStringLiteral("Kundeninfo"));
+        ShowTableError(this, kTextNewIdFailed, service.LastFailure());
         return kResultOdbcError;
     }
     m_nKdIn = key;
@@ -245,10 +248,11 @@ short CPostausgangDlg::UpdatePostausgang()
         return kResultRefused;
     }
     const SPostausgang entry = EntryOf(*this);
-    const short code = CPostausgangService().Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr);
+    CPostausgangService service;
+    const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr);
     if (code == kResultNoData) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
-        ShowTableError(this, kTextUpdateFailed, QStringLiteral("Kundeninfo"));
+        ShowTableError(this, kTextUpdateFailed, service.LastFailure());
     }
     return code;
 }

@@ -146,7 +146,7 @@ void CFirmenDlg::FillList()
     m_firmen->clear();
     std::vector<SFirmenEintrag> rows;
     if (m_service.List(m_nMode > 0, rows) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Firmen"));
+        ShowReadError(this, m_service.LastFailure());
         return;
     }
     for (const SFirmenEintrag& row : rows)
@@ -178,7 +178,7 @@ void CFirmenDlg::LoadFirma()
     SFirmendaten firma;
     bool found = false;
     if (m_service.Load(FId, firma, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Firmen"));
+        ShowReadError(this, m_service.LastFailure());
         return;
     }
     if (found) {

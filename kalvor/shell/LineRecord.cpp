@@ -213,7 +213,7 @@ bool CLineRecord::CheckExists()
     const short code = m_service.Find(m_nVtId, &found, &key);
     m_bCheckFailed = code != kResultOk;
     if (m_bCheckFailed) {
-        ShowReadError(m_pOwner, ToQ(TableName()));
+        ShowReadError(m_pOwner, m_service.LastFailure());
         found = false;
     }
     m_nKey = found ? key : -1;
@@ -300,9 +300,8 @@ void CLineRecord::LoadGroups()
         if (cells.empty())
             continue;
         bool found = false;
-        if (m_service.Load(m_nKey, cells, &found) != kResultOk) {
-            const QString name = ToQ(table.table);
-            ShowReadError(m_pOwner, group == 1 ? name : name + QStringLiteral(" Teil %1").arg(group));
+        if (m_service.Load(m_nKey, cells, &found, group) != kResultOk) {
+            ShowReadError(m_pOwner, m_service.LastFailure());
             continue;
         }
         if (!found)

@@ -1,6 +1,7 @@
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "gui/QtText.h"
+#include "kalvor/data/DataFailure.h"
 #include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
@@ -33,4 +34,14 @@ void ShowTableError(QWidget* parent, unsigned textId, const QString& table)
 void ShowReadError(QWidget* parent, const QString& table)
 {
     ShowTableError(parent, kTextReadFailed, table);
+}
+
+void ShowTableError(QWidget* parent, unsigned textId, const SDataFailure& failure)
+{
+    ShowTableError(parent, textId, ToQ(failure.table));
+}
+
+void ShowReadError(QWidget* parent, const SDataFailure& failure)
+{
+    ShowTableError(parent, kTextReadFailed, failure);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+struct SDataFailure;
 
 // String-table numbers of the messages.
 constexpr unsigned kTextReadFailed = 61220;   // "Es konnten keine Daten aus der Tabelle gelesen werden: "
@@ -25,3 +26,7 @@ QString TableErrorText(unsigned textId, const QString& table);
 void ShowTableError(QWidget* parent, unsigned textId, const QString& table);
 // The read failure: ShowTableError with kTextReadFailed.
 void ShowReadError(QWidget* parent, const QString& table);
+
+// The same with the table that a service names for its failed call (kalvor/data/DataFailure.h).
+void ShowTableError(QWidget* parent, unsigned textId, const SDataFailure& failure);
+void ShowReadError(QWidget* parent, const SDataFailure& failure);
