@@ -64,7 +64,7 @@ TEST_P(FailedTableTest, AFailedReadOrWriteNamesItsTable)
          On<CMitversicherteService>([&](auto& s) { int m = 0, p = 0; return s.Find(1, -1, &found, &m, &p); }),
          "Mitversicherte"},
         {"Arbeitsverhaeltnis", nullptr,
-         On<CReferenzlistenService>([](auto& s) { CResultset r; return s.Arbeitsverhaeltnisse(&r); }),
+         On<CReferenzlistenService>([](auto& s) { std::vector<SReferenzEintrag> r; return s.Arbeitsverhaeltnisse(r); }),
          "Arbeitsverhaeltnis"},
         {"Angehoerige", nullptr, On<CAngehoerigeService>([](auto& s) {
              long key = -1;
