@@ -15,7 +15,7 @@
 #include "kalvor/data/VStatiService.h"
 #include "kalvor/data/VertragsdatenService.h"
 
-#include "customers/CustomersFixture.h"
+#include "fixtures/CustomersFixture.h"
 
 #include <functional>
 #include <string>
