@@ -19,6 +19,7 @@
 
 #include "fixtures/Describe.h"
 #include "fixtures/TestDatabase.h"
+#include "fixtures/TestPassword.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -123,7 +124,7 @@ protected:
         long uid = -1;
         EXPECT_EQ(admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
                                     std::to_string(pid) + ", " + std::to_string(gid) + ", " +
-                                        SqlLiteral(HashUserPassword(password)) + ", 0",
+                                        SqlLiteral(kvtest::TestUserPasswordHash(password)) + ", 0",
                                     &uid),
                   0)
             << Describe(admin);
