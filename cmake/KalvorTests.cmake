@@ -15,6 +15,8 @@ set(KALVOR_TEST_ENV
 set(KALVOR_TEST_TIMEOUT 600)
 if(KALVOR_SANITIZE)
   set(KALVOR_TEST_TIMEOUT 1800)
+  list(APPEND KALVOR_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp"
+                              "UBSAN_OPTIONS=print_stacktrace=1")
 endif()
 
 function(kalvor_test)

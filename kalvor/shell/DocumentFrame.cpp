@@ -13,8 +13,11 @@ void CDocument::SetFrame(QMdiSubWindow* frame)
     if (!frame)
         return;
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    // The user closed the window: the document goes with it.
+    // The user closed the window: the document goes with it. The window is being destroyed when this
+    // runs (its own destructor has already finished): nothing may use it as a window any more, so the
+    // document forgets it first.
     connect(frame, &QObject::destroyed, this, [this] {
+        m_frame = nullptr;
         if (!m_bClosed)
             OnCloseDocument();
     });
