@@ -143,6 +143,9 @@ CMainFrame::~CMainFrame()
 {
     if (g_mainFrame == this)
         g_mainFrame = nullptr;
+    // The windows of the work area go after this destructor, and a customer document announces its end
+    // as its window goes: the frame, no longer a frame by then, must not hear it.
+    disconnect(&AppEvents(), nullptr, this, nullptr);
 }
 
 CMainFrame* GetMainFrame()
