@@ -189,6 +189,11 @@ void CMessageServerSocket::SetClock(std::function<Clock::time_point()> clock)
     m_clock = clock ? std::move(clock) : [] { return Clock::now(); };
 }
 
+void CMessageServerSocket::SetIdleTimeout(Clock::duration timeout)
+{
+    m_idleTimeout = timeout;
+}
+
 void CMessageServerSocket::Log(const std::string& line) const
 {
     if (!m_log)
@@ -509,7 +514,7 @@ void CMessageServerSocket::OnTimer(Clock::time_point now)
             if (Owns(client) && client->m_peerDone && !client->m_deferred)
                 CloseConnection(*client, client->m_received.empty() ? nullptr
                                                                     : "Gegenstelle schloss mitten in einer Anfrage");
-        } else if (now - client->m_lastRequest >= kIdleTimeout) {
+        } else if (now - client->m_lastRequest >= m_idleTimeout) {
             CloseConnection(*client, client->m_received.empty() ? nullptr
                                                                 : "Anfrage unvollständig (Zeitüberschreitung)");
         }

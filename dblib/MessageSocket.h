@@ -92,13 +92,18 @@ public:
     // Past this many open connections a new one is accepted and closed at once.
     static constexpr std::size_t kMaxConnections = 32;
     // Past this many open connections from one address a new one from there is refused the same way, so
-    // that one computer cannot take every place and lock the others out.
-    static constexpr std::size_t kMaxConnectionsPerPeer = 8;
+    // that one computer cannot take every place and lock the others out. The messages carry nothing that
+    // would tell the addresses of one computer apart from those of several, so the share is counted per
+    // address; it is small enough that a computer needs eight addresses to fill the server, and what it
+    // holds without asking anything is closed after kIdleTimeout. A client performs one exchange at a
+    // time and needs one connection.
+    static constexpr std::size_t kMaxConnectionsPerPeer = 4;
     // Refused connections are logged at most once per address within this interval; the line after it
     // counts the ones refused meanwhile.
     static constexpr std::chrono::seconds kRefusalLogInterval{60};
-    // A connection without a complete request for this long is closed by OnTimer.
-    static constexpr std::chrono::seconds kIdleTimeout{30};
+    // A connection without a complete request for this long is closed by OnTimer: a client sends its
+    // request right after connecting, and a connection that only holds a place must not keep it long.
+    static constexpr std::chrono::seconds kIdleTimeout{5};
 
     CMessageServerSocket();
     // CloseAll: the watcher must still be alive (or have been taken away with SetWatcher(nullptr)).
@@ -112,6 +117,8 @@ public:
     void SetLogHandler(LogHandler log);
     // The time of requests and of accepts; tests set their own. Default: the steady clock.
     void SetClock(std::function<Clock::time_point()> clock);
+    // How long a connection may go without a complete request; tests shorten it. Default: kIdleTimeout.
+    void SetIdleTimeout(Clock::duration timeout);
 
     // CloseAll, then listens on the port at bindAddress (a numeric IPv4 or IPv6 address; empty: every
     // IPv4 interface). False when there is no watcher, the address is not numeric or the port is taken.
@@ -169,6 +176,7 @@ private:
     ISocketWatcher* m_watcher = nullptr;
     LogHandler m_log;
     std::function<Clock::time_point()> m_clock;
+    Clock::duration m_idleTimeout = kIdleTimeout;
     std::list<std::unique_ptr<CMessageClientSocket>> m_connections; // oldest first
     std::map<std::string, RefusalRecord> m_refusals;
 };

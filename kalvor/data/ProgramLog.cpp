@@ -169,6 +169,18 @@ CString GetLogFilePath()
 
 CString FormatSystemMessage(int number)
 {
+    // The C library speaks English here (the program runs in the C locale); the errors of the LAN
+    // server's start, which the user can act on, are given in German.
+    switch (number) {
+    case EADDRINUSE:
+        return CString("Die Adresse wird bereits verwendet.");
+    case EADDRNOTAVAIL:
+        return CString("Die angeforderte Adresse kann nicht zugewiesen werden.");
+    case EACCES:
+        return CString("Keine Berechtigung.");
+    default:
+        break;
+    }
     if (!strerrordesc_np(number)) // no text for numbers the system does not know (database codes)
         return CString();
     char buffer[256];

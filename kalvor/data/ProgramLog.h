@@ -38,7 +38,8 @@ bool IsLogFileOpen();
 // The full path of the open log; empty while it is closed.
 CString GetLogFilePath();
 
-// The system's text for an error number (errno), without a line end; empty when there is none.
+// The system's text for an error number (errno), without a line end; empty when there is none. German
+// for the errors of opening the LAN server's port (address in use or not assignable, no permission).
 CString FormatSystemMessage(int number);
 // FormatSystemMessage of the record's number.
 CString GetErrorSystemText();

@@ -319,23 +319,24 @@ TEST_F(Transport, AnIdleConnectionClosesAtTheTimeoutCountedFromItsLastRequest)
     RawClient partial(port), served(port);
     ASSERT_TRUE(loop.RunUntil([&] { return server.GetConnectionCount() == 2; }));
     partial.Send(std::string("\x01\x00\x00", 3));
-    now += 20s;
+    const auto timeout = CMessageServerSocket::kIdleTimeout;
+    now += timeout - 2s;
     Pair request(1, "");
     served.Send(Encode(request));
     ASSERT_TRUE(Receive(served, 5));
 
-    now += 9s;
+    now += 1s;
     server.OnTimer(now);
     EXPECT_EQ(server.GetConnectionCount(), 2u);
     now += 1s;
     server.OnTimer(now);
-    EXPECT_EQ(server.GetConnectionCount(), 1u) << "30 s after the accept";
+    EXPECT_EQ(server.GetConnectionCount(), 1u) << "the timeout after the accept";
     ASSERT_TRUE(Receive(partial, 1));
     EXPECT_TRUE(partial.closed);
     ASSERT_EQ(log.size(), 1u) << "a cut request is worth a line";
-    now += 20s;
+    now += timeout - 2s;
     server.OnTimer(now);
-    EXPECT_EQ(server.GetConnectionCount(), 0u) << "30 s after its request";
+    EXPECT_EQ(server.GetConnectionCount(), 0u) << "the timeout after its request";
 }
 
 TEST_F(Transport, AHeldBackAnswerGoesOutWithTheFirstDueTickAndThenTheNext)
@@ -361,7 +362,7 @@ TEST_F(Transport, AHeldBackAnswerGoesOutWithTheFirstDueTickAndThenTheNext)
     EXPECT_EQ(client.received, Answer(10, "") + Answer(20, ""));
 }
 
-TEST_F(Transport, OneAddressHoldsAtMostEightConnectionsAndItsRefusalsAreLoggedOncePerMinute)
+TEST_F(Transport, OneAddressHoldsAtMostItsShareOfConnectionsAndItsRefusalsAreLoggedOncePerMinute)
 {
     std::vector<std::unique_ptr<RawClient>> held;
     for (std::size_t i = 0; i < CMessageServerSocket::kMaxConnectionsPerPeer; ++i)

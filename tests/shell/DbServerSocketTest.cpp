@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <vector>
@@ -309,7 +310,7 @@ TEST_F(DbServer, BadInputClosesOnlyItsConnectionAndTheNextRequestIsAnswered)
              EXPECT_EQ(t.server.GetConnectionCount(), CMessageServerSocket::kMaxConnectionsPerPeer);
              ASSERT_EQ(t.log.size(), 1u) << "refusals of one address are logged once a minute";
              EXPECT_NE(t.log[0].find("127.0.0.3"), std::string::npos) << t.log[0];
-             EXPECT_EQ(Hex(t.Exchange(kGoodRequest)), Hex(kGrant)) << "while it holds its eight";
+             EXPECT_EQ(Hex(t.Exchange(kGoodRequest)), Hex(kGrant)) << "while it holds its share";
          }},
     };
     for (const auto& c : cases) {
@@ -319,6 +320,56 @@ TEST_F(DbServer, BadInputClosesOnlyItsConnectionAndTheNextRequestIsAnswered)
         c.provoke(*this);
         EXPECT_EQ(Hex(Exchange(kGoodRequest)), Hex(kGrant));
     }
+}
+
+// Computers that open connections and ask nothing (or never finish asking) hold their places only
+// for the idle timeout, counted on the real clock as the program's timer does.
+TEST_F(DbServer, IdleConnectionsAreClosedWithinTheTimeout)
+{
+    const auto timeout = 300ms;
+    server.SetClock({});
+    server.SetIdleTimeout(timeout);
+    const auto start = Clock::now();
+    RawClient silent(port, "127.0.3.1"), partial(port, "127.0.3.2"), answered(port, "127.0.3.3");
+    partial.Send(kGoodRequest.substr(0, 9));
+    answered.Send(kGoodRequest);
+    ASSERT_TRUE(Receive(answered, kGrant.size()));
+    EXPECT_EQ(Hex(answered.received), Hex(kGrant));
+
+    std::vector<RawClient*> clients = {&silent, &partial, &answered};
+    ASSERT_TRUE(loop.RunUntil([&] {
+        server.OnTimer(Clock::now());
+        for (RawClient* c : clients)
+            c->Drain();
+        return std::all_of(clients.begin(), clients.end(), [](RawClient* c) { return c->closed; });
+    }));
+    EXPECT_GE(Clock::now() - start, timeout) << "none goes before its time";
+    EXPECT_EQ(server.GetConnectionCount(), 0u);
+}
+
+// Five computers that each take every place they are given and then ask nothing leave room for a sixth.
+TEST_F(DbServer, ASixthPeerIsServedWhileFiveHoldIdleConnections)
+{
+    const std::size_t tries = CMessageServerSocket::kMaxConnectionsPerPeer + 3;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int peer = 1; peer <= 5; ++peer)
+        for (std::size_t i = 0; i < tries; ++i)
+            clients.push_back(std::make_unique<RawClient>(port, ("127.0.4." + std::to_string(peer)).c_str()));
+    const std::size_t held = 5 * CMessageServerSocket::kMaxConnectionsPerPeer;
+    ASSERT_TRUE(loop.RunUntil([&] {
+        std::size_t closed = 0;
+        for (auto& c : clients) {
+            c->Drain();
+            closed += c->closed;
+        }
+        return closed == clients.size() - held;
+    }));
+    EXPECT_EQ(server.GetConnectionCount(), held);
+
+    RawClient sixth(port, "127.0.4.6");
+    sixth.Send(kGoodRequest);
+    ASSERT_TRUE(Receive(sixth, kGrant.size()));
+    EXPECT_EQ(Hex(sixth.received), Hex(kGrant));
 }
 
 TEST_F(DbServer, RepeatedWrongAnswersSlowDownEveryAnswerToThatAddress)

@@ -26,10 +26,10 @@ protected:
     }
 
     struct Shown {
-        QString caption, number, text;
+        QString caption, number, text, button;
     };
 
-    // Reports through the given call and reads what the box showed, then closes it with "Schliessen".
+    // Reports through the given call and reads what the box showed, then closes it with "Schließen".
     template <class Report>
     Shown ReportAndRead(Report report)
     {
@@ -39,6 +39,7 @@ protected:
                 shown.caption = box->windowTitle();
                 shown.number = kvtest::Child<QLineEdit>(box, "number")->text();
                 shown.text = kvtest::Child<QPlainTextEdit>(box, "text")->toPlainText();
+                shown.button = kvtest::Child<QPushButton>(box, "close")->text();
                 kvtest::Child<QPushButton>(box, "close")->click();
             },
             "CFehlerDlg");
@@ -75,6 +76,7 @@ TEST_F(FehlerDlgTest, ADriversTextFollowsAGermanSentence)
         << log;
 }
 
+// The box of a server port that is taken speaks German throughout, the system's text too.
 TEST_F(FehlerDlgTest, ErrorIsCaptionedAsErrorWithItsConsequence)
 {
     Shown shown = ReportAndRead([] {
@@ -83,8 +85,9 @@ TEST_F(FehlerDlgTest, ErrorIsCaptionedAsErrorWithItsConsequence)
     });
     EXPECT_EQ(shown.caption, "Kalvor Fehler");
     EXPECT_EQ(shown.number, "98");
-    EXPECT_TRUE(shown.text.startsWith("Der Serversocket konnte nicht erstellt werden.\n"));
-    EXPECT_TRUE(shown.text.endsWith("\n\nAndere Anwendungen können nicht auf dieser Datenbank arbeiten."));
+    EXPECT_EQ(shown.text, "Der Serversocket konnte nicht erstellt werden.\nDie Adresse wird bereits verwendet.\n\n"
+                          "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
+    EXPECT_EQ(shown.button, "Schließen");
 }
 
 }  // namespace

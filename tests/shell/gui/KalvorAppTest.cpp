@@ -468,6 +468,7 @@ TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)
     ASSERT_TRUE(started);
     ASSERT_EQ(g_appBoxes.size(), 1u);
     EXPECT_EQ(g_appBoxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+    EXPECT_EQ(g_appBoxes[0].systemText, CString("Die Adresse wird bereits verwendet."));
     EXPECT_EQ(g_appBoxes[0].consequence, CString("Andere Anwendungen können nicht auf dieser Datenbank arbeiten."));
     EXPECT_FALSE(g_appBoxes[0].warning);
     EXPECT_FALSE(theServerSocket.IsListening());
@@ -487,6 +488,7 @@ TEST_F(KalvorAppTest, TheServerListensOnTheInterfaceTheSettingNames)
     EXPECT_FALSE(theServerSocket.IsListening());
     ASSERT_EQ(g_appBoxes.size(), 1u);
     EXPECT_EQ(g_appBoxes[0].message, CString("Der Serversocket konnte nicht erstellt werden."));
+    EXPECT_EQ(g_appBoxes[0].systemText, CString("Die angeforderte Adresse kann nicht zugewiesen werden."));
 
     NewApp();
     g_appBoxes.clear();
