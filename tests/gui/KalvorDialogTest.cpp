@@ -317,11 +317,11 @@ TEST(KalvorDialogTest, LeavingAFieldForAnotherStillChecksItAlsoByWayOfAbbrechen)
     } ways[] = {
         {"Tab to the next field", [](CCheckingDialog& d) { QTest::keyClick(d.betrag, Qt::Key_Tab); }},
         {"click into the next field", [](CCheckingDialog& d) { QTest::mouseClick(d.other, Qt::LeftButton); }},
-        {"Tab onto Abbrechen and on",
+        {"Tab onto Abbrechen, then on to another field",
          [](CCheckingDialog& d) {
              d.cancel->setFocus(Qt::TabFocusReason);
              EXPECT_EQ(d.checks, 0) << "not left yet";
-             QTest::keyClick(d.cancel, Qt::Key_Tab);
+             d.other->setFocus(Qt::TabFocusReason);
          }},
         {"press on Abbrechen, release off it, click into the next field",
          [](CCheckingDialog& d) {
