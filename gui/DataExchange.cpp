@@ -5,11 +5,13 @@
 #include "gui/KalvorDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -45,27 +47,76 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched != parent()) {
+            if (watched == m_cancel && event->type() == QEvent::FocusOut)
+                CancelButtonLeft(static_cast<QFocusEvent*>(event)->reason());
+            return QObject::eventFilter(watched, event);
+        }
         // An edit given its filter while it was being made is whole once it takes the focus; a class only
         // ever grows here, so an edit being destroyed is never taken for whole.
         if (event->type() == QEvent::FocusIn && watched->metaObject()->inherits(m_editClass))
             m_editClass = watched->metaObject();
         if (event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_handler &&
-                IsWhole(watched) && IsWindowOpen(static_cast<QWidget*>(watched)))
-                m_handler();
+            if (IsLeave(reason) && m_handler && IsWhole(watched) && IsWindowOpen(static_cast<QWidget*>(watched))) {
+                // The focus moves before the event goes out: the widget that takes it is known here.
+                QWidget* next = QApplication::focusWidget();
+                if (next && next->window() == static_cast<QWidget*>(watched)->window() && IsCancelButton(next))
+                    WaitOn(next);
+                else
+                    m_handler();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    static bool IsLeave(Qt::FocusReason reason)
+    {
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
+
     // A focused edit that is destroyed (alone, or with the page or window around it) loses the focus in
     // QWidget's destructor, when its own class is already gone: it then answers as a QWidget. The window
     // around it may still be open (a page taken out of it), so that alone says nothing.
     bool IsWhole(const QObject* watched) const { return watched->metaObject() == m_editClass; }
 
+    // The edit was left for the cancel button: the handler waits for where the focus goes from there.
+    void WaitOn(QWidget* cancel)
+    {
+        if (m_cancel != cancel) {
+            StopWaiting();
+            m_cancel = cancel;
+            cancel->installEventFilter(this);
+        }
+    }
+
+    void StopWaiting()
+    {
+        if (m_cancel)
+            m_cancel->removeEventFilter(this);
+        m_cancel = nullptr;
+    }
+
+    void CancelButtonLeft(Qt::FocusReason reason)
+    {
+        auto* edit = static_cast<QWidget*>(parent());
+        // The button's click closed the dialog: the edit was never left. The focus leaving with the window
+        // comes back to the button; back in the edit, the edit was not left either.
+        if (!IsWindowOpen(edit)) {
+            StopWaiting();
+            return;
+        }
+        if (!IsLeave(reason))
+            return;
+        StopWaiting();
+        if (QApplication::focusWidget() != edit && IsWhole(edit))
+            m_handler();
+    }
+
     const QMetaObject* m_editClass;
     std::function<void()> m_handler;
+    QPointer<QWidget> m_cancel;
 };
 
 } // namespace

@@ -100,5 +100,7 @@ COleDateTime ParseTimeOfDay(const QString& text);
 // when nothing was typed. The focus leaving with the window (another window or a message box comes to the
 // front, a popup opens) is no leave: the field gets it back unchanged. Nor is the focus leaving a window
 // that is hidden, closing (IsWindowOpen) or being destroyed, nor an edit that is being destroyed: the
-// handler would work on a window that is gone. The filter lives as long as the edit.
+// handler would work on a window that is gone. The focus going to the dialog's cancel button is no leave
+// until it moves on from there to another control of the open window (see KalvorDialog.h): cancelling
+// runs no handler. The filter lives as long as the edit.
 void OnLeave(QWidget* edit, std::function<void()> handler);

@@ -1,5 +1,7 @@
 #include "gui/KalvorDialog.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QVariant>
@@ -79,6 +81,17 @@ bool IsClosing(const QWidget* widget)
         if (w->property(kClosingProperty).toBool())
             return true;
     return false;
+}
+
+bool IsCancelButton(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (!button)
+        return false;
+    if (button->objectName() == QLatin1String("cancel") || button->objectName() == QLatin1String("abbrechen"))
+        return true;
+    const auto* box = qobject_cast<const QDialogButtonBox*>(button->parentWidget());
+    return box && box->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole;
 }
 
 bool IsWindowOpen(const QWidget* widget)

@@ -17,6 +17,13 @@
 // are destroyed: a handler of leaving a field must then not run (it would read or write fields, or
 // members of a derived class, that are gone), nor may an exchange read or check the fields. What OK
 // keeps it has taken before it calls done().
+//
+// Cancelling: "Abbrechen" takes the focus from a field on the press of the mouse (or as Tab reaches it),
+// before its click closes the dialog. Leaving a field for the cancel button is therefore no leaving yet:
+// the field's handler waits until the focus moves on from the button. The click closes the dialog and
+// the handler never runs, so a field that fails its check cannot keep the dialog open; a focus that
+// moves on to another field of the open dialog runs it then. The cancel button is the one named
+// "cancel" or "abbrechen", or a button box's button with the reject role.
 #include <QDialog>
 
 class QShowEvent;
@@ -53,6 +60,8 @@ void IgnoreEnterKey(QWidget* widget);
 // CKalvorDialog around it. Answers correctly while the dialog is being destroyed, also after the
 // destructors of its derived classes have run.
 bool IsClosing(const QWidget* widget);
+// Whether widget is the button that cancels its dialog (see above).
+bool IsCancelButton(const QWidget* widget);
 // Whether the user can still work in widget's window: it is shown and not closing. A field of a window
 // that is hidden or closing never has the focus but for the moments described above.
 bool IsWindowOpen(const QWidget* widget);

@@ -4,7 +4,9 @@
 // of each kind the window has (an amount, a date, a choice list, another text; one with a handler of
 // leaving it where there is one), the window closes without OK and with it, and the focus comes back to
 // the field of the closed window before it is destroyed, as on a busy machine. Nothing may crash, and the
-// destruction stores nothing: the tables read the same before and after it.
+// destruction stores nothing: the tables read the same before and after it. And each line dialog that checks
+// an amount when it is left cancels with a typo in it: "Abbrechen" closes without a box and stores nothing,
+// while Tab to the next field still reports the typo.
 #include "fixtures/ContractsFixture.h"
 
 #include "gui/DateField.h"
@@ -14,8 +16,10 @@
 #include "kalvor/customers/MitversichertePersonDlg.h"
 #include "kalvor/personal/PersonalCommands.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -227,6 +231,64 @@ TEST_P(ClosingDialogsTest, TheCustomerPagesLoseNothingWhenTheirWindowIsDestroyed
                 EXPECT_EQ(Stored(), before);
             }
         }
+}
+
+TEST_P(ClosingDialogsTest, EachLineDialogCancelsWithATypoInAnAmountThatIsCheckedWhenLeft)
+{
+    RegisterPersonalParts();
+    const int vtId = Contract("Vertragsnummer", "'T-1'");
+    // Per line, an amount whose leaving takes and checks the dialog's fields (lines 4 and 6 have none).
+    const struct {
+        int lineCode;
+        const char* amount;
+    } lines[] = {{1, "Beitrag1"},    {2, "hausratBeitrag"}, {3, "faBeitrag"},      {5, "grundBeitrag"},
+                 {7, "beitragZusatz"}, {8, "gefahr1Euro"},  {9, "beitragVPAArzt"}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE("line " + S(line.lineCode) + ", " + line.amount);
+        bool ran = false;
+        std::string before;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                ran = true;
+                auto* dialog = static_cast<QDialog*>(modal);
+                kvtest::ShowActive(dialog);
+                before = Stored();
+                auto* amount = kvtest::Child<QLineEdit>(dialog, line.amount);
+                auto* cancel = kvtest::Child<QAbstractButton>(dialog, "cancel");
+                if (!amount || !cancel) {
+                    dialog->reject();
+                    return;
+                }
+                kvtest::ShownBoxes boxes;
+                kvtest::ReplaceText(amount, "12x");
+                QTest::keyClick(amount, Qt::Key_Tab);
+                EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.\n") << "Tab to the next field";
+                EXPECT_EQ(dialog->focusWidget(), amount);
+                EXPECT_EQ(amount->text(), "12x");
+
+                boxes.seen.clear();
+                kvtest::Activate(amount);
+                amount->setFocus(Qt::MouseFocusReason);
+                // The press takes the focus from the amount before the click reaches the button.
+                QTest::mouseClick(cancel, Qt::LeftButton);
+                EXPECT_FALSE(dialog->isVisible());
+                EXPECT_EQ(dialog->result(), QDialog::Rejected);
+                EXPECT_EQ(boxes.seen, "");
+                if (dialog->isVisible())
+                    dialog->reject();
+            },
+            "CKalvorDialog");
+        SLineDetailsRequest request;
+        request.lineCode = line.lineCode;
+        request.vtId = vtId;
+        request.kdId = 1;
+        request.kundennr = "4711";
+        request.versnummer = "T-1";
+        request.premium = 99.5;
+        EXPECT_TRUE(linedialogs::Run(request));
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(Stored(), before);
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(ClosingDialogsTest);

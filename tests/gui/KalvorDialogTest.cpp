@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -232,6 +234,116 @@ TEST(KalvorDialogTest, AClosedDialogExchangesNothingUntilItIsShownAgain)
     EXPECT_EQ(dialog.m_total->text(), "7");
     dialog.show();
     EXPECT_EQ(taken(), std::make_pair(QString("7"), false));
+}
+
+// A form whose amount is checked each time it is left, as the line dialogs check theirs: "betrag", then
+// "other", "ok", "cancel" ("Abbrechen"), and a button box whose reject button cancels too.
+class CCheckingDialog : public CKalvorDialog {
+public:
+    CCheckingDialog()
+        : betrag(new QLineEdit(this)), other(new QLineEdit(this)), ok(new QPushButton("OK", this)),
+          cancel(new QPushButton("Abbrechen", this)), box(new QDialogButtonBox(QDialogButtonBox::Cancel, this))
+    {
+        betrag->setObjectName("betrag");
+        ok->setObjectName("ok");
+        cancel->setObjectName("cancel");
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* widget : std::initializer_list<QWidget*>{betrag, other, ok, cancel, box})
+            layout->addWidget(widget);
+        OnLeave(betrag, [this] {
+            ++checks;
+            CDataExchange dx(this, true);
+            DDX_Amount(dx, betrag, value);
+        });
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+    QLineEdit* betrag;
+    QLineEdit* other;
+    QPushButton* ok;
+    QPushButton* cancel;
+    QDialogButtonBox* box;
+    double value = 5.0;
+    int checks = 0;
+};
+
+// Shows the dialog with a typo in its amount, the focus still in it.
+void OpenWithTypo(CCheckingDialog& dialog)
+{
+    kvtest::ShowActive(&dialog);
+    kvtest::ReplaceText(dialog.betrag, "12x");
+    ASSERT_TRUE(dialog.betrag->hasFocus());
+}
+
+TEST(KalvorDialogTest, CancellingWithATypoInAFieldRunsNoCheckOfIt)
+{
+    const struct {
+        const char* way;
+        std::function<void(CCheckingDialog&)> cancel;
+    } ways[] = {
+        // The press takes the focus from the field before the click reaches the button.
+        {"click on Abbrechen", [](CCheckingDialog& d) { QTest::mouseClick(d.cancel, Qt::LeftButton); }},
+        {"click on the box's reject button",
+         [](CCheckingDialog& d) { QTest::mouseClick(d.box->button(QDialogButtonBox::Cancel), Qt::LeftButton); }},
+        {"Tab onto Abbrechen, Space",
+         [](CCheckingDialog& d) {
+             d.cancel->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(d.cancel, Qt::Key_Space);
+         }},
+        {"Escape", [](CCheckingDialog& d) { QTest::keyClick(d.betrag, Qt::Key_Escape); }},
+        {"the window's close button", [](CCheckingDialog& d) { d.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CCheckingDialog dialog;
+        OpenWithTypo(dialog);
+        kvtest::ShownBoxes boxes;
+        way.cancel(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(boxes.seen, "");
+        EXPECT_EQ(dialog.checks, 0);
+        EXPECT_EQ(dialog.value, 5.0);
+    }
+}
+
+TEST(KalvorDialogTest, LeavingAFieldForAnotherStillChecksItAlsoByWayOfAbbrechen)
+{
+    const struct {
+        const char* way;
+        std::function<void(CCheckingDialog&)> leave;
+    } ways[] = {
+        {"Tab to the next field", [](CCheckingDialog& d) { QTest::keyClick(d.betrag, Qt::Key_Tab); }},
+        {"click into the next field", [](CCheckingDialog& d) { QTest::mouseClick(d.other, Qt::LeftButton); }},
+        {"Tab onto Abbrechen, then on to another field",
+         [](CCheckingDialog& d) {
+             d.cancel->setFocus(Qt::TabFocusReason);
+             EXPECT_EQ(d.checks, 0) << "not left yet";
+             d.other->setFocus(Qt::TabFocusReason);
+         }},
+        {"press on Abbrechen, release off it, click into the next field",
+         [](CCheckingDialog& d) {
+             QTest::mousePress(d.cancel, Qt::LeftButton);
+             QTest::mouseRelease(d.cancel, Qt::LeftButton, {}, QPoint(-20, -20));
+             ASSERT_TRUE(d.isVisible());
+             EXPECT_EQ(d.checks, 0) << "not left yet";
+             QTest::mouseClick(d.other, Qt::LeftButton);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CCheckingDialog dialog;
+        OpenWithTypo(dialog);
+        kvtest::ShownBoxes boxes;
+        way.leave(dialog);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.\n");
+        EXPECT_EQ(dialog.checks, 1);
+        // The field is the dialog's focus again (it has it once the dialog is active after the box).
+        EXPECT_EQ(dialog.focusWidget(), dialog.betrag);
+    }
 }
 
 }  // namespace

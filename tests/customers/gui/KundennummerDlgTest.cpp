@@ -160,7 +160,7 @@ TEST_P(KundennummerDlgTest, LeavingTheFieldWarnsAtOnce)
         Enter(dlg, "1000");
         std::vector<Box> boxes;
         AnswerNextBox(boxes);
-        Button(dlg, "cancel")->setFocus(Qt::TabFocusReason);
+        Button(dlg, "ok")->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].name, "lowerNumberBox");
         EXPECT_EQ(field->text(), "1234");
