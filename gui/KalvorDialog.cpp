@@ -89,7 +89,8 @@ void CKalvorDialog::showEvent(QShowEvent* event)
         // What the initialisation added to a layout Qt shows and lays out only later, when the dialog is
         // already on screen: the dialog takes its size with it now, so that it is centred and fitted with it.
         for (QWidget* child : findChildren<QWidget*>())
-            QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
+            if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                QCoreApplication::sendPostedEvents(child, QEvent::MetaCall);
         if (QLayout* layout = this->layout())
             layout->activate();
     }
