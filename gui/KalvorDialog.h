@@ -11,6 +11,13 @@
 // dialog is on screen (Qt maps the window only after the show event), centred where the dialog will
 // stand. A dialog that refills each time it is shown says so with InitOnEveryShow.
 //
+// Placing: at each show the program asks for, once the initialisation has put the content in place, the
+// dialog is moved (and if need be shrunk) into the work area of its parent's screen (of its own screen when
+// it has no parent). A dialog larger than the work area shows its content in a scroll area and keeps its
+// buttons below it, outside the scrolled part: the content is every item of the dialog's box layout but
+// the last, when that last item holds push buttons (a button row, a button box). A dialog that fits keeps
+// its size and place.
+//
 // Closing: from done() (OK, Cancel, Escape, the close button) until the dialog is shown again, and from
 // its destructor on, the dialog takes no input. The focus leaves a closing dialog at once, or, on a busy
 // machine, only after the window system has handed it back for a moment, or when the dialog's children
@@ -25,6 +32,7 @@
 // moves on to another field of the open dialog runs it then. The cancel button is the one named
 // "cancel" or "abbrechen", or a button box's button with the reject role.
 #include <QDialog>
+#include <QRect>
 
 class QShowEvent;
 
@@ -48,8 +56,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FitIntoWorkArea();
+    bool MakeScrollable();
+
     bool m_bInitialised = false;
 };
+
+// The frame rectangle that a window of the frame rectangle wanted takes inside area: no larger than the
+// area, moved inside it by as little as it takes.
+QRect FitIntoArea(const QRect& wanted, const QRect& area);
 
 // The same rule for a page or panel placed into some other window: Return and Enter that reach the widget
 // from its children (a line edit, a combo box) go no further, so no dialog around it presses its default

@@ -10,7 +10,13 @@
 
 #include "fixtures/LineDialogsFixture.h"
 
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 #include <functional>
 #include <string>
@@ -45,6 +51,10 @@ protected:
     }
 
     static std::string S(int value) { return std::to_string(value); }
+    static std::string Describe(const QRect& rect)
+    {
+        return S(rect.width()) + "x" + S(rect.height()) + " at " + S(rect.x()) + "," + S(rect.y());
+    }
 };
 
 TEST_P(LineDialogsTest, LoeschenHandsNoPremiumBack)
@@ -110,6 +120,43 @@ TEST_P(LineDialogsTest, DialogOpensOnItsFirstField)
             "CLineDetailDlg");
         ASSERT_TRUE(linedialogs::Run(request));
         EXPECT_EQ(focused, c.first);
+    }
+}
+
+// Whatever the screen, "OK", "Abbrechen" and "Löschen" lie inside its work area, and no scrolled part
+// covers them. The tests run on the offscreen platform's screen and, through the test registration, on
+// screens of 1280x800 and 1024x768 (the life dialog with a panel is taller than the smaller ones).
+TEST_P(LineDialogsTest, ButtonsStayOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (const char* screen = std::getenv("KALVOR_TEST_SCREEN"))
+        ASSERT_EQ(QString("%1x%2").arg(area.width()).arg(area.height()).toStdString(), screen);
+    const struct {
+        int lineCode;
+        int lebenVariante;
+    } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {7, 2}, {7, 3}, {8, 1}, {9, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line " + S(c.lineCode) + ", kind " + S(c.lebenVariante));
+        SLineDetailsRequest request = Request(c.lineCode, 300 + c.lineCode, "K-1", "V-1");
+        request.lebenVariante = c.lebenVariante;
+        bool ran = false;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                ran = true;
+                EXPECT_TRUE(area.contains(modal->frameGeometry()))
+                    << Describe(modal->frameGeometry()) << " in " << Describe(area);
+                for (const char* name : {"ok", "cancel", "loeschen"}) {
+                    auto* button = kvtest::Child<QPushButton>(modal, name);
+                    const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+                    EXPECT_TRUE(button->isVisible()) << name;
+                    EXPECT_TRUE(area.contains(onScreen)) << name << ": " << Describe(onScreen);
+                    EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << name;
+                }
+                kvtest::Ui(modal).Click("cancel");
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_TRUE(ran);
     }
 }
 

@@ -8,8 +8,11 @@
 #include "fixtures/GuiTest.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -152,6 +156,83 @@ TEST(KalvorDialogTest, InitRunsOverTheParentBeforeTheDialogIsOnScreenAndIsCentre
     // dialog would grow from the top left corner of a 100x100 frame and hang off to the lower right.
     EXPECT_EQ(dialog.size(), QSize(400, 300));
     EXPECT_LE(offCentre(dialog.frameGeometry().center()), 40);
+}
+
+// A form as AddForm makes it; the initialisation adds a part of the given size above the edit (as a line
+// dialog adds the panel of its contract's kind) and puts the focus on the edit.
+class CGrowingDialog : public CKalvorDialog {
+public:
+    explicit CGrowingDialog(QSize part) : m_part(part) { AddForm(this, this); }
+
+protected:
+    void OnInitDialog() override
+    {
+        auto* part = new QWidget(this);
+        part->setObjectName("part");
+        part->setMinimumSize(m_part);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, part);
+        kvtest::Child<QLineEdit>(this, "edit")->setFocus();
+    }
+
+private:
+    QSize m_part;
+};
+
+// Larger than the work area (higher, wider or both, by what the initialisation added), the dialog scrolls
+// its form and keeps its buttons on screen below it, the focus where the initialisation put it.
+TEST(KalvorDialogTest, ADialogLargerThanTheWorkAreaScrollsItsFormAndKeepsItsButtonsOnScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize part : {QSize(100, area.height() + 200), QSize(area.width() + 200, 100),
+                             area.size() + QSize(200, 200)}) {
+        SCOPED_TRACE(std::to_string(part.width()) + "x" + std::to_string(part.height()));
+        CGrowingDialog dialog(part);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+        auto* scroll = dialog.findChild<QScrollArea*>("dialogScroll");
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(kvtest::Child<QWidget>(&dialog, "part")));
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(kvtest::Child<QLineEdit>(&dialog, "edit")));
+        auto* ok = kvtest::Child<QPushButton>(&dialog, "ok");
+        EXPECT_FALSE(scroll->isAncestorOf(ok));
+        EXPECT_TRUE(ok->isVisible());
+        EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        EXPECT_EQ(dialog.focusWidget(), kvtest::Child<QLineEdit>(&dialog, "edit"));
+    }
+}
+
+// A dialog that fits is not touched: the size and place of a plain dialog with the same form.
+TEST(KalvorDialogTest, ADialogThatFitsKeepsItsSizeAndPlace)
+{
+    CKalvorDialog dialog;
+    QDialog plain;
+    for (QDialog* form : {static_cast<QDialog*>(&dialog), &plain}) {
+        AddForm(form, form);
+        auto* part = new QWidget(form);
+        part->setMinimumSize(300, 200);
+        static_cast<QVBoxLayout*>(form->layout())->insertWidget(0, part);
+        form->show();
+    }
+    EXPECT_EQ(dialog.findChild<QScrollArea*>(), nullptr);
+    EXPECT_EQ(dialog.geometry(), plain.geometry());
+}
+
+TEST(KalvorDialogTest, FitIntoAreaMovesAndShrinksByAsLittleAsItTakes)
+{
+    const QRect area(0, 30, 1024, 738);
+    const struct {
+        QRect wanted;
+        QRect fitted;
+    } cases[] = {
+        {QRect(100, 100, 400, 300), QRect(100, 100, 400, 300)},  // inside: stays
+        {QRect(100, 211, 600, 768), QRect(100, 30, 600, 738)},   // too high: as high as the area, at its top
+        {QRect(900, 500, 400, 300), QRect(624, 468, 400, 300)},  // hangs over right and bottom: moved back
+        {QRect(-50, 0, 400, 300), QRect(0, 30, 400, 300)},       // hangs over left and top
+        {QRect(10, 40, 2000, 100), QRect(0, 40, 1024, 100)},     // too wide
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitIntoArea(c.wanted, area), c.fitted) << c.wanted.x() << "," << c.wanted.y();
 }
 
 // A dialog whose handler of leaving its total writes another field, as the sums' totals do, with a member
