@@ -38,7 +38,7 @@ CFehlerDlg::CFehlerDlg(const CErrorRecord& record, QWidget* parent)
     m_text->setPlainText(ToQ(ErrorBoxText(record)).remove(QLatin1Char('\r')));
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close = buttons->addButton(QStringLiteral("Schließen"), QDialogButtonBox::AcceptRole);
+    QPushButton* close = buttons->addButton(QStringLiteral("Schliessen"), QDialogButtonBox::AcceptRole);
     close->setObjectName("close");
     close->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

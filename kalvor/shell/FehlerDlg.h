@@ -1,7 +1,7 @@
 #pragma once
 // CFehlerDlg: the program's error box. It shows the global error record: the number, and message,
 // system text and consequence on separate lines; captioned "Kalvor Warnung" for a warning of the rights
-// layer, else "Kalvor Fehler". "Schließen" closes it.
+// layer, else "Kalvor Fehler". "Schliessen" closes it.
 #include "kalvor/data/ProgramLog.h"
 
 #include <QDialog>

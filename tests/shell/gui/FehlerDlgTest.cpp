@@ -29,7 +29,7 @@ protected:
         QString caption, number, text, button;
     };
 
-    // Reports through the given call and reads what the box showed, then closes it with "Schließen".
+    // Reports through the given call and reads what the box showed, then closes it with "Schliessen".
     template <class Report>
     Shown ReportAndRead(Report report)
     {
@@ -87,7 +87,7 @@ TEST_F(FehlerDlgTest, ErrorIsCaptionedAsErrorWithItsConsequence)
     EXPECT_EQ(shown.number, "98");
     EXPECT_EQ(shown.text, "Der Serversocket konnte nicht erstellt werden.\nDie Adresse wird bereits verwendet.\n\n"
                           "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
-    EXPECT_EQ(shown.button, "Schließen");
+    EXPECT_EQ(shown.button, "Schliessen");
 }
 
 }  // namespace
