@@ -316,7 +316,7 @@ TEST_P(SynchronisationDlgTest, AFailedSynchronisationKeepsTheFieldCopyAndDoesNot
     auto synchronise = [&] {
         boxes.texts.clear();
         kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
-        QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 30000)) << "no box after the click";
     };
 
     // The connect dialog gave up.
