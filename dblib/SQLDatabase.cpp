@@ -391,7 +391,29 @@ short CSQLDatabase::Finish(short code)
 {
     m_nLastResult = code;
     m_bOwnError = false;
+    if (code == kResultOdbcError && m_bConnected && !m_bLinkLost)
+        CheckLink();
     return code;
+}
+
+void CSQLDatabase::CheckLink()
+{
+    CSQLErrorInfo record;
+    if (!ReadDiagnostics(SQL_HANDLE_STMT, m_hStmt.Get(), record))
+        ReadDiagnostics(SQL_HANDLE_DBC, m_hDbc.Get(), record);
+    // Class 08 is the standard's "connection exception". The PostgreSQL driver reports the first call
+    // after the server went away with the server's own state (57P01 and its kin) and knows the
+    // connection dead from then on; the embedded engine's driver never says dead.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const bool stateSaysLost = record.command.rfind("08", 0) == 0;
+    if (!stateSaysLost &&
+        (!SQL_SUCCEEDED(SQLGetConnectAttr(m_hDbc.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) ||
+         dead != SQL_CD_TRUE))
+        return;
+    m_bLinkLost = true;
+    m_linkLost = record;
+    if (m_onLinkLost)
+        m_onLinkLost();
 }
 
 short CSQLDatabase::RecordError(short code, const CSQLString& command, const CSQLString& text)
@@ -451,6 +473,7 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
     m_strPassword = password;
     if (m_bConnected)
         Close();
+    m_bLinkLost = false;
     // A failed attempt kept its handles for LoadDiagnostics; a new attempt replaces them.
     ReleaseHandles();
     m_engine.reset();
@@ -516,6 +539,7 @@ short CSQLDatabase::Close()
         m_engine.reset();
         m_catalogue.Drop();
     }
+    m_bLinkLost = false;
     return Finish(kResultOk);
 }
 

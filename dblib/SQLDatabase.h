@@ -18,10 +18,18 @@
 // Result codes are those of SQLResultCodes.h. Operations that need the connection fail with -3 and the
 // text "Die Verbindung zur Datenbank wurde getrennt." while it is closed; the command of that error record
 // names the operation ("SELECT", "INSERT INTO", ...).
+//
+// A connection whose link to the server is gone (the server stopped or restarted, the network dropped
+// it) is marked lost at the first call that fails for that reason: an SQLSTATE of class 08, or a driver
+// that reports the connection dead after a failure (the PostgreSQL driver gives 57P01 "terminating
+// connection" first and 08S01 afterwards). It stays lost, every further call failing, until the next
+// Connect, Reconnect or Close; nothing reconnects by itself, since a transaction cut off on the server
+// is gone and only the program can say what to do about it.
 
 #include "dblib/ISQLDatabase.h"
 #include "dblib/SqlEngine.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -95,6 +103,14 @@ public:
 
     // Writes the rows of a writable result set into its table (appended after the interface).
     virtual short SetData(CResultset* data, CSQLString key, int flags, CResultset* errors);
+
+    // Whether the link to the server was found lost (see above), and the driver's record of the failure
+    // that showed it.
+    bool IsLinkLost() const { return m_bLinkLost; }
+    const CSQLErrorInfo& LinkLostRecord() const { return m_linkLost; }
+    // Called once when the connection is found lost, right after the failing call has recorded its
+    // result; it must not call into this object's statements.
+    void SetLinkLostHandler(std::function<void()> handler) { m_onLinkLost = std::move(handler); }
 
     // The code of the last operation. A wrapping layer that answers for this object sets it before it
     // asks for diagnostics.
@@ -180,6 +196,8 @@ private:
     short ReadKey(const std::string& query, long& key);
     CSQLString GetInfoText(unsigned short info, const char* operation);
     bool ReadDiagnostics(short type, void* handle, CSQLErrorInfo& record);
+    // After a failed driver call: marks the connection lost when the failure says the link is gone.
+    void CheckLink();
     void ReleaseHandles();
 
     Handle m_hEnv;
@@ -192,6 +210,9 @@ private:
     bool m_autocommit = true; // the connection's SQL_ATTR_AUTOCOMMIT as last set
     bool m_blockFetch = false; // the driver reads long values from any row of a fetched block
     bool m_bOwnError = false; // the last failure is described by m_LastError, not by the driver
+    bool m_bLinkLost = false;
+    CSQLErrorInfo m_linkLost;
+    std::function<void()> m_onLinkLost;
     std::unique_ptr<CSqlEngine> m_engine;
     Catalogue m_catalogue{*this};
     std::string m_text; // buffer for long texts while filling

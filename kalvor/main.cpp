@@ -6,6 +6,7 @@
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/refdata/RefdataCommands.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/StringTable.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(ToQ(LoadStr(kAppTitle)));
     InstallGermanQtTexts();
     InstallErrorBox();
+    InstallConnectionLossBox();
     RegisterCustomerParts();
     RegisterRefdataParts();
     RegisterDocumentParts();

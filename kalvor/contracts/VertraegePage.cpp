@@ -12,6 +12,8 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/ConnectionLoss.h"
 
 #include "platform/TextFormat.h"
 
@@ -90,6 +92,7 @@ QWidget* CVertraegePage::OnCreate(QWidget* parent)
     });
     QObject::connect(m_grid, &CFlexGrid::Click, page, [this] { OnClickGrid(); });
     QObject::connect(m_grid, &CFlexGrid::DblClick, page, [this] { OnDblClickGrid(); });
+    QObject::connect(&AppEvents(), &CAppEvents::Wiederverbunden, page, [this] { FillVertragsliste(); });
     return page;
 }
 
@@ -108,9 +111,19 @@ void CVertraegePage::FillVertragsliste()
 {
     if (!m_grid)
         return;
-    m_grid->Clear();
     std::vector<SVertragslistenZeile> lines;
-    if (CVertragsdatenService().ListZeilen(m_nKdId, lines) != kResultOk) {
+    const short read = CVertragsdatenService().ListZeilen(m_nKdId, lines);
+    if (read != kResultOk && ConnectionLost()) {
+        // The rows shown stay: an empty list would tell the user that the customer has no contracts.
+        if (VtIdOfRow(1) < 0) {
+            m_grid->Clear();
+            m_grid->SetRows(2);
+            m_grid->SetTextMatrix(1, kMark, "Die Verbindung zur Datenbank wurde getrennt.");
+        }
+        return;
+    }
+    m_grid->Clear();
+    if (read != kResultOk) {
         m_grid->SetRows(2);
         m_grid->SetTextMatrix(1, kMark, "Keine Daten gefunden");
         return;

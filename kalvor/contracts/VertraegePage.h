@@ -11,6 +11,9 @@
 // "Löschen" deletes the contract of the chosen row with its line rows, without asking, after a click on
 // one of its cells outside the first column.
 //
+// While the database connection is lost the list keeps the rows it shows (a list that had none says that
+// the connection is gone), and it reads again once the connection is back.
+//
 // Object names: the window "VertraegePage", its grid "vertraege", the buttons "neu", "loeschen", "summe".
 #include "kalvor/shell/KundenPage.h"
 

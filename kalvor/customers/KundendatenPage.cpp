@@ -16,6 +16,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "platform/TextFormat.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -104,7 +106,19 @@ QWidget* CKundendatenPage::OnCreate(QWidget* parent)
                      {QStringLiteral("Beruf"), m_beruf}});
     grid.SetColumnStretches({2, 2, 3});
 
+    m_hinweis = new QLabel(QStringLiteral("Die Verbindung zur Datenbank wurde getrennt. Die Kundendaten werden "
+                                          "gelesen, sobald sie wieder besteht."),
+                           page);
+    m_hinweis->setObjectName("verbindungHinweis");
+    m_hinweis->setWordWrap(true);
+    m_hinweis->hide();
+    QObject::connect(&AppEvents(), &CAppEvents::Wiederverbunden, page, [this] {
+        if (m_bWaitingForConnection)
+            OnInitDialog();
+    });
+
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_hinweis);
     layout->addLayout(top);
     layout->addWidget(frames.personFrame);
     layout->addWidget(frames.adresseFrame);
@@ -131,12 +145,19 @@ void CKundendatenPage::OnInitDialog()
     }
     m_loaded = Shown();
     m_kundeLoaded = KundeOf(m_loaded, m_nPid);
+    // What could not be read stays empty here; empty fields must not pass for the customer's data.
+    m_bWaitingForConnection = ConnectionLost();
+    m_hinweis->setVisible(m_bWaitingForConnection);
+    for (QWidget* child : GetWindow()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != m_hinweis)
+            child->setEnabled(!m_bWaitingForConnection);
     m_person->setFocus();
 }
 
 void CKundendatenPage::OnDestroy()
 {
     SaveOnClose();
+    m_hinweis = nullptr;
     m_kundennummer = nullptr;
     m_betreuer = nullptr;
     m_person = nullptr;

@@ -18,6 +18,10 @@
 // is renamed with them. A changed number is written also into the copies that the contracts, the
 // resubmissions and the outgoing mail keep of it, in the same transaction as the customer row.
 //
+// A visit that finds the database connection lost shows no customer: the page stays disabled under the
+// notice "verbindungHinweis", so that nothing empty passes for his data or is typed in over it, and it
+// loads the customer once the connection is back.
+//
 // Object names: the window "KundendatenPage"; "kundennummer", "betreuer", "personendaten" (frame with the
 // person panel), "adresse" (frame with the address panel), "kontonr", "blz", "bank", "kontonr2", "blz2",
 // "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
@@ -41,6 +45,7 @@ class CDateField;
 class CPersonPanel;
 class CRefComboBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class CKundendatenPage : public CKundenPage {
@@ -120,7 +125,11 @@ private:
     // The customer's columns at the same moment: a save writes only those that differ from them.
     SKunde m_kundeLoaded;
 
+    // The visit's reads met a lost connection: the window waits for it to come back.
+    bool m_bWaitingForConnection = false;
+
     // The controls, valid while the window exists.
+    QLabel* m_hinweis = nullptr;
     QLineEdit* m_kundennummer = nullptr;
     CRefComboBox* m_betreuer = nullptr;
     CPersonPanel* m_person = nullptr;

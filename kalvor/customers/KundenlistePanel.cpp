@@ -10,6 +10,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/CommandIds.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringTable.h"
@@ -126,6 +127,9 @@ void CKundenlistePanel::FillKundenliste()
     // with the names of their person, in the order of their keys.
     CKundenListe kunden;
     const short code = CKundenService().ListKunden(&kunden);
+    // Without the connection the list keeps its customers; it is filled again once the connection is back.
+    if (code != kResultOk && ConnectionLost())
+        return;
     if (code != kResultOk) {
         m_grid->Clear();
         m_grid->SetRows(2);

@@ -50,9 +50,50 @@ void Report(short result, const CSQLErrorInfo& record, const CString& tables)
 
 } // namespace
 
-CAppDatabase::CAppDatabase(CSQLDatabase* inner) : CSQLDatabaseSec(inner) {}
+CAppDatabase::CAppDatabase(CSQLDatabase* inner) : CSQLDatabaseSec(inner), m_inner(inner)
+{
+    m_inner->SetLinkLostHandler([this] { OnLinkLost(); });
+}
 
-CAppDatabase::~CAppDatabase() = default;
+CAppDatabase::~CAppDatabase()
+{
+    m_inner->SetLinkLostHandler(nullptr);
+}
+
+short CAppDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password)
+{
+    const short code = CSQLDatabaseSec::Connect(dsn, user, password);
+    if (code == kResultOk)
+        m_linkLost = false;
+    return code;
+}
+
+short CAppDatabase::Reconnect()
+{
+    const short code = CSQLDatabaseSec::Reconnect();
+    if (code == kResultOk)
+        m_linkLost = false;
+    return code;
+}
+
+short CAppDatabase::Close()
+{
+    const short code = CSQLDatabaseSec::Close();
+    m_linkLost = false;
+    return code;
+}
+
+void CAppDatabase::OnLinkLost()
+{
+    if (m_linkLost)
+        return;
+    m_linkLost = true;
+    m_linkLostRecord = m_inner->LinkLostRecord();
+    WriteLogLine("Die Verbindung zur Datenbank ist verloren: %s (%s)", m_linkLostRecord.text.c_str(),
+                 m_linkLostRecord.command.c_str());
+    if (m_linkLostHandler)
+        m_linkLostHandler();
+}
 
 // ---- Write wrappers -----------------------------------------------------------------------------------
 
@@ -116,7 +157,9 @@ void CAppDatabase::ReportFailure(short result, const CString& table)
         // workstation for as long as the user reads it.
         CSQLDatabaseSec::Rollback();
     }
-    Report(result, record, table);
+    // The lost link has had its one report; a box per table would only repeat it.
+    if (!LinkLost())
+        Report(result, record, table);
 }
 
 // ---- Messages -----------------------------------------------------------------------------------------
@@ -168,7 +211,8 @@ short CAppDatabase::EndAction(bool commit)
             std::string tables;
             for (const std::string& table : m_actionTables)
                 tables += (tables.empty() ? "" : ", ") + table;
-            Report(result, record, CString(tables));
+            if (!LinkLost())
+                Report(result, record, CString(tables));
         }
     } else {
         CSQLDatabaseSec::Rollback();

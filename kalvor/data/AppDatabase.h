@@ -10,6 +10,11 @@
 // its own failure, once; the action's writes are undone at that moment, and every later wrapper call of
 // the action does nothing and returns that failure, so the user sees one box per action.
 //
+// A lost link to the server (CSQLDatabase::IsLinkLost) is reported once, through a log line and the
+// program's link-lost handler, not per call: until a successful Connect or Reconnect every call fails the
+// same way (a failed reconnect attempt leaves the connection closed, which is no news either), and the
+// wrappers leave their per-table box away.
+//
 // The program has one object of it, theDatabase, over the synchronising database theSyncDatabase that
 // holds the connection. Both are static and used by the GUI thread only.
 
@@ -17,6 +22,7 @@
 #include "dblib/SQLDatabaseSync.h"
 #include "platform/CString.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +32,11 @@ class CAppDatabase : public CSQLDatabaseSec {
 public:
     explicit CAppDatabase(CSQLDatabase* inner);
     ~CAppDatabase() override;
+
+    // As the layer's; a success ends a lost link's state, and so does Close.
+    short Connect(CSQLString dsn, CSQLString user, CSQLString password) override;
+    short Reconnect() override;
+    short Close() override;
 
     // The write wrappers. Each reports a failure through ReportDbError with the table of the call: a
     // refusal of the rights layer (-2) as a warning, any other failure as an error with the driver's
@@ -50,6 +61,13 @@ public:
     // Whether a CDbAction is open on this object.
     bool InAction() const { return m_actionDepth > 0; }
 
+    // Whether the link to the server was lost and no connect has succeeded since; the driver's record
+    // of the failure that showed it.
+    bool LinkLost() const { return m_linkLost; }
+    const CSQLErrorInfo& LinkLostRecord() const { return m_linkLostRecord; }
+    // Called once per loss, after the log line, from inside the call that found it; null: only the log.
+    void SetLinkLostHandler(std::function<void()> handler) { m_linkLostHandler = std::move(handler); }
+
 private:
     friend class CDbAction;
 
@@ -62,7 +80,12 @@ private:
     // The failure an open action has met (0: none); wrappers called after it do nothing.
     short ActionFailure() const { return m_actionDepth > 0 ? m_actionFailure : kResultOk; }
     void NoteActionTable(const CString& table);
+    void OnLinkLost();
 
+    CSQLDatabase* m_inner;
+    std::function<void()> m_linkLostHandler;
+    bool m_linkLost = false;
+    CSQLErrorInfo m_linkLostRecord;
     int m_actionDepth = 0;
     short m_actionFailure = kResultOk;
     int m_actionSavedMode = 0;

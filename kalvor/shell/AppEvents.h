@@ -24,6 +24,8 @@ signals:
     void KundeGeloescht(int kdId);
     // A resubmission was added, changed or deleted: open resubmission lists read again.
     void WiedervorlagenGeaendert();
+    // The database connection was lost and is back: open windows read what they show again.
+    void Wiederverbunden();
 };
 
 // The program's one event hub.

@@ -132,6 +132,10 @@ CMainFrame::CMainFrame(QWidget* parent)
     });
     connect(&events, &CAppEvents::KundeLoeschen, this, &CMainFrame::DeleteKunde);
     connect(&events, &CAppEvents::WiedervorlagenGeaendert, this, &CMainFrame::OnWiedervorlagenChanged);
+    connect(&events, &CAppEvents::Wiederverbunden, this, [this] {
+        RefreshKundenListe();
+        OnWiedervorlagenChanged();
+    });
 
     resize(1024, 768);
     OnUpdateDatenbankPane();

@@ -2,6 +2,7 @@
 
 #include "gui/QtText.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
@@ -25,6 +26,8 @@ QString TableErrorText(unsigned textId, const QString& table)
 
 void ShowTableError(QWidget* parent, unsigned textId, const QString& table)
 {
+    if (ConnectionLost())
+        return;
     QMessageBox box(QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), TableErrorText(textId, table),
                     QMessageBox::Ok, parent);
     box.setObjectName("tableErrorBox");

@@ -2,7 +2,9 @@
 // The message of a failed database operation in a window: a box captioned "FEHLER" whose text is the
 // string-table message of the operation followed by "Tabelle: " and the table, with OK only. It is not
 // written to the program log: a failed write has been logged by the database wrappers already, and a
-// failed read is the window's own business, which goes on with what it has.
+// failed read is the window's own business, which goes on with what it has. While the database
+// connection is lost (ConnectionLoss.h) no box comes: that loss has its one box, and every table would
+// fail the same way.
 //
 // Object name of the box: "tableErrorBox".
 #include <QString>

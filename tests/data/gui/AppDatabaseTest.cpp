@@ -325,6 +325,46 @@ TEST_P(AppDatabaseTest, MessagesWithARecordGoToTheLogWithoutUserTableTexts)
     EXPECT_EQ(log.find("SET Password"), std::string::npos) << log;
 }
 
+TEST_P(AppDatabaseTest, LostLinkIsReportedOnceInsteadOfABoxPerTable)
+{
+    if (GetParam() == Engine::SQLite)
+        GTEST_SKIP() << "the embedded file has no link to lose";
+    const long kopf = NewKopf();
+    int reports = 0;
+    app.SetLinkLostHandler([&] { ++reports; });
+    {
+        // What the server does to its sessions when it shuts down.
+        kvtest::RawConnection other(db);
+        ASSERT_TRUE(other.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+            << other.LastError();
+    }
+    g_boxes.clear();
+    CResultset rows;
+    EXPECT_NE(app.Select("TestKopf", "Name", "", "", &rows), kResultOk);
+    EXPECT_NE(app.Update("TestKopf", "Name = 'x'", "KId = " + std::to_string(kopf)), kResultOk);
+    {
+        CDbAction action(app);
+        long key = -1;
+        EXPECT_NE(app.InsertGetId("TestKopf", "Name", "'Neu'", &key), kResultOk);
+        EXPECT_NE(action.Commit(), kResultOk);
+    }
+    EXPECT_NE(app.Delete("TestKopf", "KId = " + std::to_string(kopf)), kResultOk);
+
+    EXPECT_TRUE(app.LinkLost());
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front().systemText.Str();
+    EXPECT_EQ(CountOf(Log(), "Die Verbindung zur Datenbank ist verloren: "), 1) << Log();
+    EXPECT_NE(Log().find(app.LinkLostRecord().text), std::string::npos);
+
+    // After the reconnect a failure is a failure of its table again.
+    ASSERT_EQ(app.Reconnect(), kResultOk) << Describe(app);
+    EXPECT_FALSE(app.LinkLost());
+    EXPECT_EQ(app.Update("TestKopf", "Name = NULL", "KId = " + std::to_string(kopf)), kResultOdbcError);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].systemText, "Betroffene Tabellen: TestKopf");
+}
+
 KALVOR_INSTANTIATE_ENGINES(AppDatabaseTest);
 
 } // namespace
