@@ -4,6 +4,7 @@
 #include "gui/DateField.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/domain/Totals.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
@@ -196,7 +197,7 @@ void CLineRecord::FromRequest(const SLineDetailsRequest& request)
 void CLineRecord::ToRequest(SLineDetailsRequest& request) const
 {
     if (m_bPremiumLine)
-        request.premium = Round2(m_dBeitrag);
+        request.premium = CentAmount(m_dBeitrag);
 }
 
 bool CLineRecord::CheckExists()
@@ -495,6 +496,9 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
         case ELineField::Amount:
             DDX_Amount(dx, static_cast<QLineEdit*>(field.control), *static_cast<double*>(field.member), field.min,
                        field.max, field.checkRange);
+            // Taken as it is shown and stored: a total adds the cents of its parts.
+            if (dx.Saving())
+                *static_cast<double*>(field.member) = CentAmount(*static_cast<double*>(field.member));
             break;
         case ELineField::Text:
             if (auto* memo = qobject_cast<QPlainTextEdit*>(field.control))
