@@ -2,7 +2,7 @@
 
 #include "kalvor/contracts/ElementarschadenDlg.h"
 #include "kalvor/data/LineRowService.h"
-#include "platform/TextFormat.h"
+#include "kalvor/domain/Totals.h"
 
 EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
 {
@@ -18,7 +18,7 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
         request.beitrag = 0.0;
         return EElementarschadenResult::Deleted;
     }
-    request.beitrag = Round2(dialog.m_werte.beitrag);
+    request.beitrag = CentAmount(dialog.m_werte.beitrag);
     return EElementarschadenResult::Saved;
 }
 

@@ -309,7 +309,7 @@ void CHaftpflichtversicherungDlg::BindFields()
         .IntText("AnzUiBehaelter", w.anzUiBehaelter, m_anzUiBehaelter)
         .Date("Pruefung", w.pruefung, m_pruefung).DateRange(earliest, latest)
         .Amount("WasserBeitrag", w.wasserBeitrag, m_wasserBeitrag)
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag);
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag).Derived();
 }
 
 void CHaftpflichtversicherungDlg::WireHandlers()
@@ -472,6 +472,13 @@ bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
     // The total is stored, and handed back to the editor, in whole cents.
     m_dBeitrag = CentAmount(m_dBeitrag);
     return UpdateGroups();
+}
+
+void CHaftpflichtversicherungDlg::DeriveColumns()
+{
+    m_werte.gesamtbeitrag = m_dBeitrag;
+    Recalculate(m_werte);
+    m_dBeitrag = m_werte.gesamtbeitrag;
 }
 
 short CHaftpflichtversicherungDlg::DeleteHaftpflicht()

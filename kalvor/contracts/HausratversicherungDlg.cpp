@@ -59,7 +59,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("Uverzicht", w.uverzicht, m_f.uverzicht)
         .Amount("Uverzichtqm", w.uverzichtqm, m_f.uverzichtqm)
         .IntText("UverzichtSatz", w.uverzichtSatz, m_f.uverzichtSatz)
-        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz)
+        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz).Derived()
         .Amount("VersSumme", w.versSumme, m_f.versSumme)
         .Groups(3, 3)
         .Check("Glas", w.glas, m_f.glas)
@@ -72,7 +72,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Amount("KunstGlasBeitrag", w.kunstGlasBeitrag, m_f.kunstGlasBeitrag)
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
-        .Amount("GesamtPraemie", w.gesamtPraemie)
+        .Amount("GesamtPraemie", w.gesamtPraemie).Derived()
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
 
     using E = EHausratEreignis;
@@ -166,6 +166,13 @@ void CHausratversicherungDlg::OnOK()
         return;
     m_werte.gesamtPraemie = m_dBeitrag;
     CLineDetailDlg::OnOK();
+}
+
+void CHausratversicherungDlg::DeriveColumns()
+{
+    ::RecalcBeitragssatz(m_werte);
+    ::RecalcPraemie(m_werte);
+    m_dBeitrag = m_werte.gesamtPraemie;
 }
 
 void CHausratversicherungDlg::AfterLoad()

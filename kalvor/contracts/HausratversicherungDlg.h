@@ -36,6 +36,7 @@ protected:
     void LoadLine() override;
     void AfterLoad() override;
     void OnOK() override;
+    void DeriveColumns() override;
 
 private:
     void LoadHausrat();

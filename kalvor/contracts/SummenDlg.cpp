@@ -112,6 +112,10 @@ void CSummenDlg::OnAddieren()
     // would overwrite what the user typed there.
     if (!UpdateData(true))
         return;
+    // Each amount counts as it is shown: a proposal typed as 100,005 shows as 100,01 and adds 100,01.
+    for (double* amount : {&m_dSummeBeitraege, &m_dVersicherungssumme, &m_dAblaufsumme, &m_dVorschlagBeitrag,
+                           &m_dVorschlagVersicherungssumme, &m_dVorschlagAblaufsumme})
+        *amount = CentAmount(*amount);
     CalcSummen();
     UpdateData(false);
 }

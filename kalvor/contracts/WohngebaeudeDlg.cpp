@@ -298,7 +298,7 @@ void CWohngebaeudeDlg::DescribeFields()
         .Amount("ElementarBeitrag", m_w.elementarBeitrag, m_elementarBeitrag)
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // contract and goes back to it, and is stored from it at OK.
-        .Amount("GesamtPraemie", m_w.gesamtPraemie)
+        .Amount("GesamtPraemie", m_w.gesamtPraemie).Derived()
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
 }
@@ -361,6 +361,11 @@ void CWohngebaeudeDlg::WireHandlers()
 void CWohngebaeudeDlg::RecalcPraemie()
 {
     RunRule(wohngebaeude::RecalcPraemie);
+}
+
+void CWohngebaeudeDlg::DeriveColumns()
+{
+    RecalcPraemie();
 }
 
 void CWohngebaeudeDlg::CalcZwischenBeitrag()

@@ -55,6 +55,7 @@ protected:
     void LoadLine() override { LoadWohngebaeude(); }
     bool InsertLine() override { return InsertWohngebaeude(); }
     bool UpdateLine() override { return UpdateWohngebaeude(); }
+    void DeriveColumns() override;
     short DeleteLine() override { return DeleteWohngebaeude(); }
 
 private:

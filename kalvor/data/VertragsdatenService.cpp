@@ -3,6 +3,8 @@
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/domain/Premium.h"
+#include "platform/TextFormat.h"
 
 CVertragsdatenService::CVertragsdatenService(CAppDatabase& db) : m_db(db) {}
 
@@ -159,13 +161,16 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
     return code;
 }
 
-short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace)
+namespace {
+
+// The columns whose value differs from what the editor loaded, with the gross premium given.
+CSqlValues BuildSetList(const SVertrag& now, const SVertrag& loaded, double brutto, double bruttoBefore)
 {
     CSqlValues values;
     const long kdId = loaded.kdId, vStId = loaded.vStId, fiD = loaded.fiD, steuer = loaded.steuer;
     values.Int("KdId", now.kdId, &kdId).Int("VStId", now.vStId, &vStId).Int("FiD", now.fiD, &fiD);
     values.Double("Versicherungsbeitrag", now.versicherungsbeitrag, &loaded.versicherungsbeitrag);
-    values.Double("Brutto", now.brutto, &loaded.brutto);
+    values.Double("Brutto", brutto, &bruttoBefore);
     if (now.iSpId > 0) {
         const long iSpId = loaded.iSpId;
         values.Int("iSpId", now.iSpId, &iSpId);
@@ -182,12 +187,65 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         values.Date("Beginn", &now.beginn);
     if (!SameDate(now.ende, loaded.ende))
         values.Date("Ende", &now.ende);
-    if (values.Empty())
+    return values;
+}
+
+SBeitragsangaben Beitragsangaben(const SVertrag& row)
+{
+    return {row.versicherungsbeitrag, row.ratenzahlungszuschlag, row.nachlass1, row.nachlass2,
+            static_cast<double>(row.steuer)};
+}
+
+// The parts of the gross premium as they will be stored: the parts this save writes (those that differ
+// from what the editor loaded) over the stored row.
+SVertrag MergedParts(const SVertrag& now, const SVertrag& loaded, const SVertrag& stored)
+{
+    SVertrag merged = stored;
+    if (now.versicherungsbeitrag != loaded.versicherungsbeitrag)
+        merged.versicherungsbeitrag = now.versicherungsbeitrag;
+    if (now.ratenzahlungszuschlag != loaded.ratenzahlungszuschlag)
+        merged.ratenzahlungszuschlag = now.ratenzahlungszuschlag;
+    if (now.nachlass1 != loaded.nachlass1)
+        merged.nachlass1 = now.nachlass1;
+    if (now.nachlass2 != loaded.nachlass2)
+        merged.nachlass2 = now.nachlass2;
+    if (now.steuer != loaded.steuer)
+        merged.steuer = now.steuer;
+    return merged;
+}
+
+bool SameParts(const SVertrag& a, const SVertrag& b)
+{
+    return Round2(a.versicherungsbeitrag) == Round2(b.versicherungsbeitrag) &&
+           a.ratenzahlungszuschlag == b.ratenzahlungszuschlag && Round2(a.nachlass1) == Round2(b.nachlass1) &&
+           Round2(a.nachlass2) == Round2(b.nachlass2) && a.steuer == b.steuer;
+}
+
+} // namespace
+
+short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace)
+{
+    const CSqlValues changed = BuildSetList(now, loaded, now.brutto, loaded.brutto);
+    if (changed.Empty())
         return Note(kResultOk, "Vertragsdaten");
+    // Another workstation may have stored parts of the gross premium since this editor loaded the
+    // contract: a gross premium worked out from the editor's parts would then not match the stored ones.
+    // The gross premium follows the parts as they will be stored; the later write still wins per column.
+    // Without the stored row the editor's values are written: the update then reports what stands in the
+    // way, as any update does.
+    SVertrag stored;
+    bool found = false;
+    CSqlValues values = changed;
+    if (Load(vtId, stored, &found) == kResultOk && found) {
+        const SVertrag merged = MergedParts(now, loaded, stored);
+        if (!SameParts(merged, now))
+            values = BuildSetList(now, loaded, Bruttobeitrag(Beitragsangaben(merged)), stored.brutto);
+    }
     if (trace)
         trace(values.SetList(), CString());
     return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
 }
+
 
 short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& number)
 {

@@ -85,7 +85,11 @@ public:
     short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
     // loaded or last stored it; the product only when above 0. Nothing is sent when nothing differs (0).
-    // 100 when there is no such row; else the wrapper's code.
+    // When the stored parts of the gross premium (net premium, surcharge, discounts, tax) that this save
+    // leaves alone differ from now's, another workstation changed them: the gross premium is then worked
+    // out (Bruttobeitrag) from the parts as they will be stored and written when it differs from the
+    // stored one. Run it inside the caller's CDbAction. 100 when there is no such row; else the
+    // wrapper's code.
     short Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace = {});
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);

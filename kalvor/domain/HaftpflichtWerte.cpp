@@ -1,5 +1,7 @@
 #include "kalvor/domain/HaftpflichtWerte.h"
 
+#include "kalvor/domain/LineTotals.h"
+
 COleDateTime HaftpflichtClearedDate()
 {
     return COleDateTime(1900, 1, 1, 0, 0, 0);
@@ -75,19 +77,10 @@ void WasserLeeren(SHaftpflichtWerte& w)
 
 double SumOfPremiums(const SHaftpflichtWerte& w)
 {
-    double sum = w.zuWohBeitrag;
-    sum += w.zuPersBeitrag;
-    sum += w.zuKeyBeitrag;
-    sum += w.zuFoBeitrag;
-    sum += w.wasserBeitrag;
-    sum += w.tierBeitrag;
-    sum += w.singBeitrag;
-    sum += w.senBeitrag;
-    sum += w.junBeitrag;
-    sum += w.grundBeitrag;
-    sum += w.faStBeitrag;
-    sum += w.faBeitrag;
-    return sum;
+    const double premiums[] = {w.zuWohBeitrag, w.zuPersBeitrag, w.zuKeyBeitrag, w.zuFoBeitrag,
+                               w.wasserBeitrag, w.tierBeitrag,  w.singBeitrag,  w.senBeitrag,
+                               w.junBeitrag,   w.grundBeitrag,  w.faStBeitrag,  w.faBeitrag};
+    return HaftpflichtGesamtbeitrag(premiums);
 }
 
 void Recalculate(SHaftpflichtWerte& w)

@@ -87,7 +87,8 @@ enum class EHaZuschlag { Person, Wohnung, KeyVerlust, Forderung };
 
 namespace haftpflicht {
 
-// The twelve premiums added in this order, unrounded (claim totals, rent value and area are no premiums).
+// The twelve premiums added in cents, each as it is shown (claim totals, rent value and area are no
+// premiums).
 double SumOfPremiums(const SHaftpflichtWerte& w);
 // The total premium becomes that sum, replacing whatever was typed into it.
 void Recalculate(SHaftpflichtWerte& w);

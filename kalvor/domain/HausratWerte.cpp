@@ -1,5 +1,7 @@
 #include "kalvor/domain/HausratWerte.h"
 
+#include "kalvor/domain/Totals.h"
+
 #include <charconv>
 
 namespace {
@@ -38,7 +40,7 @@ COleDateTime KeinAblauf()
 
 void RecalcPraemie(SHausratWerte& w)
 {
-    w.gesamtPraemie = w.mobiliarBeitrag + w.kunstGlasBeitrag + w.hausratBeitrag + w.glasBeitrag + w.elementar;
+    w.gesamtPraemie = CentTotal({w.mobiliarBeitrag, w.kunstGlasBeitrag, w.hausratBeitrag, w.glasBeitrag, w.elementar});
 }
 
 void RecalcBeitragssatz(SHausratWerte& w)

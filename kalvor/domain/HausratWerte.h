@@ -95,8 +95,7 @@ enum class EHausratEreignis {
 // Applies the event with its recomputation.
 void ApplyHausratEreignis(SHausratWerte& werte, EHausratEreignis ereignis);
 
-// The total premium: the four premiums and the add-on's, added in this order, unrounded (the window
-// rounds what it stores and hands back).
+// The total premium: the four premiums and the add-on's, added in cents, each as it is shown.
 void RecalcPraemie(SHausratWerte& werte);
 
 // The total rate: the six rates (base, valuables, bicycle, seniors, lock, underinsurance waiver) as the

@@ -1,5 +1,7 @@
 #include "kalvor/domain/KfzVersicherungRules.h"
 
+#include "kalvor/domain/LineTotals.h"
+
 namespace {
 
 // Full comprehensive's details and premium.
@@ -189,7 +191,7 @@ void Apply(SKfzVertrag& v, EKfzHandler handler)
 
 double KfzGesamtbeitrag(const SKfzVertrag& v)
 {
-    return v.Beitrag4 + v.Beitrag3 + v.Beitrag1 + v.Beitrag2;
+    return KfzGesamtbeitrag(v.Beitrag1, v.Beitrag2, v.Beitrag3, v.Beitrag4);
 }
 
 bool ApplyKfzHandler(SKfzVertrag& v, EKfzHandler handler)

@@ -38,7 +38,7 @@ enum class EKfzHandler {
     WertFz,
 };
 
-// Beitrag4 + Beitrag3 + Beitrag1 + Beitrag2, added in this order and not rounded.
+// The four premiums added in cents, each as it is shown.
 double KfzGesamtbeitrag(const SKfzVertrag& v);
 
 // Applies the handler to the values. True when the total must follow (the window's total may have

@@ -1,5 +1,6 @@
 #include "kalvor/domain/WohngebaeudeWerte.h"
 
+#include "kalvor/domain/Totals.h"
 #include "platform/TextFormat.h"
 
 const char* const kWohngebaeudeGruende[4] = {" ", "Kündigung des Versicherer", "Kündigung des Versicherungsnehmers",
@@ -53,14 +54,8 @@ void LeaveBuildingInclusion(int& box, double premium, SWohngebaeude& w)
 
 void RecalcPraemie(SWohngebaeude& w)
 {
-    double sum = w.ableitungBeitrag;
-    sum += w.zwischenBeitrag;
-    sum += w.zuleitungBeitrag;
-    sum += w.poolBeitrag;
-    sum += w.garageBeitrag;
-    sum += w.erweiterterBeitrag;
-    sum += w.elementarBeitrag;
-    w.gesamtPraemie = Round2(sum);
+    w.gesamtPraemie = CentTotal({w.ableitungBeitrag, w.zwischenBeitrag, w.zuleitungBeitrag, w.poolBeitrag,
+                                 w.garageBeitrag, w.erweiterterBeitrag, w.elementarBeitrag});
 }
 
 void CalcZwischenBeitrag(SWohngebaeude& w)

@@ -72,8 +72,8 @@ std::string GrundstueckText(const std::string& strasse, const std::string& land,
 
 namespace wohngebaeude {
 
-// The total premium: the seven premiums added in the order the office's tariff sheet lists them,
-// rounded to cents once (it is stored and handed back to the contract).
+// The total premium: the seven premiums added in cents, each as it is shown (the total is stored and
+// handed back to the contract).
 void RecalcPraemie(SWohngebaeude& w);
 // The basic building premium: area times premium per square metre, rounded to cents (it is shown and
 // stored); sets the building cover and recomputes the total.

@@ -1,8 +1,8 @@
 #include "kalvor/personal/LifeSubDialogs.h"
 
+#include "kalvor/domain/Totals.h"
 #include "kalvor/personal/PortfolioDlg.h"
 #include "kalvor/personal/ZusatzVersicherungenDlg.h"
-#include "platform/TextFormat.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ ELifeSubDialogResult RunZusatzVersicherungen(SLifeSubDialogRequest& request)
         request.beitrag = 0.0;
         return ELifeSubDialogResult::Deleted;
     }
-    request.beitrag = Round2(dialog.m_dBeitrag);
+    request.beitrag = CentAmount(dialog.m_dBeitrag);
     return ELifeSubDialogResult::Saved;
 }
 

@@ -239,7 +239,7 @@ void CUnfallversicherungDlg::BindFields()
         .Text("VorVersNr", m_strVorVersNr, m_vorVersNr)
         .Check("DynamikJa", m_bDynamikJa, m_dynamikJa)
         .Check("DynamikNein", m_bDynamikNein, m_dynamikNein)
-        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie);
+        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie).Derived();
     for (int n = 0; n < 4; ++n) {
         SUnfallPerson& p = m_personen[n];
         SPersonControls& c = m_controls[n];
@@ -255,7 +255,7 @@ void CUnfallversicherungDlg::BindFields()
         f.Text(Name("Tagegeld", nr), p.tagegeld, c.tagegeld);
         for (EUnfallZeile r : {kKrankenhaus, kUebergang, kKosmetik})
             f.Amount(Name(kZeilen[r].stem, nr), p.betrag[r], c.betrag[r]);
-        f.Amount(Name("Summe", nr), p.summe, c.summe);
+        f.Amount(Name("Summe", nr), p.summe, c.summe).Derived();
         f.Groups(2 * nr + 1, nr + 1);
         for (EUnfallZeile r : kEuroFolge)
             f.Amount(Name(kZeilen[r].stem, nr, "Euro"), p.euro[r], c.euro[r])
@@ -300,6 +300,13 @@ void CUnfallversicherungDlg::OnVorVersDateChange(CDateField* field, const COleDa
 void CUnfallversicherungDlg::CalcSumme(int n)
 {
     m_personen[n].summe = UnfallPersonSumme(m_personen[n].euro);
+    CalcGesamtPraemie();
+}
+
+void CUnfallversicherungDlg::DeriveColumns()
+{
+    for (SUnfallPerson& person : m_personen)
+        person.summe = UnfallPersonSumme(person.euro);
     CalcGesamtPraemie();
 }
 

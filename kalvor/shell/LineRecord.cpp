@@ -4,6 +4,7 @@
 #include "gui/DateField.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/domain/Totals.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
@@ -13,7 +14,9 @@
 #include <QPlainTextEdit>
 
 #include <set>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace {
 
@@ -56,6 +59,56 @@ void SetText(const SLineField& field, const QString& text)
         *static_cast<std::string*>(field.member) = Utf8(text);
     else
         *static_cast<QString*>(field.member) = text;
+}
+
+// A field's member as it is, to be put back exactly (a text such as "3 Jahre" would not survive a trip
+// through its stored value).
+using RawMember = std::variant<int, double, QString, std::string, COleDateTime>;
+
+RawMember RawOf(const SLineField& field)
+{
+    switch (field.kind) {
+    case ELineField::Check:
+    case ELineField::Int:
+        return *static_cast<const int*>(field.member);
+    case ELineField::Amount:
+        return *static_cast<const double*>(field.member);
+    case ELineField::Date:
+    case ELineField::Time:
+        return *static_cast<const COleDateTime*>(field.member);
+    case ELineField::IntText:
+    case ELineField::Text:
+    case ELineField::Choice:
+        break;
+    }
+    if (field.utf8)
+        return *static_cast<const std::string*>(field.member);
+    return *static_cast<const QString*>(field.member);
+}
+
+void SetRaw(const SLineField& field, const RawMember& raw)
+{
+    std::visit([&field](const auto& value) { *static_cast<std::decay_t<decltype(value)>*>(field.member) = value; },
+               raw);
+}
+
+// A stored value as the window holds it once loaded: NULL numbers are 0, an empty count is 0 where the
+// field writes it so.
+SLineValue AsHeld(const SLineField& field, const SLineValue& stored)
+{
+    if (!stored.null)
+        return stored;
+    switch (field.kind) {
+    case ELineField::Check:
+    case ELineField::Int:
+        return SLineValue::Int(0);
+    case ELineField::Amount:
+        return SLineValue::Double(0.0);
+    case ELineField::IntText:
+        return field.emptyIsZero ? SLineValue::Int(0) : stored;
+    default:
+        return stored;
+    }
 }
 
 } // namespace
@@ -164,6 +217,12 @@ CLineFields& CLineFields::NoRange()
     return *this;
 }
 
+CLineFields& CLineFields::Derived()
+{
+    Last().derived = true;
+    return *this;
+}
+
 CLineFields& CLineFields::DateRange(const COleDateTime& min, const COleDateTime& max)
 {
     Last().dateRange = true;
@@ -196,7 +255,7 @@ void CLineRecord::FromRequest(const SLineDetailsRequest& request)
 void CLineRecord::ToRequest(SLineDetailsRequest& request) const
 {
     if (m_bPremiumLine)
-        request.premium = Round2(m_dBeitrag);
+        request.premium = CentAmount(m_dBeitrag);
 }
 
 bool CLineRecord::CheckExists()
@@ -338,6 +397,15 @@ bool CLineRecord::Changed(std::size_t index) const
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
 }
 
+bool CLineRecord::ToWrite(std::size_t index) const
+{
+    // A derived field worked out from the stored row is written when it differs from its stored value.
+    for (const auto& [derived, stored] : m_derivedFromStored)
+        if (derived == index)
+            return !(ValueOf(m_fields.All()[index]) == stored);
+    return Changed(index);
+}
+
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
 {
     return {m_nKey, m_nRowState, m_remembered, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
@@ -410,8 +478,53 @@ bool CLineRecord::InsertRow()
     return UpdateLine();
 }
 
+void CLineRecord::DeriveFromStoredRow()
+{
+    m_derivedFromStored.clear();
+    const std::vector<SLineField>& fields = m_fields.All();
+    bool derived = false;
+    bool changed = false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        derived = derived || fields[i].derived;
+        changed = changed || Changed(i);
+    }
+    // Nothing to write, or every field is written (a row just inserted): the window's row is the stored one.
+    if (!derived || !changed || m_bJustInserted || m_remembered.size() != fields.size())
+        return;
+    LineCells stored;
+    for (const SLineField& field : fields)
+        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+    // Without the stored row the window's own values are written: the update that follows reports a
+    // table it cannot write or a row that is gone, as any update does.
+    bool found = false;
+    if (m_service.Load(m_nKey, stored, &found) != kResultOk || !found)
+        return;
+    // Fields this save leaves alone that another workstation has changed since the window loaded them.
+    std::vector<std::size_t> theirs;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (!fields[i].derived && !Changed(i) && !(AsHeld(fields[i], stored[i].value) == m_remembered[i]))
+            theirs.push_back(i);
+    if (theirs.empty())
+        return;
+    // The rule runs on the members, which hold the row as it will be stored until it has run; then the
+    // window's own values come back, and the derived fields keep what the rule worked out.
+    std::vector<RawMember> mine;
+    for (const SLineField& field : fields)
+        mine.push_back(RawOf(field));
+    for (const std::size_t i : theirs)
+        Assign(fields[i], stored[i].value);
+    DeriveColumns();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].derived)
+            m_derivedFromStored.emplace_back(i, AsHeld(fields[i], stored[i].value));
+        else
+            SetRaw(fields[i], mine[i]);
+    }
+}
+
 bool CLineRecord::UpdateGroups()
 {
+    DeriveFromStoredRow();
     const std::vector<SLineField>& fields = m_fields.All();
     std::set<int> groups{1};
     for (const SLineField& field : fields)
@@ -430,7 +543,7 @@ bool CLineRecord::UpdateGroups()
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const SLineField& field = fields[i];
-            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !Changed(i))
+            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !ToWrite(i))
                 continue;
             cells.push_back({field.column, ValueOf(field)});
         }
@@ -495,6 +608,9 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
         case ELineField::Amount:
             DDX_Amount(dx, static_cast<QLineEdit*>(field.control), *static_cast<double*>(field.member), field.min,
                        field.max, field.checkRange);
+            // Taken as it is shown and stored: a total adds the cents of its parts.
+            if (dx.Saving())
+                *static_cast<double*>(field.member) = CentAmount(*static_cast<double*>(field.member));
             break;
         case ELineField::Text:
             if (auto* memo = qobject_cast<QPlainTextEdit*>(field.control))

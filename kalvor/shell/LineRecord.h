@@ -63,7 +63,11 @@
 //                empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
 //                follows), else UpdateLine() (UpdateGroups: one statement per update group with the fields
 //                that changed since RememberShown, a group without a change sends nothing; after an
-//                insert every field is written). A failure has been shown by the database wrappers; nothing
+//                insert every field is written). A table with Derived() fields (a total stored beside its
+//                parts) reads the stored row first: when another workstation changed a field that this
+//                save leaves alone, the derived fields are worked out by DeriveColumns() from the row as
+//                it will be stored (this save's changes over the stored row) and written where they
+//                differ from the stored ones, so that a total always matches its stored parts. A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
 //                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
 //                the state turns new: the next save stores the row again with every field. Its message
@@ -81,6 +85,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDataExchange;
@@ -107,6 +112,7 @@ struct SLineField {
     bool checkRange = true;   // Amount: the range below is checked when the control is taken
     double min = 0.0;
     double max = 9999999.0;
+    bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
     COleDateTime dateMax{};
@@ -139,6 +145,7 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
+    CLineFields& Derived();
     CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
 
     // The load and update group of the fields added from now on (both 1 until set).
@@ -240,6 +247,9 @@ public:
     virtual bool InsertLine() { return InsertRow(); }
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
+    // Works out the Derived() fields from the members with the window's domain rule (the members hold
+    // the row as it will be stored while it runs). A window with derived fields overrides it.
+    virtual void DeriveColumns() {}
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -247,6 +257,8 @@ protected:
 private:
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
+    bool ToWrite(std::size_t index) const;
+    void DeriveFromStoredRow();
 
     CLineRowService m_service;
     QWidget* m_pOwner;
@@ -259,6 +271,9 @@ private:
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;
+    // The derived fields of this save that were worked out from the stored row, with the stored values
+    // they replace (empty: the window's own values count).
+    std::vector<std::pair<std::size_t, SLineValue>> m_derivedFromStored;
     bool m_bRowGone = false; // the last update found no row
     unsigned m_nPendingError = 0; // the message of the last failed save not shown yet (0: none)
 };

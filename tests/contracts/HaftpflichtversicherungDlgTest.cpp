@@ -196,6 +196,34 @@ TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalIsStoredAndHandedBackInWholeCe
     EXPECT_EQ(StoredRow("GesamtBeitrag", 42), "12.35");
 }
 
+// Two workstations open one row; A stores an animal owner's premium, then B, opened before, a family
+// premium: the stored total is that of the stored premiums, and B hands it back to the editor.
+TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfOneRowStoreTheTotalOfTheStoredPremiums)
+{
+    Insert("Haftpflicht", "iHaId", "iVtId, Kundennr, Versnummer, GesamtBeitrag", "43, 'K-7', 'HP-43', 0");
+    CHaftpflichtversicherungDlg a;
+    CHaftpflichtversicherungDlg b;
+    Open(a, Liability(43, "HP-43"));
+    Open(b, Liability(43, "HP-43"));
+    kvtest::Ui(&a).Click("tiehaltung");
+    kvtest::Ui(&a).Type("tierBeitrag", "20").Leave("tierBeitrag");
+    kvtest::Ui(&a).Click("ok");
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow("CAST(TierBeitrag AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", 43), "20|20");
+
+    kvtest::Ui(&b).Type("faBeitrag", "80").Leave("faBeitrag");
+    EXPECT_EQ(kvtest::Ui(&b).Text("gesamtbeitrag"), "80,00");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow("Tiehaltung, CAST(TierBeitrag AS INTEGER), Familie, CAST(FaBeitrag AS INTEGER), "
+                        "CAST(ROUND(GesamtBeitrag * 100) AS INTEGER)",
+                        43),
+              "1|20|1|80|10000");
+    SLineDetailsRequest back = Liability(43);
+    b.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 100.0);
+}
+
 TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAndKeepsTheDialogOpen)
 {
     ASSERT_TRUE(raw.Exec("ALTER TABLE Haftpflicht RENAME COLUMN Pruefung TO Pruefung_weg")) << raw.LastError();

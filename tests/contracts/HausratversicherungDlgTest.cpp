@@ -125,6 +125,31 @@ TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpir
     EXPECT_EQ(Stored("VorAblauf").substr(0, 10), "1900-01-01");
 }
 
+// Premiums typed with half cents are taken and shown in cents, and the total adds them so:
+// 200,00 + 10,13 + 50,01 is 260,14 and a further 100,01 makes it 360,15, shown, stored and handed back.
+TEST_P(HausratversicherungDlgTest, TheTotalAddsThePremiumsAsShown)
+{
+    CHausratversicherungDlg dialog;
+    Open(dialog);
+    kvtest::Ui(&dialog).Type("hausratBeitrag", "200").Leave("hausratBeitrag");
+    kvtest::Ui(&dialog).Type("glasBeitrag", "10,125").Leave("glasBeitrag");
+    kvtest::Ui(&dialog).Type("mobiliarBeitrag", "50,005").Leave("mobiliarBeitrag");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("glasBeitrag"), "10,13");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("mobiliarBeitrag"), "50,01");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "260,14");
+    kvtest::Ui(&dialog).Type("kunstGlasBeitrag", "100,005").Leave("kunstGlasBeitrag");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("kunstGlasBeitrag"), "100,01");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "360,15");
+    kvtest::Ui(&dialog).Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("CAST(ROUND(GlasBeitrag * 100) AS INTEGER), CAST(ROUND(MobiliarBeitrag * 100) AS INTEGER), "
+                     "CAST(ROUND(KunstGlasBeitrag * 100) AS INTEGER), CAST(ROUND(GesamtPraemie * 100) AS INTEGER)"),
+              "1013|5001|10001|36015");
+    SLineDetailsRequest back = Request();
+    dialog.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 360.15);
+}
+
 TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDeleted)
 {
     CHausratversicherungDlg dialog;

@@ -95,6 +95,22 @@ TEST_P(SummenDlgTest, SumsTheMarkedContractsAndAddsTheProposal)
     });
 }
 
+// A proposal typed with a half cent counts as it is shown, in the new sum as well.
+TEST_P(SummenDlgTest, AProposalCountsAsItIsShown)
+{
+    Contract("Vertragsnummer, Brutto, Zahlungsart", "'A', 5.95, '1/1'");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ClickCell(grid, 1, CVertraegePage::kMark);
+    Summe([](QWidget* dialog) {
+        kvtest::Ui(dialog).Type("vorschlagBeitrag", "100,005");
+        kvtest::Ui(dialog).Click("addieren");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("summeBeitraege"), "5,95");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("vorschlagBeitrag"), "100,01");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("neuBeitrag"), "105,96");
+    });
+}
+
 TEST_P(SummenDlgTest, AddsTheContractsMarkedNowWhereverTheSortMovedThem)
 {
     Contract("Vertragsnummer, Brutto, Zahlungsart", "'10', 1, '1/1'");

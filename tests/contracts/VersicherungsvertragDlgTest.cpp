@@ -160,6 +160,45 @@ TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedField
     EXPECT_EQ(Vertrag(vtId, "Steuer, Vertragsnummer"), "16|B-1");
 }
 
+// Two workstations edit one contract, B's editor opened before A stored: whatever each changes, the
+// stored gross premium is worked out from the stored parts; a part both change is the later write's.
+TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumThatMatchesTheStoredParts)
+{
+    const struct {
+        const char* aField;
+        const char* aText;
+        const char* bField;
+        const char* bText;
+        const char* stored; // net premium | discount 1 | tax | gross premium in cents
+    } cases[] = {
+        {"netto", "100", "steuer", "16", "100|0|16|11600"},
+        {"netto", "200", "steuer", "16", "200|0|16|23200"},
+        {"nachlass1", "10", "netto", "200", "200|10|19|21420"},
+        {"netto", "100", "netto", "200", "200|0|19|23800"}, // both: the later write wins
+    };
+    for (const auto& c : cases) {
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                                  "'A-1', " + S(Produkt("Hausratversicherung")) + ", 50, 19, 59.5");
+        CVersicherungsvertragDlg a;
+        CVersicherungsvertragDlg b;
+        for (CVersicherungsvertragDlg* editor : {&a, &b}) {
+            editor->m_nKdId = kdId;
+            editor->m_nVtId = vtId;
+            kvtest::ShowActive(editor);
+        }
+        kvtest::Ui(&a).Type(c.aField, c.aText).Leave(c.aField);
+        kvtest::Ui(&a).Click("ok");
+        ASSERT_FALSE(a.isVisible()) << c.aField;
+        kvtest::Ui(&b).Type(c.bField, c.bText).Leave(c.bField);
+        kvtest::Ui(&b).Click("ok");
+        ASSERT_FALSE(b.isVisible()) << c.bField;
+        EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), CAST(COALESCE(Nachlass1, 0) AS INTEGER), Steuer, "
+                                "CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  c.stored)
+            << c.aField << " " << c.aText << ", then " << c.bField << " " << c.bText;
+    }
+}
+
 TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer", "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19");

@@ -62,14 +62,14 @@ TEST(HaftpflichtWerte, SumsTheTwelvePremiumsAndNothingElse)
     EXPECT_EQ(expected, 4095.0);
 }
 
-TEST(HaftpflichtWerte, SumsInDoublePrecisionWithoutRounding)
+TEST(HaftpflichtWerte, SumsThePremiumsAsShownInCents)
 {
     SHaftpflichtWerte w;
     w.zuWohBeitrag = 0.1;
     w.zuPersBeitrag = 0.2;
-    w.faBeitrag = 0.005;
-    EXPECT_DOUBLE_EQ(SumOfPremiums(w), 0.305);
-    EXPECT_NE(SumOfPremiums(w), 0.31);
+    w.faBeitrag = 0.005; // shown as 0,01
+    EXPECT_DOUBLE_EQ(SumOfPremiums(w), 0.31);
+    EXPECT_NE(SumOfPremiums(w), 0.305);
 }
 
 struct PairCase {

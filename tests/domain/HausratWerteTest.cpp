@@ -64,6 +64,14 @@ TEST(HausratWerte, TotalPremiumAddsTheFourPremiumsAndTheAddOn)
     w.vorEuro = 400.0;
     RecalcPraemie(w);
     EXPECT_DOUBLE_EQ(w.gesamtPraemie, 279.75);
+
+    // Each premium counts as shown: 200,00 + 10,13 + 50,01, not the 260,13 of the unrounded sum.
+    SHausratWerte halves;
+    halves.hausratBeitrag = 200.0;
+    halves.glasBeitrag = 10.125;
+    halves.elementar = 50.005;
+    RecalcPraemie(halves);
+    EXPECT_DOUBLE_EQ(halves.gesamtPraemie, 260.14);
 }
 
 // One row: the values before, the event, the values expected after it.

@@ -130,7 +130,7 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
          [](Shown& v) { v.Vollkasko = 0; }, EKfzHandler::Vollkasko,
          [](Shown& v) {
              OhneVollkasko(v);
-             v.Gesamtbeitrag = 40.30 + 300.10;
+             v.Gesamtbeitrag = 340.40;
          }},
         {"sowie ticked turns partial into full cover", Teilkaskovertrag(), [](Shown& v) { v.Vollsowie = 1; },
          EKfzHandler::Vollsowie,
@@ -169,7 +169,7 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
          [](Shown& v) {
              OhneVollkasko(v);
              v.Vollkasko = 0;
-             v.Gesamtbeitrag = 40.30 + 300.10;
+             v.Gesamtbeitrag = 340.40;
          }},
         {"Teilkasko unticked clears partial cover", Teilkaskovertrag(), [](Shown& v) { v.Teilkasko = 0; },
          EKfzHandler::Teilkasko,
@@ -183,7 +183,7 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
              OhneVollkasko(v);
              v.Vollkasko = 0;
              v.Teilkasko = 1;
-             v.Gesamtbeitrag = 40.30 + 300.10;
+             v.Gesamtbeitrag = 340.40;
          }},
         {"mit 150 EUR SB unticked changes nothing", Teilkaskovertrag(), [](Shown& v) { v.Teilsb150 = 0; },
          EKfzHandler::Teilsb150, Nothing},
@@ -202,7 +202,7 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
          [](Shown& v) {
              v.KH_Plus = 0;
              v.Typklasse = v.SFS_Klasse = v.Beitragssatz = v.Typklasse1 = v.SFS_Klasse1 = v.Beitragssatz1 = "";
-             v.Gesamtbeitrag = 40.30 + 410.20;
+             v.Gesamtbeitrag = 450.50;
          }},
         {"Beitrag1 above 0 ticks KH-Plus, keeps the other sums", [] {
              Shown v;
@@ -220,32 +220,32 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
              OhneTeilkasko(v);
              v.Teilkasko = 0;
              v.Vollkasko = 1;
-             v.Gesamtbeitrag = 300.10 + 200.0;
+             v.Gesamtbeitrag = 500.10;
          }},
         {"Beitrag2 left at 0 clears full cover", Vollkaskovertrag(), [](Shown& v) { v.Beitrag2 = 0.0; },
          EKfzHandler::Beitrag2,
          [](Shown& v) {
              OhneVollkasko(v);
              v.Vollkasko = 0;
-             v.Gesamtbeitrag = 40.30 + 300.10;
+             v.Gesamtbeitrag = 340.40;
          }},
         {"Beitrag3 above 0 on full cover clears full cover's details, keeps the box", Vollkaskovertrag(),
          [](Shown& v) { v.Beitrag3 = 80.0; }, EKfzHandler::Beitrag3,
          [](Shown& v) {
              OhneVollkasko(v);
              v.Teilkasko = 1;
-             v.Gesamtbeitrag = 40.30 + 80.0 + 300.10;
+             v.Gesamtbeitrag = 420.40;
          }},
         {"Beitrag4 left at 0 clears the accident sums and systems", Vollkaskovertrag(),
          [](Shown& v) { v.Beitrag4 = 0.0; }, EKfzHandler::Beitrag4,
          [](Shown& v) {
              v.Tod = v.Invalide = v.Tagegeld = v.Krankengeld = 0.0;
              v.Pauschsystem = 0;
-             v.Gesamtbeitrag = 300.10 + 410.20;
+             v.Gesamtbeitrag = 710.30;
          }},
         {"a total typed by hand is replaced when Beitrag4 is left", Vollkaskovertrag(),
          [](Shown& v) { v.Gesamtbeitrag = 1.0; }, EKfzHandler::Beitrag4,
-         [](Shown& v) { v.Gesamtbeitrag = 40.30 + 300.10 + 410.20; }},
+         [](Shown& v) { v.Gesamtbeitrag = 750.60; }},
         {"a deductible left on partial cover: full cover, the total follows", Teilkaskovertrag(),
          [](Shown& v) { v.VollkaskoEur = 300.0; }, EKfzHandler::VollkaskoEur,
          [](Shown& v) {
@@ -262,7 +262,7 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
              OhneVollkasko(v);
              v.Vollkasko = 0;
              v.Teilkasko = 1;
-             v.Gesamtbeitrag = 40.30 + 300.10;
+             v.Gesamtbeitrag = 340.40;
          }},
         {"WertFz left at 0 unticks Teilkasko, keeps its premium", Teilkaskovertrag(),
          [](Shown& v) { v.WertFz = 0.0; }, EKfzHandler::WertFz, [](Shown& v) { v.Teilkasko = 0; }},
@@ -283,14 +283,15 @@ TEST(KfzVersicherungRulesTest, HandlersLeaveBoxesPremiumsAndTotal)
     }
 }
 
-TEST(KfzVersicherungRulesTest, TotalAddsTheFourPremiumsUnrounded)
+TEST(KfzVersicherungRulesTest, TotalAddsTheFourPremiumsInCents)
 {
     const struct {
         double b1, b2, b3, b4, total;
     } cases[] = {
         {0.0, 0.0, 0.0, 0.0, 0.0},
-        {300.10, 410.20, 99.90, 40.30, 40.30 + 99.90 + 300.10 + 410.20},
-        {0.005, 0.0, 0.0, 0.0, 0.005}, // rounding is the save's business
+        {300.10, 410.20, 99.90, 40.30, 850.50},
+        {0.005, 0.0, 0.0, 0.0, 0.01}, // each premium counts as shown
+        {10.125, 50.005, 200.0, 0.0, 260.14},
         {1e6, 2e6, 3e6, 4e6, 1e7},
     };
     for (const auto& c : cases) {

@@ -39,7 +39,7 @@ SWohngebaeude FullBuilding()
 
 } // namespace
 
-TEST(WohngebaeudeWerte, TotalAddsTheSevenPremiumsAndRoundsOnce)
+TEST(WohngebaeudeWerte, TotalAddsTheSevenPremiumsInCents)
 {
     struct Case {
         double zwischen, ableitung, zuleitung, pool, garage, erweitert, elementar, total;
@@ -49,6 +49,8 @@ TEST(WohngebaeudeWerte, TotalAddsTheSevenPremiumsAndRoundsOnce)
         {0, 0, 0, 0, 0, 84.5, 0, 84.5}, // the extended cover counts on its own
         {0.1, 0.2, 0, 0, 0, 0, 0, 0.3}, // 0.30000000000000004 is stored as cents
         {0.005, 0, 0, 0, 0, 0, 0, 0.01},
+        // Shown as 200,00 + 10,13 + 50,01: the unrounded sum would show 260,13.
+        {200.0, 10.125, 50.005, 0, 0, 0, 0, 260.14},
     };
     for (const Case& c : cases) {
         SWohngebaeude w;

@@ -105,6 +105,26 @@ TEST_P(ZusatzVersicherungenDlgTest, OkStoresEveryColumnAndHandsBackTheTotalCance
     EXPECT_EQ(Count("ZusatzVers"), "1");
 }
 
+// Two workstations open one row; A stores the accident rider's premium, then B, opened before, the
+// disability rider's: the stored total is that of the stored premiums.
+TEST_P(ZusatzVersicherungenDlgTest, TwoWindowsOfOneRowStoreTheTotalOfTheStoredPremiums)
+{
+    Insert("ZusatzVers", "iZuId", "iVtId, GesamtBeitrag", "22, 0");
+    CZusatzVersicherungenDlg a;
+    CZusatzVersicherungenDlg b;
+    Open(a, Request(7, 22, "K-22", "LV-22"));
+    Open(b, Request(7, 22, "K-22", "LV-22"));
+    kvtest::Ui(&a).Type("UZVBeitrag", "4,25").Leave("UZVBeitrag");
+    kvtest::Ui(&a).Click("ok");
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    kvtest::Ui(&b).Type("BuzBeitrag", "10,50").Leave("BuzBeitrag");
+    EXPECT_EQ(kvtest::Ui(&b).Text("GesamtBeitrag"), "10,50");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    EXPECT_EQ(Amounts(22, "UZVBeitrag, BuzBeitrag, GesamtBeitrag"), "4.25|10.50|14.75");
+    EXPECT_DOUBLE_EQ(b.m_dBeitrag, 14.75);
+}
+
 TEST_P(ZusatzVersicherungenDlgTest, TheTotalAddsTheThreePremiumsWhenOneIsLeft)
 {
     struct Case {
