@@ -2,6 +2,8 @@
 
 #include "gui/QtText.h"
 
+#include "dblib/LargeBuffers.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,6 +169,10 @@ void MergeSort(std::vector<long>& items, const Compare& compare)
     }
 }
 
+// The grid's long arrays (cells, sort keys) come from the buffers that the process keeps for reuse: a list
+// opened or sorted again finds its memory in place.
+template <class T> using GridArray = std::vector<T, LargeBufferAllocator<T>>;
+
 }  // namespace
 
 
@@ -201,7 +207,7 @@ public:
     CFlexGridCollation& operator=(const CFlexGridCollation&) = delete;
 
     // Appends the key of text to arena; its length (0 without a collator).
-    size_t AppendKey(const QString& text, std::vector<unsigned char>& arena) const
+    size_t AppendKey(const QString& text, GridArray<unsigned char>& arena) const
     {
         if (!m_collator)
             return 0;
@@ -247,8 +253,8 @@ public:
         int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
     };
     struct ColumnKeys {
-        std::vector<SortKey> rows;
-        std::vector<unsigned char> arena;
+        GridArray<SortKey> rows;
+        GridArray<unsigned char> arena;
         void clear()
         {
             if (rows.capacity() > 0)
@@ -372,7 +378,7 @@ public:
             beginRemoveColumns(QModelIndex(), static_cast<int>(cols), static_cast<int>(m_cols - 1));
         const bool growing = cols > m_cols;
         const long keep = std::min(cols, m_cols);
-        std::vector<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
+        GridArray<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
         for (long row = 0; row < m_rows; ++row) {
             for (long col = 0; col < keep; ++col)
                 texts[static_cast<size_t>(row * cols + col)] = std::move(m_texts[Cell(row, col)]);
@@ -539,7 +545,7 @@ private:
     CFlexGrid* m_grid;
     long m_rows;
     long m_cols = 0;
-    std::vector<QString> m_texts;
+    GridArray<QString> m_texts;
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;
@@ -1291,7 +1297,7 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         int kind;
         long row;
     };
-    std::vector<Entry> entries;
+    GridArray<Entry> entries;
     entries.reserve(rows.size());
     for (long row : rows) {
         const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
