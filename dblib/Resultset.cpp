@@ -64,6 +64,17 @@ CResultset::CResultset() = default;
 
 namespace {
 constexpr std::size_t kBlockSize = 64 * 1024;
+// After this many small blocks the store goes on in large ones.
+constexpr std::size_t kSmallBlocks = 4;
+constexpr std::size_t kLargeBlockSize = std::size_t(2) << 20;
+} // namespace
+
+char* CResultset::Store::NewBlock(std::size_t n)
+{
+    const bool large = n >= LargeBuffers::kMinBytes;
+    char* bytes = large ? static_cast<char*>(LargeBuffers::Take(n)) : new char[n];
+    m_blocks.push_back(Block{bytes, large});
+    return bytes;
 }
 
 void* CResultset::Store::Allocate(std::size_t n, std::size_t align)
@@ -75,15 +86,15 @@ void* CResultset::Store::Allocate(std::size_t n, std::size_t align)
         m_left -= pad + n;
         return at;
     }
-    if (n > kBlockSize / 4) {
+    const std::size_t blockSize = m_blocks.size() < kSmallBlocks ? kBlockSize : kLargeBlockSize;
+    if (n > blockSize / 4) {
         // A large value gets a block of its own; the current block stays the one being filled.
-        m_blocks.push_back(std::make_unique<char[]>(n));
-        return m_blocks.back().get();
+        return NewBlock(n);
     }
-    m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
-    m_next = m_blocks.back().get() + n;
-    m_left = kBlockSize - n;
-    return m_blocks.back().get();
+    char* block = NewBlock(blockSize);
+    m_next = block + n;
+    m_left = blockSize - n;
+    return block;
 }
 
 const COleDateTime* CResultset::Store::Date(const COleDateTime& value)
@@ -102,7 +113,13 @@ const char* CResultset::Store::Bytes(const char* bytes, std::size_t n)
 
 void CResultset::Store::Clear()
 {
-    std::vector<std::unique_ptr<char[]>>().swap(m_blocks);
+    for (const Block& block : m_blocks) {
+        if (block.large)
+            LargeBuffers::Give(block.bytes);
+        else
+            delete[] block.bytes;
+    }
+    std::vector<Block>().swap(m_blocks);
     m_next = nullptr;
     m_left = 0;
 }
@@ -110,8 +127,7 @@ void CResultset::Store::Clear()
 void CResultset::Store::TakeFrom(Store& other)
 {
     // Only the blocks change hands: this store goes on filling its own current block.
-    for (auto& block : other.m_blocks)
-        m_blocks.push_back(std::move(block));
+    m_blocks.insert(m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
     other.m_blocks.clear();
     other.m_next = nullptr;
     other.m_left = 0;
@@ -334,8 +350,8 @@ void CResultset::Clear()
 
 void CResultset::Clear(bool /*freeValues*/)
 {
-    std::vector<Cell>().swap(m_cells);
-    std::vector<std::uint32_t>().swap(m_rowStart);
+    decltype(m_cells)().swap(m_cells);
+    decltype(m_rowStart)().swap(m_rowStart);
     m_store.Clear();
     std::vector<Column>().swap(m_columns);
     m_hasHeader = false;

@@ -26,6 +26,7 @@
 //
 // Not copyable: result sets are passed by pointer.
 
+#include "dblib/LargeBuffers.h"
 #include "dblib/SQLString.h"
 #include "platform/OleDateTime.h"
 
@@ -251,8 +252,14 @@ private:
 
     // Where dates, texts and binaries are kept: large blocks filled from the front, given up only all at
     // once (Clear). A replaced value's bytes stay until then.
+    // The first blocks are small, so that a small result set stays small; a large one goes on in blocks
+    // of LargeBuffers.
     class Store {
     public:
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store() { Clear(); }
         const COleDateTime* Date(const COleDateTime& value);
         // A copy of n bytes and a zero byte after them.
         const char* Bytes(const char* bytes, std::size_t n);
@@ -261,8 +268,13 @@ private:
         void TakeFrom(Store& other);
 
     private:
+        struct Block {
+            char* bytes;
+            bool large; // from LargeBuffers
+        };
         void* Allocate(std::size_t n, std::size_t align);
-        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* NewBlock(std::size_t n);
+        std::vector<Block> m_blocks;
         char* m_next = nullptr;
         std::size_t m_left = 0;
     };
@@ -309,8 +321,9 @@ private:
 
     std::vector<Column> m_columns;
     // Every row's cells one after the other; rows made before a later AddColumn have fewer cells.
-    std::vector<Cell> m_cells;
-    std::vector<std::uint32_t> m_rowStart; // per data row: the index of its first cell
+    std::vector<Cell, LargeBufferAllocator<Cell>> m_cells;
+    // per data row: the index of its first cell
+    std::vector<std::uint32_t, LargeBufferAllocator<std::uint32_t>> m_rowStart;
     Store m_store;
     int m_row = 0;    // current data row, 1-based; 0 = before the first row
     int m_cell = 0;   // cell cursor, 1-based column; 0 = none

@@ -2,6 +2,8 @@
 
 #include "gui/QtText.h"
 
+#include "dblib/LargeBuffers.h"
+
 #include <QDate>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -167,6 +169,10 @@ void MergeSort(std::vector<long>& items, const Compare& compare)
     }
 }
 
+// The grid's long arrays (cells, sort keys) come from the buffers that the process keeps for reuse: a list
+// opened or sorted again finds its memory in place.
+template <class T> using GridArray = std::vector<T, LargeBufferAllocator<T>>;
+
 }  // namespace
 
 
@@ -201,7 +207,7 @@ public:
     CFlexGridCollation& operator=(const CFlexGridCollation&) = delete;
 
     // Appends the key of text to arena; its length (0 without a collator).
-    size_t AppendKey(const QString& text, std::vector<unsigned char>& arena) const
+    size_t AppendKey(const QString& text, GridArray<unsigned char>& arena) const
     {
         if (!m_collator)
             return 0;
@@ -247,8 +253,8 @@ public:
         int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
     };
     struct ColumnKeys {
-        std::vector<SortKey> rows;
-        std::vector<unsigned char> arena;
+        GridArray<SortKey> rows;
+        GridArray<unsigned char> arena;
         void clear()
         {
             if (rows.capacity() > 0)
@@ -372,7 +378,7 @@ public:
             beginRemoveColumns(QModelIndex(), static_cast<int>(cols), static_cast<int>(m_cols - 1));
         const bool growing = cols > m_cols;
         const long keep = std::min(cols, m_cols);
-        std::vector<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
+        GridArray<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
         for (long row = 0; row < m_rows; ++row) {
             for (long col = 0; col < keep; ++col)
                 texts[static_cast<size_t>(row * cols + col)] = std::move(m_texts[Cell(row, col)]);
@@ -459,26 +465,58 @@ public:
     }
 
     // Puts the data rows in the given order (order[i] is the row that becomes data row i) and tells the view once.
+    // The rows move within their arrays, cycle by cycle, so that a sort of a long list takes no second copy
+    // of its cells.
     void Reorder(const std::vector<long>& order)
     {
         const long fixed = m_grid->m_fixedRows;
         const size_t width = static_cast<size_t>(m_cols);
-        std::vector<QString> texts(order.size() * width);
-        std::vector<std::unique_ptr<Extra[]>> extras(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
+        std::vector<ColumnKeys*> sortedKeys;
+        for (auto& keys : m_keys)
+            if (keys.rows.size() == static_cast<size_t>(m_rows))
+                sortedKeys.push_back(&keys);
+        std::vector<QString> heldTexts(width);
+        std::unique_ptr<Extra[]> heldExtras;
+        std::vector<SortKey> heldKeys(sortedKeys.size());
+        const auto hold = [&](size_t row) {
             for (size_t col = 0; col < width; ++col)
-                texts[i * width + col] = std::move(m_texts[Cell(order[i], static_cast<long>(col))]);
-            extras[i] = std::move(m_extras[static_cast<size_t>(order[i])]);
-        }
-        std::move(texts.begin(), texts.end(), m_texts.begin() + static_cast<std::ptrdiff_t>(Cell(fixed, 0)));
-        std::move(extras.begin(), extras.end(), m_extras.begin() + fixed);
-        for (auto& keys : m_keys) {
-            if (keys.rows.size() != static_cast<size_t>(m_rows))
+                heldTexts[col] = std::move(m_texts[row * width + col]);
+            heldExtras = std::move(m_extras[row]);
+            for (size_t k = 0; k < sortedKeys.size(); ++k)
+                heldKeys[k] = sortedKeys[k]->rows[row];
+        };
+        const auto move = [&](size_t to, size_t from) {
+            for (size_t col = 0; col < width; ++col)
+                m_texts[to * width + col] = std::move(m_texts[from * width + col]);
+            m_extras[to] = std::move(m_extras[from]);
+            for (ColumnKeys* keys : sortedKeys)
+                keys->rows[to] = keys->rows[from];
+        };
+        const auto put = [&](size_t row) {
+            for (size_t col = 0; col < width; ++col)
+                m_texts[row * width + col] = std::move(heldTexts[col]);
+            m_extras[row] = std::move(heldExtras);
+            for (size_t k = 0; k < sortedKeys.size(); ++k)
+                sortedKeys[k]->rows[row] = heldKeys[k];
+        };
+        std::vector<bool> done(order.size(), false);
+        const size_t first = static_cast<size_t>(fixed);
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (done[start])
                 continue;
-            std::vector<SortKey> sorted(order.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                sorted[i] = keys.rows[static_cast<size_t>(order[i])];
-            std::copy(sorted.begin(), sorted.end(), keys.rows.begin() + fixed);
+            done[start] = true;
+            size_t at = start;
+            size_t from = static_cast<size_t>(order[at]) - first;
+            if (from == start)
+                continue;
+            hold(first + start);
+            while (from != start) {
+                move(first + at, first + from);
+                at = from;
+                done[at] = true;
+                from = static_cast<size_t>(order[at]) - first;
+            }
+            put(first + at);
         }
         if (!order.empty() && m_cols > 0)
             TellDataChanged(0, 0, static_cast<int>(order.size()) - 1, static_cast<int>(m_cols - 1));
@@ -507,7 +545,7 @@ private:
     CFlexGrid* m_grid;
     long m_rows;
     long m_cols = 0;
-    std::vector<QString> m_texts;
+    GridArray<QString> m_texts;
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;
@@ -1259,7 +1297,7 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         int kind;
         long row;
     };
-    std::vector<Entry> entries;
+    GridArray<Entry> entries;
     entries.reserve(rows.size());
     for (long row : rows) {
         const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];

@@ -796,4 +796,37 @@ TEST(Resultset, FillingManyRowsKeepsEveryValue)
     EXPECT_EQ("Kunde Nummer 5000 mit einem langen Namen", rs.GetString(2, ""));
 }
 
+// Large result sets get their row arrays and text blocks from buffers that earlier ones gave back: each
+// must read only its own values, also after they moved to another result set.
+TEST(Resultset, LargeResultSetsOneAfterAnotherReadTheirOwnValues)
+{
+    const int rows = 60000;
+    const auto name = [](int round, int i) { return "Runde " + std::to_string(round) + " Kunde " + std::to_string(i); };
+    for (int round = 0; round < 3; ++round) {
+        CResultset filled;
+        ASSERT_TRUE(filled.DefineColumns("id, name, note", "INT, STRING, STRING"));
+        for (int i = 1; i <= rows; ++i) {
+            ASSERT_TRUE(filled.AddRowAndMove());
+            filled.SetCellInt(1, round * rows + i);
+            const std::string text = name(round, i);
+            filled.SetCellString(2, text.data(), text.size());
+            if (i % 3 == 0)
+                filled.SetCellString(3, "x", 1); // the others stay NULL
+        }
+        filled.FitRows();
+        CResultset moved;
+        ASSERT_TRUE(moved.DefineColumns("id, name, note", "INT, STRING, STRING"));
+        filled.ResetCursor();
+        ASSERT_TRUE(moved.AppendFrom(&filled, "id, name, note"));
+        ASSERT_EQ(rows, moved.GetRecordCount());
+        for (int i : {1, 2, 3, rows / 2, rows - 1, rows}) {
+            ASSERT_TRUE(moved.MoveTo(i));
+            EXPECT_EQ(round * rows + i, moved.GetInt(1, -1));
+            EXPECT_EQ(name(round, i), moved.GetString(2, ""));
+            EXPECT_EQ(i % 3 == 0 ? "x" : "-", moved.GetString(3, "-"));
+        }
+    }
+    EXPECT_LE(LargeBuffers::KeptBytes(), LargeBuffers::kKeptBytes);
+}
+
 } // namespace

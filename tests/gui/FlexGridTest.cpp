@@ -344,6 +344,31 @@ TEST_F(FlexGridTest, SortReadsTheTextsOfTheLatestFill)
     EXPECT_EQ(Column(1), QStringList({"6", "4", "5"}));
 }
 
+// Each sort leaves the sort keys it made with the rows they belong to: sorting by turns on two columns
+// (permutations with long cycles) reads each column's kept keys again.
+TEST_F(FlexGridTest, SortingByTurnsOnTwoColumnsKeepsEachColumnsKeysWithItsRows)
+{
+    grid.SetFormatString("Name      |Ort       |Nr  ");
+    grid.SetRows(7);
+    grid.FillRows(1, 3, {"Meier", "Köln", "1", "Abel", "Bonn", "2", "Zorn", "Aachen", "3",
+                         "Otto", "Zell", "4", "Bauer", "Essen", "5", "Fink", "Dorf", "6"});
+    const struct {
+        long col;
+        short order;
+        QStringList numbers;
+    } steps[] = {
+        {0, CFlexGrid::SortAscending, {"2", "5", "6", "1", "4", "3"}},
+        {1, CFlexGrid::SortAscending, {"3", "2", "6", "5", "1", "4"}},
+        {0, CFlexGrid::SortDescending, {"3", "4", "1", "6", "5", "2"}},
+        {1, CFlexGrid::SortDescending, {"4", "1", "5", "6", "2", "3"}},
+    };
+    for (const auto& step : steps) {
+        grid.SetCol(step.col);
+        grid.SetSort(step.order);
+        EXPECT_EQ(Column(2), step.numbers) << "column " << step.col << " order " << step.order;
+    }
+}
+
 TEST_F(FlexGridTest, MarksFollowTheirKeyThroughSortAndRefill)
 {
     grid.SetFormatString("Name      |Ort       |");
