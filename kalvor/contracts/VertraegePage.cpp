@@ -13,6 +13,7 @@
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
 
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
 #include <QPushButton>
@@ -42,8 +43,8 @@ std::vector<QString> RowTexts(const SVertragslistenZeile& line)
             ToQ(line.produkt),
             ToQ(DateToStr(line.beginn)),
             ToQ(DateToStr(line.ende)),
-            ToQ(DoubleToStr(line.brutto)),
-            ToQ(DoubleToStr(Jahresbeitrag(line.brutto, line.zahlungsart))),
+            ToQ(FormatAmount(line.brutto)),
+            ToQ(FormatAmount(Jahresbeitrag(line.brutto, line.zahlungsart))),
             gesellschaft,
             QString::number(line.vtId)};
 }
