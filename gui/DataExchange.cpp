@@ -3,6 +3,7 @@
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/KalvorDialog.h"
+#include "platform/Amount.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -25,6 +27,11 @@ QString BoundText(double value)
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<long long>(value));
     return AmountText(value, 2);
+}
+
+QString Message(EAmountRead refusal, bool wholeNumber = false)
+{
+    return QString::fromStdString(AmountRefusal(refusal, wholeNumber));
 }
 
 void SelectAndFocus(QWidget* control)
@@ -139,12 +146,12 @@ void CDataExchange::Fail(QWidget* control, const QString& message)
 
 QString NumberMessage()
 {
-    return QStringLiteral("Bitte geben Sie eine Zahl ein.");
+    return Message(EAmountRead::NotANumber);
 }
 
 QString WholeNumberMessage()
 {
-    return QStringLiteral("Bitte geben Sie eine ganze Zahl ein.");
+    return Message(EAmountRead::NotANumber, true);
 }
 
 QString RangeMessage(double min, double max)
@@ -206,12 +213,33 @@ void DDX_Int(CDataExchange& dx, QLineEdit* edit, int& value)
         edit->setText(QString::number(value));
         return;
     }
-    bool ok = false;
-    const int typed = edit->text().trimmed().toInt(&ok);
-    if (!ok)
-        dx.Fail(edit, WholeNumberMessage());
+    long long typed = 0;
+    EAmountRead read = ReadWholeNumber(edit->text().toStdString(), &typed);
+    if (read == EAmountRead::Empty || (read == EAmountRead::Ok && (typed < INT_MIN || typed > INT_MAX)))
+        read = EAmountRead::NotANumber;
+    if (read != EAmountRead::Ok)
+        dx.Fail(edit, Message(read, true));
     else
-        value = typed;
+        value = static_cast<int>(typed);
+}
+
+void DDX_IntText(CDataExchange& dx, QLineEdit* edit, QString& value)
+{
+    if (!dx.Active())
+        return;
+    if (!dx.Saving()) {
+        edit->setText(value);
+        return;
+    }
+    long long typed = 0;
+    const EAmountRead read = ReadWholeNumber(edit->text().toStdString(), &typed);
+    // A text that is no number at all is taken as typed and stores the number it begins with ("3 Jahre").
+    // A number with a fraction or a misplaced point would be cut to its first digits without a word.
+    if (read == EAmountRead::Fraction || read == EAmountRead::Misplaced) {
+        dx.Fail(edit, Message(read, true));
+        return;
+    }
+    value = edit->text();
 }
 
 void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, double max, bool checkRange,
@@ -224,8 +252,9 @@ void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, d
         return;
     }
     double typed = 0.0;
-    if (!edit->text().trimmed().isEmpty() && !ParseAmount(edit->text(), &typed)) {
-        dx.Fail(edit, NumberMessage());
+    const EAmountRead read = ReadAmount(edit->text().toStdString(), &typed);
+    if (read != EAmountRead::Ok && read != EAmountRead::Empty) {
+        dx.Fail(edit, Message(read));
         return;
     }
     if (checkRange && (typed < min || typed > max)) {
@@ -291,22 +320,12 @@ void DDX_Time(CDataExchange& dx, QLineEdit* edit, COleDateTime& value)
 
 QString AmountText(double value, int precision)
 {
-    return QString::number(value, 'f', precision).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::fromStdString(FormatAmount(value, precision));
 }
 
 bool ParseAmount(const QString& text, double* value)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-    const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
-        return false;
-    QString plain = trimmed;
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double parsed = plain.toDouble(&ok);
-    if (ok)
-        *value = parsed;
-    return ok;
+    return ReadAmount(text.toStdString(), value) == EAmountRead::Ok;
 }
 
 int LeadingNumber(const QString& text)
@@ -318,6 +337,14 @@ int LeadingNumber(const QString& text)
     bool ok = false;
     const int number = match.captured(1).toInt(&ok);
     return ok ? number : 0;
+}
+
+int IntTextValue(const QString& text)
+{
+    long long number = 0;
+    if (ReadWholeNumber(text.toStdString(), &number) == EAmountRead::Ok && number >= INT_MIN && number <= INT_MAX)
+        return static_cast<int>(number);
+    return LeadingNumber(text);
 }
 
 COleDateTime ParseTimeOfDay(const QString& text)

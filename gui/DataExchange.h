@@ -12,10 +12,11 @@
 // name "dataExchangeBox"), gets the focus with its text selected, and every later exchange of the pass
 // does nothing, so the members after it keep their values. The window stays open; nothing is written.
 //
-// Amounts are shown with a decimal comma ("1234,50") and typed with a comma or a point; thousands
-// separators are not taken. An empty amount field is 0. Dates live in CDateField (empty: a null date);
-// times in a plain edit as "hh:mm:ss" (a date before the time is accepted and only the time of day
-// kept; empty: a null time).
+// Amounts are shown and typed with a decimal comma and grouping points ("1.234,50", platform/Amount.h);
+// a point that groups no thousands ("1.5") is refused, never read as a decimal point. An empty amount
+// field is 0. Whole numbers are shown without grouping and typed with or without it ("120.000"). Dates
+// live in CDateField (empty: a null date); times in a plain edit as "hh:mm:ss" (a date before the time is
+// accepted and only the time of day kept; empty: a null time).
 #include "platform/OleDateTime.h"
 
 #include <QString>
@@ -69,10 +70,15 @@ void DDX_Check(CDataExchange& dx, QAbstractButton* box, int& value);
 // A text as typed (no trimming).
 void DDX_Text(CDataExchange& dx, QLineEdit* edit, QString& value);
 void DDX_Text(CDataExchange& dx, QPlainTextEdit* edit, QString& value);
-// A whole number; taking: the text must be one (blanks around it allowed), else the number message.
+// A whole number; taking: the text must be one (blanks around it and grouping points allowed), else the
+// whole-number message (the fraction message for "1,5", the point's message for "1.5").
 void DDX_Int(CDataExchange& dx, QLineEdit* edit, int& value);
-// An amount; taking: not a number gives the number message; with checkRange a value outside min..max
-// gives the range message. An empty field is 0 (then checked like 0).
+// A whole number kept as its text (IntTextValue gives the number): taking refuses a number with a
+// fraction or a misplaced point, which would be cut to its leading digits; any other text is taken as
+// typed.
+void DDX_IntText(CDataExchange& dx, QLineEdit* edit, QString& value);
+// An amount; taking: not a number gives the number message (the point's message for "1.5"); with
+// checkRange a value outside min..max gives the range message. An empty field is 0 (then checked like 0).
 void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min = 0.0, double max = 9999999.0,
                 bool checkRange = true, int precision = 2);
 // A fixed choice list. Showing: the first entry that begins with value (case-free), no entry when value is
@@ -85,13 +91,16 @@ void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value, const C
 // A time of day, shown "hh:mm:ss"; taken as 30.12.1899 at that time, a null time when the field is empty.
 void DDX_Time(CDataExchange& dx, QLineEdit* edit, COleDateTime& value);
 
-// The amount as a field shows it, with a decimal comma: AmountText(1234.5) gives "1234,50".
+// The amount as a field shows it (FormatAmount): AmountText(1234.5) gives "1.234,50".
 QString AmountText(double value, int precision = 2);
-// A typed amount: decimal comma or point, blanks around it; false for anything else (an empty text too).
+// A typed amount (ReadAmount): "1.234,5", blanks around it; false for anything else (an empty text too).
 bool ParseAmount(const QString& text, double* value);
 // The whole number that a text begins with (after leading blanks, with an optional sign), 0 when it begins
 // with no digit: "3 Jahre" gives 3, "abc" and "" give 0.
 int LeadingNumber(const QString& text);
+// The number a whole-number text stands for: the whole number it is ("120.000" gives 120000), else the
+// one it begins with (LeadingNumber: "3 Jahre" gives 3).
+int IntTextValue(const QString& text);
 // A typed time of day "h:mm[:ss]", optionally after a date "d.m.yyyy ": 30.12.1899 at that time; status
 // invalid for anything else, null for an empty text.
 COleDateTime ParseTimeOfDay(const QString& text);

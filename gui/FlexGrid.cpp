@@ -1,6 +1,7 @@
 #include "gui/FlexGrid.h"
 
 #include "gui/QtText.h"
+#include "platform/Amount.h"
 
 #include "dblib/LargeBuffers.h"
 
@@ -68,10 +69,27 @@ bool ReadDigits(QStringView text, qsizetype& pos, int min, int max, int& value)
     return count >= min;
 }
 
-// Numbers as the lists write them: "%d", "%.2f", "%f"; a decimal comma is accepted too. Read by hand:
-// a sort reads every cell of its column.
+// An amount as the lists show it, "1.234,56" (ReadAmount). Numbers are ASCII: anything else is none, and
+// a short cell is copied without allocating, for a sort reads every cell of its column.
+bool ParseAmountCell(QStringView text, double& value)
+{
+    char ascii[64];
+    if (text.size() > qsizetype(sizeof ascii))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() >= 0x80)
+            return false;
+        ascii[i] = static_cast<char>(text[i].unicode());
+    }
+    return ReadAmount(std::string_view(ascii, static_cast<std::size_t>(text.size())), &value) == EAmountRead::Ok;
+}
+
+// Numbers as the lists write them: amounts "1.234,56", "%d", and "%.2f" or "%f" with a decimal point. Read
+// by hand: a sort reads every cell of its column.
 bool ParseNumber(QStringView text, double& value)
 {
+    if (ParseAmountCell(text, value))
+        return true;
     text = text.trimmed();
     const qsizetype size = text.size();
     qsizetype pos = 0;

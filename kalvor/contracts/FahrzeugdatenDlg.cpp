@@ -4,6 +4,8 @@
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
+#include "gui/QtText.h"
+#include "platform/Amount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,11 +205,11 @@ void CFahrzeugdatenDlg::DoDataExchange(CDataExchange& dx)
         const QString text = edit->text().trimmed();
         if (text.isEmpty() || !dx.Active())
             continue;
-        bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
-        if (!ok)
-            dx.Fail(edit, WholeNumberMessage());
-        else if (number < 0 || number > static_cast<qlonglong>(kMaxNumber))
+        long long number = 0;
+        const EAmountRead read = ReadWholeNumber(text.toStdString(), &number);
+        if (read != EAmountRead::Ok)
+            dx.Fail(edit, ToQ(AmountRefusal(read, true)));
+        else if (number < 0 || number > static_cast<long long>(kMaxNumber))
             dx.Fail(edit, RangeMessage(0, kMaxNumber));
     }
     // The registration to the policyholder lies in 2003 or later, but "Löschen" stores 01.01.1930 on

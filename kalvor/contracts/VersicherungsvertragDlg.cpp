@@ -1,5 +1,6 @@
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 
+#include "gui/DataExchange.h"
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
@@ -16,6 +17,7 @@
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/Trace.h"
+#include "platform/Amount.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,23 +43,20 @@ const char* const kZahlungsweisen[] = {"Überweisung", "Lastschrift", "Scheck"};
 const COleDateTime kFirstDay(1910, 1, 1, 0, 0, 0);
 const COleDateTime kLastDay(2100, 1, 1, 0, 0, 0);
 
-QString NumberText(double value)
+// An amount field's number (ReadAmount): empty is 0. Ok, or why the text was refused.
+EAmountRead ReadNumber(const CNumberEdit* edit, double* value)
 {
-    return QString::number(value, 'g', 15);
+    const EAmountRead read = ReadAmount(edit->text().toStdString(), value);
+    if (read == EAmountRead::Empty) {
+        *value = 0.0;
+        return EAmountRead::Ok;
+    }
+    return read;
 }
 
-// An amount field's number: empty is 0, a decimal comma is taken as a point. False for anything else.
-bool ReadNumber(const CNumberEdit* edit, double* value)
+bool IsNumber(const CNumberEdit* edit, double* value)
 {
-    QString text = edit->text().trimmed();
-    if (text.isEmpty()) {
-        *value = 0.0;
-        return true;
-    }
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    *value = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(*value);
+    return ReadNumber(edit, value) == EAmountRead::Ok;
 }
 
 // The first entry that begins with the stored text, ignoring case; -1 (no selection) when there is none.
@@ -217,8 +215,9 @@ void CVersicherungsvertragDlg::OnInitDialog()
         m_nRowState = kRowStateNew;
         m_strProvisional = ToQ(VorlaeufigeVertragsnummer(m_strKundennr.toStdString(), m_nCount));
         m_versnummer->setText(m_strProvisional);
-        for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
-            edit->setText(NumberText(0));
+        for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_brutto})
+            edit->setText(AmountText(0));
+        m_steuer->setText(AmountText(0, 0));
         m_beginn->SetDate(COleDateTime::GetCurrentTime());
         m_ende->SetDate(kLastDay);
         m_loeschen->setEnabled(false);
@@ -265,8 +264,9 @@ void CVersicherungsvertragDlg::ClearFields()
 {
     for (QLineEdit* edit : {static_cast<QLineEdit*>(m_versnummer), static_cast<QLineEdit*>(m_bemerkung)})
         edit->clear();
-    for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_steuer, m_brutto})
-        edit->setText(NumberText(0));
+    for (CNumberEdit* edit : {m_netto, m_nachlass1, m_nachlass2, m_brutto})
+        edit->setText(AmountText(0));
+    m_steuer->setText(AmountText(0, 0));
     for (QComboBox* list : {m_zahlungsart, m_zuschlag, m_zahlungsweise, m_sparte})
         list->setCurrentIndex(-1);
     m_status->setCurrentIndex(0);
@@ -291,9 +291,9 @@ void CVersicherungsvertragDlg::LoadVertrag()
     m_loaded = row;
     if (row.vStId > 0)
         m_status->SelectId(row.vStId);
-    m_steuer->setText(NumberText(row.steuer));
-    m_nachlass1->setText(NumberText(row.nachlass1));
-    m_nachlass2->setText(NumberText(row.nachlass2));
+    m_steuer->setText(AmountText(row.steuer, 0));
+    m_nachlass1->setText(AmountText(row.nachlass1));
+    m_nachlass2->setText(AmountText(row.nachlass2));
     m_zuschlag->setCurrentIndex(EntryBeginningWith(m_zuschlag, ToQ(row.ratenzahlungszuschlag)));
     m_zahlungsart->setCurrentIndex(EntryBeginningWith(m_zahlungsart, ToQ(row.zahlungsart)));
     m_zahlungsweise->setCurrentIndex(EntryBeginningWith(m_zahlungsweise, ToQ(row.zahlungsweise)));
@@ -308,8 +308,8 @@ void CVersicherungsvertragDlg::LoadVertrag()
     if (row.fiD > 0)
         m_gesellschaft->SelectId(row.fiD);
     m_versnummer->setText(ToQ(row.vertragsnummer));
-    m_netto->setText(NumberText(row.versicherungsbeitrag));
-    m_brutto->setText(NumberText(row.brutto));
+    m_netto->setText(AmountText(row.versicherungsbeitrag));
+    m_brutto->setText(AmountText(row.brutto));
 
     m_loadedStatus = m_status->currentIndex();
     m_loadedFirma = m_gesellschaft->currentIndex();
@@ -324,12 +324,12 @@ void CVersicherungsvertragDlg::LoadVertrag()
 void CVersicherungsvertragDlg::CalcBeitrag()
 {
     SBeitragsangaben angaben;
-    if (!ReadNumber(m_netto, &angaben.netto) || !ReadNumber(m_nachlass1, &angaben.nachlass1) ||
-        !ReadNumber(m_nachlass2, &angaben.nachlass2) || !ReadNumber(m_steuer, &angaben.steuer))
+    if (!IsNumber(m_netto, &angaben.netto) || !IsNumber(m_nachlass1, &angaben.nachlass1) ||
+        !IsNumber(m_nachlass2, &angaben.nachlass2) || !IsNumber(m_steuer, &angaben.steuer))
         return;
     if (m_zuschlag->currentIndex() >= 0)
         angaben.zuschlag = m_zuschlag->currentText().toStdString();
-    m_brutto->setText(NumberText(Bruttobeitrag(angaben)));
+    m_brutto->setText(AmountText(Bruttobeitrag(angaben)));
 }
 
 void CVersicherungsvertragDlg::OnBeitragChanged()
@@ -363,13 +363,13 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
                    {m_nachlass2, &row->nachlass2, 0},
                    {m_brutto, &row->brutto, 9999999}};
     for (const auto& amount : amounts) {
-        if (!ReadNumber(amount.field, amount.value)) {
-            Refuse(amount.field, QStringLiteral("Bitte geben Sie eine Zahl ein."));
+        if (const EAmountRead read = ReadNumber(amount.field, amount.value); read != EAmountRead::Ok) {
+            Refuse(amount.field, ToQ(AmountRefusal(read)));
             return false;
         }
         if (amount.highest > 0 && (*amount.value < 0 || *amount.value > amount.highest)) {
             Refuse(amount.field, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und %1 ein.")
-                                     .arg(NumberText(amount.highest)));
+                                     .arg(static_cast<long long>(amount.highest)));
             return false;
         }
     }
@@ -378,7 +378,12 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
     row->brutto = CentAmount(row->brutto);
 
     double steuer = 0;
-    if (!ReadNumber(m_steuer, &steuer) || steuer < 0 || steuer > 999999) {
+    const EAmountRead steuerRead = ReadNumber(m_steuer, &steuer);
+    if (steuerRead == EAmountRead::Misplaced) {
+        Refuse(m_steuer, ToQ(AmountRefusal(steuerRead)));
+        return false;
+    }
+    if (steuerRead != EAmountRead::Ok || steuer < 0 || steuer > 999999) {
         Refuse(m_steuer, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."));
         return false;
     }
@@ -595,7 +600,7 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
             request.premium = row.versicherungsbeitrag;
         }
         linedialogs::Run(request);
-        m_netto->setText(NumberText(CentAmount(request.premium)));
+        m_netto->setText(AmountText(CentAmount(request.premium)));
     }
     CalcBeitrag();
 }

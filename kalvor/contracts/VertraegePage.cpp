@@ -15,6 +15,7 @@
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionLoss.h"
 
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
 #include <QPushButton>
@@ -44,8 +45,8 @@ std::vector<QString> RowTexts(const SVertragslistenZeile& line)
             ToQ(line.produkt),
             ToQ(DateToStr(line.beginn)),
             ToQ(DateToStr(line.ende)),
-            ToQ(DoubleToStr(line.brutto)),
-            ToQ(DoubleToStr(Jahresbeitrag(line.brutto, line.zahlungsart))),
+            ToQ(FormatAmount(line.brutto)),
+            ToQ(FormatAmount(Jahresbeitrag(line.brutto, line.zahlungsart))),
             gesellschaft,
             QString::number(line.vtId)};
 }

@@ -290,7 +290,7 @@ SLineValue CLineRecord::ValueOf(const SLineField& field) const
         const QString text = TextOf(field);
         if (text.trimmed().isEmpty())
             return field.emptyIsZero ? SLineValue::Int(0) : SLineValue::Null(ELineKind::Int);
-        return SLineValue::Int(LeadingNumber(text));
+        return SLineValue::Int(IntTextValue(text));
     }
     case ELineField::Amount:
         return SLineValue::Double(*static_cast<const double*>(field.member));
@@ -600,7 +600,7 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
             DDX_Check(dx, static_cast<QAbstractButton*>(field.control), *static_cast<int*>(field.member));
             break;
         case ELineField::IntText:
-            DDX_Text(dx, static_cast<QLineEdit*>(field.control), *text);
+            DDX_IntText(dx, static_cast<QLineEdit*>(field.control), *text);
             break;
         case ELineField::Int:
             DDX_Int(dx, static_cast<QLineEdit*>(field.control), *static_cast<int*>(field.member));

@@ -13,9 +13,11 @@
 //
 // Value kinds (ELineField) and how they are stored:
 //   Check    int 0/1 (check box)                         integer
-//   IntText  QString (edit), "integer typed as text"      the whole number the text begins with ("3 Jahre"
-//                                                         -> 3, "abc" -> 0); empty -> NULL, or 0 with
-//                                                         EmptyIsZero(); read back as "%d", NULL as ""
+//   IntText  QString (edit), "integer typed as text"      the whole number the text is ("120.000" ->
+//                                                         120000; "1,5" is refused when typed), else the
+//                                                         one it begins with ("3 Jahre" -> 3, "abc" -> 0);
+//                                                         empty -> NULL, or 0 with EmptyIsZero(); read
+//                                                         back as "%d", NULL as ""
 //   Int      int                                         integer; NULL reads 0
 //   Amount   double (CNumberEdit)                        two decimals; range 0..9999999 checked unless
 //                                                         Range()/NoRange() says otherwise; NULL reads 0

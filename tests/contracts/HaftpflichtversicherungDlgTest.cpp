@@ -124,7 +124,7 @@ TEST_P(HaftpflichtversicherungDlgTest, NewRowStoredReadBackAndOpenedAgain)
             kvtest::Ui(modal).Type("tierBeitrag", "45,5").Leave("tierBeitrag");
             kvtest::Ui(modal).Click("wasser");
             kvtest::Ui(modal).Type("anzObBehaelter", "1").Leave("anzObBehaelter");
-            kvtest::Ui(modal).Type("wasserBeitrag", "12.25").Leave("wasserBeitrag");
+            kvtest::Ui(modal).Type("wasserBeitrag", "12,25").Leave("wasserBeitrag");
             kvtest::Ui(modal).Click("vorSchadenNein");
             kvtest::Ui(modal).Click("ok");
         },

@@ -4,6 +4,7 @@
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HausratversicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
+#include "platform/Amount.h"
 
 #include "fixtures/LineDialogsFixture.h"
 
@@ -78,7 +79,7 @@ TEST_P(HausratversicherungDlgTest, NewRowThroughTheRegistryIsStoredAndShownAgain
             kvtest::Ui(dialog).Type("hausratBeitrag", "84,915").Leave("hausratBeitrag");
             kvtest::Ui(dialog).Type("glasBeitrag", "0").Leave("glasBeitrag");
             EXPECT_TRUE(Checked(dialog, "glas"));
-            kvtest::Ui(dialog).Type("mobiliarBeitrag", "12.5").Leave("mobiliarBeitrag");
+            kvtest::Ui(dialog).Type("mobiliarBeitrag", "12,5").Leave("mobiliarBeitrag");
             EXPECT_EQ(kvtest::Ui(dialog).Text("gesamtPraemie"), "97,42");
             kvtest::Ui(dialog).Click("ok");
         },
@@ -158,7 +159,7 @@ TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDel
     kvtest::WhenModal(
         [](QWidget* addOn) {
             EXPECT_EQ(kvtest::Ui(addOn).Text("versnummer2"), "HR-1");
-            kvtest::Ui(addOn).Type("beitrag", "50.00").Leave("beitrag");
+            kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
             kvtest::Ui(addOn).Click("ok");
         },
         "CElementarschadenDlg");
@@ -233,6 +234,34 @@ TEST_P(HausratversicherungDlgTest, ExpiryOutsideItsRangeIsRefused)
     EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 01.01.1900 und 01.01.2100 ein.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Hausrat"), "0");
+}
+
+TEST_P(HausratversicherungDlgTest, GroupedAmountsAreStoredWholeAndAFractionalRateIsRefused)
+{
+    CHausratversicherungDlg dialog;
+    Open(dialog);
+    kvtest::Ui(&dialog).Type("versSumme", "25.000").Leave("versSumme");
+    kvtest::Ui(&dialog).Type("hausratBeitrag", "1.234,56").Leave("hausratBeitrag");
+    {
+        // Refused on leaving the rate, and again on OK.
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Type("tarifSatz", "1,5").Leave("tarifSatz");
+        kvtest::Ui(&dialog).Click("ok");
+        const std::string refusal = "dataExchangeBox: " + AmountRefusal(EAmountRead::Fraction) + "\n";
+        EXPECT_EQ(boxes.seen, refusal + refusal);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Hausrat"), "0") << "a rate of 1,5 per mille is not stored as 1";
+
+    kvtest::Ui(&dialog).Type("tarifSatz", "2").Leave("tarifSatz");
+    kvtest::Ui(&dialog).Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("VersSumme, HausratBeitrag, TarifSatz"), "25000|1234.56|2");
+
+    CHausratversicherungDlg again;
+    Open(again);
+    EXPECT_EQ(kvtest::Ui(&again).Text("versSumme"), "25.000,00");
+    EXPECT_EQ(kvtest::Ui(&again).Text("hausratBeitrag"), "1.234,56");
 }
 
 KALVOR_INSTANTIATE_ENGINES(HausratversicherungDlgTest);

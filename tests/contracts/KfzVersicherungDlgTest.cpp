@@ -6,6 +6,7 @@
 #include "kalvor/contracts/FahrzeugdatenDlg.h"
 #include "kalvor/contracts/KfzVersicherungDlg.h"
 #include "kalvor/shell/LineDialogs.h"
+#include "platform/Amount.h"
 
 #include "fixtures/LineDialogsFixture.h"
 
@@ -229,6 +230,7 @@ TEST_P(KfzVersicherungDlgTest, VehicleDataOfANewLineAreStored)
             kvtest::Ui(vehicle).Choose("FahrzArt", QStringLiteral("Kraftrad"));
             kvtest::Ui(vehicle).Type("Hersteller", QStringLiteral("Müller's Motorräder")).Leave("Hersteller");
             kvtest::Ui(vehicle).Type("KW", "85").Leave("KW");
+            kvtest::Ui(vehicle).Type("Kilometer_akt", "120.000").Leave("Kilometer_akt");
             kvtest::Ui(vehicle).Type("Erstzulassung", "1.3.2015").Leave("Erstzulassung");
             kvtest::Ui(vehicle).Click("ok");
             EXPECT_FALSE(vehicle->isVisible());
@@ -238,8 +240,8 @@ TEST_P(KfzVersicherungDlgTest, VehicleDataOfANewLineAreStored)
         kvtest::Ui(motor).Click("ok");
     });
     EXPECT_EQ(Count("KFZ_Vertrag"), "1");
-    EXPECT_EQ(Stored(vtId, "Privat, KH_Plus, FahrzArt, Hersteller, KW, PS, ZulDatum"),
-              "1|1|Kraftrad|Müller's Motorräder|85|<NULL>|<NULL>");
+    EXPECT_EQ(Stored(vtId, "Privat, KH_Plus, FahrzArt, Hersteller, KW, PS, Kilometer_akt, ZulDatum"),
+              "1|1|Kraftrad|Müller's Motorräder|85|<NULL>|120000|<NULL>");
     EXPECT_EQ(Stored(vtId, "Erstzulassung").substr(0, 10), "2015-03-01");
 
     Run(vtId, [](QWidget* motor) {
@@ -364,10 +366,12 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
     const struct {
         const char* field;
         const char* typed;
-        const char* message;
+        std::string message;
     } vehicleCases[] = {
         {"KW", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
-        {"ccm", "1.6", "Bitte geben Sie eine ganze Zahl ein."},
+        {"KW", "85x", "Bitte geben Sie eine ganze Zahl ein."},
+        {"ccm", "1,6", AmountRefusal(EAmountRead::Fraction)},
+        {"ccm", "1.6", AmountRefusal(EAmountRead::Misplaced)},
         {"Kilometer_akt", "-100", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
         {"ZulDatum", "31.12.2002", ""}, // before 1.1.2003: the range message
     };
@@ -381,8 +385,8 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
                 kvtest::AnswerBox(QMessageBox::Ok, &seen);
                 kvtest::Ui(vehicle).Click("ok");
                 EXPECT_TRUE(vehicle->isVisible());
-                if (*c.message)
-                    EXPECT_EQ(seen, std::string("dataExchangeBox: ") + c.message);
+                if (!c.message.empty())
+                    EXPECT_EQ(seen, "dataExchangeBox: " + c.message);
                 else
                     EXPECT_NE(seen.find("01.01.2003"), std::string::npos) << seen;
             });

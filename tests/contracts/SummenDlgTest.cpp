@@ -89,9 +89,9 @@ TEST_P(SummenDlgTest, SumsTheMarkedContractsAndAddsTheProposal)
         kvtest::Ui(dialog).Type("vorschlagVersicherungssumme", "50000,5").Leave("vorschlagVersicherungssumme");
         EXPECT_EQ(NewTotals(dialog), "900,00 900,00 300,00");
         kvtest::Ui(dialog).Click("addieren");
-        EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 300,00");
+        EXPECT_EQ(NewTotals(dialog), "1.000,00 50.900,50 300,00");
         kvtest::Ui(dialog).Type("ablaufsumme", "1200").Leave("ablaufsumme");
-        EXPECT_EQ(NewTotals(dialog), "1000,00 50900,50 1200,00");
+        EXPECT_EQ(NewTotals(dialog), "1.000,00 50.900,50 1.200,00");
     });
 }
 
@@ -131,8 +131,8 @@ TEST_P(SummenDlgTest, AddsTheContractsMarkedNowWhereverTheSortMovedThem)
     ClickCell(grid, 3, CVertraegePage::kMark);
     ASSERT_EQ(grid->TextMatrix(3, CVertraegePage::kNummer).Str(), "9");
     // Each premium counts as the list shows it: 300.13 and 20.13.
-    EXPECT_EQ(grid->TextMatrix(3, CVertraegePage::kJahr).Str(), "20.13");
-    Summe([](QWidget* dialog) { EXPECT_EQ(Totals(dialog), "320,26 3000,00 0,00"); });
+    EXPECT_EQ(grid->TextMatrix(3, CVertraegePage::kJahr).Str(), "20,13");
+    Summe([](QWidget* dialog) { EXPECT_EQ(Totals(dialog), "320,26 3.000,00 0,00"); });
 }
 
 TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
@@ -145,17 +145,17 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
     ClickCell(grid, 1, CVertraegePage::kMark);
 
     Summe([](QWidget* dialog) {
-        EXPECT_EQ(Totals(dialog), "0,00 12000000,25 0,00");
+        EXPECT_EQ(Totals(dialog), "0,00 12.000.000,25 0,00");
         std::string seen;
         kvtest::Ui(dialog).Click("addieren");
-        EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
+        EXPECT_EQ(NewTotals(dialog), "0,00 12.000.000,25 0,00");
 
         // A proposal outside the range is refused and nothing is worked out; OK keeps the dialog open.
         kvtest::ReplaceText(kvtest::Ui(dialog).Edit("vorschlagVersicherungssumme"), "10000000");
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(dialog).Click("addieren");
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
-        EXPECT_EQ(NewTotals(dialog), "0,00 12000000,25 0,00");
+        EXPECT_EQ(NewTotals(dialog), "0,00 12.000.000,25 0,00");
         seen.clear();
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(dialog).Click("ok");
@@ -171,7 +171,7 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
         EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.");
         kvtest::ShowActive(dialog); // back from the box
         kvtest::Ui(dialog).Type("summeBeitraege", "10000000").Leave("summeBeitraege");
-        EXPECT_EQ(NewTotals(dialog), "10000000,00 12000001,25 0,00");
+        EXPECT_EQ(NewTotals(dialog), "10.000.000,00 12.000.001,25 0,00");
     });
 }
 

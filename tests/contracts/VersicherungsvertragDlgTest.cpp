@@ -50,11 +50,12 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
         const char* steuer;
         const char* brutto;
     } cases[] = {
-        {"100", "3 %", "10", "0", "19", "110.31"},
-        {"100", "0%", "0", "0", "0", "100"},
-        {"100", "", "10", "10", "0", "81"},   // 10 % and 10 % remove 19 %
-        {"100", "5 %", "0", "0", "-10", "94.5"}, // negative percents as entered
-        {"10.125", "", "0", "0", "0", "10.13"},  // rounded up at the half cent
+        {"100", "3 %", "10", "0", "19", "110,31"},
+        {"100", "0%", "0", "0", "0", "100,00"},
+        {"100", "", "10", "10", "0", "81,00"},   // 10 % and 10 % remove 19 %
+        {"100", "5 %", "0", "0", "-10", "94,50"}, // negative percents as entered
+        {"25.000", "", "2,5", "0", "0", "24.375,00"},
+        {"10,125", "", "0", "0", "0", "10,13"},  // rounded up at the half cent
     };
     OpenEditor(-1);
     for (const auto& c : cases) {
@@ -70,7 +71,7 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
     // Leaving an amount computes it too.
     kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit("netto"), "200");
     kvtest::LeaveField(kvtest::Ui(editor.get()).Edit("netto"), kvtest::Ui(editor.get()).Edit("bemerkung"));
-    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200,00");
 }
 
 TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAnUntouchedNumberIsRenumbered)
@@ -199,6 +200,25 @@ TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumTha
     }
 }
 
+TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
+    OpenEditor(vtId);
+    Set(editor.get(), "netto", "25.000");
+    Set(editor.get(), "nachlass1", "2,5");
+    Set(editor.get(), "steuer", "1.000");
+    kvtest::Ui(editor.get()).Click("ok");
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag * 100 AS INTEGER), CAST(Nachlass1 * 10 AS INTEGER), Steuer"),
+              "2500000|25|1000");
+
+    OpenEditor(vtId);
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "25.000,00");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("nachlass1"), "2,50");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("steuer"), "1.000");
+    editor->reject();
+}
+
 TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer", "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19");
@@ -210,7 +230,9 @@ TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyp
     } cases[] = {
         {"status", "Unbekannt", "eingabeBox: Der Vertragsstatus „Unbekannt“ steht nicht in der Liste."},
         {"gesellschaft", "Niemand AG", "eingabeBox: Die Versicherungsgesellschaft „Niemand AG“ steht nicht"},
-        {"steuer", "19.5", "eingabeBox: Die Steuer wird in ganzen Prozent angegeben."},
+        {"steuer", "19,5", "eingabeBox: Die Steuer wird in ganzen Prozent angegeben."},
+        {"steuer", "19.5", "eingabeBox: Der Punkt trennt nur Tausender"},
+        {"netto", "1.5", "eingabeBox: Der Punkt trennt nur Tausender"},
         {"steuer", "abc", "eingabeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."},
         {"netto", "zehn", "eingabeBox: Bitte geben Sie eine Zahl ein."},
         {"brutto", "10000000", "eingabeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
@@ -270,7 +292,7 @@ TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProd
     EXPECT_EQ(got.premium, 100.0);
     // Saved before, and the premium that came back is the net premium, the gross one computed from it.
     EXPECT_EQ(Vertrag(vtId, "Bemerkung"), "vor den Details");
-    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"), "80 95.2");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"), "80,00 95,20");
     EXPECT_TRUE(editor->isVisible());
     editor->reject();
     EXPECT_TRUE(editor->HasStored());
@@ -364,7 +386,7 @@ TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)
     ASSERT_EQ(stub.received.size(), 1u);
     EXPECT_EQ(stub.received[0].premium, 0.0);
     EXPECT_EQ(stub.received[0].lebenVariante, 3);
-    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "42.5");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "42,50");
     editor->reject();
 }
 

@@ -25,9 +25,9 @@ TEST_P(VertraegePageTest, ListsTheContractsWithProductInsurerAndAnnualPremium)
     CFlexGrid* grid = OpenContracts();
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(Lines(grid), (std::vector<std::string>{
-                               "A-1||||10.50|0.00|Solo",
-                               "B-2|Hausratversicherung|01.01.2024|31.12.2030|10.50|126.00|Allgemeine / Versicherung AG",
-                               "C-3||||7.25|14.50|",
+                               "A-1||||10,50|0,00|Solo",
+                               "B-2|Hausratversicherung|01.01.2024|31.12.2030|10,50|126,00|Allgemeine / Versicherung AG",
+                               "C-3||||7,25|14,50|",
                            }));
     EXPECT_EQ(grid->TextMatrix(0, CVertraegePage::kJahr).Str(), " Jahres-Beitrag");
     // The contract ids go with the rows, out of sight.
@@ -102,7 +102,7 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
                   "|1/4");
     ASSERT_EQ(grid->Rows(), 4);
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kNummer).Str(), "#4711#" + S(3 + vtId));
-    EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kJahr).Str(), "80.00");
+    EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kJahr).Str(), "80,00");
 }
 
 TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
@@ -123,7 +123,7 @@ TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Lines(grid), std::vector<std::string>{"H-1|Privathaftpflichtversicherung|" +
                                                     DateToStr(COleDateTime::GetCurrentTime()).Str() +
-                                                    "|01.01.2100|0.00|0.00|"});
+                                                    "|01.01.2100|0,00|0,00|"});
 }
 
 TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
@@ -149,8 +149,8 @@ TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
 
     EXPECT_EQ(Vertrag(vtId, "FiD, CAST(Brutto AS INTEGER)"), S(firma) + "|12");
     EXPECT_EQ(Lines(grid), (std::vector<std::string>{
-                               "B-2||||0.00|0.00|",
-                               "A-1|Hausratversicherung|||12.00|144.00|Allgemeine / Versicherung AG",
+                               "B-2||||0,00|0,00|",
+                               "A-1|Hausratversicherung|||12,00|144,00|Allgemeine / Versicherung AG",
                            }));
 }
 
@@ -175,7 +175,7 @@ TEST_P(VertraegePageTest, LoeschenDeletesTheChosenContractWithAllItsLineRows)
     EXPECT_EQ(LineRowCount(gone), 0);
     EXPECT_EQ(LineRowCount(keep), static_cast<int>(kContractLineTables.size()));
     EXPECT_EQ(Count("Provisionen WHERE VtId = " + S(gone)), "1");
-    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1|Hausratversicherung|||0.00|0.00|"});
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1|Hausratversicherung|||0,00|0,00|"});
     EXPECT_FALSE(PageButton("loeschen")->isEnabled());
 }
 

@@ -5,6 +5,7 @@
 // deleting the contract on the page leaves no row of it in any table.
 #include "fixtures/ContractsFixture.h"
 
+#include "gui/DataExchange.h"
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/personal/PersonalCommands.h"
 
@@ -193,8 +194,8 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
                          }
                          kvtest::Ui(line).Click("cancel");
                      });
-                     EXPECT_EQ(kvtest::Ui(editor).Edit("netto")->text().toDouble(), c.netto);
-                     EXPECT_EQ(kvtest::Ui(editor).Edit("brutto")->text().toDouble(), c.netto);
+                     EXPECT_EQ(kvtest::Ui(editor).Edit("netto")->text(), AmountText(c.netto));
+                     EXPECT_EQ(kvtest::Ui(editor).Edit("brutto")->text(), AmountText(c.netto));
                      kvtest::Ui(editor).Click("abbrechen");
                  });
     }

@@ -2,6 +2,7 @@
 // message and focus of the first field that fails, and the leave handler that fires without typing.
 #include "gui/DataExchange.h"
 #include "gui/DateField.h"
+#include "platform/Amount.h"
 
 #include "fixtures/GuiTest.h"
 
@@ -19,14 +20,17 @@ TEST(DataExchangeTest, TextsBecomeNumbersAndTimes)
              {"3 Jahre", 3}, {"", 0}, {"abc", 0}, {"  12x", 12}, {"-4", -4}, {"Jahre 3", 0}})
         EXPECT_EQ(LeadingNumber(text), number) << text;
 
+    for (const auto& [text, number] : std::initializer_list<std::pair<const char*, int>>{
+             {"120.000", 120000}, {" -3 ", -3}, {"3 Jahre", 3}, {"abc", 0}, {"", 0}})
+        EXPECT_EQ(IntTextValue(text), number) << text;
+
     double amount = -1;
-    EXPECT_TRUE(ParseAmount(" 1234,5 ", &amount));
+    EXPECT_TRUE(ParseAmount(" 1.234,5 ", &amount));
     EXPECT_DOUBLE_EQ(amount, 1234.5);
-    EXPECT_TRUE(ParseAmount("0.75", &amount));
-    EXPECT_DOUBLE_EQ(amount, 0.75);
-    for (const char* bad : {"", "1.234,5", "12a", "1e3"})
+    for (const char* bad : {"", "0.75", "12a", "1e3"})
         EXPECT_FALSE(ParseAmount(bad, &amount)) << bad;
-    EXPECT_EQ(AmountText(1234.5), "1234,50");
+    EXPECT_DOUBLE_EQ(amount, 1234.5);
+    EXPECT_EQ(AmountText(1234.5), "1.234,50");
 
     const struct {
         const char* typed;
@@ -84,12 +88,16 @@ TEST(DataExchangeTest, FirstFailingFieldIsReportedAndTakesTheFocus)
 {
     SForm form;
     kvtest::ShowActive(&form.window);
+    const std::string misplaced = "dataExchangeBox: " + AmountRefusal(EAmountRead::Misplaced);
     const struct {
         const char* amount;
         const char* time;
-        const char* message; // empty: taken
+        std::string message; // empty: taken
+        double taken = 0;
     } cases[] = {
-        {"12,5", "8:00", ""},
+        {"12,5", "8:00", "", 12.5},
+        {"25.000", "8:00", "", 25000},
+        {"1.5", "8:00", misplaced},
         {"zwölf", "8:00", "dataExchangeBox: Bitte geben Sie eine Zahl ein."},
         {"10000000", "8:00", "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
         {"-1", "kaputt", "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
@@ -102,22 +110,67 @@ TEST(DataExchangeTest, FirstFailingFieldIsReportedAndTakesTheFocus)
         form.amount->setText(c.amount);
         form.time->setText(c.time);
         std::string seen;
-        if (*c.message)
+        if (!c.message.empty())
             kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        EXPECT_EQ(form.Exchange(true), !*c.message);
+        EXPECT_EQ(form.Exchange(true), c.message.empty());
         EXPECT_EQ(seen, c.message);
         EXPECT_EQ(form.nameValue, "neu");
-        if (*c.message) {
-            QWidget* failing = std::string(c.message).find("Uhrzeit") != std::string::npos ? form.time : form.amount;
+        if (!c.message.empty()) {
+            QWidget* failing = c.message.find("Uhrzeit") != std::string::npos ? form.time : form.amount;
             EXPECT_EQ(form.window.focusWidget(), failing);
             if (failing == form.time)
                 EXPECT_DOUBLE_EQ(form.amountValue, 1.0);
             else
                 EXPECT_DOUBLE_EQ(form.amountValue, 5.0) << "a failing field keeps its member";
         } else {
-            EXPECT_DOUBLE_EQ(form.amountValue, 12.5);
+            EXPECT_DOUBLE_EQ(form.amountValue, c.taken);
             EXPECT_EQ(form.timeValue.Format("%H:%M:%S"), CString("08:00:00"));
         }
+    }
+}
+
+TEST(DataExchangeTest, WholeNumbersTakeGroupingPointsAndRefuseFractions)
+{
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    kvtest::ShowActive(&window);
+    const std::string fraction = "dataExchangeBox: " + AmountRefusal(EAmountRead::Fraction) + "\n";
+    const std::string misplaced = "dataExchangeBox: " + AmountRefusal(EAmountRead::Misplaced) + "\n";
+    const std::string noNumber = "dataExchangeBox: Bitte geben Sie eine ganze Zahl ein.\n";
+    const struct {
+        const char* typed;
+        std::string intRefused;     // DDX_Int; empty: taken as intValue
+        int intValue;
+        std::string intTextRefused; // DDX_IntText; empty: the text is taken
+    } cases[] = {
+        {"120.000", "", 120000, ""},
+        {" -3 ", "", -3, ""},
+        {"19,00", "", 19, ""},
+        {"1,5", fraction, 0, fraction},
+        {"1.5", misplaced, 0, misplaced},
+        {"12x", noNumber, 0, ""}, // a text kept as typed stores its leading number, as before
+        {"", noNumber, 0, ""},
+        {"3.000.000.000", noNumber, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->setText(c.typed);
+        int number = 7;
+        {
+            kvtest::ShownBoxes boxes;
+            CDataExchange dx(&window, true);
+            DDX_Int(dx, edit, number);
+            EXPECT_EQ(boxes.seen, c.intRefused);
+        }
+        EXPECT_EQ(number, c.intRefused.empty() ? c.intValue : 7);
+        QString text = "alt";
+        {
+            kvtest::ShownBoxes boxes;
+            CDataExchange dx(&window, true);
+            DDX_IntText(dx, edit, text);
+            EXPECT_EQ(boxes.seen, c.intTextRefused);
+        }
+        EXPECT_EQ(text, c.intTextRefused.empty() ? QString(c.typed) : QString("alt"));
     }
 }
 

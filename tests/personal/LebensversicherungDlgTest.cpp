@@ -206,7 +206,7 @@ TEST_P(LebensversicherungDlgTest, TotalIsRidersPlusPanelRoundedOnce)
         {"0,1", "0,2", "0,30", "0.3", 0.3},
         {"33,335", "0,004", "33,34", "33.34", 33.34},
         // Each part may reach the limit of its field; the total is no typed field and holds nothing up.
-        {"9999999", "5,5", "10000004,50", "10000004.5", 10000004.5},
+        {"9999999", "5,5", "10.000.004,50", "10000004.5", 10000004.5},
     };
     int vtId = 90;
     for (const auto& c : cases) {

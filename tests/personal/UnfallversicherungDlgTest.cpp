@@ -114,7 +114,7 @@ TEST_P(UnfallversicherungDlgTest, HandlersOnTheForm)
 
     // Leaving a premium totals the person and the four persons; a typed total stands until then.
     kvtest::Ui(&dialog).Type("tod2Euro", "10,50").Leave("tod2Euro");
-    kvtest::Ui(&dialog).Type("unfall2Euro", "4.25").Leave("unfall2Euro");
+    kvtest::Ui(&dialog).Type("unfall2Euro", "4,25").Leave("unfall2Euro");
     EXPECT_EQ(kvtest::Ui(&dialog).Text("summe2"), "14,75");
     EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "14,75") << "the editor's premium is replaced";
     kvtest::Ui(&dialog).Type("summe1", "5").Leave("summe1");
@@ -196,7 +196,7 @@ TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
             kvtest::Ui(modal).Type("invaliditaet1", "150000,5").Leave("invaliditaet1");
             kvtest::Ui(modal).Type("invaliditaet1Euro", "80,10").Leave("invaliditaet1Euro");
             kvtest::Ui(modal).Type("tagegeld2", "30 EUR ab 8. Tag").Leave("tagegeld2");
-            kvtest::Ui(modal).Type("tagegeld2Euro", "12.25").Leave("tagegeld2Euro");
+            kvtest::Ui(modal).Type("tagegeld2Euro", "12,25").Leave("tagegeld2Euro");
             kvtest::Ui(modal).Type("kosmetik4Euro", "0,5").Leave("kosmetik4Euro");
             kvtest::Ui(modal).Click("vorVersNein");
             kvtest::Ui(modal).Click("dynamikJa");

@@ -85,7 +85,7 @@ TEST_P(ZusatzVersicherungenDlgTest, OkStoresEveryColumnAndHandsBackTheTotalCance
         EXPECT_EQ(kvtest::Ui(dialog).Text("versnummer"), "LV-99");
         EXPECT_TRUE(Checked(dialog, "ComfortBuz"));
         EXPECT_EQ(kvtest::Ui(dialog).Text("BuzDauer"), "");
-        EXPECT_EQ(kvtest::Ui(dialog).Text("RisikoSumme"), "25000000,00");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("RisikoSumme"), "25.000.000,00");
         kvtest::Ui(dialog).Type("RisikoBeitrag", "3").Leave("RisikoBeitrag");
         EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "17,75");
         kvtest::Ui(dialog).Click("cancel");
@@ -138,7 +138,7 @@ TEST_P(ZusatzVersicherungenDlgTest, TheTotalAddsTheThreePremiumsWhenOneIsLeft)
     const Case cases[] = {
         {"all three", "10,50", "4,25", "0,20", "14,95", 14.95},
         {"tenths that add up unevenly", "0,1", "0,2", "0,3", "0,60", 0.6},
-        {"at the top of the range", "9999990", "4,50", "4,50", "9999999,00", 9999999.0},
+        {"at the top of the range", "9999990", "4,50", "4,50", "9.999.999,00", 9999999.0},
         {"none", "0", "", "0", "0,00", 0.0},
     };
     int vtId = 30;

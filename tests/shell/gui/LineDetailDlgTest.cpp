@@ -132,13 +132,13 @@ TEST_P(LineDetailDlgTest, NewRowIsInsertedThenUpdatedInOneSave)
               "21|<NULL>|RS-21|1|3|Privat und Beruf|<NULL>");
 }
 
-TEST_P(LineDetailDlgTest, IntegerTypedAsTextStoresItsLeadingNumber)
+TEST_P(LineDetailDlgTest, IntegerTypedAsTextStoresItsNumberOrItsLeadingNumber)
 {
     const struct {
         const char* typed;
         const char* stored;
         const char* shownAgain;
-    } cases[] = {{"3 Jahre", "3", "3"}, {"", "0", "0"}, {"abc", "0", "0"}, {" 12", "12", "12"}};
+    } cases[] = {{"3 Jahre", "3", "3"}, {"", "0", "0"}, {"abc", "0", "0"}, {" 12", "12", "12"}, {"1.000", "1000", "1000"}};
     int vtId = 30;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
