@@ -1,8 +1,10 @@
 #include "kalvor/domain/HausratWerte.h"
 
 #include "kalvor/domain/Totals.h"
+#include "platform/Amount.h"
 
 #include <charconv>
+#include <climits>
 
 namespace {
 
@@ -12,10 +14,14 @@ void FollowText(int& box, const std::string& text)
     box = text.empty() ? 0 : 1;
 }
 
-// The whole number a rate's text begins with, after blanks and with an optional sign: "5abc" gives 5, as
-// the field stores it; a text that begins with no digit, or a number beyond int, gives 0.
-int LeadingNumber(const std::string& text)
+// The whole number a rate's text stands for, as the field stores it: a whole number typed with or
+// without grouping points ("1.000" is 1000), else the number the text begins with, after blanks and with
+// an optional sign ("5abc" gives 5); a text that begins with no digit, or a number beyond int, gives 0.
+int RateNumber(const std::string& text)
 {
+    long long whole = 0;
+    if (ReadWholeNumber(text, &whole) == EAmountRead::Ok)
+        return whole >= INT_MIN && whole <= INT_MAX ? static_cast<int>(whole) : 0;
     std::size_t pos = text.find_first_not_of(" \t\n\v\f\r");
     if (pos == std::string::npos)
         return 0;
@@ -48,7 +54,7 @@ void RecalcBeitragssatz(SHausratWerte& w)
     long sum = 0;
     for (const std::string* rate : {&w.tarifSatz, &w.wertSatz, &w.fahrradSatz, &w.seniorSatz, &w.schlossSatz,
                                     &w.uverzichtSatz})
-        sum += LeadingNumber(*rate);
+        sum += RateNumber(*rate);
     if (sum > 0)
         w.gesamtSatz = std::to_string(sum);
 }

@@ -31,6 +31,11 @@ TEST(HausratWerte, TotalRateAddsTheLeadingSignedNumbersOfTheSixRates)
     w.uverzichtSatz = "  +6 pro mille";
     RecalcBeitragssatz(w);
     EXPECT_EQ(w.gesamtSatz, "20");
+
+    // A rate typed with a grouping point counts as the number the field stores for it.
+    w.schlossSatz = "1.000";
+    RecalcBeitragssatz(w);
+    EXPECT_EQ(w.gesamtSatz, "1020");
 }
 
 TEST(HausratWerte, TotalRateOfZeroOrLessKeepsTheTypedText)
