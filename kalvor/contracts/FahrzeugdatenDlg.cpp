@@ -225,6 +225,8 @@ void CFahrzeugdatenDlg::OnOK()
         return;
     if (SaveFahrzeugdaten())
         accept();
+    else if (m_record.ContractGone())
+        reject();
 }
 
 void CFahrzeugdatenDlg::OnLoeschen()
@@ -234,4 +236,6 @@ void CFahrzeugdatenDlg::OnLoeschen()
     ClearFahrzeugdaten();
     if (SaveFahrzeugdaten())
         accept();
+    else if (m_record.ContractGone())
+        reject();
 }

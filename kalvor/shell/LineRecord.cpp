@@ -2,9 +2,12 @@
 
 #include "gui/DataExchange.h"
 #include "gui/DateField.h"
+#include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
@@ -19,6 +22,8 @@
 #include <variant>
 
 namespace {
+
+constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
 
 ELineKind StoredKind(ELineField kind)
 {
@@ -428,10 +433,11 @@ bool CLineRecord::SaveRow()
         return false;
     const SSavePoint before = SavePoint();
     m_bRowGone = false;
+    m_bContractGone = false;
     bool stored = false;
     {
         CDbAction action(theDatabase);
-        const bool written = IsNewRow() ? InsertLine() : UpdateLine();
+        const bool written = ContractStored() && (IsNewRow() ? InsertLine() : UpdateLine());
         stored = written && action.Commit() == kResultOk;
     }
     if (!stored) {
@@ -452,6 +458,20 @@ bool CLineRecord::SaveRow()
         m_storedVersnummer = Utf8(m_strVersnummer);
     RememberShown();
     return true;
+}
+
+bool CLineRecord::ContractStored()
+{
+    bool found = false;
+    CVertragsdatenService contracts;
+    if (contracts.Exists(m_nVtId, &found) != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = contracts.LastFailure().table;
+        return false;
+    }
+    m_bContractGone = !found;
+    m_bGonePending = !found;
+    return found;
 }
 
 bool CLineRecord::InsertRow()
@@ -563,10 +583,18 @@ bool CLineRecord::UpdateGroups()
 void CLineRecord::ShowPendingError()
 {
     // A box waits for the user: it must not keep the action's transaction (and its locks) open.
-    if (m_nPendingError == 0 || theDatabase.InAction())
+    if (theDatabase.InAction())
+        return;
+    if (std::exchange(m_bGonePending, false)) {
+        ShowNotice(m_pOwner, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+                   QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
+        return;
+    }
+    if (m_nPendingError == 0)
         return;
     const unsigned text = std::exchange(m_nPendingError, 0u);
-    ShowTableError(m_pOwner, text, ToQ(TableName()));
+    const std::string table = std::exchange(m_pendingTable, std::string());
+    ShowTableError(m_pOwner, text, ToQ(table.empty() ? std::string(TableName()) : table));
 }
 
 short CLineRecord::DeleteRow()

@@ -59,8 +59,9 @@
 //                numbers are read with group 1; the editor's numbers win, a stored one fills only an empty
 //                one.
 //   RememberShown  what the window shows now counts as stored: a later update writes only what differs.
-//   SaveRow      in ONE transaction: InsertLine() for a new row (InsertRow: iVtId, the numbers when not
-//                empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
+//   SaveRow      in ONE transaction: first the contract is read, since another workstation may have
+//                deleted it meanwhile; then InsertLine() for a new row (InsertRow: iVtId, the numbers when
+//                not empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
 //                follows), else UpdateLine() (UpdateGroups: one statement per update group with the fields
 //                that changed since RememberShown, a group without a change sends nothing; after an
 //                insert every field is written). A table with Derived() fields (a total stored beside its
@@ -69,8 +70,12 @@
 //                it will be stored (this save's changes over the stored row) and written where they
 //                differ from the stored ones, so that a total always matches its stored parts. A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
+//                A contract that is gone stores nothing and leaves ContractGone() true: the HINWEIS box
+//                "Der Vertrag wurde inzwischen gelöscht." says so, and the window closes (a row of it would
+//                belong to no contract, and no window could remove it). A contract that cannot be read
+//                stores nothing either (61220 + "Tabelle: Vertragsdaten").
 //                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
-//                the state turns new: the next save stores the row again with every field. Its message
+//                the state turns new: the next save stores the row again with every field. These messages
 //                and that of a key not read back (61223) come after the transaction has ended (no box
 //                while the database holds locks for it; ShowPendingError).
 //   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
@@ -210,6 +215,8 @@ public:
     void RememberShown();
     // Insert or update in one transaction (see above); true when stored.
     bool SaveRow();
+    // Whether the last save found the contract deleted by another workstation (see above).
+    bool ContractGone() const { return m_bContractGone; }
 
     // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
     // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
@@ -255,6 +262,8 @@ protected:
     QWidget* Owner() const { return m_pOwner; }
 
 private:
+    // Whether the contract is still stored; else the message waits (ShowPendingError).
+    bool ContractStored();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
     bool ToWrite(std::size_t index) const;
@@ -275,5 +284,10 @@ private:
     // they replace (empty: the window's own values count).
     std::vector<std::pair<std::size_t, SLineValue>> m_derivedFromStored;
     bool m_bRowGone = false; // the last update found no row
-    unsigned m_nPendingError = 0; // the message of the last failed save not shown yet (0: none)
+    bool m_bContractGone = false; // the last save found no contract
+    bool m_bGonePending = false;  // and has not said so yet
+    // The message of the last failed save not shown yet (0: none), and the table it names when that is not
+    // the window's own.
+    unsigned m_nPendingError = 0;
+    std::string m_pendingTable;
 };

@@ -352,6 +352,32 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     editor->reject();
 }
 
+// Another workstation deletes the contract while its editor is open: a save, whether it changes something
+// or not, says so, stores nothing, opens no line dialog and closes the editor, which hands the list -9.
+TEST_P(VersicherungsvertragDlgTest, ASaveOfAContractDeletedMeanwhileSaysSoAndCloses)
+{
+    SStub stub;
+    stub.Register(4);
+    const struct {
+        const char* button;
+        const char* bemerkung; // nullptr: nothing changed
+    } cases[] = {{"ok", "geändert"}, {"ok", nullptr}, {"details", "geändert"}, {"details", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.bemerkung ? " after a change" : " without a change"));
+        const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
+        OpenEditor(vtId);
+        if (c.bemerkung)
+            Set(editor.get(), "bemerkung", QString::fromUtf8(c.bemerkung));
+        ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
+        EXPECT_EQ(PressExpectingBox(c.button), "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+        EXPECT_EQ(editor->m_nVtId, -9);
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+    }
+    EXPECT_TRUE(stub.received.empty());
+}
+
 TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)
 {
     // The life line gets no premium in and gives its total back.
