@@ -629,6 +629,11 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         }
         linedialogs::Run(request);
         m_netto->setText(NumberText(CentAmount(request.premium)));
+        // Once the line has a row of this contract, another product would leave it under the wrong line
+        // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
+        bool lineRows = true;
+        if (CVertragsdatenService().HasLineRows(m_nVtId, &lineRows) != kResultOk || lineRows)
+            m_sparte->setEnabled(false);
     }
     CalcBeitrag();
 }

@@ -14,7 +14,8 @@
 // 1.1.1910 to 1.1.2100, a status or insurer that is no entry of its list) stores
 // nothing, and the editor stays open with what was typed. An update writes only what differs from what was
 // loaded or last stored; an empty field is stored as NULL. A list whose loaded entry the user left alone
-// keeps the stored value, also one the list does not offer.
+// keeps the stored value, also one the list does not offer. The product is fixed for a contract opened
+// from the list, and for a new one once its line dialog has stored a row of it.
 //
 // Object names: the dialog "VersicherungsvertragDlg"; "versnummer", "kundennr", "status", "gesellschaft",
 // "beginn", "ende", "sparte", "details", "zahlungsart", "zuschlag", "zahlungsweise", "netto", "nachlass1",

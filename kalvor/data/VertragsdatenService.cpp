@@ -256,6 +256,23 @@ short CVertragsdatenService::Exists(int vtId, bool* found)
     return code;
 }
 
+short CVertragsdatenService::HasLineRows(int vtId, bool* found)
+{
+    *found = false;
+    const std::string lineRows = "iVtId=" + std::to_string(vtId);
+    for (const SContractLineTable& line : kContractLineTables) {
+        CResultset rows;
+        const short code = Note(m_db.Select(line.table, line.key, lineRows, "", &rows), line.table);
+        if (code != kResultOk)
+            return code;
+        if (m_db.MoveNext(&rows)) {
+            *found = true;
+            return code;
+        }
+    }
+    return kResultOk;
+}
+
 short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& number)
 {
     CSqlValues values;

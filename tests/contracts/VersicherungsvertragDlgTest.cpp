@@ -352,6 +352,26 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     editor->reject();
 }
 
+// The product of a new contract is fixed once its line dialog has stored a row of it: another product would
+// leave that row under the wrong line. Without a row the choice stays open.
+TEST_P(VersicherungsvertragDlgTest, TheProductIsFixedOnceTheLineStoredARow)
+{
+    for (const bool storesRow : {true, false}) {
+        SCOPED_TRACE(storesRow ? "row stored" : "no row");
+        linedialogs::Register(6, [this, storesRow](SLineDetailsRequest& request) {
+            if (storesRow)
+                Insert("Schutzbrief", "iShId", "iVtId", S(request.vtId));
+        });
+        OpenEditor(-1);
+        kvtest::Ui(editor.get()).Choose("sparte", "Schutzbrief");
+        kvtest::Ui(editor.get()).Click("details");
+        ASSERT_GT(editor->m_nVtId, 0);
+        EXPECT_EQ(List(editor.get(), "sparte")->isEnabled(), !storesRow);
+        EXPECT_EQ(List(editor.get(), "sparte")->currentText().toStdString(), "Schutzbrief");
+        editor->reject();
+    }
+}
+
 // Another workstation deletes the contract while its editor is open: a save, whether it changes something
 // or not, says so, stores nothing, opens no line dialog and closes the editor, which hands the list -9.
 TEST_P(VersicherungsvertragDlgTest, ASaveOfAContractDeletedMeanwhileSaysSoAndCloses)
