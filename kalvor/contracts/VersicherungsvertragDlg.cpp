@@ -1,5 +1,6 @@
 #include "kalvor/contracts/VersicherungsvertragDlg.h"
 
+#include "gui/DataExchange.h"
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
@@ -417,6 +418,11 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
                                    .arg(ToQ(date.what)));
             return false;
         }
+    }
+    // A contract ends on its first day at the earliest.
+    if (!m_beginn->IsEmpty() && !m_ende->IsEmpty() && row->ende < row->beginn) {
+        Refuse(m_ende, DateRangeMessage(row->beginn, kLastDay));
+        return false;
     }
 
     const struct {

@@ -11,7 +11,7 @@
 //
 // Every save is one transaction. A save that fails (the database wrappers have shown why) or that the
 // editor refuses (a number that is none or out of range, a fraction of a tax percent, a date outside
-// 1.1.1910 to 1.1.2100, a status or insurer that is no entry of its list) stores
+// 1.1.1910 to 1.1.2100, an end before the begin, a status or insurer that is no entry of its list) stores
 // nothing, and the editor stays open with what was typed. An update writes only what differs from what was
 // loaded or last stored; an empty field is stored as NULL. A list whose loaded entry the user left alone
 // keeps the stored value, also one the list does not offer. The product is fixed for a contract opened

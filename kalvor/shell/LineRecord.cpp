@@ -116,6 +116,16 @@ SLineValue AsHeld(const SLineField& field, const SLineValue& stored)
     }
 }
 
+// Whether a whole number just taken lies outside its field's range: then the field fails its check (the
+// caller puts its member back, as a field that fails keeps it).
+bool OutOfRange(CDataExchange& dx, const SLineField& field, double number)
+{
+    if (!field.wholeRange || !dx.Saving() || !dx.Active() || (number >= field.min && number <= field.max))
+        return false;
+    dx.Fail(field.control, RangeMessage(field.min, field.max));
+    return true;
+}
+
 } // namespace
 
 // ---- CLineFields ------------------------------------------------------------------------------------
@@ -211,6 +221,7 @@ CLineFields& CLineFields::EmptyIsZero()
 CLineFields& CLineFields::Range(double min, double max)
 {
     Last().checkRange = true;
+    Last().wholeRange = Last().kind == ELineField::Int || Last().kind == ELineField::IntText;
     Last().min = min;
     Last().max = max;
     return *this;
@@ -627,12 +638,21 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
         case ELineField::Check:
             DDX_Check(dx, static_cast<QAbstractButton*>(field.control), *static_cast<int*>(field.member));
             break;
-        case ELineField::IntText:
+        case ELineField::IntText: {
+            const QString before = *text;
             DDX_Text(dx, static_cast<QLineEdit*>(field.control), *text);
+            if (OutOfRange(dx, field, text->trimmed().isEmpty() ? field.min : LeadingNumber(*text)))
+                *text = before;
             break;
-        case ELineField::Int:
-            DDX_Int(dx, static_cast<QLineEdit*>(field.control), *static_cast<int*>(field.member));
+        }
+        case ELineField::Int: {
+            int& number = *static_cast<int*>(field.member);
+            const int before = number;
+            DDX_Int(dx, static_cast<QLineEdit*>(field.control), number);
+            if (OutOfRange(dx, field, number))
+                number = before;
             break;
+        }
         case ELineField::Amount:
             DDX_Amount(dx, static_cast<QLineEdit*>(field.control), *static_cast<double*>(field.member), field.min,
                        field.max, field.checkRange);

@@ -16,7 +16,9 @@
 //   IntText  QString (edit), "integer typed as text"      the whole number the text begins with ("3 Jahre"
 //                                                         -> 3, "abc" -> 0); empty -> NULL, or 0 with
 //                                                         EmptyIsZero(); read back as "%d", NULL as ""
-//   Int      int                                         integer; NULL reads 0
+//   Int      int                                         integer; NULL reads 0; with Range() the typed
+//                                                         number must lie in it (IntText: the number the
+//                                                         text begins with; an empty text passes)
 //   Amount   double (CNumberEdit)                        two decimals; range 0..9999999 checked unless
 //                                                         Range()/NoRange() says otherwise; NULL reads 0
 //   Text     QString (QLineEdit or QPlainTextEdit)      text; empty -> NULL
@@ -102,6 +104,11 @@ class QWidget;
 
 enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
 
+// The ranges of the whole numbers the line windows keep: a count (dogs, garages, prior losses) and an end
+// age or a duration in years. Neither is ever negative.
+constexpr double kLineCountMax = 9999999;
+constexpr double kLineYearsMax = 999;
+
 // One column the window keeps (see above). member points into the window; control may be null (the
 // window exchanges it itself, or it has no control).
 struct SLineField {
@@ -115,6 +122,7 @@ struct SLineField {
     bool utf8 = false;        // IntText, Text, Choice: the member is a std::string, not a QString
     bool emptyIsZero = false; // IntText: an empty text is written as 0
     bool checkRange = true;   // Amount: the range below is checked when the control is taken
+    bool wholeRange = false;  // Int, IntText: the range below is checked (set by Range())
     double min = 0.0;
     double max = 9999999.0;
     bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)

@@ -1,7 +1,8 @@
 // What every line dialog does alike, on both engines, each opened through the line registry as the
 // contract editor opens it: "Löschen" hands no premium back, the dialog opens on its first field, a
 // co-insured person who goes with his contract or line takes his person and address rows along unless
-// somebody else still has them, and a contract deleted meanwhile gets no row.
+// somebody else still has them, a contract deleted meanwhile gets no row, and counts and years are never
+// negative.
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/KundenService.h"
@@ -275,6 +276,47 @@ TEST_P(LineDialogsTest, SecondOkAfterAGoneRowStoresNothingForAGoneContract)
     EXPECT_EQ(second, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
     EXPECT_FALSE(openAfterSecond);
     EXPECT_EQ(LineRows(vtId), 0);
+}
+
+// Counts, end ages and durations are never negative: "OK" names the range, puts the focus on the field and
+// stores nothing.
+TEST_P(LineDialogsTest, NegativeCountsAndYearsAreRefused)
+{
+    const struct {
+        int lineCode;
+        const char* field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {3, "anzHund", "-2", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {3, "vorAnzahl", "-1 Schaden", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {4, "laufzeit", "-3 Jahre", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {7, "laufEnde", "-5", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {7, "beitragDauer", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+    };
+    int vtId = 440;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        SLineDetailsRequest request = Request(c.lineCode, ++vtId, "K-1", "V-1");
+        std::string box;
+        std::string focus;
+        bool open = false;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                kvtest::Ui(modal).Type(c.field, c.typed);
+                kvtest::AnswerBox(QMessageBox::Ok, &box);
+                kvtest::Ui(modal).Click("ok");
+                open = modal->isVisible();
+                focus = modal->focusWidget() ? modal->focusWidget()->objectName().toStdString() : "(none)";
+                kvtest::Ui(modal).Click("cancel");
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_EQ(box, std::string("dataExchangeBox: ") + c.message);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(focus, c.field);
+        EXPECT_EQ(LineRows(vtId), 0);
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(LineDialogsTest);

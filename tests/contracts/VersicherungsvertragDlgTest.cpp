@@ -201,7 +201,8 @@ TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumTha
 
 TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyped)
 {
-    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer", "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19");
+    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer, Beginn",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19, '2020-03-01'");
     const std::string before = Vertrag(vtId, "*");
     const struct {
         const char* field;
@@ -217,6 +218,8 @@ TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyp
         {"beginn", "31.12.1909", "eingabeBox: Bitte geben Sie für den Vertragsbeginn ein Datum zwischen"},
         {"ende", "02.01.2100", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
         {"ende", "31.02.2020", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
+        // The contract begins on 01.03.2020.
+        {"ende", "29.02.2020", "eingabeBox: Bitte geben Sie ein Datum zwischen 01.03.2020 und 01.01.2100 ein."},
     };
     for (const auto& c : cases) {
         OpenEditor(vtId);
