@@ -42,7 +42,7 @@ CElementarschadenDlg::CElementarschadenDlg(QWidget* parent) : CLineDetailDlg("El
         .Check("VorSchadenNein", w[F::VorSchaden].nein, nein(F::VorSchaden)).InInsert()
         .Text("VorGefahr", w.vorGefahr, m_f.vorGefahr).InInsert()
         .Text("GrundStueck", w.grundStueck, m_f.grundStueck).InInsert()
-        .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl).InInsert()
+        .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl).InInsert().Range(0, kLineCountMax)
         .Amount("VorEuro", w.vorEuro, m_f.vorEuro).InInsert()
         .Groups(2, 1)
         .Date("Antrag", w.antrag, m_f.antrag).DateRange(kErsterTag, kLetzterTag)

@@ -227,6 +227,8 @@ void CFahrzeugdatenDlg::OnOK()
         return;
     if (SaveFahrzeugdaten())
         accept();
+    else if (m_record.ContractGone())
+        reject();
 }
 
 void CFahrzeugdatenDlg::OnLoeschen()
@@ -236,4 +238,6 @@ void CFahrzeugdatenDlg::OnLoeschen()
     ClearFahrzeugdaten();
     if (SaveFahrzeugdaten())
         accept();
+    else if (m_record.ContractGone())
+        reject();
 }

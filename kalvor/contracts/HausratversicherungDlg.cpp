@@ -33,7 +33,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Date("VorAblauf", w.vorAblauf, m_f.vorAblauf)
         .DateRange(COleDateTime(1900, 1, 1, 0, 0, 0), COleDateTime(2100, 1, 1, 0, 0, 0))
         .Choice("VorGrund", w.vorGrund, m_f.vorGrund)
-        .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl)
+        .IntText("VorAnzahl", w.vorAnzahl, m_f.vorAnzahl).Range(0, kLineCountMax)
         .Amount("VorEuro", w.vorEuro, m_f.vorEuro)
         .Text("VorGefahr", w.vorGefahr, m_f.vorGefahr)
         .Text("VorVonWem", w.vorVonWem, m_f.vorVonWem)

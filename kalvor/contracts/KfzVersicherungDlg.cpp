@@ -413,6 +413,8 @@ void CKfzVersicherungDlg::OnOK()
     m_dBeitrag = CentAmount(m_dBeitrag);
     if (SaveRow())
         accept();
+    else if (ContractGone())
+        reject();
 }
 
 void CKfzVersicherungDlg::OnFahrzeugdaten()
@@ -425,8 +427,11 @@ void CKfzVersicherungDlg::OnFahrzeugdaten()
         if (!UpdateData(true))
             return;
         m_dBeitrag = CentAmount(m_dBeitrag);
-        if (!SaveRow())
+        if (!SaveRow()) {
+            if (ContractGone())
+                reject();
             return;
+        }
         LoeschenButton()->setEnabled(true);
         UpdateData(false);
     }

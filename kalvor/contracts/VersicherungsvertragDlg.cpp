@@ -33,6 +33,8 @@
 namespace {
 
 constexpr unsigned kCaptionFehler = 61217;
+constexpr unsigned kCaptionHinweis = 61226;
+const char* const kVertragGeloescht = "Der Vertrag wurde inzwischen gelöscht.";
 const char* const kSparteFehlt = "Sie müssen eine Versicherungssparte auswählen oder auf Abbrechen klicken";
 
 // Sorted as the lists sort their texts.
@@ -208,9 +210,18 @@ void CVersicherungsvertragDlg::OnInitDialog()
 
     if (m_nVtId > 0) {
         m_nRowState = kRowStateExisting;
-        LoadVertrag();
+        const bool found = LoadVertrag();
         // The product fixes the line whose rows the contract may have: it is not changed afterwards.
         m_sparte->setEnabled(false);
+        if (!found) {
+            // Deleted by another workstation since the list was filled: nothing here to edit. The editor
+            // closes once it runs, and the list is filled anew.
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                       ToQ(kVertragGeloescht));
+            m_nVtId = -9;
+            m_loeschen->setEnabled(false);
+            QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+        }
     } else {
         m_nRowState = kRowStateNew;
         m_strProvisional = ToQ(VorlaeufigeVertragsnummer(m_strKundennr.toStdString(), m_nCount));
@@ -276,7 +287,7 @@ void CVersicherungsvertragDlg::ClearFields()
     m_strProdukt.clear();
 }
 
-void CVersicherungsvertragDlg::LoadVertrag()
+bool CVersicherungsvertragDlg::LoadVertrag()
 {
     ClearFields();
     SVertrag row;
@@ -284,10 +295,10 @@ void CVersicherungsvertragDlg::LoadVertrag()
     CVertragsdatenService vertraege;
     if (vertraege.Load(m_nVtId, row, &found) != kResultOk) {
         ShowReadError(this, vertraege.LastFailure());
-        return;
+        return true;
     }
     if (!found)
-        return;
+        return false;
     m_loaded = row;
     if (row.vStId > 0)
         m_status->SelectId(row.vStId);
@@ -316,6 +327,7 @@ void CVersicherungsvertragDlg::LoadVertrag()
     m_loadedZahlungsart = m_zahlungsart->currentIndex();
     m_loadedZuschlag = m_zuschlag->currentIndex();
     m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -410,6 +422,11 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
                                    .arg(ToQ(date.what)));
             return false;
         }
+    }
+    // A contract ends on its first day at the earliest.
+    if (!m_beginn->IsEmpty() && !m_ende->IsEmpty() && row->ende < row->beginn) {
+        Refuse(m_ende, DateRangeMessage(row->beginn, kLastDay));
+        return false;
     }
 
     const struct {
@@ -510,15 +527,36 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
         TraceLine(CString("Versicherungsvertrag: EditData vor EditRecordset strFields = ") + setList);
     };
     short code = kResultOk;
+    bool gone = false;
+    unsigned failedText = kTextUpdateFailed;
     CVertragsdatenService service;
     {
         CDbAction action(theDatabase);
         code = service.Update(m_nVtId, row, m_loaded, trace);
-        if (code == kResultOk)
+        if (code == kResultNoData) {
+            gone = true;
+        } else if (code == kResultOk) {
+            // An update that changes nothing sends no statement: whether the contract is still there is asked.
+            bool found = false;
+            code = service.Exists(m_nVtId, &found);
+            if (code != kResultOk)
+                failedText = kTextReadFailed;
+            gone = code == kResultOk && !found;
+        }
+        if (code == kResultOk && !gone)
             code = action.Commit();
     }
+    if (gone) {
+        // Another workstation deleted it meanwhile: nothing of it can be stored any more.
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                   ToQ(kVertragGeloescht));
+        m_nVtId = -9;
+        m_loeschen->setEnabled(false);
+        accept();
+        return false;
+    }
     if (code != kResultOk) {
-        ShowTableError(this, kTextUpdateFailed, service.LastFailure());
+        ShowTableError(this, failedText, service.LastFailure());
         return false;
     }
     m_versnummer->setText(ToQ(row.vertragsnummer));
@@ -601,6 +639,11 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         }
         linedialogs::Run(request);
         m_netto->setText(AmountText(CentAmount(request.premium)));
+        // Once the line has a row of this contract, another product would leave it under the wrong line
+        // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
+        bool lineRows = true;
+        if (CVertragsdatenService().HasLineRows(m_nVtId, &lineRows) != kResultOk || lineRows)
+            m_sparte->setEnabled(false);
     }
     CalcBeitrag();
 }

@@ -4,23 +4,25 @@
 // mode, net premium, two discounts, tax and the gross premium computed from them (CalcBeitrag).
 //
 // The caller sets the customer (m_nKdId) and the contract (m_nVtId, -1 for a new one) and runs it. After
-// Accepted m_nVtId is the stored contract, or -9 when the editor deleted it. HasStored tells whether the
-// editor stored something, whichever button closed it ("Details zeigen" saves before the line dialog
-// runs), so that the list can show it.
+// Accepted m_nVtId is the stored contract, or -9 when it is gone: the editor deleted it, or found it
+// deleted by another workstation (on opening or on a save; a HINWEIS box says so, and the editor closes
+// without storing anything). HasStored tells whether the editor stored something, whichever button closed
+// it ("Details zeigen" saves before the line dialog runs), so that the list can show it.
 //
 // Every save is one transaction. A save that fails (the database wrappers have shown why) or that the
 // editor refuses (a number that is none or out of range, a fraction of a tax percent, a date outside
-// 1.1.1910 to 1.1.2100, a status or insurer that is no entry of its list) stores nothing, and the editor
-// stays open with what was typed. An update writes only what differs from what was loaded or last stored;
-// an empty field is stored as NULL. A list whose loaded entry the user left alone keeps the stored value,
-// also one the list does not offer.
+// 1.1.1910 to 1.1.2100, an end before the begin, a status or insurer that is no entry of its list) stores
+// nothing, and the editor stays open with what was typed. An update writes only what differs from what was
+// loaded or last stored; an empty field is stored as NULL. A list whose loaded entry the user left alone
+// keeps the stored value, also one the list does not offer. The product is fixed for a contract opened
+// from the list, and for a new one once its line dialog has stored a row of it.
 //
 // Object names: the dialog "VersicherungsvertragDlg"; "versnummer", "kundennr", "status", "gesellschaft",
-// "beginn", "ende", "sparte", "details", "zahlungsart", "zuschlag", "zahlungsweise", "netto",
-// "nachlass1", "nachlass2", "steuer", "brutto", "bemerkung", the buttons "ok", "abbrechen", "loeschen".
-// Message boxes: "spartenBox" (no product), "eingabeBox" (a refused value), "detailBox" (a line without a
-// detail dialog), "tableErrorBox" (a failed read or write); the line without its dialog yet shows the
-// stand-in "CDetailDlg".
+// "beginn", "ende", "sparte", "details", "zahlungsart", "zuschlag", "zahlungsweise", "netto", "nachlass1",
+// "nachlass2", "steuer", "brutto", "bemerkung", the buttons "ok", "abbrechen", "loeschen". Message boxes:
+// "spartenBox" (no product), "eingabeBox" (a refused value), "detailBox" (a line without a detail dialog),
+// "tableErrorBox" (a failed read or write), "hinweisBox" (the contract is gone); the line without its
+// dialog yet shows the stand-in "CDetailDlg".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/ProdukteService.h"
@@ -60,7 +62,8 @@ protected:
 
 private:
     void FillLists();
-    void LoadVertrag();
+    // False when the contract is not stored (any more).
+    bool LoadVertrag();
     void ClearFields();
     // The fields as a row to store; false (after a message naming the field) when a value is refused.
     bool ReadFields(SVertrag* row);

@@ -246,6 +246,32 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
     return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
 }
 
+short CVertragsdatenService::Exists(int vtId, bool* found)
+{
+    *found = false;
+    CResultset rows;
+    const short code = Note(m_db.Select("Vertragsdaten", "VtId", WhereVtId(vtId), "", &rows), "Vertragsdaten");
+    if (code == kResultOk)
+        *found = m_db.MoveNext(&rows);
+    return code;
+}
+
+short CVertragsdatenService::HasLineRows(int vtId, bool* found)
+{
+    *found = false;
+    const std::string lineRows = "iVtId=" + std::to_string(vtId);
+    for (const SContractLineTable& line : kContractLineTables) {
+        CResultset rows;
+        const short code = Note(m_db.Select(line.table, line.key, lineRows, "", &rows), line.table);
+        if (code != kResultOk)
+            return code;
+        if (m_db.MoveNext(&rows)) {
+            *found = true;
+            return code;
+        }
+    }
+    return kResultOk;
+}
 
 short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& number)
 {

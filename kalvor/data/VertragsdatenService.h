@@ -56,7 +56,7 @@ struct SVertrag {
     }
 };
 
-// LastFailure() names the table after VertraegeOfKunde, Load, Insert, Update and
+// LastFailure() names the table after VertraegeOfKunde, Load, Exists, HasLineRows, Insert, Update and
 // SetVertragsnummer.
 class CVertragsdatenService : public CDataFailureRecord {
 public:
@@ -74,6 +74,12 @@ public:
     // Contract vtId into row; *found tells whether it exists (row stays untouched when not). The Select's
     // code.
     short Load(int vtId, SVertrag& row, bool* found);
+    // Whether contract vtId is stored (*found). Windows that write rows of a contract ask it inside their
+    // action: another workstation may have deleted the contract meanwhile. The Select's code.
+    short Exists(int vtId, bool* found);
+    // Whether any contract line table holds a row of contract vtId (*found); the product of such a
+    // contract is fixed. The code of the first Select that failed, else 0.
+    short HasLineRows(int vtId, bool* found);
 
     // What the writes hand to a trace before they run: the column list and the value list of an insert,
     // the set list (and an empty text) of an update.

@@ -353,8 +353,13 @@ short CKrankenversicherungDlg::DeleteKrankheit()
 void CKrankenversicherungDlg::OnDetails(int slot)
 {
     // The co-insured row needs a stored contract row; a failed save has been shown.
-    if (!CanSave() || !UpdateData(true) || !SaveRow())
+    if (!CanSave() || !UpdateData(true))
         return;
+    if (!SaveRow()) {
+        if (ContractGone())
+            reject();
+        return;
+    }
     const SPersonNameParts parts = SplitPersonNameText(m_strName[slot]);
     SMitversichertePersonResult result;
     MitversichertePersonRequest request;
@@ -380,7 +385,10 @@ void CKrankenversicherungDlg::OnDetails(int slot)
         }
         // The link is stored at once, so that "Abbrechen" here does not lose it; a failure has been shown
         // and the next save tries again.
-        SaveRow();
+        if (!SaveRow() && ContractGone()) {
+            reject();
+            return;
+        }
     }
     UpdateData(false);
 }

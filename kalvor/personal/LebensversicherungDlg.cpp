@@ -323,6 +323,9 @@ void CLebensversicherungDlg::OnOK()
         ShowPendingError();
         if (m_panel)
             m_panel->ShowPendingError();
+        // A contract deleted meanwhile can keep nothing of this dialog.
+        if (ContractGone() || (m_panel && m_panel->ContractGone()))
+            reject();
         return;
     }
     UpdateData(false);
@@ -334,6 +337,10 @@ bool CLebensversicherungDlg::SaveLebenFirst()
     if (!CanSave() || !UpdateData(true))
         return false;
     const bool stored = SaveRow();
+    if (!stored && ContractGone()) {
+        reject();
+        return false;
+    }
     LoeschenButton()->setEnabled(!IsNewRow());
     if (stored)
         m_oStoredZusatz.reset(); // the stored total is the Leben row's again

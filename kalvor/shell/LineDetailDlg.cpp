@@ -150,6 +150,8 @@ void CLineDetailDlg::OnOK()
         return;
     if (SaveRow())
         accept();
+    else if (ContractGone())
+        reject();
     else
         m_loeschen->setEnabled(!IsNewRow());
 }

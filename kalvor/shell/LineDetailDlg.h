@@ -31,7 +31,8 @@
 //   "OK": the controls are taken (a failing field keeps the dialog open with the focus on it), the row is
 //   saved in one transaction (insert then update, or the changed groups), and the dialog closes with
 //   Accepted. A failed save has been shown by the database wrappers; nothing is stored and the dialog stays
-//   open with what was typed.
+//   open with what was typed. A contract that another workstation deleted meanwhile is said in a HINWEIS
+//   box; nothing is stored and the dialog closes as cancelled.
 //   "Löschen": deletes the row by its key without asking; the dialog closes with Accepted when it was
 //   deleted (the premium handed back is then 0) and stays open when there was no such row (100) or the
 //   delete failed.

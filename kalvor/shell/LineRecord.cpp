@@ -2,9 +2,12 @@
 
 #include "gui/DataExchange.h"
 #include "gui/DateField.h"
+#include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
@@ -19,6 +22,8 @@
 #include <variant>
 
 namespace {
+
+constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
 
 ELineKind StoredKind(ELineField kind)
 {
@@ -109,6 +114,16 @@ SLineValue AsHeld(const SLineField& field, const SLineValue& stored)
     default:
         return stored;
     }
+}
+
+// Whether a whole number just taken lies outside its field's range: then the field fails its check (the
+// caller puts its member back, as a field that fails keeps it).
+bool OutOfRange(CDataExchange& dx, const SLineField& field, double number)
+{
+    if (!field.wholeRange || !dx.Saving() || !dx.Active() || (number >= field.min && number <= field.max))
+        return false;
+    dx.Fail(field.control, RangeMessage(field.min, field.max));
+    return true;
 }
 
 } // namespace
@@ -206,6 +221,7 @@ CLineFields& CLineFields::EmptyIsZero()
 CLineFields& CLineFields::Range(double min, double max)
 {
     Last().checkRange = true;
+    Last().wholeRange = Last().kind == ELineField::Int || Last().kind == ELineField::IntText;
     Last().min = min;
     Last().max = max;
     return *this;
@@ -428,10 +444,11 @@ bool CLineRecord::SaveRow()
         return false;
     const SSavePoint before = SavePoint();
     m_bRowGone = false;
+    m_bContractGone = false;
     bool stored = false;
     {
         CDbAction action(theDatabase);
-        const bool written = IsNewRow() ? InsertLine() : UpdateLine();
+        const bool written = ContractStored() && (IsNewRow() ? InsertLine() : UpdateLine());
         stored = written && action.Commit() == kResultOk;
     }
     if (!stored) {
@@ -452,6 +469,20 @@ bool CLineRecord::SaveRow()
         m_storedVersnummer = Utf8(m_strVersnummer);
     RememberShown();
     return true;
+}
+
+bool CLineRecord::ContractStored()
+{
+    bool found = false;
+    CVertragsdatenService contracts;
+    if (contracts.Exists(m_nVtId, &found) != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = contracts.LastFailure().table;
+        return false;
+    }
+    m_bContractGone = !found;
+    m_bGonePending = !found;
+    return found;
 }
 
 bool CLineRecord::InsertRow()
@@ -563,10 +594,18 @@ bool CLineRecord::UpdateGroups()
 void CLineRecord::ShowPendingError()
 {
     // A box waits for the user: it must not keep the action's transaction (and its locks) open.
-    if (m_nPendingError == 0 || theDatabase.InAction())
+    if (theDatabase.InAction())
+        return;
+    if (std::exchange(m_bGonePending, false)) {
+        ShowNotice(m_pOwner, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+                   QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
+        return;
+    }
+    if (m_nPendingError == 0)
         return;
     const unsigned text = std::exchange(m_nPendingError, 0u);
-    ShowTableError(m_pOwner, text, ToQ(TableName()));
+    const std::string table = std::exchange(m_pendingTable, std::string());
+    ShowTableError(m_pOwner, text, ToQ(table.empty() ? std::string(TableName()) : table));
 }
 
 short CLineRecord::DeleteRow()
@@ -599,12 +638,21 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
         case ELineField::Check:
             DDX_Check(dx, static_cast<QAbstractButton*>(field.control), *static_cast<int*>(field.member));
             break;
-        case ELineField::IntText:
+        case ELineField::IntText: {
+            const QString before = *text;
             DDX_IntText(dx, static_cast<QLineEdit*>(field.control), *text);
+            if (OutOfRange(dx, field, text->trimmed().isEmpty() ? field.min : IntTextValue(*text)))
+                *text = before;
             break;
-        case ELineField::Int:
-            DDX_Int(dx, static_cast<QLineEdit*>(field.control), *static_cast<int*>(field.member));
+        }
+        case ELineField::Int: {
+            int& number = *static_cast<int*>(field.member);
+            const int before = number;
+            DDX_Int(dx, static_cast<QLineEdit*>(field.control), number);
+            if (OutOfRange(dx, field, number))
+                number = before;
             break;
+        }
         case ELineField::Amount:
             DDX_Amount(dx, static_cast<QLineEdit*>(field.control), *static_cast<double*>(field.member), field.min,
                        field.max, field.checkRange);

@@ -18,7 +18,9 @@
 //                                                         one it begins with ("3 Jahre" -> 3, "abc" -> 0);
 //                                                         empty -> NULL, or 0 with EmptyIsZero(); read
 //                                                         back as "%d", NULL as ""
-//   Int      int                                         integer; NULL reads 0
+//   Int      int                                         integer; NULL reads 0; with Range() the typed
+//                                                         number must lie in it (IntText: the number the
+//                                                         text stands for; an empty text passes)
 //   Amount   double (CNumberEdit)                        two decimals; range 0..9999999 checked unless
 //                                                         Range()/NoRange() says otherwise; NULL reads 0
 //   Text     QString (QLineEdit or QPlainTextEdit)      text; empty -> NULL
@@ -61,8 +63,9 @@
 //                numbers are read with group 1; the editor's numbers win, a stored one fills only an empty
 //                one.
 //   RememberShown  what the window shows now counts as stored: a later update writes only what differs.
-//   SaveRow      in ONE transaction: InsertLine() for a new row (InsertRow: iVtId, the numbers when not
-//                empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
+//   SaveRow      in ONE transaction: first the contract is read, since another workstation may have
+//                deleted it meanwhile; then InsertLine() for a new row (InsertRow: iVtId, the numbers when
+//                not empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
 //                follows), else UpdateLine() (UpdateGroups: one statement per update group with the fields
 //                that changed since RememberShown, a group without a change sends nothing; after an
 //                insert every field is written). A table with Derived() fields (a total stored beside its
@@ -71,8 +74,12 @@
 //                it will be stored (this save's changes over the stored row) and written where they
 //                differ from the stored ones, so that a total always matches its stored parts. A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
+//                A contract that is gone stores nothing and leaves ContractGone() true: the HINWEIS box
+//                "Der Vertrag wurde inzwischen gelöscht." says so, and the window closes (a row of it would
+//                belong to no contract, and no window could remove it). A contract that cannot be read
+//                stores nothing either (61220 + "Tabelle: Vertragsdaten").
 //                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
-//                the state turns new: the next save stores the row again with every field. Its message
+//                the state turns new: the next save stores the row again with every field. These messages
 //                and that of a key not read back (61223) come after the transaction has ended (no box
 //                while the database holds locks for it; ShowPendingError).
 //   DeleteRow    deletes the row by its key: 0 deleted, 100 no such row, else the failure (shown).
@@ -99,6 +106,11 @@ class QWidget;
 
 enum class ELineField { Check, IntText, Int, Amount, Text, Choice, Date, Time };
 
+// The ranges of the whole numbers the line windows keep: a count (dogs, garages, prior losses) and an end
+// age or a duration in years. Neither is ever negative.
+constexpr double kLineCountMax = 9999999;
+constexpr double kLineYearsMax = 999;
+
 // One column the window keeps (see above). member points into the window; control may be null (the
 // window exchanges it itself, or it has no control).
 struct SLineField {
@@ -112,6 +124,7 @@ struct SLineField {
     bool utf8 = false;        // IntText, Text, Choice: the member is a std::string, not a QString
     bool emptyIsZero = false; // IntText: an empty text is written as 0
     bool checkRange = true;   // Amount: the range below is checked when the control is taken
+    bool wholeRange = false;  // Int, IntText: the range below is checked (set by Range())
     double min = 0.0;
     double max = 9999999.0;
     bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
@@ -212,6 +225,8 @@ public:
     void RememberShown();
     // Insert or update in one transaction (see above); true when stored.
     bool SaveRow();
+    // Whether the last save found the contract deleted by another workstation (see above).
+    bool ContractGone() const { return m_bContractGone; }
 
     // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
     // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
@@ -257,6 +272,8 @@ protected:
     QWidget* Owner() const { return m_pOwner; }
 
 private:
+    // Whether the contract is still stored; else the message waits (ShowPendingError).
+    bool ContractStored();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
     bool ToWrite(std::size_t index) const;
@@ -277,5 +294,10 @@ private:
     // they replace (empty: the window's own values count).
     std::vector<std::pair<std::size_t, SLineValue>> m_derivedFromStored;
     bool m_bRowGone = false; // the last update found no row
-    unsigned m_nPendingError = 0; // the message of the last failed save not shown yet (0: none)
+    bool m_bContractGone = false; // the last save found no contract
+    bool m_bGonePending = false;  // and has not said so yet
+    // The message of the last failed save not shown yet (0: none), and the table it names when that is not
+    // the window's own.
+    unsigned m_nPendingError = 0;
+    std::string m_pendingTable;
 };

@@ -30,6 +30,8 @@ namespace {
 
 class KfzVersicherungDlgTest : public kvtest::LoggedInTest {
 protected:
+    void PrepareDatabase() override { contractstest::StoreNumberedContracts(raw, EngineUnderTest()); }
+
     void SetUp() override
     {
         LoggedInTest::SetUp();

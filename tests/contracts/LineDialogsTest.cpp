@@ -1,8 +1,10 @@
 // What every line dialog does alike, on both engines, each opened through the line registry as the
-// contract editor opens it: "Löschen" hands no premium back, the dialog opens on its first field, and a
+// contract editor opens it: "Löschen" hands no premium back, the dialog opens on its first field, a
 // co-insured person who goes with his contract or line takes his person and address rows along unless
-// somebody else still has them.
+// somebody else still has them, a contract deleted meanwhile gets no row, and counts and years are never
+// negative.
 #include "kalvor/contracts/ContractCommands.h"
+#include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/personal/PersonalCommands.h"
@@ -48,6 +50,15 @@ protected:
             "CLineDetailDlg");
         EXPECT_TRUE(linedialogs::Run(request));
         return request;
+    }
+
+    // The rows of contract vtId in all contract line tables together.
+    int LineRows(int vtId)
+    {
+        int rows = 0;
+        for (const SContractLineTable& line : kContractLineTables)
+            rows += std::stoi(Count(std::string(line.table) + " WHERE iVtId = " + S(vtId)));
+        return rows;
     }
 
     static std::string S(int value) { return std::to_string(value); }
@@ -204,6 +215,107 @@ TEST_P(LineDialogsTest, CoInsuredPersonsGoWithTheirContractUnlessSomebodyElseHas
         EXPECT_EQ(Count("Adressen WHERE id = " + S(ownAddress)), "0");
         EXPECT_EQ(Count("Persadr WHERE pid = " + S(customer)), "1");
         EXPECT_EQ(Count("Adressen WHERE id = " + S(customerAddress)), "1");
+    }
+}
+
+// Another workstation deletes the contract while a line dialog of it is open: "OK" says so once its
+// transaction has ended (others can write meanwhile), stores nothing of the line (for the life line not
+// its panel's row either) and closes the dialog: no row is left that belongs to no contract.
+TEST_P(LineDialogsTest, ContractDeletedMeanwhileIsSaidAndNothingIsStored)
+{
+    for (int lineCode = 1; lineCode <= 9; ++lineCode) {
+        SCOPED_TRACE(lineCode);
+        const int vtId = 400 + lineCode;
+        SLineDetailsRequest request = Request(lineCode, vtId, "K-1", "V-1");
+        std::string box;
+        std::string others;
+        bool openAfterOk = true;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
+                contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &others);
+                kvtest::Ui(modal).Click("ok");
+                openAfterOk = modal->isVisible();
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_EQ(box, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+        EXPECT_EQ(others, "free");
+        EXPECT_FALSE(openAfterOk);
+        EXPECT_EQ(LineRows(vtId), 0);
+    }
+}
+
+// The row alone deleted elsewhere makes the next "OK" store it anew; when the contract went meanwhile too,
+// that second "OK" stores nothing and closes.
+TEST_P(LineDialogsTest, SecondOkAfterAGoneRowStoresNothingForAGoneContract)
+{
+    const int vtId = 420;
+    Insert("Rechtsschutz", "RsId", "iVtId", S(vtId));
+    SLineDetailsRequest request = Request(4, vtId, "K-1", "V-1");
+    std::string first;
+    std::string second;
+    bool openAfterFirst = false;
+    bool openAfterSecond = true;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            ASSERT_TRUE(raw.Exec("DELETE FROM Rechtsschutz WHERE iVtId = " + S(vtId)));
+            kvtest::Ui(modal).Type("laufzeit", "4").Leave("laufzeit");
+            kvtest::AnswerBox(QMessageBox::Ok, &first);
+            kvtest::Ui(modal).Click("ok");
+            openAfterFirst = modal->isVisible();
+            ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
+            kvtest::AnswerBox(QMessageBox::Ok, &second);
+            kvtest::Ui(modal).Click("ok");
+            openAfterSecond = modal->isVisible();
+        },
+        "CLineDetailDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_EQ(first, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Rechtsschutz");
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_EQ(second, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+    EXPECT_FALSE(openAfterSecond);
+    EXPECT_EQ(LineRows(vtId), 0);
+}
+
+// Counts, end ages and durations are never negative: "OK" names the range, puts the focus on the field and
+// stores nothing.
+TEST_P(LineDialogsTest, NegativeCountsAndYearsAreRefused)
+{
+    const struct {
+        int lineCode;
+        const char* field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {3, "anzHund", "-2", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {3, "vorAnzahl", "-1 Schaden", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {4, "laufzeit", "-3 Jahre", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {7, "laufEnde", "-5", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {7, "beitragDauer", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+    };
+    int vtId = 440;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        SLineDetailsRequest request = Request(c.lineCode, ++vtId, "K-1", "V-1");
+        std::string box;
+        std::string focus;
+        bool open = false;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                kvtest::Ui(modal).Type(c.field, c.typed);
+                kvtest::AnswerBox(QMessageBox::Ok, &box);
+                kvtest::Ui(modal).Click("ok");
+                open = modal->isVisible();
+                focus = modal->focusWidget() ? modal->focusWidget()->objectName().toStdString() : "(none)";
+                kvtest::Ui(modal).Click("cancel");
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+        EXPECT_EQ(box, std::string("dataExchangeBox: ") + c.message);
+        EXPECT_TRUE(open);
+        EXPECT_EQ(focus, c.field);
+        EXPECT_EQ(LineRows(vtId), 0);
     }
 }
 

@@ -221,7 +221,8 @@ TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownG
 
 TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyped)
 {
-    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer", "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19");
+    const int vtId = Contract("Vertragsnummer, iSpId, VStId, Steuer, Beginn",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 2, 19, '2020-03-01'");
     const std::string before = Vertrag(vtId, "*");
     const struct {
         const char* field;
@@ -239,6 +240,8 @@ TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyp
         {"beginn", "31.12.1909", "eingabeBox: Bitte geben Sie für den Vertragsbeginn ein Datum zwischen"},
         {"ende", "02.01.2100", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
         {"ende", "31.02.2020", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
+        // The contract begins on 01.03.2020.
+        {"ende", "29.02.2020", "eingabeBox: Bitte geben Sie ein Datum zwischen 01.03.2020 und 01.01.2100 ein."},
     };
     for (const auto& c : cases) {
         OpenEditor(vtId);
@@ -372,6 +375,52 @@ TEST_P(VersicherungsvertragDlgTest, AFailedSaveOpensNoLineDialog)
     EXPECT_EQ(editor->m_nVtId, -1);
     EXPECT_FALSE(editor->HasStored());
     editor->reject();
+}
+
+// The product of a new contract is fixed once its line dialog has stored a row of it: another product would
+// leave that row under the wrong line. Without a row the choice stays open.
+TEST_P(VersicherungsvertragDlgTest, TheProductIsFixedOnceTheLineStoredARow)
+{
+    for (const bool storesRow : {true, false}) {
+        SCOPED_TRACE(storesRow ? "row stored" : "no row");
+        linedialogs::Register(6, [this, storesRow](SLineDetailsRequest& request) {
+            if (storesRow)
+                Insert("Schutzbrief", "iShId", "iVtId", S(request.vtId));
+        });
+        OpenEditor(-1);
+        kvtest::Ui(editor.get()).Choose("sparte", "Schutzbrief");
+        kvtest::Ui(editor.get()).Click("details");
+        ASSERT_GT(editor->m_nVtId, 0);
+        EXPECT_EQ(List(editor.get(), "sparte")->isEnabled(), !storesRow);
+        EXPECT_EQ(List(editor.get(), "sparte")->currentText().toStdString(), "Schutzbrief");
+        editor->reject();
+    }
+}
+
+// Another workstation deletes the contract while its editor is open: a save, whether it changes something
+// or not, says so, stores nothing, opens no line dialog and closes the editor, which hands the list -9.
+TEST_P(VersicherungsvertragDlgTest, ASaveOfAContractDeletedMeanwhileSaysSoAndCloses)
+{
+    SStub stub;
+    stub.Register(4);
+    const struct {
+        const char* button;
+        const char* bemerkung; // nullptr: nothing changed
+    } cases[] = {{"ok", "geändert"}, {"ok", nullptr}, {"details", "geändert"}, {"details", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.bemerkung ? " after a change" : " without a change"));
+        const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
+        OpenEditor(vtId);
+        if (c.bemerkung)
+            Set(editor.get(), "bemerkung", QString::fromUtf8(c.bemerkung));
+        ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
+        EXPECT_EQ(PressExpectingBox(c.button), "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->result(), QDialog::Accepted);
+        EXPECT_EQ(editor->m_nVtId, -9);
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+    }
+    EXPECT_TRUE(stub.received.empty());
 }
 
 TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)

@@ -1,9 +1,12 @@
 // The contract list on the tab "Verträge" of the customer window, on both engines: what a row shows, the
 // header sort and the marks that stay with their contracts, and the contract operations the page starts:
-// a new contract, an edit of a double-clicked row, a delete of the chosen row.
+// a new contract, an edit of a double-clicked row (also of one deleted meanwhile), a delete of the chosen
+// row.
 #include "fixtures/ContractsFixture.h"
 
 #include "platform/TextFormat.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -177,6 +180,25 @@ TEST_P(VertraegePageTest, LoeschenDeletesTheChosenContractWithAllItsLineRows)
     EXPECT_EQ(Count("Provisionen WHERE VtId = " + S(gone)), "1");
     EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1|Hausratversicherung|||0,00|0,00|"});
     EXPECT_FALSE(PageButton("loeschen")->isEnabled());
+}
+
+// A contract that another workstation deleted after the list was filled: its editor says so instead of
+// showing empty fields, closes, and the list is filled anew.
+TEST_P(VertraegePageTest, OpeningAContractDeletedMeanwhileSaysSoAndRefills)
+{
+    Contract("Vertragsnummer", "'A-1'");
+    const int gone = Contract("Vertragsnummer", "'B-2'");
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(gone)));
+
+    std::string box;
+    kvtest::AnswerBox(QMessageBox::Ok, &box);
+    DoubleClickCell(grid, 2, CVertraegePage::kNummer);
+    EXPECT_EQ(box, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1||||0.00|0.00|"});
+    EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(gone)), "0");
 }
 
 KALVOR_INSTANTIATE_ENGINES(VertraegePageTest);

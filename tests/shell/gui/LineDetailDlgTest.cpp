@@ -6,6 +6,7 @@
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include "fixtures/GuiTest.h"
+#include "fixtures/LineDialogsFixture.h"
 #include "fixtures/LoggedInTest.h"
 
 #include <QCheckBox>
@@ -64,6 +65,8 @@ private:
 
 class LineDetailDlgTest : public kvtest::LoggedInTest {
 protected:
+    void PrepareDatabase() override { contractstest::StoreNumberedContracts(raw, EngineUnderTest()); }
+
     int Row(int vtId, const std::string& columns, const std::string& values)
     {
         return Insert("Rechtsschutz", "RsId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
