@@ -197,7 +197,7 @@ TEST_P(VertraegePageTest, OpeningAContractDeletedMeanwhileSaysSoAndRefills)
     DoubleClickCell(grid, 2, CVertraegePage::kNummer);
     EXPECT_EQ(box, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1||||0.00|0.00|"});
+    EXPECT_EQ(Lines(grid), std::vector<std::string>{"A-1||||0,00|0,00|"});
     EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(gone)), "0");
 }
 
