@@ -1,0 +1,61 @@
+#pragma once
+// The commission of one record: what the adviser earns on a contract from its basis, its term, the
+// product's commission parameters and the values of the hierarchy levels, and what stays open after the
+// payouts. Amounts come out in whole cents, so that the stored gross is always reserve plus net.
+#include <string>
+
+// What the commission of a record is computed from: the record's entries and the contract's product.
+struct SProvisionsangaben {
+    bool produktGefunden = false; // the contract has a product and its row could be read
+    double basis = 0.0;           // calculation basis: the premium per payment
+    double multiplikator = 0.0;   // the product's payment kind code: 0 none, 1, 6, 12, 999 "einmalig"
+    std::string einheit{};        // the product's unit: "", "absolut Betrag", "Prozent", "Promille"
+    double dividend = 0.0;        // the product's commission value (rate or divisor, by the unit)
+    double stornoReserve = 0.0;   // the product's cancellation reserve in percent
+    std::string laufzeit{};       // the term as typed
+    bool eigeneStufe = false;     // the adviser has a hierarchy level
+    double eigenerWert = 0.0;     // the product's value of that level; 0 when the level has none
+    bool differenz = false;       // subtract the share of the level chosen for the difference
+    double zweiterWert = 0.0;     // the product's value of that level; 0 for none or the empty entry
+    double auszahlung = 0.0;      // paid out so far
+    double offen = 0.0;           // the open amount before the calculation
+};
+
+enum class EProvisionsstatus {
+    Berechnet,
+    KeinProdukt,   // nothing computed: the amounts stay as they are
+    PunkteZuGross, // nothing computed: the points do not fit the record's whole-number column
+};
+
+struct SProvision {
+    EProvisionsstatus status = EProvisionsstatus::KeinProdukt;
+    int punkte = 0;
+    double brutto = 0.0;
+    double reserve = 0.0;
+    double netto = 0.0;
+    double offen = 0.0;
+};
+
+// The term as a whole number, the way the record stores it: leading blanks and a sign, then the digits from
+// the start ("3 Jahre" is 3, "abc" and "" are 0). A number too large for the column ends at its limit.
+int LaufzeitZahl(const std::string& laufzeit);
+
+// The commission of a record. The basis becomes yearly by the payments a year of the payment kind
+// ("halbjährlich" keeps its code 6 but pays twice; no kind and "einmalig" count once), then is divided by
+// the value ("absolut Betrag" or no unit) or taken by percent or per mille of it. A term of n ≥ 1 counts n
+// times; the points are that amount cut to a whole number. The own level's value weighs it (a level without
+// a value above 0 weighs 1, an adviser without a level weighs everything 1), less the second level's share
+// for the difference. Gross, reserve and net are whole cents; the open amount is the gross while nothing is
+// paid and stays as it was once a payout is entered.
+SProvision BerechneProvision(const SProvisionsangaben& angaben);
+
+struct SAuszahlungsstand {
+    double auszahlung = 0.0;
+    double offen = 0.0;
+};
+
+// A payout typed into a record whose gross commission is brutto, paid out so far bisher, open offen. While
+// nothing is paid (open equals gross) the entry is the payout; after that an entry above 0 is a further
+// payment added to the earlier ones, and 0 or less starts over with the whole gross open. The same entry as
+// before changes nothing. In whole cents.
+SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double offen, double eingabe);
