@@ -1,5 +1,9 @@
 #include "kalvor/data/ProdukteService.h"
 
+#include "kalvor/data/SqlValues.h"
+
+#include <climits>
+
 CProdukteService::CProdukteService(CAppDatabase& db) : m_db(db) {}
 
 short CProdukteService::List(std::vector<SProdukt>& rows)
@@ -13,4 +17,144 @@ short CProdukteService::List(std::vector<SProdukt>& rows)
         rows.push_back({m_db.GetInt(&result, "iSpId", 0), m_db.GetString(&result, "Produkt", ""),
                         m_db.GetInt(&result, "iDtId", 0)});
     return code;
+}
+
+namespace {
+CString ByProduct(int iSpId)
+{
+    return CString("iSpId=" + std::to_string(iSpId));
+}
+
+// Every column of a product but its name.
+CSqlValues Parameters(const SProduktParameter& row)
+{
+    CSqlValues values;
+    values.Int("iDtId", row.iDtId > 0 ? row.iDtId : -1)
+        .Text("GrundlagenText", row.grundlagenText)
+        .Text("StornoHaftung", row.stornoHaftung)
+        .Text("Provision", row.provision)
+        .Double("dividend", row.dividend)
+        .Double("multiplikator", row.multiplikator)
+        .Double("Pauschale", row.pauschale)
+        .Double("StornoReserve", row.stornoReserve)
+        .Text("Art", row.art);
+    if (row.maxLfz)
+        values.Int("MaxLfz", *row.maxLfz);
+    else
+        values.Null("MaxLfz");
+    return values;
+}
+} // namespace
+
+short CProdukteService::ListZeilen(std::vector<SProduktZeile>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code =
+        Note(m_db.Select("Produkte LEFT JOIN Sys_Details ON Sys_Details.iDtId = Produkte.iDtId AND Produkte.iDtId > 0",
+                         "Produkte.iSpId, Produkte.Produkt, Produkte.iDtId, Sys_Details.Detail", "",
+                         "Produkte.Produkt ASC, Produkte.iSpId ASC", &result),
+             "Produkte");
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back({m_db.GetInt(&result, 1, 0), m_db.GetString(&result, 2, ""), m_db.GetInt(&result, 3, 0),
+                        m_db.GetString(&result, 4, "")});
+    return code;
+}
+
+short CProdukteService::Stufenwerte(int iSpId, std::vector<SProduktStufenwert>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code = Note(m_db.Select("Hierarchien INNER JOIN ProvWerte ON ProvWerte.HrId = Hierarchien.HrId",
+                                        "Hierarchien.HrId, Hierarchien.Bezeichnung, ProvWerte.Wert",
+                                        CString("ProvWerte.PrId=" + std::to_string(iSpId)),
+                                        "Hierarchien.Bezeichnung ASC, Hierarchien.HrId ASC, ProvWerte.WrId ASC", &result),
+                            "Hierarchien");
+    if (code != kResultOk)
+        return code;
+    // A level's first value counts, as everywhere the value of a level and product is read.
+    int last = 0;
+    while (m_db.MoveNext(&result)) {
+        const int hrId = m_db.GetInt(&result, 1, 0);
+        if (!rows.empty() && hrId == last)
+            continue;
+        last = hrId;
+        const double wert = m_db.GetDouble(&result, 3, 0.0);
+        if (wert > 0)
+            rows.push_back({hrId, m_db.GetString(&result, 2, ""), wert});
+    }
+    return code;
+}
+
+short CProdukteService::Load(int iSpId, SProduktParameter& row, bool* found)
+{
+    *found = false;
+    CResultset result;
+    const short code = Note(m_db.Select("Produkte",
+                                        "Produkt,StornoReserve,dividend,multiplikator,MaxLfz,Provision,Pauschale,"
+                                        "StornoHaftung,GrundlagenText,Art,iDtId",
+                                        ByProduct(iSpId), "", &result),
+                            "Produkte");
+    if (code != kResultOk || !m_db.MoveNext(&result))
+        return code;
+    row.produkt = m_db.GetString(&result, "Produkt", "");
+    row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
+    row.dividend = m_db.GetDouble(&result, "dividend", 0.0);
+    row.multiplikator = m_db.GetDouble(&result, "multiplikator", 0.0);
+    // NULL and a stored term are told apart by the default, which no typed integer reaches.
+    const long maxLfz = m_db.GetLong(&result, "MaxLfz", LONG_MIN);
+    row.maxLfz = maxLfz == LONG_MIN ? std::nullopt : std::optional<long>(maxLfz);
+    row.provision = m_db.GetString(&result, "Provision", "");
+    row.pauschale = m_db.GetDouble(&result, "Pauschale", 0.0);
+    row.stornoHaftung = m_db.GetString(&result, "StornoHaftung", "");
+    row.grundlagenText = m_db.GetString(&result, "GrundlagenText", "");
+    row.art = m_db.GetString(&result, "Art", "");
+    row.iDtId = m_db.GetInt(&result, "iDtId", -1);
+    *found = true;
+    return code;
+}
+
+short CProdukteService::Insert(const SProduktParameter& row, int* iSpId)
+{
+    if (row.produkt.empty())
+        return Note(kResultNoData, "Produkte");
+    CSqlValues values = Parameters(row);
+    values.Text("Produkt", row.produkt);
+    long newId = -1;
+    const short code = Note(m_db.InsertGetId("Produkte", values.ColumnList(), values.ValueList(), &newId), "Produkte");
+    if (code == kResultOk)
+        *iSpId = static_cast<int>(newId);
+    return code;
+}
+
+short CProdukteService::Update(int iSpId, const SProduktParameter& row)
+{
+    CSqlValues values = Parameters(row);
+    if (!row.produkt.empty())
+        values.Text("Produkt", row.produkt);
+    return Note(m_db.Update("Produkte", values.SetList(), ByProduct(iSpId)), "Produkte");
+}
+
+short CProdukteService::Delete(int iSpId, bool* inUse)
+{
+    *inUse = false;
+    // The check and the deletes in one transaction, so that no contract can take the product between
+    // them on a server with row locks, and the values never outlive their product.
+    CDbAction action(m_db);
+    CResultset contracts;
+    if (const short code = Note(m_db.Select("Vertragsdaten", "VtId", ByProduct(iSpId), "", &contracts), "Vertragsdaten");
+        code != kResultOk)
+        return code;
+    if (m_db.MoveNext(&contracts)) {
+        *inUse = true;
+        return Note(action.Commit(), "Vertragsdaten"); // nothing written; ends a joined action cleanly
+    }
+    m_db.CloseResult(&contracts);
+    if (const short code = m_db.Delete("Produkte", ByProduct(iSpId)); !DoneOrNoRow(code))
+        return Note(code, "Produkte");
+    if (const short code = m_db.Delete("ProvWerte", CString("PrId=" + std::to_string(iSpId))); !DoneOrNoRow(code))
+        return Note(code, "ProvWerte");
+    return Note(action.Commit(), "Produkte");
 }

@@ -1,5 +1,7 @@
 #include "kalvor/data/ReferenzlistenService.h"
 
+#include "kalvor/data/BetreuerService.h"
+
 #include <utility>
 
 CReferenzlistenService::CReferenzlistenService(CAppDatabase& db) : m_db(db) {}
@@ -18,17 +20,11 @@ short CReferenzlistenService::Read(const char* table, const char* columns, const
 
 short CReferenzlistenService::Betreuer(std::vector<SReferenzEintrag>& entries)
 {
-    CResultset rows;
-    const short code = Note(m_db.Select("Betreuer", "BeId,Name,Vorname", "", "", &rows), "Betreuer");
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&rows)) {
-        std::string text = m_db.GetString(&rows, "Name", "");
-        const std::string vorname = m_db.GetString(&rows, "Vorname", "");
-        if (!vorname.empty())
-            text += " ," + vorname;
-        entries.push_back({m_db.GetInt(&rows, "BeId", 0), text});
-    }
+    std::vector<SBetreuer> rows;
+    CBetreuerService advisers(m_db);
+    const short code = Note(advisers.List(rows, false), "Betreuer");
+    for (const SBetreuer& row : rows)
+        entries.push_back({row.beId, row.vorname.empty() ? row.name : row.name + " ," + row.vorname});
     return code;
 }
 

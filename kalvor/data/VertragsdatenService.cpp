@@ -20,6 +20,33 @@ short CVertragsdatenService::VertraegeOfKunde(int kdId, std::vector<long>* vtIds
     return code;
 }
 
+short CVertragsdatenService::VertraegeFuerProvision(int beId, std::vector<SProvisionsVertrag>& rows)
+{
+    rows.clear();
+    const std::string adviser = std::to_string(beId);
+    const std::string from = "Vertragsdaten LEFT JOIN Provisionen ON Provisionen.VtId = Vertragsdaten.VtId" +
+                             (beId > 0 ? " AND Provisionen.BtId = " + adviser : std::string());
+    const std::string where = beId > 0 ? "Vertragsdaten.BeId = " + adviser + " AND Vertragsdaten.VtId > 0"
+                                       : std::string("Vertragsdaten.VtId > 0");
+    CResultset result;
+    const short code = Note(m_db.Select(CString(from), "Vertragsdaten.VtId, Vertragsdaten.Vertragsnummer, Provisionen.PvId",
+                                        CString(where), "Vertragsdaten.Vertragsnummer ASC, Vertragsdaten.VtId ASC", &result),
+                            "Vertragsdaten");
+    if (code != kResultOk)
+        return code;
+    // A contract with several records comes once per record; its rows follow each other.
+    while (m_db.MoveNext(&result)) {
+        const int vtId = m_db.GetInt(&result, 1, 0);
+        const bool recorded = m_db.GetInt(&result, 3, 0) > 0;
+        if (!rows.empty() && rows.back().vtId == vtId) {
+            rows.back().hatProvision = rows.back().hatProvision || recorded;
+            continue;
+        }
+        rows.push_back({vtId, m_db.GetString(&result, 2, ""), recorded});
+    }
+    return code;
+}
+
 namespace {
 
 std::string WhereVtId(int vtId)

@@ -56,11 +56,23 @@ struct SVertrag {
     }
 };
 
-// LastFailure() names the table after VertraegeOfKunde, Load, Exists, HasLineRows, Insert, Update and
+// A contract offered for a commission record of an adviser.
+struct SProvisionsVertrag {
+    int vtId = 0;
+    std::string vertragsnummer{};
+    bool hatProvision = false; // a commission record of the adviser (of anybody without one) exists
+};
+
+// LastFailure() names the table after VertraegeFuerProvision, VertraegeOfKunde, Load, Exists, HasLineRows, Insert, Update and
 // SetVertragsnummer.
 class CVertragsdatenService : public CDataFailureRecord {
 public:
     explicit CVertragsdatenService(CAppDatabase& db = theDatabase);
+
+    // The contracts of adviser beId (every contract when beId is below 1) ordered by policy number, each
+    // telling whether it has a commission record of that adviser (of anybody when beId is below 1), in
+    // one read. The Select's code.
+    short VertraegeFuerProvision(int beId, std::vector<SProvisionsVertrag>& rows);
 
     // The keys of customer kdId's contracts.
     short VertraegeOfKunde(int kdId, std::vector<long>* vtIds);

@@ -53,6 +53,7 @@ constexpr StringEntry kStrings[] = {
     {61224, "Es konnten keine neuen Daten eingetragen werden"},
     {61225, "Bitte erst Ansprechpartner auswählen"},
     {61226, "HINWEIS"},
+    {61227, "Der Betreuer wird nur aus der Liste entfernt, nicht aus der Tabelle der Personen !"},
     {61232, "Es wurde kein Eintrag im Telefonbuch gefunden"},
     {61234, "Eingegebener Wert muss numerisch und > 0  sein"},
     {61238, "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der richtigen Version "

@@ -1,7 +1,8 @@
 // The contracts on both engines: a new contract is inserted with the editor's provisional policy number
 // and then given the number of its new key, the list reads product and insurer in one go, an update
 // writes only what the editor changed, and a delete takes the contract with its rows in every contract
-// line table, never another contract's, and nothing at all when one of its steps fails.
+// line table, never another contract's, and nothing at all when one of its steps fails. The commission record
+// dialog reads an adviser's contracts with whether each has his record in one go.
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/VertragsdatenService.h"
 
@@ -236,6 +237,37 @@ TEST_P(VertragsdatenServiceTest, AFailingStatementGivesItsCode)
     EXPECT_EQ(service.Update(vtId, changed, row), kResultOdbcError);
     EXPECT_EQ(service.SetVertragsnummer(vtId, "X"), kResultOdbcError);
     EXPECT_EQ(datatest::BoxesShown(), 3u) << "each failed write is shown";
+}
+
+TEST_P(VertragsdatenServiceTest, TheRecordDialogsContractChoiceIsOneRead)
+{
+    const int roth = Betreuer({.name = "Roth"}), abel = Betreuer({.name = "Abel"});
+    const int mit = Vertrag({.vertragsnummer = "A-1", .betreuer = roth});
+    const int ohne = Vertrag({.vertragsnummer = "B-2", .betreuer = roth});
+    const int fremd = Vertrag({.vertragsnummer = "C-3", .betreuer = abel});
+    Provision({.vertrag = mit, .betreuer = roth});
+    Provision({.vertrag = mit, .betreuer = roth});
+    Provision({.vertrag = ohne, .betreuer = abel}); // another adviser's record does not count for Roth
+
+    std::vector<SProvisionsVertrag> rows;
+    ASSERT_EQ(service.VertraegeFuerProvision(roth, rows), 0) << Describe(theDatabase);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].vtId, mit);
+    EXPECT_TRUE(rows[0].hatProvision);
+    EXPECT_EQ(rows[1].vtId, ohne);
+    EXPECT_FALSE(rows[1].hatProvision);
+
+    // Without an adviser: every contract, and a record of anybody counts.
+    ASSERT_EQ(service.VertraegeFuerProvision(-1, rows), 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].hatProvision && rows[1].hatProvision);
+    EXPECT_EQ(rows[2].vtId, fremd);
+    EXPECT_FALSE(rows[2].hatProvision);
+
+    ASSERT_TRUE(raw.Exec("DROP TABLE Provisionen")) << raw.LastError();
+    EXPECT_NE(service.VertraegeFuerProvision(roth, rows), 0);
+    EXPECT_EQ(service.LastFailure().table, "Vertragsdaten");
+    EXPECT_TRUE(rows.empty());
 }
 
 KALVOR_INSTANTIATE_ENGINES(VertragsdatenServiceTest);

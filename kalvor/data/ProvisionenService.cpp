@@ -1,0 +1,127 @@
+#include "kalvor/data/ProvisionenService.h"
+
+#include "kalvor/data/SqlValues.h"
+
+#include <climits>
+
+namespace {
+CString ByRecord(int pvId)
+{
+    return CString("PvId=" + std::to_string(pvId));
+}
+
+void OptionalInt(CSqlValues& values, const char* column, const std::optional<long>& value)
+{
+    if (value)
+        values.Int(column, *value);
+    else
+        values.Null(column);
+}
+
+// Every field but the keys of contract and adviser.
+CSqlValues Fields(const SProvision& row)
+{
+    CSqlValues values;
+    values.Int("HrId", row.hrId > 0 ? row.hrId : -1).Double("BerGrundlage", row.berGrundlage);
+    OptionalInt(values, "Laufzeit", row.laufzeit);
+    values.Double("ProvNetto", row.provNetto)
+        .Date("abgerechnet", &row.abgerechnet)
+        .Date("Abschluss", &row.abschluss)
+        .Double("RestBetrag", row.restBetrag);
+    OptionalInt(values, "Punkte", row.punkte);
+    values.Double("ProvBrutto", row.provBrutto)
+        .Double("StornoReserve", row.stornoReserve)
+        .Text("Art", row.art)
+        .Double("Auszahlung", row.auszahlung);
+    return values;
+}
+} // namespace
+
+CProvisionenService::CProvisionenService(CAppDatabase& db) : m_db(db) {}
+
+short CProvisionenService::Load(int pvId, SProvision& row, bool* found)
+{
+    *found = false;
+    CResultset result;
+    const short code = Note(m_db.Select("Provisionen",
+                                        "VtId,BtId,HrId,Abschluss,abgerechnet,BerGrundlage,Laufzeit,ProvBrutto,"
+                                        "StornoReserve,ProvNetto,Punkte,Auszahlung,RestBetrag,Art",
+                                        ByRecord(pvId), "", &result),
+                            "Provisionen");
+    if (code != kResultOk || !m_db.MoveNext(&result))
+        return code;
+    const auto optional = [&](const char* column) {
+        const long value = m_db.GetLong(&result, column, LONG_MIN);
+        return value == LONG_MIN ? std::nullopt : std::optional<long>(value);
+    };
+    row.vtId = m_db.GetInt(&result, "VtId", 0);
+    row.btId = m_db.GetInt(&result, "BtId", 0);
+    row.hrId = m_db.GetInt(&result, "HrId", 0);
+    row.abschluss = m_db.GetDateTime(&result, "Abschluss", SProvision::NullDate());
+    row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+    row.berGrundlage = m_db.GetDouble(&result, "BerGrundlage", 0.0);
+    row.laufzeit = optional("Laufzeit");
+    row.provBrutto = m_db.GetDouble(&result, "ProvBrutto", 0.0);
+    row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
+    row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
+    row.punkte = optional("Punkte");
+    row.auszahlung = m_db.GetDouble(&result, "Auszahlung", 0.0);
+    row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
+    row.art = m_db.GetString(&result, "Art", "");
+    *found = true;
+    return code;
+}
+
+short CProvisionenService::Insert(const SProvision& row, int* pvId)
+{
+    if (row.vtId <= 0 && row.btId <= 0 && row.hrId <= 0)
+        return Note(kResultNoData, "Provisionen");
+    CSqlValues values = Fields(row);
+    values.Int("VtId", row.vtId > 0 ? row.vtId : 0).Int("BtId", row.btId > 0 ? row.btId : 0);
+    long newId = -1;
+    const short code =
+        Note(m_db.InsertGetId("Provisionen", values.ColumnList(), values.ValueList(), &newId), "Provisionen");
+    if (code == kResultOk)
+        *pvId = static_cast<int>(newId);
+    return code;
+}
+
+short CProvisionenService::Save(int pvId, const SProvision& row)
+{
+    return Set(pvId, Fields(row));
+}
+
+short CProvisionenService::SetVertrag(int pvId, int vtId)
+{
+    CSqlValues values;
+    return Set(pvId, values.Int("VtId", vtId));
+}
+
+short CProvisionenService::SetAbschluss(int pvId, const COleDateTime& date)
+{
+    CSqlValues values;
+    return Set(pvId, values.Date("Abschluss", &date));
+}
+
+short CProvisionenService::SetAbgerechnet(int pvId, const COleDateTime& date)
+{
+    CSqlValues values;
+    return Set(pvId, values.Date("abgerechnet", &date));
+}
+
+short CProvisionenService::SetAuszahlung(int pvId, double auszahlung, double restBetrag)
+{
+    CSqlValues values;
+    return Set(pvId, values.Double("Auszahlung", auszahlung).Double("RestBetrag", restBetrag));
+}
+
+short CProvisionenService::Set(int pvId, const CSqlValues& values)
+{
+    return Note(m_db.Update("Provisionen", values.SetList(), ByRecord(pvId)), "Provisionen");
+}
+
+short CProvisionenService::Delete(int pvId)
+{
+    const short code = m_db.Delete("Provisionen", ByRecord(pvId));
+    return Note(code == kResultNoData ? kResultOk : code, "Provisionen");
+}

@@ -1,0 +1,71 @@
+#pragma once
+// CProvisionenService: the commission records (table Provisionen): the adviser BtId earned a commission
+// on contract VtId at hierarchy level HrId, with the basis and term it was computed from, its amounts,
+// and what has been paid out of it.
+//
+// Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
+// database, so a failed write has been shown to the user when a call returns.
+#include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/DataFailure.h"
+#include "kalvor/data/SqlValues.h"
+
+#include "platform/OleDateTime.h"
+
+#include <optional>
+#include <string>
+
+// A commission record. NULL reads back as 0, "", a null date and no value; a date whose status is not
+// valid is stored as NULL, an empty text as NULL.
+struct SProvision {
+    int vtId = 0;
+    int btId = 0;
+    int hrId = 0;
+    COleDateTime abschluss = NullDate();
+    COleDateTime abgerechnet = NullDate();
+    double berGrundlage = 0.0;
+    std::optional<long> laufzeit{};
+    double provBrutto = 0.0;
+    double stornoReserve = 0.0;
+    double provNetto = 0.0;
+    std::optional<long> punkte{};
+    double auszahlung = 0.0;
+    double restBetrag = 0.0;
+    std::string art{};
+
+    static COleDateTime NullDate()
+    {
+        COleDateTime none;
+        none.SetStatus(COleDateTime::null);
+        return none;
+    }
+};
+
+// LastFailure() names the table after every call.
+class CProvisionenService : public CDataFailureRecord {
+public:
+    explicit CProvisionenService(CAppDatabase& db = theDatabase);
+
+    // Record pvId into row, whatever level it was written at; *found tells whether it exists (row stays
+    // untouched when not). The Select's code.
+    short Load(int pvId, SProvision& row, bool* found);
+    // Inserts the record with all its fields; *pvId is its key after success. A record without contract,
+    // adviser and level (none above 0) is not stored (100).
+    short Insert(const SProvision& row, int* pvId);
+    // Writes every field of record pvId but contract and adviser, zeros and empty texts included, so
+    // that no amount of an earlier calculation stays beside the new one. The wrapper's code.
+    short Save(int pvId, const SProvision& row);
+
+    // The single-field writes of a stored record. The wrapper's code.
+    short SetVertrag(int pvId, int vtId);
+    short SetAbschluss(int pvId, const COleDateTime& date);
+    short SetAbgerechnet(int pvId, const COleDateTime& date);
+    short SetAuszahlung(int pvId, double auszahlung, double restBetrag);
+
+    // Deletes record pvId. 0 also when it was gone.
+    short Delete(int pvId);
+
+private:
+    short Set(int pvId, const CSqlValues& values);
+
+    CAppDatabase& m_db;
+};
