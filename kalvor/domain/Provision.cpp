@@ -42,9 +42,9 @@ int LaufzeitZahl(const std::string& laufzeit)
     return betrag > INT_MAX ? INT_MAX : static_cast<int>(betrag);
 }
 
-SProvision BerechneProvision(const SProvisionsangaben& a)
+SProvisionsbetraege BerechneProvision(const SProvisionsangaben& a)
 {
-    SProvision result;
+    SProvisionsbetraege result;
     // Without the product's row there is no rate, divisor or reserve to reckon with; amounts made up from
     // defaults would be stored as if they were earned.
     if (!a.produktGefunden)

@@ -27,7 +27,7 @@ enum class EProvisionsstatus {
     PunkteZuGross, // nothing computed: the points do not fit the record's whole-number column
 };
 
-struct SProvision {
+struct SProvisionsbetraege {
     EProvisionsstatus status = EProvisionsstatus::KeinProdukt;
     int punkte = 0;
     double brutto = 0.0;
@@ -47,7 +47,7 @@ int LaufzeitZahl(const std::string& laufzeit);
 // a value above 0 weighs 1, an adviser without a level weighs everything 1), less the second level's share
 // for the difference. Gross, reserve and net are whole cents; the open amount is the gross while nothing is
 // paid and stays as it was once a payout is entered.
-SProvision BerechneProvision(const SProvisionsangaben& angaben);
+SProvisionsbetraege BerechneProvision(const SProvisionsangaben& angaben);
 
 struct SAuszahlungsstand {
     double auszahlung = 0.0;

@@ -105,7 +105,7 @@ TEST(BerechneProvisionTest, BasisUnitTermAndLevelsGiveThePointsAndTheAmountsInCe
     for (const auto& c : cases) {
         SProvisionsangaben a = c.start();
         c.change(a);
-        const SProvision r = BerechneProvision(a);
+        const SProvisionsbetraege r = BerechneProvision(a);
         SCOPED_TRACE(c.what);
         ASSERT_EQ(r.status, c.status);
         if (r.status != EProvisionsstatus::Berechnet)
@@ -123,7 +123,7 @@ TEST(BerechneProvisionTest, NetIsGrossLessReserveToTheCent)
     // 0.30 less 0.10 in binary is 0.19999999999999998; the stored net must be the 0.20 that adds up.
     SProvisionsangaben a = Einfach(0.3);
     a.stornoReserve = 100.0 / 3.0;
-    const SProvision r = BerechneProvision(a);
+    const SProvisionsbetraege r = BerechneProvision(a);
     EXPECT_EQ(r.reserve, 0.1);
     EXPECT_EQ(r.netto, 0.2);
 }

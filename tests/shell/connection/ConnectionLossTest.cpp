@@ -38,7 +38,10 @@ public:
 
     void TearDown() override { std::system((Script() + " stop " + s_dir).c_str()); }
 
-    static bool Halt() { return s_halted = PgCtl("-m immediate -w stop"); }
+    // A fast stop, as an administrator stops the server: the sessions are cut (the program sees the link go)
+    // and what was committed stays. An immediate stop would lose the latest commits of this cluster, which
+    // runs with asynchronous commits.
+    static bool Halt() { return s_halted = PgCtl("-m fast -w stop"); }
     static bool Resume()
     {
         if (!s_halted)
