@@ -1,6 +1,7 @@
 #include "kalvor/refdata/RefdataCommands.h"
 
 #include "kalvor/refdata/FirmenDlg.h"
+#include "kalvor/refdata/HierarchieStufenDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -17,6 +18,11 @@ void RegisterRefdataParts()
     SetCommandHandler(ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, [] {
         CFirmenDlg dlg;
         dlg.m_nMode = 1;
+        dlg.DoModal();
+    });
+    // Extras - Hierarchie-Stufen: the levels, without a product.
+    SetCommandHandler(ID_EXTRAS_HIERARCHIE_STUFEN, [] {
+        CHierarchieStufenDlg dlg;
         dlg.DoModal();
     });
 }

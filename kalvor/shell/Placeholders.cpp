@@ -22,7 +22,6 @@ constexpr SPlaceholder kPlaceholders[] = {
     // adviser for the commission overview.
     {ID_EXTRAS_ARBEITSVERHAELTNISSE, "Arbeitsverhältnisse", "CArbeitsverhaeltnisseDlg"},
     {ID_EXTRAS_BETREUER, "Betreuer", "CBetreuerDlg"},
-    {ID_EXTRAS_HIERARCHIE_STUFEN, "Hierarchie Stufen", "CHierarchieStufenDlg"},
     {ID_EXTRAS_KUNDENARTEN, "Kundenarten", "CKundenartenDlg"},
     {ID_EXTRAS_NATIONALITAETEN, "Nationalitaeten", "CNationalitaetenDlg"},
     {ID_EXTRAS_PRODUKTE, "Produkte", "CProdukteDlg"},

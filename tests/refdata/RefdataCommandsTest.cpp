@@ -21,6 +21,7 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {32776, "CFirmenDlg", "Versicherunggesellschaften"},
+        {32801, "CHierarchieStufenDlg", "Hierarchie Stufen"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {
