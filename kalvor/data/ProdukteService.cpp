@@ -63,6 +63,18 @@ short CProdukteService::ListZeilen(std::vector<SProduktZeile>& rows)
     return code;
 }
 
+short CProdukteService::DetailMasken(std::vector<SDetailMaske>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code = Note(m_db.Select("Sys_Details", "Detail,iDtId", "", "Detail ASC", &result), "Sys_Details");
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        rows.push_back({m_db.GetInt(&result, "iDtId", 0), m_db.GetString(&result, "Detail", "")});
+    return code;
+}
+
 short CProdukteService::Stufenwerte(int iSpId, std::vector<SProduktStufenwert>& rows)
 {
     rows.clear();

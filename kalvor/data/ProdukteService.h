@@ -28,6 +28,12 @@ struct SProduktZeile {
     std::string detail{};  // "" without a line (iDtId below 1) or without its Sys_Details row
 };
 
+// A detail mask: the dialog of a line of insurance (table Sys_Details).
+struct SDetailMaske {
+    int iDtId = 0;
+    std::string detail{};
+};
+
 // A product with its commission parameters. Empty texts and a term without value are stored as NULL.
 struct SProduktParameter {
     std::string produkt{};
@@ -61,6 +67,8 @@ public:
     short List(std::vector<SProdukt>& rows);
     // Every product ordered by name, with its detail mask's name, in one read. The Select's code.
     short ListZeilen(std::vector<SProduktZeile>& rows);
+    // Every detail mask a product can be given, ordered by name. The Select's code.
+    short DetailMasken(std::vector<SDetailMaske>& rows);
     // The levels with a value above 0 for product iSpId, ordered by the level's name. The Select's code.
     short Stufenwerte(int iSpId, std::vector<SProduktStufenwert>& rows);
 

@@ -2,6 +2,7 @@
 
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
+#include "kalvor/refdata/ProdukteDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -23,6 +24,11 @@ void RegisterRefdataParts()
     // Extras - Hierarchie-Stufen: the levels, without a product.
     SetCommandHandler(ID_EXTRAS_HIERARCHIE_STUFEN, [] {
         CHierarchieStufenDlg dlg;
+        dlg.DoModal();
+    });
+    // Extras - Produkte: the products with their commission parameters.
+    SetCommandHandler(ID_EXTRAS_PRODUKTE, [] {
+        CProdukteDlg dlg;
         dlg.DoModal();
     });
 }

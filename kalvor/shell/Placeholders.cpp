@@ -24,7 +24,6 @@ constexpr SPlaceholder kPlaceholders[] = {
     {ID_EXTRAS_BETREUER, "Betreuer", "CBetreuerDlg"},
     {ID_EXTRAS_KUNDENARTEN, "Kundenarten", "CKundenartenDlg"},
     {ID_EXTRAS_NATIONALITAETEN, "Nationalitaeten", "CNationalitaetenDlg"},
-    {ID_EXTRAS_PRODUKTE, "Produkte", "CProdukteDlg"},
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
     {ID_EXTRAS_VERSICHERUNGSSTATUS, "Versicherrungsstati", "CVersicherungsstatiDlg"},
     {ID_EXTRAS_WAEHRUNG, "Währung", "CWaehrungDlg"},

@@ -53,6 +53,23 @@ TEST_P(ProdukteServiceTest, AFailedReadGivesItsCodeAndNoProducts)
     EXPECT_TRUE(rows.empty());
 }
 
+TEST_P(ProdukteServiceTest, TheDetailMasksByNameWithTheirLines)
+{
+    std::vector<SDetailMaske> rows{{99, "alt"}};
+    ASSERT_EQ(CProdukteService().DetailMasken(rows), 0) << Describe(theDatabase);
+    ASSERT_EQ(rows.size(), 9u) << "the delivered masks, read afresh";
+    std::string first;
+    for (std::size_t i = 0; i < 3; ++i)
+        first += rows[i].detail + "=" + S(rows[i].iDtId) + " ";
+    EXPECT_EQ(first, "Haftpflichtversicherung=3 Hausratversicherung=2 KFZ-Versicherung=1 ");
+
+    ASSERT_TRUE(raw.Exec("DROP TABLE Sys_Details")) << raw.LastError();
+    CProdukteService service;
+    EXPECT_EQ(service.DetailMasken(rows), kResultOdbcError);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(service.LastFailure().table, "Sys_Details");
+}
+
 TEST_P(ProdukteServiceTest, ProductParametersAreWrittenWholeAndEmptiedTextsBecomeNull)
 {
     ASSERT_TRUE(raw.Exec("DELETE FROM Produkte")) << raw.LastError(); // the delivered products

@@ -22,6 +22,7 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
     const Case cases[] = {
         {32776, "CFirmenDlg", "Versicherunggesellschaften"},
         {32801, "CHierarchieStufenDlg", "Hierarchie Stufen"},
+        {32777, "CProdukteDlg", "Produkte"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {

@@ -229,7 +229,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         {"cmd32773", "CKundenartenDlg", "Kundenarten", true},
         {"cmd32782", "CKundennummerDlg", "Kundennummer", true},
         {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
-        {"cmd32777", "CProdukteDlg", "Produkte", true},
         {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
         {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},
         {"cmd32784", "CVersicherungsstatiDlg", "Versicherrungsstati", true},
