@@ -234,6 +234,19 @@ TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
     EXPECT_EQ(Count("Provisionen"), "0");
 }
 
+TEST_P(ProvisionDlgTest, WhenTheRecordsCannotBeCheckedNoContractIsOffered)
+{
+    Vertrag({.vertragsnummer = "V-101", .produkt = produkt, .betreuer = betreuer, .beitrag = 10.0});
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Provisionen RENAME TO ProvisionenAlt")) << raw.LastError();
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShownBoxes boxes;
+    kvtest::ShowActive(&dialog);
+    EXPECT_EQ(boxes.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: "
+                          "Vertragsdaten\n");
+    EXPECT_EQ(Entries(&dialog, "vertrag"), Texts{});
+}
+
 KALVOR_INSTANTIATE_ENGINES(ProvisionDlgTest);
 
 } // namespace
