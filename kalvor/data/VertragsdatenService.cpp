@@ -24,8 +24,10 @@ short CVertragsdatenService::VertraegeFuerProvision(int beId, std::vector<SProvi
 {
     rows.clear();
     const std::string adviser = std::to_string(beId);
+    // The records are found by their contract. The unary plus keeps SQLite from taking the adviser's index
+    // instead, which holds all his records and made the join visit them once per contract.
     const std::string from = "Vertragsdaten LEFT JOIN Provisionen ON Provisionen.VtId = Vertragsdaten.VtId" +
-                             (beId > 0 ? " AND Provisionen.BtId = " + adviser : std::string());
+                             (beId > 0 ? " AND +Provisionen.BtId = " + adviser : std::string());
     const std::string where = beId > 0 ? "Vertragsdaten.BeId = " + adviser + " AND Vertragsdaten.VtId > 0"
                                        : std::string("Vertragsdaten.VtId > 0");
     CResultset result;

@@ -1,0 +1,252 @@
+// The commission record dialog on both engines: a new record for one of the adviser's contracts computed
+// and stored, a stored record reopened, recomputed, paid out and deleted, and what is refused.
+#include "kalvor/refdata/ProvisionDlg.h"
+
+#include "fixtures/CustomersFixture.h"
+#include "fixtures/GuiTest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ProvisionDlgTest : public customerstest::CustomersTest {
+protected:
+    static std::string S(int value) { return std::to_string(value); }
+
+    // A level with the value 1.5 for a monthly product of 5 percent and a reserve of 10 percent, an
+    // adviser of that level, and his contract with a premium of 100 that began before 2004.
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        stufe = Insert("Hierarchien", "HrId", "Bezeichnung", "'Stufe A'");
+        zweiteStufe = Insert("Hierarchien", "HrId", "Bezeichnung", "'Stufe B'");
+        produkt = Produkt({.produkt = "Leben Plus", .grundlagenText = "Monatsbeitrag", .provision = "Prozent",
+                           .art = "Leben", .dividend = 5.0, .multiplikator = 12.0, .stornoReserve = 10.0});
+        Insert("ProvWerte", "WrId", "HrId, PrId, Wert", S(stufe) + ", " + S(produkt) + ", 1.5");
+        Insert("ProvWerte", "WrId", "HrId, PrId, Wert", S(zweiteStufe) + ", " + S(produkt) + ", 1.2");
+        betreuer = Betreuer({.hierarchie = stufe, .vorname = "Bernd", .name = "Berater"});
+        vertrag = Vertrag({.vertragsnummer = "V-100", .produkt = produkt, .betreuer = betreuer, .beitrag = 100.0,
+                           .zahlungsart = "monatlich", .beginn = "1999-03-01"});
+    }
+
+    static std::vector<std::string> Entries(QWidget* dialog, const char* name)
+    {
+        std::vector<std::string> entries;
+        auto* combo = kvtest::Child<QComboBox>(dialog, name);
+        for (int row = 0; combo && row < combo->count(); ++row)
+            entries.push_back(combo->itemText(row).toStdString());
+        return entries;
+    }
+
+    // The stored amounts of a record, as numbers: basis, gross, reserve, net, payout, open.
+    std::vector<double> Amounts(int pvId)
+    {
+        std::vector<double> amounts;
+        for (const char* column :
+             {"BerGrundlage", "ProvBrutto", "StornoReserve", "ProvNetto", "Auszahlung", "RestBetrag"})
+            amounts.push_back(std::atof(Scalar(std::string("SELECT ") + column + " FROM Provisionen WHERE PvId = " +
+                                               S(pvId)).c_str()));
+        return amounts;
+    }
+
+    // The shown amounts: gross, reserve, net, open.
+    static std::vector<std::string> Shown(QWidget* dialog)
+    {
+        kvtest::Ui ui(dialog);
+        return {ui.Text("provBrutto"), ui.Text("stornoReserve"), ui.Text("provNetto"), ui.Text("restBetrag")};
+    }
+
+    int stufe = 0;
+    int zweiteStufe = 0;
+    int produkt = 0;
+    int betreuer = 0;
+    int vertrag = 0;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_P(ProvisionDlgTest, ANewRecordIsComputedForAContractWithoutRecordAndStored)
+{
+    const int andererBetreuer = Betreuer({.hierarchie = stufe, .name = "Anders"});
+    const int erfasst = Vertrag({.vertragsnummer = "V-050", .produkt = produkt, .betreuer = betreuer, .beitrag = 10.0});
+    Provision({.vertrag = erfasst, .betreuer = betreuer, .hierarchie = stufe});
+    Vertrag({.vertragsnummer = "V-070", .produkt = produkt, .betreuer = andererBetreuer, .beitrag = 10.0});
+    const int vonAnderen = Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer});
+    Provision({.vertrag = vonAnderen, .betreuer = andererBetreuer, .hierarchie = stufe});
+
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    dialog.m_strBetreuer = "Berater, Bernd";
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    // Neither the contract with his record nor another adviser's contract; a record of another adviser
+    // does not count.
+    EXPECT_EQ(Entries(&dialog, "vertrag"), (Texts{"V-100", "V-200"}));
+    EXPECT_EQ(Entries(&dialog, "differenz"), (Texts{"", "Stufe A", "Stufe B"}));
+    EXPECT_EQ(ui.Text("hierarchie"), "Stufe A");
+    EXPECT_FALSE(ui.Get<QWidget>("loeschen")->isEnabled());
+
+    ui.Choose("vertrag", "V-100");
+    EXPECT_EQ(ui.Text("berGrundlage"), "100,00");
+    EXPECT_EQ(ui.Text("produkt"), "Leben Plus");
+    EXPECT_EQ(ui.Text("art"), "Leben");
+    EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text(), "Monatsbeitrag");
+    EXPECT_EQ(ui.Text("abschluss"), "01.03.1999") << "a beginning before 2004 is taken as it is";
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
+
+    ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
+    EXPECT_EQ(ui.Text("punkte"), "120");
+
+    // The difference to a level of 1.2 changes the form only; leaving the term computes without it.
+    ui.Choose("differenz", "Stufe B");
+    EXPECT_EQ(Shown(&dialog), (Texts{"36,00", "3,60", "32,40", "36,00"}));
+    ui.Leave("laufzeit", "auszahlung");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
+    EXPECT_EQ(Count("Provisionen"), "2") << "a new record is stored by OK only";
+
+    ui.Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_GT(dialog.m_nPvId, 0);
+    const std::string pv = S(dialog.m_nPvId);
+    EXPECT_EQ(Row("SELECT VtId, BtId, HrId, Laufzeit, Punkte FROM Provisionen WHERE PvId = " + pv),
+              S(vertrag) + "|" + S(betreuer) + "|" + S(stufe) + "|2|120");
+    EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 180, 18, 162, 0, 180}));
+    EXPECT_EQ(Scalar("SELECT Abschluss FROM Provisionen WHERE PvId = " + pv).substr(0, 10), "1999-03-01");
+    EXPECT_EQ(Scalar("SELECT abgerechnet FROM Provisionen WHERE PvId = " + pv).substr(0, 10), "2004-01-01");
+    EXPECT_EQ(Scalar("SELECT Art FROM Provisionen WHERE PvId = " + pv), "Leben");
+}
+
+TEST_P(ProvisionDlgTest, AStoredRecordKeepsItsBasisAndIsWrittenWholePaidOutAndDeleted)
+{
+    // Written at another level than the adviser's today, from a premium that has been raised since.
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = zweiteStufe,
+                                .berGrundlage = 100.0, .provBrutto = 72.0, .provNetto = 64.8, .laufzeit = 1});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 7.2, RestBetrag = 72, Auszahlung = 0, Punkte = 60 "
+                "WHERE PvId = " + S(pvId))) << raw.LastError();
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 150 WHERE VtId = " + S(vertrag))) << raw.LastError();
+
+    CProvisionDlg dialog;
+    dialog.m_nPvId = pvId;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    EXPECT_EQ(ui.Text("berGrundlage"), "100,00");
+    EXPECT_EQ(Shown(&dialog), (Texts{"72,00", "7,20", "64,80", "72,00"}));
+    EXPECT_EQ(ui.Text("laufzeit"), "1");
+    EXPECT_EQ(ui.Text("vertragsnummer"), "V-100");
+    EXPECT_EQ(ui.Text("produkt"), "Leben Plus");
+    EXPECT_FALSE(ui.Get<QWidget>("vertrag")->isEnabled());
+    EXPECT_TRUE(ui.Get<QWidget>("loeschen")->isEnabled());
+
+    // Leaving the term computes at the adviser's level and writes every field at once.
+    ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
+    EXPECT_EQ(Row("SELECT HrId, Laufzeit, Punkte FROM Provisionen WHERE PvId = " + S(pvId)),
+              S(stufe) + "|2|120");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 0, 180}));
+
+    // An emptied term counts once and is stored as none.
+    ui.Type("laufzeit", "").Leave("laufzeit", "auszahlung");
+    EXPECT_EQ(Row("SELECT Laufzeit, Punkte, ProvBrutto FROM Provisionen WHERE PvId = " + S(pvId)).substr(0, 10),
+              "<NULL>|60|");
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
+
+    ui.Type("auszahlung", "30").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(ui.Text("restBetrag"), "60,00");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 90, 9, 81, 30, 60}));
+    ui.Type("auszahlung", "20").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(ui.Text("auszahlung"), "50,00") << "a further payment adds to the first";
+    EXPECT_EQ(ui.Text("restBetrag"), "40,00");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 90, 9, 81, 50, 40}));
+
+    ui.Click("loeschen");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Provisionen"), "0");
+}
+
+TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
+{
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("vertrag", "V-100");
+    ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
+    ui.Type("auszahlung", "30").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(ui.Text("restBetrag"), "150,00");
+    ui.Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 180, 18, 162, 30, 150}));
+}
+
+TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothing)
+{
+    Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    kvtest::ShownBoxes boxes;
+    ui.Choose("vertrag", "V-300");
+    EXPECT_EQ(boxes.seen, "hinweisBox: Für diesen Vertrag ist kein Produkt hinterlegt. Die Provision kann nicht "
+                          "berechnet werden.\n");
+    EXPECT_EQ(ui.Text("berGrundlage"), "80,00");
+    EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
+    EXPECT_EQ(ui.Text("punkte"), "");
+}
+
+TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
+{
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen, "hinweisBox: Bitte wählen Sie zuerst einen Versicherungsvertrag aus.\n");
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Provisionen"), "0");
+
+    ui.Choose("vertrag", "V-100");
+    {
+        // A term that makes the points too large for their column computes nothing.
+        kvtest::ShownBoxes boxes;
+        ui.Type("laufzeit", "99999999").Leave("laufzeit", "auszahlung");
+        EXPECT_NE(boxes.seen.find("punkteBox: Die Punkte dieser Provision"), std::string::npos) << boxes.seen;
+        EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
+    }
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("berGrundlage", "1000000").Leave("berGrundlage", "auszahlung");
+        ui.Click("ok");
+        const std::string refusal = "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n";
+        EXPECT_EQ(boxes.seen, refusal + refusal);
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Count("Provisionen"), "0");
+}
+
+TEST_P(ProvisionDlgTest, WhenTheRecordsCannotBeCheckedNoContractIsOffered)
+{
+    Vertrag({.vertragsnummer = "V-101", .produkt = produkt, .betreuer = betreuer, .beitrag = 10.0});
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Provisionen RENAME TO ProvisionenAlt")) << raw.LastError();
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShownBoxes boxes;
+    kvtest::ShowActive(&dialog);
+    EXPECT_EQ(boxes.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: "
+                          "Vertragsdaten\n");
+    EXPECT_EQ(Entries(&dialog, "vertrag"), Texts{});
+}
+
+KALVOR_INSTANTIATE_ENGINES(ProvisionDlgTest);
+
+} // namespace
