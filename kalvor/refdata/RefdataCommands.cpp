@@ -1,5 +1,6 @@
 #include "kalvor/refdata/RefdataCommands.h"
 
+#include "kalvor/refdata/BetreuerDlg.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -17,6 +18,11 @@ void RegisterRefdataParts()
     SetCommandHandler(ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, [] {
         CFirmenDlg dlg;
         dlg.m_nMode = 1;
+        dlg.DoModal();
+    });
+    // Extras - Betreuer: the advisers.
+    SetCommandHandler(ID_EXTRAS_BETREUER, [] {
+        CBetreuerDlg dlg;
         dlg.DoModal();
     });
 }

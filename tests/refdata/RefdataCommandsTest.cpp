@@ -21,6 +21,7 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {32776, "CFirmenDlg", "Versicherunggesellschaften"},
+        {32772, "CBetreuerDlg", "Betreuer"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {
