@@ -1,5 +1,7 @@
 #include "gui/DocumentPrint.h"
 
+#include "gui/RtfReader.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
@@ -7,15 +9,40 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QTextDocument>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr double kMarginMillimetres = 12.7; // 720 twips
+
+// Set while a CPrinterRedirect lives: the PDF file that stands for the printer, empty for none.
+std::optional<QString>& Redirect()
+{
+    static std::optional<QString> redirect;
+    return redirect;
+}
+
+void SetUpPdf(QPrinter& printer, const QString& path)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+// The printer, once printed on: the PDF file must hold something, a print job must not have failed.
+bool Printed(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QFileInfo(printer.outputFileName()).size() > 0;
+    return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
+}
 
 } // namespace
 
@@ -44,9 +71,58 @@ bool PrintDocumentToPdf(const QTextDocument& document, const QString& path)
             return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    SetUpPdf(printer, path);
     PrintDocument(document, printer);
     return QFileInfo(path).size() > 0;
+}
+
+bool PrintDocumentWithDialog(const QTextDocument& document, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (Redirect() && !Redirect()->isEmpty())
+        SetUpPdf(printer, *Redirect());
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !QFile(printer.outputFileName()).open(QIODevice::WriteOnly))
+        return false;
+    PrintDocument(document, printer);
+    return Printed(printer);
+}
+
+bool IsPrinterAvailable()
+{
+    if (Redirect())
+        return !Redirect()->isEmpty();
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+bool PrintDocumentDirect(const QTextDocument& document)
+{
+    if (Redirect())
+        return !Redirect()->isEmpty() && PrintDocumentToPdf(document, *Redirect());
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return false;
+    QPrinter printer(info, QPrinter::HighResolution);
+    PrintDocument(document, printer);
+    return Printed(printer);
+}
+
+bool PrintRtfFileDirect(const QString& path)
+{
+    QTextDocument document;
+    if (!ReadRtfFile(path, document))
+        return false;
+    return PrintDocumentDirect(document);
+}
+
+CPrinterRedirect::CPrinterRedirect(const QString& pdfPath)
+{
+    Redirect() = pdfPath;
+}
+
+CPrinterRedirect::~CPrinterRedirect()
+{
+    Redirect().reset();
 }
