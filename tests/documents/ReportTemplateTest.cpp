@@ -2,6 +2,8 @@
 // output and filter, how keywords are found on a line, how an RTF table's row template is cut out and
 // repeated, and how inserted values are escaped.
 #include "kalvor/documents/ReportDoc.h"
+#include "kalvor/shell/ReportRequests.h"
+#include "kalvor/shell/Settings.h"
 
 #include "fixtures/TestDatabase.h"
 
@@ -222,6 +224,59 @@ TEST_F(ReportTemplateTest, MissingTemplateOrUnwritableOutputLeavesTheOldReport)
     std::string old;
     std::getline(in, old);
     EXPECT_EQ(old, "alt");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
+{
+    const fs::path install = fs::path(kvtest::TestFolder()) / "report-requests";
+    fs::remove_all(install);
+    fs::create_directories(install);
+    theSettings.Common.InstallDir = CString(install.string());
+    const COleDateTime from(2009, 1, 1, 0, 0, 0), to(2009, 12, 31, 0, 0, 0);
+    const std::string lists = (install / "Dokumente" / "Auswertungen").string() + "/";
+    const std::string kunde = (install / "Dokumente" / "Meier_Hans_4711").string();
+    fs::create_directories(install / "Dokumente");
+    const struct {
+        SReportOrder order;
+        std::string output;
+        std::string filter;
+    } cases[] = {
+        {{.report = EReportRequest::ProvisionsListe, .adviser = "Dr. Müller/../x_1-2", .from = from, .to = to, .fId = 0,
+          .btId = 7},
+         lists + "ProvisionsListe_DrMüllerx_1-2_01.01.2009_31.12.2009.rtf",
+         "BtId=7 and ( abgerechnet BETWEEN #01/01/2009# AND #12/31/2009#)"},
+        {{.report = EReportRequest::VertragsListe, .from = from, .to = to, .fId = 3, .iSpId = 5},
+         lists + "VertragsListe_01.01.2009_31.12.2009.rtf",
+         "Fid=3 and iSpId=5 AND Beginn BETWEEN #01/01/2009# AND #01/01/2100# AND Ende BETWEEN #12/31/2009# AND "
+         "#01/01/2100#"},
+        {{.report = EReportRequest::Kundenblatt, .customerFolder = CString(kunde), .kundennr = "4711"},
+         kunde + "/Kundenblatt_4711.rtf", "Kundennr = '4711'"},
+        {{.report = EReportRequest::Vertragsspiegel, .customerFolder = CString(kunde), .kundennr = "4711"},
+         kunde + "/Vertragsspiegel_4711.rtf", "Kundennr = '4711'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        CString path;
+        ASSERT_TRUE(BuildReportRequest(c.order, &path));
+        EXPECT_TRUE(fs::is_directory(fs::path(path.Str()).parent_path()));
+        const SReportRequest request = ParseReportRequest(path);
+        EXPECT_EQ(request.OutputPath(), CString(c.output));
+        CString filter;
+        EXPECT_TRUE(ReportFilter(request, &filter));
+        EXPECT_EQ(filter, CString(c.filter));
+    }
+    // A customer folder is made one level deep only.
+    CString path;
+    EXPECT_FALSE(BuildReportRequest({.report = EReportRequest::Kundenblatt,
+                                     .customerFolder = CString((install / "fehlt" / "Kunde").string()),
+                                     .kundennr = "1"},
+                                    &path));
+    EXPECT_EQ(path, CString((install / "fehlt" / "Kunde").string()));
+    theSettings.Common.InstallDir = CString();
 }
 
 } // namespace
