@@ -3,8 +3,11 @@
 #include "kalvor/documents/ReportDoc.h"
 #include "kalvor/shell/Settings.h"
 
+#include "gui/RtfReader.h"
 
 #include "fixtures/CustomersFixture.h"
+
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,47 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
     // Each total is the sum of its printed figures.
     EXPECT_EQ(LinesStartingWith(report, "Summen"), std::vector<std::string>{"Summen 20.50 20.50 3.00 6.00 9.00"});
     EXPECT_TRUE(doc.messages.empty());
+}
+
+// The templates the installation ships: every keyword they use is known, and each report reads as RTF
+// with the customer's values and the rows of its table.
+TEST_P(ReportDocTest, ShippedTemplatesMakeReadableReports)
+{
+    for (const auto& entry : fs::directory_iterator(fs::path(KALVOR_SCHEMA_DIR) / ".." / "kalvor" / "res" / "Vorlagen"))
+        fs::copy_file(entry.path(), install / "Vorlagen" / entry.path().filename());
+    const int berater = Betreuer({.vorname = "Bea", .name = "Berater"});
+    const int pvId = Provision({.vertrag = v1, .betreuer = berater, .provBrutto = 12.5});
+    Exec("UPDATE Provisionen SET abgerechnet = '2024-05-02 00:00:00' WHERE PvId = " + N(pvId));
+    const fs::path kunde = CaseFolder() / "Meier_Hans_4711";
+    const fs::path lists = CaseFolder() / "Auswertungen";
+    fs::create_directories(kunde);
+    fs::create_directories(lists);
+    const struct {
+        fs::path request;
+        fs::path report;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {kunde / "Kundenblatt_4711.rpt", kunde / "Kundenblatt_4711.rtf",
+         {"Kundenblatt", "Hans Meier", "Hauptstr. 1", "10115 Berlin", "03.05.1970", "Straße"}},
+        {kunde / "Vertragsspiegel_4711.rpt", kunde / "Vertragsspiegel_4711.rtf",
+         {"Vertragsspiegel", "Hans Meier", "V-1", "V-2", "V-3", "Zweitname", "01.03.2021", "242.00 EUR"}},
+        {lists / "VertragsListe?A01.01.2020!B01.01.2100@0[0.rpt", lists / "VertragsListe_01.01.2020_01.01.2100.rtf",
+         {"Vertragsliste", "Meier, Hans", "V-1", "V-2", "Jahresbeiträge gesamt:\t142.00 EUR"}},
+        {lists / ("ProvisionsListe_Bea#A01.01.2024*B31.12.2024&0%" + N(berater) + ".rpt"),
+         lists / "ProvisionsListe_Bea_01.01.2024_31.12.2024.rtf",
+         {"Provisionsliste", "02.05.2024", "Meier / Hans", "Provision brutto:\t12.50 EUR"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.filename().string());
+        RecordingReportDoc report;
+        ASSERT_TRUE(report.OnOpenDocument(CString(c.request.string())));
+        EXPECT_TRUE(report.messages.empty()) << report.messages.front();
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtfFile(QString::fromStdString(c.report.string()), document));
+        const std::string text = document.toPlainText().replace(QChar(0x2029), QChar('\n')).toStdString();
+        for (const std::string& wanted : c.texts)
+            EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in\n" << text;
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(ReportDocTest);
