@@ -18,7 +18,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: kalvor-firstrun --env\n"
-                         "       kalvor-firstrun --schema DIR [--readme FILE]\n");
+                         "       kalvor-firstrun --schema DIR [--readme FILE] [--templates DIR]\n");
     return 2;
 }
 
@@ -29,6 +29,7 @@ int main(int argc, char** argv)
     bool printEnvironment = false;
     std::string schema;
     std::string readMe;
+    std::string templates;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--env")
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
             schema = argv[++i];
         else if (arg == "--readme" && i + 1 < argc)
             readMe = argv[++i];
+        else if (arg == "--templates" && i + 1 < argc)
+            templates = argv[++i];
         else
             return Usage();
     }
@@ -50,7 +53,7 @@ int main(int argc, char** argv)
     if (schema.empty())
         return Usage();
 
-    const FirstRunResult result = RunFirstRun(paths, schema, readMe, std::cout);
+    const FirstRunResult result = RunFirstRun(paths, schema, readMe, std::cout, templates);
     if (result.outcome == FirstRunResult::Outcome::Failed) {
         std::fprintf(stderr, "kalvor-firstrun: %s\n", result.message.c_str());
         return 1;

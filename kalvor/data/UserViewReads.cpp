@@ -8,6 +8,14 @@ CString g_strViewVertraege;
 CString g_strViewKunde;
 CString g_strViewProvision;
 
+void SetUserViewNames(int uid)
+{
+    CString* names[kUserViewCount] = {&g_strFirmenview,   &g_strPersadrview, &g_strFirmenrest,    &g_strPersTelefon,
+                                      &g_strViewVertraege, &g_strViewKunde,   &g_strViewProvision};
+    for (int i = 0; i < kUserViewCount; ++i)
+        *names[i] = uid < 0 ? CString() : UserViewName(kAllUserViews[i], uid);
+}
+
 short ReadUserView(CAppDatabase& db, const CString& view, const char* columns, const char* order,
                    const std::function<void(CResultset&)>& eachRow, std::string* failedView)
 {

@@ -251,7 +251,8 @@ std::string GenerateOneTimePassword()
 }
 
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
-                           const std::string& readMeSource, std::ostream& terminal)
+                           const std::string& readMeSource, std::ostream& terminal,
+                           const std::string& templatesSource)
 {
     FirstRunResult result;
     for (const auto& [name, value] : paths.Environment())
@@ -277,6 +278,25 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schema
             return result;
         }
         made = true;
+    }
+    if (!templatesSource.empty() && fs::is_directory(templatesSource, code)) {
+        const fs::path vorlagen = paths.installDir / "Vorlagen";
+        if (!fs::is_directory(vorlagen, code)) {
+            if (!MakeFolder(vorlagen, fs::perms::owner_all, result.message))
+                return result;
+            made = true;
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(templatesSource, code)) {
+            const fs::path target = vorlagen / entry.path().filename();
+            if (!entry.is_regular_file(code) || fs::exists(target, code))
+                continue;
+            if (!fs::copy_file(entry.path(), target, code)) {
+                result.message = "Die Vorlage " + entry.path().filename().string() + " kann nicht kopiert werden: " +
+                                 code.message();
+                return result;
+            }
+            made = true;
+        }
     }
 
     if (!MakeFolder(paths.odbcSysFolder, fs::perms::owner_all, result.message))

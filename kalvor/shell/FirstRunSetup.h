@@ -13,6 +13,7 @@
 //       Briefvorlage.db               the letter-template database (data source "Kalvor_Briefvorlage",
 //                                     also in odbc.ini), made from the scripts in the schema's "letters"
 //       Dokumente/, ReadMe.rtf        the customers' folders and the notes shown at the first start
+//       Vorlagen/                     the report templates (*.rpt) and the letter templates
 //
 // <data home> is $XDG_DATA_HOME when it names an absolute path, else ~/.local/share.
 //
@@ -63,10 +64,12 @@ struct FirstRunResult {
 };
 
 // Sets the environment of this process to the paths (Environment) and makes what is missing. The
-// schema folder holds the scripts of the prepared database; readMeSource is copied when it exists.
-// The one-time password of a new database goes to terminal, and nowhere else.
+// schema folder holds the scripts of the prepared database; readMeSource is copied when it exists, and
+// so is every file of templatesSource (a folder) that Vorlagen/ lacks: a template the office changed
+// stays as it is. The one-time password of a new database goes to terminal, and nowhere else.
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
-                           const std::string& readMeSource, std::ostream& terminal);
+                           const std::string& readMeSource, std::ostream& terminal,
+                           const std::string& templatesSource = {});
 
 // A new one-time password: 12 characters drawn by the system's random source from letters and digits
 // that cannot be mistaken for one another (no I, l, 1, O, o, 0). Empty when the random source fails.

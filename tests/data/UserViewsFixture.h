@@ -12,24 +12,7 @@ namespace datatest {
 
 class UserViewsTest : public customerstest::CustomersTest {
 protected:
-    void SetUp() override
-    {
-        CustomersTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        std::vector<UserViewFailure> failures;
-        ASSERT_TRUE(CreateUserViews(theDatabase, userUid, &failures));
-        SetUserViewNames(userUid);
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            SetUserViewNames(-1);
-            DropUserViews(theDatabase, userUid);
-        }
-        CustomersTest::TearDown();
-    }
+    UserViewsTest() { WithUserViews(); }
 
     // The names of another user's views, which do not exist: every read of them fails.
     void UseViewsOfNobody() { SetUserViewNames(userUid + 1000); }

@@ -132,6 +132,22 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_EQ(Snapshot(paths.installDir), before);
 }
 
+TEST_F(FirstRunTest, TemplatesMissingFromTheInstallationAreAddedAndChangedOnesKept)
+{
+    const fs::path source = folder / "Vorlagen";
+    fs::create_directories(source);
+    shelltest::WriteText(source / "Kundenblatt.rpt", "{\\rtf1 neu}");
+    shelltest::WriteText(source / "VertragsListe.rpt", "{\\rtf1 Liste}");
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    fs::create_directories(paths.installDir / "Vorlagen");
+    shelltest::WriteText(paths.installDir / "Vorlagen" / "Kundenblatt.rpt", "{\\rtf1 vom Buero}");
+    std::ostringstream terminal;
+    const FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", terminal, source.string());
+    ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
+    EXPECT_EQ(shelltest::ReadText(paths.installDir / "Vorlagen" / "Kundenblatt.rpt"), "{\\rtf1 vom Buero}");
+    EXPECT_EQ(shelltest::ReadText(paths.installDir / "Vorlagen" / "VertragsListe.rpt"), "{\\rtf1 Liste}");
+}
+
 TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
 {
     const FirstRunPaths paths = FirstRunPaths::ForUser();

@@ -22,24 +22,14 @@ namespace customerstest {
 
 class AdressenTest : public NumbersTest {
 protected:
+    AdressenTest() { WithUserViews(); }
+
     void SetUp() override
     {
         NumbersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::vector<UserViewFailure> failures;
-        ASSERT_TRUE(CreateUserViews(theDatabase, userUid, &failures));
-        SetUserViewNames(userUid);
         letterstest::MakeLetterDatabase();
-    }
-
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            SetUserViewNames(-1);
-            DropUserViews(theDatabase, userUid);
-        }
-        NumbersTest::TearDown();
     }
 
     static std::string N(int value) { return std::to_string(value); }

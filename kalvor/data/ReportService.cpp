@@ -1,0 +1,150 @@
+#include "kalvor/data/ReportService.h"
+
+#include "kalvor/data/DocKeysService.h"
+
+#include "platform/TextFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+COleDateTime NullDate()
+{
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    return none;
+}
+
+bool IsDay(const COleDateTime& date, int year, int month, int day)
+{
+    return date.GetStatus() == COleDateTime::valid && date.GetYear() == year && date.GetMonth() == month &&
+           date.GetDay() == day;
+}
+
+} // namespace
+
+long long AmountCents(double amount)
+{
+    if (!std::isfinite(amount))
+        return 0;
+    return std::llround(Round2(amount) * 100.0);
+}
+
+std::string CentsText(long long cents)
+{
+    const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+    return text;
+}
+
+std::string SqlDateLiteral(const COleDateTime& date)
+{
+    return date.Format("#%m/%d/%Y#").Str();
+}
+
+std::string VertragsListeCondition(int fid, int iSpId, const COleDateTime& beginn, const COleDateTime& ende)
+{
+    const COleDateTime open(2100, 1, 1, 0, 0, 0);
+    std::string condition;
+    if (fid >= 1)
+        condition = "Fid=" + std::to_string(fid);
+    if (iSpId >= 1)
+        condition += (condition.empty() ? "iSpId=" : " and iSpId=") + std::to_string(iSpId);
+    if (beginn.GetStatus() == COleDateTime::valid && !IsDay(beginn, 1910, 1, 1))
+        condition += (condition.empty() ? "" : " AND ") + std::string("Beginn BETWEEN ") + SqlDateLiteral(beginn) +
+                     " AND " + SqlDateLiteral(open);
+    if (ende.GetStatus() == COleDateTime::valid && !IsDay(ende, 2100, 1, 1))
+        condition += (condition.empty() ? "" : " AND ") + std::string("Ende BETWEEN ") + SqlDateLiteral(ende) +
+                     " AND " + SqlDateLiteral(open);
+    return condition;
+}
+
+short CReportService::ReadValue(const std::string& source, const std::string& column, int type,
+                                const std::string& filter, SReportValue* value, bool* found)
+{
+    *found = false;
+    *value = {};
+    if (!CSQLDatabaseSec::IsIdentifier(source) || !CSQLDatabaseSec::IsIdentifier(column))
+        return Note(kResultRefused, source);
+    CResultset result;
+    const short code = Note(m_db.Select(source, column, filter, "", &result), source);
+    if (!Succeeded(code) || !m_db.MoveNext(&result))
+        return code;
+    *found = true;
+    value->null = m_db.GetValuePtr(&result, column) == nullptr;
+    if (value->null)
+        return code;
+    switch (type) {
+    case kDocKeyText: value->text = m_db.GetString(&result, column, ""); break;
+    case kDocKeyAmount: value->cents = AmountCents(m_db.GetDouble(&result, column, 0.0)); break;
+    case kDocKeyDate: value->date = m_db.GetDateTime(&result, column, NullDate()); break;
+    case kDocKeyInteger: value->integer = m_db.GetLong(&result, column, 0); break;
+    default: break;
+    }
+    return code;
+}
+
+short CReportService::ReadContracts(const std::string& view, const std::string& filter,
+                                    std::vector<SReportContract>* rows)
+{
+    rows->clear();
+    CResultset result;
+    const short code = Note(m_db.Select(view,
+                                        "Vorname,Nachname,Namenszusatz,Anrede,Kundennr,Vertragsnummer,Zahlungsart,"
+                                        "Produkt,Firma1,Firma2,Beginn,Ende,Versicherungsbeitrag,Brutto",
+                                        filter, "Nachname ASC, Vorname ASC", &result),
+                            view);
+    if (!Succeeded(code))
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SReportContract& row = rows->emplace_back();
+        row.vorname = m_db.GetString(&result, "Vorname", "");
+        row.nachname = m_db.GetString(&result, "Nachname", "");
+        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        row.anrede = m_db.GetString(&result, "Anrede", "");
+        row.kundennr = m_db.GetString(&result, "Kundennr", "");
+        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
+        row.zahlungsart = m_db.GetString(&result, "Zahlungsart", "");
+        row.produkt = m_db.GetString(&result, "Produkt", "");
+        row.firma1 = m_db.GetString(&result, "Firma1", "");
+        row.firma2 = m_db.GetString(&result, "Firma2", "");
+        row.beginn = m_db.GetDateTime(&result, "Beginn", NullDate());
+        row.ende = m_db.GetDateTime(&result, "Ende", NullDate());
+        row.nettoCents = AmountCents(m_db.GetDouble(&result, "Versicherungsbeitrag", 0.0));
+        row.bruttoCents = AmountCents(m_db.GetDouble(&result, "Brutto", 0.0));
+    }
+    return code;
+}
+
+short CReportService::ReadCommissions(const std::string& view, const std::string& filter,
+                                      std::vector<SReportCommission>* rows)
+{
+    rows->clear();
+    CResultset result;
+    const short code = Note(m_db.Select(view,
+                                        "Vertragsnummer,abgerechnet,ProvBrutto,StornoReserve,ProvNetto,Auszahlung,"
+                                        "Restbetrag,Firma1,Firma2,Vorname,Nachname,Namenszusatz",
+                                        filter, "", &result),
+                            view);
+    if (!Succeeded(code))
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SReportCommission& row = rows->emplace_back();
+        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
+        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
+        row.provBruttoCents = AmountCents(m_db.GetDouble(&result, "ProvBrutto", 0.0));
+        row.stornoReserveCents = AmountCents(m_db.GetDouble(&result, "StornoReserve", 0.0));
+        row.provNettoCents = AmountCents(m_db.GetDouble(&result, "ProvNetto", 0.0));
+        row.auszahlungCents = AmountCents(m_db.GetDouble(&result, "Auszahlung", 0.0));
+        row.restbetragCents = AmountCents(m_db.GetDouble(&result, "Restbetrag", 0.0));
+        row.firma1 = m_db.GetString(&result, "Firma1", "");
+        row.firma2 = m_db.GetString(&result, "Firma2", "");
+        row.vorname = m_db.GetString(&result, "Vorname", "");
+        row.nachname = m_db.GetString(&result, "Nachname", "");
+        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+    }
+    return code;
+}

@@ -1,0 +1,464 @@
+#include "kalvor/documents/ReportDoc.h"
+
+#include "kalvor/data/UserViewReads.h"
+#include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringTable.h"
+#include "kalvor/shell/Trace.h"
+
+#include "dblib/SocketMessage.h"
+#include "gui/DialogParts.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr unsigned int kTextAchtung = 61218;
+const char* const kFail = "FAIL";
+const char* const kTable = "TABLELIST";
+
+// One "#...$" placeholder of a row and its (escaped) value.
+using Placeholders = std::vector<std::pair<const char*, std::string>>;
+
+// The row template with every placeholder replaced, in one pass: an inserted value is not searched again.
+std::string FillRow(const std::string& row, const Placeholders& values)
+{
+    std::string out;
+    out.reserve(row.size() * 2);
+    for (std::size_t i = 0; i < row.size();) {
+        bool replaced = false;
+        if (row[i] == '#') {
+            for (const auto& [placeholder, value] : values) {
+                const std::size_t length = std::char_traits<char>::length(placeholder);
+                if (row.compare(i, length, placeholder) == 0) {
+                    out += value;
+                    i += length;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += row[i++];
+    }
+    return out;
+}
+
+std::string Escaped(const std::string& text)
+{
+    return RtfEscape(CString(text)).Str();
+}
+
+std::string DateText(const COleDateTime& date)
+{
+    return date.GetStatus() == COleDateTime::valid ? DateToStr(date).Str() : std::string();
+}
+
+// How often a year holds the payment: "1/2" twice, "1/4" four times, "1/12" twelve times, else once.
+int PaymentsPerYear(const std::string& zahlungsart)
+{
+    if (zahlungsart == "1/2")
+        return 2;
+    if (zahlungsart == "1/4")
+        return 4;
+    if (zahlungsart == "1/12")
+        return 12;
+    return 1;
+}
+
+CString SumText(const CCentSum& sum)
+{
+    return DoubleToStr(sum.Value());
+}
+
+// The state of a table while its rows are read from the template: the marker searched next, the row
+// ends completed, and the lines held back from the line that completed the first row end on.
+struct STableScan {
+    std::string marker = "\\row";
+    int completed = 0;
+    bool holding = false;
+    std::string held;         // the held lines, each followed by a line end
+    std::size_t firstEnd = 0; // the "}" of the first and the second row end in held
+    std::size_t secondEnd = 0;
+};
+
+} // namespace
+
+CString RtfEscape(const CString& text)
+{
+    const QString units = QString::fromUtf8(text.Str().data(), static_cast<qsizetype>(text.Str().size()));
+    std::string out;
+    out.reserve(text.Str().size());
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const char16_t c = units[i].unicode();
+        switch (c) {
+        case '\\': out += "\\\\"; continue;
+        case '{': out += "\\{"; continue;
+        case '}': out += "\\}"; continue;
+        case '\t': out += "\\tab "; continue;
+        case '\r':
+            if (i + 1 < units.size() && units[i + 1] == QChar('\n'))
+                continue;
+            out += "\\line ";
+            continue;
+        case '\n': out += "\\line "; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (!QChar::isSurrogate(c)) {
+            const std::string single = Cp1252::FromUtf8(QString(QChar(c)).toStdString());
+            if (single.size() == 1 && single[0] != '?') {
+                static const char digits[] = "0123456789abcdef";
+                const unsigned char byte = static_cast<unsigned char>(single[0]);
+                out += "\\'";
+                out += digits[byte >> 4];
+                out += digits[byte & 15];
+                continue;
+            }
+        }
+        out += "\\u" + std::to_string(static_cast<short>(c)) + "?";
+    }
+    return CString(std::move(out));
+}
+
+CReportDoc::CReportDoc(QObject* parent)
+    : CDocument(parent)
+{
+}
+
+void CReportDoc::ShowMessage(const CString& caption, const CString& text, bool errorIcon)
+{
+    ShowNotice(nullptr, "berichtBox", errorIcon ? QMessageBox::Critical : QMessageBox::NoIcon,
+               QString::fromStdString(caption.Str()), QString::fromStdString(text.Str()));
+}
+
+bool CReportDoc::OnOpenDocument(const CString& path)
+{
+    const SReportRequest request = ParseReportRequest(path);
+    m_nBtId = request.btId;
+    m_nFId = request.fId;
+    if (request.kind == EReportKind::ContractList)
+        m_nSpId = request.iSpId;
+    if (!ReportFilter(request, &m_strFilter)) {
+        ShowMessage("Fehler",
+                    "Der Zeitraum des Berichts ist ungültig: " + request.from + " bis " + request.to +
+                        ". Bericht kann nicht erstellt werden!",
+                    true);
+        return false;
+    }
+    const CString templatePath =
+        request.templateName.IsEmpty() ? CString() : GetInstallDir() + "/Vorlagen/" + request.templateName;
+    if (!ExpandTemplate(templatePath, request.OutputPath()))
+        return false;
+    m_strOutputPath = request.OutputPath();
+    return true;
+}
+
+bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outputPath)
+{
+    std::ifstream in;
+    if (!templatePath.IsEmpty())
+        in.open(templatePath.Str(), std::ios::binary);
+    if (templatePath.IsEmpty() || !in) {
+        ShowMessage("Fehler", "Vorlage konnte nicht geöffnet werden!", true);
+        return false;
+    }
+    // The report replaces an older one of the same name only once it is complete.
+    QSaveFile out(QString::fromStdString(outputPath.Str()));
+    if (!out.open(QIODevice::WriteOnly)) {
+        ShowMessage("Fehler", "Bericht konnte nicht erstellt werden!", true);
+        return false;
+    }
+    const auto write = [&out](const std::string& text) {
+        out.write(text.data(), static_cast<qint64>(text.size()));
+    };
+
+    // Keyword mode on one line; true when the table keyword stood in it.
+    const auto keywordLine = [this](std::string& line) {
+        bool table = false;
+        std::size_t hash = line.find('#');
+        while (hash != std::string::npos) {
+            const std::size_t dollar = line.find('$', hash);
+            if (dollar == std::string::npos)
+                break;
+            const std::size_t length = dollar - hash + 1;
+            CString value;
+            std::size_t next = hash + 1;
+            switch (Resolve(CString(line.substr(hash, length)), &value)) {
+            case EResolved::Fail: break;
+            case EResolved::Table:
+                line.erase(hash, length);
+                table = true;
+                next = hash;
+                break;
+            case EResolved::Value: {
+                const std::string text = RtfEscape(value).Str();
+                line.replace(hash, length, text);
+                next = hash + text.size();
+                break;
+            }
+            }
+            hash = line.find('#', next);
+        }
+        return table;
+    };
+
+    bool tableMode = false;
+    STableScan scan;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!tableMode) {
+            tableMode = keywordLine(line);
+            write(line + "\n");
+            if (tableMode)
+                scan = STableScan();
+            continue;
+        }
+        // Table mode: a row end is a "\row" and the next "}" after it, possibly on a later line.
+        const std::size_t base = scan.held.size();
+        std::vector<std::size_t> ends;
+        for (std::size_t at = line.find(scan.marker); at != std::string::npos && scan.completed < 2;
+             at = line.find(scan.marker, at + 1)) {
+            if (scan.marker == "\\row") {
+                scan.marker = "}";
+            } else {
+                scan.marker = "\\row";
+                ++scan.completed;
+                ends.push_back(base + at);
+            }
+        }
+        if (!scan.holding) {
+            if (ends.empty()) {
+                write(line + "\n");
+                continue;
+            }
+            scan.holding = true;
+            scan.firstEnd = ends.front();
+        }
+        scan.held += line + "\n";
+        if (scan.completed < 2)
+            continue;
+        scan.secondEnd = ends.back();
+        const std::string& held = scan.held;
+        write(held.substr(0, scan.firstEnd + 1) + "\n");
+        const CString rowTemplate(held.substr(scan.firstEnd + 1, scan.secondEnd - scan.firstEnd));
+        BeginTable();
+        for (CString row = NextTableRow(rowTemplate); !row.IsEmpty(); row = NextTableRow(rowTemplate))
+            write(row.Str() + "\n");
+        // What follows the table on its last line goes on in keyword mode (and may start another table).
+        std::string tail = held.substr(scan.secondEnd + 1);
+        if (!tail.empty() && tail.back() == '\n')
+            tail.pop_back();
+        tableMode = keywordLine(tail);
+        write(tail + "\n");
+        scan = STableScan();
+    }
+    // A table left incomplete at the template's end is written as it stands.
+    if (tableMode)
+        write(scan.held);
+    if (!out.commit()) {
+        ShowMessage("Fehler", "Bericht konnte nicht erstellt werden!", true);
+        return false;
+    }
+    return true;
+}
+
+CString CReportDoc::ResolveKeyword(const CString& keywordText)
+{
+    CString value;
+    switch (Resolve(keywordText, &value)) {
+    case EResolved::Fail: return kFail;
+    case EResolved::Table: return kTable;
+    case EResolved::Value: break;
+    }
+    return value;
+}
+
+CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* value)
+{
+    CString keyword = keywordText;
+    keyword.TrimLeft("#");
+    keyword.TrimRight("$");
+    keyword.MakeUpper();
+    value->Empty();
+    if (keyword == kTable)
+        return EResolved::Table;
+    if (keyword == "HEUTE") {
+        *value = DateToStr(COleDateTime::GetCurrentTime());
+        return EResolved::Value;
+    }
+    if (keyword == "SPIEGEL") {
+        m_strSource = g_strViewVertraege;
+        return EResolved::Value;
+    }
+    if (keyword == "PROVISION") {
+        m_strSource = "Provisionen";
+        return EResolved::Value;
+    }
+    const std::pair<const char*, const CCentSum*> sums[] = {
+        {"SUMPRBRUTTO", &m_sumBrutto}, {"SUMPRNETTO", &m_sumNetto},  {"SUMPRZAHLUNG", &m_sumAuszahlung},
+        {"SUMPRREST", &m_sumRest},     {"SUMPRSTORNO", &m_sumStorno}, {"JAHRSUMME", &m_yearSum}};
+    for (const auto& [name, sum] : sums)
+        if (keyword == name) {
+            *value = SumText(*sum);
+            return EResolved::Value;
+        }
+    if (keyword == "DOKEND")
+        return EResolved::Value;
+
+    SDocKey key;
+    bool found = false;
+    const short code = m_keys.Find(keyword.Str(), &key, &found);
+    if (!Succeeded(code) || !found) {
+        ShowMessage(LoadStr(kTextAchtung),
+                    "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword +
+                        " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
+                    !Succeeded(code));
+        return EResolved::Fail;
+    }
+    m_strValueColumn = CString(key.colName);
+    m_strSource = CString(key.views + "_" + std::to_string(theDatabase.GetUID()));
+    m_nValueType = key.colTyp;
+    if (!ReadKeyValue(value)) {
+        ShowMessage(LoadStr(kTextAchtung),
+                    "Eintrag für das Schlüsselwort: " + keyword +
+                        " ist nicht korrekt. Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
+                    true);
+        return EResolved::Fail;
+    }
+    return EResolved::Value;
+}
+
+CString CReportDoc::GetKeyValue()
+{
+    CString value;
+    return ReadKeyValue(&value) ? value : CString(kFail);
+}
+
+bool CReportDoc::ReadKeyValue(CString* value)
+{
+    value->Empty();
+    SReportValue read;
+    bool found = false;
+    if (!Succeeded(m_service.ReadValue(m_strSource.Str(), m_strValueColumn.Str(), m_nValueType, m_strFilter.Str(),
+                                       &read, &found)))
+        return false;
+    if (!found || read.null)
+        return true;
+    switch (m_nValueType) {
+    case kDocKeyText: *value = CString(read.text); break;
+    case kDocKeyAmount:
+        if (read.cents > 0)
+            *value = CString(CentsText(read.cents));
+        break;
+    case kDocKeyDate: *value = DatePtrToStr(&read.date); break;
+    case kDocKeyInteger:
+        if (read.integer >= 1)
+            *value = IntToStr(static_cast<int>(read.integer));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+void CReportDoc::BeginTable()
+{
+    m_bTableRead = false;
+    m_nNextRow = 0;
+    m_contracts.clear();
+    m_commissions.clear();
+    m_yearSum = CCentSum();
+}
+
+CString CReportDoc::NextTableRow(const CString& rowTemplate)
+{
+    if (!m_strSource.IsEmpty() && m_strSource == g_strViewVertraege)
+        return NextContractRow(rowTemplate);
+    if (m_strSource == "Provisionen")
+        return NextCommissionRow(rowTemplate);
+    // A table of another source has no rows.
+    return {};
+}
+
+CString CReportDoc::NextContractRow(const CString& rowTemplate)
+{
+    if (!m_bTableRead) {
+        m_bTableRead = true;
+        m_service.ReadContracts(m_strSource.Str(), m_strFilter.Str(), &m_contracts);
+        TraceLine("Anzahl der gefundenen Vertraege " + IntToStr(static_cast<int>(m_contracts.size())) + " ");
+    }
+    if (m_nNextRow >= m_contracts.size()) {
+        m_contracts.clear();
+        return {};
+    }
+    const SReportContract& c = m_contracts[m_nNextRow++];
+    const std::string gesellschaft = c.firma1.empty() ? c.firma2 : c.firma1;
+    const Placeholders values = {
+        {"#VLVERSNR$", Escaped(c.vertragsnummer)},
+        {"#VLBEGINN$", DateText(c.beginn)},
+        {"#VLENDE$", DateText(c.ende)},
+        {"#VLNETTO$", CentsText(c.nettoCents)},
+        {"#VLBRUTTO$", CentsText(c.bruttoCents)},
+        {"#VLGESELLSCHAFT$", Escaped(gesellschaft)},
+        {"#VLPRODUKT$", Escaped(c.produkt)},
+        {"#VLNAME$", Escaped(c.nachname)},
+        {"#VLVORNAME$", Escaped(c.vorname)},
+        {"#VLZUSATZ$", Escaped(c.namenszusatz)},
+        {"#VLKDNR$", Escaped(c.kundennr)},
+    };
+    m_yearSum.Add(static_cast<double>(c.bruttoCents * PaymentsPerYear(c.zahlungsart)) / 100.0);
+    TraceLine(CString("ViewVertraege Vertragsnummer " + c.vertragsnummer + " "));
+    TraceLine(CString("ViewVertraege Gesellschaft " + gesellschaft + " "));
+    TraceLine(CString("ViewVertraege Produkt " + c.produkt + " "));
+    TraceLine("============= Naechster Vertrag =================");
+    ++m_nRecordsListed;
+    return CString(FillRow(rowTemplate.Str(), values));
+}
+
+CString CReportDoc::NextCommissionRow(const CString& rowTemplate)
+{
+    if (!m_bTableRead) {
+        m_bTableRead = true;
+        m_service.ReadCommissions(g_strViewProvision.Str(), m_strFilter.Str(), &m_commissions);
+        m_sumBrutto = m_sumNetto = m_sumRest = m_sumAuszahlung = m_sumStorno = CCentSum();
+    }
+    if (m_nNextRow >= m_commissions.size()) {
+        m_commissions.clear();
+        return {};
+    }
+    const SReportCommission& p = m_commissions[m_nNextRow++];
+    const auto amount = [](long long cents, CCentSum& sum) {
+        sum.Add(static_cast<double>(cents) / 100.0);
+        return CentsText(cents);
+    };
+    std::string gesellschaft = p.firma1.empty() ? p.firma2 : p.firma1;
+    if (gesellschaft.empty())
+        gesellschaft = " ";
+    std::string kunde = p.nachname;
+    if (!p.vorname.empty())
+        kunde += " / " + p.vorname;
+    if (!p.namenszusatz.empty())
+        kunde += " / " + p.namenszusatz;
+    const Placeholders values = {
+        {"#PRBRUTTO$", amount(p.provBruttoCents, m_sumBrutto)},
+        {"#STORNORESERVE$", amount(p.stornoReserveCents, m_sumStorno)},
+        {"#PRNETTO$", amount(p.provNettoCents, m_sumNetto)},
+        {"#PRAUSZAHLUNG$", amount(p.auszahlungCents, m_sumAuszahlung)},
+        {"#PRREST$", amount(p.restbetragCents, m_sumRest)},
+        {"#ABRECHNUNG$", DateText(p.abgerechnet)},
+        {"#VERTRAGSNUMMER$", Escaped(p.vertragsnummer)},
+        {"#GESELLSCHAFT$", Escaped(gesellschaft)},
+        {"#PRKUNDE$", Escaped(kunde)},
+    };
+    ++m_nRecordsListed;
+    return CString(FillRow(rowTemplate.Str(), values));
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The report document: reads a report request (ReportRequest.h), expands its template from
+// <InstallDir>/Vorlagen into the request's ".rtf" and keeps that file's path for the report window.
+//
+// The template language: a keyword "#NAME$" on one line is replaced by its value; "#TABLELIST$" in the
+// header row of an RTF table makes the next table row the row template, which is repeated once per record
+// of the current source with its row placeholders (#VL...$ for contracts, #PR...$ and a few more for
+// commission records) filled in. Inserted values are RTF-escaped and never scanned for keywords again.
+#include "kalvor/data/DocKeysService.h"
+#include "kalvor/data/ReportService.h"
+#include "kalvor/documents/ReportRequest.h"
+#include "kalvor/shell/DocumentFrame.h"
+
+#include "platform/CString.h"
+#include "platform/TextFormat.h"
+
+#include <cstddef>
+#include <vector>
+
+// The text as RTF text: \ { } escaped, line ends as \line, a tab as \tab, other characters beyond ASCII
+// as \'hh of code page 1252 or, without a 1252 form, as \uN?.
+CString RtfEscape(const CString& text);
+
+class CReportDoc : public CDocument {
+    Q_OBJECT
+public:
+    explicit CReportDoc(QObject* parent = nullptr);
+
+    // Reads the request, builds its filter and expands its template into the output file, which is
+    // replaced only once it is complete. False, after a message, when nothing was made: the template
+    // cannot be read, the output cannot be written or the request's dates are no dates.
+    virtual bool OnOpenDocument(const CString& path);
+    // The report made by OnOpenDocument.
+    const CString& GetOutputPath() const { return m_strOutputPath; }
+
+    // Copies the template into the output file, expanding keywords and tables. False, after the
+    // message, when the template cannot be opened or the output cannot be written.
+    bool ExpandTemplate(const CString& templatePath, const CString& outputPath);
+    // The text for the keyword text ("#heute$"): its value, "TABLELIST" for the table keyword, or
+    // "FAIL" when the keyword stays in the text (after a message).
+    CString ResolveKeyword(const CString& keywordText);
+    // The next record's row from the row template, or the empty text when none is left.
+    virtual CString NextTableRow(const CString& rowTemplate);
+    // The value of the current value column as its type shows it; "FAIL" when it cannot be read.
+    CString GetKeyValue();
+
+    // State that the tests and the window read.
+    const CString& GetFilter() const { return m_strFilter; }
+    void SetFilter(const CString& filter) { m_strFilter = filter; }
+    const CString& GetSource() const { return m_strSource; }
+    int GetRecordsListed() const { return m_nRecordsListed; }
+    int GetBtId() const { return m_nBtId; }
+    int GetFId() const { return m_nFId; }
+    int GetSpId() const { return m_nSpId; }
+
+protected:
+    // Shows a message box; the tests record them instead.
+    virtual void ShowMessage(const CString& caption, const CString& text, bool errorIcon);
+
+private:
+    enum class EResolved { Value, Table, Fail };
+    EResolved Resolve(const CString& keywordText, CString* value);
+    bool ReadKeyValue(CString* value);
+    // Starts a table: its rows come from a query of its own.
+    void BeginTable();
+    CString NextContractRow(const CString& rowTemplate);
+    CString NextCommissionRow(const CString& rowTemplate);
+
+    CReportService m_service;
+    CDocKeysService m_keys;
+
+    CString m_strOutputPath;
+    CString m_strSource;
+    CString m_strValueColumn;
+    int m_nValueType = 0;
+    CString m_strFilter;
+    int m_nBtId = -1;
+    int m_nFId = -1;
+    int m_nSpId = -1;
+    int m_nRecordsListed = 0;
+
+    // The current table's rows, read at its first row.
+    bool m_bTableRead = false;
+    std::size_t m_nNextRow = 0;
+    std::vector<SReportContract> m_contracts;
+    std::vector<SReportCommission> m_commissions;
+
+    CCentSum m_yearSum;
+    CCentSum m_sumBrutto, m_sumNetto, m_sumRest, m_sumAuszahlung, m_sumStorno;
+};

@@ -1,0 +1,103 @@
+#include "kalvor/documents/ReportRequest.h"
+
+#include "kalvor/data/ReportService.h"
+#include "kalvor/data/SqlValues.h"
+
+#include "platform/TextFormat.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The integer value of the leading digits (atoi); none give 0.
+int LeadingInt(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+std::string Before(const std::string& text, const std::string& mark)
+{
+    const std::size_t at = text.find(mark);
+    return at == std::string::npos ? text : text.substr(0, at);
+}
+
+std::string After(const std::string& text, const std::string& mark)
+{
+    const std::size_t at = text.find(mark);
+    return at == std::string::npos ? std::string() : text.substr(at + mark.size());
+}
+
+bool ReadDate(const CString& text, COleDateTime* date)
+{
+    *date = ParseDateTime(text);
+    return date->GetStatus() == COleDateTime::valid && DateToStr(*date) == text;
+}
+
+} // namespace
+
+SReportRequest ParseReportRequest(const CString& path)
+{
+    SReportRequest request;
+    const std::string& full = path.Str();
+    const std::size_t slash = full.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+    request.folder = CString(slash == std::string::npos ? std::string() : full.substr(0, slash + 1));
+
+    std::string normalised = name;
+    const std::size_t percent = name.find('%');
+    const std::size_t bracket = name.find('[');
+    if (percent != std::string::npos && percent >= 1) {
+        request.kind = EReportKind::Commission;
+        request.btId = LeadingInt(Before(name.substr(percent + 1), ".rpt"));
+        std::string rest = name.substr(0, percent);
+        request.fId = LeadingInt(After(rest, "&"));
+        rest = Before(rest, "&");
+        request.to = CString(After(rest, "*B"));
+        rest = Before(rest, "*B");
+        request.from = CString(After(rest, "#A"));
+        normalised = Before(rest, "#A") + "_" + request.from.Str() + "_" + request.to.Str() + ".rpt";
+    } else if (bracket != std::string::npos && bracket >= 1) {
+        request.kind = EReportKind::ContractList;
+        std::string rest = Before(name, ".rpt");
+        request.iSpId = LeadingInt(After(rest, "["));
+        rest = Before(rest, "[");
+        request.fId = LeadingInt(After(rest, "@"));
+        rest = Before(rest, "@");
+        request.to = CString(After(rest, "!B"));
+        rest = Before(rest, "!B");
+        request.from = CString(After(rest, "?A"));
+        normalised = Before(rest, "?A") + "_" + request.from.Str() + "_" + request.to.Str() + ".rpt";
+    }
+    request.normalised = CString(normalised);
+    request.outputName = CString(Before(normalised, ".rpt") + ".rtf");
+    if (!normalised.empty())
+        request.templateName = CString(Before(normalised, "_") + ".rpt");
+    if (request.kind == EReportKind::Customer) {
+        const std::string number = After(name, "_");
+        request.customerNumber = CString(number.size() > 4 ? number.substr(0, number.size() - 4) : std::string());
+    }
+    return request;
+}
+
+bool ReportFilter(const SReportRequest& request, CString* filter)
+{
+    if (request.kind == EReportKind::Customer) {
+        *filter = CString("Kundennr = " + SqlText(request.customerNumber.Str()));
+        return true;
+    }
+    COleDateTime from, to;
+    if (!ReadDate(request.from, &from) || !ReadDate(request.to, &to))
+        return false;
+    if (request.kind == EReportKind::ContractList) {
+        *filter = CString(VertragsListeCondition(request.fId, request.iSpId, from, to));
+        return true;
+    }
+    std::string text = "( abgerechnet BETWEEN " + SqlDateLiteral(from) + " AND " + SqlDateLiteral(to) + ")";
+    if (request.btId >= 1)
+        text = "BtId=" + std::to_string(request.btId) + " and " + text;
+    if (request.fId > 0)
+        text += " AND Fid = " + std::to_string(request.fId);
+    *filter = CString(text);
+    return true;
+}

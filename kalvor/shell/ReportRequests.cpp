@@ -1,0 +1,75 @@
+#include "kalvor/shell/ReportRequests.h"
+
+#include "kalvor/shell/Settings.h"
+
+#include "platform/TextFormat.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes the folder when it is missing, one level only.
+bool FolderThere(const fs::path& folder)
+{
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    fs::create_directory(folder, error);
+    return !error && fs::is_directory(folder, error);
+}
+
+// The adviser's word as a file name may hold it: its letters, digits, "-" and "_".
+std::string FileWord(const CString& word)
+{
+    const QString text = QString::fromUtf8(word.Str().data(), static_cast<qsizetype>(word.Str().size()));
+    QString kept;
+    for (const QChar c : text)
+        if (c.isLetterOrNumber() || c == QChar('-') || c == QChar('_'))
+            kept += c;
+    return kept.toStdString();
+}
+
+} // namespace
+
+bool BuildReportRequest(const SReportOrder& order, CString* path)
+{
+    fs::path folder;
+    std::string name;
+    switch (order.report) {
+    case EReportRequest::Kundenblatt:
+    case EReportRequest::Vertragsspiegel:
+        folder = fs::path(order.customerFolder.Str());
+        name = std::string(order.report == EReportRequest::Kundenblatt ? "Kundenblatt_" : "Vertragsspiegel_") +
+               order.kundennr.Str() + ".rpt";
+        if (!FolderThere(folder)) {
+            *path = CString(folder.string());
+            return false;
+        }
+        break;
+    case EReportRequest::VertragsListe:
+    case EReportRequest::ProvisionsListe: {
+        const fs::path install(GetInstallDir().Str());
+        folder = install / "Dokumente" / "Auswertungen";
+        if (install.empty() || !fs::is_directory(install) || !FolderThere(install / "Dokumente") || !FolderThere(folder)) {
+            *path = CString(folder.string());
+            return false;
+        }
+        const std::string from = DateToStr(order.from).Str(), to = DateToStr(order.to).Str();
+        if (order.report == EReportRequest::VertragsListe)
+            name = "VertragsListe?A" + from + "!B" + to + "@" + std::to_string(order.fId) + "[" +
+                   std::to_string(order.iSpId) + ".rpt";
+        else
+            name = "ProvisionsListe_" + FileWord(order.adviser) + "#A" + from + "*B" + to + "&" +
+                   std::to_string(order.fId) + "%" + std::to_string(order.btId) + ".rpt";
+        break;
+    }
+    }
+    *path = CString((folder / name).string());
+    return true;
+}

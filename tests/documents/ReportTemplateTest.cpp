@@ -1,0 +1,282 @@
+// Report requests and the template language without a database: how a request path becomes template,
+// output and filter, how keywords are found on a line, how an RTF table's row template is cut out and
+// repeated, and how inserted values are escaped.
+#include "kalvor/documents/ReportDoc.h"
+#include "kalvor/shell/ReportRequests.h"
+#include "kalvor/shell/Settings.h"
+
+#include "fixtures/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReportRequest, PathGivesKindTemplateOutputAndFilter)
+{
+    const struct {
+        const char* path;
+        const char* templateName;
+        const char* output;
+        const char* filter;
+    } cases[] = {
+        {"/k/Dokumente/Auswertungen/ProvisionsListe_W#A01.01.2009*B31.12.2009&0%7.rpt", "ProvisionsListe.rpt",
+         "/k/Dokumente/Auswertungen/ProvisionsListe_W_01.01.2009_31.12.2009.rtf",
+         "BtId=7 and ( abgerechnet BETWEEN #01/01/2009# AND #12/31/2009#)"},
+        // Every adviser, and the insurer behind "&".
+        {"/a/ProvisionsListe_alle#A01.01.2009*B31.12.2009&3%0.rpt", "ProvisionsListe.rpt",
+         "/a/ProvisionsListe_alle_01.01.2009_31.12.2009.rtf",
+         "( abgerechnet BETWEEN #01/01/2009# AND #12/31/2009#) AND Fid = 3"},
+        // The contract list shows what the screen shows: contracts beginning from the first date on and
+        // ending from the second on.
+        {"/a/VertragsListe?A01.01.2009!B31.12.2009@0[0.rpt", "VertragsListe.rpt",
+         "/a/VertragsListe_01.01.2009_31.12.2009.rtf",
+         "Beginn BETWEEN #01/01/2009# AND #01/01/2100# AND Ende BETWEEN #12/31/2009# AND #01/01/2100#"},
+        {"/a/VertragsListe?A01.01.2009!B31.12.2009@3[5.rpt", "VertragsListe.rpt",
+         "/a/VertragsListe_01.01.2009_31.12.2009.rtf",
+         "Fid=3 and iSpId=5 AND Beginn BETWEEN #01/01/2009# AND #01/01/2100# AND Ende BETWEEN #12/31/2009# AND "
+         "#01/01/2100#"},
+        {"/a/VertragsListe?A01.01.1910!B01.01.2100@0[5.rpt", "VertragsListe.rpt",
+         "/a/VertragsListe_01.01.1910_01.01.2100.rtf", "iSpId=5"},
+        {"/k/Meier_Hans_4711/Kundenblatt_4711.rpt", "Kundenblatt.rpt", "/k/Meier_Hans_4711/Kundenblatt_4711.rtf",
+         "Kundennr = '4711'"},
+        // Only the file name counts: a customer's folder may hold "%" and "[".
+        {"/k/100% [Sicher] GmbH_4711/Vertragsspiegel_4711.rpt", "Vertragsspiegel.rpt",
+         "/k/100% [Sicher] GmbH_4711/Vertragsspiegel_4711.rtf", "Kundennr = '4711'"},
+        {"/k/%Kundenblatt_4711.rpt", "%Kundenblatt.rpt", "/k/%Kundenblatt_4711.rtf", "Kundennr = '4711'"},
+        {"/k/[Kundenblatt_O'Neill.rpt", "[Kundenblatt.rpt", "/k/[Kundenblatt_O'Neill.rtf", "Kundennr = 'O''Neill'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SReportRequest request = ParseReportRequest(c.path);
+        EXPECT_EQ(request.templateName, c.templateName);
+        EXPECT_EQ(request.OutputPath(), c.output);
+        CString filter;
+        EXPECT_TRUE(ReportFilter(request, &filter));
+        EXPECT_EQ(filter, c.filter);
+    }
+    const SReportRequest commission = ParseReportRequest(cases[0].path);
+    EXPECT_EQ(commission.kind, EReportKind::Commission);
+    EXPECT_EQ(commission.btId, 7);
+    const SReportRequest list = ParseReportRequest(cases[3].path);
+    EXPECT_EQ(list.kind, EReportKind::ContractList);
+    EXPECT_EQ(list.fId, 3);
+    EXPECT_EQ(list.iSpId, 5);
+    EXPECT_EQ(ParseReportRequest(cases[5].path).customerNumber, "4711");
+    EXPECT_EQ(ParseReportRequest("").templateName, "");
+}
+
+TEST(ReportRequest, DatesThatAreNoDatesGiveNoFilter)
+{
+    for (const char* path : {"/a/VertragsListe?A31.02.2009!B31.12.2009@0[0.rpt",
+                             "/a/ProvisionsListe_W#A01.01.2009*Bgestern&0%7.rpt", "/a/ProvisionsListe_W%7.rpt"}) {
+        CString filter;
+        EXPECT_FALSE(ReportFilter(ParseReportRequest(path), &filter)) << path;
+    }
+}
+
+TEST(RtfEscape, ValuesStayTextInRtf)
+{
+    const struct {
+        const char* text;
+        const char* rtf;
+    } cases[] = {
+        {"Müller & Söhne", "M\\'fcller & S\\'f6hne"},
+        {"a\\b{c}", "a\\\\b\\{c\\}"},
+        {"Zeile 1\r\nZeile 2\nZeile 3", "Zeile 1\\line Zeile 2\\line Zeile 3"},
+        {"10 € – ok", "10 \\'80 \\'96 ok"},
+        {"Łódź", "\\u321?\\'f3d\\u378?"},
+        {"#TABLELIST$", "#TABLELIST$"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RtfEscape(c.text), c.rtf) << c.text;
+}
+
+// A report document whose tables have rows without a database: row n of each table is "<n>" followed by
+// the row template. Messages are recorded.
+class StubReportDoc : public CReportDoc {
+public:
+    int rowsPerTable = 2;
+    std::vector<std::string> messages;
+    std::vector<std::string> rowTemplates;
+
+    CString NextTableRow(const CString& rowTemplate) override
+    {
+        if (m_row == rowsPerTable) {
+            m_row = 0;
+            return {};
+        }
+        rowTemplates.push_back(rowTemplate.Str());
+        return CString("<" + std::to_string(++m_row) + ">" + rowTemplate.Str());
+    }
+
+protected:
+    void ShowMessage(const CString& caption, const CString& text, bool errorIcon) override
+    {
+        messages.push_back(caption.Str() + (errorIcon ? " (Fehler)" : "") + ": " + text.Str());
+    }
+
+private:
+    int m_row = 0;
+};
+
+class ReportTemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::path(kvtest::TestFolder()) / "report-template" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+
+    // The output of the template text, or "<none>" when the expansion failed.
+    std::string Expand(const std::string& text)
+    {
+        std::ofstream(folder / "t.rpt", std::ios::binary) << text;
+        if (!doc.ExpandTemplate(CString((folder / "t.rpt").string()), CString((folder / "t.rtf").string())))
+            return "<none>";
+        std::ifstream in(folder / "t.rtf", std::ios::binary);
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    static std::string Today() { return DateToStr(COleDateTime::GetCurrentTime()).Str(); }
+
+    fs::path folder;
+    StubReportDoc doc;
+};
+
+TEST_F(ReportTemplateTest, KeywordsAreFoundOnTheirLineWhateverTheirCaseAndMarks)
+{
+    // A keyword runs from its "#" to the first "$": a second "$" stays as text.
+    const std::string output = Expand("#heute$|##HEUTE$$|# ohne Ende\n#HeUtE$#DOKEND$#SUMPRNETTO$ #JAHRSUMME$\n"
+                                      "Preis 5 # fest #dokend\n");
+    EXPECT_EQ(output, Today() + "|" + Today() + "$|# ohne Ende\n" + Today() + "0.00 0.00\nPreis 5 # fest #dokend\n");
+    EXPECT_TRUE(doc.messages.empty());
+    EXPECT_EQ(doc.ResolveKeyword("#tablelist$"), "TABLELIST");
+}
+
+TEST_F(ReportTemplateTest, TheRowAfterTheHeaderIsRepeatedAndTheRestGoesOn)
+{
+    const std::string header = "{\\trowd\\cellx2000 Name\\cell";
+    const struct {
+        const char* name;
+        std::string templ;
+        std::string expected;
+        std::string rowTemplate;
+    } cases[] = {
+        {"rows on several lines, the row end split",
+         "{\\rtf1 #TABLELIST$Kopf\n" + header + "\\row\n}\n{\\trowd\\cellx2000 #VLNAME$\\cell\n\\row}\nEnde #HEUTE$\n}\n",
+         "{\\rtf1 Kopf\n" + header + "\\row\n}\n<1>\n{\\trowd\\cellx2000 #VLNAME$\\cell\n\\row}\n<2>\n"
+             "{\\trowd\\cellx2000 #VLNAME$\\cell\n\\row}\n\nEnde " + Today() + "\n}\n",
+         "\n{\\trowd\\cellx2000 #VLNAME$\\cell\n\\row}"},
+        {"header and row on one line, text after them",
+         "#TABLELIST$\n" + header + "\\row}{\\trowd #VLNAME$\\cell\\row} am #HEUTE$\n}\n",
+         "\n" + header + "\\row}\n<1>{\\trowd #VLNAME$\\cell\\row}\n<2>{\\trowd #VLNAME$\\cell\\row}\n am " + Today() +
+             "\n}\n",
+         "{\\trowd #VLNAME$\\cell\\row}"},
+        {"a third row end on the line stays after the table",
+         "#TABLELIST$\n" + header + "\\row}{\\trowd #VLNAME$\\cell\\row}{\\trowd Fuss\\cell\\row}\n}\n",
+         "\n" + header + "\\row}\n<1>{\\trowd #VLNAME$\\cell\\row}\n<2>{\\trowd #VLNAME$\\cell\\row}\n"
+             "{\\trowd Fuss\\cell\\row}\n}\n",
+         "{\\trowd #VLNAME$\\cell\\row}"},
+        {"two tables, each with its rows",
+         "#TABLELIST$\n" + header + "\\row}{\\trowd A\\row}\n#TABLELIST$\n" + header + "\\row}{\\trowd B\\row}\n",
+         "\n" + header + "\\row}\n<1>{\\trowd A\\row}\n<2>{\\trowd A\\row}\n\n\n" + header +
+             "\\row}\n<1>{\\trowd B\\row}\n<2>{\\trowd B\\row}\n\n",
+         "{\\trowd A\\row}"},
+        {"a template that ends inside the row keeps its lines",
+         "#TABLELIST$\n" + header + "\n\\row}\n{\\trowd #VLNAME$\\cell\\row\n", "\n" + header + "\n\\row}\n{\\trowd #VLNAME$\\cell\\row\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.rowTemplates.clear();
+        EXPECT_EQ(Expand(c.templ), c.expected);
+        if (c.rowTemplate.empty())
+            EXPECT_TRUE(doc.rowTemplates.empty());
+        else
+            EXPECT_EQ(doc.rowTemplates.front(), c.rowTemplate);
+    }
+    EXPECT_TRUE(doc.messages.empty());
+}
+
+TEST_F(ReportTemplateTest, MissingTemplateOrUnwritableOutputLeavesTheOldReport)
+{
+    std::ofstream(folder / "t.rtf") << "alt";
+    EXPECT_FALSE(doc.ExpandTemplate(CString((folder / "fehlt.rpt").string()), CString((folder / "t.rtf").string())));
+    EXPECT_FALSE(doc.ExpandTemplate(CString(), CString((folder / "t.rtf").string())));
+    std::ofstream(folder / "t.rpt") << "#HEUTE$\n";
+    EXPECT_FALSE(doc.ExpandTemplate(CString((folder / "t.rpt").string()),
+                                    CString((folder / "kein-ordner" / "t.rtf").string())));
+    EXPECT_EQ(doc.messages, (std::vector<std::string>{"Fehler (Fehler): Vorlage konnte nicht geöffnet werden!",
+                                                      "Fehler (Fehler): Vorlage konnte nicht geöffnet werden!",
+                                                      "Fehler (Fehler): Bericht konnte nicht erstellt werden!"}));
+    std::ifstream in(folder / "t.rtf");
+    std::string old;
+    std::getline(in, old);
+    EXPECT_EQ(old, "alt");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
+{
+    const fs::path install = fs::path(kvtest::TestFolder()) / "report-requests";
+    fs::remove_all(install);
+    fs::create_directories(install);
+    theSettings.Common.InstallDir = CString(install.string());
+    const COleDateTime from(2009, 1, 1, 0, 0, 0), to(2009, 12, 31, 0, 0, 0);
+    const std::string lists = (install / "Dokumente" / "Auswertungen").string() + "/";
+    const std::string kunde = (install / "Dokumente" / "Meier_Hans_4711").string();
+    fs::create_directories(install / "Dokumente");
+    const struct {
+        SReportOrder order;
+        std::string output;
+        std::string filter;
+    } cases[] = {
+        {{.report = EReportRequest::ProvisionsListe, .adviser = "Dr. Müller/../x_1-2", .from = from, .to = to, .fId = 0,
+          .btId = 7},
+         lists + "ProvisionsListe_DrMüllerx_1-2_01.01.2009_31.12.2009.rtf",
+         "BtId=7 and ( abgerechnet BETWEEN #01/01/2009# AND #12/31/2009#)"},
+        {{.report = EReportRequest::VertragsListe, .from = from, .to = to, .fId = 3, .iSpId = 5},
+         lists + "VertragsListe_01.01.2009_31.12.2009.rtf",
+         "Fid=3 and iSpId=5 AND Beginn BETWEEN #01/01/2009# AND #01/01/2100# AND Ende BETWEEN #12/31/2009# AND "
+         "#01/01/2100#"},
+        {{.report = EReportRequest::Kundenblatt, .customerFolder = CString(kunde), .kundennr = "4711"},
+         kunde + "/Kundenblatt_4711.rtf", "Kundennr = '4711'"},
+        {{.report = EReportRequest::Vertragsspiegel, .customerFolder = CString(kunde), .kundennr = "4711"},
+         kunde + "/Vertragsspiegel_4711.rtf", "Kundennr = '4711'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        CString path;
+        ASSERT_TRUE(BuildReportRequest(c.order, &path));
+        EXPECT_TRUE(fs::is_directory(fs::path(path.Str()).parent_path()));
+        const SReportRequest request = ParseReportRequest(path);
+        EXPECT_EQ(request.OutputPath(), CString(c.output));
+        CString filter;
+        EXPECT_TRUE(ReportFilter(request, &filter));
+        EXPECT_EQ(filter, CString(c.filter));
+    }
+    // A customer folder is made one level deep only.
+    CString path;
+    EXPECT_FALSE(BuildReportRequest({.report = EReportRequest::Kundenblatt,
+                                     .customerFolder = CString((install / "fehlt" / "Kunde").string()),
+                                     .kundennr = "1"},
+                                    &path));
+    EXPECT_EQ(path, CString((install / "fehlt" / "Kunde").string()));
+    theSettings.Common.InstallDir = CString();
+}
+
+} // namespace
