@@ -21,6 +21,11 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {32776, "CFirmenDlg", "Versicherunggesellschaften"},
+        {32783, "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse"},
+        {32773, "CKundenartenDlg", "Kundenarten"},
+        {32774, "CNationalitaetenDlg", "Nationalitaeten"},
+        {32784, "CVersicherungsstatiDlg", "Versicherrungsstati"},
+        {32778, "CWaehrungDlg", "Währung"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {
