@@ -41,7 +41,7 @@ class ISQLDatabase;
 inline constexpr const char* kSchemaVersionTable = "Sys_SchemaVersion";
 
 // The schema version this program was built for: the number of the last script in db/.
-inline constexpr int kSchemaVersion = 51;
+inline constexpr int kSchemaVersion = 52;
 
 struct SchemaScript {
     int version = 0;

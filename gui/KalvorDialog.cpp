@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -42,6 +43,34 @@ protected:
     }
 };
 
+// Presses the dialog's Return button. Installed after the Enter key guard, so it sees the key first.
+class CReturnPresser : public QObject {
+public:
+    CReturnPresser(QDialog* dialog, QAbstractButton* button)
+        : QObject(dialog)
+        , m_button(button)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_button && m_button->isVisible() &&
+                m_button->isEnabled() && !IsClosing(static_cast<QWidget*>(watched))) {
+                event->accept();
+                m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
 // Whether a layout item is a dialog's button row: a button box, or a layout with a push button of its own.
 bool HoldsButtons(QLayoutItem* item)
 {
@@ -66,6 +95,16 @@ CKalvorDialog::CKalvorDialog(QWidget* parent, Qt::WindowFlags flags)
 CKalvorDialog::~CKalvorDialog()
 {
     setProperty(kClosingProperty, true);
+}
+
+void CKalvorDialog::SetReturnButton(QAbstractButton* button)
+{
+    delete m_returnPresser;
+    m_returnPresser = nullptr;
+    if (!button)
+        return;
+    m_returnPresser = new CReturnPresser(this, button);
+    installEventFilter(m_returnPresser);
 }
 
 void CKalvorDialog::done(int result)

@@ -1,7 +1,9 @@
 #pragma once
 // Enter in a form triggers nothing: the program's forms are filled field by field, and a Return typed to
 // end a field must not press OK (or whatever button a style makes the default) and save or close half-
-// filled. A focused push button still answers Return and Space; Escape still rejects a dialog.
+// filled. A focused push button still answers Return and Space; Escape still rejects a dialog. A dialog
+// may name one button that Return presses while that button is shown and enabled (SetReturnButton): a
+// store button that appears only while there is something to store, never OK.
 //
 // Initialisation: a caller makes a dialog, then sets its public members (a pid, a mode), then runs it. So
 // a dialog reads its data not in the constructor but in OnInitDialog, which the base calls at the first
@@ -34,6 +36,7 @@
 #include <QDialog>
 #include <QRect>
 
+class QAbstractButton;
 class QShowEvent;
 
 // A dialog whose Return and Enter keys do nothing unless a push button has the focus.
@@ -52,6 +55,9 @@ protected:
     virtual bool InitOnEveryShow() const { return false; }
     // True from the moment the first OnInitDialog starts (so also while it runs).
     bool IsInitialised() const { return m_bInitialised; }
+    // Return and Enter that no focused child uses press button while it is visible and enabled, and do
+    // nothing otherwise; button is a child of the dialog. Null: none (the default).
+    void SetReturnButton(QAbstractButton* button);
 
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +66,7 @@ private:
     bool MakeScrollable();
 
     bool m_bInitialised = false;
+    QObject* m_returnPresser = nullptr;
 };
 
 // The frame rectangle that a window of the frame rectangle wanted takes inside area: no larger than the

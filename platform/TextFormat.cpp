@@ -24,11 +24,11 @@ CString IntToStr(int value)
     return CString(std::to_string(value));
 }
 
-CString DoubleToStr(double value)
+CString DoubleToStr(double value, int decimals)
 {
     // to_chars never consults the locale, so the decimal separator is always a point.
     char buffer[512];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc())
         return CString();
     return CString(buffer, static_cast<int>(end - buffer));

@@ -7,8 +7,9 @@
 
 // "%d".
 CString IntToStr(int value);
-// "%.2f" with a decimal point whatever the locale, no thousands separator: 1234.5 gives "1234.50".
-CString DoubleToStr(double value);
+// "%.2f" with a decimal point whatever the locale, no thousands separator: 1234.5 gives "1234.50". With
+// decimals, that many places instead ("%.6f" for 6).
+CString DoubleToStr(double value, int decimals = 2);
 // "%d.%m.%Y": 05.03.2008. The empty text for a date that is not valid.
 CString DateToStr(const COleDateTime& date);
 // The empty text for a null pointer, else DateToStr of the value.

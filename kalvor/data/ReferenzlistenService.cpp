@@ -1,22 +1,13 @@
 #include "kalvor/data/ReferenzlistenService.h"
 
+#include "kalvor/data/ArbeitsverhaeltnisService.h"
 #include "kalvor/data/BetreuerService.h"
+#include "kalvor/data/KundenartService.h"
+#include "kalvor/data/NationalitaetenService.h"
 
 #include <utility>
 
 CReferenzlistenService::CReferenzlistenService(CAppDatabase& db) : m_db(db) {}
-
-short CReferenzlistenService::Read(const char* table, const char* columns, const char* order, const char* idColumn,
-                                   const char* textColumn, std::vector<SReferenzEintrag>& entries)
-{
-    CResultset rows;
-    const short code = Note(m_db.Select(table, columns, "", order, &rows), table);
-    if (code != kResultOk)
-        return code;
-    while (m_db.MoveNext(&rows))
-        entries.push_back({m_db.GetInt(&rows, idColumn, 0), m_db.GetString(&rows, textColumn, "")});
-    return code;
-}
 
 short CReferenzlistenService::Betreuer(std::vector<SReferenzEintrag>& entries)
 {
@@ -28,20 +19,30 @@ short CReferenzlistenService::Betreuer(std::vector<SReferenzEintrag>& entries)
     return code;
 }
 
+short CReferenzlistenService::Append(CTextListService& list, std::vector<SReferenzEintrag>& entries)
+{
+    std::vector<SReferenzEintrag> read;
+    const short code = Note(list.Entries(read), list.Table());
+    entries.insert(entries.end(), read.begin(), read.end());
+    return code;
+}
+
 short CReferenzlistenService::Arbeitsverhaeltnisse(std::vector<SReferenzEintrag>& entries)
 {
-    return Read("Arbeitsverhaeltnis", "AbId, Arbeitsverhaeltnis", "Arbeitsverhaeltnis ASC", "AbId",
-                "Arbeitsverhaeltnis", entries);
+    CArbeitsverhaeltnisService list(m_db);
+    return Append(list, entries);
 }
 
 short CReferenzlistenService::Nationalitaeten(std::vector<SReferenzEintrag>& entries)
 {
-    return Read("Nationalitaeten", "NaID,Nationalitaet", "Nationalitaet ASC", "NaID", "Nationalitaet", entries);
+    CNationalitaetenService list(m_db);
+    return Append(list, entries);
 }
 
 short CReferenzlistenService::Kundenarten(std::vector<SReferenzEintrag>& entries)
 {
-    return Read("Kundenart", "StId,Status", "Status ASC", "StId", "Status", entries);
+    CKundenartService list(m_db);
+    return Append(list, entries);
 }
 
 short CReferenzlistenService::Arbeitsverhaeltnisse(std::vector<std::string>& texts)

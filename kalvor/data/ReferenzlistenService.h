@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CTextListService;
+
 // LastFailure() names the table after each list read.
 class CReferenzlistenService : public CDataFailureRecord {
 public:
@@ -20,20 +22,19 @@ public:
 
     // Betreuer: BeId with "Name ,Vorname" (the name alone without first name), in the table's order.
     short Betreuer(std::vector<SReferenzEintrag>& entries);
-    // Arbeitsverhaeltnis: AbId with Arbeitsverhaeltnis (by text).
+    // The lists that the office keeps in its list editors, as their services read them (by text, entries
+    // without a name first): Arbeitsverhaeltnis (AbId, Arbeitsverhaeltnis), Nationalitaeten (NaID,
+    // Nationalitaet), Kundenart (StId, Status).
     short Arbeitsverhaeltnisse(std::vector<SReferenzEintrag>& entries);
-    // Nationalitaeten: NaID with Nationalitaet (by text).
     short Nationalitaeten(std::vector<SReferenzEintrag>& entries);
-    // Kundenart: StId with Status (by text).
     short Kundenarten(std::vector<SReferenzEintrag>& entries);
 
     // The employment types' texts alone, by text.
     short Arbeitsverhaeltnisse(std::vector<std::string>& texts);
 
 private:
-    // The entries of table: the key from idColumn, the text from textColumn (empty for NULL).
-    short Read(const char* table, const char* columns, const char* order, const char* idColumn,
-               const char* textColumn, std::vector<SReferenzEintrag>& entries);
+    // The entries of list appended to entries.
+    short Append(CTextListService& list, std::vector<SReferenzEintrag>& entries);
 
     CAppDatabase& m_db;
 };

@@ -31,6 +31,11 @@ CSqlValues& CSqlValues::Double(const char* column, double value)
     return Add(column, DoubleToStr(Round2(value)).Str());
 }
 
+CSqlValues& CSqlValues::Rate(const char* column, double value)
+{
+    return Add(column, DoubleToStr(value, 6).Str());
+}
+
 CSqlValues& CSqlValues::Date(const char* column, const COleDateTime* value)
 {
     if (!value || value->GetStatus() != COleDateTime::valid)

@@ -21,6 +21,8 @@ public:
     CSqlValues& Text(const char* column, const std::string& value);
     CSqlValues& Int(const char* column, long value);
     CSqlValues& Double(const char* column, double value);
+    // A rate of six decimals, as its field takes it (Double would round it to cents).
+    CSqlValues& Rate(const char* column, double value);
     // A date; no date (null pointer or an invalid date) is NULL.
     CSqlValues& Date(const char* column, const COleDateTime* value);
     CSqlValues& Null(const char* column);

@@ -1,6 +1,9 @@
 #include "kalvor/data/VStatiService.h"
 
-CVStatiService::CVStatiService(CAppDatabase& db) : m_db(db) {}
+CVStatiService::CVStatiService(CAppDatabase& db)
+    : CTextListService(db, "VStati", "VStId", "Vertragsstatus"), m_db(db)
+{
+}
 
 short CVStatiService::List(std::vector<SReferenzEintrag>& rows)
 {

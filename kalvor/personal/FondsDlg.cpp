@@ -4,7 +4,10 @@
 
 CFondsDlg::CFondsDlg(QWidget* parent)
     : CListEditorDlg(std::make_unique<CFondsService>(),
-                     {.caption = QStringLiteral("Fonds"), .label = QStringLiteral("Fonds"), .offerEmptyNew = true},
+                     {.caption = QStringLiteral("Fonds"),
+                      .label = QStringLiteral("Fonds"),
+                      .offerEmptyNew = true,
+                      .defaultAfterNew = ETarget::Apply},
                      parent)
 {
     setObjectName("FondsDlg");

@@ -1,9 +1,14 @@
 #include "kalvor/refdata/RefdataCommands.h"
 
+#include "kalvor/refdata/ArbeitsverhaeltnisseDlg.h"
 #include "kalvor/refdata/BetreuerDlg.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
+#include "kalvor/refdata/KundenartenDlg.h"
+#include "kalvor/refdata/NationalitaetenDlg.h"
 #include "kalvor/refdata/ProdukteDlg.h"
+#include "kalvor/refdata/VersicherungsstatiDlg.h"
+#include "kalvor/refdata/WaehrungDlg.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -37,4 +42,10 @@ void RegisterRefdataParts()
         CBetreuerDlg dlg;
         dlg.DoModal();
     });
+    // The reference lists and the currencies.
+    SetCommandHandler(ID_EXTRAS_ARBEITSVERHAELTNISSE, [] { CArbeitsverhaeltnisseDlg().DoModal(); });
+    SetCommandHandler(ID_EXTRAS_KUNDENARTEN, [] { CKundenartenDlg().DoModal(); });
+    SetCommandHandler(ID_EXTRAS_NATIONALITAETEN, [] { CNationalitaetenDlg().DoModal(); });
+    SetCommandHandler(ID_EXTRAS_VERSICHERUNGSSTATUS, [] { CVersicherungsstatiDlg().DoModal(); });
+    SetCommandHandler(ID_EXTRAS_WAEHRUNG, [] { CWaehrungDlg().DoModal(); });
 }

@@ -26,6 +26,7 @@ CListEditorDlg::CListEditorDlg(std::unique_ptr<CTextListService> service, SOptio
     , m_delete(NewButton(this, QStringLiteral("Löschen"), "loeschen"))
     , m_ok(NewButton(this, QStringLiteral("OK"), "ok"))
 {
+    m_nKey = m_options.newKey;
     setWindowTitle(m_options.caption);
     m_list->setObjectName("liste");
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -43,6 +44,7 @@ CListEditorDlg::CListEditorDlg(std::unique_ptr<CTextListService> service, SOptio
     connect(m_new, &QPushButton::clicked, this, &CListEditorDlg::OnNew);
     connect(m_delete, &QPushButton::clicked, this, &CListEditorDlg::OnDelete);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    SetReturnButton(m_apply);
 
     auto* fields = new QVBoxLayout;
     if (!m_options.label.isEmpty()) {
@@ -74,7 +76,7 @@ void CListEditorDlg::OnInitDialog()
     m_delete->setEnabled(false);
     m_apply->setVisible(false);
     SetEditable(false);
-    m_nKey = 0;
+    m_nKey = m_options.newKey;
     MakeDefault(m_ok);
     UpdateData(false);
 }
@@ -101,7 +103,7 @@ void CListEditorDlg::OnSelChangeList()
     if (chosen.isEmpty())
         return;
     const auto position = m_positions.find(m_list->row(chosen.front()));
-    m_nKey = position != m_positions.end() ? position->second : 0;
+    m_nKey = position != m_positions.end() ? position->second : m_options.newKey;
     m_strChosenName = chosen.front()->text();
     m_strName = m_strChosenName;
     UpdateData(false);
@@ -121,7 +123,7 @@ void CListEditorDlg::OnChangeName()
 void CListEditorDlg::OnNew()
 {
     m_strName.clear();
-    m_nKey = 0;
+    m_nKey = m_options.newKey;
     m_delete->setEnabled(false);
     UpdateData(false);
     SetEditable(true);
@@ -133,7 +135,8 @@ void CListEditorDlg::OnNew()
     // A change pending on the entry chosen before must not be stored as a new entry: "Übernehmen" comes
     // back with the first typed character, unless this list takes nameless entries.
     m_apply->setVisible(m_options.offerEmptyNew);
-    MakeDefault(m_options.offerEmptyNew ? m_apply : m_ok);
+    if (m_options.defaultAfterNew != ETarget::Unchanged)
+        MakeDefault(m_options.defaultAfterNew == ETarget::Apply ? m_apply : m_ok);
 }
 
 void CListEditorDlg::OnApply()
@@ -147,16 +150,14 @@ void CListEditorDlg::OnApply()
             ShowTableError(this, kTextUpdateFailed, ToQ(m_service->Table())); // deleted meanwhile elsewhere
     } else {
         int key = 0;
-        code = m_service->Insert(name, &key);
-        if (code == kResultOk)
-            m_nKey = key;
+        code = m_service->Insert(name, m_options.insertReadsKey ? &key : nullptr);
     }
     if (code != kResultOk) {
         // Shown already; what was typed stays, to be corrected, stored again or given up.
         m_edit->setFocus();
         return;
     }
-    ToIdle();
+    ToIdle(m_options.fieldOpenAfterStore, m_options.focusAfterStore);
 }
 
 void CListEditorDlg::OnDelete()
@@ -168,19 +169,24 @@ void CListEditorDlg::OnDelete()
     // 100: gone already (deleted at another workstation); the list read again shows it.
     if (code != kResultOk && code != kResultNoData)
         return;
-    m_nKey = 0;
-    ToIdle();
+    ToIdle(m_options.fieldOpenAfterDelete, m_options.okAfterDelete ? ETarget::Ok : ETarget::Unchanged);
 }
 
-void CListEditorDlg::ToIdle()
+void CListEditorDlg::ToIdle(bool fieldOpen, ETarget focus)
 {
+    // Nothing is chosen any more: "Löschen" has nothing to delete, and a name typed into a field kept open
+    // is a new entry, never a change of the entry just stored.
+    m_nKey = m_options.newKey;
     m_strName.clear();
+    m_strChosenName.clear();
     UpdateData(false);
     m_apply->setVisible(false);
     m_delete->setEnabled(false);
-    SetEditable(false);
+    SetEditable(fieldOpen);
     FillList();
-    m_ok->setFocus();
+    if (focus == ETarget::Unchanged)
+        return;
+    (focus == ETarget::Field && fieldOpen ? static_cast<QWidget*>(m_edit) : m_ok)->setFocus();
     MakeDefault(m_ok);
 }
 

@@ -18,22 +18,12 @@ namespace {
 
 // The captions are those of the real windows, misspellings included.
 constexpr SPlaceholder kPlaceholders[] = {
-    // Reference data and commission: list editors, advisers, products, companies and the choice of an
-    // adviser for the commission overview.
-    {ID_EXTRAS_ARBEITSVERHAELTNISSE, "Arbeitsverhältnisse", "CArbeitsverhaeltnisseDlg"},
-    {ID_EXTRAS_KUNDENARTEN, "Kundenarten", "CKundenartenDlg"},
-    {ID_EXTRAS_NATIONALITAETEN, "Nationalitaeten", "CNationalitaetenDlg"},
+    // Reference data and commission: the choice of an adviser for the commission overview, companies.
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
-    {ID_EXTRAS_VERSICHERUNGSSTATUS, "Versicherrungsstati", "CVersicherungsstatiDlg"},
-    {ID_EXTRAS_WAEHRUNG, "Währung", "CWaehrungDlg"},
     {ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherunggesellschaften", "CFirmenDlg"},
     // Correspondence and reports: the outgoing-mail book and the evaluation lists.
     {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
     {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},
-    // Customers: customer numbers, address list, phone book.
-    {ID_EXTRAS_KUNDENNUMMER, "Kundennummer", "CKundennummerDlg"},
-    {ID_DIALOGLEISTE_ADRESSEN, "Adressliste", "CAdresslisteDlg"},
-    {ID_DIALOGLEISTE_TELEFONBUCH, "Telefonbuch Personen", "CTelefonbuchDlg"},
 };
 
 // The resubmission list's page until the correspondence part registers its own.

@@ -56,6 +56,7 @@ constexpr StringEntry kStrings[] = {
     {61227, "Der Betreuer wird nur aus der Liste entfernt, nicht aus der Tabelle der Personen !"},
     {61232, "Es wurde kein Eintrag im Telefonbuch gefunden"},
     {61234, "Eingegebener Wert muss numerisch und > 0  sein"},
+    {61235, "Bitte erst eine Zeile selektieren"},
     {61238, "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der richtigen Version "
             "vorliegen."},
 };

@@ -20,4 +20,17 @@ TEST(SqlValues, AmountsAreRoundedOnceToCentsBeforeTheyAreWritten)
     }
 }
 
+TEST(SqlValues, RatesKeepTheSixDecimalsOfTheirField)
+{
+    const struct {
+        double value;
+        const char* written;
+    } cases[] = {{1.95583, "1.955830"}, {0.004567, "0.004567"}, {1.08, "1.080000"}, {0.0, "0.000000"}};
+    for (const auto& c : cases) {
+        CSqlValues values;
+        values.Rate("Faktor", c.value);
+        EXPECT_EQ(values.ValueList().Str(), c.written) << c.value;
+    }
+}
+
 } // namespace

@@ -96,6 +96,42 @@ TEST(KalvorDialogTest, GuardedPageKeepsReturnFromTheDialogAroundIt)
     EXPECT_FALSE(KeyInEditCloses(dialog, Qt::Key_Return));
 }
 
+// A form whose store button "Übernehmen" Return presses while it is shown.
+class CStoringDialog : public CKalvorDialog {
+public:
+    CStoringDialog()
+    {
+        AddForm(this, this);
+        store = new QPushButton(QStringLiteral("Übernehmen"), this);
+        layout()->addWidget(store);
+        connect(store, &QPushButton::clicked, this, [this] { ++stored; });
+        SetReturnButton(store);
+    }
+
+    QPushButton* store;
+    int stored = 0;
+};
+
+TEST(KalvorDialogTest, ReturnPressesTheDialogsReturnButtonOnlyWhileItIsShownAndEnabled)
+{
+    const struct {
+        const char* what;
+        bool shown;
+        bool enabled;
+        int stored;
+    } cases[] = {{"shown", true, true, 1}, {"hidden", false, true, 0}, {"disabled", true, false, 0}};
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            CStoringDialog dialog;
+            dialog.store->setVisible(c.shown);
+            dialog.store->setEnabled(c.enabled);
+            // Never OK, whatever the store button does.
+            EXPECT_FALSE(KeyInEditCloses(dialog, key));
+            EXPECT_EQ(dialog.stored, c.stored);
+        }
+}
+
 // A dialog that records its initialisations. Like a dialog that shows a group only in one mode, its
 // initialisation changes its size.
 class CRecordingDialog : public CKalvorDialog {

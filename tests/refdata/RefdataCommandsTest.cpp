@@ -24,6 +24,11 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
         {32801, "CHierarchieStufenDlg", "Hierarchie Stufen"},
         {32777, "CProdukteDlg", "Produkte"},
         {32772, "CBetreuerDlg", "Betreuer"},
+        {32783, "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse"},
+        {32773, "CKundenartenDlg", "Kundenarten"},
+        {32774, "CNationalitaetenDlg", "Nationalitaeten"},
+        {32784, "CVersicherungsstatiDlg", "Versicherrungsstati"},
+        {32778, "CWaehrungDlg", "Währung"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {

@@ -322,18 +322,29 @@ TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItIsEmpty)
 
 TEST_P(AdresslisteDlgTest, TheDialogBarButtonsOpenTheAddressListAndThePhoneBook)
 {
+    // With the customer numbers of the Extras menu, which the same part registers.
+    const struct {
+        unsigned int command;
+        const char* className;
+        const char* caption;
+    } cases[] = {{1000u, "CAdresslisteDlg", "Adressliste"},
+                 {1003u, "CTelefonbuchDlg", "Telefonbuch Personen"},
+                 {32782u, "CKundennummerDlg", "Kundennummer"}};
     RegisterCustomerParts();
-    for (const auto& [command, className] : {std::pair{1000u, "CAdresslisteDlg"},
-                                             std::pair{1003u, "CTelefonbuchDlg"}}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        QString caption;
         bool opened = false;
         kvtest::WhenModal(
-            [&opened](QWidget* modal) {
+            [&](QWidget* modal) {
                 opened = true;
+                caption = modal->windowTitle();
                 static_cast<QDialog*>(modal)->reject();
             },
-            className);
-        EXPECT_TRUE(RunRegisteredCommand(command));
-        EXPECT_TRUE(opened) << className;
+            c.className);
+        EXPECT_TRUE(RunRegisteredCommand(c.command));
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
     }
 }
 

@@ -224,20 +224,12 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         bool standIn;
     };
     const Case cases[] = {
-        {"cmd32783", "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse", true},
-        {"cmd32773", "CKundenartenDlg", "Kundenarten", true},
-        {"cmd32782", "CKundennummerDlg", "Kundennummer", true},
-        {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
         {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
         {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},
-        {"cmd32784", "CVersicherungsstatiDlg", "Versicherrungsstati", true},
-        {"cmd32778", "CWaehrungDlg", "Währung", true},
         {"cmd32792", "CSynchronisationDlg", "Synchronisation", false},
         {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
         {"cmd32785", "COptionenDlg", "Optionen", false},
         {"cmd57664", "CAboutDlg", nullptr, false},
-        {"cmd1000", "CAdresslisteDlg", "Adressliste", true},
-        {"cmd1003", "CTelefonbuchDlg", "Telefonbuch Personen", true},
         {"cmd1006", "CPostausgangsbuchDlg", "Postausgangsbuch", true},
         {"cmd1715", "CAuswertungslistenDlg", "Auswertungslisten", true},
     };
