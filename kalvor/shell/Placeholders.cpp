@@ -29,7 +29,6 @@ constexpr SPlaceholder kPlaceholders[] = {
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
     {ID_EXTRAS_VERSICHERUNGSSTATUS, "Versicherrungsstati", "CVersicherungsstatiDlg"},
     {ID_EXTRAS_WAEHRUNG, "Währung", "CWaehrungDlg"},
-    {ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherunggesellschaften", "CFirmenDlg"},
     // Correspondence and reports: the outgoing-mail book and the evaluation lists.
     {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
     {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},

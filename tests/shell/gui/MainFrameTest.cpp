@@ -232,7 +232,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
         {"cmd32777", "CProdukteDlg", "Produkte", true},
         {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
-        {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},
         {"cmd32784", "CVersicherungsstatiDlg", "Versicherrungsstati", true},
         {"cmd32778", "CWaehrungDlg", "Währung", true},
         {"cmd32792", "CSynchronisationDlg", "Synchronisation", false},
