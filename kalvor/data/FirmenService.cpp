@@ -1,5 +1,8 @@
 #include "kalvor/data/FirmenService.h"
 
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/PersadrService.h"
+
 #include "dblib/SqlText.h"
 
 #include <utility>
@@ -154,16 +157,32 @@ short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFir
     return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
 }
 
-bool CFirmenService::PersonIsReferenced(int pid)
+short CFirmenService::DeletePerson(int pid, int id, bool* kept)
 {
-    const std::string where = "pid = " + std::to_string(pid);
-    for (const char* table : {"Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte", "Sys_Users"})
-        if (m_db.SelectTest(table, "pid", CString(where)))
-            return true;
-    return false;
+    CDbAction action(m_db);
+    CPersadrService persons(m_db);
+    bool keep = false;
+    if (pid > 0) {
+        keep = persons.IsCustomerOrUser(pid);
+        if (keep)
+            persons.DetachAnsprechpartner(pid);
+        else
+            persons.Delete(pid, CPersadrService::EAdviserRows::Detach);
+    }
+    // Asked after the person is gone: he no longer counts, and a kept person still lives there.
+    if (id > 0) {
+        CAdressenService addresses(m_db);
+        if (!addresses.IsUsedByOthers(id, SAdressOwner{}))
+            addresses.Delete(id);
+    }
+    const short code = action.Commit();
+    if (kept)
+        *kept = code == kResultOk && keep;
+    return code;
 }
 
-short CFirmenService::Delete(int fid, int id, std::string* failedRead)
+short CFirmenService::Delete(int fid, int id, std::string* failedRead, EContacts contacts,
+                             std::vector<std::string>* keptContacts)
 {
     const auto readFailed = [failedRead](const char* table, short code) {
         if (failedRead)
@@ -174,22 +193,40 @@ short CFirmenService::Delete(int fid, int id, std::string* failedRead)
     // the company is still there, or employer rows of a company that is gone.
     CDbAction action(m_db);
     const std::string company = std::to_string(fid);
+    std::vector<std::string> kept;
     if (fid > 0) {
         CResultset persons;
-        if (const short code = m_db.Select("Persadr", "pid,id", CString("FId=" + company), "", &persons);
+        if (const short code =
+                m_db.Select("Persadr", "pid,id,Vorname,Nachname", CString("FId=" + company), "", &persons);
             code != kResultOk)
             return readFailed("Persadr", code);
-        std::vector<std::pair<int, int>> contacts;
-        while (m_db.MoveNext(&persons))
-            contacts.emplace_back(m_db.GetInt(&persons, "pid", 0), m_db.GetInt(&persons, "id", 0));
+        struct SContact {
+            int pid;
+            int address;
+            std::string name;
+        };
+        std::vector<SContact> listed;
+        while (m_db.MoveNext(&persons)) {
+            std::string name = m_db.GetString(&persons, "Vorname", "");
+            const std::string nachname = m_db.GetString(&persons, "Nachname", "");
+            name += (name.empty() || nachname.empty() ? "" : " ") + nachname;
+            listed.push_back({m_db.GetInt(&persons, "pid", 0), m_db.GetInt(&persons, "id", 0), std::move(name)});
+        }
         m_db.CloseResult(&persons);
-        for (const auto& [pid, address] : contacts) {
+        CPersadrService personService(m_db);
+        for (const SContact& contact : listed) {
+            if (contacts == EContacts::Delete) {
+                bool keptOne = false;
+                DeletePerson(contact.pid, contact.address, &keptOne);
+                if (keptOne)
+                    kept.push_back(contact.name);
+                continue;
+            }
             // A person with an address, or one that a customer or anything else still needs, stays.
-            const CString byPid("pid=" + std::to_string(pid));
-            if (address > 0 || PersonIsReferenced(pid))
-                m_db.Update("Persadr", "FId=0", byPid);
+            if (contacts == EContacts::Detach || contact.address > 0 || personService.IsReferenced(contact.pid))
+                personService.DetachAnsprechpartner(contact.pid);
             else
-                m_db.Delete("Persadr", byPid);
+                m_db.Delete("Persadr", CString("pid=" + std::to_string(contact.pid)));
         }
         m_db.Update("Kundeninfo", "fid=0", CString("fid=" + company));
         m_db.Update("Vertragsdaten", "FiD=0", CString("FiD=" + company));
@@ -222,5 +259,8 @@ short CFirmenService::Delete(int fid, int id, std::string* failedRead)
         m_db.Delete("Arbeitgeber", CString("AgID=" + std::to_string(agId)));
     }
     m_db.Delete("Firmen", CString("FId=" + company));
-    return action.Commit();
+    const short code = action.Commit();
+    if (keptContacts && code == kResultOk)
+        *keptContacts = std::move(kept);
+    return code;
 }

@@ -70,9 +70,16 @@ public:
     // Links company fid to address id. The wrapper's code.
     short LinkAdresse(int fid, int id);
 
+    // What a company delete does with the company's contact persons.
+    enum class EContacts {
+        Tidy,   // detached (FId 0); one without an address that nothing else refers to (customer, adviser,
+                // outgoing mail, resubmission, co-insured person, user) is deleted
+        Detach, // every one stays, detached
+        Delete, // each goes through DeletePerson
+    };
     // Deletes company fid and address id, in one transaction, with what refers to them:
-    //  - its contact persons are detached (FId 0); one without an address that nothing else refers to
-    //    (customer, adviser, outgoing mail, resubmission, co-insured person, user) is deleted;
+    //  - its contact persons as contacts says; after Delete, *keptContacts (when given) holds the names
+    //    ("Vorname Nachname") of those that DeletePerson kept as customers or users;
     //  - outgoing-mail entries, contracts and resubmissions lose the company (0);
     //  - the address (id > 0) is deleted, and every outgoing-mail entry, co-insured person and company
     //    that refers to it loses it, unless a person or another company still lives there: then the
@@ -81,12 +88,21 @@ public:
     //  - the company row goes.
     // 0 when done; else the failure's code, and nothing has changed. A failed read returns its code
     // with *failedRead naming the table (a failed write has been reported by the wrappers).
-    short Delete(int fid, int id, std::string* failedRead = nullptr);
+    short Delete(int fid, int id, std::string* failedRead = nullptr, EContacts contacts = EContacts::Tidy,
+                 std::vector<std::string>* keptContacts = nullptr);
+
+    // Deletes contact person pid with his address id, in one transaction:
+    //  - a customer's person or a user of the program is not deleted: he is only detached from his company
+    //    (FId 0) and keeps his address, and *kept (when given) becomes true;
+    //  - anybody else is deleted; outgoing-mail entries, resubmissions, co-insured persons and adviser rows
+    //    that name him lose him (pid 0);
+    //  - the address (id > 0) is deleted, and every reference to it reset, unless a person, a company, a
+    //    co-insured person or an outgoing-mail entry still uses it.
+    // 0 when done; else the failure's code (reported by the wrappers), and nothing has changed.
+    short DeletePerson(int pid, int id, bool* kept = nullptr);
 
 private:
     short ListWhere(const char* where, std::vector<SFirmenEintrag>& rows);
-    // Whether anything but the contact link refers to person pid; true when that cannot be told.
-    bool PersonIsReferenced(int pid);
 
     CAppDatabase& m_db;
 };

@@ -2,6 +2,8 @@
 
 #include "dblib/SqlText.h"
 
+#include <initializer_list>
+
 namespace {
 CSQLString L(const std::string& text)
 {
@@ -21,6 +23,18 @@ constexpr SColumn kColumns[] = {
     {"Fax", &SPerson::fax},                 {"eMail", &SPerson::eMail},
     {"Handy", &SPerson::handy},
 };
+
+// Whether a row of any of the tables names person pid. The rights layer's SelectTest sees the rows that
+// the user's rights hide, and a check it cannot make answers true.
+bool AnyRowNames(CAppDatabase& db, std::initializer_list<const char*> tables, int pid)
+{
+    const CString where("pid = " + std::to_string(pid));
+    for (const char* table : tables) {
+        if (db.SelectTest(table, "pid", where))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -161,13 +175,15 @@ short CPersadrService::LinkAdresse(int pid, int addressId)
     return m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString("pid=" + std::to_string(pid)));
 }
 
-short CPersadrService::Delete(int pid)
+short CPersadrService::Delete(int pid, EAdviserRows advisers)
 {
     const CString where("pid=" + std::to_string(pid));
     CDbAction action(m_db);
     m_db.Update("Kunden", "pid=0", where);
-    // An adviser is nothing without his person: his rows go, they are not detached.
-    m_db.Delete("Betreuer", where);
+    if (advisers == EAdviserRows::Delete)
+        m_db.Delete("Betreuer", where);
+    else
+        m_db.Update("Betreuer", "pid=0", where);
     m_db.Update("Kundeninfo", "pid=0", where);
     m_db.Update("Wiedervorlagen", "pid=0", where);
     m_db.Update("Mitversicherte", "pid=0", where);
@@ -239,6 +255,17 @@ short CPersadrService::ReplaceAnsprechpartner(int oldPid, int newPid, int fid)
     AttachAnsprechpartner(newPid, fid);
     DetachAnsprechpartner(oldPid);
     return action.Commit();
+}
+
+bool CPersadrService::IsReferenced(int pid)
+{
+    return AnyRowNames(m_db, {"Kunden", "Betreuer", "Kundeninfo", "Wiedervorlagen", "Mitversicherte", "Sys_Users"},
+                       pid);
+}
+
+bool CPersadrService::IsCustomerOrUser(int pid)
+{
+    return AnyRowNames(m_db, {"Kunden", "Sys_Users"}, pid);
 }
 
 short CPersadrService::LoadUserPids(std::set<int>& pids)

@@ -91,11 +91,21 @@ public:
     short Update(int pid, const SPerson& person, int addressId);
     // Links person pid to the address. The wrapper's code.
     short LinkAdresse(int pid, int addressId);
+    // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is
+    // nothing without his person); a company's contact person leaves them behind without him (pid 0).
+    enum class EAdviserRows { Delete, Detach };
     // Detaches the person from customers, outgoing-mail entries, resubmissions and co-insured persons
-    // (pid 0 there), deletes his adviser rows and then the person, in one transaction. The person's
-    // address and his user row are left alone. 0 when the person was deleted; 100 when there was no such
-    // row (nothing changed); else the code of the failure (reported).
-    short Delete(int pid);
+    // (pid 0 there), deletes or detaches his adviser rows and then deletes the person, in one transaction.
+    // The person's address and his user row are left alone. 0 when the person was deleted; 100 when there
+    // was no such row (nothing changed); else the code of the failure (reported).
+    short Delete(int pid, EAdviserRows advisers = EAdviserRows::Delete);
+
+    // Whether anything but the contact link refers to person pid: a customer, an adviser, an outgoing-mail
+    // entry, a resubmission, a co-insured person or a user. true when that cannot be told.
+    bool IsReferenced(int pid);
+    // Whether person pid is a customer's person or a user of the program, whom no company delete may take
+    // away. true when that cannot be told.
+    bool IsCustomerOrUser(int pid);
 
     // The persons who are users of the program (the users' list of the rights layer). Its code.
     short LoadUserPids(std::set<int>& pids);

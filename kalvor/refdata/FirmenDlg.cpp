@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -18,13 +19,27 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
+constexpr unsigned kTextFehler = 61217;  // "FEHLER"
 constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
+
+// A question with "Ja", "Nein" and "Abbrechen"; the button pressed (Escape and the close box: Cancel).
+int AskJaNeinAbbrechen(QWidget* parent, const char* objectName, const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.setObjectName(objectName);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    return box.exec();
+}
 
 template <std::size_t N>
 bool Holds(const std::array<QLineEdit*, N>& edits, const QObject* object)
@@ -60,6 +75,8 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
         edit->installEventFilter(this);
 
     m_neu = NewButton(this, QStringLiteral("Neu"), "neu");
+    m_loeschen = NewButton(this, QStringLiteral("Löschen"), "loeschen");
+    m_loeschen->setEnabled(false);
     auto* ok = NewButton(this, QStringLiteral("OK"), "ok");
     m_neuAnsprechpartner = NewButton(this, QStringLiteral("Neu..."), "neuAnsprechpartner");
     m_bearbeitenAnsprechpartner = NewButton(this, QStringLiteral("Bearbeiten..."), "bearbeitenAnsprechpartner");
@@ -67,6 +84,7 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     for (QPushButton* button : {m_neuAnsprechpartner, m_bearbeitenAnsprechpartner, m_loeschenAnsprechpartner})
         button->setEnabled(false);
     connect(m_neu, &QPushButton::clicked, this, &CFirmenDlg::OnNew);
+    connect(m_loeschen, &QPushButton::clicked, this, &CFirmenDlg::OnDelete);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_neuAnsprechpartner, &QPushButton::clicked, this, &CFirmenDlg::OnNewContact);
     connect(m_bearbeitenAnsprechpartner, &QPushButton::clicked, this, &CFirmenDlg::OnEditContact);
@@ -92,18 +110,29 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(adressdaten);
     layout->addWidget(ansprechpartner, 1);
-    layout->addLayout(NewButtonRow({m_neu, nullptr, ok}));
+    layout->addLayout(NewButtonRow({m_neu, m_loeschen, nullptr, ok}));
 }
 
 CFirmenDlg::~CFirmenDlg() = default;
 
 short CFirmenDlg::DeleteFirma(int fid, int id)
 {
+    return DeleteCompany(fid, id, CFirmenService::EContacts::Tidy, nullptr);
+}
+
+short CFirmenDlg::DeleteCompany(int fid, int id, CFirmenService::EContacts contacts,
+                                std::vector<std::string>* kept)
+{
     std::string failedRead;
-    const short code = m_service.Delete(fid, id, &failedRead);
+    const short code = m_service.Delete(fid, id, &failedRead, contacts, kept);
     if (!failedRead.empty())
         ShowReadError(isVisible() ? this : nullptr, ToQ(failedRead));
     return code;
+}
+
+short CFirmenDlg::DeletePerson(int pid, int id, bool* kept)
+{
+    return m_service.DeletePerson(pid, id, kept);
 }
 
 void CFirmenDlg::OnInitDialog()
@@ -194,6 +223,7 @@ void CFirmenDlg::LoadFirma()
     m_ansprechpartner->FillAnsprechpartner(FId, -1, -1);
     m_neuAnsprechpartner->setEnabled(true);
     EnableContactButtons(true);
+    m_loeschen->setEnabled(true);
     m_neu->setEnabled(true);
 }
 
@@ -218,6 +248,7 @@ void CFirmenDlg::InsertFirma()
     m_nRowState = kRowStateExisting;
     m_adresse->SetOwner(SAdressOwner{-1, FId, -1});
     m_neu->setEnabled(true);
+    m_loeschen->setEnabled(true);
     QString text = m_felder->Firma1()->text();
     if (!m_felder->Firma2()->text().isEmpty())
         text += " " + m_felder->Firma2()->text();
@@ -296,6 +327,13 @@ void CFirmenDlg::OnNew()
     if (FId > 0)
         StoreFirma();
 
+    ClearFirma();
+    m_neu->setEnabled(false);
+    m_felder->Firma1()->setFocus();
+}
+
+void CFirmenDlg::ClearFirma()
+{
     m_nId = -1;
     FId = -1;
     m_nRowState = kRowStateNew;
@@ -307,8 +345,53 @@ void CFirmenDlg::OnNew()
     m_ansprechpartner->ClearAnsprechpartner();
     m_neuAnsprechpartner->setEnabled(false);
     EnableContactButtons(false);
-    m_neu->setEnabled(false);
-    m_felder->Firma1()->setFocus();
+    m_loeschen->setEnabled(false);
+}
+
+void CFirmenDlg::OnDelete()
+{
+    if (m_firmen->currentIndex() >= 0 && m_firmen->currentData().isValid())
+        FId = m_firmen->currentData().toInt();
+    if (FId <= 0)
+        return;
+
+    // Both answers are in before anything is written: "Abbrechen" at either question leaves all as it was.
+    auto contacts = CFirmenService::EContacts::Tidy;
+    if (m_ansprechpartner->Count() > 0) {
+        const int answer = AskJaNeinAbbrechen(this, "ansprechpartnerFrage", ToQ(LoadStr(kTextFehler)),
+                                              QStringLiteral("Sollen die Daten der Ansprechpartner mitgelöscht werden ? "));
+        if (answer == QMessageBox::Cancel)
+            return;
+        contacts = answer == QMessageBox::Yes ? CFirmenService::EContacts::Delete : CFirmenService::EContacts::Detach;
+    }
+    if (AskJaNeinAbbrechen(this, "loeschenFrage", QGuiApplication::applicationDisplayName(),
+                           QStringLiteral("Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernenmöchten?")) !=
+        QMessageBox::Yes)
+        return;
+
+    // The address the company has now, not the one the form was loaded with.
+    SFirmendaten stored;
+    bool found = false;
+    if (m_service.Load(FId, stored, &found) != kResultOk) {
+        ShowReadError(this, m_service.LastFailure());
+        return;
+    }
+    std::vector<std::string> kept;
+    if (DeleteCompany(FId, stored.id, contacts, &kept) != kResultOk)
+        return;
+
+    m_firmen->removeItem(m_firmen->findData(FId));
+    ClearFirma();
+    m_neu->setEnabled(true);
+    if (!kept.empty()) {
+        QStringList names;
+        for (const std::string& name : kept)
+            names.append(ToQ(name));
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+                   QStringLiteral("Folgende Ansprechpartner sind Kunden oder Benutzer und wurden nur von der Firma "
+                                  "gelöst: ") +
+                       names.join(QStringLiteral(", ")));
+    }
 }
 
 void CFirmenDlg::OnNewContact()

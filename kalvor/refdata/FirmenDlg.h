@@ -10,16 +10,27 @@
 // the address with the company when the dialog closes, whichever way it closes. A company with neither
 // text nor address is never stored.
 //
-// DeleteFirma needs no window: the lists construct the dialog without running it and call it.
+// "Löschen" deletes the company shown, once it is loaded or stored. With contact persons listed it first
+// asks whether they go too ("Ja"), stay detached from the company ("Nein") or nothing happens
+// ("Abbrechen"); then whether the company really goes. Both answers come before anything is written, and
+// the delete is one transaction: anything but "Ja" to the second question leaves the company listed and
+// shown. Contact persons who are customers or users are never deleted with a company, only detached; a
+// notice names them.
+//
+// DeleteFirma and DeletePerson need no window: the lists construct the dialog without running it and
+// call them.
 //
 // Object names: the dialog "FirmenDlg"; "firmen" (the list), "firmenGruppe" (its label), "firma1",
 // "firma2", "telefon", "fax", "email", "vgkz" (shown for insurers only), "adressdaten" (frame with the
 // address panel), "ansprechpartner" (frame with the contact persons panel), the buttons "neu", "ok",
-// "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner". Message box
-// "hinweisBox".
+// "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner", "loeschen". Message boxes
+// "hinweisBox", "ansprechpartnerFrage" (the contact persons' question), "loeschenFrage".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/FirmenService.h"
+
+#include <string>
+#include <vector>
 
 class CAdressePanel;
 class CAnsprechpartnerPanel;
@@ -50,6 +61,11 @@ public:
     // (CFirmenService::Delete): all of it or, after a failure, nothing. A failed write has been shown by
     // the database wrappers, a failed read is shown here. 0 when done, else the failure's code.
     short DeleteFirma(int fid, int id);
+    // Deletes contact person pid and his address id without asking, in one transaction
+    // (CFirmenService::DeletePerson): a customer's person or a user is only detached from his company,
+    // and *kept tells so; the address goes only when nobody else uses it. 0 when done, else the failure's
+    // code (shown by the database wrappers).
+    short DeletePerson(int pid, int id, bool* kept = nullptr);
 
     int GetRowState() const { return m_nRowState; }
 
@@ -69,6 +85,11 @@ private:
     void OnKillfocusName();
     void OnKillfocusDetail();
     void OnNew();
+    void OnDelete();
+    // The company delete of DeleteFirma, its contact persons treated as contacts says.
+    short DeleteCompany(int fid, int id, CFirmenService::EContacts contacts, std::vector<std::string>* kept);
+    // The form without a company, as "Neu" prepares it.
+    void ClearFirma();
     void OnNewContact();
     void OnEditContact();
     void OnRemoveContact();
@@ -89,6 +110,7 @@ private:
     CAdressePanel* m_adresse = nullptr;
     CAnsprechpartnerPanel* m_ansprechpartner = nullptr;
     QPushButton* m_neu = nullptr;
+    QPushButton* m_loeschen = nullptr;
     QPushButton* m_neuAnsprechpartner = nullptr;
     QPushButton* m_bearbeitenAnsprechpartner = nullptr;
     QPushButton* m_loeschenAnsprechpartner = nullptr;

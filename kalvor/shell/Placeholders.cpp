@@ -18,9 +18,8 @@ namespace {
 
 // The captions are those of the real windows, misspellings included.
 constexpr SPlaceholder kPlaceholders[] = {
-    // Reference data and commission: the choice of an adviser for the commission overview, companies.
+    // Reference data and commission: the choice of an adviser for the commission overview.
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
-    {ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherunggesellschaften", "CFirmenDlg"},
     // Correspondence and reports: the outgoing-mail book and the evaluation lists.
     {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
     {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},

@@ -1,6 +1,6 @@
-// The company delete on both engines, called as the lists call it, on a dialog that is never shown: what
-// refers to the company is detached or deleted with it, what still lives at its address keeps the
-// address, and a failure halfway leaves every table as it was.
+// The company delete and the contact person delete on both engines, called as the lists call them, on a
+// dialog that is never shown: what refers to the company or person is detached or deleted with it, what
+// still lives at its address keeps the address, and a failure halfway leaves every table as it was.
 #include "kalvor/refdata/FirmenDlg.h"
 
 #include "fixtures/CustomersFixture.h"
@@ -39,7 +39,7 @@ protected:
         adresse = Adresse("'Industriestr. 1', 'D', '70173', 'Stuttgart'");
         fid = Firma({.firma1 = "Allgemeine", .adresse = adresse, .vgkz = 1});
         other = Firma({.firma1 = "Andere"});
-        const int home = Adresse("'Wohnweg 2', 'D', '10115', 'Berlin'");
+        home = Adresse("'Wohnweg 2', 'D', '10115', 'Berlin'");
         withAddress = Person({.nachname = "Mitadresse", .adresse = home, .firma = fid});
         withoutAddress = Person({.nachname = "Ohneadresse", .firma = fid});
         customerContact = Person({.nachname = "Auchkunde", .firma = fid});
@@ -56,7 +56,7 @@ protected:
         mtId = Insert("Mitversicherte", "iMtId", "iVtId, id", S(vtId) + ", " + S(adresse));
     }
 
-    int adresse = -1, fid = -1, other = -1, withAddress = -1, withoutAddress = -1, customerContact = -1;
+    int adresse = -1, home = -1, fid = -1, other = -1, withAddress = -1, withoutAddress = -1, customerContact = -1;
     int agA = -1, agB = -1, agOther = -1, kdA = -1, kdB = -1, kdOther = -1, vtId = -1, vtOther = -1;
     int kdIn = -1, wdId = -1, mtId = -1;
 };
@@ -119,6 +119,86 @@ TEST_P(DeleteFirmaTest, AFailureHalfwayChangesNothing)
     CFirmenDlg dialog;
     EXPECT_NE(dialog.DeleteFirma(fid, adresse), 0);
     EXPECT_EQ(Tables(), before);
+    bool kept = true;
+    EXPECT_NE(dialog.DeletePerson(withAddress, home, &kept), 0);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(Tables(), before);
+}
+
+TEST_P(DeleteFirmaTest, DeletePersonTakesTheAddressOnlyWhenNobodyElseUsesIt)
+{
+    // Whoever else refers to the address keeps it; the person goes in every case.
+    struct Case {
+        const char* user;
+        std::string table, key, columns; // the other user's row; "": nobody
+        bool addressStays;
+    };
+    const Case cases[] = {
+        {"nobody", "", "", "", false},
+        {"another person", "Persadr", "pid", "Nachname, id", true},
+        {"a company", "Firmen", "FId", "Firma1, id", true},
+        {"a co-insured person", "Mitversicherte", "iMtId", "Kundennr, id", true},
+        {"an outgoing letter", "Kundeninfo", "KdIn", "KundenNr, id", true},
+    };
+    const int company = Firma({.firma1 = "Firma"});
+    CFirmenDlg dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const int address = Adresse("'Gasse 1', 'D', '01067', 'Dresden'");
+        const int contact = Person({.nachname = "Kontakt", .adresse = address, .firma = company});
+        int other = -1;
+        if (!c.table.empty())
+            other = Insert(c.table, c.key, c.columns, "'Anderer', " + S(address));
+
+        bool kept = true;
+        EXPECT_EQ(dialog.DeletePerson(contact, address, &kept), 0);
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(Count("Persadr WHERE pid = " + S(contact)), "0");
+        EXPECT_EQ(Count("Adressen WHERE id = " + S(address)), c.addressStays ? "1" : "0");
+        if (other > 0) {
+            EXPECT_EQ(Scalar("SELECT id FROM " + c.table + " WHERE " + c.key + " = " + S(other)), S(address));
+        }
+    }
+}
+
+TEST_P(DeleteFirmaTest, DeletePersonLeavesWhatNamedHimWithoutHim)
+{
+    const int company = Firma({.firma1 = "Firma"});
+    const int contact = Person({.nachname = "Kontakt", .firma = company});
+    const int adviser = Insert("Betreuer", "BeId", "pid, Name", S(contact) + ", 'Kontakt'");
+    const int letter = Insert("Kundeninfo", "KdIn", "KundenNr, pid", "'100', " + S(contact));
+    const int resubmission = Insert("Wiedervorlagen", "WdId", "KdId, pid", "'100', " + S(contact));
+    const int coInsured = Insert("Mitversicherte", "iMtId", "Kundennr, pid", "'100', " + S(contact));
+
+    CFirmenDlg dialog;
+    EXPECT_EQ(dialog.DeletePerson(contact, 0), 0);
+    EXPECT_EQ(Count("Persadr WHERE pid = " + S(contact)), "0");
+    // The adviser's row stays, without his person.
+    EXPECT_EQ(Scalar("SELECT pid FROM Betreuer WHERE BeId = " + S(adviser)), "0");
+    EXPECT_EQ(Scalar("SELECT pid FROM Kundeninfo WHERE KdIn = " + S(letter)), "0");
+    EXPECT_EQ(Scalar("SELECT pid FROM Wiedervorlagen WHERE WdId = " + S(resubmission)), "0");
+    EXPECT_EQ(Scalar("SELECT pid FROM Mitversicherte WHERE iMtId = " + S(coInsured)), "0");
+}
+
+TEST_P(DeleteFirmaTest, DeletePersonOnlyDetachesACustomerOrAUser)
+{
+    const int company = Firma({.firma1 = "Firma"});
+    const int address = Adresse("'Gasse 1', 'D', '01067', 'Dresden'");
+    const int customer = Person({.nachname = "Kunde", .adresse = address, .firma = company});
+    const int kdId = Kunde({.person = customer, .kundennr = "100"});
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET FId = " + S(company) + " WHERE pid = " + S(userPid)));
+
+    CFirmenDlg dialog;
+    for (const int pid : {customer, userPid}) {
+        SCOPED_TRACE(pid);
+        bool kept = false;
+        EXPECT_EQ(dialog.DeletePerson(pid, address, &kept), 0);
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE pid = " + S(pid)), "0");
+    }
+    EXPECT_EQ(Scalar("SELECT pid FROM Kunden WHERE KdId = " + S(kdId)), S(customer));
+    EXPECT_EQ(Row("SELECT id FROM Persadr WHERE pid = " + S(customer)), S(address));
+    EXPECT_EQ(Count("Adressen WHERE id = " + S(address)), "1");
 }
 
 KALVOR_INSTANTIATE_ENGINES(DeleteFirmaTest);

@@ -1,5 +1,6 @@
 // The company dialog on both engines: a new company with its address and a contact person, a stored
-// company loaded by its key and edited, the insurers' list of the menu command.
+// company loaded by its key and edited, the insurers' list of the menu command, and "Löschen" with the
+// answers to its two questions.
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -43,7 +45,81 @@ protected:
     {
         return Row("SELECT Firma1, Firma2, Telefon, Fax, email, id, VGkz FROM Firmen WHERE FId = " + S(fid));
     }
+
+    // Answers the coming message boxes in turn, recording each as "object name: text".
+    static void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons, std::vector<std::string>* seen)
+    {
+        if (buttons.empty())
+            return;
+        kvtest::WhenModal(
+            [buttons, seen](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                seen->push_back(box->objectName().toStdString() + ": " + box->text().toStdString());
+                AnswerBoxes(std::vector<QMessageBox::StandardButton>(buttons.begin() + 1, buttons.end()), seen);
+                box->button(buttons.front())->click();
+            },
+            "QMessageBox");
+    }
+
+    // An insurer at its own address with three contact persons: one at his own address, one at an
+    // address he shares with a person who is nobody's contact, one who is a customer's person (employed
+    // by the insurer). A contract, an outgoing letter, a resubmission and a co-insured person refer to
+    // the insurer or its address.
+    void Insurer()
+    {
+        adresse = Adresse("'Versicherungsplatz 1', 'D', '80331', 'München'");
+        fid = PreparedDatabaseTest::Firma({.firma1 = "Allgemeine", .adresse = adresse, .vgkz = 1});
+        ownAddress = Adresse("'Eigenweg 1', 'D', '10115', 'Berlin'");
+        own = Person({.vorname = "Anna", .nachname = "Eigen", .adresse = ownAddress, .firma = fid});
+        sharedAddress = Adresse("'Teilweg 2', 'D', '20095', 'Hamburg'");
+        sharing = Person({.vorname = "Bernd", .nachname = "Geteilt", .adresse = sharedAddress, .firma = fid});
+        neighbour = Person("Nora", "Nachbar", sharedAddress);
+        customer = Person({.vorname = "Karl", .nachname = "Kunde", .firma = fid});
+        agId = Insert("Arbeitgeber", "AgID", "Fid, Kontonr", S(fid) + ", '1'");
+        kdId = Kunde({.person = customer, .kundennr = "100", .arbeitgeber = agId});
+        const int vtId = Vertrag({.kunde = kdId, .firma = fid});
+        Insert("Kundeninfo", "KdIn", "KundenNr, fid, id", "'100', " + S(fid) + ", " + S(adresse));
+        Insert("Wiedervorlagen", "WdId", "KdId, Fid", "'100', " + S(fid));
+        Insert("Mitversicherte", "iMtId", "iVtId, id", S(vtId) + ", " + S(adresse));
+    }
+
+    // Every row of the tables a company delete may touch, all columns, in key order.
+    std::string Tables()
+    {
+        std::string text;
+        for (const char* query :
+             {"SELECT * FROM Firmen ORDER BY FId", "SELECT * FROM Persadr ORDER BY pid",
+              "SELECT * FROM Adressen ORDER BY id", "SELECT * FROM Arbeitgeber ORDER BY AgID",
+              "SELECT * FROM Kunden ORDER BY KdId", "SELECT * FROM Kundeninfo ORDER BY KdIn",
+              "SELECT * FROM Vertragsdaten ORDER BY VtId", "SELECT * FROM Mitversicherte ORDER BY iMtId",
+              "SELECT * FROM Wiedervorlagen ORDER BY WdId"}) {
+            text += std::string(query) + "\n";
+            for (const auto& row : raw.Query(query)) {
+                for (const std::string& value : row)
+                    text += value + "|";
+                text += "\n";
+            }
+        }
+        return text;
+    }
+
+    // The insurer shown in its dialog, as the menu opens it and the list chooses it.
+    void Open(CFirmenDlg& dialog)
+    {
+        dialog.m_nMode = 1;
+        dialog.FId = fid;
+        Show(&dialog);
+        ASSERT_EQ(Entries(&dialog, "ansprechpartnerListe").size(), 3u);
+        ASSERT_TRUE(kvtest::Ui(&dialog).Get<QPushButton>("loeschen")->isEnabled());
+    }
+
+    int adresse = -1, fid = -1, ownAddress = -1, own = -1, sharedAddress = -1, sharing = -1, neighbour = -1;
+    int customer = -1, agId = -1, kdId = -1;
 };
+
+const char* const kContactsQuestion = "ansprechpartnerFrage: Sollen die Daten der Ansprechpartner mitgelöscht werden ? ";
+const char* const kCompanyQuestion =
+    "loeschenFrage: Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernenmöchten?";
 
 TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
 {
@@ -143,6 +219,135 @@ TEST_P(FirmenDlgTest, TheMenuCommandOpensTheInsurers)
     EXPECT_EQ(gruppe, "Versicherungsgesellschaften");
     EXPECT_EQ(entries, std::vector<std::string>{"Versicherer"});
     EXPECT_EQ(Scalar("SELECT VGkz FROM Firmen WHERE Firma1 = 'Neuversicherer'"), "1");
+}
+
+TEST_P(FirmenDlgTest, ANewInsurerFromTheMenuIsThereWhenTheDialogOpensAgain)
+{
+    RegisterRefdataParts();
+    bool deleteAtStart = true, deleteOnceStored = false;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            kvtest::Ui ui(modal);
+            deleteAtStart = ui.Get<QPushButton>("loeschen")->isEnabled();
+            ui.Type("firma1", "Neue Leben").Leave("firma1", "fax");
+            deleteOnceStored = ui.Get<QPushButton>("loeschen")->isEnabled();
+            ui.Type("strasse", "Lebensallee 5").Leave("strasse", "fax");
+            ui.Type("plz", "50667").Leave("plz", "fax");
+            ui.Type("ort", QStringLiteral("Köln")).Leave("ort", "fax");
+            kvtest::WhenModal(
+                [](QWidget* person) {
+                    kvtest::Ui(person).Type("vorname", "Vera").Type("nachname", "Vertreterin").Click("ok");
+                },
+                "CPersonDlg");
+            ui.Click("neuAnsprechpartner");
+            ui.Click("ok");
+        },
+        "CFirmenDlg");
+    EXPECT_TRUE(RunRegisteredCommand(32776));
+    EXPECT_FALSE(deleteAtStart);
+    EXPECT_TRUE(deleteOnceStored);
+    EXPECT_EQ(Scalar("SELECT VGkz FROM Firmen WHERE Firma1 = 'Neue Leben'"), "1");
+
+    std::vector<std::string> shown;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            kvtest::Ui ui(modal);
+            ui.Choose("firmen", "Neue Leben");
+            for (const char* field : {"firma1", "strasse", "plz", "ort"})
+                shown.push_back(ui.Text(field));
+            for (const std::string& entry : Entries(modal, "ansprechpartnerListe"))
+                shown.push_back(entry);
+            static_cast<QDialog*>(modal)->reject();
+        },
+        "CFirmenDlg");
+    EXPECT_TRUE(RunRegisteredCommand(32776));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Neue Leben", "Lebensallee 5", "50667",
+                                               QStringLiteral("Köln").toStdString(), "Vertreterin, Vera"}));
+    EXPECT_EQ(Count("Firmen"), "1");
+}
+
+TEST_P(FirmenDlgTest, DeletingWithTheContactsLeavesNothingThatRefersToTheCompany)
+{
+    Insurer();
+    CFirmenDlg dialog;
+    Open(dialog);
+    std::vector<std::string> seen;
+    AnswerBoxes({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok}, &seen);
+    kvtest::Ui(&dialog).Click("loeschen");
+    EXPECT_EQ(seen, (std::vector<std::string>{kContactsQuestion, kCompanyQuestion,
+                                              "hinweisBox: Folgende Ansprechpartner sind Kunden oder Benutzer und "
+                                              "wurden nur von der Firma gelöst: Karl Kunde"}));
+
+    // The contact persons go with their own address; an address another person lives at stays.
+    EXPECT_EQ(Count("Persadr WHERE pid IN (" + S(own) + ", " + S(sharing) + ")"), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + S(ownAddress)), "0");
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + S(neighbour)), S(sharedAddress));
+    EXPECT_EQ(Count("Adressen WHERE id = " + S(sharedAddress)), "1");
+    // The customer stays a customer, no longer the company's contact.
+    EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE pid = " + S(customer)), "0");
+    EXPECT_EQ(Scalar("SELECT pid FROM Kunden WHERE KdId = " + S(kdId)), S(customer));
+
+    // The company and its address go, and no row refers to either.
+    EXPECT_EQ(Count("Firmen"), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + S(adresse)), "0");
+    for (const std::string& reference :
+         {"Vertragsdaten WHERE FiD = " + S(fid), "Kundeninfo WHERE fid = " + S(fid), "Wiedervorlagen WHERE Fid = " + S(fid),
+          "Persadr WHERE FId = " + S(fid), "Arbeitgeber WHERE Fid = " + S(fid), "Kunden WHERE AgId = " + S(agId),
+          "Kundeninfo WHERE id = " + S(adresse), "Mitversicherte WHERE id = " + S(adresse)})
+        EXPECT_EQ(Count(reference), "0") << reference;
+
+    // The dialog holds no company, and the deleted one is not listed.
+    EXPECT_TRUE(Entries(&dialog, "firmen").empty());
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("firma1"), "");
+    EXPECT_FALSE(kvtest::Ui(&dialog).Get<QPushButton>("loeschen")->isEnabled());
+    EXPECT_TRUE(kvtest::Ui(&dialog).Get<QPushButton>("neu")->isEnabled());
+    dialog.reject();
+    EXPECT_EQ(Count("Firmen"), "0");
+}
+
+TEST_P(FirmenDlgTest, NeinToTheContactsKeepsThemDetached)
+{
+    Insurer();
+    CFirmenDlg dialog;
+    Open(dialog);
+    std::vector<std::string> seen;
+    AnswerBoxes({QMessageBox::No, QMessageBox::Yes}, &seen);
+    kvtest::Ui(&dialog).Click("loeschen");
+    EXPECT_EQ(seen, (std::vector<std::string>{kContactsQuestion, kCompanyQuestion}));
+    EXPECT_EQ(Count("Firmen"), "0");
+    EXPECT_EQ(Row("SELECT FId FROM Persadr WHERE pid IN (" + S(own) + ", " + S(sharing) + ", " + S(customer) +
+                  ") ORDER BY pid"),
+              "0|0|0");
+    EXPECT_EQ(Count("Adressen WHERE id IN (" + S(ownAddress) + ", " + S(sharedAddress) + ")"), "2");
+}
+
+TEST_P(FirmenDlgTest, AnythingButJaToTheCompanyQuestionChangesNothing)
+{
+    Insurer();
+    const std::string before = Tables();
+    const std::vector<std::vector<QMessageBox::StandardButton>> answers = {
+        {QMessageBox::Cancel},
+        {QMessageBox::Yes, QMessageBox::No},
+        {QMessageBox::Yes, QMessageBox::Cancel},
+        {QMessageBox::No, QMessageBox::Cancel},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.size() == 1 ? "Abbrechen to the contacts" : "Nein or Abbrechen to the company");
+        CFirmenDlg dialog;
+        Open(dialog);
+        std::vector<std::string> seen;
+        AnswerBoxes(answer, &seen);
+        kvtest::Ui(&dialog).Click("loeschen");
+        EXPECT_EQ(seen.size(), answer.size());
+        EXPECT_EQ(Tables(), before);
+        // Still listed and shown.
+        EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "firmen")->currentText(), "Allgemeine");
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("firma1"), "Allgemeine");
+        EXPECT_EQ(Entries(&dialog, "ansprechpartnerListe").size(), 3u);
+        EXPECT_TRUE(kvtest::Ui(&dialog).Get<QPushButton>("loeschen")->isEnabled());
+        dialog.reject();
+    }
+    EXPECT_EQ(Tables(), before);
 }
 
 KALVOR_INSTANTIATE_ENGINES(FirmenDlgTest);

@@ -225,7 +225,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
-        {"cmd32776", "CFirmenDlg", "Versicherunggesellschaften", true},
         {"cmd32792", "CSynchronisationDlg", "Synchronisation", false},
         {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
         {"cmd32785", "COptionenDlg", "Optionen", false},
