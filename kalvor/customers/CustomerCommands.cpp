@@ -1,6 +1,7 @@
 #include "kalvor/customers/CustomerCommands.h"
 
 #include "gui/QtText.h"
+#include "kalvor/customers/AdressdatenDlg.h"
 #include "kalvor/customers/AdresslisteDlg.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
@@ -44,6 +45,16 @@ void RegisterCustomerParts()
         if (answer && request.result)
             *request.result = {dlg.iMtId, dlg.m_strVorname.toStdString(), dlg.m_strNamenszusatz.toStdString(),
                                dlg.m_strNachname.toStdString()};
+        return answer;
+    });
+    // A person with his address, opened by the advisers' dialog.
+    RegisterDialog<AdressdatenDlgRequest>([](const AdressdatenDlgRequest& request) {
+        CAdressdatenDlg dlg(request.parent);
+        dlg.m_nPid = request.pid;
+        const int answer = dlg.DoModal() == QDialog::Accepted ? 1 : 0;
+        if (answer && request.result)
+            *request.result = {dlg.m_nPid, dlg.m_strVorname.toStdString(), dlg.m_strNachname.toStdString(),
+                               dlg.m_strNamenszusatz.toStdString()};
         return answer;
     });
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });

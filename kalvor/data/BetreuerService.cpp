@@ -84,6 +84,16 @@ short CBetreuerService::Update(const SBetreuer& row)
     return Note(m_db.Update("Betreuer", values.SetList(), ByAdviser(row.beId)), "Betreuer");
 }
 
+short CBetreuerService::UpdatePerson(const SBetreuer& row)
+{
+    CSqlValues values;
+    values.Int("pid", row.pid)
+        .Text("Vorname", row.vorname)
+        .Text("Name", row.name)
+        .Text("NamensZusatz", row.namensZusatz);
+    return Note(m_db.Update("Betreuer", values.SetList(), ByAdviser(row.beId)), "Betreuer");
+}
+
 short CBetreuerService::SetHierarchie(int beId, int hrId)
 {
     CSqlValues values;

@@ -44,6 +44,9 @@ public:
     short Insert(const SBetreuer& row, int* beId);
     // Writes person, level and names (an empty name as NULL) of adviser row.beId. The wrapper's code.
     short Update(const SBetreuer& row);
+    // Writes person and names (an empty name as NULL) of adviser row.beId; his level stays as stored,
+    // whatever row.hrId holds. The wrapper's code.
+    short UpdatePerson(const SBetreuer& row);
     // Gives adviser beId the level hrId (-1: none). The wrapper's code.
     short SetHierarchie(int beId, int hrId);
     // Deletes the adviser's row; his person and the rows naming him stay. 0 also when it was gone.

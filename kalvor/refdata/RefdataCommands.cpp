@@ -1,5 +1,6 @@
 #include "kalvor/refdata/RefdataCommands.h"
 
+#include "kalvor/refdata/BetreuerDlg.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
 #include "kalvor/refdata/ProdukteDlg.h"
@@ -29,6 +30,11 @@ void RegisterRefdataParts()
     // Extras - Produkte: the products with their commission parameters.
     SetCommandHandler(ID_EXTRAS_PRODUKTE, [] {
         CProdukteDlg dlg;
+        dlg.DoModal();
+    });
+    // Extras - Betreuer: the advisers.
+    SetCommandHandler(ID_EXTRAS_BETREUER, [] {
+        CBetreuerDlg dlg;
         dlg.DoModal();
     });
 }

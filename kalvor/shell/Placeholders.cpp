@@ -21,7 +21,6 @@ constexpr SPlaceholder kPlaceholders[] = {
     // Reference data and commission: list editors, advisers, products, companies and the choice of an
     // adviser for the commission overview.
     {ID_EXTRAS_ARBEITSVERHAELTNISSE, "Arbeitsverhältnisse", "CArbeitsverhaeltnisseDlg"},
-    {ID_EXTRAS_BETREUER, "Betreuer", "CBetreuerDlg"},
     {ID_EXTRAS_KUNDENARTEN, "Kundenarten", "CKundenartenDlg"},
     {ID_EXTRAS_NATIONALITAETEN, "Nationalitaeten", "CNationalitaetenDlg"},
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},

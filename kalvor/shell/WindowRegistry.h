@@ -67,6 +67,22 @@ struct MitversichertePersonRequest {
     SMitversichertePersonResult* result = nullptr;
 };
 
+// The person-and-address dialog for person pid (-1: a new person) over the parent window. After "OK" (answer
+// 1) the stored person's key (-1: none, as after the person was deleted) and names are written to *result
+// when it is given. Answers 1 after "OK" or "Löschen", else 0.
+struct SAdressdatenResult {
+    int pid = -1;
+    std::string vorname{};
+    std::string nachname{};
+    std::string namenszusatz{};
+};
+
+struct AdressdatenDlgRequest {
+    QWidget* parent = nullptr;
+    int pid = -1;
+    SAdressdatenResult* result = nullptr;
+};
+
 namespace windowregistry {
 
 // The answer of a request whose window is not part of this program (yet).

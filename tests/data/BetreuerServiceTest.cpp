@@ -62,6 +62,19 @@ TEST_P(BetreuerServiceTest, AdvisersAreInsertedUpdatedAndListedByName)
     EXPECT_EQ(service.LastFailure().table, "Betreuer");
 }
 
+TEST_P(BetreuerServiceTest, ANewPersonOrNamesLeaveTheLevelAsStored)
+{
+    CBetreuerService service;
+    const int stufe = Stufe("Direktor");
+    const int person = Person("Otto", "Alt");
+    const int beId = Betreuer({.person = person, .hierarchie = stufe, .vorname = "Otto", .name = "Alt"});
+    const int neu = Person("", "Neu");
+
+    ASSERT_EQ(service.UpdatePerson({.beId = beId, .pid = neu, .hrId = -1, .name = "Neu"}), 0) << Describe(theDatabase);
+    EXPECT_EQ(Row("SELECT pid, HrId, Vorname, Name, NamensZusatz FROM Betreuer WHERE BeId = " + S(beId)),
+              S(neu) + "|" + S(stufe) + "|<NULL>|Neu|<NULL>");
+}
+
 KALVOR_INSTANTIATE_ENGINES(BetreuerServiceTest);
 
 } // namespace

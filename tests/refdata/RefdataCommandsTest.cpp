@@ -23,6 +23,7 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
         {32776, "CFirmenDlg", "Versicherunggesellschaften"},
         {32801, "CHierarchieStufenDlg", "Hierarchie Stufen"},
         {32777, "CProdukteDlg", "Produkte"},
+        {32772, "CBetreuerDlg", "Betreuer"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {

@@ -225,7 +225,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {"cmd32783", "CArbeitsverhaeltnisseDlg", "Arbeitsverhältnisse", true},
-        {"cmd32772", "CBetreuerDlg", "Betreuer", true},
         {"cmd32773", "CKundenartenDlg", "Kundenarten", true},
         {"cmd32782", "CKundennummerDlg", "Kundennummer", true},
         {"cmd32774", "CNationalitaetenDlg", "Nationalitaeten", true},
