@@ -106,14 +106,15 @@ protected:
     // Extras - Hierarchie-Stufen: a new level of that name.
     int NewLevel(const QString& name)
     {
-        Menu(kHierarchieStufen, "CHierarchieStufenDlg",
-             [&](QWidget* dialog) { kvtest::Ui(dialog).Click("neu").Type("bezeichnung", name).Click("uebernehmen").Click("ok"); });
-        return std::atoi(Scalar("SELECT HrId FROM Hierarchien WHERE Bezeichnung = '" + name.toStdString() + "'").c_str());
+        Menu(kHierarchieStufen, "CHierarchieStufenDlg", [&](QWidget* dialog) {
+            kvtest::Ui(dialog).Click("neu").Type("bezeichnung", name).Click("uebernehmen").Click("ok");
+        });
+        return Key("SELECT HrId FROM Hierarchien WHERE Bezeichnung = '" + name.toStdString() + "'");
     }
 
     // Extras - Produkte: a monthly household product of 5 percent with a reserve of 10 percent, and its
-    // value for the level given through "Neu..." of the level values.
-    int NewProduct(const QString& name, const QString& level, const QString& wert)
+    // value 1.5 for the level given through "Neu..." of the level values.
+    int NewProduct(const QString& name, const QString& level)
     {
         const QString line = name + QStringLiteral("====> Hausratversicherung");
         Menu(kProdukte, "CProdukteDlg", [&](QWidget* dialog) {
@@ -128,15 +129,15 @@ protected:
             ui.Choose("produkte", line);
             kvtest::WhenModal(
                 [&](QWidget* levels) {
-                    kvtest::Ui(levels).Choose("hierarchien", level).Type("wert", wert).Click("uebernehmen").Click("ok");
+                    kvtest::Ui(levels).Choose("hierarchien", level).Type("wert", "1,5").Click("uebernehmen");
+                    kvtest::Ui(levels).Click("ok");
                 },
                 "CHierarchieStufenDlg");
             ui.Click("neuWert");
-            EXPECT_EQ(Entries(dialog, "hierarchieWerte"),
-                      Texts{level.toStdString() + "====> " + QString(wert).replace(',', '.').toStdString() + "0"});
+            EXPECT_EQ(Entries(dialog, "hierarchieWerte"), Texts{level.toStdString() + "====> 1.50"});
             ui.Click("ok");
         });
-        return std::atoi(Scalar("SELECT iSpId FROM Produkte WHERE Produkt = '" + name.toStdString() + "'").c_str());
+        return Key("SELECT iSpId FROM Produkte WHERE Produkt = '" + name.toStdString() + "'");
     }
 
     // Extras - Betreuer: the level chosen first is the new adviser's; he is made of a new person, then
@@ -157,7 +158,7 @@ protected:
             EXPECT_EQ(Entries(dialog, "betreuerListe"), Texts{(renamed + ", " + vorname + ": " + level).toStdString()});
             ui.Click("ok");
         });
-        return std::atoi(Scalar("SELECT BeId FROM Betreuer WHERE Name = '" + renamed.toStdString() + "'").c_str());
+        return Key("SELECT BeId FROM Betreuer WHERE Name = '" + renamed.toStdString() + "'");
     }
 
     // A new commission record of the adviser for the contract offered to him, computed for the term and
@@ -192,14 +193,17 @@ protected:
 
     // ---- Reading back. ---------------------------------------------------------------------------------
 
+    // The key that the query gives, 0 when it gives none.
+    int Key(const std::string& sql) { return std::atoi(Scalar(sql).c_str()); }
+
     // The stored amounts of a record: basis, gross, reserve, net, payout, open.
     std::vector<double> Amounts(int pvId)
     {
         std::vector<double> amounts;
         for (const char* column :
              {"BerGrundlage", "ProvBrutto", "StornoReserve", "ProvNetto", "Auszahlung", "RestBetrag"})
-            amounts.push_back(
-                std::atof(Scalar(std::string("SELECT ") + column + " FROM Provisionen WHERE PvId = " + S(pvId)).c_str()));
+            amounts.push_back(std::atof(Scalar(std::string("SELECT ") + column + " FROM Provisionen WHERE PvId = " +
+                                               S(pvId)).c_str()));
         return amounts;
     }
 
@@ -224,7 +228,7 @@ TEST_P(CommissionChainTest, FromALevelToACommissionRecordAndTheLevelDeletedAgain
     const int makler = NewLevel("Makler");
     ASSERT_GT(makler, 0);
 
-    const int produkt = NewProduct("Hausrat Plus", "Makler", "1,5");
+    const int produkt = NewProduct("Hausrat Plus", "Makler");
     ASSERT_GT(produkt, 0);
     EXPECT_EQ(Row("SELECT iDtId, Provision, CAST(dividend * 100 AS INTEGER), CAST(multiplikator AS INTEGER), "
                   "CAST(StornoReserve * 100 AS INTEGER) FROM Produkte WHERE iSpId = " + S(produkt)),
