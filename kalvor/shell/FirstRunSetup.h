@@ -67,7 +67,3 @@ struct FirstRunResult {
 // The one-time password of a new database goes to terminal, and nowhere else.
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
                            const std::string& readMeSource, std::ostream& terminal);
-
-// A new one-time password: 12 characters drawn by the system's random source from letters and digits
-// that cannot be mistaken for one another (no I, l, 1, O, o, 0). Empty when the random source fails.
-std::string GenerateOneTimePassword();
