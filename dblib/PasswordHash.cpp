@@ -4,6 +4,9 @@
 
 namespace {
 
+constexpr const char* kUnambiguous = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+constexpr int kPasswordLength = 12;
+
 bool SodiumReady()
 {
     // sodium_init is safe to call more than once and from several threads; -1 means no usable
@@ -36,4 +39,15 @@ bool VerifyUserPassword(const std::string& hash, const std::string& password)
     char stored[crypto_pwhash_STRBYTES] = {0};
     hash.copy(stored, hash.size());
     return crypto_pwhash_str_verify(stored, password.data(), password.size()) == 0;
+}
+
+std::string GenerateOneTimePassword()
+{
+    if (!SodiumReady())
+        return {};
+    const std::string alphabet = kUnambiguous;
+    std::string password;
+    for (int i = 0; i < kPasswordLength; ++i)
+        password += alphabet[randombytes_uniform(static_cast<uint32_t>(alphabet.size()))];
+    return password;
 }

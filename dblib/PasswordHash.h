@@ -14,3 +14,7 @@ std::string HashUserPassword(const std::string& password);
 
 // Whether password is the one whose stored form is hash. False for an empty or malformed hash.
 bool VerifyUserPassword(const std::string& hash, const std::string& password);
+
+// A new one-time password: 12 characters drawn by the system's random source from letters and digits
+// that cannot be mistaken for one another (no I, l, 1, O, o, 0). Empty when the random source fails.
+std::string GenerateOneTimePassword();

@@ -2,6 +2,7 @@
 
 #include "dblib/SQLDatabaseSec.h"
 
+#include "dblib/RightsCatalogue.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
@@ -39,27 +40,6 @@ std::string PlainTableName(const std::string& text)
         expectPart = !expectPart;
     }
     return expectPart ? std::string() : last;
-}
-
-// The rights letters of a Rechte value, blanks removed.
-std::string Letters(const std::string& rights)
-{
-    std::string letters;
-    for (char c : rights)
-        if (c != ' ')
-            letters += c;
-    return letters;
-}
-
-// The letters two table-level rows of one user have in common: with more than one such row only what
-// all of them grant counts, whatever the order the database returns them in.
-std::string Common(const std::string& a, const std::string& b)
-{
-    std::string common;
-    for (char c : a)
-        if (b.find(c) != std::string::npos && common.find(c) == std::string::npos)
-            common += c;
-    return common;
 }
 
 } // namespace
@@ -121,7 +101,7 @@ short CSQLDatabaseSec::InsertGetId(CSQLString table, CSQLString columns, CSQLStr
             return Record(code);
         bool mayInsert = false;
         while (rows.MoveNext()) {
-            mayInsert = Letters(rows.GetString("Rechte", "")).find('n') != std::string::npos;
+            mayInsert = ContainsAllRights(RightsLetters(rows.GetString("Rechte", "")), "n");
             if (!mayInsert)
                 break;
         }
@@ -194,13 +174,14 @@ short CSQLDatabaseSec::WriteRecordRights(const WatchedTable& table, long key)
     std::map<long, std::string> others;
     while (rows.MoveNext()) {
         const long uid = rows.GetLong("UID", -1);
-        std::string letters = Letters(rows.GetString("Rechte", ""));
-        std::erase(letters, 'n');
+        // With more than one table-level row only what all of them grant counts, whatever the order the
+        // database returns them in.
+        const std::string letters = RemoveRights(RightsLetters(rows.GetString("Rechte", "")), "n");
         const auto known = others.find(uid);
         if (known == others.end())
             others.emplace(uid, letters);
         else
-            known->second = Common(known->second, letters);
+            known->second = CommonRights(known->second, letters);
     }
     for (const auto& [uid, letters] : others) {
         if (uid < 1 || letters.empty())

@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUnambiguous = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
-constexpr int kPasswordLength = 12;
-
 // The letter-template database: a file of its own beside the database, made from the scripts in the
 // schema folder's "letters", reached through a data source of its own.
 constexpr const char* kLetterDsn = "Kalvor_Briefvorlage";
@@ -237,17 +234,6 @@ std::vector<std::pair<std::string, std::string>> FirstRunPaths::Environment() co
     return {{"KALVOR_REGISTRY", registryFile.string()},
             {"ODBCSYSINI", odbcSysFolder.string()},
             {"ODBCINI", odbcUserFile.string()}};
-}
-
-std::string GenerateOneTimePassword()
-{
-    if (sodium_init() < 0)
-        return {};
-    const std::string alphabet = kUnambiguous;
-    std::string password;
-    for (int i = 0; i < kPasswordLength; ++i)
-        password += alphabet[randombytes_uniform(static_cast<uint32_t>(alphabet.size()))];
-    return password;
 }
 
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,

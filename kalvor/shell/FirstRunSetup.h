@@ -70,7 +70,3 @@ struct FirstRunResult {
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
                            const std::string& readMeSource, std::ostream& terminal,
                            const std::string& templatesSource = {});
-
-// A new one-time password: 12 characters drawn by the system's random source from letters and digits
-// that cannot be mistaken for one another (no I, l, 1, O, o, 0). Empty when the random source fails.
-std::string GenerateOneTimePassword();

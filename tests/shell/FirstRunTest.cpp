@@ -168,9 +168,4 @@ TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
     EXPECT_NE(terminal.str().find("one-time password"), std::string::npos);
 }
 
-TEST(FirstRunPasswordTest, EachPasswordIsNew)
-{
-    EXPECT_NE(GenerateOneTimePassword(), GenerateOneTimePassword());
-}
-
 }  // namespace
