@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr unsigned kTextFehler = 61217; // "FEHLER"
+constexpr unsigned kStufenFehler = 61217; // "FEHLER"
 constexpr double kMaxWert = 999999.0;
 
 } // namespace
@@ -232,7 +232,7 @@ void CHierarchieStufenDlg::OnApply()
 
 int CHierarchieStufenDlg::AskDelete(const char* objectName, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, ToQ(LoadStr(kTextFehler)), text,
+    QMessageBox box(QMessageBox::Question, ToQ(LoadStr(kStufenFehler)), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setObjectName(objectName);
     box.setDefaultButton(QMessageBox::No);
