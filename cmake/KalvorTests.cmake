@@ -1,6 +1,6 @@
 # Test registration shared by every tests/<folder>.
 #
-# kalvor_test(NAME <name> LABEL <folder label> SOURCES ... [LIBS ...] [POSTGRES] [GUI])
+# kalvor_test(NAME <name> LABEL <folder label> SOURCES ... [LIBS ...] [POSTGRES] [GUI [PROGRAM <name>]])
 #   builds one GoogleTest binary. Tests that run on both engines are instantiated with the
 #   engine name as the last part of their name ("/SQLite", "/PostgreSQL"); with POSTGRES the
 #   binary is registered twice: once without the PostgreSQL cases, and once with only those,
@@ -20,10 +20,18 @@ if(KALVOR_SANITIZE)
 endif()
 
 function(kalvor_test)
-  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(labels ${T_LABEL})
   if(T_GUI)
+    # The program whose windows the binary tests: message boxes without a caption of their own show its name.
+    if(NOT T_PROGRAM)
+      set(T_PROGRAM Kalvor)
+    endif()
+    set(program_source ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_program.cpp)
+    file(CONFIGURE OUTPUT ${program_source} CONTENT
+      "namespace kvtest {\nconst char* TestedProgramName() { return \"@T_PROGRAM@\"; }\n}\n" @ONLY)
+    target_sources(${T_NAME} PRIVATE ${program_source})
     # Windows are tested on Qt's offscreen platform under a QApplication that the test main creates.
     set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON AUTOMOC_COMPILER_PREDEFINES OFF)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} kalvor_guitest kalvor_testfixtures GTest::gtest)

@@ -25,7 +25,7 @@ std::optional<RegistryStore> StoreOf(HKEY root)
 
 } // namespace
 
-CRegistry::CRegistry() = default;
+CRegistry::CRegistry(Texts texts) : m_texts(texts) {}
 
 CRegistry::~CRegistry() = default;
 
@@ -79,7 +79,7 @@ CString CRegistry::ReadString(const CString& section, const CString& name)
             const std::string data = value.Data();
             if (data.size() <= kTextBuffer) {
                 CString text(data.c_str()); // up to the first zero byte
-                if (text == kNotSet)
+                if (m_texts == Texts::NotSetMarker && text == kNotSet)
                     return CString();
                 return text;
             }
@@ -108,7 +108,8 @@ void CRegistry::WriteString(const CString& section, const CString& name, const C
 {
     const auto store = StoreOf(m_hRootKey);
     if (store) {
-        const char* data = text.IsEmpty() ? kNotSet : text.GetString(); // up to the first zero byte
+        const bool marked = m_texts == Texts::NotSetMarker && text.IsEmpty();
+        const char* data = marked ? kNotSet : text.GetString(); // up to the first zero byte
         const StoreResult result = store->Write(FullKey(section).Str(), name.Str(), RegistryValue::String(data));
         if (result.Ok())
             return;

@@ -3,8 +3,10 @@
 // turning every failure into a sticky error flag and a fixed fallback result, so that a caller reads a
 // value and then asks with TakeError whether it was there.
 //
-// Texts: an empty text is stored as "(not set)" and reads back empty, whoever wrote it. A text value is
-// read into a buffer of 1024 bytes with its terminating zero, so texts of up to 1023 bytes (UTF-8) read back.
+// Texts: Kalvor and Setup store an empty text as "(not set)" and read that back empty, whoever wrote it.
+// Zelvar keeps its texts as they are: an empty text is stored empty and every stored text reads back
+// unchanged. A text value is read into a buffer of 1024 bytes with its terminating zero, so texts of up to
+// 1023 bytes (UTF-8) read back.
 
 #include "platform/CString.h"
 
@@ -19,7 +21,12 @@ enum HKEY {
 
 class CRegistry {
 public:
-    CRegistry();
+    enum class Texts {
+        NotSetMarker, // empty as "(not set)", "(not set)" reads empty: Kalvor and Setup
+        Unchanged     // texts written and read as they are: Zelvar
+    };
+
+    explicit CRegistry(Texts texts = Texts::NotSetMarker);
     virtual ~CRegistry();
 
     // Empties the computer name; one trailing backslash of the key path is removed.
@@ -28,7 +35,7 @@ public:
     // The 32-bit number; -1 with the error flag set when the key or value is missing or its data is longer
     // than 4 bytes. The value's type is not checked: a text of up to 3 bytes reads as its bytes.
     int ReadNumber(const CString& section, const CString& name);
-    // The text up to its first zero byte, empty for "(not set)"; the one-character text of code 255 with
+    // The text up to its first zero byte, empty for "(not set)" (in the mode that writes it); the one-character text of code 255 with
     // the error flag set when the key or value is missing or its data is longer than 1024 bytes.
     CString ReadString(const CString& section, const CString& name);
     // Create the key when missing; set the error flag when the value cannot be written.
@@ -45,6 +52,7 @@ public:
 private:
     CString FullKey(const CString& section) const;
 
+    Texts m_texts;
     CString m_strComputer; // always empty: only this computer's registry is reached
     int m_nError = 0;
     CString m_strKey;

@@ -43,6 +43,25 @@ TEST_F(RegistryTest, EmptyTextIsStoredAsNotSetAndReadsBackEmpty)
     EXPECT_EQ(registry.TakeError(), 0);
 }
 
+TEST_F(RegistryTest, UnchangedTextsAreWrittenAndReadAsTheyAre)
+{
+    CRegistry zelvar(CRegistry::Texts::Unchanged);
+    zelvar.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
+    zelvar.WriteString("", "DefaultProfile", "");
+    EXPECT_EQ(zelvar.TakeError(), 0);
+    EXPECT_EQ(Stored("software\\Quorvex\\Zelvar", "DefaultProfile"), RegistryValue::String(""));
+    EXPECT_EQ(zelvar.ReadString("", "DefaultProfile"), "");
+    EXPECT_EQ(zelvar.TakeError(), 0) << "an empty value is there";
+
+    // The marker another program wrote stays a text of its own, and so does a single blank.
+    RegistryStore(machineStore, RegistryScope::Machine)
+        .Write("software\\Quorvex\\Zelvar", "ProfilePath", RegistryValue::String("(not set)"));
+    EXPECT_EQ(zelvar.ReadString("", "ProfilePath"), "(not set)");
+    zelvar.WriteString("", "DefaultProfile", " ");
+    EXPECT_EQ(zelvar.ReadString("", "DefaultProfile"), " ");
+    EXPECT_EQ(zelvar.TakeError(), 0);
+}
+
 TEST_F(RegistryTest, MissingValuesGiveFallbacksAndAStickyFlagThatTakeErrorClears)
 {
     EXPECT_EQ(registry.ReadString("Common", "Missing"), "\xFF");

@@ -1,0 +1,233 @@
+#include "platform/PrivateProfile.h"
+
+#include "platform/TextCase.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kTextBuffer = 1024;
+
+std::string_view Trim(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The file's content; false when it exists but cannot be read. A missing file is empty.
+bool ReadFile(const std::string& file, std::string& text, bool& exists)
+{
+    std::error_code error;
+    exists = std::filesystem::exists(file, error);
+    if (!exists)
+        return !error;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+// Writes text to a fresh file beside the target and renames it over the target.
+bool ReplaceFile(const std::string& file, const std::string& text, bool exists)
+{
+    mode_t mode = 0660;
+    struct stat info {};
+    if (exists && ::stat(file.c_str(), &info) == 0)
+        mode = info.st_mode & 07777;
+    std::string temp = file + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+void CPrivateProfileText::Parse(std::string_view text)
+{
+    m_lines.clear();
+    std::string section;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        Line line;
+        line.text = std::string(raw);
+        const std::string_view trimmed = Trim(raw);
+        if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.find(']') != std::string_view::npos) {
+            section = std::string(Trim(trimmed.substr(1, trimmed.find(']') - 1)));
+            line.isHeader = true;
+        } else if (!trimmed.empty() && trimmed.front() != ';' && trimmed.find('=') != std::string_view::npos) {
+            const std::size_t equals = trimmed.find('=');
+            line.key = std::string(Trim(trimmed.substr(0, equals)));
+            line.value = std::string(Trim(trimmed.substr(equals + 1)));
+            line.isKey = !line.key.empty();
+        }
+        line.section = section;
+        m_lines.push_back(std::move(line));
+    }
+}
+
+std::string CPrivateProfileText::Serialize() const
+{
+    std::string text;
+    for (const Line& line : m_lines)
+        text += line.text + "\n";
+    return text;
+}
+
+const std::string* CPrivateProfileText::Find(std::string_view section, std::string_view key) const
+{
+    for (const Line& line : m_lines) {
+        if (line.isKey && TextCase::EqualNoCase(line.section, section) && TextCase::EqualNoCase(line.key, key))
+            return &line.value;
+    }
+    return nullptr;
+}
+
+void CPrivateProfileText::Set(std::string_view section, std::string_view key, std::string_view value)
+{
+    Line entry;
+    entry.section = std::string(section);
+    entry.key = std::string(key);
+    entry.value = std::string(value);
+    entry.isKey = true;
+    entry.text = entry.key + "=" + entry.value;
+
+    // The key in place, else after the last non-blank line of the section's first block.
+    std::size_t insertAt = m_lines.size();
+    bool inSection = false;
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        Line& line = m_lines[i];
+        if (line.isHeader) {
+            if (inSection)
+                break;
+            inSection = TextCase::EqualNoCase(line.section, section);
+            if (inSection)
+                insertAt = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (line.isKey && TextCase::EqualNoCase(line.key, key)) {
+            // The key keeps the spelling it was first written with.
+            line.value = entry.value;
+            line.text = line.key + "=" + line.value;
+            return;
+        }
+        if (!Trim(line.text).empty())
+            insertAt = i + 1;
+    }
+    if (!inSection) {
+        if (!m_lines.empty() && !Trim(m_lines.back().text).empty())
+            m_lines.push_back(Line{});
+        Line header;
+        header.text = "[" + std::string(section) + "]";
+        header.section = std::string(section);
+        header.isHeader = true;
+        m_lines.push_back(std::move(header));
+        m_lines.push_back(std::move(entry));
+        return;
+    }
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+}
+
+CString GetPrivateProfileString(const CString& section, const CString& key, const CString& defaultText,
+                                const std::string& file)
+{
+    std::string text;
+    bool exists = false;
+    if (!ReadFile(file, text, exists) || !exists)
+        return defaultText;
+    CPrivateProfileText profile;
+    profile.Parse(text);
+    const std::string* value = profile.Find(section.Str(), key.Str());
+    if (!value)
+        return defaultText;
+    std::string result = *value;
+    if (result.size() > kTextBuffer - 1) {
+        std::size_t cut = kTextBuffer - 1;
+        while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80)
+            --cut;
+        result.resize(cut);
+    }
+    return CString(std::move(result));
+}
+
+int GetPrivateProfileInt(const CString& section, const CString& key, int defaultValue, const std::string& file)
+{
+    std::string text;
+    bool exists = false;
+    if (!ReadFile(file, text, exists) || !exists)
+        return defaultValue;
+    CPrivateProfileText profile;
+    profile.Parse(text);
+    const std::string* value = profile.Find(section.Str(), key.Str());
+    if (!value)
+        return defaultValue;
+    const char* p = value->c_str();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    long long number = 0;
+    while (*p >= '0' && *p <= '9' && number <= 0x7FFFFFFFLL)
+        number = number * 10 + (*p++ - '0');
+    if (number > 0x7FFFFFFFLL)
+        number = 0x7FFFFFFFLL;
+    return static_cast<int>(negative ? -number : number);
+}
+
+bool WritePrivateProfileString(const CString& section, const CString& key, const CString& text,
+                               const std::string& file)
+{
+    const std::string_view sectionName = Trim(section.Str());
+    const std::string_view keyName = Trim(key.Str());
+    if (keyName.empty() || HasLineBreak(section.Str()) || HasLineBreak(key.Str()) || HasLineBreak(text.Str())
+        || sectionName.find(']') != std::string_view::npos || keyName.find('=') != std::string_view::npos
+        || keyName.front() == '[' || keyName.front() == ';')
+        return false;
+    std::string content;
+    bool exists = false;
+    if (!ReadFile(file, content, exists))
+        return false;
+    CPrivateProfileText profile;
+    profile.Parse(content);
+    profile.Set(sectionName, keyName, Trim(text.Str()));
+    return ReplaceFile(file, profile.Serialize(), exists);
+}

@@ -1,0 +1,106 @@
+// Private profile files: case-free lookups with defaults, numbers, the 1024-byte buffer, and writes that
+// change one value, keep everything else and replace the file as a whole.
+#include "platform/PrivateProfile.h"
+
+#include "fixtures/PrivateWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class PrivateProfileTest : public platformtest::PrivateWorldTest {
+protected:
+    std::string File() const { return (folder / "profile.ini").string(); }
+};
+
+TEST_F(PrivateProfileTest, ReadsFindKeysCaseFreeAndFallBackToTheDefault)
+{
+    platformtest::WriteText(File(), "; comment=no key\r\n"
+                                    "[Profile]\r\n"
+                                    "  Name = Büro Nord \r\n"
+                                    "Empty=\r\n"
+                                    "Version=1.50\r\n"
+                                    "[ODBC]\n"
+                                    "Count=-12abc\n"
+                                    "Letters=x7\n"
+                                    "no key line\n"
+                                    "Name=second section\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"profile", "NAME", "Büro Nord"}, {"Profile", "Empty", ""},    {"ODBC", "name", "second section"},
+        {"Profile", "Missing", "NotFound"}, {"Missing", "Name", "NotFound"}, {"", "; comment", "NotFound"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "NotFound", File()), c.text) << c.section << "/" << c.key;
+
+    EXPECT_EQ(GetPrivateProfileInt("odbc", "count", -1, File()), -12);
+    EXPECT_EQ(GetPrivateProfileInt("ODBC", "Letters", -1, File()), 0);
+    EXPECT_EQ(GetPrivateProfileInt("Profile", "Version", -1, File()), 1);
+    EXPECT_EQ(GetPrivateProfileInt("ODBC", "Missing", -1, File()), -1);
+    EXPECT_EQ(GetPrivateProfileString("Profile", "Name", "NotFound", (folder / "none.ini").string()), "NotFound");
+    EXPECT_EQ(GetPrivateProfileInt("Profile", "Name", -1, (folder / "none.ini").string()), -1);
+}
+
+TEST_F(PrivateProfileTest, LongTextsAreCutToTheBufferAtACharacterBoundary)
+{
+    const std::string text = std::string(1022, 'a') + "ää";
+    platformtest::WriteText(File(), "[S]\nK=" + text + "\n");
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "", File()), std::string(1022, 'a'));
+}
+
+TEST_F(PrivateProfileTest, WritesChangeOneValueAndKeepTheRest)
+{
+    platformtest::WriteText(File(), "; kept\n"
+                                    "[Profile]\n"
+                                    "NAME=old\n"
+                                    "Other=1\n"
+                                    "\n"
+                                    "[Unknown]\n"
+                                    "Key=stays\n");
+    ::chmod(File().c_str(), 0640);
+    ASSERT_TRUE(WritePrivateProfileString("profile", "Name", "new", File()));
+    ASSERT_TRUE(WritePrivateProfileString("Profile", "Icon", "p.ico", File()));
+    ASSERT_TRUE(WritePrivateProfileString("ODBC", "Server", "kalvor", File()));
+    EXPECT_EQ(platformtest::ReadText(File()), "; kept\n"
+                                              "[Profile]\n"
+                                              "NAME=new\n"
+                                              "Other=1\n"
+                                              "Icon=p.ico\n"
+                                              "\n"
+                                              "[Unknown]\n"
+                                              "Key=stays\n"
+                                              "\n"
+                                              "[ODBC]\n"
+                                              "Server=kalvor\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(File().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "an existing file keeps its mode";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4) << "no copy is left behind";
+}
+
+TEST_F(PrivateProfileTest, NewFilesAreForOwnerAndGroupAndBadNamesAreRefused)
+{
+    const std::string file = (folder / "new.ini").string();
+    const mode_t umask = ::umask(0);
+    ASSERT_TRUE(WritePrivateProfileString("ODBC", "Password", "", file));
+    ::umask(umask);
+    EXPECT_EQ(platformtest::ReadText(file), "[ODBC]\nPassword=\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0660u);
+
+    EXPECT_FALSE(WritePrivateProfileString("ODBC", "User", "x\n[Programs]\nPrograms=9", file));
+    EXPECT_FALSE(WritePrivateProfileString("ODBC", "A=B", "x", file));
+    EXPECT_FALSE(WritePrivateProfileString("OD]BC", "User", "x", file));
+    EXPECT_FALSE(WritePrivateProfileString("ODBC", "", "x", file));
+    EXPECT_EQ(platformtest::ReadText(file), "[ODBC]\nPassword=\n");
+    EXPECT_FALSE(WritePrivateProfileString("ODBC", "User", "x", (folder / "missing" / "p.ini").string()));
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// Zelvar's start: settings from the registry, the profile dialog's list, the default profile or the
+// dialog until a profile loads, and the settings dialog's checks.
+#include "ZelvarWorld.h"
+
+#include "fixtures/GuiTest.h"
+#include "gui/QtText.h"
+#include "platform/RecordingProcessLauncher.h"
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+#include "zelvar/app/IconListBox.h"
+#include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/Settings.h"
+#include "zelvar/app/SettingsDlg.h"
+#include "zelvar/app/ZelvarApp.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zvtest::ProfileText;
+
+constexpr const char* kKey = "software\\Quorvex\\Zelvar";
+
+class ZelvarStartTest : public zvtest::ZelvarWorldTest {
+protected:
+    RegistryValue Stored(const char* name) const
+    {
+        RegistryValue value;
+        EXPECT_TRUE(RegistryStore(machineStore, RegistryScope::Machine).Read(kKey, name, value).Ok()) << name;
+        return value;
+    }
+    void Store(const char* name, const RegistryValue& value) const
+    {
+        ASSERT_TRUE(RegistryStore(machineStore, RegistryScope::Machine).Write(kKey, name, value).Ok());
+    }
+
+    static QStringList Entries(CLadeProfilDlg& dialog)
+    {
+        QStringList texts;
+        auto* list = kvtest::Child<CIconListBox>(&dialog, "profile");
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+};
+
+TEST_F(ZelvarStartTest, SettingsDefaultWhenMissingAndEmptyTextsStayEmpty)
+{
+    setenv("HOME", folder.c_str(), 1);
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(g_strProfilePath, folder.c_str());
+    EXPECT_EQ(g_strDefaultProfile, "");
+    EXPECT_EQ(g_nDefaultGroup, 2);
+
+    g_strProfilePath = profiles.c_str();
+    g_strDefaultProfile.Empty();
+    g_nDefaultGroup = 7;
+    ASSERT_TRUE(SaveSettings());
+    EXPECT_EQ(Stored("DefaultProfile"), RegistryValue::String(""));
+    EXPECT_EQ(Stored("DefaultGroup"), RegistryValue::Number(7));
+
+    Store("DefaultProfile", RegistryValue::String(" "));
+    g_strProfilePath.Empty();
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_EQ(g_strProfilePath, profiles.c_str());
+    EXPECT_EQ(g_strDefaultProfile, " ") << "a single blank is a name, as the installer writes it";
+    EXPECT_EQ(g_nDefaultGroup, 7);
+
+    setenv("KALVOR_REGISTRY", "/proc/kalvor-no-such-folder/registry", 1);
+    EXPECT_FALSE(SaveSettings());
+}
+
+TEST_F(ZelvarStartTest, ProfileListSaysWhatItFound)
+{
+    g_strProfilePath = (folder / "fehlt").c_str();
+    {
+        CLadeProfilDlg dialog;
+        kvtest::ShowActive(&dialog);
+        EXPECT_EQ(Entries(dialog), QStringList({"Profilverzeichnis nicht gefunden!", ToQ(g_strProfilePath)}));
+        EXPECT_FALSE(kvtest::Child<CIconListBox>(&dialog, "profile")->isEnabled());
+        EXPECT_FALSE(kvtest::Child<QPushButton>(&dialog, "ok")->isEnabled());
+
+        // No profile among the files of the folder typed next.
+        platformtest::WriteText(profiles / "kaputt.ini", "[Profile]\nName=Ohne Version\nIcon=x.ico\n");
+        platformtest::WriteText(profiles / "notiz.txt", ProfileText());
+        kvtest::Ui(&dialog).Type("suchpfad", QString::fromStdString(profiles.string())).Click("profileSuchen");
+        EXPECT_EQ(Entries(dialog), QStringList({"Keine Profile gefunden!"}));
+        EXPECT_FALSE(kvtest::Child<QCheckBox>(&dialog, "standardProfil")->isEnabled());
+    }
+
+    // Profiles are listed by name, also those whose connection part fails; choosing one of those
+    // loads nothing.
+    WriteProfile("b.INI", ProfileText("Büro"));
+    WriteProfile("a.ini", ProfileText("Büro"));
+    WriteProfile("c.ini", ProfileText("Ohne Programme", "Programs=0\n"));
+    g_strProfilePath = profiles.c_str();
+    CLadeProfilDlg dialog;
+    kvtest::ShowActive(&dialog);
+    EXPECT_EQ(Entries(dialog), QStringList({"Büro", "Büro", "Ohne Programme"}));
+    auto* list = kvtest::Child<CIconListBox>(&dialog, "profile");
+    list->setCurrentRow(2);
+    EXPECT_EQ(list->selectedItems().size(), 0);
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("programm"), "");
+    EXPECT_FALSE(kvtest::Child<QPushButton>(&dialog, "ok")->isEnabled());
+
+    list->setCurrentRow(1);
+    kvtest::Ui ui(&dialog);
+    EXPECT_EQ(ui.Text("programm"), "Büro");
+    EXPECT_EQ(ui.Text("version"), "1.50");
+    EXPECT_EQ(ui.Text("datenbank"), "kalvor_db");
+    EXPECT_EQ(ui.Text("benutzer"), "admin");
+    ui.Click("standardProfil").Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetFileName(), "b.INI") << "the index table keeps two profiles of one name apart";
+    EXPECT_EQ(g_strDefaultProfile, "b.INI");
+}
+
+TEST_F(ZelvarStartTest, DefaultProfileLoadsWithoutAsking)
+{
+    WriteProfile("buero.ini", ProfileText());
+    Store("ProfilePath", RegistryValue::String(profiles.string()));
+    Store("DefaultProfile", RegistryValue::String("buero.ini"));
+    CZelvarApp app;
+    ASSERT_TRUE(app.LoadStartProfile());
+    EXPECT_FALSE(app.ProfileDialogRan());
+    EXPECT_EQ(theProfile.GetName(), "Büro");
+    EXPECT_TRUE(theProfile.IsConnectionLoaded());
+    EXPECT_EQ(g_strDefaultProfile, "buero.ini");
+}
+
+TEST_F(ZelvarStartTest, AFailingDefaultProfileLeadsToTheDialogUntilAProfileLoads)
+{
+    WriteProfile("gut.ini", ProfileText("Gut"));
+    WriteProfile("leer.ini", ProfileText("Leer", "Programs=0\n"));
+    Store("ProfilePath", RegistryValue::String(profiles.string()));
+    Store("DefaultProfile", RegistryValue::String(" "));
+
+    // Cancelled: the program ends, and the default profile is forgotten.
+    kvtest::WhenModal([](QWidget* modal) { kvtest::Ui(modal).Click("abbrechen"); }, "CLadeProfilDlg");
+    CZelvarApp cancelled;
+    EXPECT_FALSE(cancelled.LoadStartProfile());
+    EXPECT_TRUE(cancelled.ProfileDialogRan());
+    EXPECT_EQ(g_strDefaultProfile, "");
+
+    // A profile that lists but does not load is refused with a message (removed between listing and
+    // choosing); the next choice loads.
+    std::string seen;
+    kvtest::WhenModal(
+        [this, &seen](QWidget* modal) {
+            auto* list = kvtest::Child<CIconListBox>(modal, "profile");
+            list->setCurrentRow(0);
+            platformtest::WriteText(profiles / "gut.ini", ProfileText("Gut", "Programs=0\n"));
+            kvtest::AnswerBox(QMessageBox::Ok, &seen);
+            kvtest::WhenModal(
+                [this](QWidget* again) {
+                    platformtest::WriteText(profiles / "gut.ini", ProfileText("Gut"));
+                    kvtest::Ui(again).Click("profileSuchen");
+                    kvtest::Child<CIconListBox>(again, "profile")->setCurrentRow(0);
+                    kvtest::Ui(again).Click("ok");
+                },
+                "CLadeProfilDlg");
+            kvtest::Ui(modal).Click("ok");
+        },
+        "CLadeProfilDlg");
+    CZelvarApp app;
+    ASSERT_TRUE(app.LoadStartProfile());
+    EXPECT_EQ(seen, "profilFehlerBox: Das gewählte Profil konnte nicht geladen werden!");
+    EXPECT_EQ(theProfile.GetName(), "Gut");
+    EXPECT_EQ(g_strProfilePath, profiles.c_str());
+    EXPECT_EQ(g_strDefaultProfile, "") << "the check box was not set";
+}
+
+TEST_F(ZelvarStartTest, SettingsDialogChecksFolderAndProfileBeforeSaving)
+{
+    WriteProfile("buero.ini", ProfileText());
+    g_strProfilePath = profiles.c_str();
+    g_strDefaultProfile = "buero.ini";
+    g_nDefaultGroup = 2;
+    theGroups.Add(1, "Administratoren");
+    theGroups.Add(2, "Benutzer");
+    theGroups.Add(5, "Außendienst");
+
+    CSettingsDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    EXPECT_EQ(ui.Text("profilpfad"), profiles.string());
+    EXPECT_EQ(ui.Get<QComboBox>("gruppe")->currentText(), "Benutzer");
+
+    struct Case {
+        QString folder, profile;
+        const char* box;
+    };
+    const Case refused[] = {
+        {QString::fromStdString((folder / "fehlt").string()), "buero.ini",
+         "profilpfadBox: Das angegebene Profilverzeichnis ist ungültig."},
+        {QString::fromStdString(profiles.string()), "fehlt.ini",
+         "standardprofilBox: Das angegebene Standardprofil ist ungültig."},
+    };
+    for (const Case& c : refused) {
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        ui.Type("profilpfad", c.folder).Type("standardprofil", c.profile).Click("ok");
+        EXPECT_EQ(seen, c.box);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(g_strDefaultProfile, "buero.ini");
+    }
+    EXPECT_EQ(ui.Text("standardprofil"), "buero.ini") << "the refused value is put back";
+
+    ui.Type("standardprofil", "").Choose("gruppe", "Außendienst").Click("ok");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_strDefaultProfile, "");
+    EXPECT_EQ(g_nDefaultGroup, 5);
+    EXPECT_EQ(Stored("DefaultProfile"), RegistryValue::String(""));
+    EXPECT_EQ(Stored("DefaultGroup"), RegistryValue::Number(5));
+    EXPECT_EQ(Stored("ProfilePath"), RegistryValue::String(profiles.string()));
+}
+
+TEST_F(ZelvarStartTest, SettingsDialogWithoutGroups)
+{
+    g_strProfilePath = profiles.c_str();
+    g_nDefaultGroup = 3;
+    CSettingsDlg dialog;
+    kvtest::ShowActive(&dialog);
+    auto* group = kvtest::Child<QComboBox>(&dialog, "gruppe");
+    EXPECT_EQ(group->currentText(), "Keine Gruppen vorhanden.");
+    EXPECT_FALSE(group->isEnabled());
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_nDefaultGroup, 3) << "without a group to choose the setting stays";
+}
+
+TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/ZelvarHelp.html");
+    QFile::remove(path);
+    CRecordingProcessLauncher launcher;
+    CProcessLauncherScope scope(launcher);
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CZelvarApp::OnHelp(nullptr);
+    EXPECT_EQ(seen, "hilfeBox: Die Hilfe ist nicht installiert.\n\nDie Hilfedatei " + path.toStdString() + " fehlt.");
+    EXPECT_TRUE(launcher.Requests().empty());
+
+    platformtest::WriteText(path.toStdString(), "<html></html>");
+    launcher.Script(RunResult{RunResult::Exited, 0, {}});
+    CZelvarApp::OnHelp(nullptr);
+    QFile::remove(path);
+    ASSERT_EQ(launcher.Requests().size(), 1u);
+    EXPECT_EQ(launcher.Requests()[0].kind, CRecordingProcessLauncher::Kind::Open);
+    EXPECT_EQ(launcher.Requests()[0].args.back(), path.toStdString());
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "zelvar/app/Groups.h"
+
+#include "dblib/Resultset.h"
+#include "dblib/SQLDatabase.h"
+#include "gui/QtText.h"
+#include "zelvar/app/ProgrammProfil.h"
+
+#include <QComboBox>
+
+void CGroups::Load(const CProgrammProfil& profile)
+{
+    m_groups.RemoveAll();
+    CSQLDatabase db;
+    if (ConnectProfile(db, profile) != 0)
+        return;
+    Load(db);
+    db.Close();
+}
+
+void CGroups::Load(ISQLDatabase& db)
+{
+    m_groups.RemoveAll();
+    CResultset result;
+    if (db.Select("Sys_Groups", "GID, Name", "", "", &result) < 0)
+        return;
+    while (db.MoveNext(&result)) {
+        const int gid = result.GetInt("GID", 0);
+        const CString name(result.GetString("Name", ""));
+        if (gid > 0 && !name.IsEmpty())
+            m_groups.Add(gid, name);
+    }
+}
+
+void CGroups::FillCombo(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    m_comboMap.RemoveAll();
+    if (m_groups.GetSize() == 0) {
+        combo->setEditable(true);
+        combo->setEditText(QStringLiteral("Keine Gruppen vorhanden."));
+        combo->setEnabled(false);
+        return;
+    }
+    combo->setEditable(false);
+    combo->setEnabled(true);
+    for (int i = 0; i < m_groups.GetSize(); ++i) {
+        combo->addItem(ToQ(m_groups.GetValueAt(i)));
+        m_comboMap.Add(i, m_groups.GetKeyAt(i));
+    }
+    combo->setCurrentIndex(0);
+}
+
+int CGroups::IndexOfGid(int gid) const
+{
+    const int at = m_comboMap.IndexOfValue(gid);
+    return at < 0 ? -1 : m_comboMap.GetKeyAt(at);
+}
+
+int CGroups::GidAtIndex(int index) const
+{
+    const int at = m_comboMap.IndexOf(index);
+    return at < 0 ? -1 : m_comboMap.GetValueAt(at);
+}

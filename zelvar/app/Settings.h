@@ -1,0 +1,16 @@
+#pragma once
+// Zelvar's settings below "software\Quorvex\Zelvar" of the machine's registry: ProfilePath (the folder
+// of the profiles; the user's home folder when missing), DefaultProfile (empty when missing) and
+// DefaultGroup (2 when missing). Texts are stored as they are, an empty one as an empty value.
+#include "platform/CString.h"
+
+// Reads the three values into g_strProfilePath, g_strDefaultProfile and g_nDefaultGroup; a missing or
+// unreadable value takes its default and is not written back. Always true.
+bool LoadSettings();
+// Writes the three values in that order; false at the first that cannot be written.
+bool SaveSettings();
+
+// Whether path is a folder this user may enter.
+bool CanEnterFolder(const CString& path);
+// folder + "/" + file name.
+CString JoinPath(const CString& folder, const CString& name);

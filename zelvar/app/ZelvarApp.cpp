@@ -1,0 +1,80 @@
+#include "zelvar/app/ZelvarApp.h"
+
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "platform/ProcessLauncher.h"
+#include "zelvar/app/AboutDlg.h"
+#include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/Settings.h"
+#include "zelvar/app/ZelvarGlobals.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <ctime>
+
+CZelvarApp theApp;
+
+bool CZelvarApp::InitInstance(const LoginStep& login)
+{
+    // The stored password form draws from the C library's generator.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!LoadStartProfile())
+        return false;
+    if (!login || !login())
+        return false;
+    SaveSettings();
+    return true;
+}
+
+bool CZelvarApp::LoadStartProfile()
+{
+    LoadSettings();
+    theProfile.Reset();
+    bool loaded = false;
+    if (!g_strDefaultProfile.IsEmpty() && CanEnterFolder(g_strProfilePath))
+        loaded = theProfile.Load(JoinPath(g_strProfilePath, g_strDefaultProfile), true);
+    while (!loaded) {
+        g_strDefaultProfile.Empty();
+        m_bProfileDialogRan = true;
+        CLadeProfilDlg dialog;
+        dialog.m_bAllowDefault = true;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        g_strProfilePath = dialog.GetSearchPath();
+        loaded = theProfile.Load(JoinPath(g_strProfilePath, dialog.GetFileName()), true);
+        if (!loaded)
+            ShowNotice(nullptr, "profilFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                       QStringLiteral("Das gewählte Profil konnte nicht geladen werden!"));
+    }
+    return true;
+}
+
+int CZelvarApp::ExitInstance()
+{
+    WipeLoginPassword();
+    return 0;
+}
+
+void CZelvarApp::OnAppAbout(QWidget* parent)
+{
+    CAboutDlg about(parent);
+    about.exec();
+}
+
+void CZelvarApp::OnHelp(QWidget* parent)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ZelvarHelp.html"));
+    // Without the file the command would seem to do nothing.
+    if (!QFileInfo(path).isFile()) {
+        ShowNotice(parent, "hilfeBox", QMessageBox::Information, QStringLiteral("Zelvar"),
+                   QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path));
+        return;
+    }
+    std::string error;
+    if (!TheProcessLauncher().Open(path.toStdString(), &error))
+        ShowNotice(parent, "hilfeBox", QMessageBox::Warning, QStringLiteral("Zelvar"),
+                   QStringLiteral("Die Hilfe kann nicht angezeigt werden.\n\n%1").arg(ToQ(error)));
+}
