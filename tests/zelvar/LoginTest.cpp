@@ -10,11 +10,16 @@
 #include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -30,6 +35,11 @@ protected:
         theProfile.SetPassword(db.password.c_str());
         theProfile.SetSavePassword(true);
         theProfile.SetPath((CaseFolder() / "buero.ini").c_str());
+        ProgrammEintrag kalvor;
+        kalvor.Name = "Kalvor";
+        kalvor.Version = 1.0;
+        kalvor.RegPath = "software\\Quorvex\\Kalvor\\Database";
+        theProfile.AddProgram(kalvor);
         g_bConnected = 0;
         g_nLoginPid = 0;
         WipeLoginPassword();
@@ -177,6 +187,72 @@ TEST_P(LoginTest, RefusedDatabasesEndTheLoginUnshown)
     EXPECT_EQ(boxes.seen.rfind("verbindungBox: Es konnte keine Verbindung zur Datenbank hergestellt werden. ", 0), 0u)
         << boxes.seen;
     EXPECT_EQ(g_bConnected, 0);
+}
+
+// The data source points into a folder that does not exist, which the driver reports as no error of the
+// driver manager, until Allow. SQLite's driver ignores passwords: this refusal stands in for a wrong one.
+void PointSqliteSource(const kvtest::TestDatabase& db, const std::string& file)
+{
+    kvtest::RegisterDataSource(db.dsn, {{"Driver", "SQLite3"},
+                                        {"Database", file},
+                                        {"Timeout", "5000"},
+                                        {"JournalMode", "WAL"},
+                                        {"SyncPragma", "NORMAL"}});
+}
+
+TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTicked)
+{
+    if (GetParam() != kvtest::Engine::SQLite)
+        GTEST_SKIP() << "the refusal is made by pointing the embedded engine's data source elsewhere";
+    AddUser({.group = 1});
+    const std::string missing = (CaseFolder() / "fehlt" / "kalvor.db").string();
+
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        PointSqliteSource(db, missing);
+        theProfile.SetPassword("alt");
+        theProfile.SetSavePassword(!tick);
+        bool shownAsPrompt = false;
+        kvtest::WhenModal(
+            [&](QWidget* prompt) {
+                kvtest::Ui ui(prompt);
+                shownAsPrompt = prompt->windowTitle() == "Datenbankkennwort eingeben"
+                                && ui.Get<QLabel>("newLabel")->text() == "Passwort:"
+                                && ui.Get<QCheckBox>("mustChange")->text() == "Kennwort verschlüsselt im Profil speichern"
+                                && ui.Get<QCheckBox>("mustChange")->isChecked() && !ui.Get("old")->isVisible()
+                                && !ui.Get("confirm")->isVisible();
+                // Still refused: asked again.
+                kvtest::WhenModal(
+                    [&](QWidget* again) {
+                        PointSqliteSource(db, db.file);
+                        kvtest::Ui next(again);
+                        if (!tick)
+                            next.Click("mustChange");
+                        next.Type("new", "Db-Geheim-7").Click("ok");
+                    },
+                    "CNewPasswordDlg");
+                ui.Type("new", "erster-versuch").Click("ok");
+            },
+            "CNewPasswordDlg");
+        ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("abbrechen"); }));
+        EXPECT_TRUE(shownAsPrompt);
+        EXPECT_EQ(g_bConnected, 1);
+
+        const std::string file = theProfile.GetPath().Str();
+        CProgrammProfil stored;
+        ASSERT_TRUE(stored.Load(file.c_str(), true));
+        EXPECT_EQ(stored.GetSavePassword(), tick);
+        EXPECT_EQ(stored.GetPassword(), tick ? "Db-Geheim-7" : "");
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("Db-Geheim-7"), std::string::npos) << "never in the clear";
+    }
+
+    // "Abbrechen" in the prompt ends the login.
+    PointSqliteSource(db, missing);
+    kvtest::WhenModal([](QWidget* prompt) { kvtest::Ui(prompt).Click("abbrechen"); }, "CNewPasswordDlg");
+    EXPECT_FALSE(RunLogin(nullptr));
+    PointSqliteSource(db, db.file);
 }
 
 KALVOR_INSTANTIATE_ENGINES(LoginTest);
