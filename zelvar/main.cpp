@@ -1,6 +1,7 @@
 // Zelvar: the administrators' program for the users, groups and rights of the office's database.
 #include "gui/DialogParts.h"
 #include "gui/GermanQtTexts.h"
+#include "zelvar/app/LoginDlg.h"
 #include "zelvar/app/ZelvarApp.h"
 
 #include <QApplication>
@@ -13,10 +14,12 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelvar"));
     InstallGermanQtTexts();
 
-    // The login dialog and the main window are still to come: the start ends once the profile is loaded.
+    // The main window is still to come: the start ends once an administrator has logged in.
     const auto login = [] {
+        if (!RunLogin(nullptr))
+            return false;
         ShowNotice(nullptr, "anmeldungBox", QMessageBox::Information, QStringLiteral("Zelvar"),
-                   QStringLiteral("Das Profil wurde geladen. Die Anmeldung ist in dieser Version noch nicht "
+                   QStringLiteral("Sie sind angemeldet. Das Hauptfenster ist in dieser Version noch nicht "
                                   "enthalten."));
         return false;
     };

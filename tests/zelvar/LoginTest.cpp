@@ -1,0 +1,260 @@
+// The administrators' login on both engines: only group 1 is listed, a wrong password is refused and may
+// be retried, a forced change runs until it succeeds and leaves the new password for the rest of the run,
+// refused databases end the login unshown, and the administrator's rights views outlive the dialog.
+#include "fixtures/GuiTest.h"
+#include "fixtures/PreparedDatabaseTest.h"
+#include "gui/QtText.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "dblib/SQLResultCodes.h"
+#include "zelvar/app/LoginDlg.h"
+#include "zelvar/app/NewPasswordDlg.h"
+#include "zelvar/app/ZelvarGlobals.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class LoginTest : public kvtest::PreparedDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PreparedDatabaseTest::SetUp();
+        theProfile.Reset();
+        theProfile.SetName("Büro");
+        theProfile.SetServer(db.dsn.c_str());
+        theProfile.SetUser(db.user.c_str());
+        theProfile.SetPassword(db.password.c_str());
+        theProfile.SetSavePassword(true);
+        theProfile.SetPath((CaseFolder() / "buero.ini").c_str());
+        ProgrammEintrag kalvor;
+        kalvor.Name = "Kalvor";
+        kalvor.Version = 1.0;
+        kalvor.RegPath = "software\\Quorvex\\Kalvor\\Database";
+        theProfile.AddProgram(kalvor);
+        g_bConnected = 0;
+        g_nLoginPid = 0;
+        WipeLoginPassword();
+    }
+
+    // Runs the login; during it, dialog drives the login window.
+    bool Login(const std::function<void(QWidget*)>& dialog)
+    {
+        kvtest::WhenModal(dialog, "CLoginDlg");
+        return RunLogin(nullptr, [this](const CString& path) { opened = path.Str(); });
+    }
+
+    static QStringList Listed(QWidget* dialog)
+    {
+        QStringList names;
+        auto* list = kvtest::Child<QListWidget>(dialog, "userList");
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        return names;
+    }
+
+    std::string opened;
+};
+
+TEST_P(LoginTest, OnlyAdministratorsAreListedAndAWrongPasswordMayBeRetried)
+{
+    ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), kResultOk);
+    const kvtest::TestUser chef = AddUser({.vorname = "Erika", .nachname = "Muster", .password = "Chef-Passwort-1", .group = 1});
+    AddUser({.vorname = "Anna", .nachname = "Abel", .group = 1});
+    AddUser({.vorname = "Otto", .nachname = "Normal", .group = 2});
+
+    QStringList listed;
+    std::string seen;
+    bool okWithoutPassword = true;
+    bool stillOpen = false;
+    ASSERT_TRUE(Login([&](QWidget* dialog) {
+        listed = Listed(dialog);
+        kvtest::Ui ui(dialog);
+        EXPECT_FALSE(ui.Get("password")->isEnabled());
+        ui.Choose("userList", "Muster, Erika");
+        EXPECT_TRUE(ui.Get("password")->isEnabled());
+        okWithoutPassword = ui.Get("ok")->isEnabled();
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        ui.Type("password", "falsch").Click("ok");
+        stillOpen = dialog->isVisible();
+        ui.Type("password", "Chef-Passwort-1").Click("ok");
+    }));
+    EXPECT_EQ(listed, QStringList({"Abel, Anna", "Muster, Erika"}));
+    EXPECT_FALSE(okWithoutPassword);
+    EXPECT_EQ(seen, "anmeldungBox: Sie konnten nicht angemeldet werden. Wahrscheinlich haben Sie ein falsches "
+                    "Passwort eingegeben.");
+    EXPECT_TRUE(stillOpen);
+
+    EXPECT_EQ(g_nLoginPid, chef.pid);
+    EXPECT_EQ(g_strLoginPassword, "Chef-Passwort-1");
+    EXPECT_EQ(g_bConnected, 1);
+    EXPECT_EQ(opened, "<!" + std::to_string(chef.pid));
+    EXPECT_EQ(theTables.GetCount(), 1);
+    EXPECT_EQ(theTables.GetPrimKey("Persadr"), "pid");
+    // The dialog is gone, its connection closed, and the administrator's view of the watched table stays.
+    EXPECT_NE(Scalar("SELECT COUNT(*) FROM Sec_Persadr_" + std::to_string(chef.uid)), "<none>") << raw.LastError();
+}
+
+TEST_P(LoginTest, AForcedChangeRunsUntilItSucceedsAndTheNewPasswordCounts)
+{
+    const kvtest::TestUser chef = AddUser({.password = "Alt-Passwort-1", .group = 1, .mustChangePassword = true});
+
+    // One step for each run of the change dialog, in order.
+    std::vector<std::function<void(QWidget*)>> steps = {
+        // Given up: the login stays open without a choice.
+        [](QWidget* change) { kvtest::Ui(change).Click("abbrechen"); },
+        // The confirmation differs.
+        [](QWidget* change) {
+            EXPECT_TRUE(kvtest::Ui(change).Get("old")->isVisible());
+            EXPECT_FALSE(kvtest::Ui(change).Get("mustChange")->isVisible());
+            kvtest::Ui(change).Type("old", "Alt-Passwort-1").Type("new", "Neu-1").Type("confirm", "Neu-2").Click("ok");
+            // The same as the login password, whatever the old field holds.
+            kvtest::Ui(change).Type("old", "irgendwas").Type("new", "Alt-Passwort-1").Type("confirm", "Alt-Passwort-1").Click("ok");
+        },
+        // A wrong old password.
+        [](QWidget* change) {
+            kvtest::Ui(change).Type("old", "falsch").Type("new", "Neu-Passwort-2").Type("confirm", "Neu-Passwort-2").Click("ok");
+        },
+        [](QWidget* change) { kvtest::Ui(change).Type("old", "Alt-Passwort-1").Click("ok"); },
+    };
+    std::size_t step = 0;
+    // The next step waits until the dialog of this one has closed: the change dialog is one object for
+    // all attempts.
+    std::function<void()> nextStep = [&] {
+        kvtest::WhenModal(
+            [&](QWidget* change) {
+                const std::size_t index = step++;
+                if (step < steps.size())
+                    QObject::connect(static_cast<QDialog*>(change), &QDialog::finished, change, [&] { nextStep(); },
+                                     Qt::SingleShotConnection);
+                steps[index](change);
+            },
+            "CNewPasswordDlg");
+    };
+    kvtest::ShownBoxes boxes;
+    bool clearedAfterGivingUp = false;
+    nextStep();
+    ASSERT_TRUE(Login([&](QWidget* dialog) {
+        kvtest::Ui ui(dialog);
+        ui.Choose("userList", "Muster, Erika").Type("password", "Alt-Passwort-1").Click("ok");
+        clearedAfterGivingUp = kvtest::Child<QListWidget>(dialog, "userList")->selectedItems().isEmpty()
+                               && !ui.Get("password")->isEnabled() && ui.Text("password").empty();
+        ui.Choose("userList", "Muster, Erika").Type("password", "Alt-Passwort-1").Click("ok");
+    }));
+    EXPECT_TRUE(clearedAfterGivingUp);
+    EXPECT_EQ(step, steps.size());
+    EXPECT_EQ(boxes.seen,
+              "aendernBox: Sie können sich nur anmelden, wenn Sie Ihr Passwort jetzt ändern.\n"
+              "ungleichBox: Die beiden Passwörter stimmen nicht überein! Bitte geben Sie sie erneut ein.\n"
+              "gleichBox: Ihr neues Passwort darf nicht Ihrem alten Passwort entsprechen!\n"
+              "aendernBox: Ihr Passwort konnte nicht geändert werden. Sie haben ein falsches altes Passwort "
+              "eingegeben.\n");
+    EXPECT_EQ(g_nLoginPid, chef.pid);
+    EXPECT_EQ(g_strLoginPassword, "Neu-Passwort-2") << "later logins of this run use the password he has now";
+
+    CSQLDatabase inner;
+    CSQLDatabaseSec layer(&inner);
+    ASSERT_EQ(layer.Connect(db.dsn, db.user, db.password), kResultOk);
+    bool mustChange = true;
+    EXPECT_EQ(layer.Login(chef.pid, "Neu-Passwort-2", &mustChange, false), kResultOk);
+    EXPECT_FALSE(mustChange);
+}
+
+TEST_P(LoginTest, RefusedDatabasesEndTheLoginUnshown)
+{
+    AddUser({.group = 1});
+    ASSERT_TRUE(raw.Exec("UPDATE Sys_SecInfo SET CanChange = 0")) << raw.LastError();
+    {
+        kvtest::ShownBoxes boxes;
+        EXPECT_FALSE(RunLogin(nullptr));
+        EXPECT_EQ(boxes.seen, "sicherheitBox: Die Datenbank kann in Ihren Sicherheitseinstellungen nicht geändert "
+                              "werden.\n");
+        EXPECT_EQ(g_bConnected, 1) << "the connect itself succeeded";
+    }
+
+    g_bConnected = 0;
+    theProfile.SetServer("kalvor_no_such_source");
+    kvtest::ShownBoxes boxes;
+    EXPECT_FALSE(RunLogin(nullptr));
+    EXPECT_EQ(boxes.seen.rfind("verbindungBox: Es konnte keine Verbindung zur Datenbank hergestellt werden. ", 0), 0u)
+        << boxes.seen;
+    EXPECT_EQ(g_bConnected, 0);
+}
+
+// The data source points into a folder that does not exist, which the driver reports as no error of the
+// driver manager, until Allow. SQLite's driver ignores passwords: this refusal stands in for a wrong one.
+void PointSqliteSource(const kvtest::TestDatabase& db, const std::string& file)
+{
+    kvtest::RegisterDataSource(db.dsn, {{"Driver", "SQLite3"},
+                                        {"Database", file},
+                                        {"Timeout", "5000"},
+                                        {"JournalMode", "WAL"},
+                                        {"SyncPragma", "NORMAL"}});
+}
+
+TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTicked)
+{
+    if (GetParam() != kvtest::Engine::SQLite)
+        GTEST_SKIP() << "the refusal is made by pointing the embedded engine's data source elsewhere";
+    AddUser({.group = 1});
+    const std::string missing = (CaseFolder() / "fehlt" / "kalvor.db").string();
+
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "ticked" : "unticked");
+        PointSqliteSource(db, missing);
+        theProfile.SetPassword("alt");
+        theProfile.SetSavePassword(!tick);
+        bool shownAsPrompt = false;
+        kvtest::WhenModal(
+            [&](QWidget* prompt) {
+                kvtest::Ui ui(prompt);
+                shownAsPrompt = prompt->windowTitle() == "Datenbankkennwort eingeben"
+                                && ui.Get<QLabel>("newLabel")->text() == "Passwort:"
+                                && ui.Get<QCheckBox>("mustChange")->text() == "Kennwort verschlüsselt im Profil speichern"
+                                && ui.Get<QCheckBox>("mustChange")->isChecked() && !ui.Get("old")->isVisible()
+                                && !ui.Get("confirm")->isVisible();
+                // Still refused: asked again.
+                kvtest::WhenModal(
+                    [&](QWidget* again) {
+                        PointSqliteSource(db, db.file);
+                        kvtest::Ui next(again);
+                        if (!tick)
+                            next.Click("mustChange");
+                        next.Type("new", "Db-Geheim-7").Click("ok");
+                    },
+                    "CNewPasswordDlg");
+                ui.Type("new", "erster-versuch").Click("ok");
+            },
+            "CNewPasswordDlg");
+        ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("abbrechen"); }));
+        EXPECT_TRUE(shownAsPrompt);
+        EXPECT_EQ(g_bConnected, 1);
+
+        const std::string file = theProfile.GetPath().Str();
+        CProgrammProfil stored;
+        ASSERT_TRUE(stored.Load(file.c_str(), true));
+        EXPECT_EQ(stored.GetSavePassword(), tick);
+        EXPECT_EQ(stored.GetPassword(), tick ? "Db-Geheim-7" : "");
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("Db-Geheim-7"), std::string::npos) << "never in the clear";
+    }
+
+    // "Abbrechen" in the prompt ends the login.
+    PointSqliteSource(db, missing);
+    kvtest::WhenModal([](QWidget* prompt) { kvtest::Ui(prompt).Click("abbrechen"); }, "CNewPasswordDlg");
+    EXPECT_FALSE(RunLogin(nullptr));
+    PointSqliteSource(db, db.file);
+}
+
+KALVOR_INSTANTIATE_ENGINES(LoginTest);
+
+} // namespace
