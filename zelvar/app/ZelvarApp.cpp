@@ -5,6 +5,7 @@
 #include "platform/ProcessLauncher.h"
 #include "zelvar/app/AboutDlg.h"
 #include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/MainFrame.h"
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
@@ -26,6 +27,11 @@ bool CZelvarApp::InitInstance(const LoginStep& login)
     if (!login || !login())
         return false;
     SaveSettings();
+    // The main window lives until it is closed; a profile change logs in through the same step.
+    auto* frame = new CMainFrame(login);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->UpdateTitle();
+    frame->show();
     return true;
 }
 

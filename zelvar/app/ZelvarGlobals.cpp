@@ -7,6 +7,7 @@ CString g_strDefaultProfile;
 int g_nDefaultGroup = 2;
 CProgrammProfil theProfile;
 CGroups theGroups;
+CTables theTables;
 std::list<int> theOpenUsers;
 int g_bConnected = 0;
 int g_nLoginPid = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // Zelvar's program-wide state: one object each for the whole run.
+#include "dblib/RightsCatalogue.h"
 #include "platform/CString.h"
 #include "zelvar/app/Groups.h"
 #include "zelvar/app/ProgrammProfil.h"
@@ -11,6 +12,7 @@ extern CString g_strDefaultProfile;  // file name of the profile loaded at start
 extern int g_nDefaultGroup;          // GID of a newly created user
 extern CProgrammProfil theProfile;   // the loaded connection profile
 extern CGroups theGroups;            // the groups of the database
+extern CTables theTables;            // the watched tables of the database
 extern std::list<int> theOpenUsers;  // pid of every open user document, in opening order
 extern int g_bConnected;             // 1 once a profile's database was connected
 extern int g_nLoginPid;              // pid of the administrator who logged in
