@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTabBar>
 
@@ -173,6 +174,53 @@ TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
     EXPECT_EQ(Count("Persadr WHERE pid = " + std::to_string(erika.pid)), "1") << "his person stays";
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(chef.uid)), "1") << "other users keep theirs";
     QTRY_VERIFY(theOpenUsers.empty());
+}
+
+TEST_P(UserWindowTest, SaveCommitsWhatIsPendingAndClosingRollsBackTheRest)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    const std::string kept = "Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND Rechte = 'r'";
+    const std::string dropped = "Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND Rechte = 'w'";
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    CZelvarDoc* doc = child->GetDocument();
+    const std::string uid = std::to_string(erika.uid);
+
+    // What a page writes stays in the window's transaction until it is committed.
+    ASSERT_EQ(doc->GetDatabase().Insert("Sec_Kunden", "UID, RefIndex, Rechte", (uid + ", -1, 'r'").c_str()), 0);
+    doc->SetModifiedFlag();
+    frame->SaveAction()->trigger();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Count(kept), "1");
+
+    ASSERT_EQ(doc->GetDatabase().Insert("Sec_Kunden", "UID, RefIndex, Rechte", (uid + ", 5, 'w'").c_str()), 0);
+    doc->SetModifiedFlag();
+    kvtest::ShownBoxes boxes;
+    child->close();
+    QTRY_VERIFY(theOpenUsers.empty());
+    EXPECT_EQ(boxes.seen, "") << "closing a modified user window asks nothing";
+    EXPECT_EQ(Count(kept), "1");
+    EXPECT_EQ(Count(dropped), "0");
+}
+
+TEST_P(UserWindowTest, MenusAndTitleFollowTheOpenWindowsAndTheProfile)
+{
+    const auto menus = [this] {
+        QStringList titles;
+        for (QAction* action : frame->menuBar()->actions())
+            titles << action->text();
+        return titles;
+    };
+    EXPECT_EQ(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}));
+    CChildFrame* child = Open(chef.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    EXPECT_EQ(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&Fenster", "&?"}));
+    child->close();
+    QTRY_COMPARE(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}));
+
+    g_bConnected = 0;
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->windowTitle(), "Sicherheitsverwaltung - Kein Profil geladen");
 }
 
 KALVOR_INSTANTIATE_ENGINES(UserWindowTest);

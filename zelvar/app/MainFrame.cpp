@@ -199,7 +199,9 @@ void CMainFrame::UpdateCommands()
     const bool anyOpen = !m_mdi->subWindowList().isEmpty();
     // No administrator deletes himself.
     m_delete->setEnabled(anyOpen && !(child && child->GetDocument()->GetPid() == g_nLoginPid));
-    m_save->setEnabled(child && child->GetDocument()->IsModified());
+    // The pages mark their document as they write, with no word to the frame: the key stays on while a
+    // user window is active, and saving does nothing for a document without pending changes.
+    m_save->setEnabled(child != nullptr);
     m_close->setEnabled(child != nullptr);
 }
 
@@ -241,9 +243,9 @@ void CMainFrame::OnFileOpen()
 
 void CMainFrame::OnFileSave()
 {
-    if (CChildFrame* child = ActiveChild())
+    // A failed commit leaves the document modified: the next save tries again.
+    if (CChildFrame* child = ActiveChild(); child && child->GetDocument()->IsModified())
         child->GetDocument()->OnSaveDocument();
-    UpdateCommands();
 }
 
 void CMainFrame::OnDeleteUser()
