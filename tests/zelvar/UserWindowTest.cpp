@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 
@@ -174,6 +176,31 @@ TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
     EXPECT_EQ(Count("Persadr WHERE pid = " + std::to_string(erika.pid)), "1") << "his person stays";
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(chef.uid)), "1") << "other users keep theirs";
     QTRY_VERIFY(theOpenUsers.empty());
+}
+
+TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneWhenTheWindowCloses)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    Grant(erika, "Kunden", -1, "r");
+    ASSERT_EQ(admin.DeleteTable("Sec_Persadr"), 0) << Describe(admin);
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+
+    std::string seen;
+    kvtest::WhenModal(
+        [&seen](QWidget* box) {
+            kvtest::AnswerBox(QMessageBox::Ok, &seen);
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        },
+        "QMessageBox");
+    frame->DeleteAction()->trigger();
+    EXPECT_EQ(seen.rfind("loeschFehlerBox: Der Benutzer konnte nicht gelöscht werden! ", 0), 0u) << seen;
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1) << "the window stays open";
+
+    child->close();
+    QTRY_VERIFY(theOpenUsers.empty());
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
+    EXPECT_EQ(Count("Sys_Users WHERE UID = " + std::to_string(erika.uid)), "1");
 }
 
 TEST_P(UserWindowTest, SaveCommitsWhatIsPendingAndClosingRollsBackTheRest)
