@@ -1,7 +1,7 @@
 // Zelvar: the administrators' program for the users, groups and rights of the office's database.
-#include "gui/DialogParts.h"
 #include "gui/GermanQtTexts.h"
 #include "zelvar/app/LoginDlg.h"
+#include "zelvar/app/MainFrame.h"
 #include "zelvar/app/ZelvarApp.h"
 
 #include <QApplication>
@@ -14,14 +14,10 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelvar"));
     InstallGermanQtTexts();
 
-    // The main window is still to come: the start ends once an administrator has logged in.
+    // The administrator's own user window opens once he has logged in, at the start and after a change of
+    // the profile.
     const auto login = [] {
-        if (!RunLogin(nullptr))
-            return false;
-        ShowNotice(nullptr, "anmeldungBox", QMessageBox::Information, QStringLiteral("Zelvar"),
-                   QStringLiteral("Sie sind angemeldet. Das Hauptfenster ist in dieser Version noch nicht "
-                                  "enthalten."));
-        return false;
+        return RunLogin(theApp.GetMainWnd(), [](const CString& path) { theApp.OpenDocumentFile(path); });
     };
     if (theApp.InitInstance(login))
         app.exec();

@@ -5,6 +5,7 @@
 #include "platform/ProcessLauncher.h"
 #include "zelvar/app/AboutDlg.h"
 #include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/MainFrame.h"
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
@@ -26,7 +27,26 @@ bool CZelvarApp::InitInstance(const LoginStep& login)
     if (!login || !login())
         return false;
     SaveSettings();
+    // The main window lives until it is closed; a profile change logs in through the same step.
+    auto* frame = new CMainFrame(login);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->UpdateTitle();
+    frame->show();
+    m_pMainWnd = frame;
+    if (!m_strPendingDocument.IsEmpty()) {
+        const CString path = m_strPendingDocument;
+        m_strPendingDocument.Empty();
+        frame->OpenDocumentFile(path);
+    }
     return true;
+}
+
+void CZelvarApp::OpenDocumentFile(const CString& path)
+{
+    if (m_pMainWnd)
+        m_pMainWnd->OpenDocumentFile(path);
+    else
+        m_strPendingDocument = path;
 }
 
 bool CZelvarApp::LoadStartProfile()

@@ -1,0 +1,255 @@
+// The user windows on both engines: a user opened by his pid shows "Allgemein" and one tab per watched
+// table with his table-level letters, only the chosen page exists, and deleting a user removes his
+// Sys_Users and rights rows but keeps his person.
+#include "dblib/SQLDatabaseSec.h"
+#include "fixtures/GuiTest.h"
+#include "fixtures/PreparedDatabaseTest.h"
+#include "zelvar/app/ChildFrame.h"
+#include "zelvar/app/MainFrame.h"
+#include "zelvar/app/TableInfoDlg.h"
+#include "zelvar/app/UserInfoDlg.h"
+#include "zelvar/app/ZelvarDoc.h"
+#include "zelvar/app/ZelvarGlobals.h"
+#include "zelvar/app/ZelvarView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using kvtest::Describe;
+
+class UserWindowTest : public kvtest::PreparedDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PreparedDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
+        ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << Describe(admin);
+        theProfile.Reset();
+        theProfile.SetName("Büro");
+        theProfile.SetServer(db.dsn.c_str());
+        theProfile.SetUser(db.user.c_str());
+        theProfile.SetPassword(db.password.c_str());
+        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
+        theGroups.Load(theProfile);
+        theOpenUsers.clear();
+        g_bConnected = 1;
+        chef = AddUser({.vorname = "Anna", .nachname = "Chef", .group = 1});
+        g_nLoginPid = chef.pid;
+        frame = std::make_unique<CMainFrame>();
+        frame->show();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        g_bConnected = 0;
+        theTables = CTables();
+        PreparedDatabaseTest::TearDown();
+    }
+
+    void Grant(const kvtest::TestUser& user, const std::string& table, int key, const std::string& letters)
+    {
+        Insert("Sec_" + table, "UID", "UID, RefIndex, Rechte",
+               std::to_string(user.uid) + ", " + std::to_string(key) + ", '" + letters + "'");
+    }
+
+    CChildFrame* Open(int pid)
+    {
+        return frame->OpenDocumentFile(CString(("/home/büro/<!" + std::to_string(pid)).c_str()));
+    }
+
+    static QStringList Tabs(CChildFrame* child)
+    {
+        auto* tabs = child->findChild<QTabBar*>(QStringLiteral("reiter"));
+        QStringList texts;
+        for (int i = 0; tabs && i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+        return texts;
+    }
+
+    kvtest::TestUser chef;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTable)
+{
+    Grant(chef, "Persadr", -1, "nrwd");
+    Grant(chef, "Kunden", -1, "r w");
+    Grant(chef, "Kunden", 1, "r");
+
+    EXPECT_FALSE(frame->DeleteAction()->isEnabled()) << "nothing to delete while no user window is open";
+    CChildFrame* child = Open(chef.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    EXPECT_EQ(child->windowTitle(), "Anna  Chef") << "an empty suffix leaves two blanks";
+    EXPECT_EQ(frame->windowTitle(), "Büro - Sicherheitsverwaltung");
+    EXPECT_EQ(Tabs(child), QStringList({"Allgemein", "Kunden", "Persadr"}));
+    EXPECT_FALSE(frame->DeleteAction()->isEnabled()) << "no administrator deletes himself";
+    EXPECT_GE(child->minimumWidth(), 582);
+    EXPECT_GE(child->minimumHeight(), 269);
+
+    CZelvarDoc* doc = child->GetDocument();
+    const TabellenRechte* kunden = doc->FindRights("Kunden");
+    ASSERT_NE(kunden, nullptr);
+    EXPECT_EQ(kunden->Rechte, "rw") << "blanks are no letters";
+    EXPECT_FALSE(kunden->bNeu);
+    EXPECT_TRUE(kunden->bIndividuell) << "his record row for Kunden 1 deviates from his table letters";
+    const TabellenRechte* personen = doc->FindRights("Persadr");
+    ASSERT_NE(personen, nullptr);
+    EXPECT_EQ(personen->Rechte, "nrwd");
+    EXPECT_TRUE(personen->bNeu);
+
+    kvtest::Ui ui(child);
+    EXPECT_EQ(ui.Text("name"), "Anna  Chef");
+    EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("startPasswort")), nullptr)
+        << "only a new user's window shows his initial password";
+    QPointer<QWidget> general = child->GetActiveView()->CurrentPage();
+    ASSERT_TRUE(qobject_cast<CUserInfoDlg*>(general));
+
+    ui.Get<QTabBar>("reiter")->setCurrentIndex(2);
+    auto* table = qobject_cast<CTableInfoDlg*>(child->GetActiveView()->CurrentPage());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetTableName(), "Persadr");
+    EXPECT_TRUE(general.isNull()) << "only the page of the chosen tab exists";
+    QPointer<QWidget> previous = table;
+    ui.Get<QTabBar>("reiter")->setCurrentIndex(0);
+    EXPECT_TRUE(previous.isNull());
+    EXPECT_TRUE(qobject_cast<CUserInfoDlg*>(child->GetActiveView()->CurrentPage()));
+
+    EXPECT_EQ(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 1);
+    child->close();
+    QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
+    QTRY_COMPARE(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 0);
+}
+
+TEST_P(UserWindowTest, OpenRequestsThatFindNoUserOpenNoWindow)
+{
+    const int stranger = Person("Karl", "Fremd");
+    for (const std::string& path : {std::string("/home/büro/Benutzer"), "<!" + std::to_string(stranger), std::string("<!x"),
+                                    std::string("<17>")}) {
+        EXPECT_EQ(frame->OpenDocumentFile(CString(path.c_str())), nullptr) << path;
+    }
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(theOpenUsers.empty());
+}
+
+TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    Grant(erika, "Persadr", -1, "rw");
+    Grant(erika, "Persadr", erika.pid, "brwd");
+    Grant(erika, "Kunden", -1, "r");
+    Grant(chef, "Kunden", -1, "nrwd");
+
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    ASSERT_TRUE(frame->DeleteAction()->isEnabled());
+    const std::string hisRows = "Sec_Persadr WHERE UID = " + std::to_string(erika.uid);
+
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::No, &seen);
+    frame->DeleteAction()->trigger();
+    EXPECT_EQ(seen, "loeschenBox: Wollen sie den Benutzer Erika  Muster wirklich löschen?");
+    EXPECT_EQ(Count(hisRows), "2");
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+
+    kvtest::AnswerBox(QMessageBox::Yes, &seen);
+    frame->DeleteAction()->trigger();
+    QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(Count("Sys_Users WHERE UID = " + std::to_string(erika.uid)), "0");
+    EXPECT_EQ(Count(hisRows), "0");
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "0");
+    EXPECT_EQ(Count("Persadr WHERE pid = " + std::to_string(erika.pid)), "1") << "his person stays";
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(chef.uid)), "1") << "other users keep theirs";
+    QTRY_VERIFY(theOpenUsers.empty());
+}
+
+TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneWhenTheWindowCloses)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    Grant(erika, "Kunden", -1, "r");
+    ASSERT_EQ(admin.DeleteTable("Sec_Persadr"), 0) << Describe(admin);
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+
+    std::string seen;
+    kvtest::WhenModal(
+        [&seen](QWidget* box) {
+            kvtest::AnswerBox(QMessageBox::Ok, &seen);
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+        },
+        "QMessageBox");
+    frame->DeleteAction()->trigger();
+    EXPECT_EQ(seen.rfind("loeschFehlerBox: Der Benutzer konnte nicht gelöscht werden! ", 0), 0u) << seen;
+    EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1) << "the window stays open";
+
+    child->close();
+    QTRY_VERIFY(theOpenUsers.empty());
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
+    EXPECT_EQ(Count("Sys_Users WHERE UID = " + std::to_string(erika.uid)), "1");
+}
+
+TEST_P(UserWindowTest, SaveCommitsWhatIsPendingAndClosingRollsBackTheRest)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    const std::string kept = "Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND Rechte = 'r'";
+    const std::string dropped = "Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND Rechte = 'w'";
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    CZelvarDoc* doc = child->GetDocument();
+    const std::string uid = std::to_string(erika.uid);
+
+    // What a page writes stays in the window's transaction until it is committed.
+    ASSERT_EQ(doc->GetDatabase().Insert("Sec_Kunden", "UID, RefIndex, Rechte", (uid + ", -1, 'r'").c_str()), 0);
+    doc->SetModifiedFlag();
+    frame->SaveAction()->trigger();
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Count(kept), "1");
+
+    ASSERT_EQ(doc->GetDatabase().Insert("Sec_Kunden", "UID, RefIndex, Rechte", (uid + ", 5, 'w'").c_str()), 0);
+    doc->SetModifiedFlag();
+    kvtest::ShownBoxes boxes;
+    child->close();
+    QTRY_VERIFY(theOpenUsers.empty());
+    EXPECT_EQ(boxes.seen, "") << "closing a modified user window asks nothing";
+    EXPECT_EQ(Count(kept), "1");
+    EXPECT_EQ(Count(dropped), "0");
+}
+
+TEST_P(UserWindowTest, MenusAndTitleFollowTheOpenWindowsAndTheProfile)
+{
+    const auto menus = [this] {
+        QStringList titles;
+        for (QAction* action : frame->menuBar()->actions())
+            titles << action->text();
+        return titles;
+    };
+    EXPECT_EQ(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}));
+    CChildFrame* child = Open(chef.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    EXPECT_EQ(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&Fenster", "&?"}));
+    child->close();
+    QTRY_COMPARE(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}));
+
+    g_bConnected = 0;
+    frame->UpdateTitle();
+    EXPECT_EQ(frame->windowTitle(), "Sicherheitsverwaltung - Kein Profil geladen");
+}
+
+KALVOR_INSTANTIATE_ENGINES(UserWindowTest);
+
+} // namespace

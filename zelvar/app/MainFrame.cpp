@@ -1,0 +1,297 @@
+#include "zelvar/app/MainFrame.h"
+
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "zelvar/app/ChildFrame.h"
+#include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/Settings.h"
+#include "zelvar/app/SettingsDlg.h"
+#include "zelvar/app/ZelvarApp.h"
+#include "zelvar/app/ZelvarDoc.h"
+#include "zelvar/app/ZelvarGlobals.h"
+#include "zelvar/app/ZelvarView.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+QAction* NewAction(QObject* parent, const QString& text, const char* name, const QString& tip = QString())
+{
+    auto* action = new QAction(text, parent);
+    action->setObjectName(QString::fromUtf8(name));
+    if (!tip.isEmpty())
+        action->setStatusTip(tip);
+    return action;
+}
+
+const QString kQuitQuestion = QStringLiteral("Sie wurden vom vorigen Profil abgemeldet und können nicht abbrechen. "
+                                             "Wollen Sie die Anwendung beenden?");
+
+} // namespace
+
+CMainFrame::CMainFrame(LoginStep login, QWidget* parent) : QMainWindow(parent), m_login(std::move(login))
+{
+    setObjectName(QStringLiteral("hauptfenster"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("benutzerFenster"));
+    setCentralWidget(m_mdi);
+    CreateActions();
+    CreateToolBar();
+    statusBar()->setObjectName(QStringLiteral("statusleiste"));
+    RebuildMenus();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] {
+        RebuildMenus();
+        UpdateCommands();
+    });
+    UpdateCommands();
+    UpdateTitle();
+    resize(800, 600);
+}
+
+QString CMainFrame::FrameTitle()
+{
+    if (g_bConnected == 0)
+        return QStringLiteral("Sicherheitsverwaltung - Kein Profil geladen");
+    return ToQ(theProfile.GetName()) + QStringLiteral(" - Sicherheitsverwaltung");
+}
+
+void CMainFrame::UpdateTitle()
+{
+    setWindowTitle(FrameTitle());
+}
+
+void CMainFrame::CreateActions()
+{
+    m_new = NewAction(this, QStringLiteral("&Neuer Benutzer"), "neuerBenutzer",
+                      QStringLiteral("Erstellt einen neuen Benutzer."));
+    m_new->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_new, &QAction::triggered, this, [this] { OnFileNew(); });
+    m_open = NewAction(this, QStringLiteral("Benutzer ö&ffnen..."), "benutzerOeffnen",
+                       QStringLiteral("Öffnet einen vorhandenen Benutzer."));
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_open, &QAction::triggered, this, &CMainFrame::OnFileOpen);
+    m_close = NewAction(this, QStringLiteral("Benutzer &schließen"), "benutzerSchliessen");
+    connect(m_close, &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+    m_save = NewAction(this, QStringLiteral("Benutzer speichern"), "benutzerSpeichern",
+                       QStringLiteral("Speichert den aktuellen Benutzer."));
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_save, &QAction::triggered, this, &CMainFrame::OnFileSave);
+    addAction(m_save); // only its key: it has no menu entry
+    m_delete = NewAction(this, QStringLiteral("Benutzer &löschen"), "benutzerLoeschen",
+                         QStringLiteral("Löscht den aktuellen Benutzer. "));
+    connect(m_delete, &QAction::triggered, this, &CMainFrame::OnDeleteUser);
+    m_profile = NewAction(this, QStringLiteral("&Profil wechseln..."), "profilWechseln",
+                          QStringLiteral("Wechselt das aktuell geladene Profil"));
+    connect(m_profile, &QAction::triggered, this, &CMainFrame::OnChangeProfile);
+    m_exit = NewAction(this, QStringLiteral("&Beenden"), "beenden");
+    connect(m_exit, &QAction::triggered, this, &QWidget::close);
+
+    // The dialogs for groups, watched tables and certificates are not part of this program yet.
+    m_groups = NewAction(this, QStringLiteral("&Gruppen verwalten..."), "gruppen");
+    m_tables = NewAction(this, QStringLiteral("&Tabellen verwalten..."), "tabellen");
+    const QString certificateTip = QStringLiteral("Erstellt ein Sicherheitszertifikat für den Zugang zur Datenbank.");
+    m_certFile = NewAction(this, QStringLiteral("In einer Datei speichern..."), "zertifikatDatei", certificateTip);
+    m_certMail = NewAction(this, QStringLiteral("In einer Email verschicken..."), "zertifikatMail", certificateTip);
+    for (QAction* later : {m_groups, m_tables, m_certFile, m_certMail})
+        later->setEnabled(false);
+    m_settings = NewAction(this, QStringLiteral("&Einstellungen"), "einstellungen");
+    connect(m_settings, &QAction::triggered, this, [this] {
+        CSettingsDlg dialog(this);
+        dialog.exec();
+    });
+
+    m_toolbarShown = NewAction(this, QStringLiteral("&Symbolleiste"), "symbolleiste");
+    m_toolbarShown->setCheckable(true);
+    m_toolbarShown->setChecked(true);
+    m_statusShown = NewAction(this, QStringLiteral("S&tatusleiste"), "statusleiste");
+    m_statusShown->setCheckable(true);
+    m_statusShown->setChecked(true);
+    connect(m_statusShown, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+    m_cascade = NewAction(this, QStringLiteral("Über&lappend"), "ueberlappend");
+    connect(m_cascade, &QAction::triggered, m_mdi, &QMdiArea::cascadeSubWindows);
+    m_tile = NewAction(this, QStringLiteral("&Nebeneinander"), "nebeneinander");
+    connect(m_tile, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+    m_arrange = NewAction(this, QStringLiteral("&Symbole anordnen"), "symboleAnordnen");
+    connect(m_arrange, &QAction::triggered, m_mdi, &QMdiArea::tileSubWindows);
+
+    m_help = NewAction(this, QStringLiteral("Hilfe..."), "hilfe");
+    connect(m_help, &QAction::triggered, this, [this] { CZelvarApp::OnHelp(this); });
+    m_about = NewAction(this, QStringLiteral("Inf&o über Zelvar..."), "info");
+    connect(m_about, &QAction::triggered, this, [this] { theApp.OnAppAbout(this); });
+}
+
+void CMainFrame::CreateToolBar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Symbolleiste"));
+    bar->setObjectName(QStringLiteral("symbolleisteLeiste"));
+    bar->setMovable(false);
+    bar->addAction(m_new);
+    bar->addAction(m_open);
+    bar->addSeparator();
+    bar->addAction(m_delete);
+    connect(m_toolbarShown, &QAction::toggled, bar, &QWidget::setVisible);
+}
+
+void CMainFrame::RebuildMenus()
+{
+    const bool child = m_mdi->currentSubWindow() != nullptr;
+    if (m_bMenusBuilt && child == m_bChildMenus)
+        return;
+    m_bMenusBuilt = true;
+    m_bChildMenus = child;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+
+    QMenu* file = bar->addMenu(QStringLiteral("&Datei"));
+    file->addAction(m_new);
+    file->addAction(m_open);
+    if (child) {
+        file->addAction(m_close);
+        file->addSeparator();
+        file->addAction(m_delete);
+    } else {
+        file->addSeparator();
+        file->addAction(m_profile);
+    }
+    file->addSeparator();
+    file->addAction(m_exit);
+
+    QMenu* extras = bar->addMenu(QStringLiteral("&Extras"));
+    if (!child) {
+        extras->addAction(m_groups);
+        extras->addAction(m_tables);
+        extras->addSeparator();
+    }
+    QMenu* certificate = extras->addMenu(QStringLiteral("Sicherheitszertifikat erstellen"));
+    certificate->addAction(m_certFile);
+    certificate->addAction(m_certMail);
+    extras->addSeparator();
+    extras->addAction(m_settings);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&Ansicht"));
+    view->addAction(m_toolbarShown);
+    view->addAction(m_statusShown);
+    if (child) {
+        QMenu* window = bar->addMenu(QStringLiteral("&Fenster"));
+        window->addAction(m_cascade);
+        window->addAction(m_tile);
+        window->addAction(m_arrange);
+    }
+
+    QMenu* help = bar->addMenu(QStringLiteral("&?"));
+    help->addAction(m_help);
+    help->addAction(m_about);
+}
+
+CChildFrame* CMainFrame::ActiveChild() const
+{
+    return qobject_cast<CChildFrame*>(m_mdi->currentSubWindow());
+}
+
+void CMainFrame::UpdateCommands()
+{
+    const CChildFrame* child = ActiveChild();
+    const bool anyOpen = !m_mdi->subWindowList().isEmpty();
+    // No administrator deletes himself.
+    m_delete->setEnabled(anyOpen && !(child && child->GetDocument()->GetPid() == g_nLoginPid));
+    // The pages mark their document as they write, with no word to the frame: the key stays on while a
+    // user window is active, and saving does nothing for a document without pending changes.
+    m_save->setEnabled(child != nullptr);
+    m_close->setEnabled(child != nullptr);
+}
+
+CChildFrame* CMainFrame::AddChild(std::unique_ptr<CZelvarDoc> doc)
+{
+    auto* child = new CChildFrame(std::move(doc));
+    m_mdi->addSubWindow(child);
+    connect(child, &QObject::destroyed, this, [this] {
+        RebuildMenus();
+        UpdateCommands();
+    });
+    child->show();
+    m_mdi->setActiveSubWindow(child);
+    RebuildMenus();
+    UpdateCommands();
+    return child;
+}
+
+CChildFrame* CMainFrame::OnFileNew()
+{
+    auto doc = std::make_unique<CZelvarDoc>();
+    if (!doc->OnNewDocument())
+        return nullptr;
+    return AddChild(std::move(doc));
+}
+
+CChildFrame* CMainFrame::OpenDocumentFile(const CString& path)
+{
+    auto doc = std::make_unique<CZelvarDoc>();
+    if (!doc->OnOpenDocument(path))
+        return nullptr;
+    return AddChild(std::move(doc));
+}
+
+void CMainFrame::OnFileOpen()
+{
+    OpenDocumentFile(CString(("<" + std::to_string(g_nDocumentCounter) + ">").c_str()));
+}
+
+void CMainFrame::OnFileSave()
+{
+    // A failed commit leaves the document modified: the next save tries again.
+    if (CChildFrame* child = ActiveChild(); child && child->GetDocument()->IsModified())
+        child->GetDocument()->OnSaveDocument();
+}
+
+void CMainFrame::OnDeleteUser()
+{
+    if (CChildFrame* child = ActiveChild())
+        child->GetDocument()->DeleteUser();
+}
+
+void CMainFrame::OnChangeProfile()
+{
+    for (;;) {
+        CLadeProfilDlg dialog(this);
+        dialog.m_bAllowDefault = false;
+        if (dialog.exec() != QDialog::Accepted) {
+            if (AskJaNein(this, "beendenBox", QStringLiteral("Beenden"), kQuitQuestion)) {
+                close();
+                return;
+            }
+            continue;
+        }
+        g_strProfilePath = dialog.GetSearchPath();
+        if (!theProfile.Load(JoinPath(g_strProfilePath, dialog.GetFileName()), true)) {
+            ShowNotice(this, "profilFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                       QStringLiteral("Das gewählte Profil konnte nicht geladen werden!"));
+            continue;
+        }
+        // The previous administrator is logged off: his password leaves memory.
+        WipeLoginPassword();
+        theGroups.Load(theProfile);
+        CSQLDatabase db;
+        if (ConnectProfile(db, theProfile) == 0) {
+            theTables.Load(db);
+            db.Close();
+        }
+        g_bConnected = 1;
+        SaveSettings();
+        UpdateTitle();
+        if (!m_login || !m_login()) {
+            if (AskJaNein(this, "beendenBox", QStringLiteral("Beenden"), kQuitQuestion)) {
+                close();
+                return;
+            }
+            continue;
+        }
+        UpdateTitle();
+        UpdateCommands();
+        return;
+    }
+}

@@ -1,0 +1,246 @@
+#include "zelvar/app/ZelvarDoc.h"
+
+#include "dblib/Resultset.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "gui/DialogParts.h"
+#include "gui/QtText.h"
+#include "zelvar/app/ZelvarGlobals.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+CZelvarDoc::CreateUserStep CZelvarDoc::s_createUser;
+CZelvarDoc::ChooseUserStep CZelvarDoc::s_chooseUser;
+
+namespace {
+
+// The rights table of a watched table; empty for a name that is no plain SQL name, which never enters
+// a statement.
+CSQLString RightsTable(const CString& table)
+{
+    if (!CSQLDatabaseSec::IsIdentifier(table.Str()))
+        return CSQLString();
+    return CSQLString(("Sec_" + table.Str()).c_str());
+}
+
+CSQLString UidCondition(int uid)
+{
+    return CSQLString(("UID = " + std::to_string(uid)).c_str());
+}
+
+QWidget* MainWindow()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+CZelvarDoc::CZelvarDoc() : m_tables(theTables)
+{
+    // A failed connect shows itself when the document first reads.
+    if (g_bConnected == 1 && ConnectProfile(m_db, theProfile) == 0)
+        m_db.SetTransactionMode(1);
+}
+
+CZelvarDoc::~CZelvarDoc()
+{
+    if (m_db.IsConnected()) {
+        m_db.Rollback();
+        m_db.Close();
+    }
+    if (m_bCounted) {
+        const auto it = std::find(theOpenUsers.begin(), theOpenUsers.end(), m_nPid);
+        if (it != theOpenUsers.end())
+            theOpenUsers.erase(it);
+    }
+}
+
+CString CZelvarDoc::DisplayName(const CString& vorname, const CString& namenszusatz, const CString& nachname)
+{
+    CString name = vorname + " " + namenszusatz + " " + nachname;
+    name.TrimLeft(" ");
+    return name;
+}
+
+const TabellenRechte* CZelvarDoc::FindRights(const CString& table) const
+{
+    for (const auto& [name, rights] : m_rights)
+        if (name == table)
+            return &rights;
+    return nullptr;
+}
+
+void CZelvarDoc::Take(const ZelvarUserData& user)
+{
+    m_nUID = user.UID;
+    m_nPid = user.pid;
+    m_nGID = user.GID;
+    m_bMustChangePassword = user.bMustChangePassword;
+    m_strDisplayName = DisplayName(user.Vorname, user.Namenszusatz, user.Nachname);
+}
+
+bool CZelvarDoc::Opened()
+{
+    // A user whose rights cannot be read is shown with the tables read so far; the error record tells why.
+    LoadTableRights();
+    m_strTitle = m_strDisplayName;
+    m_bModified = false;
+    ++g_nDocumentCounter;
+    theOpenUsers.push_back(m_nPid);
+    m_bCounted = true;
+    return true;
+}
+
+bool CZelvarDoc::OnNewDocument()
+{
+    if (g_bConnected == 0 || !s_createUser)
+        return false;
+    ZelvarUserData user;
+    if (!s_createUser(m_db, user))
+        return false;
+    Take(user);
+    m_strInitialPassword = user.InitialPassword;
+    m_bLoadedAsNew = true;
+    m_bMustChangePassword = true;
+    m_nGID = g_nDefaultGroup;
+    return Opened();
+}
+
+bool CZelvarDoc::OnOpenDocument(const CString& path)
+{
+    const std::string& text = path.Str();
+    const std::size_t at = text.find('<');
+    if (at == std::string::npos || !m_db.IsConnected())
+        return false;
+    const std::string key = text.substr(at);
+    ZelvarUserData user;
+    if (key.rfind("<!", 0) == 0) {
+        char* end = nullptr;
+        const long pid = std::strtol(key.c_str() + 2, &end, 10);
+        if (end == key.c_str() + 2 || !LoadUserByPid(static_cast<int>(pid), user))
+            return false;
+    } else {
+        if (!s_chooseUser)
+            return false;
+        const std::vector<int> excluded(theOpenUsers.begin(), theOpenUsers.end());
+        if (!s_chooseUser(m_db, excluded, user))
+            return false;
+    }
+    Take(user);
+    return Opened();
+}
+
+bool CZelvarDoc::LoadUserByPid(int pid, ZelvarUserData& user)
+{
+    CResultset users;
+    if (m_db.Select("Sys_Users", "UID, GID, MustChangePassword", ("pid = " + std::to_string(pid)).c_str(), "",
+                    &users) < 0
+        || !m_db.MoveNext(&users)) {
+        m_db.LoadDiagnostics(&m_error);
+        return false;
+    }
+    user.pid = pid;
+    user.UID = users.GetInt("UID", -1);
+    user.GID = users.GetInt("GID", -1);
+    user.bMustChangePassword = users.GetInt("MustChangePassword", 0) != 0;
+    CResultset person;
+    if (m_db.Select("Persadr", "Vorname, Namenszusatz, Nachname", ("pid = " + std::to_string(pid)).c_str(), "",
+                    &person) < 0) {
+        m_db.LoadDiagnostics(&m_error);
+        return false;
+    }
+    if (m_db.MoveNext(&person)) {
+        user.Vorname = CString(person.GetString("Vorname", ""));
+        user.Namenszusatz = CString(person.GetString("Namenszusatz", ""));
+        user.Nachname = CString(person.GetString("Nachname", ""));
+    }
+    return user.UID > 0;
+}
+
+bool CZelvarDoc::LoadTableRights()
+{
+    m_rights.clear();
+    for (int i = 0; i < m_tables.GetCount(); ++i) {
+        const CString table(m_tables.GetNameAt(i));
+        const CSQLString rightsTable = RightsTable(table);
+        if (rightsTable.empty()) {
+            m_error = CSQLErrorInfo(-1, "SELECT", CSQLString(("Kein gültiger Tabellenname: " + table.Str()).c_str()));
+            return false;
+        }
+        CResultset result;
+        if (m_db.Select(rightsTable, "Rechte", ("RefIndex = -1 AND UID = " + std::to_string(m_nUID)).c_str(), "",
+                        &result) < 0) {
+            m_db.LoadDiagnostics(&m_error);
+            return false;
+        }
+        std::string letters;
+        if (m_db.MoveNext(&result))
+            letters = result.GetString("Rechte", "");
+        letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+        TabellenRechte rights;
+        rights.bIndividuell = m_tables.HasIndividualRights(table.Str().c_str(), m_nUID, m_db);
+        rights.bNeu = letters.find('n') != std::string::npos;
+        rights.TID = m_tables.GetTidAt(i);
+        rights.Rechte = CString(letters);
+        m_rights.emplace_back(table, rights);
+    }
+    return true;
+}
+
+bool CZelvarDoc::OnSaveDocument()
+{
+    if (m_db.Commit() != 0)
+        return false;
+    m_bModified = false;
+    return true;
+}
+
+void CZelvarDoc::DeleteUser()
+{
+    if (!AskJaNein(MainWindow(), "loeschenBox", QStringLiteral("Sind sie sicher?"),
+                   QStringLiteral("Wollen sie den Benutzer ") + ToQ(m_strDisplayName)
+                       + QStringLiteral(" wirklich löschen?"),
+                   QMessageBox::No))
+        return;
+    const CSQLString condition = UidCondition(m_nUID);
+    bool ok = m_db.IsConnected();
+    if (!ok)
+        m_error = CSQLErrorInfo(-1, "DELETE", "Keine Verbindung zur Datenbank.");
+    for (int i = 0; ok && i < m_tables.GetCount(); ++i) {
+        const CSQLString rightsTable = RightsTable(CString(m_tables.GetNameAt(i)));
+        if (rightsTable.empty()) {
+            m_error = CSQLErrorInfo(-1, "DELETE",
+                                    CSQLString(("Kein gültiger Tabellenname: " + m_tables.GetNameAt(i)).c_str()));
+            ok = false;
+            break;
+        }
+        const short result = m_db.Delete(rightsTable, condition);
+        if (result != 0 && result != 100) {
+            m_db.LoadDiagnostics(&m_error);
+            ok = false;
+        }
+    }
+    if (ok) {
+        const short result = m_db.Delete("Sys_Users", condition);
+        if (result != 0 && result != 100) {
+            m_db.LoadDiagnostics(&m_error);
+            ok = false;
+        }
+    }
+    if (ok && m_db.Commit() != 0) {
+        m_db.LoadDiagnostics(&m_error);
+        ok = false;
+    }
+    if (!ok) {
+        // The window stays; its rollback on closing undoes what was deleted so far.
+        ShowNotice(MainWindow(), "loeschFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   QStringLiteral("Der Benutzer konnte nicht gelöscht werden! ") + ToQ(CString(m_error.text)));
+        return;
+    }
+    m_bModified = false;
+    if (m_frame)
+        m_frame->close();
+}
