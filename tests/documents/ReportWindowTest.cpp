@@ -18,11 +18,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -184,6 +186,28 @@ TEST_P(ReportWindowTest, PrintedPdfHoldsTheCustomerAndHisContracts)
     QTest::keyClick(overview->GetView(), Qt::Key_P, Qt::ControlModifier);
     QTRY_VERIFY(QFile::exists(pdf));
     expectPrinted();
+
+    // The preview lays out the pages as printing does.
+    int previewPages = 0;
+    kvtest::WhenModal(
+        [&previewPages](QWidget* dialog) {
+            previewPages = dialog->findChild<QPrintPreviewWidget*>()->pageCount();
+            static_cast<QDialog*>(dialog)->reject();
+        },
+        "QPrintPreviewDialog");
+    overview->GetView()->findChild<QAction*>("cmd57609")->trigger();
+    EXPECT_GE(previewPages, 1);
+}
+
+TEST_P(ReportWindowTest, PrintingWithoutAPrinterSaysSo)
+{
+    CReportDoc* sheet = Open("Kundenblatt_4711.rpt");
+    ASSERT_NE(sheet, nullptr);
+    CPrinterRedirect noPrinter{QString()};
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    sheet->GetView()->findChild<QAction*>("cmd57608")->trigger();
+    EXPECT_EQ(seen, "druckFehlerBox: Der Bericht konnte nicht gedruckt werden. Es ist kein Standarddrucker eingerichtet.");
 }
 
 TEST_P(ReportWindowTest, AnEditedReportIsSavedIntoItsRtfAndAsksBeforeItCloses)
@@ -205,18 +229,33 @@ TEST_P(ReportWindowTest, AnEditedReportIsSavedIntoItsRtfAndAsksBeforeItCloses)
     EXPECT_TRUE(saved.contains("Hans Meier"));
     EXPECT_FALSE(fs::exists(kunde / "Kundenblatt_4711.rpt"));
 
+    // "Speichern unter..." writes another file, with ".rtf" added, and later saves go there.
+    const fs::path copy = CaseFolder() / "Kopie";
+    kvtest::WhenModal(
+        [&copy](QWidget* dialog) {
+            auto* files = static_cast<QFileDialog*>(dialog);
+            files->selectFile(QString::fromStdString(copy.string()));
+            static_cast<QDialog*>(files)->accept();
+        },
+        "QFileDialog");
+    view->findChild<QAction*>("cmd57604")->trigger();
+    type(QStringLiteral("Kopie "));
+    view->findChild<QAction*>("cmd57603")->trigger();
+    EXPECT_TRUE(RtfText(CaseFolder() / "Kopie.rtf").startsWith("Kopie Gesprächsnotiz"));
+    EXPECT_FALSE(RtfText(kunde / "Kundenblatt_4711.rtf").contains("Kopie"));
+
     // Closing an edited report asks: "Abbrechen" keeps it open, "Nein" lets the edit go.
     type(QStringLiteral("verworfen "));
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Cancel, &seen);
     sheet->GetFrame()->close();
-    EXPECT_EQ(seen, "speichernFrage: Der Bericht Kundenblatt_4711.rtf wurde geändert.\n"
+    EXPECT_EQ(seen, "speichernFrage: Der Bericht Kopie.rtf wurde geändert.\n"
                     "Möchten Sie die Änderungen speichern?");
     EXPECT_TRUE(sheet->IsOpen());
     kvtest::AnswerBox(QMessageBox::No, &seen);
     view->findChild<QAction*>("cmd57602")->trigger();
     QTRY_VERIFY(frame->OpenDocuments().empty());
-    EXPECT_FALSE(RtfText(kunde / "Kundenblatt_4711.rtf").contains("verworfen"));
+    EXPECT_FALSE(RtfText(CaseFolder() / "Kopie.rtf").contains("verworfen"));
 
     // "Ja" saves before the window goes.
     sheet = Open("Kundenblatt_4711.rpt");
