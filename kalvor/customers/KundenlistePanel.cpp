@@ -371,8 +371,8 @@ QString CKundenlistePanel::GetKundenOrdner(CString* kundennr)
                               ToQ(*kundennr));
 }
 
-// The scanned-documents window and the report windows are still to come. The folder and the report's
-// path are what they will be given; until then the user learns that the function is not there.
+// The scanned-documents window is still to come. The folder is what it will be given; until then the
+// user learns that the function is not there.
 void CKundenlistePanel::ShowNotAvailable(const QString& folderOrReport)
 {
     (void)folderOrReport;
@@ -388,28 +388,35 @@ void CKundenlistePanel::OnDokumentenverwaltung()
     ShowNotAvailable(GetKundenOrdner(&kundennr));
 }
 
-void CKundenlistePanel::OpenReport(const char* prefix)
+void CKundenlistePanel::OpenReport(EReportRequest report)
 {
     const long row = SelectedRow();
     if (row < 0)
         return;
-    CString kundennr;
-    const QString folder = GetKundenOrdner(&kundennr);
-    // The report is written into the customer's folder, which is made for it when missing; the
-    // program's working directory stays where it is.
-    CreateCustomerFolder(ToQ(m_grid->TextMatrix(row, kNachname)), ToQ(m_grid->TextMatrix(row, kVorname)),
-                         ToQ(kundennr));
-    ShowNotAvailable(folder + QLatin1Char('/') + QLatin1String(prefix) + ToQ(kundennr) + QStringLiteral(".rpt"));
+    SReportOrder order;
+    order.report = report;
+    order.customerFolder = ToCString(GetKundenOrdner(&order.kundennr));
+    if (order.kundennr.IsEmpty() || order.customerFolder.IsEmpty())
+        return;
+    // The request goes into the customer's folder; the program's working directory stays where it is.
+    CString path;
+    if (!BuildReportRequest(order, &path)) {
+        ShowBox(this, QMessageBox::Critical, "ordnerFehlerBox",
+                QStringLiteral("Der Ordner des Kunden konnte nicht angelegt werden:\n") + ToQ(path));
+        return;
+    }
+    if (IDocumentFrame* frame = GetDocumentFrame())
+        frame->OpenDocument(path);
 }
 
 void CKundenlistePanel::OnKundenblatt()
 {
-    OpenReport("Kundenblatt_");
+    OpenReport(EReportRequest::Kundenblatt);
 }
 
 void CKundenlistePanel::OnVertragsspiegel()
 {
-    OpenReport("Vertragsspiegel_");
+    OpenReport(EReportRequest::Vertragsspiegel);
 }
 
 // ---- Popup menu -------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 // been changed in the window since the list was filled.
 //
 // Object names: "kundenliste" (the grid), "kundenlisteMenu" (the popup menu while it is open).
+#include "kalvor/shell/ReportRequests.h"
 #include "platform/CString.h"
 
 #include <QWidget>
@@ -73,8 +74,9 @@ private:
     // The selected data row, or -1 when the grid has none.
     long SelectedRow() const;
     int RowKdId(long row) const;
-    // The report of the selected customer ("Kundenblatt_", "Vertragsspiegel_"): its folder is made.
-    void OpenReport(const char* prefix);
+    // Opens the report of the selected customer (customer sheet or contract overview) in its window; its
+    // request goes into the customer's folder, which is made when missing.
+    void OpenReport(EReportRequest report);
     void ShowNotAvailable(const QString& folderOrReport);
     // Both name columns in sight: narrower than the format's widths, they share the grid's width in
     // the format's proportion.

@@ -2,7 +2,9 @@
 
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
+#include "kalvor/documents/ReportView.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -56,4 +58,6 @@ void RegisterDocumentParts()
         return dlg.DoModal();
     });
     RegisterDialog<BriefauswahlRequest>(RunBriefauswahl);
+    // After the customer kind's registrar: the report kind comes second.
+    AddFrameRegistrar([](IDocumentFrame& frame) { RegisterReportDocuments(frame); });
 }

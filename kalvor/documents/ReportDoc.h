@@ -14,8 +14,12 @@
 #include "platform/CString.h"
 #include "platform/TextFormat.h"
 
+#include <QPointer>
+
 #include <cstddef>
 #include <vector>
+
+class CReportView;
 
 // The text as RTF text: \ { } escaped, line ends as \line, a tab as \tab, other characters beyond ASCII
 // as \'hh of code page 1252 or, without a 1252 form, as \uN?.
@@ -44,6 +48,16 @@ public:
     // The value of the current value column as its type shows it; "FAIL" when it cannot be read.
     CString GetKeyValue();
 
+    // The window's side: the view that shows the report, saving it into its ".rtf" file (or another one
+    // chosen with "Speichern unter..."), and the question whether to save an edited report before it closes.
+    CReportView* GetView() const { return m_view; }
+    void SetView(CReportView* view);
+    bool DoFileSave() override;
+    bool DoFileSaveAs();
+    // True when the report may close: unchanged, or the user saved it or let the edits go.
+    bool SaveModified();
+    void OnCloseDocument() override;
+
     // State that the tests and the window read.
     const CString& GetFilter() const { return m_strFilter; }
     void SetFilter(const CString& filter) { m_strFilter = filter; }
@@ -56,6 +70,8 @@ public:
 protected:
     // Shows a message box; the tests record them instead.
     virtual void ShowMessage(const CString& caption, const CString& text, bool errorIcon);
+    // The close button of the report's window asks first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class EResolved { Value, Table, Fail };
@@ -70,6 +86,8 @@ private:
     CDocKeysService m_keys;
 
     CString m_strOutputPath;
+    QPointer<CReportView> m_view;
+    bool m_bCloseAgreed = false;
     CString m_strSource;
     CString m_strValueColumn;
     int m_nValueType = 0;

@@ -8,6 +8,13 @@
 inline constexpr unsigned int ID_DATEI_NEU = 57600;
 inline constexpr unsigned int ID_DATEI_OEFFNEN = 57601;   // Ctrl+O, no menu entry
 inline constexpr unsigned int ID_DATEI_SPEICHERN = 57603; // Ctrl+S, no menu entry
+// The report window's "&Datei" menu.
+inline constexpr unsigned int ID_DATEI_SCHLIESSEN = 57602;
+inline constexpr unsigned int ID_DATEI_SPEICHERN_UNTER = 57604;
+inline constexpr unsigned int ID_DATEI_DRUCKEREINRICHTUNG = 57606; // shown disabled
+inline constexpr unsigned int ID_DATEI_DRUCKEN = 57607;            // Ctrl+P
+inline constexpr unsigned int ID_DATEI_DRUCKEN_DIREKT = 57608;     // no menu entry
+inline constexpr unsigned int ID_DATEI_SEITENANSICHT = 57609;
 inline constexpr unsigned int ID_DATEI_BEENDEN = 57665;
 
 // Editing keys without menu entry: they act on the focused field.

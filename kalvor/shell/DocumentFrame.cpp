@@ -32,3 +32,9 @@ void CDocument::OnCloseDocument()
         m_frame->close();
     deleteLater();
 }
+
+void IDocumentFrame::OpenAndCloseDocument(const CString& path)
+{
+    if (CDocument* document = OpenDocument(path))
+        document->OnCloseDocument();
+}

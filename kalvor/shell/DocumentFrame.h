@@ -13,6 +13,7 @@
 
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QWidget;
 
 // A document shown in a window of the work area; the customer and report documents derive from it.
@@ -56,6 +57,9 @@ struct DocumentTemplate {
     // Makes the document of the path (an empty path: a new document) with its window in the area, or
     // returns null after saying why.
     std::function<CDocument*(const CString& path, QMdiArea* area)> open;
+    // While a document of this kind is the active one, the frame's "&Datei" menu holds the entries this
+    // puts into the emptied menu, then "&Beenden". Unset: the frame's own "&Datei" menu.
+    std::function<void(CDocument* document, QMenu* menu)> fileMenu;
 };
 
 // What the frame passes on to the customer list. The widget put into the customer list bar implements it.
@@ -77,6 +81,9 @@ public:
     // Opens the path with the kind of document its extension names; when the path is open already,
     // activates that document's window and returns it. Null when nothing opened (with a message).
     virtual CDocument* OpenDocument(const CString& path) = 0;
+    // Opens the path like OpenDocument and closes the document again at once: a report writes its output
+    // file without keeping a window.
+    void OpenAndCloseDocument(const CString& path);
     // The customer list bar gets its widget; when the widget implements IKundenliste, the frame passes
     // the customer list's requests on to it.
     virtual void SetKundenlisteWidget(QWidget* widget) = 0;

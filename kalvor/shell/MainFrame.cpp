@@ -150,6 +150,8 @@ CMainFrame::~CMainFrame()
     // The windows of the work area go after this destructor, and a customer document announces its end
     // as its window goes: the frame, no longer a frame by then, must not hear it.
     disconnect(&AppEvents(), nullptr, this, nullptr);
+    // Nor the work area's activations while its windows go.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
 }
 
 CMainFrame* GetMainFrame()
@@ -197,6 +199,7 @@ void CMainFrame::CreateMenus()
     };
 
     QMenu* datei = addMenu("menuDatei", "&Datei");
+    m_dateiMenu = datei;
     QAction* neu = AddCommand(datei, ID_DATEI_NEU, "&Neu\tStrg+N");
     neu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     neu->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
@@ -204,6 +207,8 @@ void CMainFrame::CreateMenus()
     connect(neu, &QAction::triggered, this, &CMainFrame::OnFileNew);
     datei->addSeparator();
     connect(AddCommand(datei, ID_DATEI_BEENDEN, "&Beenden"), &QAction::triggered, this, &QWidget::close);
+    // A kind of document may bring its own file commands while one of its windows is the active one.
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::UpdateFileMenu);
 
     QMenu* extras = addMenu("menuExtras", "E&xtras");
     // The list editors and dialogs of the other parts of the program: what they registered for the
@@ -653,6 +658,7 @@ CDocument* CMainFrame::OpenDocument(const CString& path)
         if (document->GetPathName().IsEmpty())
             document->SetPathName(path);
         Adopt(document, i);
+        UpdateFileMenu();
         return document;
     }
 
@@ -665,6 +671,25 @@ CDocument* CMainFrame::OpenDocument(const CString& path)
     return nullptr;
 }
 
+void CMainFrame::UpdateFileMenu()
+{
+    const DocumentTemplate* kind = nullptr;
+    CDocument* active = ActiveDocument();
+    for (const OpenDoc& entry : m_documents)
+        if (active && entry.document == active)
+            kind = &m_templates[static_cast<std::size_t>(entry.templateIndex)];
+    QAction* neu = findChild<QAction*>(CommandObjectName(ID_DATEI_NEU));
+    QAction* beenden = findChild<QAction*>(CommandObjectName(ID_DATEI_BEENDEN));
+    // The frame's own actions belong to the frame: clearing the menu leaves them alone.
+    m_dateiMenu->clear();
+    if (kind && kind->fileMenu)
+        kind->fileMenu(active, m_dateiMenu);
+    else
+        m_dateiMenu->addAction(neu);
+    m_dateiMenu->addSeparator();
+    m_dateiMenu->addAction(beenden);
+}
+
 CDocument* CMainFrame::OpenDocumentByKey(const CString& path)
 {
     CMainFrame* frame = GetMainFrame();
@@ -673,8 +698,8 @@ CDocument* CMainFrame::OpenDocumentByKey(const CString& path)
 
 void CMainFrame::OpenAndCloseDocument(const CString& path)
 {
-    if (CDocument* document = OpenDocumentByKey(path))
-        document->OnCloseDocument();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->IDocumentFrame::OpenAndCloseDocument(path);
 }
 
 void CMainFrame::CloseKundeWindow(const CString& vorname, const CString& nachname)

@@ -131,6 +131,8 @@ private:
     void SendEditCommand(const char* slot);
     void Adopt(CDocument* document, std::size_t templateIndex);
     CDocument* ActiveDocument() const;
+    // The "&Datei" menu of the active document's kind, or the frame's own.
+    void UpdateFileMenu();
 
     QMdiArea* m_mdiArea;
     QToolBar* m_toolBar = nullptr;
@@ -139,6 +141,7 @@ private:
     QLabel* m_messagePane = nullptr;
     QLabel* m_databasePane = nullptr;
     QMenu* m_fensterMenu = nullptr;
+    QMenu* m_dateiMenu = nullptr;
     QAction* m_syncAction = nullptr;
     QList<QAction*> m_windowListActions;
     QPointer<QWidget> m_kundenliste;

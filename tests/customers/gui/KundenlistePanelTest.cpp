@@ -433,15 +433,24 @@ TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
     Install();
     const std::filesystem::path workingDir = std::filesystem::current_path();
 
+    // The reports open as requests of the kind ".rpt"; this one records them and opens nothing.
+    std::vector<std::filesystem::path> requests;
+    frame->RegisterDocumentTemplate({.name = "Bericht", .filter = "Report Datei (*.rpt)", .extension = ".rpt",
+                                     .open = [&requests](const CString& path, QMdiArea*) -> CDocument* {
+                                         requests.emplace_back(path.Str());
+                                         return nullptr;
+                                     }});
     BoxRecorder boxes;
     ClickRow(RowOf(kdId));
     Panel()->OnDokumentenverwaltung();
     Panel()->OnKundenblatt();
     Panel()->OnVertragsspiegel();
     const std::string notAvailable = std::string("nichtVerfuegbarBox: ") + kNotAvailableText;
-    EXPECT_EQ(boxes.seen, std::vector<std::string>(3, notAvailable));
-    // The printed sheets will be written into the customer's folder, which is there now.
+    EXPECT_EQ(boxes.seen, std::vector<std::string>{notAvailable});
+    // The printed sheets are written into the customer's folder, which is there now.
     EXPECT_TRUE(std::filesystem::is_directory(documents / "Meier_Hans_100"));
+    EXPECT_EQ(requests, (std::vector<std::filesystem::path>{documents / "Meier_Hans_100" / "Kundenblatt_100.rpt",
+                                                            documents / "Meier_Hans_100" / "Vertragsspiegel_100.rpt"}));
     EXPECT_EQ(std::filesystem::current_path(), workingDir);
 
     // Deleted by another workstation since the list was read: no window for a customer who is not there.
