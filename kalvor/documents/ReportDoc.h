@@ -50,7 +50,7 @@ public:
 
     // The window's side: the view that shows the report, saving it into its ".rtf" file (or another one
     // chosen with "Speichern unter..."), and the question whether to save an edited report before it closes.
-    CReportView* GetView() const { return m_view; }
+    CReportView* GetView() const;
     void SetView(CReportView* view);
     bool DoFileSave() override;
     bool DoFileSaveAs();

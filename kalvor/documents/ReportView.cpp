@@ -126,6 +126,11 @@ CReportChildFrame::CReportChildFrame(QWidget* parent)
 // ---------------------------------------------------------------------------------------------------------
 // The report document's window side
 
+CReportView* CReportDoc::GetView() const
+{
+    return m_view;
+}
+
 void CReportDoc::SetView(CReportView* view)
 {
     m_view = view;
