@@ -20,13 +20,26 @@ std::string OwnExecutablePath();
 // Starts the program at path with argv (argv[0] is the name the program sees) in a session of its
 // own, and does not wait for it. It gets this process's environment and its standard descriptors 0, 1
 // and 2, nothing else: a listening socket, a database connection or a lock file of this process must
-// not live on in it. True when it was started; false with a German reason in error.
-bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv, std::string* error);
+// not live on in it. The descriptors in keep are the exception: they stay open in it under their own
+// numbers (the caller clears their close-on-exec flag), so that it can be handed a process handle. True
+// when it was started; false with a German reason in error.
+bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv, std::string* error,
+                   const std::vector<int>& keep = {});
 
 // Starts program as a child of this process that the caller must wait for (waitpid). A program name
 // without a slash is looked up in PATH, as a command line would; with a slash it is taken as it is.
 // Environment and descriptors as for SpawnDetached. The pid on success; false with a German reason.
 bool SpawnChild(const std::string& program, const std::vector<std::string>& argv, pid_t* pid,
                 std::string* error);
+
+// A process handle that a child can inherit: a pidfd of this very process, left open across exec (its
+// close-on-exec flag cleared), so that a program started with it in SpawnDetached's keep list can wait
+// for this one to end. -1 when the kernel gives none.
+int OpenOwnProcessHandle();
+
+// Waits without a time limit until the process behind the handle has ended, then closes the handle.
+// The text is a descriptor number as it arrives on a command line: when it is no whole number or names
+// no open pidfd, nothing is waited for, nothing closed, and the answer is false at once.
+bool WaitForProcessHandle(const std::string& text);
 
 }  // namespace Process
