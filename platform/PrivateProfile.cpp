@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kTextBuffer = 1024;
+constexpr std::size_t kProfileTextBuffer = 1024;
 
 std::string_view Trim(std::string_view text)
 {
@@ -181,8 +181,8 @@ CString GetPrivateProfileString(const CString& section, const CString& key, cons
     if (!value)
         return defaultText;
     std::string result = *value;
-    if (result.size() > kTextBuffer - 1) {
-        std::size_t cut = kTextBuffer - 1;
+    if (result.size() > kProfileTextBuffer - 1) {
+        std::size_t cut = kProfileTextBuffer - 1;
         while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80)
             --cut;
         result.resize(cut);

@@ -118,6 +118,35 @@ void CRegistry::WriteString(const CString& section, const CString& name, const C
     m_nError = 1;
 }
 
+void CRegistry::DeleteKey(const CString& name)
+{
+    const auto store = StoreOf(m_hRootKey);
+    if (store) {
+        const StoreResult result = store->DeleteKey(FullKey(name).Str());
+        if (result.Ok())
+            return;
+        if (!result.message.empty())
+            m_strStoreProblem = CString(result.message);
+    }
+    m_nError = 1;
+}
+
+int CRegistry::HasSubkeys(const CString& name)
+{
+    const auto store = StoreOf(m_hRootKey);
+    RegistryContent content;
+    if (store) {
+        const StoreResult result = store->Load(content);
+        const std::string key = FullKey(name).Str();
+        if (result.Ok() && (content.HasKey(key) || content.HasSubkeys(key)))
+            return content.HasSubkeys(key) ? 1 : 0;
+        if (!result.message.empty())
+            m_strStoreProblem = CString(result.message);
+    }
+    m_nError = 1;
+    return -1;
+}
+
 int CRegistry::TakeError()
 {
     const int error = m_nError;

@@ -42,6 +42,13 @@ public:
     void WriteNumber(const CString& section, const CString& name, int value);
     void WriteString(const CString& section, const CString& name, const CString& text);
 
+    // Removes the key name below this object's key, with its values; the error flag when it is missing or
+    // still has keys below it (delete from the leaves up).
+    void DeleteKey(const CString& name);
+    // 1 when keys lie below the key name (below this object's key; a name starting with a backslash is
+    // appended as it is), 0 when none; -1 with the error flag when the key does not exist.
+    int HasSubkeys(const CString& name);
+
     // The error flag (0 or 1); clears it.
     int TakeError();
 

@@ -311,6 +311,24 @@ bool RegistryContent::HasKey(std::string_view keyPath) const
     return FindKey(keyPath) != nullptr;
 }
 
+bool RegistryContent::HasSubkeys(std::string_view keyPath) const
+{
+    const std::string prefix = std::string(TrimSeparators(keyPath)) + "\\";
+    for (const Key& key : m_keys)
+        if (key.path.size() > prefix.size() && TextCase::EqualNoCase(std::string_view(key.path).substr(0, prefix.size()), prefix))
+            return true;
+    return false;
+}
+
+bool RegistryContent::RemoveKey(std::string_view keyPath)
+{
+    const Key* key = FindKey(keyPath);
+    if (!key)
+        return false;
+    m_keys.erase(m_keys.begin() + (key - m_keys.data()));
+    return true;
+}
+
 void RegistryContent::Set(std::string_view keyPath, std::string_view name, RegistryValue value)
 {
     Key* key = FindKey(keyPath);
@@ -510,6 +528,31 @@ StoreResult RegistryStore::Read(std::string_view keyPath, std::string_view name,
 
 StoreResult RegistryStore::Write(std::string_view keyPath, std::string_view name, const RegistryValue& value) const
 {
+    return Modify([&](RegistryContent& content, bool& write) -> StoreResult {
+        // Only this one value changes, in the store as it is now: another process may have written other
+        // values since this one last read.
+        if (const RegistryValue* existing = content.Find(keyPath, name); existing && *existing == value)
+            return {};
+        content.Set(keyPath, name, value);
+        write = true;
+        return {};
+    });
+}
+
+StoreResult RegistryStore::DeleteKey(std::string_view keyPath) const
+{
+    return Modify([&](RegistryContent& content, bool& write) -> StoreResult {
+        if (content.HasSubkeys(keyPath))
+            return {StoreStatus::Failed, "Der Schlüssel '" + std::string(keyPath) + "' hat noch Unterschlüssel."};
+        if (!content.RemoveKey(keyPath))
+            return {StoreStatus::Missing, {}};
+        write = true;
+        return {};
+    });
+}
+
+StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryContent&, bool&)>& change) const
+{
     std::string error;
     if (!EnsureFolder(m_file.parent_path(), FolderMode(m_scope), error))
         return {StoreStatus::Failed, error};
@@ -517,15 +560,13 @@ StoreResult RegistryStore::Write(std::string_view keyPath, std::string_view name
     if (!lock.Acquire(WithSuffix(m_file, ".lock"), FileMode(m_scope), true, error))
         return {StoreStatus::Failed, error};
 
-    // Only this one value changes, in the store as it is now: another process may have written other
-    // values since this one last read.
     RegistryContent content;
     StoreResult result = LoadLocked(content);
     if (!result.Ok())
         return result; // a damaged store is left for someone to repair, never replaced
-    if (const RegistryValue* existing = content.Find(keyPath, name); existing && *existing == value)
-        return {};
-    content.Set(keyPath, name, value);
+    bool write = false;
+    if (result = change(content, write); !result.Ok() || !write)
+        return result;
     const std::string text = content.Serialize();
 
     // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a

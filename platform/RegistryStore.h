@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +65,11 @@ public:
 
     const RegistryValue* Find(std::string_view keyPath, std::string_view name) const;
     bool HasKey(std::string_view keyPath) const;
+    // Whether some key lies below the path (keys are stored by their whole paths, so a key may have
+    // subkeys without an entry of its own).
+    bool HasSubkeys(std::string_view keyPath) const;
+    // Removes the key's own entry with its values; false when it has none.
+    bool RemoveKey(std::string_view keyPath);
     // Sets the value, creating the key when it is missing.
     void Set(std::string_view keyPath, std::string_view name, RegistryValue value);
 
@@ -109,9 +115,15 @@ public:
     // Sets one value, creating the key, the file and its folder when missing. A value that is stored
     // already as given is not written again.
     StoreResult Write(std::string_view keyPath, std::string_view name, const RegistryValue& value) const;
+    // Removes a key with its values, as one write. Missing when the key has no entry; Failed when keys lie
+    // below it (they are removed first, from the leaves up).
+    StoreResult DeleteKey(std::string_view keyPath) const;
 
 private:
     StoreResult LoadLocked(RegistryContent& content) const;
+    // Under the exclusive lock: reads the content, lets change edit it, and writes it back when change sets
+    // write and answers Ok.
+    StoreResult Modify(const std::function<StoreResult(RegistryContent&, bool& write)>& change) const;
 
     std::filesystem::path m_file;
     RegistryScope m_scope;

@@ -141,6 +141,43 @@ TEST_F(RegistryTest, DamagedStoreReadsAsMissingAndNamesTheProblem)
     EXPECT_NE(registry.GetStoreProblem().Str().find("beschädigt"), std::string::npos) << registry.GetStoreProblem().Str();
 }
 
+// The uninstall removes its keys from the leaves up and the maker's key only when nothing lies below it.
+TEST_F(RegistryTest, KeysAreDeletedFromTheLeavesUpAndSubkeysAreCounted)
+{
+    CRegistry maker;
+    maker.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex");
+    registry.WriteString("Common", "InstallDir", "/opt/kalvor");
+    registry.WriteNumber("Database", "Timeout", 5);
+    CRegistry zelvar;
+    zelvar.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
+    zelvar.WriteNumber("", "DefaultGroup", 2);
+
+    EXPECT_EQ(maker.HasSubkeys("Kalvor"), 1) << "Kalvor itself holds no value, only its subkeys do";
+    EXPECT_EQ(maker.HasSubkeys("\\Zelvar"), 0);
+    EXPECT_EQ(maker.TakeError(), 0);
+    EXPECT_EQ(maker.HasSubkeys("Fehlt"), -1);
+    EXPECT_EQ(maker.TakeError(), 1);
+
+    maker.DeleteKey("kalvor\\common"); // case-free, as every key
+    EXPECT_EQ(maker.TakeError(), 0);
+    EXPECT_EQ(registry.ReadString("Common", "InstallDir"), "\xFF");
+    EXPECT_EQ(registry.TakeError(), 1);
+    EXPECT_EQ(registry.ReadNumber("Database", "Timeout"), 5) << "a sibling stays";
+
+    maker.DeleteKey("Zelvar\\..\\Kalvor"); // no such key
+    EXPECT_EQ(maker.TakeError(), 1);
+    CRegistry root;
+    root.SetKey(HKEY_LOCAL_MACHINE, "software");
+    root.DeleteKey("Quorvex"); // keys lie below it
+    EXPECT_EQ(root.TakeError(), 1);
+    EXPECT_EQ(zelvar.ReadNumber("", "DefaultGroup"), 2);
+
+    maker.DeleteKey("Kalvor\\Database");
+    maker.DeleteKey("Zelvar");
+    EXPECT_EQ(maker.TakeError(), 0);
+    EXPECT_EQ(root.HasSubkeys("Quorvex"), -1) << "nothing of the maker is left";
+}
+
 TEST_F(RegistryTest, UserScopeIsAFileOfItsOwn)
 {
     CRegistry user;

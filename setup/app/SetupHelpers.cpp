@@ -1,0 +1,273 @@
+#include "setup/app/SetupHelpers.h"
+
+#include "setup/app/SetupLog.h"
+
+#include "dblib/DataSources.h"
+#include "platform/DesktopEntry.h"
+#include "platform/OsRelease.h"
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+CString g_strSourceFolder;
+CString g_strInstallFolder;
+CString g_strZelvarFolder;
+CString g_strDataSource("KALV_Database");
+CString g_strDbUser("admin");
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int ErrorCode(const std::error_code& error)
+{
+    return error ? (error.value() != 0 ? error.value() : EIO) : 0;
+}
+
+fs::path WithoutTrailingSlash(const CString& path)
+{
+    std::string text = path.Str();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return fs::path(text);
+}
+
+}  // namespace
+
+CString SetupRoot()
+{
+    const char* root = std::getenv("KALVOR_SETUP_ROOT");
+    if (!root || !*root)
+        return CString();
+    return CString(WithoutTrailingSlash(CString(root)).c_str());
+}
+
+int CreateFolderPath(const CString& path)
+{
+    const fs::path folder = WithoutTrailingSlash(path);
+    if (!folder.is_absolute())
+        return EINVAL;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return ErrorCode(error);
+    return fs::is_directory(folder, error) ? 0 : ENOTDIR;
+}
+
+int CopyFolderTree(const CString& source, const CString& target)
+{
+    const fs::path from = WithoutTrailingSlash(source);
+    const fs::path to = WithoutTrailingSlash(target);
+    if (int code = CreateFolderPath(CString(to.c_str())); code != 0)
+        return code;
+    std::error_code error;
+    fs::directory_iterator entries(from, error);
+    if (error)
+        return ErrorCode(error);
+    for (const fs::directory_entry& entry : entries) {
+        const fs::path destination = to / entry.path().filename(); // the whole name, dots and all
+        const fs::file_status status = entry.symlink_status(error);
+        if (error)
+            return ErrorCode(error);
+        if (fs::is_symlink(status)) {
+            fs::remove(destination, error);
+            fs::copy_symlink(entry.path(), destination, error);
+        } else if (fs::is_directory(status)) {
+            if (int code = CopyFolderTree(CString(entry.path().c_str()), CString(destination.c_str())); code != 0)
+                return code;
+        } else {
+            fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing, error);
+            if (!error)
+                fs::permissions(destination, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                                error);
+        }
+        if (error)
+            return ErrorCode(error);
+    }
+    return 0;
+}
+
+bool IsProtectedFolder(const CString& folder)
+{
+    const fs::path path = WithoutTrailingSlash(folder);
+    if (!path.is_absolute())
+        return true;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(path, error);
+    if (error || !real.is_absolute())
+        return true;
+    if (real == real.root_path() || real.parent_path() == real.root_path())
+        return true;
+    auto sameAs = [&](const char* home) {
+        std::error_code ignored;
+        return home && *home && fs::weakly_canonical(home, ignored) == real;
+    };
+    if (sameAs(std::getenv("HOME")))
+        return true;
+    setpwent();
+    bool home = false;
+    while (const passwd* user = getpwent())
+        if (sameAs(user->pw_dir)) {
+            home = true;
+            break;
+        }
+    endpwent();
+    return home;
+}
+
+bool DeleteFolderTree(const CString& folder)
+{
+    if (IsProtectedFolder(folder))
+        return false;
+    const fs::path path = WithoutTrailingSlash(folder);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(path, error)))
+        return false;
+    // remove_all removes a link itself and never descends through one.
+    fs::remove_all(path, error);
+    return !error;
+}
+
+bool RemoveEmptyFolderPath(const CString& folder)
+{
+    fs::path path = WithoutTrailingSlash(folder);
+    if (!path.is_absolute() || path == path.root_path())
+        return false;
+    for (;;) {
+        if (!IsFolderEmpty(CString(path.c_str())))
+            return true;
+        const fs::path parent = path.parent_path();
+        if (parent == path.root_path())
+            return true;
+        if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
+            return false;
+        path = parent;
+    }
+}
+
+bool IsFolderEmpty(const CString& folder)
+{
+    std::error_code error;
+    fs::directory_iterator entries(WithoutTrailingSlash(folder), error);
+    if (error)
+        return true;
+    return entries == fs::directory_iterator();
+}
+
+bool ListFolderFiles(const CString& folder, std::vector<CString>& list)
+{
+    std::error_code error;
+    fs::directory_iterator entries(WithoutTrailingSlash(folder), error);
+    if (error)
+        return false;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : entries)
+        if (!entry.is_directory(error))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    list.clear();
+    for (const std::string& name : names)
+        list.emplace_back(name.c_str());
+    return true;
+}
+
+bool FileCanBeOpened(const CString& path, int& error)
+{
+    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? 0 : errno;
+        return false;
+    }
+    ::close(fd);
+    error = 0;
+    return true;
+}
+
+bool CreateShortcut(const CString& target, const CString& linkFile, const CString& description,
+                    const CString& arguments, const CString& workingFolder, const CString& iconFile, int /*iconIndex*/)
+{
+    const fs::path link = linkFile.Str();
+    DesktopEntry entry{link.stem().string(), description.Str(), {target.Str()}, workingFolder.Str(), iconFile.Str()};
+    std::istringstream words(arguments.Str());
+    for (std::string word; words >> word;)
+        entry.exec.push_back(word);
+
+    // Written beside and renamed into place: a desktop never sees half an entry.
+    const fs::path temp = link.string() + ".neu";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << entry.Text();
+        out.close();
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    // A launcher on a desktop is started only when it may be executed.
+    fs::permissions(temp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec, error);
+    fs::rename(temp, link, error);
+    if (error) {
+        fs::remove(temp, error);
+        return false;
+    }
+    return true;
+}
+
+bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
+                     const CString& description)
+{
+    return CreateAccessDataSource(CSQLString(dataSource.GetString()), CSQLString(description.GetString()),
+                                  CSQLString(databaseFile.GetString()), CSQLString(user.GetString()));
+}
+
+int GetWindowsVersionCode()
+{
+    OsRelease release;
+    return ReadOsRelease(release) && release.IsDebianFamily() ? 1 : 0;
+}
+
+bool CheckWindowsVersion(const CString& osReleaseFile)
+{
+    OsRelease release;
+    errno = 0;
+    const bool read = ReadOsRelease(release, osReleaseFile.Str());
+    if (read)
+        WriteLog("Setup wurde unter %s gestartet.", release.Get("PRETTY_NAME").c_str());
+    if (!read || !release.IsDebianFamily()) {
+        ReportLastError("%s", "Setup wird wieder beendet.", "Setup konnte die Windows-Version nicht feststellen!");
+        return false;
+    }
+    return true;
+}
+
+CString GetExeFolder()
+{
+    const std::string own = Process::OwnExecutablePath();
+    return CString(fs::path(own).parent_path().c_str());
+}
+
+CString GetSystemDir()
+{
+    return SetupRoot() + "/usr/local/lib";
+}
+
+CString GetProgramFilesDir()
+{
+    return SetupRoot() + "/opt";
+}
+
+CString GetCommonStartMenuDir()
+{
+    return SetupRoot() + "/usr/local/share/applications";
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The helpers Setup's steps share: folders and files, shortcuts, data sources, the system's folders and
+// its version, and the texts that carry the installation's sources and database access between the steps.
+//
+// Every path is absolute; nothing changes the process's current folder. Functions answering int give 0
+// for success and an errno value for failure.
+//
+// KALVOR_SETUP_ROOT puts every system folder below a root folder (the tests install into a temp folder).
+
+#include "platform/CString.h"
+
+#include <vector>
+
+extern CString g_strSourceFolder;  // the installation sources: the program's folder + "/SourceFiles/"
+extern CString g_strInstallFolder; // the chosen program folder, without trailing slash
+extern CString g_strZelvarFolder;  // the folder the rights program went to
+extern CString g_strDataSource;    // "KALV_Database"
+extern CString g_strDbUser;        // "admin"
+
+// KALVOR_SETUP_ROOT without trailing slash; empty when unset (the real system).
+CString SetupRoot();
+
+int CreateFolderPath(const CString& path);
+// Copies the tree below source into target (created when missing): files overwrite their namesakes and
+// are writable for their owner; other files of target stay; links are copied as links, never followed.
+int CopyFolderTree(const CString& source, const CString& target);
+// The folders DeleteFolderTree refuses, whatever links or ".." lead there: "/", every folder directly below
+// "/", the home folders, and a path that is not absolute.
+bool IsProtectedFolder(const CString& folder);
+// Deletes the folder with everything below it, never following a link (a link is removed itself); a
+// protected folder is refused (false, nothing deleted).
+bool DeleteFolderTree(const CString& folder);
+// Removes the folder when empty, then each parent that became empty, never a folder directly below "/".
+// True when it stopped at a folder that is not empty or directly below "/"; false when a removal failed.
+bool RemoveEmptyFolderPath(const CString& folder);
+// True for a folder without entries and for one that cannot be opened.
+bool IsFolderEmpty(const CString& folder);
+// The names of the folder's entries that are no folders, sorted; false (list untouched) when it cannot be read.
+bool ListFolderFiles(const CString& folder, std::vector<CString>& list);
+// Whether the file can be opened for reading; error the errno value, 0 when the file does not exist.
+bool FileCanBeOpened(const CString& path, int& error);
+
+// A desktop entry (".desktop" file) at linkFile that starts target with the blank-separated arguments
+// (each quoted as the desktop entry format wants), in workingFolder, with iconFile. The index of the
+// icon has no meaning in a desktop entry and is ignored.
+bool CreateShortcut(const CString& target, const CString& linkFile, const CString& description,
+                    const CString& arguments, const CString& workingFolder, const CString& iconFile, int iconIndex);
+
+// A data source for the embedded database file, without a password.
+bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
+                     const CString& description);
+
+// 1 for a system of the Debian family, which Kalvor runs on; 0 for any other or when it cannot be told.
+int GetWindowsVersionCode();
+// Logs the system Setup runs on; refuses (error box, false) a system that is not of the Debian family.
+bool CheckWindowsVersion(const CString& osReleaseFile = CString());
+
+// The running program's folder, without trailing slash.
+CString GetExeFolder();
+// The folders standing in for the system folder, the program files and the common start menu, below
+// SetupRoot().
+CString GetSystemDir();
+CString GetProgramFilesDir();
+CString GetCommonStartMenuDir();
