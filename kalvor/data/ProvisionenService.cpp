@@ -125,3 +125,34 @@ short CProvisionenService::Delete(int pvId)
     const short code = m_db.Delete("Provisionen", ByRecord(pvId));
     return Note(code == kResultNoData ? kResultOk : code, "Provisionen");
 }
+
+short CProvisionenService::ListUebersicht(const CString& view, int btId, std::vector<SProvisionUebersicht>& rows)
+{
+    rows.clear();
+    CResultset result;
+    const short code = Note(m_db.Select(view,
+                                        "ProvNetto,RestBetrag,StornoReserve,abgerechnet,Art,Vorname,Nachname,"
+                                        "Namenszusatz,Vertragsnummer,Firma1,Firma2,PvId,BtId,VtId",
+                                        CString("BtId = " + std::to_string(btId)), "", &result),
+                            view.Str());
+    if (!Succeeded(code))
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SProvisionUebersicht& row = rows.emplace_back();
+        row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
+        row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
+        row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
+        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+        row.art = m_db.GetString(&result, "Art", "");
+        row.vorname = m_db.GetString(&result, "Vorname", "");
+        row.nachname = m_db.GetString(&result, "Nachname", "");
+        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
+        row.firma1 = m_db.GetString(&result, "Firma1", "");
+        row.firma2 = m_db.GetString(&result, "Firma2", "");
+        row.pvId = m_db.GetInt(&result, "PvId", 0);
+        row.btId = m_db.GetInt(&result, "BtId", 0);
+        row.vtId = m_db.GetInt(&result, "VtId", 0);
+    }
+    return code;
+}

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A commission record. NULL reads back as 0, "", a null date and no value; a date whose status is not
 // valid is stored as NULL, an empty text as NULL.
@@ -40,6 +41,25 @@ struct SProvision {
     }
 };
 
+// One adviser's commission record as his overview lists it, from the user's commission view: the
+// contract, the customer's names, the insurer, and the amounts. NULL reads back as 0, "" and a null date.
+struct SProvisionUebersicht {
+    int pvId = 0;
+    int vtId = 0;
+    int btId = 0;
+    std::string vertragsnummer{};
+    std::string nachname{};
+    std::string vorname{};
+    std::string namenszusatz{};
+    std::string firma1{};
+    std::string firma2{};
+    std::string art{};
+    COleDateTime abgerechnet = SProvision::NullDate();
+    double provNetto = 0.0;
+    double stornoReserve = 0.0;
+    double restBetrag = 0.0;
+};
+
 // LastFailure() names the table after every call.
 class CProvisionenService : public CDataFailureRecord {
 public:
@@ -63,6 +83,11 @@ public:
 
     // Deletes record pvId. 0 also when it was gone.
     short Delete(int pvId);
+
+    // The records of adviser btId that the user may read, through his commission view (its name in
+    // view), in the view's order. rows holds them after success and is empty after a failure, which
+    // names the view. The Select's code.
+    short ListUebersicht(const CString& view, int btId, std::vector<SProvisionUebersicht>& rows);
 
 private:
     short Set(int pvId, const CSqlValues& values);

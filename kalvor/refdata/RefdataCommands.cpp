@@ -1,6 +1,7 @@
 #include "kalvor/refdata/RefdataCommands.h"
 
 #include "kalvor/refdata/ArbeitsverhaeltnisseDlg.h"
+#include "kalvor/refdata/AuswahlBetreuerDlg.h"
 #include "kalvor/refdata/BetreuerDlg.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
@@ -48,4 +49,6 @@ void RegisterRefdataParts()
     SetCommandHandler(ID_EXTRAS_NATIONALITAETEN, [] { CNationalitaetenDlg().DoModal(); });
     SetCommandHandler(ID_EXTRAS_VERSICHERUNGSSTATUS, [] { CVersicherungsstatiDlg().DoModal(); });
     SetCommandHandler(ID_EXTRAS_WAEHRUNG, [] { CWaehrungDlg().DoModal(); });
+    // Extras - Provision: an adviser's commissions, once he is chosen.
+    SetCommandHandler(ID_EXTRAS_PROVISION, [] { CAuswahlBetreuerDlg().DoModal(); });
 }

@@ -29,6 +29,7 @@ TEST_P(RefdataCommandsTest, EachCommandOpensItsDialog)
         {32774, "CNationalitaetenDlg", "Nationalitaeten"},
         {32784, "CVersicherungsstatiDlg", "Versicherrungsstati"},
         {32778, "CWaehrungDlg", "Währung"},
+        {32790, "CAuswahlBetreuerDlg", "Auswahl Betreuer"},
     };
     RegisterRefdataParts();
     for (const Case& c : cases) {

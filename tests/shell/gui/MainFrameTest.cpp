@@ -224,7 +224,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         bool standIn;
     };
     const Case cases[] = {
-        {"cmd32790", "CAuswahlBetreuerDlg", "Auswahl Betreuer", true},
         {"cmd32792", "CSynchronisationDlg", "Synchronisation", false},
         {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
         {"cmd32785", "COptionenDlg", "Optionen", false},
