@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A commission record. NULL reads back as 0, "", a null date and no value; a date whose status is not
 // valid is stored as NULL, an empty text as NULL.
@@ -40,6 +41,13 @@ struct SProvision {
     }
 };
 
+// A row of the commission list: a record settled in the period, with its contract, insurer and customer.
+struct SProvisionsListenZeile {
+    std::string vertragsnummer{}, firma1{}, firma2{}, vorname{}, nachname{}, namenszusatz{};
+    COleDateTime abgerechnet = SProvision::NullDate();
+    double provBrutto = 0.0, stornoReserve = 0.0, provNetto = 0.0, auszahlung = 0.0, restBetrag = 0.0;
+};
+
 // LastFailure() names the table after every call.
 class CProvisionenService : public CDataFailureRecord {
 public:
@@ -63,6 +71,13 @@ public:
 
     // Deletes record pvId. 0 also when it was gone.
     short Delete(int pvId);
+
+    // The commission list: the records of the user's commission view (view: its name) of adviser btId
+    // (below 1: every adviser) settled from the day of von to the day of bis, of insurer fId when that
+    // is above 0; by settlement date. A record without settlement date is in no period. The Select's code
+    // (the failure names the view).
+    short ListAbgerechnet(const std::string& view, long btId, long fId, const COleDateTime& von,
+                          const COleDateTime& bis, std::vector<SProvisionsListenZeile>* rows);
 
 private:
     short Set(int pvId, const CSqlValues& values);
