@@ -156,3 +156,47 @@ short CProvisionenService::ListUebersicht(const CString& view, int btId, std::ve
     }
     return code;
 }
+
+namespace {
+// The condition's date literal, which the engine layer converts for its engine.
+std::string ListDate(const COleDateTime& date)
+{
+    return date.Format("#%m/%d/%Y#").Str();
+}
+} // namespace
+
+short CProvisionenService::ListAbgerechnet(const std::string& view, long btId, long fId, const COleDateTime& von,
+                                           const COleDateTime& bis, std::vector<SProvisionsListenZeile>* rows)
+{
+    rows->clear();
+    std::string where = "( abgerechnet BETWEEN " + ListDate(von) + " AND " + ListDate(bis) + ")";
+    if (btId >= 1)
+        where = "BtId=" + std::to_string(btId) + " and " + where;
+    if (fId > 0)
+        where += " AND Fid = " + std::to_string(fId);
+    CResultset result;
+    const short code = Note(m_db.Select(view,
+                                        "Abschluss,BerGrundlage,ProvBrutto,ProvNetto,abgerechnet, Vorname, Nachname, "
+                                        "NamensZusatz,StornoReserve,Auszahlung, RestBetrag, Art,Vertragsnummer,Firma1, "
+                                        "Firma2",
+                                        where, "abgerechnet ASC", &result),
+                            view);
+    if (!Succeeded(code))
+        return code;
+    while (m_db.MoveNext(&result)) {
+        SProvisionsListenZeile& row = rows->emplace_back();
+        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
+        row.firma1 = m_db.GetString(&result, "Firma1", "");
+        row.firma2 = m_db.GetString(&result, "Firma2", "");
+        row.vorname = m_db.GetString(&result, "Vorname", "");
+        row.nachname = m_db.GetString(&result, "Nachname", "");
+        row.namenszusatz = m_db.GetString(&result, "NamensZusatz", "");
+        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+        row.provBrutto = m_db.GetDouble(&result, "ProvBrutto", 0.0);
+        row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
+        row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
+        row.auszahlung = m_db.GetDouble(&result, "Auszahlung", 0.0);
+        row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
+    }
+    return code;
+}

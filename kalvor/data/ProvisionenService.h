@@ -60,6 +60,13 @@ struct SProvisionUebersicht {
     double restBetrag = 0.0;
 };
 
+// A row of the commission list: a record settled in the period, with its contract, insurer and customer.
+struct SProvisionsListenZeile {
+    std::string vertragsnummer{}, firma1{}, firma2{}, vorname{}, nachname{}, namenszusatz{};
+    COleDateTime abgerechnet = SProvision::NullDate();
+    double provBrutto = 0.0, stornoReserve = 0.0, provNetto = 0.0, auszahlung = 0.0, restBetrag = 0.0;
+};
+
 // LastFailure() names the table after every call.
 class CProvisionenService : public CDataFailureRecord {
 public:
@@ -88,6 +95,13 @@ public:
     // view), in the view's order. rows holds them after success and is empty after a failure, which
     // names the view. The Select's code.
     short ListUebersicht(const CString& view, int btId, std::vector<SProvisionUebersicht>& rows);
+
+    // The commission list: the records of the user's commission view (view: its name) of adviser btId
+    // (below 1: every adviser) settled from the day of von to the day of bis, of insurer fId when that
+    // is above 0; by settlement date. A record without settlement date is in no period. The Select's code
+    // (the failure names the view).
+    short ListAbgerechnet(const std::string& view, long btId, long fId, const COleDateTime& von,
+                          const COleDateTime& bis, std::vector<SProvisionsListenZeile>* rows);
 
 private:
     short Set(int pvId, const CSqlValues& values);

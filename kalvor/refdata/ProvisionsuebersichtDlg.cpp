@@ -8,6 +8,7 @@
 #include "kalvor/data/ProvisionenService.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/refdata/ProvisionDlg.h"
+#include "kalvor/refdata/ProvisionsauswertungDlg.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
 
@@ -224,5 +225,6 @@ void CProvisionsuebersichtDlg::OnDelete()
 
 void CProvisionsuebersichtDlg::OnAuswertungen()
 {
-    // The evaluation window is not part of the program yet; the button stays without effect until then.
+    CProvisionsauswertungDlg dialog(this, m_nBeId, m_strBetreuer);
+    dialog.DoModal();
 }

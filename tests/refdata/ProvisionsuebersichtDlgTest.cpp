@@ -3,6 +3,7 @@
 // two settled at a stored net of 10.004) on contracts of two insurers, one record of the second.
 #include "kalvor/refdata/AuswahlBetreuerDlg.h"
 #include "kalvor/refdata/ProvisionDlg.h"
+#include "kalvor/refdata/ProvisionsauswertungDlg.h"
 #include "kalvor/refdata/ProvisionsuebersichtDlg.h"
 
 #include "gui/FlexGrid.h"
@@ -277,6 +278,20 @@ TEST_P(ProvisionsuebersichtTest, ADoubleClickOnASortedRowOpensThatRowsRecord)
     EXPECT_EQ(beId, a);
     EXPECT_EQ(betreuer, "Berater / Bernd");
     EXPECT_EQ(Column(grid), (Texts{"V-050", "V-100", "V-200", "V-300", "V-400"})) << "read and sorted again";
+}
+
+TEST_P(ProvisionsuebersichtTest, EvaluationsOpenForTheOverviewsAdviser)
+{
+    auto dialog = Overview(a);
+    long btId = 0;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            btId = static_cast<CProvisionsauswertungDlg*>(modal)->m_nBtId;
+            static_cast<QDialog*>(modal)->done(QDialog::Accepted);
+        },
+        "CProvisionsauswertungDlg");
+    kvtest::Ui(dialog.get()).Click("auswertungen");
+    EXPECT_EQ(btId, a);
 }
 
 TEST_P(ProvisionsuebersichtTest, DeleteTakesOnlyARowChosenSinceTheListWasFilled)
