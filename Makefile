@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 # own with -DCMAKE_BUILD_TYPE=RelWithDebInfo or Debug.
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release '-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG'
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run run-zelvar bench clean
 
 all: build
 
@@ -28,6 +28,12 @@ run:
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun
 	@scripts/run $(BUILD)
+
+run-zelvar:
+	@scripts/check-display
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zelvar kalvor-firstrun
+	@scripts/run zelvar $(BUILD)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DKALVOR_BENCH=ON >/dev/null

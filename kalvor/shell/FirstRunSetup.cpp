@@ -8,6 +8,8 @@
 #include "dblib/PasswordHash.h"
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
+#include "dblib/StoredPassword.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 
 #include <sodium.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -113,6 +116,72 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     number("Common", "AskMode", 1);
     number("Common", "FirstStart", 1);
     return wrote;
+}
+
+// The rights program's settings, each written only when it is missing, in its own way of storing texts
+// (an empty text stays empty). True when one was written.
+bool WriteMissingZelvarSettings(const FirstRunPaths& paths)
+{
+    CRegistry registry(CRegistry::Texts::Unchanged);
+    registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
+    bool wrote = false;
+    auto text = [&](const char* name, const std::string& value) {
+        registry.ReadString("", name);
+        if (registry.TakeError()) {
+            registry.WriteString("", name, value);
+            registry.TakeError();
+            wrote = true;
+        }
+    };
+    text("ProfilePath", paths.installDir.string());
+    text("DefaultProfile", kFirstRunProfile);
+    registry.ReadNumber("", "DefaultGroup");
+    if (registry.TakeError()) {
+        registry.WriteNumber("", "DefaultGroup", 2);
+        registry.TakeError();
+        wrote = true;
+    }
+    return wrote;
+}
+
+// The rights program's connection profile of the data source, made once: a profile the office changed
+// stays. The password is the embedded database's (none), in its stored form.
+bool WriteZelvarProfile(const fs::path& file, std::string& error)
+{
+    const std::string database = std::string(kSettingsKey) + "\\Database";
+    const std::vector<std::array<std::string, 3>> values = {
+        {"Profile", "Name", "Kalvor"},
+        {"Profile", "Version", "1.00"},
+        {"Profile", "Icon", ""},
+        {"ODBC", "Server", kFirstRunDsn},
+        {"ODBC", "User", kFirstRunDbUser},
+        {"ODBC", "Password", EncodeStoredPassword(CString("")).Str()},
+        {"ODBC", "SavePassword", "1"},
+        {"ODBC", "Synchronisation", "0"},
+        {"Programs", "Programs", "1"},
+        {"Programs", "Program0", "Kalvor"},
+        {"Programs", "Version0", "1.00"},
+        {"Programs", "RegPath0", database},
+    };
+    // Written under a temporary name first: a profile cut short would never be completed by a later run.
+    const fs::path partial = file.string() + ".neu";
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    for (const auto& [section, key, value] : values) {
+        if (!WritePrivateProfileString(CString(section), CString(key), CString(value), partial.string())) {
+            fs::remove(partial, ignored);
+            error = "Das Profil " + file.string() + " kann nicht geschrieben werden.";
+            return false;
+        }
+    }
+    std::error_code code;
+    fs::rename(partial, file, code);
+    if (code) {
+        fs::remove(partial, ignored);
+        error = "Das Profil " + file.string() + " kann nicht geschrieben werden: " + code.message();
+        return false;
+    }
+    return true;
 }
 
 void RemoveFirstRunFiles(const fs::path& file)
@@ -304,6 +373,14 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schema
 
     if (WriteMissingSettings(paths))
         made = true;
+    if (WriteMissingZelvarSettings(paths))
+        made = true;
+    const fs::path profile = paths.installDir / kFirstRunProfile;
+    if (!fs::exists(profile, code)) {
+        if (!WriteZelvarProfile(profile, result.message))
+            return result;
+        made = true;
+    }
 
     if (!fs::exists(paths.databaseFile, code)) {
         if (!CreateDatabase(paths, schemaFolder, terminal, result.message)) {

@@ -14,6 +14,8 @@
 //                                     also in odbc.ini), made from the scripts in the schema's "letters"
 //       Dokumente/, ReadMe.rtf        the customers' folders and the notes shown at the first start
 //       Vorlagen/                     the report templates (*.rpt) and the letter templates
+//       KALV_Profile.ini              the rights program's connection profile for "KALV_Database"
+//                                     (mode 0660; the password in its stored form)
 //
 // <data home> is $XDG_DATA_HOME when it names an absolute path, else ~/.local/share.
 //
@@ -21,7 +23,9 @@
 // database password (the embedded database has none), Common\InstallDir, Common\AskMode 1 (the local
 // database) and Common\FirstStart 1. The database gets one administrator ("Administrator, Kalvor", group
 // 1) whose one-time password is generated then, written to the terminal once and stored only as its
-// hash; the first login makes him choose his own (MustChangePassword 1).
+// hash; the first login makes him choose his own (MustChangePassword 1). The rights program's settings
+// (below "software\Quorvex\Zelvar": ProfilePath the installation folder, DefaultProfile
+// "KALV_Profile.ini", DefaultGroup 2) make it start on that profile without asking.
 //
 // Every piece is made only when it is missing, so a later run changes nothing. A database that cannot
 // be made completely is removed again, so that the next run starts it afresh.
@@ -36,6 +40,7 @@ inline constexpr const char* kFirstRunDsn = "KALV_Database";
 inline constexpr const char* kFirstRunDbUser = "admin";
 inline constexpr const char* kFirstRunAdminFirstName = "Kalvor";
 inline constexpr const char* kFirstRunAdminLastName = "Administrator";
+inline constexpr const char* kFirstRunProfile = "KALV_Profile.ini";
 
 struct FirstRunPaths {
     std::filesystem::path installDir;

@@ -1,18 +1,23 @@
 // The first run of a single-user installation: an empty data home gets the settings store, the data
-// source, the database with an administrator who must change the one-time password printed once, and
-// the installation folder; a second run changes nothing; a database that cannot be made is not left.
+// source, the database with an administrator who must change the one-time password printed once, the
+// installation folder and the rights program's settings and profile; a second run changes nothing; a
+// database that cannot be made is not left.
 #include "kalvor/shell/FirstRunSetup.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/PasswordHash.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
+#include "dblib/StoredPassword.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
 
 #include "ShellTestSupport.h"
 #include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -20,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +97,23 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_EQ(theSettings.Common.InstallDir, CString(paths.installDir.string()));
     EXPECT_EQ(theSettings.Common.AskMode, 1);
     EXPECT_NE(theSettings.Common.FirstStart, 0);
+
+    // The rights program starts on a profile of the same data source.
+    CRegistry zelvar(CRegistry::Texts::Unchanged);
+    zelvar.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
+    EXPECT_EQ(zelvar.ReadString("", "ProfilePath"), CString(paths.installDir.string()));
+    EXPECT_EQ(zelvar.ReadString("", "DefaultProfile"), CString(kFirstRunProfile));
+    EXPECT_EQ(zelvar.ReadNumber("", "DefaultGroup"), 2);
+    EXPECT_EQ(zelvar.TakeError(), 0);
+    const std::string profile = (paths.installDir / kFirstRunProfile).string();
+    for (const auto& [section, key, value] : std::vector<std::array<const char*, 3>>{
+             {"Profile", "Name", "Kalvor"}, {"Profile", "Icon", ""}, {"ODBC", "Server", "KALV_Database"},
+             {"ODBC", "User", "admin"}, {"ODBC", "SavePassword", "1"}, {"Programs", "Programs", "1"},
+             {"Programs", "Program0", "Kalvor"}, {"Programs", "RegPath0", "software\\Quorvex\\Kalvor\\Database"}})
+        EXPECT_EQ(GetPrivateProfileString(section, key, "NotFound", profile), CString(value)) << key;
+    EXPECT_EQ(DecodeStoredPassword(GetPrivateProfileString("ODBC", "Password", "NotFound", profile)), CString(""));
+    EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
 
     // The installation folder, and the data source in the user's file only.
     EXPECT_TRUE(fs::is_directory(paths.installDir / "Dokumente"));

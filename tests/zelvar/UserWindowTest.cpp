@@ -139,10 +139,15 @@ TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTa
 TEST_P(UserWindowTest, OpenRequestsThatFindNoUserOpenNoWindow)
 {
     const int stranger = Person("Karl", "Fremd");
-    for (const std::string& path : {std::string("/home/büro/Benutzer"), "<!" + std::to_string(stranger), std::string("<!x"),
-                                    std::string("<17>")}) {
+    kvtest::ShownBoxes boxes;
+    for (const std::string& path : {std::string("/home/büro/Benutzer"), "<!" + std::to_string(stranger), std::string("<!x")}) {
         EXPECT_EQ(frame->OpenDocumentFile(CString(path.c_str())), nullptr) << path;
     }
+    EXPECT_EQ(boxes.seen, "nichtGefundenBox: Die Person konnte nicht gefunden wurden. Vielleicht wurde Sie eben "
+                          "von einem anderen Benutzer entfernt.\n")
+        << "only a pid without user row is reported";
+    kvtest::WhenModal([](QWidget* dialog) { kvtest::Ui(dialog).Click("abbrechen"); }, "CUserDlg");
+    EXPECT_EQ(frame->OpenDocumentFile(CString("<17>")), nullptr) << "the choice was cancelled";
     EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(theOpenUsers.empty());
 }

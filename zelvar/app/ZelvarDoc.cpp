@@ -4,6 +4,7 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "zelvar/app/UserDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QApplication>
@@ -11,9 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-CZelvarDoc::CreateUserStep CZelvarDoc::s_createUser;
-CZelvarDoc::ChooseUserStep CZelvarDoc::s_chooseUser;
 
 namespace {
 
@@ -96,13 +94,14 @@ bool CZelvarDoc::Opened()
 
 bool CZelvarDoc::OnNewDocument()
 {
-    if (g_bConnected == 0 || !s_createUser)
+    if (g_bConnected == 0)
         return false;
-    ZelvarUserData user;
-    if (!s_createUser(m_db, user))
+    CUserDlg dialog(m_db, MainWindow());
+    dialog.m_nMode = CUserDlg::kCreate;
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    Take(user);
-    m_strInitialPassword = user.InitialPassword;
+    Take(dialog.m_user);
+    m_strInitialPassword = dialog.m_user.InitialPassword;
     m_bLoadedAsNew = true;
     m_bMustChangePassword = true;
     m_nGID = g_nDefaultGroup;
@@ -116,48 +115,19 @@ bool CZelvarDoc::OnOpenDocument(const CString& path)
     if (at == std::string::npos || !m_db.IsConnected())
         return false;
     const std::string key = text.substr(at);
-    ZelvarUserData user;
+    CUserDlg dialog(m_db, MainWindow());
     if (key.rfind("<!", 0) == 0) {
         char* end = nullptr;
         const long pid = std::strtol(key.c_str() + 2, &end, 10);
-        if (end == key.c_str() + 2 || !LoadUserByPid(static_cast<int>(pid), user))
+        if (end == key.c_str() + 2 || !dialog.LoadUser(static_cast<int>(pid)))
             return false;
     } else {
-        if (!s_chooseUser)
-            return false;
-        const std::vector<int> excluded(theOpenUsers.begin(), theOpenUsers.end());
-        if (!s_chooseUser(m_db, excluded, user))
+        dialog.m_nMode = CUserDlg::kChoose;
+        if (dialog.exec() != QDialog::Accepted)
             return false;
     }
-    Take(user);
+    Take(dialog.m_user);
     return Opened();
-}
-
-bool CZelvarDoc::LoadUserByPid(int pid, ZelvarUserData& user)
-{
-    CResultset users;
-    if (m_db.Select("Sys_Users", "UID, GID, MustChangePassword", ("pid = " + std::to_string(pid)).c_str(), "",
-                    &users) < 0
-        || !m_db.MoveNext(&users)) {
-        m_db.LoadDiagnostics(&m_error);
-        return false;
-    }
-    user.pid = pid;
-    user.UID = users.GetInt("UID", -1);
-    user.GID = users.GetInt("GID", -1);
-    user.bMustChangePassword = users.GetInt("MustChangePassword", 0) != 0;
-    CResultset person;
-    if (m_db.Select("Persadr", "Vorname, Namenszusatz, Nachname", ("pid = " + std::to_string(pid)).c_str(), "",
-                    &person) < 0) {
-        m_db.LoadDiagnostics(&m_error);
-        return false;
-    }
-    if (m_db.MoveNext(&person)) {
-        user.Vorname = CString(person.GetString("Vorname", ""));
-        user.Namenszusatz = CString(person.GetString("Namenszusatz", ""));
-        user.Nachname = CString(person.GetString("Nachname", ""));
-    }
-    return user.UID > 0;
 }
 
 bool CZelvarDoc::LoadTableRights()

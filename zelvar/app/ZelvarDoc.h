@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <vector>
 
 // A user's rights on one watched table.
@@ -39,13 +38,6 @@ struct ZelvarUserData {
 
 class CZelvarDoc {
 public:
-    // The user dialog: create mode makes a new user, choose mode picks an existing user whose pid is not
-    // among the given ones. Each returns false on "Abbrechen"; unset, no user can be made or chosen.
-    using CreateUserStep = std::function<bool(CSQLDatabase& db, ZelvarUserData& user)>;
-    using ChooseUserStep = std::function<bool(CSQLDatabase& db, const std::vector<int>& excluded, ZelvarUserData& user)>;
-    static CreateUserStep s_createUser;
-    static ChooseUserStep s_chooseUser;
-
     CZelvarDoc();
     ~CZelvarDoc();
     CZelvarDoc(const CZelvarDoc&) = delete;
@@ -87,7 +79,6 @@ public:
 private:
     void Take(const ZelvarUserData& user);
     bool Opened();
-    bool LoadUserByPid(int pid, ZelvarUserData& user);
 
     int m_nUID = -1;
     int m_nPid = -1;
