@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A header caption padded to its column's width in characters.
-QString Caption(const char* text, int width)
+QString ListeCaption(const char* text, int width)
 {
     return QString::fromUtf8(text).leftJustified(width);
 }
@@ -67,11 +67,11 @@ CProvisionsListeDlg::CProvisionsListeDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Auswahl ProvisionsListe"));
 
     m_grid->setObjectName("grid");
-    const QStringList captions = {Caption("VersicherungsNr", 16),  Caption("Gesellschaft", 24),
-                                  Caption("Abrechnungs Datum", 17), Caption(">Brutto", 11),
-                                  Caption(">Storno Reserve", 14),  Caption(">Netto", 11),
-                                  Caption(">Auszahlung", 11),      Caption(">RestBetrag", 11),
-                                  Caption("Kunde", 32)};
+    const QStringList captions = {ListeCaption("VersicherungsNr", 16),  ListeCaption("Gesellschaft", 24),
+                                  ListeCaption("Abrechnungs Datum", 17), ListeCaption(">Brutto", 11),
+                                  ListeCaption(">Storno Reserve", 14),  ListeCaption(">Netto", 11),
+                                  ListeCaption(">Auszahlung", 11),      ListeCaption(">RestBetrag", 11),
+                                  ListeCaption("Kunde", 32)};
     m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
     m_grid->SetRows(1);
     m_grid->SetWholeRowSelection(true);
