@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/DocumentCommands.h"
+#include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/RecordingProcessLauncher.h"
@@ -267,6 +268,31 @@ TEST_P(AuswahlBriefvorlagenDlgTest, ALetterNotWrittenOrNotOpenedIsNamedWithItsPa
     EXPECT_EQ(boxes.seen, "briefFehlerBox: Der Brief wurde geschrieben, kann aber nicht geöffnet werden: " + path +
                               "\nKein Programm für diese Datei\n");
     EXPECT_EQ(Entries(), N(anna) + "|" + N(amsel) + "|0|0|<NULL>|\n") << "the letter was written";
+}
+
+TEST_P(AuswahlBriefvorlagenDlgTest, AResubmissionsLetterIsBookedFromItsRow)
+{
+    const int wdId = Insert("Wiedervorlagen", "WdId", "KdId, pid, Fid, StWort, Notiz",
+                            "'K-17', " + N(kunz) + ", " + N(zander) + ", 'Rückruf', 'Angebot senden'");
+    CSelBrief selBrief;
+    selBrief.ClearSelection();
+    selBrief.pid = anna;
+    ASSERT_EQ(selBrief.FillRecord(), 0);
+
+    CAuswahlBriefvorlagenDlg dlg;
+    dlg.m_nWdId = wdId;
+    dlg.m_nId = birke;
+    kvtest::WhenModal(
+        [&](QWidget*) {
+            ClickCell(dlg.Grid(), RowOf(dlg.Grid(), "Brief"), CAuswahlBriefvorlagenDlg::kMark);
+            kvtest::Ui(&dlg).Click("ok");
+        },
+        "CAuswahlBriefvorlagenDlg");
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+    // The resubmission's customer number, person, company, keyword and note, the dialog's address.
+    EXPECT_EQ(raw.Query("SELECT KundenNr, pid, id, fid, wid, Stichwort, Bemerkung FROM Kundeninfo"),
+              (std::vector<std::vector<std::string>>{
+                  {"K-17", N(kunz), N(birke), N(zander), N(wdId), "Rückruf", "Angebot senden"}}));
 }
 
 TEST_P(AuswahlBriefvorlagenDlgTest, AnUnusableLetterDatabaseShowsTheReadFailure)
