@@ -84,19 +84,79 @@ bool CSelBriefService::RegisterVorlage(const std::string& datName, const std::st
     return Succeeded(m_db.Insert(kRegister, "DatName, Path", name + ", " + folder));
 }
 
-bool CSelBriefService::DeleteAllVorlagen()
+short CSelBriefService::GetVorlage(int brId, SBriefvorlage* row, bool* found)
+{
+    *found = false;
+    CResultset result;
+    const short code = m_db.Select(kRegister, "DatName,Path,Beschreibung", "BrId=" + Id(brId), "", &result);
+    if (!Succeeded(code))
+        return code;
+    if (m_db.MoveNext(&result)) {
+        *found = true;
+        *row = {brId, m_db.GetString(&result, "Beschreibung", ""), m_db.GetString(&result, "DatName", ""),
+                m_db.GetString(&result, "Path", "")};
+    }
+    m_db.CloseResult(&result);
+    return code;
+}
+
+bool CSelBriefService::SaveVorlage(const std::string& datName, const std::string& path,
+                                   const std::string& beschreibung, int* brId)
+{
+    const CSQLString name = SqlLiteral(datName);
+    const CSQLString folder = SqlLiteral(path);
+    const CSQLString text = SqlLiteral(beschreibung);
+    const short code = m_db.Update(kRegister, "DatName = " + name + ", Path = " + folder + ", Beschreibung = " + text,
+                                   "BrId = " + Id(*brId) + " OR (DatName = " + name + " AND Path = " + folder + ")");
+    if (code == kResultNoData) {
+        long newId = 0;
+        if (!Succeeded(m_db.InsertGetId(kRegister, "DatName, Path, Beschreibung", name + ", " + folder + ", " + text,
+                                        &newId)))
+            return false;
+        *brId = static_cast<int>(newId);
+        return true;
+    }
+    return Succeeded(code);
+}
+
+short CSelBriefService::DeleteVorlage(int brId)
+{
+    return m_db.Delete(kRegister, "BrId = " + Id(brId));
+}
+
+short CSelBriefService::ReadIds(int* pid, int* id, int* fid)
 {
     CResultset result;
-    if (!Succeeded(m_db.Select(kRegister, "BrId", "", "", &result)))
-        return false;
-    std::vector<int> keys;
-    while (m_db.MoveNext(&result))
-        keys.push_back(m_db.GetInt(&result, "BrId", 0));
-    m_db.CloseResult(&result);
-    bool all = true;
-    for (int key : keys) {
-        const short code = m_db.Delete(kRegister, "BrId=" + Id(key));
-        all = all && (Succeeded(code) || code == kResultNoData);
+    const short code = m_db.Select(kSelection, "pid, id, fid", "", "SelId ASC", &result);
+    if (!Succeeded(code))
+        return code;
+    if (m_db.MoveNext(&result)) {
+        *pid = m_db.GetInt(&result, "pid", 0);
+        *id = m_db.GetInt(&result, "id", 0);
+        *fid = m_db.GetInt(&result, "fid", 0);
     }
-    return all;
+    m_db.CloseResult(&result);
+    return code;
+}
+
+short CSelBriefService::ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records)
+{
+    static const char* const kColumns[] = {"SelId", "pid", "id", "fid", "Kdnr", "Versicherungsnr", "Anrede",
+                                           "Vorname", "Nachname", "NaZuSatz", "Firma1", "Firma2", "Fax", "Tel",
+                                           "Strasse", "Land", "Plz", "Ort", "Notiz", "STwort"};
+    CSQLString columns;
+    for (const char* column : kColumns)
+        columns += (columns.empty() ? "" : ",") + std::string(column);
+    CResultset result;
+    const short code = m_db.Select(kSelection, columns, "", "SelId ASC", &result);
+    if (!Succeeded(code))
+        return code;
+    while (m_db.MoveNext(&result)) {
+        std::vector<std::pair<std::string, std::string>> record;
+        for (const char* column : kColumns)
+            record.emplace_back(column, m_db.GetString(&result, column, ""));
+        records->push_back(std::move(record));
+    }
+    m_db.CloseResult(&result);
+    return code;
 }

@@ -11,6 +11,7 @@
 #include "dblib/SQLDatabase.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // One column of an addressee record: a key, written as a number, or a text; an empty text is no value.
@@ -59,8 +60,21 @@ public:
     // Adds a row for the template file unless one with the same DatName and Path exists. False only
     // when the lookup or the insert fails.
     bool RegisterVorlage(const std::string& datName, const std::string& path);
-    // Deletes every register row; false when the register cannot be read or a row cannot be deleted.
-    bool DeleteAllVorlagen();
+    // The register row brId into *row; *found false when there is none. The Select's code.
+    short GetVorlage(int brId, SBriefvorlage* row, bool* found);
+    // Stores the values in the row *brId and in every row for the same file (DatName and Path); when
+    // there is none, a new row, whose key *brId then is. False when a statement fails.
+    bool SaveVorlage(const std::string& datName, const std::string& path, const std::string& beschreibung,
+                     int* brId);
+    // Deletes the register row brId. The Delete's code (100 when there was none).
+    short DeleteVorlage(int brId);
+
+    // The person, address and company of the first addressee record; left as they are when there is
+    // none. The Select's code.
+    short ReadIds(int* pid, int* id, int* fid);
+    // Every addressee record in the order they were written: each column's name and its value as text
+    // (numbers in decimals, NULL as ""). The Select's code.
+    short ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records);
 
 private:
     CSQLDatabase m_db;

@@ -1,24 +1,40 @@
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 
-#include "gui/FlexGrid.h"
-#include "gui/QtText.h"
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/data/BriefWiedervorlage.h"
+#include "kalvor/documents/LetterMerge.h"
+#include "kalvor/documents/PostausgangDlg.h"
+#include "kalvor/documents/VorlagenDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
+
+#include "gui/DialogParts.h"
+#include "gui/FlexGrid.h"
+#include "gui/MarkPicture.h"
+#include "gui/QtText.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/TextFormat.h"
 
+#include <QButtonGroup>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <set>
 #include <vector>
 
 namespace {
 
 constexpr const char* kRegisterTable = "Sys_BriefVorlagen";
+constexpr unsigned kTextFehlerCaption = 61217; // "FEHLER"
+constexpr long kMarkedColour = 0xFFFF;
+constexpr long kUnmarkedColour = 0xCEFFFF;
+const QString kTemplateSuffix = QStringLiteral(".odt");
 
 QString Pad(const QString& caption, int width)
 {
@@ -30,6 +46,11 @@ QString Pad(const QString& caption, int width)
 CAuswahlBriefvorlagenDlg::CAuswahlBriefvorlagenDlg(QWidget* parent)
     : CKalvorDialog(parent)
     , m_grid(new CFlexGrid(this))
+    , m_ja(new QRadioButton(QStringLiteral("Ja"), this))
+    , m_nein(new QRadioButton(QStringLiteral("Nein"), this))
+    , m_neu(new QPushButton(QStringLiteral("Neu"), this))
+    , m_bearbeiten(new QPushButton(QStringLiteral("Bearbeiten"), this))
+    , m_loeschen(new QPushButton(QStringLiteral("Löschen"), this))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
     , m_abbrechen(new QPushButton(QStringLiteral("Abbrechen"), this))
 {
@@ -41,15 +62,52 @@ CAuswahlBriefvorlagenDlg::CAuswahlBriefvorlagenDlg(QWidget* parent)
                                           .join(QLatin1Char('|'))));
     m_grid->SetRows(1);
     m_grid->SetWholeRowSelection(true);
-    m_grid->SetHeaderSort(1);
-    m_grid->SetHeaderSort(2);
-    m_ok->setObjectName("ok");
-    m_abbrechen->setObjectName("abbrechen");
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    m_grid->SetBackColor(kUnmarkedColour);
+    // The mark belongs to the template's key, so it stays with its row through sorts and refills.
+    m_grid->SetKeyCol(kBrId);
+    CFlexGrid::MarkLook look;
+    look.backColor = kMarkedColour;
+    look.firstCol = kMark;
+    look.lastCol = kBrId;
+    look.picture = MarkPicture();
+    look.pictureCol = kMark;
+    look.pictureAlignment = CFlexGrid::AlignCenterCenter;
+    m_grid->SetMarkLook(look);
+    m_grid->SetHeaderSort(kDatName);
+    m_grid->SetHeaderSort(kBeschreibung);
+    connect(m_grid, &CFlexGrid::MouseDown, this, &CAuswahlBriefvorlagenDlg::OnMouseDownGrid);
+    connect(m_grid, &CFlexGrid::MouseUp, this, [this] { m_grid->SetColWidth(kBrId, 0); });
+    connect(m_grid, &CFlexGrid::Click, this, &CAuswahlBriefvorlagenDlg::OnClickGrid);
 
-    auto* notice = new QLabel(ToQ(kNotAvailableText), this);
-    notice->setObjectName("notice");
+    m_ja->setObjectName("ja");
+    m_nein->setObjectName("nein");
+    auto* entry = new QButtonGroup(this);
+    entry->addButton(m_ja);
+    entry->addButton(m_nein);
+    m_ja->setChecked(true);
+
+    for (auto [button, name] : {std::pair{m_neu, "neu"}, std::pair{m_bearbeiten, "bearbeiten"},
+                                std::pair{m_loeschen, "loeschen"}, std::pair{m_ok, "ok"},
+                                std::pair{m_abbrechen, "abbrechen"}})
+        button->setObjectName(name);
+    connect(m_neu, &QPushButton::clicked, this, &CAuswahlBriefvorlagenDlg::OnNeu);
+    connect(m_bearbeiten, &QPushButton::clicked, this, &CAuswahlBriefvorlagenDlg::OnBearbeiten);
+    connect(m_loeschen, &QPushButton::clicked, this, &CAuswahlBriefvorlagenDlg::OnLoeschen);
+    connect(m_ok, &QPushButton::clicked, this, &CAuswahlBriefvorlagenDlg::accept);
+    connect(m_abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    SetCurrentVorlage(-1);
+
+    auto* postausgang = new QGroupBox(QStringLiteral("Eintragen in den Postausgang"), this);
+    auto* choice = new QHBoxLayout(postausgang);
+    choice->addWidget(m_ja);
+    choice->addWidget(m_nein);
+    choice->addStretch();
+    auto* register_ = new QHBoxLayout;
+    register_->addWidget(postausgang);
+    register_->addStretch();
+    register_->addWidget(m_neu);
+    register_->addWidget(m_bearbeiten);
+    register_->addWidget(m_loeschen);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_ok);
@@ -57,36 +115,55 @@ CAuswahlBriefvorlagenDlg::CAuswahlBriefvorlagenDlg(QWidget* parent)
     buttons->addWidget(m_abbrechen);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
-    layout->addWidget(notice);
+    layout->addLayout(register_);
     layout->addLayout(buttons);
     resize(760, 420);
 }
 
 void CAuswahlBriefvorlagenDlg::OnInitDialog()
 {
-    // The register follows the folder: rows of files that are gone go with it.
-    CSelBriefService().DeleteAllVorlagen();
     if (!RegisterTemplateFiles())
         return;
-    m_grid->SetColWidth(3, 0);
-    m_grid->SetCol(1);
-    m_grid->SetSortOrder(1, CFlexGrid::SortAscending);
-    m_grid->SetSortOrder(2, CFlexGrid::SortNone);
+    m_grid->SetColWidth(kBrId, 0);
+    m_ja->setChecked(true);
+    m_nMouseCol = kDatName;
+    m_grid->SetCol(kDatName);
+    m_grid->SetSortOrder(kDatName, CFlexGrid::SortAscending);
+    m_grid->SetSortOrder(kBeschreibung, CFlexGrid::SortNone);
     m_grid->SetSort(CFlexGrid::SortAscending);
-    m_grid->SetCol(0);
+    m_grid->SetCol(kMark);
     m_grid->SetColSel(m_grid->Cols() - 1);
 }
 
 bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
 {
     m_strVorlagenPfad = CString(GetInstallDir().Str() + "/Vorlagen");
-    const QDir folder(ToQ(m_strVorlagenPfad));
-    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.doc")}, QDir::Files, QDir::Name);
+    const QString folder = ToQ(m_strVorlagenPfad);
+
+    // Rows whose file is gone leave the register; the others keep their descriptions.
+    std::vector<SBriefvorlage> rows;
+    if (!Succeeded(m_selBrief.ListVorlagen(&rows))) {
+        ShowReadError(this, kRegisterTable);
+        return false;
+    }
+    for (const SBriefvorlage& row : rows) {
+        const QString path = row.path.empty() ? folder : QString::fromStdString(row.path);
+        if (QFileInfo::exists(QDir(path).filePath(QString::fromStdString(row.datName) + kTemplateSuffix)))
+            continue;
+        const short code = m_selBrief.DeleteVorlage(row.brId);
+        if (!Succeeded(code) && code != kResultNoData) {
+            ShowTableError(this, kTextDeleteFailed, kRegisterTable);
+            return false;
+        }
+    }
+
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*") + kTemplateSuffix},
+                                                           QDir::Files | QDir::CaseSensitive, QDir::Name);
     for (const QFileInfo& file : files) {
-        // Word's lock files of open templates.
+        // Lock files of documents being edited.
         if (file.completeBaseName().startsWith(QLatin1Char('~')))
             continue;
-        if (!m_selBrief.RegisterVorlage(ToCString(file.completeBaseName()).Str(), m_strVorlagenPfad.Str())) {
+        if (!m_selBrief.RegisterVorlage(ToCString(file.completeBaseName()), m_strVorlagenPfad)) {
             ShowReadError(this, kRegisterTable);
             return false;
         }
@@ -98,20 +175,170 @@ bool CAuswahlBriefvorlagenDlg::FillGrid()
 {
     m_nRowCounter = 1;
     std::vector<SBriefvorlage> vorlagen;
-    const short code = m_selBrief.ListVorlagen(&vorlagen);
-    if (code != kResultOk && code != kResultInfo) {
+    if (!Succeeded(m_selBrief.ListVorlagen(&vorlagen))) {
         ShowReadError(this, kRegisterTable);
         return false;
     }
     m_grid->SetRows(static_cast<long>(vorlagen.size()) + 1);
     for (const SBriefvorlage& vorlage : vorlagen) {
-        m_nBrId = vorlage.brId;
-        m_grid->SetTextMatrix(m_nRowCounter, 0, CString());
-        m_grid->SetTextMatrix(m_nRowCounter, 1, CString(vorlage.datName));
-        m_grid->SetTextMatrix(m_nRowCounter, 2, CString(vorlage.beschreibung));
-        m_grid->SetTextMatrix(m_nRowCounter, 3, IntToStr(m_nBrId));
-        m_grid->SetTextMatrix(m_nRowCounter, 4, CString(vorlage.path));
+        m_grid->SetTextMatrix(m_nRowCounter, kMark, CString());
+        m_grid->SetTextMatrix(m_nRowCounter, kDatName, CString(vorlage.datName));
+        m_grid->SetTextMatrix(m_nRowCounter, kBeschreibung, CString(vorlage.beschreibung));
+        m_grid->SetTextMatrix(m_nRowCounter, kBrId, IntToStr(vorlage.brId));
+        m_grid->SetTextMatrix(m_nRowCounter, kPath, CString(vorlage.path));
         ++m_nRowCounter;
     }
     return true;
+}
+
+void CAuswahlBriefvorlagenDlg::OnMouseDownGrid()
+{
+    m_nMouseCol = m_grid->MouseCol();
+}
+
+void CAuswahlBriefvorlagenDlg::OnClickGrid()
+{
+    // The headers sort in the grid itself.
+    const long row = m_grid->MouseRow();
+    if (row < 1 || row >= m_nRowCounter)
+        return;
+    if (m_nMouseCol == kMark) {
+        m_grid->ToggleMark(row);
+        m_grid->SetRow(row);
+        m_grid->SetColSel(m_grid->Cols() - 1);
+        return;
+    }
+    SetCurrentVorlage(ToQ(m_grid->TextMatrix(row, kBrId)).toInt());
+}
+
+void CAuswahlBriefvorlagenDlg::SetCurrentVorlage(int brId)
+{
+    m_nBrId = brId;
+    m_bearbeiten->setEnabled(brId >= 1);
+    m_loeschen->setEnabled(brId >= 1);
+}
+
+void CAuswahlBriefvorlagenDlg::OnNeu()
+{
+    EditVorlage(-1);
+}
+
+void CAuswahlBriefvorlagenDlg::OnBearbeiten()
+{
+    if (m_nBrId >= 1)
+        EditVorlage(m_nBrId);
+}
+
+void CAuswahlBriefvorlagenDlg::EditVorlage(int brId)
+{
+    CVorlagenDlg dlg(this);
+    dlg.m_strVorlagenPfad = m_strVorlagenPfad;
+    dlg.m_nBrId = brId;
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_grid->Clear();
+    FillGrid();
+    m_grid->SetCol(kMark);
+    m_grid->SetColSel(m_grid->Cols() - 1);
+    SetCurrentVorlage(dlg.m_nBrId);
+}
+
+void CAuswahlBriefvorlagenDlg::OnLoeschen()
+{
+    if (m_nBrId < 1)
+        return;
+    const short code = m_selBrief.DeleteVorlage(m_nBrId);
+    if (!Succeeded(code) && code != kResultNoData) {
+        ShowTableError(this, kTextDeleteFailed, kRegisterTable);
+        return;
+    }
+    SetCurrentVorlage(-1);
+    m_grid->Clear();
+    FillGrid();
+}
+
+void CAuswahlBriefvorlagenDlg::accept()
+{
+    const std::vector<long> marked = m_grid->MarkedRows();
+    if (marked.empty()) {
+        ShowNotice(this, "keineVorlageBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextFehlerCaption)),
+                   QStringLiteral("Bitte erst eine Vorlage auswählen"));
+        return;
+    }
+    std::vector<BriefDatensatz> records;
+    if (!Succeeded(m_selBrief.ReadSelection(&records))) {
+        ShowReadError(this, QStringLiteral("Sys_SelBrief"));
+        return;
+    }
+
+    const QString folder = QDir(ToQ(GetInstallDir())).filePath(QStringLiteral("Dokumente/Briefe"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString heute = ToQ(DateToStr(COleDateTime::GetCurrentTime()));
+    QStringList problems;
+    int written = 0;
+    for (long row : marked) {
+        const QString datName = ToQ(m_grid->TextMatrix(row, kDatName));
+        QString path = ToQ(m_grid->TextMatrix(row, kPath));
+        if (path.isEmpty())
+            path = ToQ(m_strVorlagenPfad);
+        const LetterMergeResult letter =
+            MergeLetters(QDir(path).filePath(datName + kTemplateSuffix), records, folder, datName, now, heute);
+        if (!letter.written) {
+            problems << QStringLiteral("Der Brief aus der Vorlage \"%1\" konnte nicht geschrieben werden: %2\n%3")
+                            .arg(datName, letter.path, letter.error);
+            continue;
+        }
+        ++written;
+        std::string reason;
+        if (!TheProcessLauncher().Open(QFile::encodeName(letter.path).toStdString(), &reason))
+            problems << QStringLiteral("Der Brief wurde geschrieben, kann aber nicht geöffnet werden: %1\n%2")
+                            .arg(letter.path, QString::fromStdString(reason));
+    }
+
+    if (written > 0 && m_ja->isChecked())
+        BookPostausgang();
+    if (!problems.isEmpty())
+        ShowNotice(this, "briefFehlerBox", QMessageBox::Warning, ToQ(LoadStr(kTextFehlerCaption)),
+                   problems.join(QStringLiteral("\n\n")));
+    // Nothing written: the choice stays, so that another template can be taken.
+    if (written > 0)
+        CKalvorDialog::accept();
+}
+
+void CAuswahlBriefvorlagenDlg::BookPostausgang()
+{
+    CPostausgangDlg postausgang(this);
+    postausgang.m_Ausgang = COleDateTime::GetCurrentTime();
+    if (m_nWdId < 1) {
+        int pid = -1;
+        int id = -1;
+        int fid = -1;
+        if (!m_selBrief.ReadIds(pid, id, fid)) {
+            ShowReadError(this, QStringLiteral("Sys_SelBrief"));
+            return;
+        }
+        postausgang.m_nPid = pid;
+        postausgang.m_nAdresseId = id;
+        postausgang.m_nFid = fid;
+        postausgang.m_nWid = 0;
+        const long row = m_grid->Row();
+        if (row >= 1 && row < m_nRowCounter)
+            postausgang.m_strStichwort = m_grid->TextMatrix(row, kBeschreibung);
+    } else {
+        SBriefWiedervorlage wiedervorlage;
+        bool found = false;
+        if (LoadBriefWiedervorlage(m_nWdId, &wiedervorlage, &found) != kResultOk) {
+            ShowReadError(this, QStringLiteral("Wiedervorlagen"));
+            return;
+        }
+        postausgang.m_strKundennummer = CString(wiedervorlage.kdId);
+        postausgang.m_nPid = wiedervorlage.pid;
+        postausgang.m_nFid = wiedervorlage.fid;
+        postausgang.m_strStichwort = CString(wiedervorlage.stWort);
+        postausgang.m_strBemerkung = CString(wiedervorlage.notiz);
+        postausgang.m_nWid = m_nWdId;
+        postausgang.m_nAdresseId = m_nId;
+    }
+    if (postausgang.InsertPostausgang() != kResultOk)
+        ShowTableError(this, kTextInsertFailed, QStringLiteral("Kundeninfo"));
 }

@@ -23,6 +23,41 @@ short CSelBrief::ClearSelection()
     return m_letters.ClearSelection();
 }
 
+int CSelBrief::ReadIds(int& pid, int& id, int& fid)
+{
+    return Succeeded(m_letters.ReadIds(&pid, &id, &fid)) ? 1 : 0;
+}
+
+short CSelBrief::ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records)
+{
+    return m_letters.ReadSelection(records);
+}
+
+short CSelBrief::ListVorlagen(std::vector<SBriefvorlage>* rows)
+{
+    return m_letters.ListVorlagen(rows);
+}
+
+short CSelBrief::GetVorlage(int brId, SBriefvorlage* row, bool* found)
+{
+    return m_letters.GetVorlage(brId, row, found);
+}
+
+int CSelBrief::SaveVorlage(const CString& datName, const CString& path, const CString& beschreibung, int& brId)
+{
+    return m_letters.SaveVorlage(datName.Str(), path.Str(), beschreibung.Str(), &brId) ? 1 : 0;
+}
+
+bool CSelBrief::RegisterVorlage(const CString& datName, const CString& path)
+{
+    return m_letters.RegisterVorlage(datName.Str(), path.Str());
+}
+
+short CSelBrief::DeleteVorlage(int brId)
+{
+    return m_letters.DeleteVorlage(brId);
+}
+
 short CSelBrief::FillRecord()
 {
     SelId = 0;
@@ -63,7 +98,7 @@ short CSelBrief::WritePerson()
     if (id < 1)
         id = adresseId < 0 ? 0 : adresseId;
 
-    return m_letters.WriteRecord(&SelId, {Wert::Key("pid", pid), Wert::Text("Kdnr", kundennr.Str()),
+    return WriteSelection({Wert::Key("pid", pid), Wert::Text("Kdnr", kundennr.Str()),
                                           Wert::Text("Anrede", person.anrede), Wert::Text("Vorname", person.vorname),
                                           Wert::Text("Nachname", person.nachname),
                                           Wert::Text("NaZuSatz", person.namenszusatz)});
@@ -88,7 +123,7 @@ short CSelBrief::WriteFirma()
     } else {
         values.insert(values.end(), {Wert::Key("id", id), Wert::Key("fid", fid)});
     }
-    return m_letters.WriteRecord(&SelId, values);
+    return WriteSelection(values);
 }
 
 short CSelBrief::WriteAdresse()
@@ -98,14 +133,14 @@ short CSelBrief::WriteAdresse()
     const short code = CAdressenService().Load(id, address, &found);
     if (!Succeeded(code))
         return code;
-    return m_letters.WriteRecord(&SelId, {Wert::Key("id", id), Wert::Text("Strasse", address.strasse),
+    return WriteSelection({Wert::Key("id", id), Wert::Text("Strasse", address.strasse),
                                           Wert::Text("Land", address.land), Wert::Text("Plz", address.plz),
                                           Wert::Text("Ort", address.ort)});
 }
 
 short CSelBrief::WriteKundennummer()
 {
-    return m_letters.WriteRecord(&SelId, {Wert::Text("Kdnr", Kdnr.Str()),
+    return WriteSelection({Wert::Text("Kdnr", Kdnr.Str()),
                                           Wert::Text("Versicherungsnr", Versicherungsnr.Str())});
 }
 
@@ -114,5 +149,25 @@ short CSelBrief::WriteNotiz()
     // A note belongs to an addressee: without a record it is not stored.
     if (SelId == 0)
         return kResultOk;
-    return m_letters.WriteRecord(&SelId, {Wert::Text("Notiz", Notiz.Str()), Wert::Text("STwort", STwort.Str())});
+    return WriteSelection({Wert::Text("Notiz", Notiz.Str()), Wert::Text("STwort", STwort.Str())});
+}
+
+short CSelBrief::WriteSelection(const std::vector<Wert>& values)
+{
+    return SelId == 0 ? InsertSelection(values) : UpdateSelection(values);
+}
+
+short CSelBrief::InsertSelection(const std::vector<Wert>& values)
+{
+    int key = 0;
+    const short code = m_letters.WriteRecord(&key, values);
+    if (Succeeded(code) && key > 0)
+        SelId = key;
+    return code;
+}
+
+short CSelBrief::UpdateSelection(const std::vector<Wert>& values)
+{
+    int key = SelId;
+    return m_letters.WriteRecord(&key, values);
 }

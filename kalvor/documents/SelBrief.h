@@ -18,6 +18,8 @@
 
 #include "platform/CString.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -42,6 +44,20 @@ public:
     // every part was written.
     short FillRecord();
 
+    // The person, address and company of the first record: 1, or 0 when the read failed (the ids are
+    // left as they are when there is no record).
+    int ReadIds(int& pid, int& id, int& fid);
+    // Every record in the order written, as column name and text (see CSelBriefService).
+    short ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records);
+
+    // The template register (see CSelBriefService).
+    short ListVorlagen(std::vector<SBriefvorlage>* rows);
+    short GetVorlage(int brId, SBriefvorlage* row, bool* found);
+    // 1, or 0 when a statement failed; a new row's key in brId.
+    int SaveVorlage(const CString& datName, const CString& path, const CString& beschreibung, int& brId);
+    bool RegisterVorlage(const CString& datName, const CString& path);
+    short DeleteVorlage(int brId);
+
     // The addressee; ids below 1 name nothing.
     int pid = -1;
     int id = -1;
@@ -60,6 +76,10 @@ private:
     short WriteAdresse();
     short WriteKundennummer();
     short WriteNotiz();
+    // A part's columns: a new record (SelId its key afterwards) or the current one.
+    short WriteSelection(const std::vector<SSelBriefWert>& values);
+    short InsertSelection(const std::vector<SSelBriefWert>& values);
+    short UpdateSelection(const std::vector<SSelBriefWert>& values);
 
     CSelBriefService m_letters;
 };

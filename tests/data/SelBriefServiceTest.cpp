@@ -65,11 +65,58 @@ TEST(SelBriefServiceTest, TheRegisterHoldsEachTemplateOnce)
     EXPECT_GT(rows[0].brId, 0);
     EXPECT_EQ(rows[1].datName + rows[2].datName, "MahnungMahnung");
 
-    EXPECT_TRUE(letters.DeleteAllVorlagen());
-    rows.clear();
-    ASSERT_EQ(letters.ListVorlagen(&rows), 0);
-    EXPECT_TRUE(rows.empty());
-    EXPECT_TRUE(letters.DeleteAllVorlagen()) << "an empty register has nothing left to delete";
+    // A description saved for a row reaches every row of its file; a row of a file not yet listed is added.
+    int brId = rows[1].brId;
+    ASSERT_TRUE(letters.SaveVorlage("Mahnung", "/opt/Vorlagen", "Zweite Mahnung", &brId));
+    EXPECT_EQ(brId, rows[1].brId);
+    int fresh = -1;
+    ASSERT_TRUE(letters.SaveVorlage("Kündigung", "/opt/Vorlagen", "mit 'Frist'", &fresh));
+    EXPECT_GT(fresh, 0);
+    SBriefvorlage row;
+    bool found = false;
+    ASSERT_EQ(letters.GetVorlage(fresh, &row, &found), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(row.datName + "|" + row.path + "|" + row.beschreibung, "Kündigung|/opt/Vorlagen|mit 'Frist'");
+
+    EXPECT_EQ(letters.DeleteVorlage(rows[0].brId), 0);
+    EXPECT_EQ(letters.DeleteVorlage(rows[0].brId), 100) << "a row deleted already";
+    ASSERT_EQ(letters.GetVorlage(rows[0].brId, &row, &found), 0);
+    EXPECT_FALSE(found);
+    std::vector<SBriefvorlage> after;
+    ASSERT_EQ(letters.ListVorlagen(&after), 0);
+    std::vector<std::string> texts;
+    for (const SBriefvorlage& vorlage : after)
+        texts.push_back(vorlage.datName + "|" + vorlage.path + "|" + vorlage.beschreibung);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Kündigung|/opt/Vorlagen|mit 'Frist'", "Mahnung|/opt/Vorlagen|Zweite Mahnung",
+                                               "Mahnung|/srv/Vorlagen|"}));
+}
+
+TEST(SelBriefServiceTest, TheIdsAndRecordsComeInTheOrderWritten)
+{
+    letterstest::MakeLetterDatabase();
+    CSelBriefService letters;
+    int pid = -1, id = -1, fid = -1;
+    ASSERT_EQ(letters.ReadIds(&pid, &id, &fid), 0);
+    EXPECT_EQ(pid + id + fid, -3) << "no record leaves the ids as they are";
+
+    for (int person : {7, 3}) {
+        int selId = 0;
+        ASSERT_EQ(letters.WriteRecord(&selId, {SSelBriefWert::Key("pid", person), SSelBriefWert::Key("id", person * 10),
+                                               SSelBriefWert::Text("Nachname", "N" + std::to_string(person))}),
+                  0);
+    }
+    ASSERT_EQ(letters.ReadIds(&pid, &id, &fid), 0);
+    EXPECT_EQ(std::to_string(pid) + "/" + std::to_string(id) + "/" + std::to_string(fid), "7/70/0");
+
+    std::vector<std::vector<std::pair<std::string, std::string>>> records;
+    ASSERT_EQ(letters.ReadSelection(&records), 0);
+    ASSERT_EQ(records.size(), 2u);
+    std::string names;
+    for (const auto& record : records)
+        for (const auto& [column, value] : record)
+            if (column == "Nachname" || column == "fid" || column == "Ort")
+                names += column + "=" + value + ";";
+    EXPECT_EQ(names, "fid=;Nachname=N7;Ort=;fid=;Nachname=N3;Ort=;") << "NULL reads as empty";
 }
 
 TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
@@ -86,7 +133,10 @@ TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
     std::vector<SBriefvorlage> rows;
     EXPECT_NE(letters.ListVorlagen(&rows), 0);
     EXPECT_FALSE(letters.RegisterVorlage("Mahnung", "/opt/Vorlagen"));
-    EXPECT_FALSE(letters.DeleteAllVorlagen());
+    int brId = -1;
+    EXPECT_FALSE(letters.SaveVorlage("Mahnung", "/opt/Vorlagen", "", &brId));
+    std::vector<std::vector<std::pair<std::string, std::string>>> records;
+    EXPECT_NE(letters.ReadSelection(&records), 0);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The letter merge: a text document template (".odt") and the addressee records of the letter-template
+// database make one document with a letter per record, each on a page of its own.
+//
+// In the template's text a placeholder is "#", the name of a column of the addressee records and "$"
+// ("#Nachname$", in any case: "#NACHNAME$"), or "#HEUTE$" for today's date. A "#...$" that names no
+// column stays as it is. The values go into the text as text: whatever they hold ("<", "&", "#...$")
+// is neither markup nor looked at again. A line break in a value (a note) breaks the line.
+//
+// Only the document's body is repeated; its styles, page layout, headers and footers are the
+// template's, once.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One addressee: each column's name and its value.
+using BriefDatensatz = std::vector<std::pair<std::string, std::string>>;
+
+struct LetterMergeResult {
+    bool written = false;
+    QString path;  // the document written, or the one that was to be written
+    QString error; // the German reason when nothing was written
+};
+
+// Merges templateFile with the records into a new document in folder (made when missing), named
+// <datName>_<date and time of now>.odt; while that name is taken a number is added, so no file is ever
+// replaced. heute is the text of "#HEUTE$".
+LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<BriefDatensatz>& records,
+                               const QString& folder, const QString& datName, const QDateTime& now,
+                               const QString& heute);
+
+// The body of an ODF text document's content part, once per record. False with the reason when the part
+// cannot be read as such a document.
+bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
+                  QByteArray* merged, QString* error);

@@ -1,0 +1,24 @@
+#pragma once
+// Zip archives read and written whole: the container of office documents (a text document is a zip of
+// XML parts). Plain C++; every failure comes back as a German reason the caller can show as it is.
+
+#include <string>
+#include <vector>
+
+struct ZipEntry {
+    std::string name; // the path inside the archive ("content.xml", "META-INF/manifest.xml")
+    std::string data;
+    // Kept uncompressed: an office document's "mimetype" must be, and must come first, so that the
+    // kind of the file can be read at a fixed offset.
+    bool stored = false;
+};
+
+// Every file entry of the archive in the archive's order (folder entries left out). False with the
+// reason when the file cannot be opened or an entry cannot be read.
+bool ReadZipArchive(const std::string& path, std::vector<ZipEntry>* entries, std::string* error);
+
+// Writes a new archive with the entries in their order. An existing file is never replaced: then the
+// result is false and *exists true (when given). The archive is made beside the target under a
+// temporary name and only then given its name, so no half-written file carries it.
+bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,
+                     bool* exists = nullptr);
