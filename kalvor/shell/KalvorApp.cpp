@@ -19,6 +19,7 @@
 
 #include "dblib/DataSources.h"
 #include "dblib/MessageSocket.h"
+#include "gui/SimpleMAPI.h"
 #include "platform/NamedMutex.h"
 
 #include <QAction>
@@ -202,6 +203,16 @@ bool CKalvorApp::InitInstance(const QStringList& commandLine)
     // Started by a restart: the predecessor may still hold the port, the views and the share.
     else if (restarted)
         WaitForPredecessor(*m_mutex);
+
+    // An empty MAPI\Profile names the first mail account; a failed sending leaves its dialogue in the log.
+    SetDefaultMailProfileSource([](CString& profile) {
+        CSimpleMAPI mail;
+        if (!mail.Load())
+            return false;
+        profile = mail.GetDefaultProfile();
+        return true;
+    });
+    SetMailLog([](const std::string& line) { WriteLogLine("EMail: %s", line.c_str()); });
 
     LoadSettings();
     if (!SettingsStoreReadable())

@@ -10,9 +10,11 @@
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/DatenquelleDlg.h"
+#include "kalvor/shell/MailKontoPanel.h"
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
+#include "platform/TextCase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +122,7 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     , m_mailSupport(Check(this, "mailSupport", QStringLiteral("EMail Unterstützung aktivieren")))
     , m_profileLabel(NewNamedLabel(this, QStringLiteral("Profil:"), "profileLabel"))
     , m_mapiProfile(new QComboBox(this))
+    , m_mailKonto(new CMailKontoPanel(this))
     , m_mapiPasswordLabel(NewNamedLabel(this, QStringLiteral("Passwort:"), "mapiPasswordLabel"))
     , m_mapiPassword(NewPasswordEdit(this, "mapiPassword"))
     , m_mailHint(NewNamedLabel(this,
@@ -139,6 +142,7 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     m_mapiProfile->setObjectName("mapiProfile");
     m_mapiProfile->setEditable(true);
     m_mapiProfile->setInsertPolicy(QComboBox::InsertAlphabetically);
+    m_mailKonto->setObjectName("mailKonto");
     m_minutes->setObjectName("minutes");
     m_mailHint->setWordWrap(true);
     m_serverAddress->setPlaceholderText(QStringLiteral("alle Netzwerkschnittstellen"));
@@ -211,11 +215,12 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     mailLayout->addWidget(m_mailSupport, 0, 0, 1, 2);
     mailLayout->addWidget(m_profileLabel, 1, 0);
     mailLayout->addWidget(m_mapiProfile, 1, 1);
-    mailLayout->addWidget(m_mapiPasswordLabel, 2, 0);
-    mailLayout->addWidget(m_mapiPassword, 2, 1);
-    mailLayout->addWidget(m_mailHint, 3, 0, 1, 2);
+    mailLayout->addWidget(m_mailKonto, 2, 0, 1, 2);
+    mailLayout->addWidget(m_mapiPasswordLabel, 3, 0);
+    mailLayout->addWidget(m_mapiPassword, 3, 1);
+    mailLayout->addWidget(m_mailHint, 4, 0, 1, 2);
     mailLayout->setColumnStretch(1, 1);
-    mailLayout->setRowStretch(4, 1);
+    mailLayout->setRowStretch(5, 1);
 
     // ---- Verbindung mit Outlook ----
     auto* calendar = new QGroupBox(QStringLiteral("Verbindung mit Outlook"), this);
@@ -256,6 +261,7 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     connect(m_createAppointment, &QCheckBox::clicked, this, &COptionenDlg::OnCreateAppointment);
     connect(m_setReminder, &QCheckBox::clicked, this, &COptionenDlg::OnSetReminder);
     connect(m_mailSupport, &QCheckBox::clicked, this, &COptionenDlg::OnMailSupport);
+    connect(m_mapiProfile, &QComboBox::activated, this, &COptionenDlg::OnMailProfileChosen);
     connect(m_scanProgram, &QLineEdit::textChanged, this, &COptionenDlg::OnScanProgramChanged);
     connect(browseScanProgram, &QPushButton::clicked, this, &COptionenDlg::OnBrowseScanProgram);
     connect(m_importCertificate, &QPushButton::clicked, this, &COptionenDlg::OnImportZertifikat);
@@ -291,9 +297,18 @@ void COptionenDlg::OnInitDialog()
     m_bMailSupport = theSettings.MAPI.Enable != 0 ? 1 : 0;
     m_bCopyPath = theSettings.Scan.CopyPath != 0 ? 1 : 0;
     m_strScanProgram = GetScanProgram();
-    // The mail layer names no profiles: the field takes the stored profile as text.
+    // The accounts as the profile's choices; the stored profile's account (if it is one) in the fields.
     m_mapiProfile->clear();
+    std::vector<SMailAccount> accounts;
+    std::string accountsProblem;
+    CMailAccountStore().List(accounts, accountsProblem);
     m_strMapiProfile = GetMapiProfile();
+    m_mailKonto->ShowAccount(SMailAccount());
+    for (const SMailAccount& account : accounts) {
+        m_mapiProfile->addItem(QString::fromStdString(account.name));
+        if (TextCase::EqualNoCase(account.name, m_strMapiProfile.Str()))
+            m_mailKonto->ShowAccount(account);
+    }
     m_strMapiPassword = GetMapiPassword();
 
     m_bCreateAppointment = theSettings.Outlook.CreateAppointment != 0 ? 1 : 0;
@@ -371,6 +386,8 @@ void COptionenDlg::OnOK()
         m_serverAddress->selectAll();
         return;
     }
+    if (m_bMailSupport && !StoreMailAccount())
+        return;
 
     SetDatabaseServer(m_strDataSource);
     SetDatabaseUser(m_strUser);
@@ -479,6 +496,35 @@ void COptionenDlg::OnMailSupport()
     EnableMailControls(m_bMailSupport != 0);
 }
 
+void COptionenDlg::OnMailProfileChosen(int index)
+{
+    SMailAccount account;
+    std::string problem;
+    if (index >= 0 && CMailAccountStore().Find(m_mapiProfile->itemText(index).toStdString(), account, problem))
+        m_mailKonto->ShowAccount(account);
+}
+
+bool COptionenDlg::StoreMailAccount()
+{
+    if (m_mailKonto->IsEmpty())
+        return true;
+    QString reason;
+    QWidget* field = nullptr;
+    std::string problem;
+    if (m_strMapiProfile.IsEmpty()) {
+        reason = QStringLiteral("Bitte geben Sie unter 'Profil' einen Namen für das EMail-Konto ein.");
+        field = m_mapiProfile;
+    } else if (!(field = m_mailKonto->Problem(reason))) {
+        if (CMailAccountStore().Save(m_mailKonto->Account(m_strMapiProfile.Str()), problem))
+            return true;
+        reason = QStringLiteral("Das EMail-Konto konnte nicht gespeichert werden:\n") + QString::fromStdString(problem);
+        field = m_mapiProfile;
+    }
+    QMessageBox::critical(this, ToQ(LoadStr(57344)), reason);
+    field->setFocus();
+    return false;
+}
+
 void COptionenDlg::OnScanProgramChanged()
 {
     if (m_bMovingData)
@@ -575,7 +621,8 @@ void COptionenDlg::EnableNetworkControls(bool enable)
 void COptionenDlg::EnableMailControls(bool enable)
 {
     for (QWidget* control :
-         std::initializer_list<QWidget*>{m_profileLabel, m_mapiProfile, m_mapiPasswordLabel, m_mapiPassword, m_mailHint})
+         std::initializer_list<QWidget*>{m_profileLabel, m_mapiProfile, m_mailKonto, m_mapiPasswordLabel, m_mapiPassword,
+                                         m_mailHint})
         control->setEnabled(enable);
 }
 

@@ -10,19 +10,23 @@
 // The fields always show the stored values, also those of a switched-off group (greyed), so that
 // switching a group on again and pressing OK never stores empty fields over a configured login.
 //
-// The mail layer lists no profiles, so the profile is an editable field. "Verbindung testen" of the
-// network column is kept hidden, as the window always had it; it connects for real when used.
+// The mail profiles are the mail accounts of the installation: the profile field lists them and takes a
+// new name too; choosing one shows its fields (CMailKontoPanel), and OK with mail on stores the account
+// under the name in the profile field, unless all its fields are empty. "Verbindung testen" of the network
+// column is kept hidden, as the window always had it; it connects for real when used.
 //
 // Object names: "dsn", "chooseDsn", "user", "password", "testOdbc", "network", "serverLabel", "server",
 // "remoteUserLabel", "remoteUser", "remotePasswordLabel", "remotePassword", "importCertificate",
 // "testNetwork", "askModeLabel", "askMode", "serverAddress", "scanProgram", "browseScanProgram",
-// "copyPath", "mailSupport", "profileLabel", "mapiProfile", "mapiPasswordLabel", "mapiPassword",
+// "copyPath", "mailSupport", "profileLabel", "mapiProfile", "mailKonto" (its fields: CMailKontoPanel),
+// "mapiPasswordLabel", "mapiPassword",
 // "mailHint", "createAppointment", "showAppointment", "setReminder", "minutesLabel", "minutes", "ok",
 // "cancel". File choosers: "scanProgramChooser", "certificateChooser".
 #include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
 
+class CMailKontoPanel;
 class CPasswordEdit;
 class QCheckBox;
 class QComboBox;
@@ -59,6 +63,10 @@ private:
     void OnCreateAppointment();
     void OnSetReminder();
     void OnMailSupport();
+    void OnMailProfileChosen(int index);
+    // With mail on and account fields filled: checks them and stores the account of the profile field.
+    // False (with a box, the field to mend focused) when it cannot be stored.
+    bool StoreMailAccount();
     void OnScanProgramChanged();
     void OnBrowseScanProgram();
     void OnImportZertifikat();
@@ -111,6 +119,7 @@ private:
     QCheckBox* m_mailSupport;
     QLabel* m_profileLabel;
     QComboBox* m_mapiProfile;
+    CMailKontoPanel* m_mailKonto;
     QLabel* m_mapiPasswordLabel;
     CPasswordEdit* m_mapiPassword;
     QLabel* m_mailHint;

@@ -44,11 +44,6 @@ void LogStoreProblem(const CRegistry& registry)
 
 } // namespace
 
-std::string MapiKeyFilePath()
-{
-    return RegistryStore::DefaultFile(RegistryScope::Machine).string() + ".key";
-}
-
 void SetDefaultMailProfileSource(DefaultMailProfileSource source)
 {
     g_mailProfileSource = source;

@@ -11,6 +11,7 @@
 // caller keeps what GetMapiPassword returned.
 
 #include "platform/CString.h"
+#include "platform/MailAccounts.h" // MapiKeyFilePath
 
 #include <string>
 
@@ -100,6 +101,3 @@ CString GetRemoteLocalLetter();
 // the program starts, the profile stays as read.
 using DefaultMailProfileSource = bool (*)(CString& profile);
 void SetDefaultMailProfileSource(DefaultMailProfileSource source);
-
-// The installation's key for the MAPI password: "<machine store file>.key", mode 0640, created on first use.
-std::string MapiKeyFilePath();

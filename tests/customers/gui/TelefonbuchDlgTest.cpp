@@ -4,6 +4,9 @@
 #include "kalvor/shell/Settings.h"
 
 #include "AdressenFixture.h"
+#include "fixtures/SmtpSink.h"
+
+#include <QLineEdit>
 
 #include <QDialog>
 #include <QLabel>
@@ -30,8 +33,23 @@ protected:
     void TearDown() override
     {
         theSettings.MAPI.Enable = 0;
-        SetMailTransport({});
+        theSettings.MAPI.Profile = CString();
+        unsetenv("KALVOR_REGISTRY");
         AdressenTest::TearDown();
+    }
+
+    // A machine store of the test's own, with the one mail account "Büro" when port is given.
+    static void UseMailAccount(int port)
+    {
+        const auto store = std::filesystem::path(kvtest::TestFolder()) / "telefonbuch-registry";
+        std::filesystem::remove(store);
+        setenv("KALVOR_REGISTRY", store.c_str(), 1);
+        std::string error;
+        if (port > 0) {
+            ASSERT_TRUE(CMailAccountStore().Save(
+                {"Büro", "127.0.0.1", port, MailConnection::None, "", "buero@makler.example", ""}, error))
+                << error;
+        }
     }
 
     void Open(CTelefonbuchDlg& dlg)
@@ -104,11 +122,9 @@ TEST_P(TelefonbuchDlgTest, ShowsTheRequestedPersonOrCompanyFirst)
 TEST_P(TelefonbuchDlgTest, EMailGoesToTheSelectedRowsThatHaveAnAddress)
 {
     theSettings.MAPI.Enable = 1;
-    std::vector<SMailMessage> sent;
-    SetMailTransport([&sent](QWidget*, const SMailMessage& message) {
-        sent.push_back(message);
-        return true;
-    });
+    kvtest::SmtpSink sink;
+    ASSERT_TRUE(sink.Start({}));
+    UseMailAccount(sink.Port());
     CTelefonbuchDlg dlg;
     Open(dlg);
     auto* email = kvtest::Child<QPushButton>(&dlg, "email");
@@ -121,38 +137,42 @@ TEST_P(TelefonbuchDlgTest, EMailGoesToTheSelectedRowsThatHaveAnAddress)
         dlg.Grid()->SetRowSel(1);
         std::vector<std::string> seen;
         AnswerBoxes({answer}, &seen);
+        if (answer == QMessageBox::Yes)
+            kvtest::WhenModal(
+                [](QWidget* form) {
+                    EXPECT_EQ(kvtest::Child<QLineEdit>(form, "an")->text().toStdString(),
+                              "Dr. Abel, Anna <anna@abel.example>; Bauer, Bert <info@kontor.example>");
+                    kvtest::Child<QPushButton>(form, "senden")->click();
+                },
+                "CMailComposeDlg");
         email->click();
         EXPECT_EQ(seen, std::vector<std::string>{
                             "fehlendeEmailAdresse: Die Person Claus, Carla hat keine oder keine gültige EMail-Adresse.\n"
                             "Klicken Sie auf 'Ja', um diese Adresse auszulassen und mit den anderen fortzufahren, oder "
                             "auf 'Nein', um keine EMail zu schreiben."});
     }
-    ASSERT_EQ(sent.size(), 1u);
-    std::vector<std::string> recipients;
-    for (const SMailRecipient& recipient : sent[0].recipients)
-        recipients.push_back(recipient.name.Str() + " <" + recipient.address.Str() + ">");
-    EXPECT_EQ(recipients, (std::vector<std::string>{"Dr. Abel, Anna <SMTP:anna@abel.example>",
-                                                    "Bauer, Bert <SMTP:info@kontor.example>"}));
-    EXPECT_TRUE(sent[0].showDialog);
+    ASSERT_TRUE(sink.HasMessage(1));
+    EXPECT_FALSE(sink.HasMessage(2));
+    EXPECT_EQ(sink.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>\nBauer, Bert <info@kontor.example>");
 }
 
 TEST_P(TelefonbuchDlgTest, SaysWhyEMailIsNotAvailable)
 {
     const struct {
         int enable;
-        bool transport;
+        bool account;
+        const char* profile;
         const char* hint;
     } cases[] = {
-        {0, true, "E-Mail ist in den Einstellungen ausgeschaltet."},
-        {1, false, "E-Mail ist auf diesem Computer nicht eingerichtet."},
+        {0, true, "", "E-Mail ist in den Einstellungen ausgeschaltet."},
+        {1, false, "", "E-Mail ist auf diesem Computer nicht eingerichtet."},
+        {1, true, "Filiale", "Die Anmeldung für den E-Mail-Versand ist fehlgeschlagen."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hint);
         theSettings.MAPI.Enable = c.enable;
-        if (c.transport)
-            SetMailTransport([](QWidget*, const SMailMessage&) { return true; });
-        else
-            SetMailTransport({});
+        theSettings.MAPI.Profile = c.profile;
+        UseMailAccount(c.account ? 25 : 0);
         CTelefonbuchDlg dlg;
         Open(dlg);
         EXPECT_FALSE(kvtest::Child<QPushButton>(&dlg, "email")->isEnabled());

@@ -8,6 +8,7 @@
 
 #include "dblib/Lodriner.h"
 #include "dblib/StoredPassword.h"
+#include "platform/MailAccounts.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
@@ -324,13 +325,13 @@ TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
     Check("createAppointment")->click();
     EXPECT_EQ(enabled(calendar), "0011") << "the minutes follow the reminder box alone";
 
-    const std::initializer_list<const char*> mail = {"profileLabel", "mapiProfile", "mapiPasswordLabel", "mapiPassword",
-                                                     "mailHint"};
-    EXPECT_EQ(enabled(mail), "00000");
+    const std::initializer_list<const char*> mail = {"profileLabel", "mapiProfile", "mailKonto", "mapiPasswordLabel",
+                                                     "mapiPassword", "mailHint"};
+    EXPECT_EQ(enabled(mail), "000000");
     // The stored profile and password are there, greyed, so switching mail on does not lose them.
     EXPECT_EQ(Get<QComboBox>("mapiProfile")->currentText(), QStringLiteral("Büro"));
     Check("mailSupport")->click();
-    EXPECT_EQ(enabled(mail), "11111");
+    EXPECT_EQ(enabled(mail), "111111");
     EXPECT_EQ(Get<CPasswordEdit>("mapiPassword")->GetPassword(), "Mail-1");
 
     EXPECT_FALSE(Check("copyPath")->isEnabled());
@@ -617,6 +618,88 @@ TEST_F(OptionenDlgTest, MailPasswordWithoutKeyKeepsTheStoredOne)
     EXPECT_EQ(StoredText("MAPI", "Password"), stored);
     EXPECT_EQ(StoredText("MAPI", "Profile"), "Neu") << "the other settings are stored";
     EXPECT_EQ(shelltest::ReadText(machineStore).find("Neu-Mail"), std::string::npos);
+}
+
+TEST_F(OptionenDlgTest, MailAccountsAreEditedThroughTheStore)
+{
+    const CMailAccountStore store;
+    std::string error;
+    ASSERT_TRUE(store.Save({"Büro", "smtp.buero.example", 0, MailConnection::StartTls, "makler", "buero@makler.example", ""},
+                           error));
+    ASSERT_TRUE(store.Save({"Filiale", "smtp.filiale.example", 465, MailConnection::Tls, "", "filiale@makler.example",
+                            "/etc/kalvor/ca.pem"},
+                           error));
+    theSettings.MAPI.Enable = 1;
+    SetMapiProfile("filiale");
+    SaveSettings();
+    Open();
+
+    auto* profile = Get<QComboBox>("mapiProfile");
+    ASSERT_EQ(profile->count(), 2);
+    EXPECT_EQ(profile->itemText(0), QStringLiteral("Büro"));
+    EXPECT_EQ(profile->currentText(), QStringLiteral("filiale"));
+    const auto shown = [this] {
+        return kvtest::Ui(dlg).Edit("mailServer")->text().toStdString() + "|" +
+               Get<QSpinBox>("mailPort")->text().toStdString() + "|" +
+               Get<QComboBox>("mailConnection")->currentText().toStdString() + "|" +
+               kvtest::Ui(dlg).Edit("mailUser")->text().toStdString() + "|" +
+               kvtest::Ui(dlg).Edit("mailSender")->text().toStdString() + "|" +
+               kvtest::Ui(dlg).Edit("mailCaFile")->text().toStdString();
+    };
+    EXPECT_EQ(shown(), "smtp.filiale.example|465|SSL/TLS||filiale@makler.example|/etc/kalvor/ca.pem");
+    kvtest::Ui(dlg).Choose("mapiProfile", QStringLiteral("Büro"));
+    EXPECT_EQ(shown(), "smtp.buero.example|Standard|STARTTLS|makler|buero@makler.example|");
+
+    // Fields that cannot send are refused before anything is stored, with the field to mend focused.
+    const std::string before = shelltest::ReadText(machineStore);
+    const struct {
+        const char* profile;
+        const char* connection;
+        const char* sender;
+        const char* focus;
+        const char* says;
+    } refused[] = {
+        {"", "STARTTLS", "neu@makler.example", "mapiProfile", "Namen für das EMail-Konto"},
+        {"Neu", "STARTTLS", "neu@makler.example, chef@makler.example", "mailSender", "keine gültige EMail-Adresse"},
+        {"Neu", "keine", "neu@makler.example", "mailConnection", "keine Anmeldung"},
+        {"Neu\\Unter", "STARTTLS", "neu@makler.example", "mapiProfile", "Backslash"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.says);
+        profile->setEditText(QString::fromUtf8(c.profile));
+        kvtest::Ui(dlg).Choose("mailConnection", QString::fromUtf8(c.connection));
+        RetypeOption(kvtest::Ui(dlg).Edit("mailSender"), QString::fromUtf8(c.sender));
+        OptionenBox box;
+        AnswerOptionenBox(&box);
+        Button("ok")->click();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.says))) << box.text.toStdString();
+        EXPECT_EQ(dlg->focusWidget() ? dlg->focusWidget()->objectName().toStdString() : "",
+                  c.focus);
+        EXPECT_EQ(shelltest::ReadText(machineStore), before);
+    }
+
+    // A new name stores a new account; the others stay as they were.
+    profile->setEditText(QStringLiteral("Neu"));
+    RetypeOption(kvtest::Ui(dlg).Edit("mailServer"), "smtp.neu.example");
+    Get<QSpinBox>("mailPort")->setValue(2525);
+    kvtest::Ui(dlg).Choose("mailConnection", QStringLiteral("SSL/TLS"));
+    RetypeOption(kvtest::Ui(dlg).Edit("mailSender"), "neu@makler.example");
+    Button("ok")->click();
+    EXPECT_FALSE(dlg->isVisible());
+    std::vector<SMailAccount> accounts;
+    ASSERT_TRUE(store.List(accounts, error)) << error;
+    ASSERT_EQ(accounts.size(), 3u);
+    EXPECT_EQ(accounts[0].server, "smtp.buero.example");
+    EXPECT_EQ(accounts[1].server, "smtp.filiale.example");
+    EXPECT_EQ(accounts[2].name, "Neu");
+    EXPECT_EQ(accounts[2].server, "smtp.neu.example");
+    EXPECT_EQ(accounts[2].port, 2525);
+    EXPECT_EQ(accounts[2].connection, MailConnection::Tls);
+    EXPECT_EQ(accounts[2].user, "makler");
+    EXPECT_EQ(accounts[2].sender, "neu@makler.example");
+    EXPECT_EQ(StoredText("MAPI", "Profile"), "Neu");
 }
 
 }  // namespace
