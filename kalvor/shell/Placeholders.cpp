@@ -20,8 +20,7 @@ namespace {
 constexpr SPlaceholder kPlaceholders[] = {
     // Reference data and commission: the choice of an adviser for the commission overview.
     {ID_EXTRAS_PROVISION, "Auswahl Betreuer", "CAuswahlBetreuerDlg"},
-    // Correspondence and reports: the outgoing-mail book and the evaluation lists.
-    {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
+    // Correspondence and reports: the evaluation lists.
     {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},
 };
 
