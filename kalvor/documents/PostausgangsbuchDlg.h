@@ -26,6 +26,8 @@ protected:
     void OnInitDialog() override;
 
 private:
+    void WidenForColumns();
+
     QGroupBox* m_postausgaenge;
     std::unique_ptr<CKundenPage> m_page;
 };
