@@ -5,6 +5,7 @@
 #include "kalvor/customers/AdresslisteDlg.h"
 #include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/customers/KalvorView.h"
+#include "kalvor/customers/KundeninfoPage.h"
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundennummerDlg.h"
 #include "kalvor/customers/MitversichertePersonDlg.h"
@@ -14,6 +15,8 @@
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QDialog>
+
+#include <memory>
 
 void RegisterCustomerParts()
 {
@@ -57,6 +60,8 @@ void RegisterCustomerParts()
                                dlg.m_strNamenszusatz.toStdString()};
         return answer;
     });
+    // The outgoing-mail list, which the outgoing-mail book shows for all customers.
+    RegisterPage(kKundeninfoPage, [] { return std::make_unique<CKundeninfoPage>(); });
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });
     // The customer list on the left of the main window; the user is logged in by then.
     AddFrameRegistrar([](IDocumentFrame& frame) { InstallKundenlisteBar(frame); });

@@ -1,7 +1,7 @@
 #pragma once
 // CKundeninfoPage: the list of outgoing letters and faxes (Kundeninfo). In the customer window it is the
 // tab "Kundeninfo" with the entries of that customer (mode 1); the outgoing-mail book shows all entries
-// with it (any other mode).
+// with it (any other mode), taking it from the window registry as kKundeninfoPage.
 //
 // An entry belongs to a customer by his customer number. A customer without a number (or one that is
 // gone) therefore has no entries of his own: his list is empty, it never shows the entries that belong
@@ -23,6 +23,13 @@ public:
     // Given before the window is made: the customer, and 1 for the list of that customer alone.
     int m_nKdId = -1;
     int m_nMode = -1;
+
+    // For a host outside the customer window: the same two values.
+    void SetKunde(int kdId, int mode) override
+    {
+        m_nKdId = kdId;
+        m_nMode = mode;
+    }
 
     // Reads the entries into the grid.
     void FillKundeninfo();

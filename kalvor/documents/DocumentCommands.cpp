@@ -2,8 +2,10 @@
 
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
+#include "kalvor/documents/PostausgangsbuchDlg.h"
 #include "kalvor/documents/ReportView.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -58,6 +60,11 @@ void RegisterDocumentParts()
         return dlg.DoModal();
     });
     RegisterDialog<BriefauswahlRequest>(RunBriefauswahl);
+    // The dialog bar's "Postausgang": the outgoing-mail book.
+    SetCommandHandler(ID_DIALOGLEISTE_POSTAUSGANG, [] {
+        CPostausgangsbuchDlg dlg;
+        dlg.DoModal();
+    });
     // After the customer kind's registrar: the report kind comes second.
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterReportDocuments(frame); });
 }

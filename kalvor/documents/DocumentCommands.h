@@ -1,4 +1,5 @@
 #pragma once
 // Registers the windows of the correspondence that other subsystems open (the outgoing-mail entry, the
-// letter selection). The program calls it once before the start.
+// letter selection) and the commands that open its own (the outgoing-mail book). The program calls it once
+// before the start.
 void RegisterDocumentParts();

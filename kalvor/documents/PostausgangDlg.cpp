@@ -1,5 +1,6 @@
 #include "kalvor/documents/PostausgangDlg.h"
 
+#include "dblib/SQLResultCodes.h"
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
@@ -8,7 +9,8 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
+#include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -28,6 +30,7 @@
 
 namespace {
 constexpr unsigned kAppTitle = 57344; // "Kalvor"
+constexpr unsigned kFehlerCaption = 61217; // "FEHLER"
 
 // The last day an outgoing date may name.
 const QDate kLastDay(2100, 1, 1);
@@ -353,5 +356,30 @@ void CPostausgangDlg::OnLoeschen()
 
 void CPostausgangDlg::OnBrief()
 {
-    ShowMessage(this, "nichtVerfuegbarBox", QMessageBox::Information, ToQ(kNotAvailableText));
+    // The entry is stored first; a letter for an entry that could not be stored is not prepared.
+    if (!TakeAndSave())
+        return;
+    CSelBrief selBrief(this);
+    CAuswahlBriefvorlagenDlg vorlagen(this);
+    selBrief.pid = m_nPid;
+    selBrief.fid = m_nFid;
+    selBrief.id = m_nAdresseId;
+    selBrief.Kdnr = m_strKundennummer;
+    const short cleared = selBrief.ClearSelection();
+    if (!(Succeeded(cleared) || cleared == kResultNoData) || !Succeeded(selBrief.FillRecord())) {
+        // The merge would take the records of an earlier letter, or half of this one's.
+        selBrief.ClearSelection();
+        ShowNotice(this, "fehlerBox", QMessageBox::NoIcon, ToQ(LoadStr(kFehlerCaption)),
+                   QStringLiteral("Der Empfänger konnte nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
+                                  "werden. Es wird kein Brief vorbereitet.")
+                       .arg(ToQ(CSelBrief::kDataSource)));
+        return;
+    }
+    vorlagen.m_nPid = m_nPid;
+    vorlagen.m_nFid = m_nFid;
+    vorlagen.m_nId = m_nAdresseId;
+    if (vorlagen.DoModal() != QDialog::Accepted)
+        return;
+    // Persons and companies made meanwhile are offered from now on.
+    m_empfaenger->FillEmpfaengerListen();
 }

@@ -13,12 +13,14 @@
 //
 // OK saves (insert or update) and closes with QDialog::Accepted; a save that was refused or failed keeps
 // the dialog open with what was typed. "Abbrechen" writes nothing. "Neu" saves and starts a new entry;
-// "Löschen" deletes the entry and starts a new one; both keep the dialog open.
+// "Löschen" deletes the entry and starts a new one; both keep the dialog open. "Brief / Fax" saves, writes
+// the recipient with the customer number as the merge record of the letter-template database (CSelBrief)
+// and opens the template choice for him; after its OK the chooser's lists are read again.
 //
 // Object names: the dialog "PostausgangDlg"; "kundennummer" (with its label "kundennummerLabel"),
 // "ausgang", "stichwort", "bemerkung", the group box "anschrift" with the chooser "AdressauswahlPanel";
-// the buttons "ok", "abbrechen", "neu", "loeschen", "brief". Message boxes: "keineAdresseBox",
-// "nichtVerfuegbarBox".
+// the buttons "ok", "abbrechen", "neu", "loeschen", "brief". Message boxes: "keineAdresseBox", "fehlerBox"
+// (the merge record could not be written).
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/PostausgangService.h"
@@ -77,8 +79,8 @@ private:
     void OnInitDialog();
     // Between the members and the controls: true takes the controls' values.
     void UpdateData(bool save);
-    // The save of OK and "Neu": the recipient and its address, then the insert or update. False when
-    // nothing was stored that should have been.
+    // The save of OK, "Neu" and "Brief / Fax": the recipient and its address, then the insert or update.
+    // False when nothing was stored that should have been.
     bool TakeAndSave();
     // The insert or the update, as the row state says.
     short SavePostausgang();

@@ -18,8 +18,7 @@ namespace {
 
 // The captions are those of the real windows, misspellings included.
 constexpr SPlaceholder kPlaceholders[] = {
-    // Correspondence and reports: the outgoing-mail book and the evaluation lists.
-    {ID_DIALOGLEISTE_POSTAUSGANG, "Postausgangsbuch", "CPostausgangsbuchDlg"},
+    // Correspondence and reports: the evaluation lists.
     {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},
 };
 

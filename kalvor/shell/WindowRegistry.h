@@ -116,6 +116,9 @@ int RunDialog(const Request& request)
 // the caption of their tab. A name that nobody has registered gets its stand-in (MakePlaceholderPage).
 inline constexpr const char* kVertraegePage = "Verträge";
 inline constexpr const char* kWiedervorlagePage = "Wiedervorlage";
+// The outgoing-mail list; the outgoing-mail book hosts it with SetKunde(-1, 0), which lists every customer's
+// entries.
+inline constexpr const char* kKundeninfoPage = "Kundeninfo";
 
 using PageFactory = std::function<std::unique_ptr<CKundenPage>()>;
 

@@ -8,7 +8,6 @@
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -51,17 +49,8 @@ protected:
     // The chooser in a host dialog with a field of its own, shown and active.
     CAdressauswahlPanel* Chooser()
     {
-        host = std::make_unique<QDialog>();
-        auto* layout = new QVBoxLayout(host.get());
-        auto* chooser = new CAdressauswahlPanel(host.get());
-        layout->addWidget(chooser);
-        auto* other = new QLineEdit(host.get());
-        other->setObjectName("other");
-        layout->addWidget(other);
-        host->show();
-        QApplication::setActiveWindow(host.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(host.get()));
-        return chooser;
+        host = std::make_unique<kvtest::PanelHost>(true);
+        return host->Show(new CAdressauswahlPanel(host->Window()));
     }
 
     static QComboBox* List(QWidget* chooser, const char* name) { return kvtest::Child<QComboBox>(chooser, name); }
@@ -83,13 +72,7 @@ protected:
     }
 
     // Leaves the chooser for the host's own field.
-    void Leave()
-    {
-        auto* other = kvtest::Child<QLineEdit>(host.get(), "other");
-        kvtest::Activate(other);
-        other->setFocus();
-        QCoreApplication::processEvents();
-    }
+    void Leave() { host->Leave(); }
 
     std::string AdresseRow(int id)
     {
@@ -100,7 +83,7 @@ protected:
         return Scalar(std::string("SELECT id FROM ") + table + " WHERE " + key + " = " + std::to_string(value));
     }
 
-    std::unique_ptr<QDialog> host;
+    std::unique_ptr<kvtest::PanelHost> host;
     int alphaAdresse = 0, zoeAdresse = 0, bertAdresse = 0;
     int alpha = 0, beta = 0, zoe = 0, carl = 0, bert = 0, anna = 0;
 };
@@ -309,7 +292,7 @@ TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
     kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
     kvtest::Ui(chooser).Type("strasse", "Irgendwo 1");
     Leave();
-    host->reject();
+    host->Dialog()->reject();
     host.reset();
     EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + Row("SELECT id FROM Persadr ORDER BY pid") + AdresseRow(zoeAdresse),
               before);

@@ -6,12 +6,10 @@
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -22,37 +20,22 @@ protected:
     // The panel in a window of its own, shown and active, so that leaving a field is a real change of focus.
     CAdressePanel* Panel()
     {
-        window = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window.get());
-        auto* panel = new CAdressePanel(window.get());
-        layout->addWidget(panel);
-        auto* other = new QLineEdit(window.get());
-        other->setObjectName("other");
-        layout->addWidget(other);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        return panel;
+        host = std::make_unique<kvtest::PanelHost>();
+        return host->Show(new CAdressePanel(host->Window()));
     }
 
     void TearDown() override
     {
-        window.reset(); // the panel dies with it
+        host.reset(); // the panel dies with it
         CustomersTest::TearDown();
     }
 
     // Leaves the field by moving the focus out of the panel.
-    void Leave()
-    {
-        auto* other = kvtest::Child<QLineEdit>(window.get(), "other");
-        kvtest::Activate(other);
-        other->setFocus();
-        QCoreApplication::processEvents();
-    }
+    void Leave() { host->Leave(); }
 
     std::string AdresseRow(int id) { return Row("SELECT Strasse, Land, Plz, Ort FROM Adressen WHERE id = " + std::to_string(id)); }
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<kvtest::PanelHost> host;
 };
 
 TEST_P(AdressePanelTest, TypedAddressIsFoundOrInsertedOnce)

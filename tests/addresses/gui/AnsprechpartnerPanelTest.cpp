@@ -6,12 +6,10 @@
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <utility>
@@ -26,18 +24,14 @@ protected:
         CustomersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        window = std::make_unique<QWidget>();
-        panel = new CAnsprechpartnerPanel(window.get());
-        (new QVBoxLayout(window.get()))->addWidget(panel);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        host = std::make_unique<kvtest::PanelHost>();
+        panel = host->Show(new CAnsprechpartnerPanel(host->Window()));
         fid = Insert("Firmen", "FId", "Firma1", "'Muster'");
     }
 
     void TearDown() override
     {
-        window.reset();
+        host.reset();
         CustomersTest::TearDown();
     }
 
@@ -76,7 +70,7 @@ protected:
 
     std::string FIdOf(int pid) { return Scalar("SELECT FId FROM Persadr WHERE pid = " + std::to_string(pid)); }
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<kvtest::PanelHost> host;
     CAnsprechpartnerPanel* panel = nullptr;
     int fid = -1;
 };

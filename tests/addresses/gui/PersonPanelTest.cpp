@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -22,7 +21,7 @@ class PersonPanelTest : public customerstest::CustomersTest {
 protected:
     void TearDown() override
     {
-        window.reset();
+        host.reset();
         CustomersTest::TearDown();
     }
 
@@ -40,16 +39,14 @@ protected:
         return Row("SELECT " + columns + " FROM Persadr WHERE pid = " + std::to_string(pid));
     }
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<kvtest::PanelHost> host;
 };
 
 TEST_P(PersonPanelTest, LeavingANameFindsTheStoredPersonAndFillsOnlyEmptyFields)
 {
     const int erika = Person("Anrede, Vorname, Nachname, TelefonPriv, Handy", "'Frau', 'Erika', 'Muster', '111', '0170'");
-    window = std::make_unique<QWidget>();
-    auto* panel = new CPersonPanel(window.get());
-    (new QVBoxLayout(window.get()))->addWidget(panel);
-    Activate(window.get());
+    host = std::make_unique<kvtest::PanelHost>();
+    auto* panel = host->Show(new CPersonPanel(host->Window()));
 
     kvtest::Ui(panel).Type("vorname", "Erika ");
     kvtest::Ui(panel).Type("nachname", "Muster");

@@ -1,15 +1,20 @@
 // The outgoing-mail tab on both engines: the customer's entries with company and person, sorted by the
 // day they went out; "Neu ..." adds an entry through the entry dialog, a double click opens one, "Löschen"
-// deletes the clicked one; a customer without a number sees none of the entries that belong to nobody.
+// deletes the clicked one; a customer without a number sees none of the entries that belong to nobody, the
+// outgoing-mail book sees them all.
 #include "fixtures/CustomerWindowFixture.h"
 
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
+#include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/customers/KundeninfoPage.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include <QDate>
 #include <QDateEdit>
 #include <QHeaderView>
+
+#include <memory>
 
 namespace {
 
@@ -179,12 +184,17 @@ TEST_P(KundeninfoPageTest, ACustomerWithoutNumberSeesNoEntriesThatBelongToNobody
     EXPECT_EQ(Lines(grid), std::vector<std::string>{"Keine Daten gefunden|||||"});
     ASSERT_TRUE(Close(document));
 
-    // The outgoing-mail book lists every entry.
-    CKundeninfoPage book;
-    book.m_nMode = 0;
-    QWidget host;
-    ASSERT_TRUE(book.Create(&host));
-    EXPECT_EQ(kvtest::Child<CFlexGrid>(book.GetWindow(), "kundeninfo")->Rows(), 3);
+    // The outgoing-mail book lists every entry: the list as the registry gives it to the book.
+    RegisterCustomerParts();
+    kvtest::PanelHost host;
+    std::unique_ptr<CKundenPage> book = MakePage(kKundeninfoPage);
+    book->SetKunde(-1, 0);
+    ASSERT_TRUE(book->Create(host.Window()));
+    host.Show(book->GetWindow());
+    CFlexGrid* all = kvtest::Child<CFlexGrid>(book->GetWindow(), "kundeninfo");
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(Lines(all), (std::vector<std::string>{"01.01.2024|niemandes||||B-niemandes",
+                                                    "02.01.2024|fremd||||B-fremd"}));
 }
 
 KALVOR_INSTANTIATE_ENGINES(KundeninfoPageTest);

@@ -1,13 +1,16 @@
 // The outgoing-mail entry dialog on both engines: OK inserts or updates the entry, "Abbrechen" writes
 // nothing, an empty entry is not stored, an update needs an address, "Neu" stores and starts the next
-// entry of the same customer, "Löschen" deletes the entry and keeps the dialog open. The recipient comes
-// from the address chooser in "Anschrift": its address is stored with the entry or not at all.
+// entry of the same customer, "Löschen" deletes the entry and keeps the dialog open, "Brief / Fax" stores
+// the entry and hands its recipient to the letter. The recipient comes from the address chooser in
+// "Anschrift": its address is stored with the entry or not at all.
 #include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/Settings.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/LetterDatabase.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -19,6 +22,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +46,17 @@ protected:
         alpha = Insert("Firmen", "FId", "Firma1, Firma2, id", "'Alpha AG', 'Versicherung', " + std::to_string(alphaAdresse));
         bert = Insert("Persadr", "pid", "Vorname, Nachname, Namenszusatz, id, FId",
                       "'Bert', 'Bauer', 'Dr.', " + std::to_string(bertAdresse) + ", " + std::to_string(alpha));
+        // "Brief / Fax": the merge records' database, and an installation without templates.
+        letterstest::MakeLetterDatabase();
+        const std::filesystem::path install = std::filesystem::path(kvtest::TestFolder()) / "postausgang-install";
+        std::filesystem::create_directories(install / "Vorlagen");
+        theSettings.Common.InstallDir = CString(install.string());
+    }
+
+    void TearDown() override
+    {
+        theSettings.Common.InstallDir = CString();
+        CustomersTest::TearDown();
     }
 
     // Runs the dialog and does what the steps say while it is shown; the dialog's result.
@@ -264,9 +279,16 @@ TEST_P(PostausgangDlgTest, NeuStoresAndStartsTheNextEntryLoeschenDeletesAndStays
                       kvtest::Ui(dialog).Click("loeschen");
                       EXPECT_TRUE(dialog->isVisible());
                       EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "");
-                      // "Brief / Fax" is still to come.
-                      EXPECT_EQ(ClickAndAnswer(dialog, "brief"),
-                                std::string("nichtVerfuegbarBox: ") + kNotAvailableText);
+                      // "Brief / Fax" on the emptied form stores nothing and still offers the templates.
+                      bool offered = false;
+                      kvtest::WhenModal(
+                          [&offered](QWidget* choice) {
+                              offered = true;
+                              static_cast<QDialog*>(choice)->reject();
+                          },
+                          "CAuswahlBriefvorlagenDlg");
+                      kvtest::Ui(dialog).Click("brief");
+                      EXPECT_TRUE(offered);
                       kvtest::Ui(dialog).Click("abbrechen");
                   }),
               QDialog::Rejected);
@@ -469,6 +491,79 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
     // Zoe and her address stay as they were.
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(zoe)), N(zoeAdresse));
     EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + N(zoeAdresse)), "Gartenweg 3|20095|Hamburg");
+}
+
+TEST_P(PostausgangDlgTest, BriefFaxStoresTheEntryWritesTheRecipientAndOffersTheTemplates)
+{
+    const int kdId = Customer("100");
+    // The record of an earlier letter is not merged again.
+    ASSERT_TRUE(kvtest::RawConnection(letterstest::LetterDatabase())
+                    .Exec("INSERT INTO Sys_SelBrief (pid, Nachname) VALUES (999, 'Alt')"));
+
+    std::vector<std::string> records;
+    std::string entries;
+    std::string offeredTo;
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "Alpha AG Versicherung", "Dr. Bauer, Bert");
+                      Replace(dialog, "stichwort", "Angebot");
+                      kvtest::WhenModal(
+                          [&](QWidget* modal) {
+                              auto* choice = static_cast<CAuswahlBriefvorlagenDlg*>(modal);
+                              records = letterstest::Recipients();
+                              entries = Entries();
+                              offeredTo = N(choice->m_nPid) + "|" + N(choice->m_nFid) + "|" + N(choice->m_nId);
+                              // Made meanwhile at another workstation.
+                              Insert("Firmen", "FId", "Firma1, Firma2", "'Neu GmbH', 'Makler'");
+                              choice->accept();
+                          },
+                          "CAuswahlBriefvorlagenDlg");
+                      kvtest::Ui(dialog).Click("brief");
+                      // After the choice's OK the chooser offers it, and still shows the recipient.
+                      EXPECT_GE(kvtest::Child<QComboBox>(dialog, "firmen")->findText("Neu GmbH Makler"), 0);
+                      EXPECT_EQ(Chosen(dialog, "firmen"), "Alpha AG Versicherung");
+                      EXPECT_EQ(Chosen(dialog, "personen"), "Dr. Bauer, Bert");
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    // The entry was stored before the letter, and the letter goes to the company's address.
+    EXPECT_EQ(entries, "100|Angebot|<NULL>|" + N(alphaAdresse) + "|" + N(bert) + "|" + N(alpha) + "|0|\n");
+    EXPECT_EQ(records, std::vector<std::string>{N(bert) + "|" + N(alpha) + "|" + N(alphaAdresse) +
+                                                "|100|<NULL>|Bert|Bauer|Dr.|Alpha AG|Versicherung|<NULL>|<NULL>|"
+                                                "Industriestr. 1|D|10115|Berlin|<NULL>|<NULL>"});
+    EXPECT_EQ(offeredTo, N(bert) + "|" + N(alpha) + "|" + N(alphaAdresse));
+    // "Abbrechen" after the letter leaves the stored entry as it is.
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_P(PostausgangDlgTest, BriefFaxWithoutTheLetterDatabaseSaysSoAndOffersNoTemplates)
+{
+    letterstest::MakeLetterDatabase(false);
+    const int kdId = Customer("100");
+    std::string seen;
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "", " Zimmer, Zoe");
+                      Replace(dialog, "stichwort", "Angebot");
+                      // Whatever comes up is closed, so that a choice opened by mistake fails the test.
+                      kvtest::WhenModal([&seen](QWidget* modal) {
+                          auto* box = qobject_cast<QMessageBox*>(modal);
+                          seen = box ? box->objectName().toStdString() + ": " + box->windowTitle().toStdString()
+                                     : modal->metaObject()->className();
+                          static_cast<QDialog*>(modal)->reject();
+                      });
+                      kvtest::Ui(dialog).Click("brief");
+                      EXPECT_TRUE(dialog->isVisible());
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, "fehlerBox: FEHLER");
+    // The entry itself is stored.
+    EXPECT_EQ(Entries(), "100|Angebot|<NULL>|" + N(zoeAdresse) + "|" + N(zoe) + "|0|0|\n");
 }
 
 KALVOR_INSTANTIATE_ENGINES(PostausgangDlgTest);

@@ -1,0 +1,48 @@
+// The correspondence's commands of the main frame: once the part is registered, each opens its own window
+// (not a stand-in) with its caption, as a top-level dialog.
+#include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/documents/DocumentCommands.h"
+#include "kalvor/shell/CommandRegistry.h"
+
+#include "fixtures/CustomersFixture.h"
+#include "fixtures/GuiTest.h"
+
+#include <QDialog>
+
+namespace {
+
+class DocumentCommandsTest : public customerstest::CustomersTest {};
+
+TEST_P(DocumentCommandsTest, EachCommandOpensItsDialog)
+{
+    struct Case {
+        unsigned int command;
+        const char* className;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {1006, "CPostausgangsbuchDlg", "Postausgangsbuch"},
+    };
+    RegisterCustomerParts();
+    RegisterDocumentParts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        QString window;
+        QString caption;
+        QWidget* parent = reinterpret_cast<QWidget*>(1);
+        kvtest::WhenModal([&](QWidget* modal) {
+            window = QString::fromLatin1(modal->metaObject()->className());
+            caption = modal->windowTitle();
+            parent = modal->parentWidget();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        EXPECT_TRUE(RunRegisteredCommand(c.command));
+        EXPECT_EQ(window, c.className);
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(parent, nullptr);
+    }
+}
+
+KALVOR_INSTANTIATE_ENGINES(DocumentCommandsTest);
+
+} // namespace
