@@ -517,7 +517,7 @@ TEST_P(PostausgangDlgTest, BriefFaxStoresTheEntryWritesTheRecipientAndOffersTheT
                               offeredTo = N(choice->m_nPid) + "|" + N(choice->m_nFid) + "|" + N(choice->m_nId);
                               // Made meanwhile at another workstation.
                               Insert("Firmen", "FId", "Firma1, Firma2", "'Neu GmbH', 'Makler'");
-                              choice->accept();
+                              static_cast<QDialog*>(choice)->done(QDialog::Accepted); // its OK, without a letter to write
                           },
                           "CAuswahlBriefvorlagenDlg");
                       kvtest::Ui(dialog).Click("brief");
