@@ -45,11 +45,12 @@ public:
             ::close(m_fd); // releases the lock
     }
 
-    // An exclusive lock must be had. A reader that may not create the lock file (a read-only folder)
-    // reads without one: writers replace the file by rename, so it is always read whole.
+    // An exclusive lock must be had. A reader creates no lock file and reads without one where there is
+    // none (no writer yet, a read-only folder): writers replace the file by rename, so it is read whole.
     bool Acquire(const std::string& path, bool exclusive, std::string& error)
     {
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_fd = exclusive ? ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
+                         : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (m_fd < 0) {
             if (!exclusive)
                 return true;
@@ -90,32 +91,20 @@ bool EnsureFolder(const fs::path& folder, std::string& error)
     return true;
 }
 
-// The file's text; a missing file reads as empty.
-CalendarResult ReadText(const std::string& path, std::string& text)
+bool ReadAll(int fd, std::string& text)
 {
     text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", path, errno)};
-    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", path, error)};
-        }
+        if (n < 0)
+            return false;
         if (n == 0)
-            break;
+            return true;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return {};
 }
 
 Component NewCalendar()
@@ -251,8 +240,9 @@ bool WriteAll(int fd, const std::string& text)
 }
 
 // Replaces the file by a new one with the text: written beside it, then renamed over it.
-CalendarResult ReplaceFile(const std::string& path, const std::string& text)
+CalendarResult ReplaceFile(const std::string& path, const std::string& text, int& newFd, struct stat& written)
 {
+    newFd = -1;
     // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a writer
     // that died is removed first. O_EXCL|O_NOFOLLOW: never write through a planted link.
     const std::string temp = path + ".new";
@@ -263,18 +253,20 @@ CalendarResult ReplaceFile(const std::string& path, const std::string& text)
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777); // a calendar the user shares keeps its mode
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
     const int writeError = errno;
-    ::close(fd);
-    if (!written) {
+    if (!ok) {
+        ::close(fd);
         ::unlink(temp.c_str());
         return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht geschrieben werden", temp, writeError)};
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int renameError = errno;
+        ::close(fd);
         ::unlink(temp.c_str());
         return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht ersetzt werden", path, renameError)};
     }
+    newFd = fd;
     const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -285,6 +277,44 @@ CalendarResult ReplaceFile(const std::string& path, const std::string& text)
 }
 
 } // namespace
+
+// The calendar as last read or written by this object, with what identified the file then.
+struct CCalendarFile::Parsed {
+    Parsed() = default;
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+    ~Parsed()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Kept open so that the file's number cannot go to a new file while this calendar stands for it.
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    Component calendar;
+
+    void Identify(int file, const struct stat& st)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = file;
+        device = st.st_dev;
+        inode = st.st_ino;
+        size = st.st_size;
+        modified = st.st_mtim;
+    }
+    bool Is(const struct stat& st) const
+    {
+        return fd >= 0 && device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+               modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
+CCalendarFile::~CCalendarFile() = default;
 
 CCalendarFile::CCalendarFile(std::string path)
     : m_path(std::move(path))
@@ -329,18 +359,56 @@ std::string CCalendarFile::NewUid()
     return text;
 }
 
+CalendarResult CCalendarFile::Load() const
+{
+    // O_NONBLOCK: a pipe at the path must not hang the program; a regular file reads as usual.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_parsed.reset();
+        if (errno != ENOENT)
+            return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, errno)};
+        m_parsed = std::make_unique<Parsed>();
+        m_parsed->calendar = NewCalendar();
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        m_parsed.reset();
+        return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, error)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_parsed.reset();
+        return {CalendarStatus::Unreadable, "Die Kalenderdatei '" + m_path + "' ist keine gewöhnliche Datei."};
+    }
+    // Writers replace the file by rename and every change moves its time: the same file, size and time
+    // is the calendar already parsed, which spares the update flow a second parse of a large file.
+    if (m_parsed && m_parsed->Is(st)) {
+        ::close(fd);
+        return {};
+    }
+    m_parsed.reset();
+    auto parsed = std::make_unique<Parsed>();
+    parsed->Identify(fd, st);
+    std::string text;
+    if (!ReadAll(fd, text))
+        return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, errno)};
+    CalendarResult result = ParseCalendar(m_path, text, parsed->calendar);
+    if (!result.Ok())
+        return result;
+    m_parsed = std::move(parsed);
+    return {};
+}
+
 CalendarResult CCalendarFile::Check() const
 {
     FileLock lock;
     std::string error;
     if (!lock.Acquire(m_path + ".lock", false, error))
         return {CalendarStatus::Failed, error};
-    std::string text;
-    CalendarResult result = ReadText(m_path, text);
-    if (!result.Ok())
-        return result;
-    Component calendar;
-    return ParseCalendar(m_path, text, calendar);
+    return Load();
 }
 
 CalendarResult CCalendarFile::Find(const std::string& uid, long resubmissionId, CalendarEvent& event) const
@@ -351,15 +419,10 @@ CalendarResult CCalendarFile::Find(const std::string& uid, long resubmissionId, 
     std::string error;
     if (!lock.Acquire(m_path + ".lock", false, error))
         return {CalendarStatus::Failed, error};
-    std::string text;
-    CalendarResult result = ReadText(m_path, text);
+    CalendarResult result = Load();
     if (!result.Ok())
         return result;
-    Component calendar;
-    result = ParseCalendar(m_path, text, calendar);
-    if (!result.Ok())
-        return result;
-    icalcomponent* found = FindEvent(calendar.get(), uid, resubmissionId);
+    icalcomponent* found = FindEvent(m_parsed->calendar.get(), uid, resubmissionId);
     if (!found)
         return {CalendarStatus::NotFound, {}};
     ReadEvent(found, event);
@@ -400,18 +463,14 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         return {CalendarStatus::Failed, error};
 
     // The file as it is now, under the lock: another writer may have changed other events since.
-    std::string text;
-    CalendarResult result = ReadText(m_path, text);
+    CalendarResult result = Load();
     if (!result.Ok())
         return result;
-    Component calendar;
-    result = ParseCalendar(m_path, text, calendar);
-    if (!result.Ok())
-        return result;
+    icalcomponent* calendar = m_parsed->calendar.get();
 
     switch (change) {
     case Change::Add: {
-        if (HasUid(calendar.get(), event.uid))
+        if (HasUid(calendar, event.uid))
             return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' enthält die UID " + event.uid + " schon."};
         icalcomponent* added = icalcomponent_new_vevent();
         icalcomponent_add_property(added, icalproperty_new_uid(event.uid.c_str()));
@@ -419,30 +478,39 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         icalproperty_set_x_name(id, kIdProperty);
         icalcomponent_add_property(added, id);
         FillEvent(added, event);
-        icalcomponent_add_component(calendar.get(), added);
+        icalcomponent_add_component(calendar, added);
         break;
     }
     case Change::Update: {
-        icalcomponent* found = FindEvent(calendar.get(), event.uid, event.resubmissionId);
+        icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
         if (!found)
             return {CalendarStatus::NotFound, {}};
         FillEvent(found, event);
         break;
     }
     case Change::Remove: {
-        icalcomponent* found = FindEvent(calendar.get(), event.uid, event.resubmissionId);
+        icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
         if (!found)
             return {CalendarStatus::NotFound, {}};
-        icalcomponent_remove_component(calendar.get(), found);
+        icalcomponent_remove_component(calendar, found);
         icalcomponent_free(found);
         break;
     }
     }
 
-    char* serialized = icalcomponent_as_ical_string_r(calendar.get());
+    // From here the parsed calendar is ahead of the file until the new file is in place.
+    std::unique_ptr<Parsed> parsed = std::move(m_parsed);
+    char* serialized = icalcomponent_as_ical_string_r(calendar);
     if (!serialized)
         return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
     const std::string out(serialized);
     std::free(serialized);
-    return ReplaceFile(m_path, out);
+    int written = -1;
+    struct stat st {};
+    result = ReplaceFile(m_path, out, written, st);
+    if (result.Ok()) {
+        parsed->Identify(written, st);
+        m_parsed = std::move(parsed);
+    }
+    return result;
 }

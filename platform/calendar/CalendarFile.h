@@ -14,7 +14,15 @@
 // with Unreadable and the file stays as it is for the user to look at. Readers take a shared lock.
 //
 // Events the program did not write, and properties it does not know on its own events, are kept.
+//
+// An object keeps the calendar it read or wrote last and reads the file again only when it was replaced
+// or changed since (file, size and modification time), so that looking an event up and then changing it
+// parses a large file once. The modification time has the file system's coarse resolution: a change made
+// in place by another program within the same tick, keeping the size, would go unseen. So an object is
+// made for one short piece of work (a flow of the resubmission dialog) and one thread; two threads or
+// programs each use their own.
 
+#include <memory>
 #include <string>
 
 struct CalendarDate {
@@ -50,6 +58,9 @@ struct CalendarResult {
 class CCalendarFile {
 public:
     explicit CCalendarFile(std::string path);
+    ~CCalendarFile();
+    CCalendarFile(const CCalendarFile&) = delete;
+    CCalendarFile& operator=(const CCalendarFile&) = delete;
 
     const std::string& GetPath() const { return m_path; }
 
@@ -58,7 +69,7 @@ public:
     // A random (version 4) UUID in lower-case hex.
     static std::string NewUid();
 
-    // Ok when the file can be read (a missing or empty one is an empty calendar).
+    // Ok when the file can be read and holds a clean calendar (a missing or empty one is an empty calendar).
     CalendarResult Check() const;
     // The event with the UID and number.
     CalendarResult Find(const std::string& uid, long resubmissionId, CalendarEvent& event) const;
@@ -70,8 +81,12 @@ public:
     CalendarResult Remove(const std::string& uid, long resubmissionId);
 
 private:
+    struct Parsed;
     enum class Change { Add, Update, Remove };
+    // Makes m_parsed the file's calendar, reading it only when it changed; the caller holds the lock.
+    CalendarResult Load() const;
     CalendarResult Write(Change change, const CalendarEvent& event);
 
     std::string m_path;
+    mutable std::unique_ptr<Parsed> m_parsed;
 };

@@ -120,14 +120,16 @@ TEST_F(CalendarFileTest, AnEventWhoseNumberWasEditedByHandIsNoLongerFound)
     text.replace(at, 15, "X-KALVOR-WDID:8");
     WriteText(File(), text);
 
+    // As the next flow of the dialog: an object of its own.
+    CCalendarFile later(File());
     CalendarEvent found;
-    EXPECT_EQ(calendar.Find(event.uid, 7, found).status, CalendarStatus::NotFound);
-    EXPECT_EQ(calendar.Update(event).status, CalendarStatus::NotFound);
-    EXPECT_EQ(calendar.Remove(event.uid, 7).status, CalendarStatus::NotFound);
+    EXPECT_EQ(later.Find(event.uid, 7, found).status, CalendarStatus::NotFound);
+    EXPECT_EQ(later.Update(event).status, CalendarStatus::NotFound);
+    EXPECT_EQ(later.Remove(event.uid, 7).status, CalendarStatus::NotFound);
     EXPECT_EQ(ReadText(File()), text);
     // Found under the number it now carries, and under no other UID.
-    EXPECT_TRUE(calendar.Find(event.uid, 8, found).Ok());
-    EXPECT_EQ(calendar.Find(CCalendarFile::NewUid(), 8, found).status, CalendarStatus::NotFound);
+    EXPECT_TRUE(later.Find(event.uid, 8, found).Ok());
+    EXPECT_EQ(later.Find(CCalendarFile::NewUid(), 8, found).status, CalendarStatus::NotFound);
 }
 
 TEST_F(CalendarFileTest, NoEventForANumberBelowOne)
@@ -162,7 +164,7 @@ TEST_F(CalendarFileTest, ForeignEventsAndPropertiesSurviveAChange)
     WriteText(File(), text);
 
     event.summary = "Ablauf verschoben";
-    ASSERT_TRUE(calendar.Update(event).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Update(event).Ok());
     text = ReadText(File());
     EXPECT_NE(text.find("SUMMARY:Zahnarzt"), std::string::npos) << text;
     EXPECT_NE(text.find("UID:fremd-1"), std::string::npos);
@@ -187,10 +189,36 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         EXPECT_NE(result.error.find(File()), std::string::npos) << result.error;
         EXPECT_EQ(ReadText(File()), text);
     }
+    // Nor is a folder at the file's place.
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    EXPECT_EQ(CCalendarFile(File()).Add(Event(CCalendarFile::NewUid(), 5, "neu")).status, CalendarStatus::Unreadable);
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    std::filesystem::remove(File());
     // A file that is empty or missing is a new calendar.
     WriteText(File(), "");
     EXPECT_TRUE(CCalendarFile(File()).Check().Ok());
     EXPECT_TRUE(CCalendarFile((folder / "nirgends.ics").string()).Check().Ok());
+}
+
+TEST_F(CalendarFileTest, AnObjectSeesWhatAnotherWroteSinceItsLastRead)
+{
+    CCalendarFile mine(File());
+    CCalendarFile other(File());
+    CalendarEvent event = Event(CCalendarFile::NewUid(), 6, "vorher");
+    ASSERT_TRUE(mine.Add(event).Ok());
+    CalendarEvent found;
+    ASSERT_TRUE(other.Find(event.uid, 6, found).Ok());
+    event.summary = "von mir geändert";
+    ASSERT_TRUE(mine.Update(event).Ok());
+    ASSERT_TRUE(other.Find(event.uid, 6, found).Ok());
+    EXPECT_EQ(found.summary, "von mir geändert");
+    // The other one's change rests on the file as it is now: both events stay.
+    const CalendarEvent second = Event(CCalendarFile::NewUid(), 16, "daneben");
+    ASSERT_TRUE(other.Add(second).Ok());
+    ASSERT_TRUE(mine.Remove(event.uid, 6).Ok());
+    EXPECT_TRUE(other.Find(second.uid, 16, found).Ok());
+    EXPECT_EQ(other.Find(event.uid, 6, found).status, CalendarStatus::NotFound);
 }
 
 TEST_F(CalendarFileTest, TwoWritersAtOnceKeepBothChanges)
