@@ -28,10 +28,9 @@ std::string SystemError(const std::string& what, const std::string& path, int er
     return what + " (" + path + "): " + std::strerror(error);
 }
 
-struct ComponentFree {
-    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+// A function pointer for the deleter: the type is also a member of CCalendarFile::Parsed, outside this file's
+// unnamed namespace.
+using Component = std::unique_ptr<icalcomponent, void (*)(icalcomponent*)>;
 
 // Holds a flock on the calendar's lock file for its lifetime.
 class FileLock {
@@ -109,10 +108,33 @@ bool ReadAll(int fd, std::string& text)
 
 Component NewCalendar()
 {
-    Component calendar(icalcomponent_new_vcalendar());
+    Component calendar(icalcomponent_new_vcalendar(), icalcomponent_free);
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     return calendar;
+}
+
+// The parser marks every line it could not take with an error property. A property without a value (an
+// empty DESCRIPTION, which other calendar programs write) is valid iCalendar that the parser merely drops:
+// its mark goes, and nothing is lost. True when no other mark is left.
+bool DropEmptyValueMarks(icalcomponent* component)
+{
+    bool clean = true;
+    for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;) {
+        icalproperty* next = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY);
+        const char* text = icalproperty_get_xlicerror(mark);
+        if (text && std::strncmp(text, "No value for ", 13) == 0) {
+            icalcomponent_remove_property(component, mark);
+            icalproperty_free(mark);
+        } else {
+            clean = false;
+        }
+        mark = next;
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        clean = DropEmptyValueMarks(child) && clean;
+    return clean;
 }
 
 // The calendar of the file's text; an empty text is a new calendar. Whatever the parser would have to
@@ -127,10 +149,10 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
     const std::string unreadable = "Die Kalenderdatei '" + path + "' ist beschädigt";
     if (text.find('\0') != std::string::npos)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Null-Bytes."};
-    calendar.reset(icalparser_parse_string(text.c_str()));
+    calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};
-    if (icalcomponent_count_errors(calendar.get()) > 0)
+    if (!DropEmptyValueMarks(calendar.get()))
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Zeilen, die kein iCalendar sind."};
     return {};
 }
@@ -176,7 +198,8 @@ void ReplaceProperty(icalcomponent* component, icalproperty_kind kind, icalprope
         icalcomponent_remove_property(component, old);
         icalproperty_free(old);
     }
-    icalcomponent_add_property(component, property);
+    if (property)
+        icalcomponent_add_property(component, property);
 }
 
 // Writes what the program owns of an event; every other property stays.
@@ -184,8 +207,11 @@ void FillEvent(icalcomponent* event, const CalendarEvent& values)
 {
     ReplaceProperty(event, ICAL_DTSTAMP_PROPERTY,
                     icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
-    ReplaceProperty(event, ICAL_SUMMARY_PROPERTY, icalproperty_new_summary(values.summary.c_str()));
-    ReplaceProperty(event, ICAL_DESCRIPTION_PROPERTY, icalproperty_new_description(values.description.c_str()));
+    // An empty text is no property at all: the parser refuses a property without a value.
+    ReplaceProperty(event, ICAL_SUMMARY_PROPERTY,
+                    values.summary.empty() ? nullptr : icalproperty_new_summary(values.summary.c_str()));
+    ReplaceProperty(event, ICAL_DESCRIPTION_PROPERTY,
+                    values.description.empty() ? nullptr : icalproperty_new_description(values.description.c_str()));
     icaltimetype start = icaltime_null_date();
     start.year = values.start.year;
     start.month = values.start.month;
@@ -199,7 +225,8 @@ void FillEvent(icalcomponent* event, const CalendarEvent& values)
     if (values.reminder) {
         icalcomponent* alarm = icalcomponent_new_valarm();
         icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(values.summary.c_str()));
+        icalcomponent_add_property(
+            alarm, icalproperty_new_description(values.summary.empty() ? "Wiedervorlage" : values.summary.c_str()));
         icalcomponent_add_property(alarm, icalproperty_new_trigger(icaltriggertype_from_int(-values.reminderMinutes * 60)));
         icalcomponent_add_component(event, alarm);
     }
@@ -295,7 +322,7 @@ struct CCalendarFile::Parsed {
     ino_t inode = 0;
     off_t size = -1;
     struct timespec modified {};
-    Component calendar;
+    Component calendar{nullptr, icalcomponent_free};
 
     void Identify(int file, const struct stat& st)
     {

@@ -71,6 +71,15 @@ TEST_F(CalendarFileTest, CreatesUpdatesAndDeletesOneEventOfTwo)
     ASSERT_TRUE(calendar.Find(second.uid, 2, found).Ok());
     ExpectSame(found, second);
 
+    // Empty texts too: the file must stay readable for the next change.
+    CalendarEvent empty = second;
+    empty.summary.clear();
+    empty.description.clear();
+    ASSERT_TRUE(calendar.Update(empty).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Find(second.uid, 2, found).Ok());
+    ExpectSame(found, empty);
+    ASSERT_TRUE(calendar.Update(second).Ok());
+
     ASSERT_TRUE(calendar.Remove(first.uid, 1).Ok());
     EXPECT_EQ(calendar.Find(first.uid, 1, found).status, CalendarStatus::NotFound);
     EXPECT_EQ(calendar.Remove(first.uid, 1).status, CalendarStatus::NotFound);
@@ -151,7 +160,7 @@ TEST_F(CalendarFileTest, ForeignEventsAndPropertiesSurviveAChange)
 {
     std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
     WriteText(File(), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes//DE\r\n"
-                      "BEGIN:VEVENT\r\nUID:fremd-1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Zahnarzt\r\n"
+                      "BEGIN:VEVENT\r\nUID:fremd-1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Zahnarzt\r\nDESCRIPTION:\r\n"
                       "DTSTART:20261216T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     CCalendarFile calendar(File());
     CalendarEvent event = Event(CCalendarFile::NewUid(), 4, "Ablauf");
@@ -170,6 +179,7 @@ TEST_F(CalendarFileTest, ForeignEventsAndPropertiesSurviveAChange)
     EXPECT_NE(text.find("UID:fremd-1"), std::string::npos);
     EXPECT_NE(text.find("LOCATION:Büro"), std::string::npos);
     EXPECT_NE(text.find("SUMMARY:Ablauf verschoben"), std::string::npos);
+    EXPECT_EQ(text.find("X-LIC-ERROR"), std::string::npos) << "the parser's marks stay out of the file";
 }
 
 TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
