@@ -13,6 +13,7 @@
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
+#include "platform/calendar/CalendarFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -229,6 +230,10 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     calendarLayout->addWidget(m_showAppointment);
     calendarLayout->addWidget(m_setReminder);
     calendarLayout->addLayout(minutes);
+    m_calendarFile = NewEdit(this, "calendarFile");
+    m_calendarFile->setPlaceholderText(QString::fromStdString(CCalendarFile::DefaultPath()));
+    calendarLayout->addWidget(NewLabel(this, QStringLiteral("Kalenderdatei:")));
+    calendarLayout->addWidget(m_calendarFile);
     calendarLayout->addStretch();
 
     auto* lower = new QHBoxLayout;
@@ -309,6 +314,8 @@ void COptionenDlg::OnInitDialog()
     m_showAppointment->setEnabled(m_bCreateAppointment != 0);
     m_setReminder->setEnabled(m_bCreateAppointment != 0);
     EnableMinutesControls(m_bCreateAppointment != 0 && m_bSetReminder != 0);
+    m_calendarFile->setText(ToQ(GetCalendarFile()));
+    m_calendarFile->setEnabled(m_bCreateAppointment != 0);
     m_dsn->setFocus();
 }
 
@@ -371,6 +378,17 @@ void COptionenDlg::OnOK()
         m_serverAddress->selectAll();
         return;
     }
+    const QString calendarFile = m_calendarFile->text().trimmed();
+    if (!calendarFile.isEmpty() && !calendarFile.startsWith(QLatin1Char('/'))) {
+        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+                              QStringLiteral("Die Kalenderdatei \"%1\" muss mit ihrem vollständigen Pfad angegeben "
+                                             "werden (beginnend mit \"/\"). Lassen Sie das Feld leer, um die "
+                                             "vorgegebene Datei zu verwenden.")
+                                  .arg(calendarFile));
+        m_calendarFile->setFocus();
+        m_calendarFile->selectAll();
+        return;
+    }
 
     SetDatabaseServer(m_strDataSource);
     SetDatabaseUser(m_strUser);
@@ -410,6 +428,7 @@ void COptionenDlg::OnOK()
     theSettings.Outlook.ShowAppointment = m_bShowAppointment;
     theSettings.Outlook.SetReminder = m_bSetReminder;
     theSettings.Outlook.MinutesBeforeReminding = m_nMinutes;
+    SetCalendarFile(ToCString(calendarFile));
 
     SaveSettings();
     if (!mailPasswordKept)
@@ -464,6 +483,7 @@ void COptionenDlg::OnCreateAppointment()
     UpdateData(true);
     m_showAppointment->setEnabled(m_bCreateAppointment != 0);
     m_setReminder->setEnabled(m_bCreateAppointment != 0);
+    m_calendarFile->setEnabled(m_bCreateAppointment != 0);
     EnableMinutesControls(m_bSetReminder != 0);
 }
 
