@@ -15,6 +15,7 @@
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
 #include "platform/TextCase.h"
+#include "platform/calendar/CalendarFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -234,6 +235,10 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     calendarLayout->addWidget(m_showAppointment);
     calendarLayout->addWidget(m_setReminder);
     calendarLayout->addLayout(minutes);
+    m_calendarFile = NewEdit(this, "calendarFile");
+    m_calendarFile->setPlaceholderText(QString::fromStdString(CCalendarFile::DefaultPath()));
+    calendarLayout->addWidget(NewLabel(this, QStringLiteral("Kalenderdatei:")));
+    calendarLayout->addWidget(m_calendarFile);
     calendarLayout->addStretch();
 
     auto* lower = new QHBoxLayout;
@@ -324,6 +329,8 @@ void COptionenDlg::OnInitDialog()
     m_showAppointment->setEnabled(m_bCreateAppointment != 0);
     m_setReminder->setEnabled(m_bCreateAppointment != 0);
     EnableMinutesControls(m_bCreateAppointment != 0 && m_bSetReminder != 0);
+    m_calendarFile->setText(ToQ(GetCalendarFile()));
+    m_calendarFile->setEnabled(m_bCreateAppointment != 0);
     m_dsn->setFocus();
 }
 
@@ -386,6 +393,17 @@ void COptionenDlg::OnOK()
         m_serverAddress->selectAll();
         return;
     }
+    const QString calendarFile = m_calendarFile->text().trimmed();
+    if (!calendarFile.isEmpty() && !calendarFile.startsWith(QLatin1Char('/'))) {
+        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+                              QStringLiteral("Die Kalenderdatei \"%1\" muss mit ihrem vollständigen Pfad angegeben "
+                                             "werden (beginnend mit \"/\"). Lassen Sie das Feld leer, um die "
+                                             "vorgegebene Datei zu verwenden.")
+                                  .arg(calendarFile));
+        m_calendarFile->setFocus();
+        m_calendarFile->selectAll();
+        return;
+    }
     if (m_bMailSupport && !StoreMailAccount())
         return;
 
@@ -427,6 +445,7 @@ void COptionenDlg::OnOK()
     theSettings.Outlook.ShowAppointment = m_bShowAppointment;
     theSettings.Outlook.SetReminder = m_bSetReminder;
     theSettings.Outlook.MinutesBeforeReminding = m_nMinutes;
+    SetCalendarFile(ToCString(calendarFile));
 
     SaveSettings();
     if (!mailPasswordKept)
@@ -481,6 +500,7 @@ void COptionenDlg::OnCreateAppointment()
     UpdateData(true);
     m_showAppointment->setEnabled(m_bCreateAppointment != 0);
     m_setReminder->setEnabled(m_bCreateAppointment != 0);
+    m_calendarFile->setEnabled(m_bCreateAppointment != 0);
     EnableMinutesControls(m_bSetReminder != 0);
 }
 

@@ -20,8 +20,8 @@
 // "testNetwork", "askModeLabel", "askMode", "serverAddress", "scanProgram", "browseScanProgram",
 // "copyPath", "mailSupport", "profileLabel", "mapiProfile", "mailKonto" (its fields: CMailKontoPanel),
 // "mapiPasswordLabel", "mapiPassword",
-// "mailHint", "createAppointment", "showAppointment", "setReminder", "minutesLabel", "minutes", "ok",
-// "cancel". File choosers: "scanProgramChooser", "certificateChooser".
+// "mailHint", "createAppointment", "showAppointment", "setReminder", "minutesLabel", "minutes",
+// "calendarFile", "ok", "cancel". File choosers: "scanProgramChooser", "certificateChooser".
 #include "gui/KalvorDialog.h"
 
 #include "platform/CString.h"
@@ -128,5 +128,6 @@ private:
     QCheckBox* m_setReminder;
     QLabel* m_minutesLabel;
     QSpinBox* m_minutes;
+    QLineEdit* m_calendarFile = nullptr; // empty: the default file, shown greyed
     bool m_bMovingData = false; // the controls are being filled from the members: no change handling
 };

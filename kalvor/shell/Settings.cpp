@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretBox.h"
+#include "platform/calendar/CalendarFile.h"
 
 CProgramSettings theSettings;
 
@@ -191,3 +192,26 @@ void SetRemotePassword(const CString& password) { theSettings.Remote.Password = 
 CString GetRemoteUser() { return theSettings.Remote.User; }
 void SetRemoteUser(const CString& user) { theSettings.Remote.User = user; }
 CString GetRemoteLocalLetter() { return theSettings.Remote.LocalLetter; }
+
+CString GetCalendarFile()
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_CURRENT_USER, kSettingsKey);
+    const CString file = registry.ReadString("Outlook", "CalendarFile");
+    return registry.TakeError() == 0 ? file : CString();
+}
+
+void SetCalendarFile(const CString& file)
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_CURRENT_USER, kSettingsKey);
+    registry.WriteString("Outlook", "CalendarFile", file);
+    registry.TakeError();
+    LogStoreProblem(registry);
+}
+
+CString CalendarFilePath()
+{
+    const CString file = GetCalendarFile();
+    return file.IsEmpty() ? CString(CCalendarFile::DefaultPath()) : file;
+}

@@ -96,6 +96,13 @@ CString GetRemoteUser();
 void SetRemoteUser(const CString& user);
 CString GetRemoteLocalLetter();
 
+// The user's resubmission calendar file: the value CalendarFile of the Outlook section in the user's own
+// scope (empty when not set), written there at once; CalendarFilePath is the stored path or, when there is
+// none, the default beside the user's other data (platform/calendar/CalendarFile.h).
+CString GetCalendarFile();
+void SetCalendarFile(const CString& file);
+CString CalendarFilePath();
+
 // Where LoadSettings takes the name of the default mail profile when MAPI\Profile is empty: true when a
 // mail library could be loaded, with the name (empty when there is none). Without a source, which is how
 // the program starts, the profile stays as read.

@@ -298,6 +298,46 @@ TEST_F(OptionenDlgTest, NetworkSwitchChoosesTheStartAndKeepsTheRemoteLogin)
     EXPECT_EQ(GetRemotePassword(), "Fern-1");
 }
 
+TEST_F(OptionenDlgTest, CalendarFileIsTheUsersOwnAndAFullPath)
+{
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    theSettings.Outlook.CreateAppointment = 0;
+    SaveSettings();
+    Open();
+    QLineEdit* file = kvtest::Ui(dlg).Edit("calendarFile");
+    const QString defaultFile = QString::fromStdString((folder / "data" / "kalvor" / "Wiedervorlagen.ics").string());
+    EXPECT_TRUE(file->text().isEmpty());
+    EXPECT_EQ(file->placeholderText(), defaultFile);
+    EXPECT_FALSE(file->isEnabled());
+    Check("createAppointment")->click();
+    EXPECT_TRUE(file->isEnabled());
+
+    OptionenBox box;
+    RetypeOption(file, "termine.ics");
+    AnswerOptionenBox(&box);
+    Button("ok")->click();
+    EXPECT_TRUE(box.shown);
+    EXPECT_TRUE(box.text.contains("vollständigen Pfad")) << box.text.toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(GetCalendarFile().IsEmpty());
+
+    RetypeOption(file, "/srv/buero/termine.ics");
+    Button("ok")->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(GetCalendarFile(), "/srv/buero/termine.ics");
+    EXPECT_EQ(CalendarFilePath(), "/srv/buero/termine.ics");
+    // The user's own setting: the machine's store does not hold it.
+    EXPECT_EQ(shelltest::ReadText(machineStore).find("CalendarFile"), std::string::npos);
+
+    Open();
+    EXPECT_EQ(kvtest::Ui(dlg).Edit("calendarFile")->text(), "/srv/buero/termine.ics");
+    kvtest::Ui(dlg).Edit("calendarFile")->clear();
+    Button("ok")->click();
+    EXPECT_TRUE(GetCalendarFile().IsEmpty());
+    EXPECT_EQ(CalendarFilePath(), defaultFile.toStdString());
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
 {
     theSettings.Outlook.CreateAppointment = 0;

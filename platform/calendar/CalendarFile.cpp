@@ -1,0 +1,543 @@
+#include "platform/calendar/CalendarFile.h"
+
+#include <libical/ical.h>
+#include <sodium.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kIdProperty = "X-KALVOR-WDID";
+constexpr const char* kProductId = "-//Kalvor//Wiedervorlagen//DE";
+
+std::string SystemError(const std::string& what, const std::string& path, int error)
+{
+    return what + " (" + path + "): " + std::strerror(error);
+}
+
+// A function pointer for the deleter: the type is also a member of CCalendarFile::Parsed, outside this file's
+// unnamed namespace.
+using Component = std::unique_ptr<icalcomponent, void (*)(icalcomponent*)>;
+
+// Holds a flock on the calendar's lock file for its lifetime.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+
+    // An exclusive lock must be had. A reader creates no lock file and reads without one where there is
+    // none (no writer yet, a read-only folder): writers replace the file by rename, so it is read whole.
+    bool Acquire(const std::string& path, bool exclusive, std::string& error)
+    {
+        m_fd = exclusive ? ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
+                         : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_fd < 0) {
+            if (!exclusive)
+                return true;
+            error = SystemError("Die Sperrdatei des Kalenders kann nicht geöffnet werden", path, errno);
+            return false;
+        }
+        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno == EINTR)
+                continue;
+            error = SystemError("Die Sperrdatei des Kalenders kann nicht gesperrt werden", path, errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Creates the folder and its missing parents, private to the user (a calendar holds customers' affairs).
+bool EnsureFolder(const fs::path& folder, std::string& error)
+{
+    if (folder.empty())
+        return true;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return true;
+    if (errno != ENOENT) {
+        error = SystemError("Der Ordner des Kalenders ist nicht erreichbar", folder, errno);
+        return false;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder && !EnsureFolder(folder.parent_path(), error))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = SystemError("Der Ordner des Kalenders kann nicht angelegt werden", folder, errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string& text)
+{
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+Component NewCalendar()
+{
+    Component calendar(icalcomponent_new_vcalendar(), icalcomponent_free);
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    return calendar;
+}
+
+// The parser marks every line it could not take with an error property. A property without a value (an
+// empty DESCRIPTION, which other calendar programs write) is valid iCalendar that the parser merely drops:
+// its mark goes, and nothing is lost. True when no other mark is left.
+bool DropEmptyValueMarks(icalcomponent* component)
+{
+    bool clean = true;
+    for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;) {
+        icalproperty* next = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY);
+        const char* text = icalproperty_get_xlicerror(mark);
+        if (text && std::strncmp(text, "No value for ", 13) == 0) {
+            icalcomponent_remove_property(component, mark);
+            icalproperty_free(mark);
+        } else {
+            clean = false;
+        }
+        mark = next;
+    }
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        clean = DropEmptyValueMarks(child) && clean;
+    return clean;
+}
+
+// The calendar of the file's text; an empty text is a new calendar. Whatever the parser would have to
+// drop or mark (a damaged line, a NUL byte, no calendar at the top) makes the file unreadable: writing
+// it back would lose or change what someone else wrote.
+CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        calendar = NewCalendar();
+        return {};
+    }
+    const std::string unreadable = "Die Kalenderdatei '" + path + "' ist beschädigt";
+    if (text.find('\0') != std::string::npos)
+        return {CalendarStatus::Unreadable, unreadable + ": sie enthält Null-Bytes."};
+    calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
+    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
+        return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};
+    if (!DropEmptyValueMarks(calendar.get()))
+        return {CalendarStatus::Unreadable, unreadable + ": sie enthält Zeilen, die kein iCalendar sind."};
+    return {};
+}
+
+long ResubmissionIdOf(icalcomponent* event)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+        const char* name = icalproperty_get_x_name(p);
+        if (name && ::strcasecmp(name, kIdProperty) == 0) {
+            const char* value = icalproperty_get_x(p);
+            return value ? std::strtol(value, nullptr, 10) : 0;
+        }
+    }
+    return 0;
+}
+
+icalcomponent* FindEvent(icalcomponent* calendar, const std::string& uid, long resubmissionId)
+{
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const char* eventUid = icalcomponent_get_uid(event);
+        if (eventUid && uid == eventUid && ResubmissionIdOf(event) == resubmissionId)
+            return event;
+    }
+    return nullptr;
+}
+
+bool HasUid(icalcomponent* calendar, const std::string& uid)
+{
+    for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event;
+         event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+        const char* eventUid = icalcomponent_get_uid(event);
+        if (eventUid && uid == eventUid)
+            return true;
+    }
+    return false;
+}
+
+void ReplaceProperty(icalcomponent* component, icalproperty_kind kind, icalproperty* property)
+{
+    while (icalproperty* old = icalcomponent_get_first_property(component, kind)) {
+        icalcomponent_remove_property(component, old);
+        icalproperty_free(old);
+    }
+    if (property)
+        icalcomponent_add_property(component, property);
+}
+
+// Writes what the program owns of an event; every other property stays.
+void FillEvent(icalcomponent* event, const CalendarEvent& values)
+{
+    ReplaceProperty(event, ICAL_DTSTAMP_PROPERTY,
+                    icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+    // An empty text is no property at all: the parser refuses a property without a value.
+    ReplaceProperty(event, ICAL_SUMMARY_PROPERTY,
+                    values.summary.empty() ? nullptr : icalproperty_new_summary(values.summary.c_str()));
+    ReplaceProperty(event, ICAL_DESCRIPTION_PROPERTY,
+                    values.description.empty() ? nullptr : icalproperty_new_description(values.description.c_str()));
+    icaltimetype start = icaltime_null_date();
+    start.year = values.start.year;
+    start.month = values.start.month;
+    start.day = values.start.day;
+    ReplaceProperty(event, ICAL_DTSTART_PROPERTY, icalproperty_new_dtstart(start));
+
+    while (icalcomponent* old = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
+        icalcomponent_remove_component(event, old);
+        icalcomponent_free(old);
+    }
+    if (values.reminder) {
+        icalcomponent* alarm = icalcomponent_new_valarm();
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(
+            alarm, icalproperty_new_description(values.summary.empty() ? "Wiedervorlage" : values.summary.c_str()));
+        icalcomponent_add_property(alarm, icalproperty_new_trigger(icaltriggertype_from_int(-values.reminderMinutes * 60)));
+        icalcomponent_add_component(event, alarm);
+    }
+}
+
+void ReadEvent(icalcomponent* event, CalendarEvent& values)
+{
+    values = CalendarEvent();
+    if (const char* uid = icalcomponent_get_uid(event))
+        values.uid = uid;
+    values.resubmissionId = ResubmissionIdOf(event);
+    if (const char* summary = icalcomponent_get_summary(event))
+        values.summary = summary;
+    if (const char* description = icalcomponent_get_description(event))
+        values.description = description;
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    if (!icaltime_is_null_time(start))
+        values.start = {start.year, start.month, start.day};
+    if (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT)) {
+        values.reminder = true;
+        if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
+            values.reminderMinutes = -icaldurationtype_as_int(icalproperty_get_trigger(trigger).duration) / 60;
+    }
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces the file by a new one with the text: written beside it, then renamed over it.
+CalendarResult ReplaceFile(const std::string& path, const std::string& text, int& newFd, struct stat& written)
+{
+    newFd = -1;
+    // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a writer
+    // that died is removed first. O_EXCL|O_NOFOLLOW: never write through a planted link.
+    const std::string temp = path + ".new";
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht geschrieben werden", temp, errno)};
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777); // a calendar the user shares keeps its mode
+    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
+    const int writeError = errno;
+    if (!ok) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht geschrieben werden", temp, writeError)};
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int renameError = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht ersetzt werden", path, renameError)};
+    }
+    newFd = fd;
+    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd); // the rename itself survives a power cut
+        ::close(dirFd);
+    }
+    return {};
+}
+
+} // namespace
+
+// The calendar as last read or written by this object, with what identified the file then.
+struct CCalendarFile::Parsed {
+    Parsed() = default;
+    Parsed(const Parsed&) = delete;
+    Parsed& operator=(const Parsed&) = delete;
+    ~Parsed()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // Kept open so that the file's number cannot go to a new file while this calendar stands for it.
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    Component calendar{nullptr, icalcomponent_free};
+
+    void Identify(int file, const struct stat& st)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = file;
+        device = st.st_dev;
+        inode = st.st_ino;
+        size = st.st_size;
+        modified = st.st_mtim;
+    }
+    bool Is(const struct stat& st) const
+    {
+        return fd >= 0 && device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+               modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
+CCalendarFile::~CCalendarFile() = default;
+
+CCalendarFile::CCalendarFile(std::string path)
+    : m_path(std::move(path))
+{
+    // A calendar linked in from elsewhere is changed where it lies; renaming over the link would cut it.
+    std::error_code error;
+    if (fs::is_symlink(m_path, error)) {
+        const fs::path target = fs::canonical(m_path, error);
+        if (!error)
+            m_path = target.string();
+    }
+}
+
+std::string CCalendarFile::DefaultPath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return (fs::path(data) / "kalvor" / "Wiedervorlagen.ics").string();
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && *home ? home : "";
+    if (homeDir.empty()) {
+        struct passwd pw {};
+        struct passwd* found = nullptr;
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
+            homeDir = found->pw_dir;
+    }
+    return (fs::path(homeDir) / ".local" / "share" / "kalvor" / "Wiedervorlagen.ics").string();
+}
+
+std::string CCalendarFile::NewUid()
+{
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1],
+                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                  bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+    return text;
+}
+
+CalendarResult CCalendarFile::Load() const
+{
+    // O_NONBLOCK: a pipe at the path must not hang the program; a regular file reads as usual.
+    const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        m_parsed.reset();
+        if (errno != ENOENT)
+            return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, errno)};
+        m_parsed = std::make_unique<Parsed>();
+        m_parsed->calendar = NewCalendar();
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        m_parsed.reset();
+        return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, error)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        m_parsed.reset();
+        return {CalendarStatus::Unreadable, "Die Kalenderdatei '" + m_path + "' ist keine gewöhnliche Datei."};
+    }
+    // Writers replace the file by rename and every change moves its time: the same file, size and time
+    // is the calendar already parsed, which spares the update flow a second parse of a large file.
+    if (m_parsed && m_parsed->Is(st)) {
+        ::close(fd);
+        return {};
+    }
+    m_parsed.reset();
+    auto parsed = std::make_unique<Parsed>();
+    parsed->Identify(fd, st);
+    std::string text;
+    if (!ReadAll(fd, text))
+        return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, errno)};
+    CalendarResult result = ParseCalendar(m_path, text, parsed->calendar);
+    if (!result.Ok())
+        return result;
+    m_parsed = std::move(parsed);
+    return {};
+}
+
+CalendarResult CCalendarFile::Check() const
+{
+    FileLock lock;
+    std::string error;
+    if (!lock.Acquire(m_path + ".lock", false, error))
+        return {CalendarStatus::Failed, error};
+    return Load();
+}
+
+CalendarResult CCalendarFile::Find(const std::string& uid, long resubmissionId, CalendarEvent& event) const
+{
+    if (resubmissionId < 1 || uid.empty())
+        return {CalendarStatus::NotFound, {}};
+    FileLock lock;
+    std::string error;
+    if (!lock.Acquire(m_path + ".lock", false, error))
+        return {CalendarStatus::Failed, error};
+    CalendarResult result = Load();
+    if (!result.Ok())
+        return result;
+    icalcomponent* found = FindEvent(m_parsed->calendar.get(), uid, resubmissionId);
+    if (!found)
+        return {CalendarStatus::NotFound, {}};
+    ReadEvent(found, event);
+    return {};
+}
+
+CalendarResult CCalendarFile::Add(const CalendarEvent& event)
+{
+    if (event.resubmissionId < 1 || event.uid.empty())
+        return {CalendarStatus::Failed, "Ein Termin braucht die Nummer seiner Wiedervorlage und eine UID."};
+    return Write(Change::Add, event);
+}
+
+CalendarResult CCalendarFile::Update(const CalendarEvent& event)
+{
+    if (event.resubmissionId < 1 || event.uid.empty())
+        return {CalendarStatus::NotFound, {}};
+    return Write(Change::Update, event);
+}
+
+CalendarResult CCalendarFile::Remove(const std::string& uid, long resubmissionId)
+{
+    if (resubmissionId < 1 || uid.empty())
+        return {CalendarStatus::NotFound, {}};
+    CalendarEvent event;
+    event.uid = uid;
+    event.resubmissionId = resubmissionId;
+    return Write(Change::Remove, event);
+}
+
+CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
+{
+    std::string error;
+    if (!EnsureFolder(fs::path(m_path).parent_path(), error))
+        return {CalendarStatus::Failed, error};
+    FileLock lock;
+    if (!lock.Acquire(m_path + ".lock", true, error))
+        return {CalendarStatus::Failed, error};
+
+    // The file as it is now, under the lock: another writer may have changed other events since.
+    CalendarResult result = Load();
+    if (!result.Ok())
+        return result;
+    icalcomponent* calendar = m_parsed->calendar.get();
+
+    switch (change) {
+    case Change::Add: {
+        if (HasUid(calendar, event.uid))
+            return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' enthält die UID " + event.uid + " schon."};
+        icalcomponent* added = icalcomponent_new_vevent();
+        icalcomponent_add_property(added, icalproperty_new_uid(event.uid.c_str()));
+        icalproperty* id = icalproperty_new_x(std::to_string(event.resubmissionId).c_str());
+        icalproperty_set_x_name(id, kIdProperty);
+        icalcomponent_add_property(added, id);
+        FillEvent(added, event);
+        icalcomponent_add_component(calendar, added);
+        break;
+    }
+    case Change::Update: {
+        icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
+        if (!found)
+            return {CalendarStatus::NotFound, {}};
+        FillEvent(found, event);
+        break;
+    }
+    case Change::Remove: {
+        icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
+        if (!found)
+            return {CalendarStatus::NotFound, {}};
+        icalcomponent_remove_component(calendar, found);
+        icalcomponent_free(found);
+        break;
+    }
+    }
+
+    // From here the parsed calendar is ahead of the file until the new file is in place.
+    std::unique_ptr<Parsed> parsed = std::move(m_parsed);
+    char* serialized = icalcomponent_as_ical_string_r(calendar);
+    if (!serialized)
+        return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
+    const std::string out(serialized);
+    std::free(serialized);
+    int written = -1;
+    struct stat st {};
+    result = ReplaceFile(m_path, out, written, st);
+    if (result.Ok()) {
+        parsed->Identify(written, st);
+        m_parsed = std::move(parsed);
+    }
+    return result;
+}

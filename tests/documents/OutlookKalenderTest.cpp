@@ -1,0 +1,198 @@
+// The resubmissions' appointments: the three flows on the user's calendar file as the settings ask for
+// them; nothing written while appointments are off; a file that cannot be read left alone and logged; the
+// new appointment shown in a window that does not block.
+#include "kalvor/documents/OutlookKalender.h"
+
+#include "kalvor/data/ProgramLog.h"
+#include "kalvor/documents/TerminDlg.h"
+#include "kalvor/shell/Settings.h"
+
+#include "fixtures/GuiTest.h"
+#include "fixtures/PrivateWorld.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using platformtest::ReadText;
+using platformtest::WriteText;
+
+class OutlookKalenderTest : public platformtest::PrivateWorldTest {
+protected:
+    void SetUp() override
+    {
+        PrivateWorldTest::SetUp();
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        saved = theSettings.Outlook;
+        theSettings.Outlook.CreateAppointment = 1;
+        theSettings.Outlook.ShowAppointment = 0;
+        theSettings.Outlook.SetReminder = 1;
+        theSettings.Outlook.MinutesBeforeReminding = 15;
+        ASSERT_TRUE(OpenLogFile());
+    }
+
+    void TearDown() override
+    {
+        CloseLogFile();
+        for (QWidget* window : Windows())
+            delete window;
+        theSettings.Outlook = saved;
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    static std::string File() { return CalendarFilePath().Str(); }
+
+    static std::vector<CTerminDlg*> Windows()
+    {
+        std::vector<CTerminDlg*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CTerminDlg*>(widget))
+                found.push_back(window);
+        return found;
+    }
+
+    static CalendarEvent Find(long wdId, const CString& uid)
+    {
+        CalendarEvent event;
+        const CalendarResult result = CCalendarFile(File()).Find(uid.Str(), wdId, event);
+        EXPECT_TRUE(result.Ok()) << wdId << " " << static_cast<int>(result.status) << " " << result.error;
+        return event;
+    }
+
+    static COleDateTime Due(int day) { return COleDateTime(2026, 12, day, 14, 30, 0); }
+
+    CProgramSettings::OutlookSection saved;
+};
+
+TEST_F(OutlookKalenderTest, CreatesUpdatesAndDeletesTheEventOfOneResubmission)
+{
+    EXPECT_EQ(File(), (folder / "data" / "kalvor" / "Wiedervorlagen.ics").string());
+    const CString first = CreateResubmissionAppointment(41, "Kündigung", "Frist beachten", Due(15));
+    const CString second = CreateResubmissionAppointment(42, "Beitrag", "", Due(16));
+    ASSERT_EQ(first.GetLength(), 36) << first.Str();
+    ASSERT_EQ(second.GetLength(), 36);
+    EXPECT_NE(first, second);
+
+    CalendarEvent event = Find(41, first);
+    EXPECT_EQ(event.summary, "Kündigung");
+    EXPECT_EQ(event.description, "Frist beachten");
+    EXPECT_EQ(event.start, (CalendarDate{2026, 12, 15}));
+    EXPECT_TRUE(event.reminder);
+    EXPECT_EQ(event.reminderMinutes, 15);
+
+    UpdateResubmissionAppointment(41, first, "Kündigung erledigen", "neu", Due(20));
+    event = Find(41, first);
+    EXPECT_EQ(event.summary, "Kündigung erledigen");
+    EXPECT_EQ(event.start, (CalendarDate{2026, 12, 20}));
+    EXPECT_EQ(Find(42, second).summary, "Beitrag");
+
+    // Another resubmission's UID, or a number the event does not carry, reaches nothing.
+    UpdateResubmissionAppointment(42, first, "falsch", "", Due(1));
+    UpdateResubmissionAppointment(41, second, "falsch", "", Due(1));
+    EXPECT_EQ(Find(41, first).summary, "Kündigung erledigen");
+    EXPECT_EQ(Find(42, second).summary, "Beitrag");
+
+    DeleteResubmissionAppointment(41, first);
+    CalendarEvent gone;
+    EXPECT_EQ(CCalendarFile(File()).Find(first.Str(), 41, gone).status, CalendarStatus::NotFound);
+    EXPECT_EQ(Find(42, second).summary, "Beitrag");
+    EXPECT_TRUE(Windows().empty());
+}
+
+TEST_F(OutlookKalenderTest, ReminderFollowsTheSettings)
+{
+    theSettings.Outlook.SetReminder = 0;
+    const CString uid = CreateResubmissionAppointment(7, "ohne", "", Due(15));
+    EXPECT_FALSE(Find(7, uid).reminder);
+    EXPECT_EQ(ReadText(File()).find("VALARM"), std::string::npos);
+
+    theSettings.Outlook.SetReminder = 1;
+    theSettings.Outlook.MinutesBeforeReminding = 60;
+    UpdateResubmissionAppointment(7, uid, "mit", "", Due(15));
+    EXPECT_TRUE(Find(7, uid).reminder);
+    EXPECT_EQ(Find(7, uid).reminderMinutes, 60);
+}
+
+TEST_F(OutlookKalenderTest, NothingIsWrittenWhileAppointmentsAreOff)
+{
+    theSettings.Outlook.CreateAppointment = 0;
+    EXPECT_TRUE(CreateResubmissionAppointment(1, "aus", "", Due(15)).IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "data"));
+
+    // An event made while they were on stays as it is.
+    theSettings.Outlook.CreateAppointment = 1;
+    const CString uid = CreateResubmissionAppointment(1, "an", "", Due(15));
+    const std::string before = ReadText(File());
+    theSettings.Outlook.CreateAppointment = 0;
+    UpdateResubmissionAppointment(1, uid, "geändert", "", Due(16));
+    DeleteResubmissionAppointment(1, uid);
+    EXPECT_EQ(ReadText(File()), before);
+}
+
+TEST_F(OutlookKalenderTest, NoEventForAResubmissionWithoutNumber)
+{
+    for (const long wdId : {0L, -9L})
+        EXPECT_TRUE(CreateResubmissionAppointment(wdId, "ohne Nummer", "", Due(15)).IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+TEST_F(OutlookKalenderTest, AnUnreadableFileIsLoggedAndLeftAsItIs)
+{
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    const std::string damaged = "Das ist kein Kalender.\n";
+    WriteText(File(), damaged);
+
+    EXPECT_TRUE(CreateResubmissionAppointment(3, "neu", "", Due(15)).IsEmpty());
+    UpdateResubmissionAppointment(3, "5f0c1d2e-0000-4000-8000-000000000000", "neu", "", Due(15));
+    EXPECT_EQ(ReadText(File()), damaged);
+    const std::string log = ReadText(GetLogFilePath().Str());
+    EXPECT_NE(log.find("Kalender: Die Kalenderdatei '" + File() + "' ist beschädigt"), std::string::npos) << log;
+}
+
+TEST_F(OutlookKalenderTest, TheUsersOwnFileIsUsed)
+{
+    const std::string own = (folder / "eigene" / "termine.ics").string();
+    SetCalendarFile(CString(own));
+    EXPECT_EQ(GetCalendarFile(), CString(own));
+    const CString uid = CreateResubmissionAppointment(5, "eigene Datei", "", Due(15));
+    CalendarEvent event;
+    EXPECT_TRUE(CCalendarFile(own).Find(uid.Str(), 5, event).Ok());
+    EXPECT_FALSE(std::filesystem::exists(folder / "data"));
+    SetCalendarFile(CString());
+    EXPECT_EQ(File(), (folder / "data" / "kalvor" / "Wiedervorlagen.ics").string());
+}
+
+TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneIsNot)
+{
+    theSettings.Outlook.ShowAppointment = 1;
+    // The flow returns while the window is open.
+    const CString uid = CreateResubmissionAppointment(9, "Anruf Müller", "Zeile 1\nZeile 2", Due(15));
+    ASSERT_FALSE(uid.IsEmpty());
+    ASSERT_EQ(Windows().size(), 1u);
+    CTerminDlg* window = Windows().front();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Termin"));
+    EXPECT_EQ(kvtest::Child<QLabel>(window, "betreff")->text(), QStringLiteral("Anruf Müller"));
+    EXPECT_EQ(kvtest::Child<QLabel>(window, "datum")->text(), QStringLiteral("15.12.2026 (ganztägig)"));
+    EXPECT_EQ(kvtest::Child<QLabel>(window, "erinnerung")->text(), QStringLiteral("15 Minuten vorher"));
+    EXPECT_EQ(kvtest::Child<QPlainTextEdit>(window, "notiz")->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+
+    UpdateResubmissionAppointment(9, uid, "Anruf Meier", "", Due(16));
+    EXPECT_EQ(Windows().size(), 1u);
+
+    QPointer<CTerminDlg> closing(window);
+    kvtest::Child<QPushButton>(window, "schliessen")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The resubmission calendar file: events found by UID and number, changed one at a time with every other
+// event and property kept; an unreadable file left alone; two writers at once keep both changes.
+#include "platform/calendar/CalendarFile.h"
+
+#include "fixtures/PrivateWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platformtest::ReadText;
+using platformtest::WriteText;
+
+class CalendarFileTest : public platformtest::PrivateWorldTest {
+protected:
+    std::string File() const { return (folder / "data" / "kalvor" / "Wiedervorlagen.ics").string(); }
+
+    static CalendarEvent Event(const std::string& uid, long id, const std::string& summary)
+    {
+        CalendarEvent event;
+        event.uid = uid;
+        event.resubmissionId = id;
+        event.summary = summary;
+        event.description = "Notiz zu " + summary;
+        event.start = {2026, 12, 15};
+        event.reminder = true;
+        event.reminderMinutes = 5;
+        return event;
+    }
+
+    static void ExpectSame(const CalendarEvent& found, const CalendarEvent& expected)
+    {
+        EXPECT_EQ(found.uid, expected.uid);
+        EXPECT_EQ(found.resubmissionId, expected.resubmissionId);
+        EXPECT_EQ(found.summary, expected.summary);
+        EXPECT_EQ(found.description, expected.description);
+        EXPECT_EQ(found.start, expected.start);
+        EXPECT_EQ(found.reminder, expected.reminder);
+        if (expected.reminder) {
+            EXPECT_EQ(found.reminderMinutes, expected.reminderMinutes);
+        }
+    }
+};
+
+TEST_F(CalendarFileTest, CreatesUpdatesAndDeletesOneEventOfTwo)
+{
+    CCalendarFile calendar(File());
+    const CalendarEvent first = Event(CCalendarFile::NewUid(), 1, "Kündigung prüfen");
+    const CalendarEvent second = Event(CCalendarFile::NewUid(), 2, "Beitrag anpassen");
+    ASSERT_TRUE(calendar.Add(first).Ok());
+    ASSERT_TRUE(calendar.Add(second).Ok());
+
+    const std::string text = ReadText(File());
+    EXPECT_NE(text.find("BEGIN:VCALENDAR"), std::string::npos);
+    EXPECT_NE(text.find("DTSTART;VALUE=DATE:20261215"), std::string::npos) << text;
+    EXPECT_NE(text.find("X-KALVOR-WDID:2"), std::string::npos);
+
+    CalendarEvent changed = first;
+    changed.summary = "Kündigung erledigt";
+    changed.description = "Zeile 1\nZeile 2; mit, Zeichen";
+    changed.start = {2027, 2, 28};
+    ASSERT_TRUE(calendar.Update(changed).Ok());
+
+    CalendarEvent found;
+    ASSERT_TRUE(calendar.Find(first.uid, 1, found).Ok());
+    ExpectSame(found, changed);
+    ASSERT_TRUE(calendar.Find(second.uid, 2, found).Ok());
+    ExpectSame(found, second);
+
+    // Empty texts too: the file must stay readable for the next change.
+    CalendarEvent empty = second;
+    empty.summary.clear();
+    empty.description.clear();
+    ASSERT_TRUE(calendar.Update(empty).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Find(second.uid, 2, found).Ok());
+    ExpectSame(found, empty);
+    ASSERT_TRUE(calendar.Update(second).Ok());
+
+    ASSERT_TRUE(calendar.Remove(first.uid, 1).Ok());
+    EXPECT_EQ(calendar.Find(first.uid, 1, found).status, CalendarStatus::NotFound);
+    EXPECT_EQ(calendar.Remove(first.uid, 1).status, CalendarStatus::NotFound);
+    EXPECT_EQ(calendar.Update(changed).status, CalendarStatus::NotFound);
+    ASSERT_TRUE(calendar.Find(second.uid, 2, found).Ok());
+    ExpectSame(found, second);
+}
+
+TEST_F(CalendarFileTest, ReminderIsAnAlarmBeforeTheStartOrNone)
+{
+    struct Case {
+        bool reminder;
+        int minutes;
+        const char* trigger; // nullptr: no alarm at all
+    };
+    const Case cases[] = {{true, 5, "TRIGGER:-PT5M"}, {true, 90, "TRIGGER:-PT1H30M"}, {false, 5, nullptr}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(File());
+        CCalendarFile calendar(File());
+        CalendarEvent event = Event(CCalendarFile::NewUid(), 3, "Termin");
+        // Each case starts from the other state, so that an update both adds and removes the alarm.
+        event.reminder = !c.reminder;
+        ASSERT_TRUE(calendar.Add(event).Ok());
+        event.reminder = c.reminder;
+        event.reminderMinutes = c.minutes;
+        ASSERT_TRUE(calendar.Update(event).Ok());
+
+        const std::string text = ReadText(File());
+        EXPECT_EQ(text.find("BEGIN:VALARM") != std::string::npos, c.reminder) << text;
+        if (c.trigger) {
+            EXPECT_NE(text.find(c.trigger), std::string::npos) << text;
+        }
+        CalendarEvent found;
+        ASSERT_TRUE(calendar.Find(event.uid, 3, found).Ok());
+        ExpectSame(found, event);
+    }
+}
+
+TEST_F(CalendarFileTest, AnEventWhoseNumberWasEditedByHandIsNoLongerFound)
+{
+    CCalendarFile calendar(File());
+    const CalendarEvent event = Event(CCalendarFile::NewUid(), 7, "Hand");
+    ASSERT_TRUE(calendar.Add(event).Ok());
+    std::string text = ReadText(File());
+    const auto at = text.find("X-KALVOR-WDID:7");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 15, "X-KALVOR-WDID:8");
+    WriteText(File(), text);
+
+    // As the next flow of the dialog: an object of its own.
+    CCalendarFile later(File());
+    CalendarEvent found;
+    EXPECT_EQ(later.Find(event.uid, 7, found).status, CalendarStatus::NotFound);
+    EXPECT_EQ(later.Update(event).status, CalendarStatus::NotFound);
+    EXPECT_EQ(later.Remove(event.uid, 7).status, CalendarStatus::NotFound);
+    EXPECT_EQ(ReadText(File()), text);
+    // Found under the number it now carries, and under no other UID.
+    EXPECT_TRUE(later.Find(event.uid, 8, found).Ok());
+    EXPECT_EQ(later.Find(CCalendarFile::NewUid(), 8, found).status, CalendarStatus::NotFound);
+}
+
+TEST_F(CalendarFileTest, NoEventForANumberBelowOne)
+{
+    CCalendarFile calendar(File());
+    for (const long id : {0L, -1L}) {
+        EXPECT_EQ(calendar.Add(Event(CCalendarFile::NewUid(), id, "ohne Nummer")).status, CalendarStatus::Failed);
+        EXPECT_FALSE(std::filesystem::exists(File()));
+    }
+    // A number that reads as 0 (no digits) belongs to no resubmission either.
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    WriteText(File(), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                      "X-KALVOR-WDID:abc\r\nDTSTART;VALUE=DATE:20261215\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    CalendarEvent found;
+    EXPECT_EQ(calendar.Find("u1", 0, found).status, CalendarStatus::NotFound);
+}
+
+TEST_F(CalendarFileTest, ForeignEventsAndPropertiesSurviveAChange)
+{
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    WriteText(File(), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes//DE\r\n"
+                      "BEGIN:VEVENT\r\nUID:fremd-1\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Zahnarzt\r\nDESCRIPTION:\r\n"
+                      "DTSTART:20261216T090000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    CCalendarFile calendar(File());
+    CalendarEvent event = Event(CCalendarFile::NewUid(), 4, "Ablauf");
+    ASSERT_TRUE(calendar.Add(event).Ok());
+    // The user adds a place to our event in his calendar program.
+    std::string text = ReadText(File());
+    const auto at = text.find("X-KALVOR-WDID:4\r\n");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "LOCATION:Büro\r\n");
+    WriteText(File(), text);
+
+    event.summary = "Ablauf verschoben";
+    ASSERT_TRUE(CCalendarFile(File()).Update(event).Ok());
+    text = ReadText(File());
+    EXPECT_NE(text.find("SUMMARY:Zahnarzt"), std::string::npos) << text;
+    EXPECT_NE(text.find("UID:fremd-1"), std::string::npos);
+    EXPECT_NE(text.find("LOCATION:Büro"), std::string::npos);
+    EXPECT_NE(text.find("SUMMARY:Ablauf verschoben"), std::string::npos);
+    EXPECT_EQ(text.find("X-LIC-ERROR"), std::string::npos) << "the parser's marks stay out of the file";
+}
+
+TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
+{
+    const std::string damaged[] = {
+        "kein Kalender\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:kaputt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-A:1\0\r\nEND:VCALENDAR\r\n", 47),
+    };
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    for (const std::string& text : damaged) {
+        WriteText(File(), text);
+        CCalendarFile calendar(File());
+        EXPECT_EQ(calendar.Check().status, CalendarStatus::Unreadable) << text;
+        const CalendarResult result = calendar.Add(Event(CCalendarFile::NewUid(), 5, "neu"));
+        EXPECT_EQ(result.status, CalendarStatus::Unreadable) << text;
+        EXPECT_NE(result.error.find(File()), std::string::npos) << result.error;
+        EXPECT_EQ(ReadText(File()), text);
+    }
+    // Nor is a folder at the file's place.
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    EXPECT_EQ(CCalendarFile(File()).Add(Event(CCalendarFile::NewUid(), 5, "neu")).status, CalendarStatus::Unreadable);
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    std::filesystem::remove(File());
+    // A file that is empty or missing is a new calendar.
+    WriteText(File(), "");
+    EXPECT_TRUE(CCalendarFile(File()).Check().Ok());
+    EXPECT_TRUE(CCalendarFile((folder / "nirgends.ics").string()).Check().Ok());
+}
+
+TEST_F(CalendarFileTest, AnObjectSeesWhatAnotherWroteSinceItsLastRead)
+{
+    CCalendarFile mine(File());
+    CCalendarFile other(File());
+    CalendarEvent event = Event(CCalendarFile::NewUid(), 6, "vorher");
+    ASSERT_TRUE(mine.Add(event).Ok());
+    CalendarEvent found;
+    ASSERT_TRUE(other.Find(event.uid, 6, found).Ok());
+    event.summary = "von mir geändert";
+    ASSERT_TRUE(mine.Update(event).Ok());
+    ASSERT_TRUE(other.Find(event.uid, 6, found).Ok());
+    EXPECT_EQ(found.summary, "von mir geändert");
+    // The other one's change rests on the file as it is now: both events stay.
+    const CalendarEvent second = Event(CCalendarFile::NewUid(), 16, "daneben");
+    ASSERT_TRUE(other.Add(second).Ok());
+    ASSERT_TRUE(mine.Remove(event.uid, 6).Ok());
+    EXPECT_TRUE(other.Find(second.uid, 16, found).Ok());
+    EXPECT_EQ(other.Find(event.uid, 6, found).status, CalendarStatus::NotFound);
+}
+
+TEST_F(CalendarFileTest, TwoWritersAtOnceKeepBothChanges)
+{
+    constexpr int kWriters = 2;
+    constexpr int kEach = 25;
+    std::vector<std::vector<std::string>> uids(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([this, w, &uids] {
+            // Each writer has its own object, as two programs would.
+            CCalendarFile calendar(File());
+            for (int i = 0; i < kEach; ++i) {
+                const std::string uid = CCalendarFile::NewUid();
+                if (calendar.Add(Event(uid, w * 1000 + i + 1, "Schreiber " + std::to_string(w))).Ok())
+                    uids[w].push_back(uid);
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+
+    CCalendarFile calendar(File());
+    for (int w = 0; w < kWriters; ++w) {
+        ASSERT_EQ(uids[w].size(), static_cast<std::size_t>(kEach));
+        for (int i = 0; i < kEach; ++i) {
+            CalendarEvent found;
+            EXPECT_TRUE(calendar.Find(uids[w][i], w * 1000 + i + 1, found).Ok()) << w << "/" << i;
+        }
+    }
+}
+
+TEST_F(CalendarFileTest, DefaultPathFollowsTheUsersDataFolder)
+{
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", "/daten/x", 1);
+    EXPECT_EQ(CCalendarFile::DefaultPath(), "/daten/x/kalvor/Wiedervorlagen.ics");
+    setenv("XDG_DATA_HOME", "relativ", 1);
+    setenv("HOME", "/home/makler", 1);
+    EXPECT_EQ(CCalendarFile::DefaultPath(), "/home/makler/.local/share/kalvor/Wiedervorlagen.ics");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(CCalendarFile::DefaultPath(), "/home/makler/.local/share/kalvor/Wiedervorlagen.ics");
+    setenv("HOME", home.c_str(), 1);
+}
+
+} // namespace
