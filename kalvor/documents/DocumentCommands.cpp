@@ -4,6 +4,7 @@
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/ReportView.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -58,6 +59,11 @@ void RegisterDocumentParts()
         return dlg.DoModal();
     });
     RegisterDialog<BriefauswahlRequest>(RunBriefauswahl);
+    RegisterDialog<VertragsverwaltungRequest>([](const VertragsverwaltungRequest& request) {
+        CVertragsverwaltungDlg dlg(request.parent);
+        dlg.m_strStartordner = CString(request.folder.c_str());
+        return dlg.DoModal();
+    });
     // After the customer kind's registrar: the report kind comes second.
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterReportDocuments(frame); });
 }
