@@ -2,95 +2,9 @@
 
 #include "platform/Process.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <mutex>
-
-// This glibc's header declares the pidfd calls without C linkage.
-extern "C" {
-#include <sys/pidfd.h>
-}
+#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Children started here whose end nobody waits for any more. Each is collected the first time it is
-// seen ended, on a later call of the launcher.
-std::mutex g_abandonedLock;
-std::vector<pid_t> g_abandoned;
-
-void Abandon(pid_t pid)
-{
-    std::lock_guard<std::mutex> lock(g_abandonedLock);
-    g_abandoned.push_back(pid);
-}
-
-void CollectAbandoned()
-{
-    std::lock_guard<std::mutex> lock(g_abandonedLock);
-    std::erase_if(g_abandoned, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
-}
-
-// Waits until the pidfd says its process ended, or until deadline; false at the deadline.
-bool PollForEnd(int pidfd, Clock::time_point deadline)
-{
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd watch{pidfd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-// Waits for the child's end and collects its status (-1 when it cannot be had); false when it still
-// runs after timeout (kNoTimeout: no limit), with the child left running.
-bool WaitForEnd(pid_t pid, IProcessLauncher::Timeout timeout, int* status)
-{
-    if (timeout != IProcessLauncher::kNoTimeout) {
-        // A pidfd becomes readable when its process ends, so poll can wait for that with a limit.
-        // Without one (no descriptor left) the limit cannot be kept, and the wait below takes as long
-        // as the child runs.
-        if (const int fd = ::pidfd_open(pid, 0); fd >= 0) {
-            const bool ended = PollForEnd(fd, Clock::now() + timeout);
-            ::close(fd);
-            if (!ended)
-                return ::waitpid(pid, status, WNOHANG) == pid;
-        }
-    }
-    while (::waitpid(pid, status, 0) < 0) {
-        if (errno != EINTR) {
-            *status = -1;
-            break;
-        }
-    }
-    return true;
-}
-
-RunResult Ended(const std::string& program, int status)
-{
-    RunResult result;
-    if (status != -1 && WIFEXITED(status)) {
-        result.outcome = RunResult::Exited;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (status != -1 && WIFSIGNALED(status)) {
-        result.error = "Das Programm " + program + " wurde durch das Signal " + std::to_string(WTERMSIG(status)) +
-                       " beendet.";
-    } else {
-        result.error = "Das Ende des Programms " + program + " kann nicht festgestellt werden.";
-    }
-    return result;
-}
 
 // The program's name and args as one argument vector.
 std::vector<std::string> Command(const std::string& program, const std::vector<std::string>& args)
@@ -101,37 +15,6 @@ std::vector<std::string> Command(const std::string& program, const std::vector<s
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
-
-class CChildProcess : public IWatchedProcess {
-public:
-    explicit CChildProcess(pid_t pid) : m_pid(pid) {}
-    ~CChildProcess() override
-    {
-        if (m_running)
-            Abandon(m_pid);
-    }
-
-    bool IsRunning() override
-    {
-        if (!m_running)
-            return false;
-        int status = 0;
-        const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
-        if (done == 0 || (done < 0 && errno == EINTR))
-            return true;
-        m_running = false;
-        if (done == m_pid && WIFEXITED(status))
-            m_exitCode = WEXITSTATUS(status);
-        return false;
-    }
-
-    int ExitCode() const override { return m_exitCode; }
-
-private:
-    pid_t m_pid;
-    bool m_running = true;
-    int m_exitCode = -1;
-};
 
 std::string OpenFailure(int exitCode)
 {
@@ -169,27 +52,26 @@ std::vector<std::string> CLinuxProcessLauncher::PrintCommand(const std::string& 
 
 bool CLinuxProcessLauncher::Open(const std::string& pathOrUrl, std::string* error)
 {
-    CollectAbandoned();
-    const std::vector<std::string> argv = OpenCommand(pathOrUrl);
-    pid_t pid = 0;
     std::string reason;
-    if (!Process::SpawnChild(argv[0], argv, &pid, &reason)) {
+    std::unique_ptr<IWatchedProcess> opener = Process::Start(OpenCommand(pathOrUrl), &reason);
+    if (!opener) {
         if (error)
             *error = pathOrUrl + " kann nicht geöffnet werden. " + reason;
         return false;
     }
-    int status = 0;
-    if (!WaitForEnd(pid, kOpenAnswerTime, &status)) {
-        // Still running: it shows the file itself.
-        Abandon(pid);
-        return true;
+    const auto deadline = std::chrono::steady_clock::now() + kOpenAnswerTime;
+    while (opener->IsRunning()) {
+        // Still running at the deadline: it shows the file itself; dropping the handle lets it go on.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const RunResult result = Ended(argv[0], status);
-    if (result.outcome == RunResult::Exited && result.exitCode == 0)
+    if (opener->ExitCode() == 0)
         return true;
     if (error)
         *error = pathOrUrl + " kann nicht geöffnet werden: " +
-                 (result.outcome == RunResult::Exited ? OpenFailure(result.exitCode) : result.error);
+                 (opener->ExitCode() < 0 ? std::string("xdg-open wurde nicht regulär beendet.")
+                                         : OpenFailure(opener->ExitCode()));
     return false;
 }
 
@@ -205,6 +87,12 @@ bool CLinuxProcessLauncher::Print(const std::string& path, const std::string& pr
                       ? "Das Drucksystem hat den Auftrag nicht angenommen (lp endete mit dem Code " +
                             std::to_string(result.exitCode) + ")."
                       : result.error;
+        // lp says why in its own words (no printer, a file it cannot print).
+        std::string said = result.output;
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+            said.pop_back();
+        if (!said.empty())
+            *error += "\n" + said;
     }
     return false;
 }
@@ -212,28 +100,12 @@ bool CLinuxProcessLauncher::Print(const std::string& path, const std::string& pr
 RunResult CLinuxProcessLauncher::Run(const std::string& program, const std::vector<std::string>& args,
                                      Timeout timeout)
 {
-    CollectAbandoned();
-    RunResult result;
-    pid_t pid = 0;
-    if (!Process::SpawnChild(program, Command(program, args), &pid, &result.error))
-        return result;
-    int status = 0;
-    if (WaitForEnd(pid, timeout, &status))
-        return Ended(program, status);
-    ::kill(pid, SIGKILL);
-    WaitForEnd(pid, kNoTimeout, &status);
-    result.outcome = RunResult::TimedOut;
-    result.error = "Das Programm " + program + " wurde abgebrochen, weil es in der vorgesehenen Zeit nicht endete.";
-    return result;
+    return Process::RunAndWait(Command(program, args), timeout);
 }
 
 std::unique_ptr<IWatchedProcess> CLinuxProcessLauncher::Spawn(const std::string& program,
                                                               const std::vector<std::string>& args,
                                                               std::string* error)
 {
-    CollectAbandoned();
-    pid_t pid = 0;
-    if (!Process::SpawnChild(program, Command(program, args), &pid, error))
-        return nullptr;
-    return std::make_unique<CChildProcess>(pid);
+    return Process::Start(Command(program, args), error);
 }

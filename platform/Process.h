@@ -5,8 +5,34 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+// How a program that was waited for ended.
+struct RunResult {
+    enum Outcome {
+        Exited,   // it ended by itself; exitCode holds its code
+        TimedOut, // it ran past the time limit and was killed
+        Failed    // it did not start, or a signal ended it
+    };
+    Outcome outcome = Failed;
+    int exitCode = -1;
+    std::string error;  // the German reason when the outcome is not Exited
+    std::string output{}; // what it wrote to its standard output and error, in the order written
+};
+
+// A started program whose end its starter watches from a timer.
+class IWatchedProcess {
+public:
+    virtual ~IWatchedProcess() = default;
+    // True while the program runs; asks without waiting. Dropping the object does not end the program:
+    // its end is collected by a later start or run.
+    virtual bool IsRunning() = 0;
+    // Its exit code once IsRunning has said false; -1 before that and when a signal ended it.
+    virtual int ExitCode() const = 0;
+};
 
 namespace Process {
 
@@ -31,6 +57,16 @@ bool SpawnDetached(const std::string& path, const std::vector<std::string>& argv
 // Environment and descriptors as for SpawnDetached. The pid on success; false with a German reason.
 bool SpawnChild(const std::string& program, const std::vector<std::string>& argv, pid_t* pid,
                 std::string* error);
+
+// Starts argv[0] with argv as a child of this process (the name looked up as for SpawnChild) and
+// returns at once; the handle tells whether it still runs. Environment and descriptors as for
+// SpawnDetached. Null with a German reason in error when it did not start.
+std::unique_ptr<IWatchedProcess> Start(const std::vector<std::string>& argv, std::string* error);
+
+// Runs argv[0] with argv as Start does and waits for its end, with what it wrote to its standard output
+// and error in the result. With a timeout above zero a program still running after it is killed.
+RunResult RunAndWait(const std::vector<std::string>& argv,
+                     std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
 
 // A process handle that a child can inherit: a pidfd of this very process, left open across exec (its
 // close-on-exec flag cleared), so that a program started with it in SpawnDetached's keep list can wait

@@ -8,32 +8,12 @@
 // quotes or semicolons stays one argument and cannot change what runs. Every failure comes back as a
 // German reason the caller can show as it is.
 
+#include "platform/Process.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
-
-// How a program that was waited for ended.
-struct RunResult {
-    enum Outcome {
-        Exited,   // it ended by itself; exitCode holds its code
-        TimedOut, // it ran past the time limit and was killed
-        Failed    // it did not start, or a signal ended it
-    };
-    Outcome outcome = Failed;
-    int exitCode = -1;
-    std::string error; // the German reason when the outcome is not Exited
-};
-
-// A started program whose end its starter watches from a timer.
-class IWatchedProcess {
-public:
-    virtual ~IWatchedProcess() = default;
-    // True while the program runs. Dropping the object does not end the program.
-    virtual bool IsRunning() = 0;
-    // Its exit code once IsRunning has said false; -1 before that and when a signal ended it.
-    virtual int ExitCode() const = 0;
-};
 
 class IProcessLauncher {
 public:

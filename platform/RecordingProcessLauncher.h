@@ -27,7 +27,8 @@ public:
     // The answer to the next request not yet answered. Open and Print succeed on an exit code of 0
     // and fail otherwise, with result.error as their reason (or a fixed one when it is empty). A
     // spawned program answers IsRunning with true pollsWhileRunning times and then ends with the
-    // result's exit code; a result that is not Exited makes Spawn fail.
+    // result's exit code; a result that is not Exited makes Spawn fail. Run answers with the result
+    // itself, its output included.
     void Script(RunResult result, int pollsWhileRunning = 0);
 
     const std::vector<Request>& Requests() const { return m_requests; }

@@ -12,9 +12,9 @@
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/DocumentFrame.h"
-#include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
+#include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
 #include <QMdiArea>
@@ -371,21 +371,17 @@ QString CKundenlistePanel::GetKundenOrdner(CString* kundennr)
                               ToQ(*kundennr));
 }
 
-// The scanned-documents window is still to come. The folder is what it will be given; until then the
-// user learns that the function is not there.
-void CKundenlistePanel::ShowNotAvailable(const QString& folderOrReport)
-{
-    (void)folderOrReport;
-    ShowBox(this, QMessageBox::Information, "nichtVerfuegbarBox", ToQ(kNotAvailableText));
-}
-
 void CKundenlistePanel::OnDokumentenverwaltung()
 {
     if (SelectedRow() < 0)
         return;
-    // The folder is not made here: the documents window shows what there is.
+    // The folder is not made here: the documents window makes it when it is missing. The program's
+    // working directory stays where it is.
     CString kundennr;
-    ShowNotAvailable(GetKundenOrdner(&kundennr));
+    const QString folder = GetKundenOrdner(&kundennr);
+    if (kundennr.IsEmpty() || folder.isEmpty())
+        return;
+    RunDialog(VertragsverwaltungRequest{this, folder.toStdString()});
 }
 
 void CKundenlistePanel::OpenReport(EReportRequest report)

@@ -77,7 +77,6 @@ private:
     // Opens the report of the selected customer (customer sheet or contract overview) in its window; its
     // request goes into the customer's folder, which is made when missing.
     void OpenReport(EReportRequest report);
-    void ShowNotAvailable(const QString& folderOrReport);
     // Both name columns in sight: narrower than the format's widths, they share the grid's width in
     // the format's proportion.
     void FitNameColumns();

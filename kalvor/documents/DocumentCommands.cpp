@@ -6,6 +6,7 @@
 #include "kalvor/documents/ReportView.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/CommandIds.h"
+#include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -64,6 +65,11 @@ void RegisterDocumentParts()
     SetCommandHandler(ID_DIALOGLEISTE_POSTAUSGANG, [] {
         CPostausgangsbuchDlg dlg;
         dlg.DoModal();
+    });
+    RegisterDialog<VertragsverwaltungRequest>([](const VertragsverwaltungRequest& request) {
+        CVertragsverwaltungDlg dlg(request.parent);
+        dlg.m_strStartordner = CString(request.folder.c_str());
+        return dlg.DoModal();
     });
     // After the customer kind's registrar: the report kind comes second.
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterReportDocuments(frame); });

@@ -83,6 +83,13 @@ struct AdressdatenDlgRequest {
     SAdressdatenResult* result = nullptr;
 };
 
+// The documents of a customer: the folder (its full path) over the parent window. Answers the dialog's
+// result.
+struct VertragsverwaltungRequest {
+    QWidget* parent = nullptr;
+    std::string folder{};
+};
+
 namespace windowregistry {
 
 // The answer of a request whose window is not part of this program (yet).

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,75 @@ TEST(Process, AProcessHandleIsWaitedOnAndClosedAndNothingElseIs)
         EXPECT_FALSE(Process::WaitForProcessHandle(text)) << text;
     EXPECT_NE(::fcntl(file, F_GETFD), -1);
     ::close(file);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a program writes to its standard output and error comes back with its exit code; the arguments
+// arrive unchanged; a program that hangs is ended at the limit.
+TEST(Process, RunAndWaitReturnsTheExitCodeAndWhatTheProgramWrote)
+{
+    struct Case {
+        std::vector<std::string> argv;
+        RunResult::Outcome outcome;
+        int exitCode;
+        std::string output;
+    };
+    const std::string awkward = "a b; \"c\" $(rm -rf x) 'd'";
+    const Case cases[] = {
+        {{"/bin/sh", "-c", "printf 'eins\\n'; printf 'zwei\\n' >&2; exit 3"}, RunResult::Exited, 3, "eins\nzwei\n"},
+        {{"printf", "%s", awkward}, RunResult::Exited, 0, awkward},
+        {{"/nicht/da/programm"}, RunResult::Failed, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = Process::RunAndWait(c.argv, 20s);
+        EXPECT_EQ(result.outcome, c.outcome) << c.argv.back() << ": " << result.error;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.argv.back();
+        EXPECT_EQ(result.output, c.output) << c.argv.back();
+    }
+
+    // More than a pipe holds while nobody reads: the program does not stall on a full pipe.
+    const RunResult big = Process::RunAndWait({"/bin/sh", "-c", "yes abcd | head -c 200000"}, 20s);
+    EXPECT_EQ(big.exitCode, 0) << big.error;
+    EXPECT_EQ(big.output.size(), 200000u);
+    EXPECT_EQ(big.output.substr(0, 10), "abcd\nabcd\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult hung = Process::RunAndWait({"sleep", "30"}, 200ms);
+    EXPECT_EQ(hung.outcome, RunResult::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+// A program that leaves a background child behind ends when it ends, though the child still holds its
+// output open.
+TEST(Process, RunAndWaitEndsWithTheProgramNotWithItsBackgroundChildren)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult result = Process::RunAndWait({"/bin/sh", "-c", "sleep 20 & echo fertig"});
+    EXPECT_EQ(result.outcome, RunResult::Exited) << result.error;
+    EXPECT_EQ(result.output, "fertig\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+TEST(Process, StartReturnsAtOnceAndTheHandleSeesTheEnd)
+{
+    std::string error;
+    std::unique_ptr<IWatchedProcess> child = Process::Start({"/bin/sh", "-c", "sleep 0.2; exit 6"}, &error);
+    ASSERT_TRUE(child) << error;
+    EXPECT_TRUE(child->IsRunning());
+    EXPECT_EQ(child->ExitCode(), -1);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (child->IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(child->IsRunning());
+    EXPECT_EQ(child->ExitCode(), 6);
+
+    EXPECT_FALSE(Process::Start({"/nicht/da/programm"}, &error));
+    EXPECT_NE(error.find("Die Datei wurde nicht gefunden."), std::string::npos) << error;
 }
 
 }  // namespace

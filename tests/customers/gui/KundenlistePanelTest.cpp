@@ -8,7 +8,7 @@
 #include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/shell/CommandRegistry.h"
-#include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include "fixtures/CustomerWindowFixture.h"
 
@@ -440,13 +440,19 @@ TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
                                          requests.emplace_back(path.Str());
                                          return nullptr;
                                      }});
+    // The documents window gets the customer's folder; this one records it and shows nothing.
+    std::vector<std::filesystem::path> documentFolders;
+    RegisterDialog<VertragsverwaltungRequest>([&documentFolders](const VertragsverwaltungRequest& request) {
+        documentFolders.emplace_back(request.folder);
+        return 1;
+    });
     BoxRecorder boxes;
     ClickRow(RowOf(kdId));
     Panel()->OnDokumentenverwaltung();
     Panel()->OnKundenblatt();
     Panel()->OnVertragsspiegel();
-    const std::string notAvailable = std::string("nichtVerfuegbarBox: ") + kNotAvailableText;
-    EXPECT_EQ(boxes.seen, std::vector<std::string>{notAvailable});
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+    EXPECT_EQ(documentFolders, std::vector<std::filesystem::path>{documents / "Meier_Hans_100"});
     // The printed sheets are written into the customer's folder, which is there now.
     EXPECT_TRUE(std::filesystem::is_directory(documents / "Meier_Hans_100"));
     EXPECT_EQ(requests, (std::vector<std::filesystem::path>{documents / "Meier_Hans_100" / "Kundenblatt_100.rpt",
