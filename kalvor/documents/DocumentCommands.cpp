@@ -7,6 +7,7 @@
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
+#include "kalvor/documents/WiedervorlageDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -61,6 +62,13 @@ void RegisterDocumentParts()
         return dlg.DoModal();
     });
     RegisterDialog<BriefauswahlRequest>(RunBriefauswahl);
+    RegisterDialog<WiedervorlageDlgRequest>([](const WiedervorlageDlgRequest& request) {
+        CWiedervorlageDlg dlg(request.parent);
+        dlg.m_nWdId = request.wdId;
+        dlg.m_nKdId = request.kdId;
+        dlg.m_nMode = request.mode;
+        return dlg.DoModal();
+    });
     // The dialog bar's "Postausgang": the outgoing-mail book.
     SetCommandHandler(ID_DIALOGLEISTE_POSTAUSGANG, [] {
         CPostausgangsbuchDlg dlg;

@@ -29,6 +29,16 @@ struct PostausgangDlgRequest {
     int kdId = -1;
 };
 
+// The resubmission wdId (-1: a new one) over the parent window. kdId is the customer's id (-1: none; above 0
+// a new resubmission gets his current customer number); mode 1 when opened from that customer's own list,
+// which keeps the customer number read-only. Answers 1 after "OK" (the resubmission was saved), else 0.
+struct WiedervorlageDlgRequest {
+    QWidget* parent = nullptr;
+    int wdId = -1;
+    int kdId = -1;
+    int mode = -1;
+};
+
 // One addressee of a letter: person pid (0: none), company fid (0: a private letter) and the address id.
 struct SBriefEmpfaenger {
     int pid = 0;

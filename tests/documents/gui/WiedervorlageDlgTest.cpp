@@ -1,0 +1,399 @@
+// The resubmission dialog on both engines: a new resubmission stores its recipient, keyword and calendar
+// event; the recipient question and the keyword rule; a stored resubmission is written field by field with
+// its event; "Löschen" removes row and event; a save that failed keeps the dialog open; "EMail" sends to
+// the recipient's address.
+#include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/documents/OutlookKalender.h"
+#include "kalvor/documents/WiedervorlageDlg.h"
+#include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/FehlerDlg.h"
+#include "kalvor/shell/Settings.h"
+#include "platform/MailAccounts.h"
+#include "platform/calendar/CalendarFile.h"
+
+#include "fixtures/CustomersFixture.h"
+#include "fixtures/GuiTest.h"
+#include "fixtures/SmtpSink.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using customerstest::CustomersTest;
+
+class WiedervorlageDlgTest : public CustomersTest {
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        savedConfig = config ? config : "";
+        setenv("XDG_CONFIG_HOME", (CaseFolder() / "config").c_str(), 1);
+        calendar = (CaseFolder() / "termine.ics").string();
+        SetCalendarFile(CString(calendar));
+        savedOutlook = theSettings.Outlook;
+        theSettings.Outlook.CreateAppointment = 1;
+        theSettings.Outlook.ShowAppointment = 0;
+        theSettings.Outlook.SetReminder = 0;
+
+        zoeAdresse = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
+        zoe = Person({.vorname = "Zoe", .nachname = "Zimmer", .eMail = "zoe@zimmer.example", .adresse = zoeAdresse});
+        carl = Person({.vorname = "Carl", .nachname = "Clever", .eMail = "carl@clever@example"});
+        kunde = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(zoe) + ", '100'");
+        betreuer = Betreuer({.vorname = "Bea", .name = "Berater"});
+        connection = QObject::connect(&AppEvents(), &CAppEvents::WiedervorlagenGeaendert, [this] { ++changes; });
+    }
+
+    void TearDown() override
+    {
+        QObject::disconnect(connection);
+        theSettings.Outlook = savedOutlook;
+        theSettings.MAPI.Enable = 0;
+        unsetenv("KALVOR_REGISTRY");
+        if (savedConfig.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+        CustomersTest::TearDown();
+    }
+
+    // Runs the dialog and does what the steps say while it is shown; the dialog's result.
+    static int Run(CWiedervorlageDlg& dlg, const std::function<void(QWidget*)>& steps)
+    {
+        kvtest::WhenModal(steps, "CWiedervorlageDlg");
+        return dlg.DoModal();
+    }
+
+    // Answers the next message boxes, one button each in turn, and records each as "name: text".
+    static void AnswerBoxes(std::vector<QMessageBox::StandardButton> buttons, std::vector<std::string>* seen)
+    {
+        if (buttons.empty())
+            return;
+        kvtest::WhenModal(
+            [buttons, seen](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                seen->push_back(box->objectName().toStdString() + ": " + box->text().toStdString());
+                AnswerBoxes(std::vector<QMessageBox::StandardButton>(buttons.begin() + 1, buttons.end()), seen);
+                box->button(buttons.front())->click();
+            },
+            "QMessageBox");
+    }
+
+    static void ChoosePerson(QWidget* dialog, const QString& person)
+    {
+        kvtest::Child<QRadioButton>(dialog, "privat")->click();
+        kvtest::Ui(dialog).Choose("personen", person);
+    }
+
+    static void Escape(QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }
+
+    std::string Resubmission(int wdId, const std::string& columns)
+    {
+        return Row("SELECT " + columns + " FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId));
+    }
+    std::string Day(int wdId, const char* column)
+    {
+        return Scalar(std::string("SELECT ") + column + " FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId))
+            .substr(0, 10);
+    }
+
+    // The resubmission's event in the calendar file; its uid is empty when there is none.
+    CalendarEvent Event(int wdId)
+    {
+        CalendarEvent event;
+        const std::string uid = Scalar("SELECT TerminUid FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId));
+        if (uid.empty() || uid == "<NULL>")
+            return event;
+        CCalendarFile(calendar).Find(uid, wdId, event);
+        return event;
+    }
+
+    // A stored resubmission of Zoe's with an event: due 20 days ago, done 10 days ago.
+    int StoredResubmission()
+    {
+        const QDate today = QDate::currentDate();
+        const auto sqlDay = [](const QDate& day) { return "'" + day.toString("yyyy-MM-dd").toStdString() + " 00:00:00'"; };
+        const int wdId = Insert("Wiedervorlagen", "WdId", "KdId, pid, StWort, Notiz, ErledigenBis, ErledigtAm",
+                                "'100', " + std::to_string(zoe) + ", 'Alt', 'Notiz', " + sqlDay(today.addDays(-20)) +
+                                    ", " + sqlDay(today.addDays(-10)));
+        const QDate due = today.addDays(-20);
+        const CString uid = CreateResubmissionAppointment(
+            wdId, "Alt", "Notiz", COleDateTime(due.year(), due.month(), due.day(), 0, 0, 0));
+        EXPECT_FALSE(uid.IsEmpty());
+        raw.Exec("UPDATE Wiedervorlagen SET TerminUid = '" + uid.Str() + "' WHERE WdId = " + std::to_string(wdId));
+        return wdId;
+    }
+
+    static CalendarDate Date(const QDate& day) { return {day.year(), day.month(), day.day()}; }
+
+    std::string calendar;
+    std::string savedConfig;
+    CProgramSettings::OutlookSection savedOutlook;
+    QMetaObject::Connection connection;
+    int changes = 0;
+    int zoeAdresse = 0, zoe = 0, carl = 0, kunde = 0, betreuer = 0;
+};
+
+TEST_P(WiedervorlageDlgTest, NewResubmissionStoresRecipientKeywordAndItsEvent)
+{
+    const QDate due = QDate::currentDate().addDays(7);
+    CWiedervorlageDlg dlg;
+    dlg.m_nKdId = kunde;
+    dlg.m_nMode = 1;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui ui(dialog);
+                      // The customer's number, not to be changed from his own list.
+                      EXPECT_EQ(ui.Text("kundennummer"), "100");
+                      EXPECT_TRUE(ui.Edit("kundennummer")->isReadOnly());
+                      auto* erledigtAm = kvtest::Child<QDateEdit>(dialog, "erledigtAm");
+                      EXPECT_EQ(erledigtAm->date(), QDate(1999, 1, 1));
+                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigenBis")->minimumDate(), QDate::currentDate());
+                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      ui.Type("stichwort", QStringLiteral("Kündigung")).Type("vertragsnummer", "V-'1");
+                      kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Frist\nbeachten");
+                      kvtest::Child<QDateEdit>(dialog, "erledigenBis")->setDate(due);
+                      ui.Choose("betreuer", "Bea Berater");
+                      ui.Click("ok");
+                  }),
+              QDialog::Accepted);
+    ASSERT_GT(dlg.m_nWdId, 0);
+    EXPECT_EQ(dlg.GetRowState(), kRowStateExisting);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Resubmission(dlg.m_nWdId, "KdId, pid, Fid, BeId, StWort, Notiz, Vertragsnr"),
+              "100|" + std::to_string(zoe) + "|0|" + std::to_string(betreuer) + "|Kündigung|Frist\nbeachten|V-'1");
+    EXPECT_EQ(Day(dlg.m_nWdId, "ErledigenBis"), due.toString("yyyy-MM-dd").toStdString());
+    EXPECT_EQ(Day(dlg.m_nWdId, "ErledigtAm"), "1999-01-01");
+    // The recipient's shown address is his.
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(zoe)), std::to_string(zoeAdresse));
+
+    const CalendarEvent event = Event(dlg.m_nWdId);
+    EXPECT_EQ(event.resubmissionId, dlg.m_nWdId);
+    EXPECT_EQ(event.summary, "Kündigung");
+    EXPECT_EQ(event.start, Date(due));
+}
+
+TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
+{
+    // No recipient: Cancel keeps the dialog open, OK stores the resubmission without one.
+    std::vector<std::string> seen;
+    CWiedervorlageDlg ohne;
+    EXPECT_EQ(Run(ohne,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui(dialog).Type("stichwort", "Anruf");
+                      AnswerBoxes({QMessageBox::Cancel}, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                      EXPECT_TRUE(dialog->isVisible());
+                      EXPECT_EQ(Count("Wiedervorlagen"), "0");
+                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(seen, (std::vector<std::string>{"keinEmpfaengerBox: Es wurde kein Empfänger ausgewählt!",
+                                              "keinEmpfaengerBox: Es wurde kein Empfänger ausgewählt!"}));
+    EXPECT_EQ(Resubmission(ohne.m_nWdId, "pid, Fid, StWort"), "0|0|Anruf");
+
+    // A recipient without keyword: refused by OK and by Escape alike, nothing stored.
+    seen.clear();
+    CWiedervorlageDlg ohneStichwort;
+    EXPECT_EQ(Run(ohneStichwort,
+                  [&](QWidget* dialog) {
+                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      Escape(dialog);
+                      EXPECT_TRUE(dialog->isVisible());
+                      EXPECT_EQ(Count("Wiedervorlagen"), "1");
+                      kvtest::Ui(dialog).Type("stichwort", "Termin");
+                      Escape(dialog);
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "stichwortBox: Die Angabe eines Stichworts ist zwingend notwendig.",
+                        "stichwortBox: Die Angabe eines Stichworts ist zwingend notwendig."}));
+    // Closing saves as OK does, without telling the lists.
+    EXPECT_EQ(Resubmission(ohneStichwort.m_nWdId, "pid, StWort"), std::to_string(zoe) + "|Termin");
+    EXPECT_EQ(changes, 1);
+
+    // Nothing worth storing: nothing stored.
+    seen.clear();
+    CWiedervorlageDlg leer;
+    AnswerBoxes({QMessageBox::Ok}, &seen);
+    EXPECT_EQ(Run(leer, [](QWidget* dialog) { kvtest::Ui(dialog).Click("ok"); }), QDialog::Accepted);
+    EXPECT_EQ(Count("Wiedervorlagen"), "2");
+    EXPECT_EQ(leer.m_nWdId, -1);
+}
+
+TEST_P(WiedervorlageDlgTest, StoredResubmissionIsWrittenFieldByFieldWithItsEvent)
+{
+    const int wdId = StoredResubmission();
+    const QDate due = QDate::currentDate().addDays(5);
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui ui(dialog);
+                      EXPECT_EQ(ui.Text("stichwort"), "Alt");
+                      EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "personen")->currentText(), " Zimmer, Zoe");
+                      // Overdue: the picker reaches back to the stored due date.
+                      auto* erledigenBis = kvtest::Child<QDateEdit>(dialog, "erledigenBis");
+                      EXPECT_EQ(erledigenBis->date(), QDate::currentDate().addDays(-20));
+                      EXPECT_EQ(erledigenBis->minimumDate(), QDate::currentDate().addDays(-20));
+                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigtAm")->date(), QDate::currentDate().addDays(-10));
+
+                      ui.Type("stichwort", "Neu").Leave("stichwort", "vertragsnummer");
+                      EXPECT_EQ(Resubmission(wdId, "StWort"), "Neu");
+                      EXPECT_EQ(Event(wdId).summary, "Neu");
+
+                      // Due after the day it was done: open again.
+                      erledigenBis->setDate(due);
+                      EXPECT_EQ(Day(wdId, "ErledigenBis"), due.toString("yyyy-MM-dd").toStdString());
+                      EXPECT_EQ(Day(wdId, "ErledigtAm"), "1999-01-01");
+                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigtAm")->date(), QDate(1999, 1, 1));
+                      EXPECT_EQ(Event(wdId).start, Date(due));
+
+                      ui.Choose("betreuer", "Bea Berater");
+                      EXPECT_EQ(Resubmission(wdId, "BeId"), std::to_string(betreuer));
+                      Escape(dialog);
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Count("Wiedervorlagen"), "1");
+    EXPECT_EQ(Resubmission(wdId, "KdId, pid, StWort, Notiz"), "100|" + std::to_string(zoe) + "|Neu|Notiz");
+}
+
+TEST_P(WiedervorlageDlgTest, DeleteRemovesTheRowAndItsEvent)
+{
+    const int wdId = StoredResubmission();
+    const std::string uid = Scalar("SELECT TerminUid FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId));
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    EXPECT_EQ(Run(dlg, [](QWidget* dialog) { kvtest::Ui(dialog).Click("loeschen"); }), QDialog::Rejected);
+    EXPECT_EQ(Count("Wiedervorlagen"), "0");
+    EXPECT_EQ(changes, 1);
+    CalendarEvent event;
+    EXPECT_EQ(CCalendarFile(calendar).Find(uid, wdId, event).status, CalendarStatus::NotFound);
+
+    // Deleted elsewhere meanwhile: the dialog stays open.
+    const int gone = StoredResubmission();
+    CWiedervorlageDlg stale;
+    stale.m_nWdId = gone;
+    EXPECT_EQ(Run(stale,
+                  [&](QWidget* dialog) {
+                      raw.Exec("DELETE FROM Wiedervorlagen WHERE WdId = " + std::to_string(gone));
+                      kvtest::Ui(dialog).Click("loeschen");
+                      EXPECT_TRUE(dialog->isVisible());
+                      static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_P(WiedervorlageDlgTest, RefusedSaveKeepsTheDialogOpenWithTheInput)
+{
+    const int wdId = StoredResubmission();
+    // The user may read the resubmission but not change it.
+    ASSERT_EQ(WatchTable(admin, "Wiedervorlagen", "WdId"), 0) << customerstest::Describe(admin);
+    Insert("Sec_Wiedervorlagen", "Index_SecWiedervorlagen", "RefIndex, UID, Rechte",
+           "-1, " + std::to_string(userUid) + ", 'r'");
+    Insert("Sec_Wiedervorlagen", "Index_SecWiedervorlagen", "RefIndex, UID, Rechte",
+           std::to_string(wdId) + ", " + std::to_string(userUid) + ", 'r'");
+    LogIn();
+    InstallErrorBox();
+    const std::string before = Resubmission(wdId, "*");
+    const std::string summary = Event(wdId).summary;
+
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    int refusals = 0;
+    Run(dlg, [&](QWidget* dialog) {
+        kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("geändert");
+        for (const auto& close : std::vector<std::function<void()>>{[dialog] { kvtest::Ui(dialog).Click("ok"); },
+                                                                     [dialog] { Escape(dialog); }}) {
+            kvtest::WhenModal(
+                [&refusals](QWidget* box) {
+                    ++refusals;
+                    kvtest::Ui(box).Click("close");
+                },
+                "CFehlerDlg");
+            close();
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(kvtest::Child<QPlainTextEdit>(dialog, "notiz")->toPlainText(), "geändert");
+        }
+        static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+    });
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Resubmission(wdId, "*"), before);
+    EXPECT_EQ(Event(wdId).summary, summary);
+}
+
+TEST_P(WiedervorlageDlgTest, EMailGoesToTheRecipientsCheckedAddress)
+{
+    theSettings.MAPI.Enable = 1;
+    kvtest::SmtpSink sink;
+    ASSERT_TRUE(sink.Start({}));
+    const auto store = CaseFolder() / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(CMailAccountStore().Save(
+        {"Büro", "127.0.0.1", sink.Port(), MailConnection::None, "", "buero@makler.example", ""}, error))
+        << error;
+
+    std::vector<std::string> seen;
+    CWiedervorlageDlg dlg;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      auto* email = kvtest::Child<QPushButton>(dialog, "email");
+                      ASSERT_TRUE(email->isEnabled());
+                      // An address the mail layer would refuse is refused here.
+                      ChoosePerson(dialog, " Clever, Carl");
+                      kvtest::Ui(dialog).Type("stichwort", "Beitrag");
+                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      email->click();
+
+                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Bitte melden");
+                      kvtest::WhenModal(
+                          [](QWidget* form) {
+                              EXPECT_EQ(kvtest::Child<QLineEdit>(form, "an")->text().toStdString(),
+                                        "Zimmer, Zoe <zoe@zimmer.example>");
+                              kvtest::Child<QPushButton>(form, "senden")->click();
+                          },
+                          "CMailComposeDlg");
+                      email->click();
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(seen, std::vector<std::string>{
+                        "keineEmailBox: Der Empfänger hat keine EMail-Adresse, oder die Adresse ist ungültig. Es kann "
+                        "keine EMail geschrieben werden!"});
+    ASSERT_TRUE(sink.HasMessage(1));
+    EXPECT_FALSE(sink.HasMessage(2));
+    EXPECT_EQ(sink.Part(1, "subject"), "Beitrag");
+    EXPECT_EQ(sink.Part(1, "to"), "Zimmer, Zoe <zoe@zimmer.example>");
+    // The resubmission was stored before the mail: one row, now with the recipient the mail went to.
+    EXPECT_EQ(Resubmission(dlg.m_nWdId, "pid, StWort, Notiz"), std::to_string(zoe) + "|Beitrag|Bitte melden");
+    EXPECT_EQ(Count("Wiedervorlagen"), "1");
+}
+
+KALVOR_INSTANTIATE_ENGINES(WiedervorlageDlgTest);
+
+} // namespace
