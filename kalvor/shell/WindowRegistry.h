@@ -29,6 +29,16 @@ struct PostausgangDlgRequest {
     int kdId = -1;
 };
 
+// The resubmission wdId (-1: a new one) over the parent window. kdId is the customer's id (-1: none; above 0
+// a new resubmission gets his current customer number); mode 1 when opened from that customer's own list,
+// which keeps the customer number read-only. Answers 1 after "OK" (the resubmission was saved), else 0.
+struct WiedervorlageDlgRequest {
+    QWidget* parent = nullptr;
+    int wdId = -1;
+    int kdId = -1;
+    int mode = -1;
+};
+
 // One addressee of a letter: person pid (0: none), company fid (0: a private letter) and the address id.
 struct SBriefEmpfaenger {
     int pid = 0;
@@ -81,6 +91,12 @@ struct AdressdatenDlgRequest {
     QWidget* parent = nullptr;
     int pid = -1;
     SAdressdatenResult* result = nullptr;
+};
+
+// The phone book over the parent window, showing person pid first (-1: none). Answers the dialog's result.
+struct TelefonbuchRequest {
+    QWidget* parent = nullptr;
+    int pid = -1;
 };
 
 // The documents of a customer: the folder (its full path) over the parent window. Answers the dialog's
