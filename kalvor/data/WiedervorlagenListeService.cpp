@@ -1,16 +1,23 @@
 #include "kalvor/data/WiedervorlagenListeService.h"
 
+#include "kalvor/data/ReportService.h"
 #include "kalvor/data/SqlValues.h"
 
 #include "platform/TextFormat.h"
 
 CWiedervorlagenListeService::CWiedervorlagenListeService(CAppDatabase& db) : m_db(db) {}
 
-short CWiedervorlagenListeService::ListResubmissions(const std::string* kundennr,
-                                                     std::vector<SWiedervorlageZeile>* list)
+short CWiedervorlagenListeService::ListResubmissions(const std::string* kundennr, bool doneOverdue,
+                                                     const COleDateTime& today, std::vector<SWiedervorlageZeile>* list)
 {
     list->clear();
-    const std::string where = kundennr ? "KdId=" + SqlText(*kundennr) : std::string();
+    std::string where = kundennr ? "KdId=" + SqlText(*kundennr) : std::string();
+    if (!doneOverdue) {
+        // Left out in the database: in a long list most rows are old and done.
+        const COleDateTime day(today.GetYear(), today.GetMonth(), today.GetDay(), 0, 0, 0);
+        where += std::string(where.empty() ? "" : " AND ") + "(ErledigenBis >= " + SqlDateLiteral(day) +
+                 " OR ErledigtAm IS NULL OR (ErledigtAm >= #01/01/1999# AND ErledigtAm < #01/02/1999#))";
+    }
     CResultset rows;
     const short code =
         m_db.Select("Wiedervorlagen", "KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr", where, "", &rows);

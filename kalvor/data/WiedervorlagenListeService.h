@@ -35,8 +35,10 @@ public:
     explicit CWiedervorlagenListeService(CAppDatabase& db = theDatabase);
 
     // The resubmissions of the customer with number *kundennr, or every one when kundennr is null, in
-    // the order the database returns them. The Select's code.
-    short ListResubmissions(const std::string* kundennr, std::vector<SWiedervorlageZeile>* rows);
+    // the order the database returns them; without doneOverdue those done but due before the day (or
+    // without a due date) are left out. The Select's code.
+    short ListResubmissions(const std::string* kundennr, bool doneOverdue, const COleDateTime& today,
+                            std::vector<SWiedervorlageZeile>* rows);
     // Sets ErledigtAm of resubmission wdId to the day; a failure has been shown when it returns.
     short MarkDone(long wdId, const COleDateTime& day);
 

@@ -172,7 +172,10 @@ void CWiedervorlagenListeDlg::FillGrid()
     }
 
     std::vector<SWiedervorlageZeile> rows;
-    const short code = any ? CWiedervorlagenListeService().ListResubmissions(kundennr, &rows) : kResultOk;
+    const short code =
+        any ? CWiedervorlagenListeService().ListResubmissions(kundennr, m_nMode == 0, COleDateTime::FromOleDate(today),
+                                                              &rows)
+            : kResultOk;
     m_nKdId = 0;
     if (code != kResultOk) {
         m_grid->SetRows(2);
