@@ -10,6 +10,7 @@
 #include "platform/MailAccounts.h"
 #include "kalvor/shell/WindowRegistry.h"
 
+#include "fixtures/CustomerWindowFixture.h"
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/SmtpSink.h"
@@ -329,5 +330,44 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
 }
 
 KALVOR_INSTANTIATE_ENGINES(WiedervorlagenListeDlgTest);
+
+} // namespace
+
+namespace {
+
+class WiedervorlagenTabTest : public customerstest::CustomerWindowTest {
+protected:
+    void SetUp() override
+    {
+        CustomerWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterDocumentParts();
+    }
+};
+
+// The customer window's tab hosts the registered list with the customer: his resubmissions only, and it
+// reads them again when a resubmission changes elsewhere.
+TEST_P(WiedervorlagenTabTest, TheTabListsOnlyItsCustomersResubmissions)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'100', 'seine', " + Day(2));
+    Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'101', 'fremde', " + Day(2));
+
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ChooseTab(document, CKundenTabCtrl::kWiedervorlage);
+    auto* grid = kvtest::Child<CFlexGrid>(document->GetView(), "grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Rows(), 2);
+    EXPECT_EQ(grid->TextMatrix(1, Col::kStichwort).Str(), "seine");
+
+    Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'100', 'neue', " + Day(3));
+    emit AppEvents().WiedervorlagenGeaendert();
+    EXPECT_EQ(grid->Rows(), 3);
+}
+
+KALVOR_INSTANTIATE_ENGINES(WiedervorlagenTabTest);
 
 } // namespace
