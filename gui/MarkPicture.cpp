@@ -14,3 +14,18 @@ QPixmap MarkPicture()
     painter.drawPolyline(tick, 3);
     return picture;
 }
+
+QPixmap DuePicture()
+{
+    QPixmap picture(13, 13);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(160, 120, 0), 1.0));
+    painter.setBrush(QColor(255, 255, 255));
+    painter.drawEllipse(QRectF(0.5, 0.5, 12.0, 12.0));
+    painter.setPen(QPen(QColor(192, 0, 0), 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(6.5, 3.0), QPointF(6.5, 7.5));
+    painter.drawPoint(QPointF(6.5, 10.0));
+    return picture;
+}

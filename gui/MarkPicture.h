@@ -5,3 +5,7 @@
 #include <QPixmap>
 
 QPixmap MarkPicture();
+
+// The picture of a resubmission due today: a red exclamation mark in a white circle of 13 x 13
+// pixels on a transparent ground, shown centred in the row's first cell.
+QPixmap DuePicture();

@@ -60,6 +60,12 @@ void RegisterCustomerParts()
                                dlg.m_strNamenszusatz.toStdString()};
         return answer;
     });
+    // The phone book at one person, opened by the correspondence lists.
+    RegisterDialog<TelefonbuchRequest>([](const TelefonbuchRequest& request) {
+        CTelefonbuchDlg dlg(request.parent);
+        dlg.pid = request.pid;
+        return dlg.DoModal();
+    });
     // The outgoing-mail list, which the outgoing-mail book shows for all customers.
     RegisterPage(kKundeninfoPage, [] { return std::make_unique<CKundeninfoPage>(); });
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterCustomerDocuments(frame); });

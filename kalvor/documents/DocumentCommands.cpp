@@ -8,6 +8,7 @@
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
+#include "kalvor/documents/WiedervorlagenListeDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -79,6 +80,8 @@ void RegisterDocumentParts()
         dlg.m_strStartordner = CString(request.folder.c_str());
         return dlg.DoModal();
     });
+    // The resubmission list of the customer tab and of the resubmission window.
+    RegisterPage(kWiedervorlagePage, [] { return std::make_unique<CWiedervorlagenListeDlg>(); });
     // After the customer kind's registrar: the report kind comes second.
     AddFrameRegistrar([](IDocumentFrame& frame) { RegisterReportDocuments(frame); });
 }

@@ -10,7 +10,7 @@
 #include "kalvor/shell/LoginDlg.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/ProgramRestart.h"
-#include "kalvor/shell/ResubmissionWindow.h"
+#include "kalvor/shell/VorlageFrame.h"
 #include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/Trace.h"

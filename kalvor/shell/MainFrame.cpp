@@ -12,7 +12,7 @@
 #include "kalvor/shell/NewPasswordDlg.h"
 #include "kalvor/shell/OptionenDlg.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/ResubmissionWindow.h"
+#include "kalvor/shell/VorlageFrame.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/SynchronisationDlg.h"
@@ -510,7 +510,7 @@ void CMainFrame::OnHilfe()
 
 void CMainFrame::CreateVorlageFrame(Qt::WindowFlags flags)
 {
-    m_vorlageFrame = new CResubmissionWindow;
+    m_vorlageFrame = new CVorlageFrame;
     m_vorlageFrame->Create(m_mdiArea, QStringLiteral("Wiedervorlage"), flags);
 }
 
@@ -747,7 +747,7 @@ void CMainFrame::DeleteKunde(int kdId)
 }
 
 // Out of line: QPointer needs the complete class, which users of the header need not see.
-CResubmissionWindow* CMainFrame::VorlageFrame() const
+CVorlageFrame* CMainFrame::VorlageFrame() const
 {
     return m_vorlageFrame;
 }

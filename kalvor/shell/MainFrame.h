@@ -34,7 +34,7 @@
 #include <functional>
 #include <vector>
 
-class CResubmissionWindow;
+class CVorlageFrame;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -70,7 +70,7 @@ public:
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The resubmission and ReadMe windows while they are open, else null.
-    CResubmissionWindow* VorlageFrame() const;
+    CVorlageFrame* VorlageFrame() const;
     QMdiSubWindow* ReadMeFrame() const { return m_readMeFrame; }
 
     // Registers a kind of document; the first one registered is the customer document.
@@ -145,7 +145,7 @@ private:
     QAction* m_syncAction = nullptr;
     QList<QAction*> m_windowListActions;
     QPointer<QWidget> m_kundenliste;
-    QPointer<CResubmissionWindow> m_vorlageFrame;
+    QPointer<CVorlageFrame> m_vorlageFrame;
     QPointer<QMdiSubWindow> m_readMeFrame;
 
     struct OpenDoc {

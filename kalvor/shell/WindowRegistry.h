@@ -93,6 +93,12 @@ struct AdressdatenDlgRequest {
     SAdressdatenResult* result = nullptr;
 };
 
+// The phone book over the parent window, showing person pid first (-1: none). Answers the dialog's result.
+struct TelefonbuchRequest {
+    QWidget* parent = nullptr;
+    int pid = -1;
+};
+
 // The documents of a customer: the folder (its full path) over the parent window. Answers the dialog's
 // result.
 struct VertragsverwaltungRequest {

@@ -5,7 +5,7 @@
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
-#include "kalvor/shell/ResubmissionWindow.h"
+#include "kalvor/shell/VorlageFrame.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/RecordingProcessLauncher.h"
 
@@ -377,7 +377,7 @@ TEST_F(MainFrameTest, NewDocumentWithoutDocumentKindsSaysSo)
 TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
 {
     MakeFrame();
-    QPointer<CResubmissionWindow> first = frame->VorlageFrame();
+    QPointer<CVorlageFrame> first = frame->VorlageFrame();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), "Wiedervorlage");
     EXPECT_EQ(first->size(), QSize(580, 500));
@@ -399,7 +399,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_EQ(frame->VorlageFrame(), nullptr);
 
     kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
-    CResubmissionWindow* second = frame->VorlageFrame();
+    CVorlageFrame* second = frame->VorlageFrame();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->windowTitle(), "Wiedervorlage");
     EXPECT_FALSE(second->windowFlags() & Qt::WindowMaximizeButtonHint) << "made again without min/max buttons";
@@ -409,7 +409,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
 TEST_F(MainFrameTest, ResubmissionChangeRefreshesTheOpenWindowOnly)
 {
     MakeFrame();
-    QPointer<CResubmissionWindow> window = frame->VorlageFrame();
+    QPointer<CVorlageFrame> window = frame->VorlageFrame();
     ASSERT_TRUE(window);
     auto* list = qobject_cast<CResubmissionListPlaceholder*>(window->List());
     ASSERT_TRUE(list);
@@ -611,7 +611,7 @@ TEST_F(MainFrameTest, TheFrameFollowsTheApplicationEvents)
     MakeFrame();
     auto* list = new TestKundenliste;
     frame->SetKundenlisteWidget(list);
-    QPointer<CResubmissionWindow> window = frame->VorlageFrame();
+    QPointer<CVorlageFrame> window = frame->VorlageFrame();
     ASSERT_TRUE(window);
     QSignalSpy refreshed(qobject_cast<CResubmissionListPlaceholder*>(window->List()),
                          &CResubmissionListPlaceholder::listRefreshed);

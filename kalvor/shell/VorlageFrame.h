@@ -1,6 +1,6 @@
 #pragma once
-// The resubmission window: a window of the main frame's work area that shows the resubmission list over
-// its whole client area. The list is the page registered as kWiedervorlagePage (its stand-in until the
+// CVorlageFrame: the resubmission window, a window of the main frame's work area that shows the
+// resubmission list over its whole client area. The list is the page registered as kWiedervorlagePage (its stand-in until the
 // correspondence part registers it), made for no particular customer. Closing the window deletes it.
 //
 // Object name "vorlageFrame"; its list: "wiedervorlagenListe".
@@ -11,14 +11,14 @@
 class CKundenPage;
 class QMdiArea;
 
-class CResubmissionWindow : public QMdiSubWindow {
+class CVorlageFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
     static constexpr int kWidth = 580;
     static constexpr int kHeight = 500;
 
-    CResubmissionWindow();
-    ~CResubmissionWindow() override;
+    CVorlageFrame();
+    ~CVorlageFrame() override;
 
     // Adds the window to the area with the caption and window flags and makes it 580 x 500 pixels.
     void Create(QMdiArea* area, const QString& caption, Qt::WindowFlags flags);

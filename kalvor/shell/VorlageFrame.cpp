@@ -1,4 +1,4 @@
-#include "kalvor/shell/ResubmissionWindow.h"
+#include "kalvor/shell/VorlageFrame.h"
 
 #include "kalvor/shell/KundenPage.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QStyle>
 
-CResubmissionWindow::CResubmissionWindow()
+CVorlageFrame::CVorlageFrame()
     : m_page(MakePage(kWiedervorlagePage))
 {
     setObjectName("vorlageFrame");
@@ -20,9 +20,9 @@ CResubmissionWindow::CResubmissionWindow()
 }
 
 // The page takes its window with it while the window it sits in still exists.
-CResubmissionWindow::~CResubmissionWindow() = default;
+CVorlageFrame::~CVorlageFrame() = default;
 
-void CResubmissionWindow::Create(QMdiArea* area, const QString& caption, Qt::WindowFlags flags)
+void CVorlageFrame::Create(QMdiArea* area, const QString& caption, Qt::WindowFlags flags)
 {
     setWindowTitle(caption);
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -30,12 +30,12 @@ void CResubmissionWindow::Create(QMdiArea* area, const QString& caption, Qt::Win
     resize(kWidth, kHeight);
 }
 
-void CResubmissionWindow::RefreshList()
+void CVorlageFrame::RefreshList()
 {
     m_page->Refresh();
 }
 
-QWidget* CResubmissionWindow::List() const
+QWidget* CVorlageFrame::List() const
 {
     return m_page->GetWindow();
 }
