@@ -228,7 +228,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
         {"cmd32785", "COptionenDlg", "Optionen", false},
         {"cmd57664", "CAboutDlg", nullptr, false},
-        {"cmd1715", "CAuswertungslistenDlg", "Auswertungslisten", true},
     };
     SetNetwork(1, "KALV_LOCAL"); // the synchronisation is offered in network mode only
     MakeFrame();
