@@ -215,8 +215,7 @@ TEST_F(MainFrameTest, DatabasePaneAndSynchronisationFollowTheConnection)
 
 TEST_F(MainFrameTest, EachCommandOpensItsDialog)
 {
-    // Without the other parts of the program registered, their commands open the stand-ins: the caption
-    // of the real window and the notice, with the real window's class name as object name.
+    // The shell's own commands open their dialogs; a stand-in would show the notice.
     struct Case {
         const char* objectName;
         const char* className; // the shell's own dialog, or the class a stand-in stands for
