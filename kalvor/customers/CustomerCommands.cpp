@@ -33,6 +33,11 @@ void RegisterCustomerParts()
         CTelefonbuchDlg dlg;
         dlg.exec();
     });
+    RegisterDialog<TelefonbuchRequest>([](const TelefonbuchRequest& request) {
+        CTelefonbuchDlg dlg(request.parent);
+        dlg.pid = request.pid;
+        return dlg.exec();
+    });
     // The co-insured person of a life or health contract, opened by the personal lines.
     RegisterDialog<MitversichertePersonRequest>([](const MitversichertePersonRequest& request) {
         CMitversichertePersonDlg dlg;

@@ -5,6 +5,7 @@
 
 #include "dblib/SqlText.h"
 
+#include <set>
 #include <utility>
 
 namespace {
@@ -44,6 +45,30 @@ short CFirmenService::List(bool insurers, std::vector<SFirmenEintrag>& rows)
 short CFirmenService::ListAll(std::vector<SFirmenEintrag>& rows)
 {
     return ListWhere("", rows);
+}
+
+short CFirmenService::ListForContracts(int iSpId, int fid, std::vector<SFirmenEintrag>& rows)
+{
+    rows.clear();
+    if (iSpId < 1 && fid < 1)
+        return List(true, rows);
+    if (iSpId < 1)
+        return ListWhere(("FId=" + std::to_string(fid)).c_str(), rows);
+    CResultset result;
+    const short code =
+        Note(m_db.Select("Vertragsdaten", "FiD", "iSpId=" + std::to_string(iSpId), "", &result), "Vertragsdaten");
+    if (code != kResultOk)
+        return code;
+    std::set<int> fids;
+    while (m_db.MoveNext(&result))
+        if (const int id = m_db.GetInt(&result, "FiD", 0); id >= 1)
+            fids.insert(id);
+    if (fids.empty())
+        return code;
+    std::string in;
+    for (int id : fids)
+        in += (in.empty() ? "" : ",") + std::to_string(id);
+    return ListWhere(("FId IN (" + in + ")").c_str(), rows);
 }
 
 short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& rows)

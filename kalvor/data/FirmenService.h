@@ -49,6 +49,10 @@ public:
     short List(bool insurers, std::vector<SFirmenEintrag>& rows);
     // Every company, insurers too, ordered by Firma1; rows with key 0 are left out. The Select's code.
     short ListAll(std::vector<SFirmenEintrag>& rows);
+    // The insurers a contract list can narrow to, ordered by Firma1: with iSpId 1 or more every company
+    // holding a contract of that product, else with fid 1 or more company fid alone, else every insurer
+    // (List(true)). The failing read's code; LastFailure names its table.
+    short ListForContracts(int iSpId, int fid, std::vector<SFirmenEintrag>& rows);
     // Company fid into firma (NULL texts as "", a NULL address as 0); *found tells whether it exists.
     // The Select's code.
     short Load(int fid, SFirmendaten& firma, bool* found);

@@ -3,6 +3,7 @@
 #include "kalvor/data/SqlValues.h"
 
 #include <climits>
+#include <set>
 
 CProdukteService::CProdukteService(CAppDatabase& db) : m_db(db) {}
 
@@ -16,6 +17,36 @@ short CProdukteService::List(std::vector<SProdukt>& rows)
     while (m_db.MoveNext(&result))
         rows.push_back({m_db.GetInt(&result, "iSpId", 0), m_db.GetString(&result, "Produkt", ""),
                         m_db.GetInt(&result, "iDtId", 0)});
+    return code;
+}
+
+short CProdukteService::ListForContracts(int fid, int iSpId, std::vector<SProdukt>& rows)
+{
+    rows.clear();
+    std::string where;
+    if (fid >= 1 || iSpId >= 1) {
+        CResultset result;
+        const std::string condition = fid >= 1 ? "FiD=" + std::to_string(fid) : "iSpId=" + std::to_string(iSpId);
+        const short code = Note(m_db.Select("Vertragsdaten", "iSpId", condition, "", &result), "Vertragsdaten");
+        if (code != kResultOk)
+            return code;
+        std::set<int> ids;
+        while (m_db.MoveNext(&result))
+            if (const int id = m_db.GetInt(&result, "iSpId", 0); id >= 1)
+                ids.insert(id);
+        if (ids.empty())
+            return code;
+        for (int id : ids)
+            where += (where.empty() ? "iSpId IN (" : ",") + std::to_string(id);
+        where += ")";
+    }
+    CResultset result;
+    const short code = Note(m_db.Select("Produkte", "Produkt,iDtId,iSpId", where, "Produkt ASC", &result), "Produkte");
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&result))
+        if (const int id = m_db.GetInt(&result, "iSpId", 0); id >= 1)
+            rows.push_back({id, m_db.GetString(&result, "Produkt", ""), m_db.GetInt(&result, "iDtId", 0)});
     return code;
 }
 

@@ -65,6 +65,10 @@ public:
 
     // Every product, ordered by name. The Select's code.
     short List(std::vector<SProdukt>& rows);
+    // The products a contract list can narrow to, each once, ordered by name: with fid 1 or more those of
+    // the insurer's contracts, else with iSpId 1 or more product iSpId when a contract has it, else every
+    // product. Products with key 0 are left out. The failing read's code; LastFailure names its table.
+    short ListForContracts(int fid, int iSpId, std::vector<SProdukt>& rows);
     // Every product ordered by name, with its detail mask's name, in one read. The Select's code.
     short ListZeilen(std::vector<SProduktZeile>& rows);
     // Every detail mask a product can be given, ordered by name. The Select's code.

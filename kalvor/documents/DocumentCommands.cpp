@@ -1,6 +1,7 @@
 #include "kalvor/documents/DocumentCommands.h"
 
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
+#include "kalvor/documents/AuswertungslistenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/PostausgangsbuchDlg.h"
 #include "kalvor/documents/ReportView.h"
@@ -73,6 +74,11 @@ void RegisterDocumentParts()
     // The dialog bar's "Postausgang": the outgoing-mail book.
     SetCommandHandler(ID_DIALOGLEISTE_POSTAUSGANG, [] {
         CPostausgangsbuchDlg dlg;
+        dlg.DoModal();
+    });
+    // The dialog bar's "Auswertungen": the contract evaluation.
+    SetCommandHandler(ID_DIALOGLEISTE_AUSWERTUNGEN, [] {
+        CAuswertungslistenDlg dlg;
         dlg.DoModal();
     });
     RegisterDialog<VertragsverwaltungRequest>([](const VertragsverwaltungRequest& request) {

@@ -212,12 +212,9 @@ void CMainFrame::CreateMenus()
 
     QMenu* extras = addMenu("menuExtras", "E&xtras");
     // The list editors and dialogs of the other parts of the program: what they registered for the
-    // command, else the stand-in of the command's row in the placeholder table.
+    // command.
     auto dialog = [this, extras](unsigned int id, const QString& text) {
-        connect(AddCommand(extras, id, text), &QAction::triggered, this, [id] {
-            if (!RunRegisteredCommand(id))
-                RunPlaceholder(id);
-        });
+        connect(AddCommand(extras, id, text), &QAction::triggered, this, [id] { RunRegisteredCommand(id); });
     };
     dialog(ID_EXTRAS_ARBEITSVERHAELTNISSE, QStringLiteral("&Arbeitsverhältnisse"));
     dialog(ID_EXTRAS_BETREUER, "Be&treuer");
@@ -297,7 +294,8 @@ void CMainFrame::CreateBars()
                 run();
         });
     };
-    auto placeholder = [](unsigned int command) { return [command] { RunPlaceholder(command); }; };
+    // Without a registered handler these buttons do nothing.
+    auto placeholder = [](unsigned int) { return [] {}; };
     button(ID_DIALOGLEISTE_ADRESSEN, "Adressen", placeholder(ID_DIALOGLEISTE_ADRESSEN));
     button(ID_DIALOGLEISTE_WIEDERVORLAGEN, "Wiedervorlagen", [this] { OnWiedervorlagen(); });
     button(ID_DIALOGLEISTE_TELEFONBUCH, "Telefonbuch", placeholder(ID_DIALOGLEISTE_TELEFONBUCH));

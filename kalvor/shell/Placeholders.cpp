@@ -1,7 +1,6 @@
 #include "kalvor/shell/Placeholders.h"
 
 #include "gui/QtText.h"
-#include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/KundenPage.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -15,12 +14,6 @@
 #include <utility>
 
 namespace {
-
-// The captions are those of the real windows, misspellings included.
-constexpr SPlaceholder kPlaceholders[] = {
-    // Correspondence and reports: the evaluation lists.
-    {ID_DIALOGLEISTE_AUSWERTUNGEN, "Auswertungslisten", "CAuswertungslistenDlg"},
-};
 
 // The resubmission list's page until the correspondence part registers its own.
 class CResubmissionPlaceholderPage : public CKundenPage {
@@ -84,25 +77,6 @@ CPlaceholderDlg::CPlaceholderDlg(const QString& caption, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(notice);
     layout->addWidget(buttons);
-}
-
-const SPlaceholder* FindPlaceholder(unsigned int commandId)
-{
-    for (const SPlaceholder& row : kPlaceholders)
-        if (row.commandId == commandId)
-            return &row;
-    return nullptr;
-}
-
-bool RunPlaceholder(unsigned int commandId)
-{
-    const SPlaceholder* row = FindPlaceholder(commandId);
-    if (!row)
-        return false;
-    CPlaceholderDlg dlg(QString::fromUtf8(row->caption), nullptr);
-    dlg.setObjectName(QString::fromLatin1(row->windowClass));
-    dlg.DoModal();
-    return true;
 }
 
 CResubmissionListPlaceholder::CResubmissionListPlaceholder(QWidget* parent)

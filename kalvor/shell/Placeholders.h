@@ -1,12 +1,9 @@
 #pragma once
-// Stand-ins for the windows that the main frame's commands open before the part of the program that owns
-// the window exists: one row per command, with the caption of the real window. A command's row is used
-// only while no part has registered a handler for the command (RunRegisteredCommand), so a real window
-// takes over by registering itself; its row may then go.
+// Stand-ins for windows that another part of the program has not registered: a notice that the function
+// is not available yet, and the resubmission list's page.
 //
 // A stand-in runs modally with its caption, the text that the function is not available yet (object
-// name "notice") and "OK" (object name "ok"); its object name is the class name of the window it
-// stands for.
+// name "notice") and "OK" (object name "ok").
 #include "gui/KalvorDialog.h"
 
 #include <QWidget>
@@ -28,20 +25,6 @@ public:
 
     int DoModal() { return exec(); }
 };
-
-// One row of the table: the command, the caption of its window and the class name of that window.
-struct SPlaceholder {
-    unsigned int commandId;
-    const char* caption;
-    const char* windowClass;
-};
-
-// The row of the command; null when the table has none.
-const SPlaceholder* FindPlaceholder(unsigned int commandId);
-
-// Runs the stand-in of the command without parent window; false (and nothing shown) when the table has
-// no row for it.
-bool RunPlaceholder(unsigned int commandId);
 
 // The resubmission list until the correspondence part of the program registers its own (page
 // kWiedervorlagePage of the window registry): the notice above an empty list (object names "notice" and

@@ -22,6 +22,7 @@ TEST_P(DocumentCommandsTest, EachCommandOpensItsDialog)
     };
     const Case cases[] = {
         {1006, "CPostausgangsbuchDlg", "Postausgangsbuch"},
+        {1715, "CAuswertungslistenDlg", "Auswertungslisten"},
     };
     RegisterCustomerParts();
     RegisterDocumentParts();
@@ -34,7 +35,8 @@ TEST_P(DocumentCommandsTest, EachCommandOpensItsDialog)
             window = QString::fromLatin1(modal->metaObject()->className());
             caption = modal->windowTitle();
             parent = modal->parentWidget();
-            static_cast<QDialog*>(modal)->reject();
+            // Not reject(): Escape of the evaluation criteria shows the result list.
+            static_cast<QDialog*>(modal)->done(QDialog::Rejected);
         });
         EXPECT_TRUE(RunRegisteredCommand(c.command));
         EXPECT_EQ(window, c.className);

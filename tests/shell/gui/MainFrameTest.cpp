@@ -215,8 +215,7 @@ TEST_F(MainFrameTest, DatabasePaneAndSynchronisationFollowTheConnection)
 
 TEST_F(MainFrameTest, EachCommandOpensItsDialog)
 {
-    // Without the other parts of the program registered, their commands open the stand-ins: the caption
-    // of the real window and the notice, with the real window's class name as object name.
+    // The shell's own commands open their dialogs; a stand-in would show the notice.
     struct Case {
         const char* objectName;
         const char* className; // the shell's own dialog, or the class a stand-in stands for
@@ -228,7 +227,6 @@ TEST_F(MainFrameTest, EachCommandOpensItsDialog)
         {"cmd32799", "CNewPasswordDlg", "Passwort ändern", false},
         {"cmd32785", "COptionenDlg", "Optionen", false},
         {"cmd57664", "CAboutDlg", nullptr, false},
-        {"cmd1715", "CAuswertungslistenDlg", "Auswertungslisten", true},
     };
     SetNetwork(1, "KALV_LOCAL"); // the synchronisation is offered in network mode only
     MakeFrame();
