@@ -33,6 +33,7 @@ void RegisterCustomerParts()
         CTelefonbuchDlg dlg;
         dlg.exec();
     });
+    // The phone book at one person, opened by the correspondence lists.
     RegisterDialog<TelefonbuchRequest>([](const TelefonbuchRequest& request) {
         CTelefonbuchDlg dlg(request.parent);
         dlg.pid = request.pid;
@@ -64,12 +65,6 @@ void RegisterCustomerParts()
             *request.result = {dlg.m_nPid, dlg.m_strVorname.toStdString(), dlg.m_strNachname.toStdString(),
                                dlg.m_strNamenszusatz.toStdString()};
         return answer;
-    });
-    // The phone book at one person, opened by the correspondence lists.
-    RegisterDialog<TelefonbuchRequest>([](const TelefonbuchRequest& request) {
-        CTelefonbuchDlg dlg(request.parent);
-        dlg.pid = request.pid;
-        return dlg.DoModal();
     });
     // The outgoing-mail list, which the outgoing-mail book shows for all customers.
     RegisterPage(kKundeninfoPage, [] { return std::make_unique<CKundeninfoPage>(); });

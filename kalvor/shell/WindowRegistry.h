@@ -106,12 +106,6 @@ struct VertragsverwaltungRequest {
     std::string folder{};
 };
 
-// The customers' phone book over parent, showing person pid first (-1: none). Answers the dialog's result.
-struct TelefonbuchRequest {
-    QWidget* parent = nullptr;
-    int pid = -1;
-};
-
 namespace windowregistry {
 
 // The answer of a request whose window is not part of this program (yet).
