@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 
@@ -53,13 +54,13 @@ protected:
         return texts;
     }
 
-    // Runs the dialog: selects the entries of list, clicks button and answers "Ja"; with failing, records
-    // the error box that follows. The lists as they are then.
+    // Runs the dialog: selects the entries of list, clicks button and answers "Ja"; records the boxes
+    // that follow. The lists as they are then.
     struct Outcome {
         QStringList available, watched;
         std::string box;
     };
-    Outcome Run(const char* list, const QStringList& select, const char* button, bool failing)
+    Outcome Run(const char* list, const QStringList& select, const char* button)
     {
         Outcome outcome;
         kvtest::WhenModal(
@@ -69,14 +70,17 @@ protected:
                 for (const QString& text : select)
                     for (QListWidgetItem* item : widget->findItems(text, Qt::MatchFixedString))
                         item->setSelected(true);
+                // Every box after the question is recorded and answered with OK.
+                std::unique_ptr<kvtest::ShownBoxes> boxes;
                 kvtest::WhenModal(
                     [&](QWidget* question) {
-                        if (failing)
-                            kvtest::AnswerBox(QMessageBox::Ok, &outcome.box);
+                        boxes = std::make_unique<kvtest::ShownBoxes>();
                         static_cast<QMessageBox*>(question)->button(QMessageBox::Yes)->click();
                     },
                     "QMessageBox");
                 kvtest::Ui(dialog).Click(button);
+                if (boxes)
+                    outcome.box = boxes->seen;
                 outcome.watched = Entries(dialog, "ueberwacht");
                 kvtest::Ui(dialog).Click("ok");
             },
@@ -109,7 +113,7 @@ TEST_P(TablesDlgTest, AddsEachTableInItsOwnTransactionAndRefusesATableWithoutWho
     ASSERT_EQ(WatchTable(admin, "Persadr", "pid", true), kResultOk) << Describe(admin);
     const int maxSortKey = std::stoi(Scalar("SELECT MAX(SortKey) FROM Sys_PrimKeyValues"));
 
-    Outcome first = Run("verfuegbar", {"Kunden", "Notizen"}, "hinzufuegen", true);
+    Outcome first = Run("verfuegbar", {"Kunden", "Notizen"}, "hinzufuegen");
     EXPECT_TRUE(first.available.contains("Kunden", Qt::CaseInsensitive));
     for (const QString& name : first.available)
         EXPECT_FALSE(name.startsWith("sys_", Qt::CaseInsensitive) || name.startsWith("sec_", Qt::CaseInsensitive) ||
@@ -131,7 +135,7 @@ TEST_P(TablesDlgTest, AddsEachTableInItsOwnTransactionAndRefusesATableWithoutWho
               "1");
     EXPECT_EQ(theTables.GetPrimKey(kunden), key) << "the catalogue is read again";
 
-    const Outcome second = Run("verfuegbar", {"Kuerzel"}, "hinzufuegen", true);
+    const Outcome second = Run("verfuegbar", {"Kuerzel"}, "hinzufuegen");
     EXPECT_NE(second.box.find("keine ganze Zahl"), std::string::npos) << second.box;
     EXPECT_EQ(Count("Sys_Tables WHERE Name = '" + Listed("Kuerzel") + "'"), "0");
 }
@@ -155,7 +159,7 @@ TEST_P(TablesDlgTest, RemovingDropsRightsViewsRightsAndSyncRowsOfThatTableOnly)
     }
     ASSERT_TRUE(Exists("Sec_Kunden_" + std::to_string(erika.uid)));
 
-    const Outcome outcome = Run("ueberwacht", {"Kunden"}, "entfernen", false);
+    const Outcome outcome = Run("ueberwacht", {"Kunden"}, "entfernen");
     EXPECT_EQ(outcome.box, "");
     EXPECT_TRUE(outcome.watched.contains("Persadr"));
     EXPECT_FALSE(outcome.watched.contains("Kunden"));
