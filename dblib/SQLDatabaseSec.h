@@ -276,6 +276,14 @@ private:
 
 // Puts table under watch, as the rights administration does: creates its rights table Sec_<table>
 // (with an index on UID and RefIndex, which the rights views read) and its Sys_Tables row, in one
-// transaction. Nobody holds rights on it until rights rows are written. Both names must be plain
-// identifiers (-2 otherwise); else the result of the first failing statement.
-short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& keyColumn);
+// transaction. Nobody holds rights on it until rights rows are written. With synchronised the rights
+// table also gets its rows in the synchronisation catalogue (Sys_PrimKeyValues after every other table,
+// Sys_References from the table's key to RefIndex). Both names must be plain identifiers (-2 otherwise);
+// else the result of the first failing statement.
+short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& keyColumn,
+                 bool synchronised = false);
+// Takes table off watch, in one transaction: drops every user's rights view of it, its group rights,
+// its Sys_Tables row, its rights table and, with synchronised, the rights table's rows in the
+// synchronisation catalogue. -2 for a name that is no plain identifier, 100 when the table is not
+// watched (nothing written); else the result of the first failing statement.
+short UnwatchTable(CSQLDatabase& db, const std::string& table, bool synchronised = false);

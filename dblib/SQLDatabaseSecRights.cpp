@@ -333,19 +333,44 @@ short CSQLDatabaseSec::ChangeWatchedRows(bool isDelete, const WatchedTable& tabl
 
 // ---- Putting a table under watch ----------------------------------------------------------------------
 
-short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& keyColumn)
+namespace {
+
+// The rights table's rows in the synchronisation catalogue: its key counter after every other table,
+// and its RefIndex as a reference to the watched table's key.
+short WriteSyncRows(CSQLDatabase& db, const std::string& table, const std::string& keyColumn)
 {
-    if (!CSQLDatabaseSec::IsIdentifier(table) || !CSQLDatabaseSec::IsIdentifier(keyColumn))
-        return kResultRefused;
-    const std::string rightsTable = "Sec_" + table;
+    CResultset max;
+    short code = db.Select("Sys_PrimKeyValues", "MAX(SortKey) AS MaxWert", "", "", &max);
+    if (code != kResultOk)
+        return code;
+    const long sortKey = (max.MoveNext() ? max.GetLong("MaxWert", 0) : 0) + 1;
+    code = db.Insert("Sys_PrimKeyValues", "SortKey, TableCol, LastKey",
+                     std::to_string(sortKey) + ", " + SqlLiteral("Sec_" + table + ".Index_Sec" + table) + ", -1");
+    if (code != kResultOk)
+        return code;
+    return db.Insert("Sys_References", "MainTab, MainKey, RefTab, RefKey",
+                     SqlLiteral(table) + ", " + SqlLiteral(keyColumn) + ", " + SqlLiteral("Sec_" + table) +
+                         ", 'RefIndex'");
+}
+
+// Whether name is the rights view of table for some user: Sec_<table>_<digits>, case-free (PostgreSQL
+// lists names in lower case).
+bool IsUserViewOf(const std::string& name, const std::string& table)
+{
+    const std::string prefix = "Sec_" + table + "_";
+    if (name.size() <= prefix.size() || !TextCase::EqualNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
+        return false;
+    return name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Runs change in a transaction of its own, committed when it succeeds and rolled back otherwise; the
+// connection's transaction mode is restored and its last result is the failure's.
+template <class Change>
+short InOwnTransaction(CSQLDatabase& db, Change change)
+{
     const int mode = db.GetTransactionMode();
     db.SetTransactionMode(1);
-    short code = db.CreateTable(rightsTable, "Index_Sec" + table + " counter, RefIndex int, UID int, Rechte char(4)");
-    // The rights views look up the rows of one user by record key.
-    if (code == kResultOk)
-        code = db.ExecuteSQL("CREATE INDEX IX_" + rightsTable + "_UID ON " + rightsTable + " (UID, RefIndex)");
-    if (code == kResultOk)
-        code = db.Insert("Sys_Tables", "Name, PrimKey", SqlLiteral(table) + ", " + SqlLiteral(keyColumn));
+    short code = change();
     if (code == kResultOk)
         code = db.Commit();
     if (code != kResultOk)
@@ -355,4 +380,83 @@ short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& 
     if (code != kResultOk)
         db.SetLastResult(code);
     return code;
+}
+
+} // namespace
+
+short WatchTable(CSQLDatabase& db, const std::string& table, const std::string& keyColumn, bool synchronised)
+{
+    if (!CSQLDatabaseSec::IsIdentifier(table) || !CSQLDatabaseSec::IsIdentifier(keyColumn))
+        return kResultRefused;
+    const std::string rightsTable = "Sec_" + table;
+    return InOwnTransaction(db, [&] {
+        short code =
+            db.CreateTable(rightsTable, "Index_Sec" + table + " counter, RefIndex int, UID int, Rechte char(4)");
+        // The rights views look up the rows of one user by record key.
+        if (code == kResultOk)
+            code = db.ExecuteSQL("CREATE INDEX IX_" + rightsTable + "_UID ON " + rightsTable + " (UID, RefIndex)");
+        if (code == kResultOk)
+            code = db.Insert("Sys_Tables", "Name, PrimKey", SqlLiteral(table) + ", " + SqlLiteral(keyColumn));
+        if (code == kResultOk && synchronised)
+            code = WriteSyncRows(db, table, keyColumn);
+        return code;
+    });
+}
+
+short UnwatchTable(CSQLDatabase& db, const std::string& table, bool synchronised)
+{
+    if (!CSQLDatabaseSec::IsIdentifier(table))
+        return kResultRefused;
+    CResultset tids;
+    short code = db.Select("Sys_Tables", "TID", "Name = " + SqlLiteral(table), "", &tids);
+    if (code != kResultOk)
+        return code;
+    const long tid = tids.MoveNext() ? tids.GetLong("TID", -1) : -1;
+    if (tid <= 0)
+        return kResultNoData;
+    // The users' rights views read the rights table: PostgreSQL drops no table that a view depends on.
+    std::vector<std::string> views;
+    CResultset catalogue;
+    code = db.ListTables(&catalogue, 2);
+    if (code != kResultOk)
+        return code;
+    while (catalogue.MoveNext()) {
+        const std::string name = catalogue.GetString("TABLE_NAME", "");
+        if (CSQLDatabaseSec::IsIdentifier(name) && IsUserViewOf(name, table))
+            views.push_back(name);
+    }
+    const std::string rightsTable = "Sec_" + table;
+    std::vector<std::string> syncRows;
+    CResultset sync;
+    if (synchronised && (code = db.Select("Sys_PrimKeyValues", "TableCol", "", "", &sync)) != kResultOk)
+        return code;
+    const std::string prefix = rightsTable + ".";
+    while (synchronised && sync.MoveNext()) {
+        const std::string tableCol = sync.GetString("TableCol", "");
+        if (tableCol.size() > prefix.size() &&
+            TextCase::EqualNoCase(std::string_view(tableCol).substr(0, prefix.size()), prefix))
+            syncRows.push_back(tableCol);
+    }
+    const std::string byTid = "TID = " + std::to_string(tid);
+    auto accepted = [](short result) { return result == kResultOk || result == kResultNoData; };
+    return InOwnTransaction(db, [&] {
+        for (const std::string& view : views)
+            if (short dropped = db.DeleteView(view); dropped != kResultOk)
+                return dropped;
+        short result = db.Delete("Sys_TableSec", byTid);
+        if (accepted(result))
+            result = db.Delete("Sys_Tables", byTid);
+        if (accepted(result))
+            result = db.DeleteTable(rightsTable);
+        // The synchronisation rows of exactly this rights table, found by their prefix in the program
+        // rather than by LIKE, where "_" would also match other tables' names.
+        for (const std::string& tableCol : syncRows) {
+            if (!accepted(result))
+                break;
+            result = db.Delete("Sys_PrimKeyValues", "TableCol = " + SqlLiteral(tableCol));
+        }
+        if (accepted(result) && synchronised)
+            result = db.Delete("Sys_References", "RefTab = " + SqlLiteral(rightsTable));
+        return accepted(result) ? kResultOk : result;
+    });
 }

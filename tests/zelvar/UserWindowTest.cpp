@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,11 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "zelvar/app/ChildFrame.h"
+#include "zelvar/app/GroupsDlg.h"
 #include "zelvar/app/LadeProfilDlg.h"
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/SettingsDlg.h"
+#include "zelvar/app/TablesDlg.h"
 #include "zelvar/app/ZelvarApp.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
@@ -90,13 +92,21 @@ void CMainFrame::CreateActions()
     m_exit = NewAction(this, QStringLiteral("&Beenden"), "beenden");
     connect(m_exit, &QAction::triggered, this, &QWidget::close);
 
-    // The dialogs for groups, watched tables and certificates are not part of this program yet.
     m_groups = NewAction(this, QStringLiteral("&Gruppen verwalten..."), "gruppen");
+    connect(m_groups, &QAction::triggered, this, [this] {
+        CGroupsDlg dialog(this);
+        dialog.exec();
+    });
     m_tables = NewAction(this, QStringLiteral("&Tabellen verwalten..."), "tabellen");
+    connect(m_tables, &QAction::triggered, this, [this] {
+        CTablesDlg dialog(this);
+        dialog.exec();
+    });
+    // The certificates are not part of this program yet.
     const QString certificateTip = QStringLiteral("Erstellt ein Sicherheitszertifikat für den Zugang zur Datenbank.");
     m_certFile = NewAction(this, QStringLiteral("In einer Datei speichern..."), "zertifikatDatei", certificateTip);
     m_certMail = NewAction(this, QStringLiteral("In einer Email verschicken..."), "zertifikatMail", certificateTip);
-    for (QAction* later : {m_groups, m_tables, m_certFile, m_certMail})
+    for (QAction* later : {m_certFile, m_certMail})
         later->setEnabled(false);
     m_settings = NewAction(this, QStringLiteral("&Einstellungen"), "einstellungen");
     connect(m_settings, &QAction::triggered, this, [this] {
