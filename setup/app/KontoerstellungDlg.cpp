@@ -1,21 +1,294 @@
 #include "setup/app/KontoerstellungDlg.h"
 
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupWizard.h"
+
+#include "dblib/PasswordHash.h"
+#include "dblib/Resultset.h"
+#include "dblib/RightsCatalogue.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLErrorInfo.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SqlText.h"
+#include "gui/DialogParts.h"
+#include "gui/PasswordEdit.h"
+#include "gui/QtText.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
-CKontoerstellungDlg::CKontoerstellungDlg(QWidget* parent) : QWidget(parent)
+#include <string>
+
+namespace {
+
+constexpr int kAdministratorsGroup = 1;
+constexpr const char* kCancelled = "Die Installation wurde abgebrochen.";
+
+// The database password Setup connects with.
+CString DatabasePassword()
 {
+    return CString();
+}
+
+// Overwrites the text's characters before it is emptied, so that a password does not stay in memory.
+void WipeText(CString& text)
+{
+    text = CString(std::string(static_cast<std::size_t>(text.GetLength()), '\0'));
+    text.Empty();
+}
+
+// The error box with number 1 and what the database said. The number is no system error, so the box
+// gives no system text for it.
+void ReportDatabaseError(const CSQLErrorInfo& error)
+{
+    const CString message(std::string(error.text));
+    WriteLog("FEHLER - Nummer: 1 (%s %s)", message.GetString(), kCancelled);
+    SetupError() = CSetupError{1, message, CString(), CString(kCancelled)};
+    ShowSetupError();
+    g_bErrorReported = true;
+}
+
+short ConnectSetupDatabase(CSQLDatabase& database)
+{
+    const CString password = DatabasePassword();
+    return database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
+                            CSQLString(password.Str()));
+}
+
+bool Fail(ISQLDatabase& database, CSQLErrorInfo* error)
+{
+    if (error)
+        database.LoadDiagnostics(error);
+    return false;
+}
+
+QLabel* NewText(QWidget* parent, const char* text)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+bool CreateAdministratorAccount(ISQLDatabase& database, const AdministratorEntries& entries, CSQLErrorInfo* error,
+                                long* pid)
+{
+    // The hash first: it may fail without anything written.
+    const std::string hash = entries.strPassword.IsEmpty() ? std::string() : HashUserPassword(entries.strPassword.Str());
+    if (hash.empty()) {
+        if (error)
+            *error = CSQLErrorInfo(-1, "INSERT INTO", "Das Passwort des Administrators konnte nicht gespeichert werden.");
+        return false;
+    }
+
+    database.SetTransactionMode(1);
+    auto failed = [&](bool loaded) {
+        // The record of the failure first: the rollback would replace the connection's own.
+        if (!loaded)
+            Fail(database, error);
+        database.Rollback();
+        return false;
+    };
+
+    const std::string person = std::string(SqlLiteral(CSQLString(entries.strAnrede.Str()))) + ", " +
+                               std::string(SqlLiteral(CSQLString(entries.strNachname.Str()))) + ", " +
+                               std::string(SqlLiteral(CSQLString(entries.strZusatz.Str()))) + ", " +
+                               std::string(SqlLiteral(CSQLString(entries.strVorname.Str())));
+    long newPid = -1;
+    if (database.InsertGetId("persadr", "Anrede, Nachname, Namenszusatz, Vorname", person, &newPid) != kResultOk)
+        return failed(false);
+
+    const std::string user = std::to_string(newPid) + ", " + std::to_string(kAdministratorsGroup) + ", " +
+                             std::string(SqlLiteral(CSQLString(hash)));
+    if (database.Insert("Sys_Users", "pid, GID, Password", user) != kResultOk)
+        return failed(false);
+
+    CTables tables;
+    if (!tables.Load(database, error))
+        return failed(true);
+    const std::string administrator = "pid = " + std::to_string(newPid);
+    for (int i = 0; i < tables.GetCount(); ++i) {
+        CResultset group;
+        const std::string condition =
+            "TID = " + std::to_string(tables.GetTidAt(i)) + " AND GID = " + std::to_string(kAdministratorsGroup);
+        if (database.Select("Sys_TableSec", "Rechte", condition, "", &group) != kResultOk)
+            return failed(false);
+        CSQLString letters;
+        if (group.MoveNext())
+            letters = group.GetString("Rechte", "");
+        database.CloseResult(&group);
+        if (!tables.ApplyGroupRights(tables.GetNameAt(i), letters, administrator, 1, database, error))
+            return failed(true);
+    }
+    if (database.Commit() != kResultOk)
+        return failed(false);
+    if (pid)
+        *pid = newPid;
+    return true;
+}
+
+CKontoerstellungDlg::CKontoerstellungDlg(QWidget* parent)
+    : QWidget(parent)
+    , m_pPassword(NewPasswordEdit(this, "passwort"))
+    , m_pConfirmation(NewPasswordEdit(this, "bestaetigung"))
+    , m_pAnrede(NewChoiceList(this, "anrede", {QStringLiteral("Herr"), QStringLiteral("Frau")}))
+    , m_pVorname(NewEdit(this, "vorname"))
+    , m_pZusatz(NewEdit(this, "zusatz"))
+    , m_pNachname(NewEdit(this, "nachname"))
+{
+    setObjectName("kontoerstellungDlg");
+
+    // The suffix and the salutation take no part in the button's rule.
+    for (QLineEdit* edit : {static_cast<QLineEdit*>(m_pVorname), static_cast<QLineEdit*>(m_pNachname),
+                            static_cast<QLineEdit*>(m_pPassword), static_cast<QLineEdit*>(m_pConfirmation)})
+        connect(edit, &QLineEdit::textChanged, this, &CKontoerstellungDlg::OnChangeEdit);
+
+    auto* form = new QGridLayout;
+    form->addWidget(NewLabel(this, QStringLiteral("Anrede"), m_pAnrede), 0, 0);
+    form->addWidget(m_pAnrede, 0, 1);
+    form->addWidget(NewLabel(this, QStringLiteral("Vorname"), m_pVorname), 1, 0);
+    form->addWidget(m_pVorname, 1, 1);
+    form->addWidget(NewLabel(this, QStringLiteral("Zusatz"), m_pZusatz), 1, 2);
+    form->addWidget(m_pZusatz, 1, 3);
+    form->addWidget(NewLabel(this, QStringLiteral("Nachname"), m_pNachname), 2, 0);
+    form->addWidget(m_pNachname, 2, 1, 1, 3);
+    form->addWidget(NewLabel(this, QStringLiteral("Passwort:"), m_pPassword), 3, 0);
+    form->addWidget(m_pPassword, 3, 1);
+    form->addWidget(NewLabel(this, QStringLiteral("Bestätigung:"), m_pConfirmation), 3, 2);
+    form->addWidget(m_pConfirmation, 3, 3);
+    form->setColumnStretch(1, 2);
+    form->setColumnStretch(3, 1);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Diese Funktion ist noch nicht verfügbar."), this));
+    layout->addWidget(NewText(this, "Um den Kalvor starten zu können, benötigen Sie ein Benutzerkonto. Bitte geben "
+                                    "Sie Ihren Namen und ein Passowort ein, mit dem sie sich künftig am Kalvor "
+                                    "anmelden wollen."));
+    layout->addWidget(NewText(this, "Sie werden der Gruppe der Administratoren zugeordnet, d.h. Sie verfügen über "
+                                    "alle Zugriffsrechte. Mit Ihrem Benutzerkonto können Sie sich ausserdem an der "
+                                    "Sichherheitsverwaltung des Kalvor anmelden, um weitere Benutzerkonten zu "
+                                    "erstellen."));
+    layout->addLayout(form);
+    layout->addWidget(NewText(this, "Sie sollten nach der Installation Ihr Datenbankkennwort ändern. Weitere "
+                                    "Informationen erhalten Sie in der Online-Hilfe des Kalvor und der "
+                                    "Sicherheitsverwaltung."));
     layout->addStretch();
+}
+
+CKontoerstellungDlg::~CKontoerstellungDlg()
+{
+    ClearPasswords();
+}
+
+void CKontoerstellungDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_bInitialised && !event->spontaneous()) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CKontoerstellungDlg::OnInitDialog()
+{
+    WriteLog("%s", "Dialog zur Kontoerstellung gestartet.");
+    WriteLog("%s", "Warte auf Benutzereingabe...");
+    m_pAnrede->setCurrentIndex(0);
+    UpdateNextButton();
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableCancel(false);
+}
+
+void CKontoerstellungDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (g_pSetupDlg)
+            g_pSetupDlg->PressNext();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CKontoerstellungDlg::OnChangeEdit()
+{
+    UpdateNextButton();
+}
+
+AdministratorEntries CKontoerstellungDlg::ReadEntries() const
+{
+    AdministratorEntries entries;
+    entries.strAnrede = ToCString(m_pAnrede->currentText());
+    entries.strVorname = ToCString(m_pVorname->text());
+    entries.strZusatz = ToCString(m_pZusatz->text());
+    entries.strNachname = ToCString(m_pNachname->text());
+    entries.strPassword = ToCString(m_pPassword->GetPassword());
+    return entries;
+}
+
+void CKontoerstellungDlg::ClearPasswords()
+{
+    m_pPassword->SetPassword(QString());
+    m_pConfirmation->SetPassword(QString());
+}
+
+void CKontoerstellungDlg::UpdateNextButton()
+{
+    const QString password = m_pPassword->GetPassword();
+    const bool complete = !m_pVorname->text().isEmpty() && !m_pNachname->text().isEmpty() && !password.isEmpty() &&
+                          m_pConfirmation->GetPassword() == password;
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableNext(complete);
 }
 
 int CKontoerstellungDlg::AdministratorExists()
 {
-    return 0;
+    CSQLDatabase database;
+    if (ConnectSetupDatabase(database) != kResultOk) {
+        CSQLErrorInfo error;
+        database.LoadDiagnostics(&error);
+        database.Close();
+        ReportDatabaseError(error);
+        return -1;
+    }
+    const bool exists = database.SelectTest("Sys_Users", "*", "GID = " + std::to_string(kAdministratorsGroup));
+    database.Close();
+    return exists ? 0 : 1;
 }
 
 bool CKontoerstellungDlg::CreateAdministrator()
 {
+    AdministratorEntries entries = ReadEntries();
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableNext(false);
+    WriteLog("Administratorkonto erstellen (%s %s %s %s)", entries.strAnrede.GetString(),
+             entries.strVorname.GetString(), entries.strZusatz.GetString(), entries.strNachname.GetString());
+
+    CSQLErrorInfo error;
+    CSQLDatabase database;
+    bool created = false;
+    if (ConnectSetupDatabase(database) != kResultOk)
+        database.LoadDiagnostics(&error);
+    else
+        created = CreateAdministratorAccount(database, entries, &error);
+    database.Close();
+    WipeText(entries.strPassword);
+
+    if (!created) {
+        ReportDatabaseError(error);
+        if (g_pSetupDlg)
+            g_pSetupDlg->OfferCleanup();
+        return false;
+    }
+    ClearPasswords();
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableNext(true);
+    WriteLog("%s", "Administratorkonto erstellt.");
     return true;
 }
