@@ -51,10 +51,11 @@ void SetError(int number, const CString& message, const CString& systemText, con
 void ReportV(int number, const char* format, const char* consequence, va_list arguments)
 {
     const CString message = FormatV(format, arguments);
-    SetError(number, message, SystemErrorText(number), CString(consequence));
-    const CSetupError& error = SetupError();
-    WriteLog("FEHLER - Nummer: %d (%s %s %s)", error.nNumber, error.strMessage.GetString(),
-             error.strSystemText.GetString(), error.strConsequence.GetString());
+    const CString systemText = SystemErrorText(number);
+    // Logged before the error state is set: a log that is not open sets its own error, which must not
+    // replace the one the box is about to show.
+    WriteLog("FEHLER - Nummer: %d (%s %s %s)", number, message.GetString(), systemText.GetString(), consequence);
+    SetError(number, message, systemText, CString(consequence));
     ShowSetupError();
     g_bErrorReported = true;
 }

@@ -116,6 +116,15 @@ TEST_F(SetupLogTest, AReportedErrorIsLoggedAndShownInTheBox)
     EXPECT_EQ(number, "0");
     EXPECT_EQ(text, "Nichts\n\n\nWeiter");
     EXPECT_EQ(SystemErrorText(0), "");
+
+    // With the log closed the box still shows the error reported, not the log's own complaint.
+    kvtest::WhenModal([&](QWidget* box) {
+        number = box->findChild<QLineEdit*>("fehlernummer")->text();
+        kvtest::Ui(box).Click("schliessen");
+    }, "CSetupFehlerDlg");
+    ReportSetupError(ENOENT, "Die Datei %s fehlt.", "Setup wird beendet.", "Kalvor.db");
+    EXPECT_EQ(number, "2");
+    EXPECT_EQ(SetupError().strMessage, "Die Datei Kalvor.db fehlt.");
 }
 
 TEST_F(SetupLogTest, EachStatusGivesItsLineAndAFailureNamesTheActionThatFailed)
