@@ -1,0 +1,159 @@
+#include "setup/app/InstallationRecord.h"
+
+#include "setup/app/SetupHelpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut"};
+
+bool ParseKind(const std::string& name, CInstallationRecord::Kind& kind)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (name == kKindNames[i]) {
+            kind = static_cast<CInstallationRecord::Kind>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsValidValue(const CString& value)
+{
+    const std::string& text = value.Str();
+    return !text.empty() && text.find('\n') == std::string::npos && text.find('\r') == std::string::npos;
+}
+
+}  // namespace
+
+CInstallationRecord::CInstallationRecord(const CString& path) : m_strPath(path) {}
+
+CString CInstallationRecord::DefaultPath()
+{
+    return SetupRoot() + "/var/lib/kalvor/installation";
+}
+
+bool CInstallationRecord::Load()
+{
+    m_entries.clear();
+    const int fd = ::open(m_strPath.GetString(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::string content;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+
+    std::vector<Entry> entries;
+    std::istringstream lines(content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        const size_t blank = line.find(' ');
+        Kind kind;
+        if (blank == std::string::npos || blank + 1 >= line.size() || !ParseKind(line.substr(0, blank), kind))
+            return false;
+        entries.push_back({kind, CString(line.substr(blank + 1).c_str())});
+    }
+    m_entries = std::move(entries);
+    return true;
+}
+
+bool CInstallationRecord::Add(Kind kind, const CString& value)
+{
+    if (!IsValidValue(value))
+        return false;
+    if (!Contains(kind, value))
+        m_entries.push_back({kind, value});
+    return Save();
+}
+
+bool CInstallationRecord::Save() const
+{
+    namespace fs = std::filesystem;
+    const fs::path path(m_strPath.Str());
+    if (!path.is_absolute() || !path.has_parent_path())
+        return false;
+    if (CreateFolderPath(CString(path.parent_path().string().c_str())) != 0)
+        return false;
+
+    std::string content;
+    for (const Entry& entry : m_entries) {
+        content += kKindNames[entry.kind];
+        content += ' ';
+        content += entry.value.Str();
+        content += '\n';
+    }
+
+    std::string temp = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0600) == 0;
+    size_t done = 0;
+    while (written && done < content.size()) {
+        const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            written = false;
+        else
+            done += static_cast<size_t>(wrote);
+    }
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CInstallationRecord::Remove() const
+{
+    return ::unlink(m_strPath.GetString()) == 0 || errno == ENOENT;
+}
+
+std::vector<CString> CInstallationRecord::Values(Kind kind) const
+{
+    std::vector<CString> values;
+    for (const Entry& entry : m_entries)
+        if (entry.kind == kind)
+            values.push_back(entry.value);
+    return values;
+}
+
+bool CInstallationRecord::Contains(Kind kind, const CString& value) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.kind == kind && entry.value == value)
+            return true;
+    return false;
+}

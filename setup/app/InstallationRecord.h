@@ -1,0 +1,51 @@
+#pragma once
+// The record of one installation: every folder, file, data source, share, registry key and shortcut that
+// Setup made, written again after each step. The removal deletes what the record lists and nothing else:
+// the registry's InstallDir can be changed by anybody of the office group, the record only by the user who
+// installed (the file is his, mode 0600, and a record that others could have written is not read).
+//
+// Where: <root>/var/lib/kalvor/installation for an installation by Setup (root below KALVOR_SETUP_ROOT);
+// the first run of a single user keeps its own record in the user's data folder.
+//
+// Format: one entry a line, "<kind> <value>", kinds as below; values hold no line break.
+
+#include "platform/CString.h"
+
+#include <vector>
+
+class CInstallationRecord {
+public:
+    enum Kind { Folder, File, DataSource, Share, Key, Shortcut };
+
+    struct Entry {
+        Kind kind;
+        CString value;
+    };
+
+    explicit CInstallationRecord(const CString& path = DefaultPath());
+
+    // SetupRoot() + "/var/lib/kalvor/installation".
+    static CString DefaultPath();
+
+    const CString& Path() const { return m_strPath; }
+
+    // Reads the record. False, with no entries, when there is none, it cannot be read, it is not the
+    // running user's own or others may write it, or a line is not an entry.
+    bool Load();
+    // Adds an entry (once: a second equal entry is not added) and writes the record at once. False when the
+    // value is empty or holds a line break, or the record cannot be written; the entry is kept in memory
+    // either way when it is valid.
+    bool Add(Kind kind, const CString& value);
+    // Writes the record under a temporary name and renames it into place (mode 0600); creates its folder.
+    bool Save() const;
+    // Deletes the record's file; true when it is gone.
+    bool Remove() const;
+
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    std::vector<CString> Values(Kind kind) const;
+    bool Contains(Kind kind, const CString& value) const;
+
+private:
+    CString m_strPath;
+    std::vector<Entry> m_entries;
+};
