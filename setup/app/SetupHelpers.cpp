@@ -6,8 +6,10 @@
 #include "platform/DesktopEntry.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
+#include "platform/UserShare.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,4 +272,100 @@ CString GetProgramFilesDir()
 CString GetCommonStartMenuDir()
 {
     return SetupRoot() + "/usr/local/share/applications";
+}
+
+namespace {
+
+// Its standard output and error as text lines, without the line ends.
+std::vector<std::string> OutputLines(const RunResult& result)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(result.output);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+CString GetFileVersion(const CString& package)
+{
+    // The status comes along: a removed package whose configuration stays still has a version on record.
+    const RunResult result =
+        Process::RunAndWait({"dpkg-query", "-W", "-f", "${db:Status-Status}|${Version}\n", "--", package.Str()});
+    if (result.outcome != RunResult::Exited || result.exitCode != 0)
+        return CString();
+    for (const std::string& line : OutputLines(result)) {
+        const std::size_t bar = line.find('|');
+        if (bar != std::string::npos && line.substr(0, bar) == "installed")
+            return CString(line.substr(bar + 1).c_str());
+    }
+    return CString();
+}
+
+CString GetCommonDesktopDir()
+{
+    const RunResult result = Process::RunAndWait({"xdg-user-dir", "DESKTOP"});
+    if (result.outcome != RunResult::Exited || result.exitCode != 0)
+        return CString();
+    const std::vector<std::string> lines = OutputLines(result);
+    if (lines.empty())
+        return CString();
+    const fs::path desktop = WithoutTrailingSlash(CString(lines.front().c_str()));
+    std::error_code error;
+    if (!desktop.is_absolute() || !fs::is_directory(desktop, error))
+        return CString();
+    // A desktop set to the home folder means the user keeps no desktop.
+    const char* home = std::getenv("HOME");
+    if (home && *home && fs::equivalent(desktop, WithoutTrailingSlash(CString(home)), error))
+        return CString();
+    return CString(desktop.c_str());
+}
+
+CString OfficeGroupName()
+{
+    if (SetupRoot().IsEmpty())
+        return CString("kalvor");
+    const group* own = ::getgrgid(::getgid());
+    return own ? CString(own->gr_name) : CString();
+}
+
+bool EnsureOfficeGroup(gid_t& gid, CString& error)
+{
+    if (!SetupRoot().IsEmpty()) {
+        gid = ::getgid();
+        return true;
+    }
+    const CString name = OfficeGroupName();
+    if (const group* found = ::getgrnam(name.GetString())) {
+        gid = found->gr_gid;
+        return true;
+    }
+    if (::geteuid() != 0) {
+        error = "Die Gruppe \"" + name + "\" fehlt; nur der Systemverwalter kann sie anlegen.";
+        return false;
+    }
+    const RunResult result = Process::RunAndWait({"groupadd", "--system", "--", name.Str()});
+    if (result.outcome == RunResult::Exited && result.exitCode == 0)
+        if (const group* made = ::getgrnam(name.GetString())) {
+            gid = made->gr_gid;
+            return true;
+        }
+    error = "Die Gruppe \"" + name + "\" konnte nicht angelegt werden. " +
+            CString((result.outcome == RunResult::Exited ? result.output : result.error).c_str());
+    return false;
+}
+
+bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark)
+{
+    if (!UserShare::IsAvailable())
+        return false;
+    UnshareFolder(shareName);
+    return UserShare::Add(shareName.Str(), WithoutTrailingSlash(folder).string(), remark.Str(),
+                          OfficeGroupName().Str(), nullptr);
+}
+
+bool UnshareFolder(const CString& shareName)
+{
+    return UserShare::Delete(shareName.Str(), nullptr);
 }

@@ -62,3 +62,25 @@ CString GetExeFolder();
 CString GetSystemDir();
 CString GetProgramFilesDir();
 CString GetCommonStartMenuDir();
+
+#include <sys/types.h>
+
+// The installed version of a Debian package (dpkg-query); empty when it is not installed or cannot be read.
+CString GetFileVersion(const CString& package);
+// The running user's desktop folder (xdg-user-dir DESKTOP); empty when the user has none: the tool is
+// missing, or it names no existing folder other than the home folder itself.
+CString GetCommonDesktopDir();
+
+// The group of the office's users, which gets the shared database folder: "kalvor"; below a
+// KALVOR_SETUP_ROOT the running user's own group.
+CString OfficeGroupName();
+// The office group's id in gid; the group is made as a system group when it is missing (that needs root).
+// False with a German reason in error when it is missing and cannot be made.
+bool EnsureOfficeGroup(gid_t& gid, CString& error);
+
+// Shares the folder through the file server under shareName (an older share of that name is replaced),
+// for the office group alone with full rights and without guest access. False when the file server is not
+// installed or refuses.
+bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark);
+// Removes the share; false when the file server is not installed or has no such share.
+bool UnshareFolder(const CString& shareName);
