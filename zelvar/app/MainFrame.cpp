@@ -13,11 +13,29 @@
 #include "zelvar/app/ZelvarGlobals.h"
 #include "zelvar/app/ZelvarView.h"
 
+#include "dblib/Lodriner.h"
+#include "dblib/StoredPassword.h"
+#include "gui/SimpleMAPI.h"
+#include "platform/MailAccounts.h"
+#include "platform/PrivateFiles.h"
+#include "platform/RegistryStore.h"
+#include "platform/SecretBox.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -102,12 +120,11 @@ void CMainFrame::CreateActions()
         CTablesDlg dialog(this);
         dialog.exec();
     });
-    // The certificates are not part of this program yet.
     const QString certificateTip = QStringLiteral("Erstellt ein Sicherheitszertifikat für den Zugang zur Datenbank.");
     m_certFile = NewAction(this, QStringLiteral("In einer Datei speichern..."), "zertifikatDatei", certificateTip);
+    connect(m_certFile, &QAction::triggered, this, &CMainFrame::OnCertificateToFile);
     m_certMail = NewAction(this, QStringLiteral("In einer Email verschicken..."), "zertifikatMail", certificateTip);
-    for (QAction* later : {m_certFile, m_certMail})
-        later->setEnabled(false);
+    connect(m_certMail, &QAction::triggered, this, &CMainFrame::OnCertificateByMail);
     m_settings = NewAction(this, QStringLiteral("&Einstellungen"), "einstellungen");
     connect(m_settings, &QAction::triggered, this, [this] {
         CSettingsDlg dialog(this);
@@ -304,4 +321,212 @@ void CMainFrame::OnChangeProfile()
         UpdateCommands();
         return;
     }
+}
+
+namespace {
+
+// Why a file could not be written, in words for the administrator.
+QString FileErrorReason(int code)
+{
+    switch (code) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("Der Ordner ist nicht vorhanden.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Die Berechtigung zum Schreiben fehlt.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+    case EISDIR:
+        return QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.");
+    default: {
+        char text[256];
+        return QString::fromLocal8Bit(strerror_r(code, text, sizeof text));
+    }
+    }
+}
+
+// Writes bytes to path: into a new file of mode 0600 beside it, which then replaces path. 0, or the errno
+// of the step that failed; the new file is gone then and path untouched.
+int ReplaceFile(const std::string& path, const std::string& bytes)
+{
+    const std::filesystem::path target(path);
+    if (!target.has_filename())
+        return EISDIR;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temp.c_str());
+    return error;
+}
+
+// The mail password of the installation's settings (MAPI\Password in Kalvor's key, sealed with the key
+// file of the mail accounts); empty when none is set. A value that is not sealed is taken as it stands.
+CString StoredMailPassword()
+{
+    RegistryValue value;
+    if (!RegistryStore::ForScope(RegistryScope::Machine).Read("software\\Quorvex\\Kalvor\\MAPI", "Password", value).Ok()
+        || value.type != RegistryValue::Type::String || value.text == "(not set)")
+        return CString();
+    std::string plain;
+    if (SecretBox::Open(MapiKeyFilePath(), value.text, plain))
+        return CString(plain);
+    return CString(value.text);
+}
+
+// The wait cursor until the object ends or Restore is called.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { Restore(); }
+    void Restore()
+    {
+        if (m_bShown)
+            QApplication::restoreOverrideCursor();
+        m_bShown = false;
+    }
+
+private:
+    bool m_bShown = true;
+};
+
+// Deletes the file when it goes out of scope.
+class FileRemover {
+public:
+    explicit FileRemover(std::string path) : m_path(std::move(path)) {}
+    ~FileRemover() { ::unlink(m_path.c_str()); }
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+private:
+    std::string m_path;
+};
+
+const QString kNotCreated = QStringLiteral("Das Zertifikat konnte nicht erstellt werden!");
+
+} // namespace
+
+bool CMainFrame::WriteCertificate(const CString& path)
+{
+    std::vector<CertificateEntry> entries;
+    for (int i = 0; i < theProfile.GetProgramCount(); ++i) {
+        ProgrammEintrag entry;
+        if (!theProfile.GetProgram(i, entry))
+            return false;
+        entries.push_back({entry.Name, entry.Version, entry.RegPath});
+    }
+    const std::string bytes = ::WriteCertificate(theProfile.GetName(), theProfile.GetVersion(), theProfile.GetUser(),
+                                                 EncodeStoredPassword(theProfile.GetPassword()), entries);
+    if (const int error = ReplaceFile(path.Str(), bytes); error != 0) {
+        ShowNotice(this, "dateiFehlerBox", QMessageBox::Critical, QStringLiteral("Zelvar"),
+                   QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\n\n%2")
+                       .arg(ToQ(path), FileErrorReason(error)));
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnCertificateToFile()
+{
+    QFileDialog chooser(this, QString(), QString(), QStringLiteral("Datenbankzertifikate (*.dbc)"));
+    chooser.setObjectName(QStringLiteral("zertifikatDateiWahl"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.selectFile(ToQ(theProfile.GetName()) + QStringLiteral(".dbc"));
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return;
+    if (WriteCertificate(ToCString(chooser.selectedFiles().first())))
+        ShowNotice(this, "zertifikatErstelltBox", QMessageBox::Information, QStringLiteral("Vorgang beendet"),
+                   QStringLiteral("Das Sicherheitszertifikat wurde erfolgreich erstellt."));
+    else
+        ShowNotice(this, "zertifikatFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"), kNotCreated);
+}
+
+void CMainFrame::OnCertificateByMail()
+{
+    WaitCursor wait;
+    CSimpleMAPI mapi;
+    if (!mapi.Load()) {
+        wait.Restore();
+        ShowNotice(this, "mapiFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Die MAPI-Schnittstelle konnte nicht initialisert werden."));
+        return;
+    }
+    // The mail form asks for no password: the one the installation keeps for its mail account is used.
+    if (!mapi.Logon(this, mapi.GetDefaultProfile(), StoredMailPassword())) {
+        wait.Restore();
+        ShowNotice(this, "mapiAnmeldungBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Sie konnten bei Ihrem MAPI - Programm nicht angemeldet werden."));
+        return;
+    }
+
+    // The certificate holds the database password: it is written where only this user can read it, under
+    // a name nobody can take first, and removed however the command ends.
+    std::string error;
+    std::string file;
+    if (EnsureUserTempFolder(error)) {
+        file = UserTempFolderPath() + "/DBXXXXXX.dbc";
+        const int fd = ::mkstemps(file.data(), 4);
+        if (fd < 0) {
+            char text[256];
+            error = strerror_r(errno, text, sizeof text);
+            file.clear();
+        } else {
+            ::close(fd);
+        }
+    }
+    if (file.empty()) {
+        wait.Restore();
+        ShowNotice(this, "zertifikatFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   kNotCreated + QStringLiteral("\n\n") + QString::fromStdString(error));
+        return;
+    }
+    FileRemover remover(file);
+    if (!WriteCertificate(CString(file))) {
+        wait.Restore();
+        ShowNotice(this, "zertifikatFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"), kNotCreated);
+        return;
+    }
+
+    const QString name = ToQ(theProfile.GetName());
+    const QString version = QString::number(theProfile.GetVersion(), 'f', 2);
+    if (!mapi.AddAttachment(CString(file), ToCString(name + QStringLiteral("_") + version + QStringLiteral(".dbc")))) {
+        wait.Restore();
+        ShowNotice(this, "anlageFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Das Zertifikat konnte der EMail nicht hinzugefügt werden."));
+        return;
+    }
+    const QString subject = name + QStringLiteral(" Version ") + version + QStringLiteral(" Sicherheitszertifikat");
+    const QString text =
+        QStringLiteral("Öffnen Sie die Anlage, um vom %1 auf die Datenbank zugreifen zu können. Das "
+                       "Sicherheitszertifikat wird dann importiert. Bitte löschen Sie anschließend diese EMail "
+                       "mit dem Sicherheitszertifikat.")
+            .arg(name);
+    // The administrator addresses the mail in the form, which also shows why a sending failed and lets
+    // him try again or cancel: nothing is left to report here.
+    wait.Restore();
+    mapi.SendMail(this, ToCString(subject), ToCString(text), true, false);
 }

@@ -37,6 +37,17 @@ public:
     void OnDeleteUser();
     void OnChangeProfile();
 
+    // Writes the security certificate of theProfile to path, in the format the certificate import reads.
+    // The file is made under a temporary name beside it (mode 0600) and renamed into place, so a failure
+    // leaves no partial certificate and an existing file untouched; a file error is shown. False on failure.
+    bool WriteCertificate(const CString& path);
+    // "In einer Datei speichern...": the administrator chooses the file.
+    void OnCertificateToFile();
+    // "In einer Email verschicken...": the certificate goes as the attachment of a mail that the
+    // administrator addresses in the mail form; its file lies in the user's private folder while the mail
+    // is sent and is deleted afterwards.
+    void OnCertificateByMail();
+
     CChildFrame* ActiveChild() const;
     QMdiArea* MdiArea() const { return m_mdi; }
 
