@@ -116,8 +116,7 @@ TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTa
 
     kvtest::Ui ui(child);
     EXPECT_EQ(ui.Text("name"), "Anna  Chef");
-    EXPECT_EQ(child->findChild<QLineEdit*>(QStringLiteral("startPasswort")), nullptr)
-        << "only a new user's window shows his initial password";
+    EXPECT_EQ(ui.Text("startPasswort"), "") << "only a new user's window shows his initial password";
     QPointer<QWidget> general = child->GetActiveView()->CurrentPage();
     ASSERT_TRUE(qobject_cast<CUserInfoDlg*>(general));
 

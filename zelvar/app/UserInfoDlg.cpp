@@ -1,43 +1,238 @@
 #include "zelvar/app/UserInfoDlg.h"
 
+#include "dblib/PasswordHash.h"
+#include "dblib/RightsCatalogue.h"
+#include "dblib/Resultset.h"
+#include "dblib/SQLErrorInfo.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
-CUserInfoDlg::CUserInfoDlg(CZelvarDoc* doc, QWidget* parent) : QWidget(parent)
+#include <string>
+
+namespace {
+
+std::string UserRowCondition(int uid)
+{
+    return "UID = " + std::to_string(uid);
+}
+
+// A field with its button to the right, as one row of the form.
+QHBoxLayout* FieldWithButton(QWidget* field, QPushButton* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
+// Updates the user's row; an update that finds no row fails too, since the user is gone.
+bool UpdateUserRow(ISQLDatabase& db, int uid, const std::string& setList, CSQLErrorInfo* error)
+{
+    const short code = db.Update("Sys_Users", setList.c_str(), UserRowCondition(uid).c_str());
+    if (Succeeded(code))
+        return true;
+    if (code == kResultNoData)
+        *error = CSQLErrorInfo(code, "UPDATE", "Der Benutzer ist nicht mehr vorhanden.");
+    else
+        db.LoadDiagnostics(error);
+    return false;
+}
+
+bool CommitPage(ISQLDatabase& db, CSQLErrorInfo* error)
+{
+    if (db.Commit() == kResultOk)
+        return true;
+    db.LoadDiagnostics(error);
+    return false;
+}
+
+} // namespace
+
+CUserInfoDlg::CUserInfoDlg(CZelvarDoc* doc, QWidget* parent)
+    : QWidget(parent)
+    , m_doc(doc)
+    , m_name(NewEdit(this, "name"))
+    , m_group(NewCombo<QComboBox>(this, "gruppe"))
+    , m_reset(NewButton(this, QStringLiteral("Rechte zurücksetzen"), "zuruecksetzen"))
+    , m_mustChange(NewCheck(this, QStringLiteral("Benutzer muss Passwort bei der nächsten Anmeldung ändern"),
+                            QStringLiteral("passwortAendern")))
+    , m_password(NewEdit(this, "startPasswort"))
+    , m_change(NewButton(this, QStringLiteral("Ändern..."), "aendern"))
 {
     setObjectName(QStringLiteral("allgemeinSeite"));
+    m_name->setReadOnly(true);
+    m_password->setReadOnly(true);
+
     auto* form = new QFormLayout(this);
+    form->addRow(NewLabel(this, QStringLiteral("Benutzername:"), m_name), m_name);
+    form->addRow(NewLabel(this, QStringLiteral("Gruppe:"), m_group), FieldWithButton(m_group, m_reset));
+    form->addRow(m_mustChange);
+    form->addRow(NewLabel(this, QStringLiteral("Passwort:"), m_password), FieldWithButton(m_password, m_change));
 
-    auto* name = NewEdit(this, "name");
-    name->setText(ToQ(doc->GetDisplayName()));
-    name->setReadOnly(true);
-    form->addRow(NewLabel(this, QStringLiteral("Name:"), name), name);
+    connect(m_group, &QComboBox::activated, this, &CUserInfoDlg::OnSelendokGroup);
+    connect(m_reset, &QPushButton::clicked, this, &CUserInfoDlg::OnResetRights);
+    connect(m_change, &QPushButton::clicked, this, &CUserInfoDlg::OnChangePassword);
+    connect(m_mustChange, &QCheckBox::clicked, this, &CUserInfoDlg::OnMustChangePassword);
 
-    auto* group = NewCombo<QComboBox>(this, "gruppe");
-    theGroups.FillCombo(group);
-    if (theGroups.IndexOfGid(doc->GetGID()) >= 0)
-        group->setCurrentIndex(theGroups.IndexOfGid(doc->GetGID()));
-    group->setEnabled(false);
-    form->addRow(NewLabel(this, QStringLiteral("Gruppe:"), group), group);
+    OnInitDialog();
+}
 
-    auto* mustChange = NewCheck(this, QStringLiteral("Passwort bei der nächsten Anmeldung ändern"),
-                                QStringLiteral("passwortAendern"));
-    mustChange->setChecked(doc->GetMustChangePassword());
-    mustChange->setEnabled(false);
-    form->addRow(mustChange);
+void CUserInfoDlg::OnInitDialog()
+{
+    theGroups.FillCombo(m_group);
+    SelectDocumentGroup();
+    m_strName = m_doc->GetDisplayName();
+    m_bMustChange = m_doc->GetMustChangePassword() ? 1 : 0;
+    m_change->setEnabled(true);
+    // Only the window in which the user was created knows his password; it is stored only as a hash.
+    if (m_doc->IsLoadedAsNew())
+        m_strPassword = m_doc->GetInitialPassword();
+    ShowData();
+    m_group->setEnabled(m_doc->GetPid() != g_nLoginPid);
+}
 
-    // Shown once, in the window of the user just created; it is stored only as a hash.
-    if (doc->IsLoadedAsNew()) {
-        auto* password = NewEdit(this, "startPasswort");
-        password->setText(ToQ(doc->GetInitialPassword()));
-        password->setReadOnly(true);
-        form->addRow(NewLabel(this, QStringLiteral("Anfangspasswort:"), password), password);
+void CUserInfoDlg::ShowData()
+{
+    m_name->setText(ToQ(m_strName));
+    m_mustChange->setChecked(m_bMustChange != 0);
+    m_password->setText(ToQ(m_strPassword));
+}
+
+void CUserInfoDlg::SelectDocumentGroup()
+{
+    const int index = theGroups.IndexOfGid(m_doc->GetGID());
+    if (index >= 0)
+        m_group->setCurrentIndex(index);
+}
+
+bool CUserInfoDlg::ApplyGroupRights(int gid, CSQLErrorInfo* error)
+{
+    ISQLDatabase& db = m_doc->GetDatabase();
+    CTables& tables = m_doc->GetTables();
+    const std::string user = UserRowCondition(m_doc->GetUID());
+    for (int i = 0; i < tables.GetCount(); ++i) {
+        CResultset defaults;
+        const std::string condition =
+            "TID = " + std::to_string(tables.GetTidAt(i)) + " AND GID = " + std::to_string(gid);
+        if (db.Select("Sys_TableSec", "Rechte", condition.c_str(), "", &defaults) < 0) {
+            db.LoadDiagnostics(error);
+            return false;
+        }
+        CSQLString letters;
+        if (db.MoveNext(&defaults))
+            letters = RightsLetters(defaults.GetString("Rechte", ""));
+        if (!tables.ApplyGroupRights(tables.GetNameAt(i), letters, user.c_str(), 1, db, error))
+            return false;
     }
+    return true;
+}
+
+bool CUserInfoDlg::FinishRights(bool ok, CSQLErrorInfo& error)
+{
+    ISQLDatabase& db = m_doc->GetDatabase();
+    if (ok && CommitPage(db, &error)) {
+        // The table pages start from the user's letters: they are the new group's now.
+        m_doc->LoadTableRights();
+        return true;
+    }
+    db.Rollback();
+    ShowNotice(this, "zuruecksetzenFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+               QStringLiteral("Die Werte konnten nicht zurückgesetzt werden. ") + ToQ(std::string(error.text)));
+    return false;
+}
+
+void CUserInfoDlg::OnSelendokGroup(int index)
+{
+    const int gid = theGroups.GidAtIndex(index);
+    if (index < 0 || gid < 0 || gid == m_doc->GetGID())
+        return;
+    if (!AskJaNein(this, "gruppeBox", QStringLiteral("Sind sie sicher?"),
+                   QStringLiteral("Wollen Sie wirklich die Gruppe wechseln? Alle benutzerdefinierten "
+                                  "Einstellungen gehen verloren!"),
+                   QMessageBox::No)) {
+        SelectDocumentGroup();
+        return;
+    }
+    CSQLErrorInfo error;
+    const bool ok = UpdateUserRow(m_doc->GetDatabase(), m_doc->GetUID(), "GID = " + std::to_string(gid), &error)
+                    && ApplyGroupRights(gid, &error);
+    // The document's group changes only with the committed rows.
+    if (FinishRights(ok, error))
+        m_doc->SetGID(gid);
+    else
+        SelectDocumentGroup();
+}
+
+void CUserInfoDlg::OnResetRights()
+{
+    if (m_group->currentIndex() < 0)
+        return;
+    if (!AskJaNein(this, "zuruecksetzenBox", QStringLiteral("Sind sie sicher?"),
+                   QStringLiteral("Wollen Sie wirklich dem Benutzer wieder die Standardwerte seiner Gruppe "
+                                  "zuweisen? Alle benutzerdefinierten Einstellungen gehen verloren!"),
+                   QMessageBox::No))
+        return;
+    CSQLErrorInfo error;
+    const bool ok = ApplyGroupRights(m_doc->GetGID(), &error);
+    FinishRights(ok, error);
+}
+
+void CUserInfoDlg::OnChangePassword()
+{
+    CNewPasswordDlg dialog(this);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return;
+    const std::string password = dialog.m_strNew.Str();
+    if (password.empty()) {
+        ShowNotice(this, "passwortLeerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Ein leeres Passwort ist nicht erlaubt!"));
+        return;
+    }
+    // The password is stored only as its salted hash, the form the login checks.
+    const std::string hash = HashUserPassword(password);
+    ISQLDatabase& db = m_doc->GetDatabase();
+    CSQLErrorInfo error;
+    const std::string setList = "Password = " + std::string(SqlLiteral(CSQLString(hash.c_str())))
+                                + ", MustChangePassword = " + std::to_string(dialog.m_bMustChange ? 1 : 0);
+    if (hash.empty() || !UpdateUserRow(db, m_doc->GetUID(), setList, &error) || !CommitPage(db, &error)) {
+        db.Rollback();
+        ShowNotice(this, "passwortFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Das Passwort konnte nicht geändert werden!"));
+        return;
+    }
+    m_bMustChange = dialog.m_bMustChange ? 1 : 0;
+    m_doc->SetMustChangePassword(m_bMustChange != 0);
+    if (m_doc->IsLoadedAsNew()) {
+        m_strPassword = dialog.m_strNew;
+        m_doc->SetInitialPassword(m_strPassword);
+    }
+    ShowData();
+}
+
+void CUserInfoDlg::OnMustChangePassword()
+{
+    const int checked = m_mustChange->isChecked() ? 1 : 0;
+    ISQLDatabase& db = m_doc->GetDatabase();
+    CSQLErrorInfo error;
+    if (!UpdateUserRow(db, m_doc->GetUID(), "MustChangePassword = " + std::to_string(checked), &error)
+        || !CommitPage(db, &error)) {
+        db.Rollback();
+        ShowData(); // the box shows its previous state again
+        return;
+    }
+    m_bMustChange = checked;
+    m_doc->SetMustChangePassword(checked != 0);
+    ShowData();
 }

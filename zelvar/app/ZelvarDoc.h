@@ -68,6 +68,12 @@ public:
     const std::vector<std::pair<CString, TabellenRechte>>& GetRights() const { return m_rights; }
     const TabellenRechte* FindRights(const CString& table) const;
     CSQLDatabase& GetDatabase() { return m_db; }
+    // What the general page changed and committed on the user's row.
+    void SetGID(int gid) { m_nGID = gid; }
+    void SetMustChangePassword(bool mustChange) { m_bMustChangePassword = mustChange; }
+    void SetInitialPassword(const CString& password) { m_strInitialPassword = password; }
+    // The watched tables of the database this document is connected to.
+    CTables& GetTables() { return m_tables; }
     const CSQLErrorInfo& GetError() const { return m_error; }
 
     // The window that shows the document; closing the document closes it.
