@@ -8,6 +8,7 @@
 #include "fixtures/GuiTest.h"
 #include "fixtures/PreparedDatabaseTest.h"
 #include "gui/FlexGrid.h"
+#include "gui/QtText.h"
 #include "zelvar/app/TableInfoDlg.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
@@ -177,7 +178,9 @@ TEST_P(TableInfoDlgTest, GridShowsEveryRecordWithItsTextsAndTheUsersRightsUnderE
         {"rwd", "Dritte", "3", "0.250000", "-7", "NULL"},
         {"", "Vierte", "4", "2.000000", "1", "NULL"},
     };
-    for (long r = 0; r < 5; ++r)
+    for (long c = 0; c < 6; ++c) // the names as the engine returns them: PostgreSQL's in lower case
+        EXPECT_EQ(ToQ(grid->TextMatrix(0, c)).toLower(), QString::fromStdString(expected[0][c]).toLower()) << c;
+    for (long r = 1; r < 5; ++r)
         for (long c = 0; c < 6; ++c)
             EXPECT_EQ(grid->TextMatrix(r, c).Str(), expected[r][c]) << "row " << r << " column " << c;
     for (long c = 0; c < 6; ++c) {

@@ -38,12 +38,14 @@ struct MenuItem {
     int id;
     const char* text;
     const char* letters;
+    const char* prompt = nullptr;
 };
-constexpr MenuItem kGrantItems[] = {{CTableInfoDlg::kGrantAll, "Alles", "rwd"},
-                                    {0, nullptr, nullptr},
-                                    {CTableInfoDlg::kGrantRead, "Lesen", "r"},
-                                    {CTableInfoDlg::kGrantWrite, "Schreiben", "w"},
-                                    {CTableInfoDlg::kGrantDelete, "Löschen", "d"}};
+constexpr MenuItem kGrantItems[] = {
+    {CTableInfoDlg::kGrantAll, "Alles", "rwd", "Erlaubt es, die ausgewählten Datensätze zu lesen, zu schreiben und zu löschen."},
+    {0, nullptr, nullptr},
+    {CTableInfoDlg::kGrantRead, "Lesen", "r", "Erlaubt es, die ausgewählten Datensätze zu lesen."},
+    {CTableInfoDlg::kGrantWrite, "Schreiben", "w"},
+    {CTableInfoDlg::kGrantDelete, "Löschen", "d", "Erlaubt es, die ausgewählten Datensätze zu löschen."}};
 constexpr MenuItem kRevokeItems[] = {{CTableInfoDlg::kRevokeAll, "Alles", "rwd"},
                                      {0, nullptr, nullptr},
                                      {CTableInfoDlg::kRevokeRead, "Lesen", "r"},
@@ -109,6 +111,8 @@ CTableInfoDlg::CTableInfoDlg(CZelvarDoc* doc, const CString& table, QWidget* par
                             QStringLiteral("benutzerdefiniert")))
     , m_filter(NewChoiceList(this, "rechteFilter", kFilterTexts))
     , m_grid(new CFlexGrid(this))
+    , m_checkMark(CheckMarkPicture())
+    , m_creatorCheckMark(CreatorCheckMarkPicture())
 {
     setObjectName(QStringLiteral("tabellenSeite"));
     m_group->setObjectName(QStringLiteral("sicherheit"));
@@ -259,12 +263,14 @@ bool CTableInfoDlg::ShowRights()
     m_grid->SetColWidth(0, MeasureText(QStringLiteral("Rechte")));
     const long row = m_grid->Row(), rowSel = m_grid->RowSel();
     const long col = m_grid->Col(), colSel = m_grid->ColSel();
-    for (long r = 1; r < m_grid->Rows(); ++r) {
+    for (long r = 1; r < m_grid->Rows(); ++r)
         m_grid->SetTextMatrix(r, 0, "");
+    for (long r : m_pictured) {
         m_grid->SetRow(r);
         m_grid->SetCol(0);
         m_grid->SetCellPicture(QPixmap());
     }
+    m_pictured.clear();
 
     CSQLDatabase& db = m_doc->GetDatabase();
     const std::string rightsTable = RightsTable(m_strTable);
@@ -304,22 +310,22 @@ void CTableInfoDlg::ShowRightsCell(const CString& letters, int filter)
     m_grid->SetCellPictureAlignment(CFlexGrid::AlignCenterCenter);
     m_grid->SetText("");
     m_grid->SetCellPicture(QPixmap());
-    QPixmap picture;
+    const QPixmap* picture = &m_checkMark;
     if (letters.Str().find('b') != std::string::npos) {
-        picture = CreatorCheckMarkPicture();
+        picture = &m_creatorCheckMark;
         for (long c = 0; c < m_grid->Cols(); ++c) {
             m_grid->SetCol(c);
             m_grid->SetCellBackColor(kCreatorRowColour);
         }
         m_grid->SetCol(0);
-    } else {
-        picture = CheckMarkPicture();
     }
     const std::string shown = RemoveRights(RightsLetters(letters.Str()), "nb");
     if (filter == 0)
         m_grid->SetText(CString(shown.c_str()));
-    else if (filter >= 1 && filter <= 3 && shown.find(kFilterLetters[filter][0]) != std::string::npos)
-        m_grid->SetCellPicture(picture);
+    else if (filter >= 1 && filter <= 3 && shown.find(kFilterLetters[filter][0]) != std::string::npos) {
+        m_grid->SetCellPicture(*picture);
+        m_pictured.push_back(m_grid->Row());
+    }
 }
 
 CString CTableInfoDlg::FilterLetters() const
@@ -392,6 +398,8 @@ QMenu* CTableInfoDlg::CreateRightsMenu(QWidget* parent)
                 continue;
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
             action->setData(item.id);
+            if (item.prompt != nullptr)
+                action->setStatusTip(QString::fromUtf8(item.prompt));
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         }

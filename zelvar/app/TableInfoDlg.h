@@ -7,6 +7,7 @@
 #include "platform/CString.h"
 #include "zelvar/app/ZelvarDoc.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <unordered_map>
@@ -86,6 +87,8 @@ private:
     std::unordered_map<long, long> m_rowOfKey;
     // Per grid column the widest width measured in it.
     std::vector<long> m_widest;
+    // The rows whose rights cell shows a picture.
+    std::vector<long> m_pictured;
 
     QGroupBox* m_group;
     QCheckBox* m_mayCreate;
@@ -93,4 +96,6 @@ private:
     QCheckBox* m_individual;
     QComboBox* m_filter;
     CFlexGrid* m_grid;
+    QPixmap m_checkMark;
+    QPixmap m_creatorCheckMark;
 };
