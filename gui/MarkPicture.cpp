@@ -29,3 +29,29 @@ QPixmap DuePicture()
     painter.drawPoint(QPointF(6.5, 10.0));
     return picture;
 }
+
+namespace {
+
+QPixmap GreenCheckMark(const QColor& ground)
+{
+    QPixmap picture(13, 10);
+    picture.fill(ground);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0, 128, 0), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tick[] = {{2.0, 5.0}, {5.0, 8.0}, {11.0, 2.0}};
+    painter.drawPolyline(tick, 3);
+    return picture;
+}
+
+} // namespace
+
+QPixmap CheckMarkPicture()
+{
+    return GreenCheckMark(QColor(255, 255, 255));
+}
+
+QPixmap CreatorCheckMarkPicture()
+{
+    return GreenCheckMark(QColor(192, 192, 192));
+}

@@ -1,21 +1,490 @@
 #include "zelvar/app/TableInfoDlg.h"
 
+#include "dblib/Resultset.h"
+#include "dblib/RightsCatalogue.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
+#include "gui/FlexGrid.h"
+#include "gui/MarkPicture.h"
 #include "gui/QtText.h"
+#include "zelvar/app/ZelvarGlobals.h"
 
-#include <QFormLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
 
-CTableInfoDlg::CTableInfoDlg(QWidget* parent) : QWidget(parent)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The filter's letters by its index; the same index serves the list, the check box "Neuen Datensätzen
+// zuweisen" and the context menu.
+constexpr const char* kFilterLetters[] = {"rwd", "r", "w", "d"};
+constexpr const char* kFilterTexts[] = {"Alle", "Datensatz lesen", "Datensatz schreiben", "Datensatz löschen"};
+
+// Padding of a measured column, 50 twips.
+constexpr int kPaddingTwips = 50;
+
+struct MenuItem {
+    int id;
+    const char* text;
+    const char* letters;
+    const char* prompt = nullptr;
+};
+constexpr MenuItem kGrantItems[] = {
+    {CTableInfoDlg::kGrantAll, "Alles", "rwd", "Erlaubt es, die ausgewählten Datensätze zu lesen, zu schreiben und zu löschen."},
+    {0, nullptr, nullptr},
+    {CTableInfoDlg::kGrantRead, "Lesen", "r", "Erlaubt es, die ausgewählten Datensätze zu lesen."},
+    {CTableInfoDlg::kGrantWrite, "Schreiben", "w"},
+    {CTableInfoDlg::kGrantDelete, "Löschen", "d", "Erlaubt es, die ausgewählten Datensätze zu löschen."}};
+constexpr MenuItem kRevokeItems[] = {{CTableInfoDlg::kRevokeAll, "Alles", "rwd"},
+                                     {0, nullptr, nullptr},
+                                     {CTableInfoDlg::kRevokeRead, "Lesen", "r"},
+                                     {CTableInfoDlg::kRevokeWrite, "Schreiben", "w"},
+                                     {CTableInfoDlg::kRevokeDelete, "Löschen", "d"}};
+
+// The rights table of a watched table; empty for a name that is no plain SQL name, which never enters
+// a statement.
+std::string RightsTable(const CString& table)
 {
-    setObjectName(QStringLiteral("tabellenSeite"));
-    auto* form = new QFormLayout(this);
-    m_name = NewNamedLabel(this, QString(), "tabelle");
-    form->addRow(NewLabel(this, QStringLiteral("Tabelle:")), m_name);
+    return CSQLDatabaseSec::IsIdentifier(table.Str()) ? "Sec_" + table.Str() : std::string();
 }
 
-void CTableInfoDlg::SetTableName(const CString& table)
+std::string Fixed(double value)
 {
-    m_strTable = table;
-    m_name->setText(ToQ(table));
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+// The grid text of the cell in column c of the result's current row.
+QString CellText(CResultset& rows, int c, int type)
+{
+    if (rows.GetValuePtr(c) == nullptr)
+        return QStringLiteral("NULL");
+    switch (type) {
+    case SqlType::kBit:
+    case SqlType::kTinyInt:
+    case SqlType::kSmallInt:
+    case SqlType::kInteger:
+    case SqlType::kBigInt:
+        return QString::number(rows.GetLong(c, 0));
+    case SqlType::kChar:
+    case SqlType::kVarChar:
+    case SqlType::kLongVarChar:
+        return QString::fromUtf8(rows.GetString(c, "").c_str());
+    case SqlType::kFloat:
+    case SqlType::kReal:
+    case SqlType::kDouble:
+        return QString::fromStdString(Fixed(rows.GetDouble(c, 0.0)));
+    case SqlType::kTimestamp:
+        return ToQ(rows.GetDateTime(c, COleDateTime()).Format("%d.%m.%Y %H:%M:%S"));
+    default: {
+        const auto* bytes = static_cast<const char*>(rows.GetValuePtr(c));
+        std::string text(bytes, static_cast<size_t>(std::max(rows.GetValueSize(c), 0)));
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        return QString::fromUtf8(text.c_str());
+    }
+    }
+}
+
+} // namespace
+
+CTableInfoDlg::CTableInfoDlg(CZelvarDoc* doc, const CString& table, QWidget* parent)
+    : QWidget(parent)
+    , m_doc(doc)
+    , m_strTable(table)
+    , m_group(new QGroupBox(QStringLiteral("Sicherheitseinstellungen"), this))
+    , m_mayCreate(NewCheck(m_group, QStringLiteral("Der Benutzer darf neue Datensätze erstellen"),
+                           QStringLiteral("neueErstellen")))
+    , m_assignNew(NewCheck(m_group, QStringLiteral("Neuen Datensätzen zuweisen"), QStringLiteral("neuenZuweisen")))
+    , m_individual(NewCheck(m_group, QStringLiteral("Benutzerdefinierte Sicherheitseinstellungen"),
+                            QStringLiteral("benutzerdefiniert")))
+    , m_filter(NewChoiceList(this, "rechteFilter", kFilterTexts))
+    , m_grid(new CFlexGrid(this))
+    , m_checkMark(CheckMarkPicture())
+    , m_creatorCheckMark(CreatorCheckMarkPicture())
+{
+    setObjectName(QStringLiteral("tabellenSeite"));
+    m_group->setObjectName(QStringLiteral("sicherheit"));
+    m_individual->hide();
+    m_grid->setObjectName(QStringLiteral("datensaetze"));
+    m_grid->SetCols(1);
+    m_grid->SetRows(2);
+
+    auto* groupLayout = new QVBoxLayout(m_group);
+    groupLayout->addWidget(m_mayCreate);
+    groupLayout->addWidget(m_assignNew);
+    groupLayout->addWidget(m_individual);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(NewLabel(this, QStringLiteral("Folgende Rechte anzeigen:"), m_filter));
+    filterRow->addWidget(m_filter);
+    filterRow->addStretch();
+    groupLayout->addLayout(filterRow);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_group);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_filter, &QComboBox::activated, this, &CTableInfoDlg::OnSelendokFilter);
+    connect(m_mayCreate, &QCheckBox::clicked, this, &CTableInfoDlg::OnMayCreate);
+    connect(m_assignNew, &QCheckBox::clicked, this, &CTableInfoDlg::OnAssignNew);
+    connect(m_individual, &QCheckBox::clicked, this, &CTableInfoDlg::OnIndividualRights);
+    connect(m_grid, &CFlexGrid::MouseUp, this, &CTableInfoDlg::OnGridMouseUp);
+
+    OnInitDialog();
+}
+
+void CTableInfoDlg::OnInitDialog()
+{
+    if (const TabellenRechte* entry = m_doc->FindRights(m_strTable))
+        m_entry = *entry;
+    ReadTableLevelRights();
+    m_filter->setCurrentIndex(0);
+    m_mayCreate->setChecked(m_entry.bNeu);
+    m_individual->setChecked(m_entry.bIndividuell);
+    m_assignNew->setChecked(ContainsAllRights(m_entry.Rechte.Str(), "rdw"));
+    FillGrid();
+    if (ShowRights()) {
+        m_grid->SetRow(1);
+        m_grid->SetRowSel(1);
+        m_grid->SetCol(0);
+        m_grid->SetColSel(m_grid->Cols() - 1);
+    }
+}
+
+void CTableInfoDlg::ReadTableLevelRights()
+{
+    const std::string rightsTable = RightsTable(m_strTable);
+    if (rightsTable.empty())
+        return;
+    CResultset rows;
+    if (m_doc->GetDatabase().Select(rightsTable, "Rechte", "UID = " + std::to_string(m_doc->GetUID()) + " AND RefIndex = -1",
+                                    "", &rows) != kResultOk)
+        return;
+    const std::string letters = rows.MoveNext() ? std::string(RightsLetters(rows.GetString("Rechte", ""))) : std::string();
+    m_entry.Rechte = CString(letters.c_str());
+    m_entry.bNeu = letters.find('n') != std::string::npos;
+}
+
+long CTableInfoDlg::MeasureText(const QString& text) const
+{
+    const int dpi = std::max(m_grid->logicalDpiX(), 1);
+    return m_grid->fontMetrics().horizontalAdvance(text) + (kPaddingTwips * dpi + 720) / 1440;
+}
+
+void CTableInfoDlg::FillGrid()
+{
+    m_rowOfKey.clear();
+    if (!CSQLDatabaseSec::IsIdentifier(m_strTable.Str()))
+        return;
+    CResultset rows;
+    if (m_doc->GetDatabase().Select(m_strTable.Str(), "*", "", "", &rows) != kResultOk)
+        return;
+    const int count = rows.GetRecordCount();
+    const int columns = rows.GetColumnCount();
+    if (count <= 0 || columns <= 0)
+        return;
+
+    // The table's key is its PrimKey column wherever it stands; the first column without one.
+    const std::string primKey = theTables.GetPrimKey(m_strTable.Str());
+    m_keyCol = 1;
+    std::vector<int> types(static_cast<size_t>(columns) + 1);
+    m_grid->SetCols(columns + 1);
+    m_widest.assign(static_cast<size_t>(columns) + 1, 0);
+    for (int c = 1; c <= columns; ++c) {
+        const QString name = QString::fromUtf8(rows.GetColumnName(c).c_str());
+        types[static_cast<size_t>(c)] = rows.GetColumnType(c);
+        if (!primKey.empty() && name.compare(QString::fromUtf8(primKey.c_str()), Qt::CaseInsensitive) == 0)
+            m_keyCol = c;
+        m_grid->SetTextMatrix(0, c, ToCString(name));
+        m_widest[static_cast<size_t>(c)] = MeasureText(name);
+    }
+
+    std::vector<QString> texts(static_cast<size_t>(count) * static_cast<size_t>(columns + 1));
+    size_t at = 0;
+    for (int r = 0; r < count && rows.MoveNext(); ++r) {
+        ++at; // column 0: the rights
+        for (int c = 1; c <= columns; ++c)
+            texts[at++] = CellText(rows, c, types[static_cast<size_t>(c)]);
+    }
+    m_grid->SetRows(count + 1);
+    m_grid->FillRows(1, columns + 1, texts);
+
+    // No text is wider than its characters at the font's widest: most cells need no measuring.
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    const long widestCharacter = std::max(metrics.maxWidth(), 1);
+    const long padding = MeasureText(QString());
+    for (int r = 0; r < count; ++r) {
+        const QString* row = &texts[static_cast<size_t>(r) * static_cast<size_t>(columns + 1)];
+        for (int c = 1; c <= columns; ++c) {
+            long& widest = m_widest[static_cast<size_t>(c)];
+            if (row[c].size() * widestCharacter + padding <= widest)
+                continue;
+            widest = std::max(widest, metrics.horizontalAdvance(row[c]) + padding);
+        }
+        char* end = nullptr;
+        const QByteArray key = row[m_keyCol].toLatin1();
+        const long value = std::strtol(key.constData(), &end, 10);
+        if (end != key.constData() && *end == '\0')
+            m_rowOfKey.emplace(value, r + 1);
+    }
+    for (int c = 1; c <= columns; ++c)
+        m_grid->SetColWidth(c, m_widest[static_cast<size_t>(c)]);
+}
+
+long CTableInfoDlg::FindRecordRow(long key) const
+{
+    if (m_grid->Cols() < 2)
+        return -1;
+    const auto found = m_rowOfKey.find(key);
+    return found == m_rowOfKey.end() ? -1 : found->second;
+}
+
+long CTableInfoDlg::KeyOfRow(long row) const
+{
+    return std::strtol(m_grid->TextMatrix(row, m_keyCol).Str().c_str(), nullptr, 10);
+}
+
+bool CTableInfoDlg::ShowRights()
+{
+    const int filter = m_filter->currentIndex();
+    if (filter < 0 || filter == m_nLastFilter)
+        return false;
+    m_grid->SetTextMatrix(0, 0, "Rechte");
+    m_grid->SetColWidth(0, MeasureText(QStringLiteral("Rechte")));
+    const long row = m_grid->Row(), rowSel = m_grid->RowSel();
+    const long col = m_grid->Col(), colSel = m_grid->ColSel();
+    for (long r = 1; r < m_grid->Rows(); ++r)
+        m_grid->SetTextMatrix(r, 0, "");
+    for (long r : m_pictured) {
+        m_grid->SetRow(r);
+        m_grid->SetCol(0);
+        m_grid->SetCellPicture(QPixmap());
+    }
+    m_pictured.clear();
+
+    CSQLDatabase& db = m_doc->GetDatabase();
+    const std::string rightsTable = RightsTable(m_strTable);
+    CResultset rows;
+    m_nLastFilter = filter;
+    if (rightsTable.empty() ||
+        db.Select(rightsTable, "RefIndex, Rechte", "RefIndex <> -1 AND UID = " + std::to_string(m_doc->GetUID()),
+                  "RefIndex ASC", &rows) != kResultOk) {
+        m_grid->SetRows(2);
+        m_rowOfKey.clear();
+        m_grid->SetCol(1);
+        return false;
+    }
+    bool any = false;
+    while (rows.MoveNext()) {
+        any = true;
+        const long key = rows.GetLong("RefIndex", 0);
+        if (key <= 0)
+            continue;
+        const long r = FindRecordRow(key);
+        if (r < 0)
+            continue;
+        m_grid->SetRow(r);
+        ShowRightsCell(CString(rows.GetString("Rechte", "").c_str()), filter);
+    }
+    m_grid->SetRow(row);
+    m_grid->SetCol(col);
+    m_grid->SetRowSel(rowSel);
+    m_grid->SetColSel(colSel);
+    return any;
+}
+
+void CTableInfoDlg::ShowRightsCell(const CString& letters, int filter)
+{
+    m_grid->SetCol(0);
+    m_grid->SetCellAlignment(CFlexGrid::AlignCenterCenter);
+    m_grid->SetCellPictureAlignment(CFlexGrid::AlignCenterCenter);
+    m_grid->SetText("");
+    m_grid->SetCellPicture(QPixmap());
+    const QPixmap* picture = &m_checkMark;
+    if (letters.Str().find('b') != std::string::npos) {
+        picture = &m_creatorCheckMark;
+        for (long c = 0; c < m_grid->Cols(); ++c) {
+            m_grid->SetCol(c);
+            m_grid->SetCellBackColor(kCreatorRowColour);
+        }
+        m_grid->SetCol(0);
+    }
+    const std::string shown = RemoveRights(RightsLetters(letters.Str()), "nb");
+    if (filter == 0)
+        m_grid->SetText(CString(shown.c_str()));
+    else if (filter >= 1 && filter <= 3 && shown.find(kFilterLetters[filter][0]) != std::string::npos) {
+        m_grid->SetCellPicture(*picture);
+        m_pictured.push_back(m_grid->Row());
+    }
+}
+
+CString CTableInfoDlg::FilterLetters() const
+{
+    const int filter = m_filter->currentIndex();
+    return CString(kFilterLetters[filter >= 0 && filter <= 3 ? filter : 0]);
+}
+
+void CTableInfoDlg::OnSelendokFilter()
+{
+    ShowRights();
+    m_assignNew->setChecked(ContainsAllRights(m_entry.Rechte.Str(), FilterLetters().Str()));
+}
+
+bool CTableInfoDlg::SetTableLevelRights(const CString& letters, QCheckBox* box, bool wasChecked)
+{
+    CSQLDatabase& db = m_doc->GetDatabase();
+    CSQLErrorInfo error;
+    bool done = theTables.SetTableLevelRights(m_strTable.Str(), m_doc->GetUID(), letters.Str(), db, &error);
+    if (done && db.Commit() != kResultOk) {
+        db.LoadDiagnostics(&error);
+        done = false;
+    }
+    if (!done) {
+        db.Rollback();
+        ShowNotice(this, "rechtFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   QStringLiteral("Das Recht konnte nicht gesetzt werden. ") + ToQ(std::string(error.text)));
+        box->setChecked(wasChecked);
+        return false;
+    }
+    m_entry.Rechte = letters;
+    m_entry.bNeu = m_mayCreate->isChecked();
+    return true;
+}
+
+void CTableInfoDlg::OnMayCreate()
+{
+    const bool ticked = m_mayCreate->isChecked();
+    const std::string letters = ticked ? AddRights(m_entry.Rechte.Str(), "n") : RemoveRights(m_entry.Rechte.Str(), "n");
+    SetTableLevelRights(CString(letters.c_str()), m_mayCreate, !ticked);
+}
+
+void CTableInfoDlg::OnAssignNew()
+{
+    m_doc->SetModifiedFlag();
+    const bool ticked = m_assignNew->isChecked();
+    const std::string filter = FilterLetters().Str();
+    const std::string letters = ticked ? AddRights(m_entry.Rechte.Str(), filter) : RemoveRights(m_entry.Rechte.Str(), filter);
+    if (SetTableLevelRights(CString(letters.c_str()), m_assignNew, !ticked))
+        m_doc->SetModifiedFlag();
+}
+
+void CTableInfoDlg::OnIndividualRights()
+{
+    m_individual->setChecked(m_entry.bIndividuell);
+}
+
+QMenu* CTableInfoDlg::CreateRightsMenu(QWidget* parent)
+{
+    // Under a filter only its own right and "Alles" are offered.
+    const int filter = m_filter->currentIndex();
+    const auto fill = [this, filter](QMenu* menu, const MenuItem (&items)[5]) {
+        for (const MenuItem& item : items) {
+            if (item.text == nullptr) {
+                if (filter <= 0)
+                    menu->addSeparator();
+                continue;
+            }
+            if (filter > 0 && std::string(item.letters) != "rwd" && std::string(item.letters) != kFilterLetters[filter])
+                continue;
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setData(item.id);
+            if (item.prompt != nullptr)
+                action->setStatusTip(QString::fromUtf8(item.prompt));
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+    };
+    auto* popup = new QMenu(parent);
+    popup->setObjectName(QStringLiteral("rechteMenue"));
+    QMenu* grant = popup->addMenu(QStringLiteral("Erlauben"));
+    grant->setObjectName(QStringLiteral("erlauben"));
+    fill(grant, kGrantItems);
+    QMenu* revoke = popup->addMenu(QStringLiteral("Verbieten"));
+    revoke->setObjectName(QStringLiteral("verbieten"));
+    fill(revoke, kRevokeItems);
+    return popup;
+}
+
+void CTableInfoDlg::OnGridMouseUp(short button, short /*shift*/, long x, long y)
+{
+    if (button != 2)
+        return;
+    m_grid->setFocus();
+    QMenu* popup = CreateRightsMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->popup(m_grid->mapToGlobal(QPoint(static_cast<int>(x), static_cast<int>(y))));
+}
+
+void CTableInfoDlg::OnCommand(int id)
+{
+    for (const MenuItem& item : kGrantItems)
+        if (item.text != nullptr && item.id == id)
+            return SetRecordRights(CString(item.letters), true);
+    for (const MenuItem& item : kRevokeItems)
+        if (item.text != nullptr && item.id == id)
+            return SetRecordRights(CString(item.letters), false);
+}
+
+void CTableInfoDlg::SetRecordRights(const CString& letters, bool grant)
+{
+    CSQLDatabase& db = m_doc->GetDatabase();
+    const std::string rightsTable = RightsTable(m_strTable);
+    const std::string uid = std::to_string(m_doc->GetUID());
+    const long first = std::min(m_grid->Row(), m_grid->RowSel());
+    const long last = std::max(m_grid->Row(), m_grid->RowSel());
+    CSQLErrorInfo error;
+    bool done = !rightsTable.empty();
+    const bool described = !done;
+    if (described)
+        error = CSQLErrorInfo(-1, "SELECT", CSQLString(("Kein gültiger Tabellenname: " + m_strTable.Str()).c_str()));
+    for (long r = std::max(first, 1L); done && r <= last && m_grid->Cols() > 1; ++r) {
+        const std::string key = std::to_string(KeyOfRow(r));
+        CResultset rows;
+        if (db.Select(rightsTable, "Index_Sec" + m_strTable.Str() + " AS SecIndex, Rechte",
+                      "UID = " + uid + " AND RefIndex = " + key, "", &rows) != kResultOk) {
+            done = false;
+            break;
+        }
+        long secIndex = 0;
+        std::string held;
+        if (rows.MoveNext()) {
+            secIndex = rows.GetLong("SecIndex", 0);
+            held = RightsLetters(rows.GetString("Rechte", ""));
+        }
+        const std::string now = grant ? AddRights(held, letters.Str()) : RemoveRights(held, letters.Str());
+        short code;
+        if (secIndex > 0) {
+            const std::string where = "Index_Sec" + m_strTable.Str() + " = " + std::to_string(secIndex) + " AND " +
+                                      std::string(NotCreatorRowCondition());
+            code = now.empty() ? db.Delete(rightsTable, where) : db.Update(rightsTable, "Rechte = " + SqlLiteral(now), where);
+        } else {
+            code = db.Insert(rightsTable, "UID, RefIndex, Rechte",
+                             uid + ", " + key + ", " + (now.empty() ? std::string("NULL") : std::string(SqlLiteral(now))));
+        }
+        if (code != kResultOk)
+            done = false;
+    }
+    if (done && db.Commit() != kResultOk)
+        done = false;
+    if (!done) {
+        if (!described)
+            db.LoadDiagnostics(&error);
+        db.Rollback();
+        ShowNotice(this, "rechteFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   QStringLiteral("Die Rechte konnten nicht gesetzt werden. ") + ToQ(std::string(error.text)));
+        return;
+    }
+    m_nLastFilter = -1;
+    ShowRights();
+    m_doc->SetModifiedFlag();
 }

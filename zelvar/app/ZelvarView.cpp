@@ -56,9 +56,7 @@ void CZelvarView::ShowGeneralPage()
 
 void CZelvarView::ShowTablePage(const CString& table)
 {
-    auto* page = new CTableInfoDlg(m_area);
-    page->SetTableName(table);
-    Show(page);
+    Show(new CTableInfoDlg(m_doc, table, m_area));
 }
 
 void CZelvarView::OnSelchangeTab(int index)
