@@ -134,9 +134,9 @@ int main()
 {
     const fs::path programs = ProgramFolder();
     const fs::path kalvor = programs / "kalvor-bench";
-    const fs::path firstRun = programs / "kalvor-firstrun";
+    const fs::path firstRun = programs.parent_path() / "setup" / "kalvor-firstrun";
     if (!fs::exists(kalvor) || !fs::exists(firstRun))
-        Die("build the targets kalvor-bench and kalvor-firstrun first (" + programs.string() + ")");
+        Die("build the targets kalvor-bench and kalvor-firstrun first (" + programs.parent_path().string() + ")");
 
     const char* tmpRoot = std::getenv("KALVOR_TEST_TMP");
     const fs::path work = fs::path(tmpRoot ? tmpRoot : "/tmp") / ("start_to_login_" + std::to_string(getpid()));

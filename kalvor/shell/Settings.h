@@ -12,11 +12,9 @@
 
 #include "platform/CString.h"
 #include "platform/MailAccounts.h" // MapiKeyFilePath
+#include "platform/ProgramKeys.h"  // kSettingsKey
 
 #include <string>
-
-// Kalvor's key below the machine scope (and below a user's own scope for the TraceFile value).
-inline constexpr const char* kSettingsKey = "software\\Quorvex\\Kalvor";
 
 struct CProgramSettings {
     struct ScanSection {

@@ -106,8 +106,9 @@ bool CreateAdministratorAccount(ISQLDatabase& database, const AdministratorEntri
         return failed(false);
 
     const std::string user = std::to_string(newPid) + ", " + std::to_string(kAdministratorsGroup) + ", " +
-                             std::string(SqlLiteral(CSQLString(hash)));
-    if (database.Insert("Sys_Users", "pid, GID, Password", user) != kResultOk)
+                             std::string(SqlLiteral(CSQLString(hash))) + ", " +
+                             (entries.bMustChangePassword ? "1" : "0");
+    if (database.Insert("Sys_Users", "pid, GID, Password, MustChangePassword", user) != kResultOk)
         return failed(false);
 
     CTables tables;

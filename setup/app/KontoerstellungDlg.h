@@ -21,6 +21,8 @@ struct AdministratorEntries {
     CString strZusatz;
     CString strNachname;
     CString strPassword; // as typed; only its stored login form reaches the database
+    // The first login makes him choose a password of his own (a generated one-time password).
+    bool bMustChangePassword = false;
 };
 
 // Makes the administrator on the open database in one transaction: his person in persadr, his row in

@@ -1,6 +1,6 @@
 #pragma once
 // The first run of a single-user installation on the embedded database: what the installer does for an
-// office, done for the user who starts the program from the source tree. Everything lies in one folder
+// office, done unattended for the user who starts the programs from the source tree. Everything lies in one folder
 // of the user's data home, and the program finds it through three environment variables:
 //
 //   <data home>/kalvor/               the installation folder (InstallDir), mode 0700

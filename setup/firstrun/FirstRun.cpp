@@ -1,12 +1,12 @@
 // kalvor-firstrun: sets Kalvor up for the user who runs it, below ${XDG_DATA_HOME:-~/.local/share}/kalvor
-// (shell/FirstRunSetup.h says what lies where). Run by `make run` before every start; once everything
+// (setup/app/FirstRunSetup.h says what lies where). Run by `make run` before every start; once everything
 // is there it changes nothing.
 //
 //   kalvor-firstrun --env                      the variables the program needs, one NAME=value a line
 //   kalvor-firstrun --schema DIR [--readme F]  makes what is missing; DIR holds the database scripts
 //
 // The one-time password of the first administrator is written to the terminal, once.
-#include "kalvor/shell/FirstRunSetup.h"
+#include "setup/app/FirstRunSetup.h"
 
 #include <cstdio>
 #include <cstring>

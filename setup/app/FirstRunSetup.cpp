@@ -1,15 +1,16 @@
-#include "kalvor/shell/FirstRunSetup.h"
+#include "setup/app/FirstRunSetup.h"
 
-#include "kalvor/shell/Settings.h"
-
-#include "kalvor/data/NewDatabase.h"
+#include "setup/app/KontoerstellungDlg.h"
 
 #include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
 #include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
+#include "dblib/SQLErrorInfo.h"
+#include "dblib/SQLResultCodes.h"
 #include "dblib/StoredPassword.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
 
 #include <sodium.h>
@@ -197,6 +198,18 @@ std::string Describe(CSQLDatabase& db)
     return record->command + " " + record->text;
 }
 
+// Runs the scripts of the folder on db; on failure *firstFailure is "script: text" of the first failure
+// the scripts listed (empty when they listed none).
+short CreateDatabaseFromScripts(CSQLDatabase& db, const std::string& folder, std::string* firstFailure)
+{
+    firstFailure->clear();
+    CResultset errors;
+    const short code = CreatePreparedDatabase(db, folder, &errors);
+    if (code != kResultOk && errors.MoveTo(1))
+        *firstFailure = errors.GetString("scriptfile", "") + ": " + errors.GetString("errortext", "");
+    return code;
+}
+
 // Makes the database from the schema with its first administrator; the password goes to the terminal.
 bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder, std::ostream& terminal,
                     std::string& error)
@@ -220,16 +233,23 @@ bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder,
     }
 
     std::string password = GenerateOneTimePassword();
-    const std::string hash = password.empty() ? std::string() : HashUserPassword(password);
-    if (hash.empty()) {
+    if (password.empty()) {
         error = "Das Passwort des Administrators kann nicht erzeugt werden.";
         db.Close();
         return false;
     }
-    const bool stored =
-        InsertFirstAdministrator(db, kFirstRunAdminFirstName, kFirstRunAdminLastName, hash, &failure) == kResultOk;
+    AdministratorEntries entries;
+    entries.strVorname = kFirstRunAdminFirstName;
+    entries.strNachname = kFirstRunAdminLastName;
+    entries.strPassword = password;
+    entries.bMustChangePassword = true;
+    CSQLErrorInfo failed;
+    const bool stored = CreateAdministratorAccount(db, entries, &failed);
+    // The entries' copy is overwritten before it goes, as the page does with what was typed.
+    entries.strPassword = CString(std::string(static_cast<std::size_t>(entries.strPassword.GetLength()), '\0'));
+    entries.strPassword.Empty();
     if (!stored)
-        error = "Der Administrator kann nicht angelegt werden: " + failure;
+        error = "Der Administrator kann nicht angelegt werden: " + failed.command + " " + failed.text;
     db.Close();
     if (!stored) {
         sodium_memzero(password.data(), password.size());

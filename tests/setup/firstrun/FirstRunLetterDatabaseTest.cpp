@@ -1,18 +1,15 @@
 // The first run also sets up the letter-template database: its own file and data source, with the
 // letter tables and nothing of the main database, and an installation made before it existed gets it
 // on its next run.
-#include "kalvor/shell/FirstRunSetup.h"
+#include "setup/app/FirstRunSetup.h"
+
+#include "FirstRunWorld.h"
 
 #include "dblib/SQLDatabase.h"
 
-#include "ShellTestSupport.h"
-#include "fixtures/TestDatabase.h"
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -20,30 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FirstRunLetterDatabaseTest : public shelltest::ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        for (const char* name : {"ODBCINI", "ODBCSYSINI", "KALVOR_REGISTRY", "XDG_DATA_HOME"})
-            if (const char* value = std::getenv(name))
-                saved[name] = value;
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        // The first run points the process at its own files; the other tests need theirs back.
-        for (const char* name : {"ODBCINI", "ODBCSYSINI", "KALVOR_REGISTRY", "XDG_DATA_HOME"}) {
-            if (saved.count(name))
-                setenv(name, saved[name].c_str(), 1);
-            else
-                unsetenv(name);
-        }
-        ShellTest::TearDown();
-    }
-
-    std::map<std::string, std::string> saved;
-};
+using FirstRunLetterDatabaseTest = firstruntest::FirstRunWorld;
 
 TEST_F(FirstRunLetterDatabaseTest, MakesTheLetterDatabaseWithItsDataSourceOnceAndAgainWhenItIsMissing)
 {
@@ -53,7 +27,7 @@ TEST_F(FirstRunLetterDatabaseTest, MakesTheLetterDatabaseWithItsDataSourceOnceAn
     FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", terminal);
     ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
     ASSERT_TRUE(fs::exists(letters));
-    const std::string odbcIni = shelltest::ReadText(paths.odbcUserFile);
+    const std::string odbcIni = platformtest::ReadText(paths.odbcUserFile);
     EXPECT_NE(odbcIni.find("[Kalvor_Briefvorlage]"), std::string::npos) << odbcIni;
     EXPECT_NE(odbcIni.find("Database=" + letters.string()), std::string::npos) << odbcIni;
 
