@@ -26,13 +26,13 @@ test: build
 run:
 	@scripts/check-display
 	@$(MAKE) --no-print-directory configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun
+	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun firstrun_sources
 	@scripts/run $(BUILD)
 
 run-zelvar:
 	@scripts/check-display
 	@$(MAKE) --no-print-directory configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zelvar kalvor-firstrun
+	@cmake --build $(BUILD) -j $(JOBS) --target zelvar kalvor-firstrun firstrun_sources
 	@scripts/run zelvar $(BUILD)
 
 bench: deps

@@ -157,7 +157,7 @@ int main()
     std::string variables;
     Start(firstRun, {"--env"}, env, nullptr, &variables);
     // The one-time password goes nowhere: this database is thrown away.
-    Start(firstRun, {"--schema", KALVOR_SCHEMA_DIR}, env, nullptr);
+    Start(firstRun, {"--sources", (programs.parent_path() / "setup" / "SourceFiles").string()}, env, nullptr);
     size_t from = 0;
     while (from < variables.size()) {
         const size_t end = variables.find('\n', from);

@@ -1,24 +1,25 @@
 #include "setup/app/FirstRunSetup.h"
 
+#include "setup/app/DatabaseInstaller.h"
+#include "setup/app/InstallationRecord.h"
 #include "setup/app/KontoerstellungDlg.h"
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupSettings.h"
+#include "setup/app/ZelvarInstaller.h"
 
-#include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLErrorInfo.h"
 #include "dblib/SQLResultCodes.h"
 #include "dblib/StoredPassword.h"
-#include "platform/PrivateProfile.h"
 #include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
 
 #include <sodium.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -27,14 +28,30 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The steps' helpers have names of their own: the library is compiled in batches of several files.
+namespace firstrun {
 
-// The letter-template database: a file of its own beside the database, made from the scripts in the
-// schema folder's "letters", reached through a data source of its own.
 constexpr const char* kLetterDsn = "Kalvor_Briefvorlage";
 constexpr const char* kLetterFile = "Briefvorlage.db";
-constexpr const char* kLetterSchema = "letters";
+// The installation sources hold a letter database per word processor version, all made from the same
+// scripts; the letters here are ODF text, so the newest is taken.
+constexpr const char* kLetterVersion = "2007";
+constexpr const char* kProfileName = "KALV_Profile";
 
-std::string ReadFile(const fs::path& path)
+// The status sink of Setup's steps: keeps the last report, which after a failure names what failed.
+class Status : public CInstallStatus {
+public:
+    std::string Describe(int code) const
+    {
+        std::string text = StatusText().Str();
+        const CString reason = SystemErrorText(code);
+        if (!reason.IsEmpty())
+            text += (text.empty() ? "" : " ") + reason.Str();
+        return text;
+    }
+};
+
+std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -42,7 +59,7 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-bool MakeFolder(const fs::path& folder, fs::perms perms, std::string& error)
+bool MakeFolder(const fs::path& folder, std::string& error)
 {
     std::error_code code;
     if (fs::is_directory(folder, code))
@@ -51,7 +68,7 @@ bool MakeFolder(const fs::path& folder, fs::perms perms, std::string& error)
         error = "Der Ordner " + folder.string() + " kann nicht angelegt werden: " + code.message();
         return false;
     }
-    fs::permissions(folder, perms, code);
+    fs::permissions(folder, fs::perms::owner_all, code);
     return true;
 }
 
@@ -59,7 +76,7 @@ bool MakeFolder(const fs::path& folder, fs::perms perms, std::string& error)
 // leaves a log file in /tmp.
 bool WriteDriverList(const fs::path& file, std::string& error)
 {
-    std::istringstream in(ReadFile("/etc/odbcinst.ini"));
+    std::istringstream in(ReadText("/etc/odbcinst.ini"));
     std::ofstream out(file, std::ios::trunc);
     std::string line;
     while (std::getline(in, line)) {
@@ -76,7 +93,7 @@ bool WriteDriverList(const fs::path& file, std::string& error)
 
 bool HasSection(const fs::path& iniFile, const std::string& name)
 {
-    std::istringstream in(ReadFile(iniFile));
+    std::istringstream in(ReadText(iniFile));
     std::string line;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
@@ -87,13 +104,19 @@ bool HasSection(const fs::path& iniFile, const std::string& name)
     return false;
 }
 
+void Record(CInstallationRecord& record, CInstallationRecord::Kind kind, const std::string& value)
+{
+    // The record only helps a later removal; the first run goes on without it.
+    record.Add(kind, CString(value));
+}
+
 // The installer's values, each written only when it is missing. True when one was written.
 bool WriteMissingSettings(const FirstRunPaths& paths)
 {
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
     bool wrote = false;
-    auto text = [&](const char* section, const char* name, const std::string& value) {
+    auto text = [&](const char* section, const char* name, const CString& value) {
         registry.ReadString(section, name);
         if (registry.TakeError()) {
             registry.WriteString(section, name, value);
@@ -111,127 +134,95 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     };
     text("Database", "Server", kFirstRunDsn);
     text("Database", "User", kFirstRunDbUser);
-    // The embedded database has no password; an empty text is the stored form of none.
-    text("Database", "Password", "");
-    text("Common", "InstallDir", paths.installDir.string());
+    text("Database", "Password", EncodeStoredPassword(g_strDbPassword));
+    text("Common", "InstallDir", CString(paths.installDir.string()));
     number("Common", "AskMode", 1);
     number("Common", "FirstStart", 1);
     return wrote;
 }
 
-// The rights program's settings, each written only when it is missing, in its own way of storing texts
-// (an empty text stays empty). True when one was written.
-bool WriteMissingZelvarSettings(const FirstRunPaths& paths)
+// Whether the rights program has been set up, by Setup's Zelvar step or by an earlier version of the
+// first run, which wrote the same settings and kept the profile in the folder itself: its profiles
+// folder holds the first run's profile, or the one chosen since.
+bool ZelvarIsSetUp()
 {
     CRegistry registry(CRegistry::Texts::Unchanged);
-    registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
-    bool wrote = false;
-    auto text = [&](const char* name, const std::string& value) {
-        registry.ReadString("", name);
-        if (registry.TakeError()) {
-            registry.WriteString("", name, value);
-            registry.TakeError();
-            wrote = true;
-        }
-    };
-    text("ProfilePath", paths.installDir.string());
-    text("DefaultProfile", kFirstRunProfile);
-    registry.ReadNumber("", "DefaultGroup");
-    if (registry.TakeError()) {
-        registry.WriteNumber("", "DefaultGroup", 2);
-        registry.TakeError();
-        wrote = true;
-    }
-    return wrote;
+    registry.SetKey(HKEY_LOCAL_MACHINE, CZelvarInstaller::SettingsKey());
+    const CString folder = registry.ReadString("", "ProfilePath");
+    if (registry.TakeError())
+        return false;
+    const CString chosen = registry.ReadString("", "DefaultProfile");
+    const bool hasChosen = registry.TakeError() == 0 && !chosen.IsEmpty();
+    std::error_code ignored;
+    return fs::is_regular_file(fs::path(folder.Str()) / kFirstRunProfile, ignored)
+           || (hasChosen && fs::is_regular_file(fs::path(folder.Str()) / chosen.Str(), ignored));
 }
 
-// The rights program's connection profile of the data source, made once: a profile the office changed
-// stays. The password is the embedded database's (none), in its stored form.
-bool WriteZelvarProfile(const fs::path& file, std::string& error)
+bool InstallZelvar(const FirstRunSources& sources, CInstallationRecord& record, std::string& error)
 {
-    const std::string database = std::string(kSettingsKey) + "\\Database";
-    const std::vector<std::array<std::string, 3>> values = {
-        {"Profile", "Name", "Kalvor"},
-        {"Profile", "Version", "1.00"},
-        {"Profile", "Icon", ""},
-        {"ODBC", "Server", kFirstRunDsn},
-        {"ODBC", "User", kFirstRunDbUser},
-        {"ODBC", "Password", EncodeStoredPassword(CString("")).Str()},
-        {"ODBC", "SavePassword", "1"},
-        {"ODBC", "Synchronisation", "0"},
-        {"Programs", "Programs", "1"},
-        {"Programs", "Program0", "Kalvor"},
-        {"Programs", "Version0", "1.00"},
-        {"Programs", "RegPath0", database},
-    };
-    // Written under a temporary name first: a profile cut short would never be completed by a later run.
-    const fs::path partial = file.string() + ".neu";
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    for (const auto& [section, key, value] : values) {
-        if (!WritePrivateProfileString(CString(section), CString(key), CString(value), partial.string())) {
-            fs::remove(partial, ignored);
-            error = "Das Profil " + file.string() + " kann nicht geschrieben werden.";
-            return false;
-        }
-    }
-    std::error_code code;
-    fs::rename(partial, file, code);
-    if (code) {
-        fs::remove(partial, ignored);
-        error = "Das Profil " + file.string() + " kann nicht geschrieben werden: " + code.message();
+    Status status;
+    CZelvarInstaller installer(&status, &record);
+    ZelvarSetupInfo info;
+    info.strSourceFolder = CString(sources.installationSources);
+    info.strDataSource = kFirstRunDsn;
+    info.strUser = kFirstRunDbUser;
+    info.strPassword = g_strDbPassword;
+    info.strProfileName = kProfileName;
+    if (!installer.Install(&info)) {
+        error = "Die Sicherheitsverwaltung kann nicht eingerichtet werden: " + status.Describe(installer.GetStatus());
         return false;
     }
+    // Setup leaves the choice of the profile to the first start of the rights program; here nobody is
+    // asked, so it starts on the one profile there is.
+    CRegistry registry(CRegistry::Texts::Unchanged);
+    registry.SetKey(HKEY_LOCAL_MACHINE, CZelvarInstaller::SettingsKey());
+    registry.WriteString("", "DefaultProfile", CString(std::string(kProfileName) + ".ini"));
+    registry.TakeError();
     return true;
 }
 
-void RemoveFirstRunFiles(const fs::path& file)
+void RemoveDatabaseFiles(const fs::path& file)
 {
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(file.string() + suffix, ignored);
 }
 
-std::string Describe(CSQLDatabase& db)
+// Puts the prepared database in place with its data source, as Setup does. The database's folder stays
+// the user's alone, although Setup gives it to the office.
+bool InstallDatabase(const fs::path& source, const fs::path& installDir, const char* dataSource,
+                     const char* description, std::string& error)
 {
-    std::unique_ptr<CSQLErrorInfo> record(db.GetErrorRecord());
-    return record->command + " " + record->text;
-}
-
-// Runs the scripts of the folder on db; on failure *firstFailure is "script: text" of the first failure
-// the scripts listed (empty when they listed none).
-short CreateDatabaseFromScripts(CSQLDatabase& db, const std::string& folder, std::string* firstFailure)
-{
-    firstFailure->clear();
-    CResultset errors;
-    const short code = CreatePreparedDatabase(db, folder, &errors);
-    if (code != kResultOk && errors.MoveTo(1))
-        *firstFailure = errors.GetString("scriptfile", "") + ": " + errors.GetString("errortext", "");
-    return code;
-}
-
-// Makes the database from the schema with its first administrator; the password goes to the terminal.
-bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder, std::ostream& terminal,
-                    std::string& error)
-{
-    if (ListSchemaScripts(schemaFolder).empty()) {
-        error = "Im Ordner " + schemaFolder + " liegen keine Skripte der Datenbank.";
+    Status status;
+    CDatabaseInstaller installer(status);
+    DatabaseSetupInfo info;
+    info.strSourceFile = CString(source.string());
+    info.strTargetFolder = CString(installDir.string());
+    info.strDataSource = dataSource;
+    info.strUser = kFirstRunDbUser;
+    info.strPassword = g_strDbPassword;
+    info.strDescription = description;
+    // No settings: the first run writes only those that are missing.
+    const bool installed = installer.Install(info);
+    std::error_code ignored;
+    fs::permissions(installDir, fs::perms::owner_all, ignored);
+    if (!installed) {
+        error = "Die Datenbank " + source.string() + " kann nicht eingerichtet werden: " +
+                SystemErrorText(installer.GetStatus()).Str();
         return false;
     }
+    return true;
+}
+
+// The first administrator with a one-time password, which goes to the terminal once.
+bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal, std::string& error)
+{
     CSQLDatabase db;
-    if (db.Connect(kFirstRunDsn, kFirstRunDbUser, "") != kResultOk) {
-        error = "Die neue Datenbank kann nicht geöffnet werden: " + Describe(db);
+    if (db.Connect(kFirstRunDsn, kFirstRunDbUser, g_strDbPassword.Str()) != kResultOk) {
+        std::unique_ptr<CSQLErrorInfo> record(db.GetErrorRecord());
+        error = "Die neue Datenbank kann nicht geöffnet werden: " + record->command + " " + record->text;
         return false;
     }
-    std::string failure;
-    if (CreateDatabaseFromScripts(db, schemaFolder, &failure) != kResultOk) {
-        error = "Die Datenbank kann nicht angelegt werden";
-        if (!failure.empty())
-            error += ": " + failure;
-        db.Close();
-        return false;
-    }
-
     std::string password = GenerateOneTimePassword();
     if (password.empty()) {
         error = "Das Passwort des Administrators kann nicht erzeugt werden.";
@@ -241,17 +232,16 @@ bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder,
     AdministratorEntries entries;
     entries.strVorname = kFirstRunAdminFirstName;
     entries.strNachname = kFirstRunAdminLastName;
-    entries.strPassword = password;
+    entries.strPassword = CString(password);
     entries.bMustChangePassword = true;
     CSQLErrorInfo failed;
     const bool stored = CreateAdministratorAccount(db, entries, &failed);
+    db.Close();
     // The entries' copy is overwritten before it goes, as the page does with what was typed.
     entries.strPassword = CString(std::string(static_cast<std::size_t>(entries.strPassword.GetLength()), '\0'));
     entries.strPassword.Empty();
-    if (!stored)
-        error = "Der Administrator kann nicht angelegt werden: " + failed.command + " " + failed.text;
-    db.Close();
     if (!stored) {
+        error = "Der Administrator kann nicht angelegt werden: " + failed.command + " " + failed.text;
         sodium_memzero(password.data(), password.size());
         return false;
     }
@@ -270,24 +260,7 @@ bool CreateDatabase(const FirstRunPaths& paths, const std::string& schemaFolder,
     return true;
 }
 
-bool CreateLetterDatabase(const std::string& schemaFolder, std::string& error)
-{
-    CSQLDatabase db;
-    if (db.Connect(kLetterDsn, kFirstRunDbUser, "") != kResultOk) {
-        error = "Die Datenbank der Briefvorlagen kann nicht geöffnet werden: " + Describe(db);
-        return false;
-    }
-    std::string failure;
-    const bool made = CreateDatabaseFromScripts(db, schemaFolder, &failure) == kResultOk;
-    if (!made) {
-        error = "Die Datenbank der Briefvorlagen kann nicht angelegt werden";
-        if (!failure.empty())
-            error += ": " + failure;
-    }
-    db.Close();
-    return made;
-}
-
+}  // namespace firstrun
 }  // namespace
 
 FirstRunPaths FirstRunPaths::Below(const fs::path& installDir)
@@ -298,6 +271,7 @@ FirstRunPaths FirstRunPaths::Below(const fs::path& installDir)
     paths.odbcSysFolder = installDir / "odbc";
     paths.odbcUserFile = installDir / "odbc.ini";
     paths.databaseFile = installDir / "Kalvor.db";
+    paths.recordFile = installDir / "installation";
     return paths;
 }
 
@@ -325,43 +299,50 @@ std::vector<std::pair<std::string, std::string>> FirstRunPaths::Environment() co
             {"ODBCINI", odbcUserFile.string()}};
 }
 
-FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
-                           const std::string& readMeSource, std::ostream& terminal,
-                           const std::string& templatesSource)
+FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& sources, std::ostream& terminal)
 {
+    using namespace firstrun;
     FirstRunResult result;
     for (const auto& [name, value] : paths.Environment())
         setenv(name.c_str(), value.c_str(), 1);
+    // What Setup puts below the system's folders goes below the user's folder, for the user's own group.
+    setenv("KALVOR_SETUP_ROOT", paths.installDir.c_str(), 1);
 
     bool made = false;
     std::error_code code;
+    // What the first run makes is listed as Setup lists it; a folder of an earlier version has no record,
+    // and gets one only when something is still missing.
+    CInstallationRecord record(CString(paths.recordFile.string()));
+    record.Load();
+    auto recordIt = [&](CInstallationRecord::Kind kind, const fs::path& value) {
+        Record(record, kind, value.string());
+        made = true;
+    };
+
     // The folder holds the database: nobody else needs to read it.
-    if (!fs::is_directory(paths.installDir, code)) {
-        if (!MakeFolder(paths.installDir, fs::perms::owner_all, result.message))
+    for (const fs::path& folder : {paths.installDir, paths.installDir / "Dokumente"}) {
+        if (fs::is_directory(folder, code))
+            continue;
+        if (!MakeFolder(folder, result.message))
             return result;
-        made = true;
-    }
-    if (!fs::is_directory(paths.installDir / "Dokumente", code)) {
-        if (!MakeFolder(paths.installDir / "Dokumente", fs::perms::owner_all, result.message))
-            return result;
-        made = true;
+        recordIt(CInstallationRecord::Folder, folder);
     }
     const fs::path readMe = paths.installDir / "ReadMe.rtf";
-    if (!readMeSource.empty() && fs::is_regular_file(readMeSource, code) && !fs::exists(readMe, code)) {
-        if (!fs::copy_file(readMeSource, readMe, code)) {
+    if (!sources.readMe.empty() && fs::is_regular_file(sources.readMe, code) && !fs::exists(readMe, code)) {
+        if (!fs::copy_file(sources.readMe, readMe, code)) {
             result.message = "ReadMe.rtf kann nicht kopiert werden: " + code.message();
             return result;
         }
-        made = true;
+        recordIt(CInstallationRecord::File, readMe);
     }
-    if (!templatesSource.empty() && fs::is_directory(templatesSource, code)) {
+    if (!sources.templates.empty() && fs::is_directory(sources.templates, code)) {
         const fs::path vorlagen = paths.installDir / "Vorlagen";
         if (!fs::is_directory(vorlagen, code)) {
-            if (!MakeFolder(vorlagen, fs::perms::owner_all, result.message))
+            if (!MakeFolder(vorlagen, result.message))
                 return result;
-            made = true;
+            recordIt(CInstallationRecord::Folder, vorlagen);
         }
-        for (const fs::directory_entry& entry : fs::directory_iterator(templatesSource, code)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(sources.templates, code)) {
             const fs::path target = vorlagen / entry.path().filename();
             if (!entry.is_regular_file(code) || fs::exists(target, code))
                 continue;
@@ -370,59 +351,65 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schema
                                  code.message();
                 return result;
             }
-            made = true;
+            recordIt(CInstallationRecord::File, target);
         }
     }
 
-    if (!MakeFolder(paths.odbcSysFolder, fs::perms::owner_all, result.message))
-        return result;
+    if (!fs::is_directory(paths.odbcSysFolder, code)) {
+        if (!MakeFolder(paths.odbcSysFolder, result.message))
+            return result;
+        recordIt(CInstallationRecord::Folder, paths.odbcSysFolder);
+    }
     const fs::path driverList = paths.odbcSysFolder / "odbcinst.ini";
     // The driver manager leaves an empty list behind when it finds none.
     if (!fs::exists(driverList, code) || fs::file_size(driverList, code) == 0) {
         if (!WriteDriverList(driverList, result.message))
             return result;
-        made = true;
-    }
-    if (!HasSection(paths.odbcUserFile, kFirstRunDsn)) {
-        if (!CreateAccessDataSource(kFirstRunDsn, "Kalvor Datenbank", paths.databaseFile.string(), kFirstRunDbUser)) {
-            result.message = "Die Datenquelle " + std::string(kFirstRunDsn) + " kann nicht eingerichtet werden.";
-            return result;
-        }
-        made = true;
+        recordIt(CInstallationRecord::File, driverList);
     }
 
-    if (WriteMissingSettings(paths))
-        made = true;
-    if (WriteMissingZelvarSettings(paths))
-        made = true;
-    const fs::path profile = paths.installDir / kFirstRunProfile;
-    if (!fs::exists(profile, code)) {
-        if (!WriteZelvarProfile(profile, result.message))
-            return result;
-        made = true;
-    }
-
-    if (!fs::exists(paths.databaseFile, code)) {
-        if (!CreateDatabase(paths, schemaFolder, terminal, result.message)) {
-            RemoveFirstRunFiles(paths.databaseFile);
-            return result;
-        }
-        made = true;
-    }
-
+    // The databases with their data sources. A data source lost from a folder whose database is there is
+    // written again for it.
+    const fs::path databases = fs::path(sources.installationSources) / "Database";
     const fs::path letterFile = paths.installDir / kLetterFile;
-    if (!HasSection(paths.odbcUserFile, kLetterDsn)) {
-        if (!CreateAccessDataSource(kLetterDsn, "Kalvor Briefvorlagen", letterFile.string(), kFirstRunDbUser)) {
-            result.message = "Die Datenquelle " + std::string(kLetterDsn) + " kann nicht eingerichtet werden.";
-            return result;
+    struct Database {
+        fs::path source;
+        fs::path file;
+        const char* dataSource;
+        const char* description;
+        bool administrator;
+    };
+    for (const Database& database :
+         {Database{databases / "Kalvor.db", paths.databaseFile, kFirstRunDsn, "Kalvor Datenbank", true},
+          Database{databases / kLetterVersion / kLetterFile, letterFile, kLetterDsn, "Kalvor Briefvorlagen", false}}) {
+        if (!fs::exists(database.file, code)) {
+            if (!InstallDatabase(database.source, paths.installDir, database.dataSource, database.description,
+                                 result.message)
+                || (database.administrator && !CreateFirstAdministrator(paths, terminal, result.message))) {
+                RemoveDatabaseFiles(database.file);
+                return result;
+            }
+            recordIt(CInstallationRecord::File, database.file);
+            Record(record, CInstallationRecord::DataSource, database.dataSource);
+        } else if (!HasSection(paths.odbcUserFile, database.dataSource)) {
+            if (!CreateSystemDsn(database.dataSource, CString(database.file.string()), kFirstRunDbUser,
+                                 database.description)) {
+                result.message =
+                    "Die Datenquelle " + std::string(database.dataSource) + " kann nicht eingerichtet werden.";
+                return result;
+            }
+            Record(record, CInstallationRecord::DataSource, database.dataSource);
+            made = true;
         }
+    }
+
+    if (WriteMissingSettings(paths)) {
+        Record(record, CInstallationRecord::Key, kSettingsKey);
         made = true;
     }
-    if (!fs::exists(letterFile, code)) {
-        if (!CreateLetterDatabase((fs::path(schemaFolder) / kLetterSchema).string(), result.message)) {
-            RemoveFirstRunFiles(letterFile);
+    if (!ZelvarIsSetUp()) {
+        if (!InstallZelvar(sources, record, result.message))
             return result;
-        }
         made = true;
     }
 

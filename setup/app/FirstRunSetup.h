@@ -1,34 +1,38 @@
 #pragma once
-// The first run of a single-user installation on the embedded database: what the installer does for an
-// office, done unattended for the user who starts the programs from the source tree. Everything lies in one folder
-// of the user's data home, and the program finds it through three environment variables:
+// The first run of a single-user installation on the embedded database: Setup's steps, taken unattended
+// for the user who starts the programs from the source tree. Everything lies in one folder of the user's
+// data home, and the programs find it through three environment variables:
 //
-//   <data home>/kalvor/               the installation folder (InstallDir), mode 0700
+//   <data home>/kalvor/               the installation folder (InstallDir), mode 0700; Setup's root folder
+//                                     (KALVOR_SETUP_ROOT) while the first run works, so that what Setup puts
+//                                     below the system's folders lands here and the office group is the
+//                                     user's own
 //       registry                      the settings store (KALVOR_REGISTRY)
-//       odbc.ini                      the data source "KALV_Database" (ODBCINI)
+//       odbc.ini                      the data sources "KALV_Database" and "Kalvor_Briefvorlage" (ODBCINI)
 //       odbc/odbcinst.ini             the driver list (ODBCSYSINI): the system's, with the PostgreSQL
 //                                     driver's connection log off; having no odbc.ini beside it keeps
 //                                     data sources out of the system's files, also for root
-//       Kalvor.db                     the database, made from the schema scripts
-//       Briefvorlage.db               the letter-template database (data source "Kalvor_Briefvorlage",
-//                                     also in odbc.ini), made from the scripts in the schema's "letters"
+//       Kalvor.db                     the database: a copy of the installation sources' prepared database,
+//                                     put in place with its data source by Setup's database step
+//       Briefvorlage.db               the letter-template database, likewise
 //       Dokumente/, ReadMe.rtf        the customers' folders and the notes shown at the first start
 //       Vorlagen/                     the report templates (*.rpt) and the letter templates
-//       KALV_Profile.ini              the rights program's connection profile for "KALV_Database"
-//                                     (mode 0660; the password in its stored form)
+//       opt/qvx/Sicherheitsverwaltung/   the rights program as Setup's Zelvar step installs it, with its
+//                                     connection profile Profiles/KALV_Profile.ini for "KALV_Database"
+//       installation                  the record of what the first run made (mode 0600)
 //
 // <data home> is $XDG_DATA_HOME when it names an absolute path, else ~/.local/share.
 //
-// The settings are the installer's: Database\Server "KALV_Database", Database\User "admin", an empty
-// database password (the embedded database has none), Common\InstallDir, Common\AskMode 1 (the local
-// database) and Common\FirstStart 1. The database gets one administrator ("Administrator, Kalvor", group
-// 1) whose one-time password is generated then, written to the terminal once and stored only as its
-// hash; the first login makes him choose his own (MustChangePassword 1). The rights program's settings
-// (below "software\Quorvex\Zelvar": ProfilePath the installation folder, DefaultProfile
-// "KALV_Profile.ini", DefaultGroup 2) make it start on that profile without asking.
+// The settings are the installer's: Database\Server "KALV_Database", Database\User "admin", the prepared
+// database's password (none) in its stored form, Common\InstallDir, Common\AskMode 1 (the local database)
+// and Common\FirstStart 1, each written only where it is missing. The database gets one administrator
+// ("Administrator, Kalvor", group 1, with the administrators' rights) whose one-time password is generated
+// then, written to the terminal once and stored only as its hash; the first login makes him choose his
+// own (MustChangePassword 1). The rights program starts on the profile without asking (DefaultProfile).
 //
-// Every piece is made only when it is missing, so a later run changes nothing. A database that cannot
-// be made completely is removed again, so that the next run starts it afresh.
+// Every piece is made only when it is missing, so a later run changes nothing; a folder an earlier
+// version made (its profile KALV_Profile.ini in the folder itself) is taken as it is. A database that
+// cannot be made completely is removed again, so that the next run starts it afresh.
 
 #include <filesystem>
 #include <ostream>
@@ -48,6 +52,7 @@ struct FirstRunPaths {
     std::filesystem::path odbcSysFolder;
     std::filesystem::path odbcUserFile;
     std::filesystem::path databaseFile;
+    std::filesystem::path recordFile;
 
     // The layout above inside the folder.
     static FirstRunPaths Below(const std::filesystem::path& installDir);
@@ -56,6 +61,16 @@ struct FirstRunPaths {
 
     // The variables the program needs to find it all: KALVOR_REGISTRY, ODBCSYSINI, ODBCINI.
     std::vector<std::pair<std::string, std::string>> Environment() const;
+};
+
+// Where the first run takes what it puts in place.
+struct FirstRunSources {
+    // Setup's installation sources: Database/Kalvor.db, Database/<version>/Briefvorlage.db and Zelvar/.
+    std::string installationSources;
+    // Copied when it exists and the folder has none.
+    std::string readMe;
+    // A folder whose files are copied where Vorlagen/ lacks them: a template the office changed stays.
+    std::string templates;
 };
 
 struct FirstRunResult {
@@ -68,10 +83,6 @@ struct FirstRunResult {
     std::string message; // Failed: why, in German
 };
 
-// Sets the environment of this process to the paths (Environment) and makes what is missing. The
-// schema folder holds the scripts of the prepared database; readMeSource is copied when it exists, and
-// so is every file of templatesSource (a folder) that Vorlagen/ lacks: a template the office changed
-// stays as it is. The one-time password of a new database goes to terminal, and nowhere else.
-FirstRunResult RunFirstRun(const FirstRunPaths& paths, const std::string& schemaFolder,
-                           const std::string& readMeSource, std::ostream& terminal,
-                           const std::string& templatesSource = {});
+// Sets the environment of this process to the paths (Environment, and Setup's root) and makes what is
+// missing. The one-time password of a new database goes to terminal, and nowhere else.
+FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& sources, std::ostream& terminal);

@@ -24,7 +24,7 @@ TEST_F(FirstRunLetterDatabaseTest, MakesTheLetterDatabaseWithItsDataSourceOnceAn
     const FirstRunPaths paths = FirstRunPaths::ForUser();
     const fs::path letters = paths.installDir / "Briefvorlage.db";
     std::ostringstream terminal;
-    FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", terminal);
+    FirstRunResult result = RunFirstRun(paths, {sources.string(), "", ""}, terminal);
     ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
     ASSERT_TRUE(fs::exists(letters));
     const std::string odbcIni = platformtest::ReadText(paths.odbcUserFile);
@@ -50,14 +50,14 @@ TEST_F(FirstRunLetterDatabaseTest, MakesTheLetterDatabaseWithItsDataSourceOnceAn
     }
 
     std::ostringstream again;
-    result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", again);
+    result = RunFirstRun(paths, {sources.string(), "", ""}, again);
     EXPECT_EQ(result.outcome, FirstRunResult::Outcome::AlreadyDone) << result.message;
 
     // An installation from before the letter database: the next run adds it, and only it.
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(letters.string() + suffix);
     const auto mainSize = fs::file_size(paths.databaseFile);
-    result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", again);
+    result = RunFirstRun(paths, {sources.string(), "", ""}, again);
     EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
     EXPECT_TRUE(fs::exists(letters));
     EXPECT_EQ(fs::file_size(paths.databaseFile), mainSize);

@@ -3,6 +3,7 @@
 // installation folder and the rights program's settings and profile; a second run changes nothing, and
 // neither does a run on a folder an earlier version made; a database that cannot be made is not left.
 #include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationRecord.h"
 #include "setup/app/KontoerstellungDlg.h"
 
 #include "FirstRunWorld.h"
@@ -43,6 +44,11 @@ protected:
         platformtest::WriteText(readMe, "{\\rtf1 Willkommen}");
     }
 
+    FirstRunSources Sources(const std::string& templates = {}) const
+    {
+        return {sources.string(), readMe.string(), templates};
+    }
+
     fs::path readMe;
 };
 
@@ -51,7 +57,7 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     const FirstRunPaths paths = FirstRunPaths::ForUser();
     ASSERT_EQ(paths.installDir, dataHome / "kalvor");
     std::ostringstream terminal;
-    FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, readMe.string(), terminal);
+    FirstRunResult result = RunFirstRun(paths, Sources(), terminal);
     ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
 
     std::smatch match;
@@ -76,18 +82,21 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_NE(kalvor.ReadNumber("Common", "FirstStart"), 0);
     EXPECT_EQ(kalvor.TakeError(), 0);
 
-    // The rights program starts on a profile of the same data source.
+    // The rights program, installed below the folder, starts on the shipped profile of the same data
+    // source without asking.
+    const fs::path profiles = paths.installDir / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles";
     CRegistry zelvar(CRegistry::Texts::Unchanged);
     zelvar.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Zelvar");
-    EXPECT_EQ(zelvar.ReadString("", "ProfilePath"), CString(paths.installDir.string()));
+    EXPECT_EQ(zelvar.ReadString("", "ProfilePath"), CString(profiles.string()));
     EXPECT_EQ(zelvar.ReadString("", "DefaultProfile"), CString(kFirstRunProfile));
     EXPECT_EQ(zelvar.ReadNumber("", "DefaultGroup"), 2);
     EXPECT_EQ(zelvar.TakeError(), 0);
-    const std::string profile = (paths.installDir / kFirstRunProfile).string();
+    const std::string profile = (profiles / kFirstRunProfile).string();
     for (const auto& [section, key, value] : std::vector<std::array<const char*, 3>>{
-             {"Profile", "Name", "Kalvor"}, {"Profile", "Icon", ""}, {"ODBC", "Server", "KALV_Database"},
-             {"ODBC", "User", "admin"}, {"ODBC", "SavePassword", "1"}, {"Programs", "Programs", "1"},
-             {"Programs", "Program0", "Kalvor"}, {"Programs", "RegPath0", "software\\Quorvex\\Kalvor\\Database"}})
+             {"Profile", "Name", "Kalvor"}, {"Profile", "Icon", "KALV_Profile.xpm"}, {"ODBC", "Server", "KALV_Database"},
+             {"ODBC", "User", "admin"}, {"ODBC", "SavePassword", "1"}, {"ODBC", "Synchronisation", "1"},
+             {"Programs", "Programs", "1"}, {"Programs", "Program0", "Kalvor"},
+             {"Programs", "RegPath0", "software\\Quorvex\\Kalvor\\Database"}})
         EXPECT_EQ(GetPrivateProfileString(section, key, "NotFound", profile), CString(value)) << key;
     EXPECT_EQ(DecodeStoredPassword(GetPrivateProfileString("ODBC", "Password", "NotFound", profile)), CString(""));
     EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all,
@@ -100,6 +109,14 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_NE(platformtest::ReadText(paths.odbcUserFile).find("Database=" + paths.databaseFile.string()),
               std::string::npos);
     EXPECT_FALSE(fs::exists(paths.odbcSysFolder / "odbc.ini"));
+
+    // The record lists what was made, for the user alone.
+    CInstallationRecord record(CString(paths.recordFile.string()));
+    ASSERT_TRUE(record.Load());
+    EXPECT_TRUE(record.Contains(CInstallationRecord::File, CString(paths.databaseFile.string())));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::DataSource, "Kalvor_Briefvorlage"));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::Key, "software\\Quorvex\\Kalvor"));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::File, CString(profile)));
 
     // One administrator, who must change the printed password at the first login.
     {
@@ -127,7 +144,7 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
 
     const auto before = Snapshot(paths.installDir);
     std::ostringstream again;
-    result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, readMe.string(), again);
+    result = RunFirstRun(paths, Sources(), again);
     EXPECT_EQ(result.outcome, FirstRunResult::Outcome::AlreadyDone) << result.message;
     EXPECT_EQ(again.str(), "") << "no second password";
     EXPECT_EQ(Snapshot(paths.installDir), before);
@@ -143,7 +160,7 @@ TEST_F(FirstRunTest, TemplatesMissingFromTheInstallationAreAddedAndChangedOnesKe
     fs::create_directories(paths.installDir / "Vorlagen");
     platformtest::WriteText(paths.installDir / "Vorlagen" / "Kundenblatt.rpt", "{\\rtf1 vom Buero}");
     std::ostringstream terminal;
-    const FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", terminal, source.string());
+    const FirstRunResult result = RunFirstRun(paths, Sources(source.string()), terminal);
     ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
     EXPECT_EQ(platformtest::ReadText(paths.installDir / "Vorlagen" / "Kundenblatt.rpt"), "{\\rtf1 vom Buero}");
     EXPECT_EQ(platformtest::ReadText(paths.installDir / "Vorlagen" / "VertragsListe.rpt"), "{\\rtf1 Liste}");
@@ -152,26 +169,41 @@ TEST_F(FirstRunTest, TemplatesMissingFromTheInstallationAreAddedAndChangedOnesKe
 TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
 {
     const FirstRunPaths paths = FirstRunPaths::ForUser();
-    const fs::path broken = folder / "schema";
-    fs::create_directories(broken);
-    platformtest::WriteText(broken / "10-broken.sql", "INSERT INTO GibtEsNicht (Id) VALUES (1);\n");
+    const fs::path prepared = sources / "Database" / "Kalvor.db";
+    const fs::path good = folder / "Kalvor.db";
+    fs::copy_file(prepared, good);
+    const struct {
+        const char* name;
+        void (*spoil)(const fs::path&);
+        const char* message;
+    } cases[] = {
+        {"missing", [](const fs::path& file) { fs::remove(file); }, "Kalvor.db"},
+        // A database without tables takes no administrator.
+        {"empty", [](const fs::path& file) { platformtest::WriteText(file, ""); }, "Administrator"},
+    };
+    for (const auto& spoilt : cases) {
+        SCOPED_TRACE(spoilt.name);
+        spoilt.spoil(prepared);
+        std::ostringstream terminal;
+        FirstRunResult result = RunFirstRun(paths, Sources(), terminal);
+        EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+        EXPECT_NE(result.message.find(spoilt.message), std::string::npos) << result.message;
+        EXPECT_FALSE(fs::exists(paths.databaseFile));
+        EXPECT_EQ(terminal.str(), "") << "no password for a database that does not exist";
 
-    std::ostringstream terminal;
-    FirstRunResult result = RunFirstRun(paths, broken.string(), "", terminal);
-    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
-    EXPECT_NE(result.message.find("10-broken.sql"), std::string::npos) << result.message;
-    EXPECT_FALSE(fs::exists(paths.databaseFile));
-    EXPECT_EQ(terminal.str(), "") << "no password for a database that does not exist";
-
-    result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, "", terminal);
-    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
-    EXPECT_TRUE(fs::exists(paths.databaseFile));
-    EXPECT_NE(terminal.str().find("one-time password"), std::string::npos);
+        fs::copy_file(good, prepared, fs::copy_options::overwrite_existing);
+        result = RunFirstRun(paths, Sources(), terminal);
+        EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
+        EXPECT_TRUE(fs::exists(paths.databaseFile));
+        EXPECT_NE(terminal.str().find("one-time password"), std::string::npos);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(paths.databaseFile.string() + suffix);
+    }
 }
 
 TEST_F(FirstRunTest, TheProgramPrintsThePasswordOnceAndItsSecondStartChangesNothing)
 {
-    const std::vector<std::string> start = {KALVOR_FIRSTRUN_PROGRAM, "--schema", KALVOR_SCHEMA_DIR, "--readme",
+    const std::vector<std::string> start = {KALVOR_FIRSTRUN_PROGRAM, "--sources", sources.string(), "--readme",
                                             readMe.string()};
     RunResult first = Process::RunAndWait(start);
     ASSERT_EQ(first.outcome, RunResult::Exited) << first.error;
@@ -266,10 +298,29 @@ TEST_F(FirstRunTest, AFolderOfAnEarlierVersionIsTakenAsItIs)
     platformtest::WriteText(source / "Kundenblatt.rpt", "{\\rtf1 neu}");
     const auto before = Snapshot(paths.installDir);
     std::ostringstream terminal;
-    const FirstRunResult result = RunFirstRun(paths, KALVOR_SCHEMA_DIR, readMe.string(), terminal, source.string());
+    const FirstRunResult result = RunFirstRun(paths, Sources(source.string()), terminal);
     EXPECT_EQ(result.outcome, FirstRunResult::Outcome::AlreadyDone) << result.message;
     EXPECT_EQ(terminal.str(), "") << "no new administrator";
     EXPECT_EQ(Snapshot(paths.installDir), before);
+}
+
+TEST_F(FirstRunTest, ALostProfileIsMadeAgainAndNothingElse)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    const fs::path profile =
+        paths.installDir / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / kFirstRunProfile;
+    ASSERT_TRUE(fs::exists(profile));
+    const auto database = platformtest::ReadText(paths.databaseFile);
+    fs::remove(profile);
+
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
+    EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "NotFound", profile.string()), CString(kFirstRunDsn));
+    EXPECT_EQ(platformtest::ReadText(paths.databaseFile), database);
+    EXPECT_EQ(again.str(), "") << "no new administrator";
 }
 
 }  // namespace
