@@ -5,6 +5,7 @@
 #include "setup/app/DeinstallationDlg.h"
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
+#include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/SetupDlg.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -13,6 +14,7 @@
 
 #include "FakeTools.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/PreparedDatabaseTest.h"
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -381,5 +384,115 @@ TEST_F(SetupDlgTest, ALogThatCannotBeMadeEndsSetupAfterTheErrorBox)
     EXPECT_NE(text.find("Das Setup-Programm wird wieder beendet."), std::string::npos) << text;
     EXPECT_EQ(g_pSetupDlg, nullptr);
 }
+
+// The installation's way on from its installation step: the administrator account on the installed
+// database, found or made on its page, and a creation that fails.
+class SetupDlgAccountTest : public kvtest::PreparedDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PreparedDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        const fs::path world = CaseFolder();
+        fs::create_directories(world / "tmp");
+        fs::create_directories(world / "SourceFiles");
+        setenv("TMPDIR", (world / "tmp").c_str(), 1);
+        setenv("KALVOR_REGISTRY", (world / "registry").c_str(), 1);
+        setenv("KALVOR_SETUP_ROOT", (world / "root").c_str(), 1);
+        g_strSourceFolder = CString((world / "SourceFiles/").c_str());
+        g_strDataSource = CString(db.dsn);
+        g_strDbUser = CString(db.user);
+    }
+
+    void TearDown() override
+    {
+        wizard.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseLog();
+        unsetenv("KALVOR_SETUP_ROOT");
+        g_strSourceFolder.Empty();
+        g_strInstallFolder.Empty();
+        g_strDataSource = "KALV_Database";
+        g_strDbUser = "admin";
+        g_nRunMode = RunModeNone;
+        g_bErrorReported = false;
+        PreparedDatabaseTest::TearDown();
+    }
+
+    // The wizard after the installation step of a first installation.
+    void Installed()
+    {
+        wizard = std::make_unique<CSetupDlg>();
+        ASSERT_TRUE(wizard->OnInitDialog());
+        wizard->show();
+        kvtest::Ui ui(wizard.get());
+        ui.Click("weiter");
+        BoxAnswers boxes({QMessageBox::Ok});
+        ui.Click("weiter");
+        ASSERT_EQ(wizard->GetStep(), StepInstalled);
+    }
+
+    std::unique_ptr<CSetupDlg> wizard;
+};
+
+TEST_P(SetupDlgAccountTest, TheAccountPageMakesTheFirstAdministratorAndTheFinalPageFollows)
+{
+    Installed();
+    kvtest::Ui ui(wizard.get());
+    ui.Click("weiter");
+    auto* page = qobject_cast<CKontoerstellungDlg*>(wizard->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(wizard->GetStep(), StepAccountEntry);
+    EXPECT_FALSE(ui.Get<QPushButton>("abbrechen")->isEnabled());
+    kvtest::Ui(page)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    ui.Click("weiter");
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_EQ(Count("Sys_Users WHERE GID = 1"), "1");
+}
+
+TEST_P(SetupDlgAccountTest, AnExistingAdministratorLeadsStraightToTheFinalPage)
+{
+    AddUser({.vorname = "Anna", .nachname = "Chef", .group = 1});
+    Installed();
+    kvtest::Ui(wizard.get()).Click("weiter");
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_NE(platformtest::ReadText(SetupLogPath().Str())
+                  .find("Es ist bereits ein Administratorkonto vorhanden. Installation wird beendet."),
+              std::string::npos);
+}
+
+TEST_P(SetupDlgAccountTest, AFailedCreationKeepsTheWizardOnTheFinalPage)
+{
+    Installed();
+    kvtest::Ui ui(wizard.get());
+    ui.Click("weiter");
+    auto* page = qobject_cast<CKontoerstellungDlg*>(wizard->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    kvtest::Ui(page)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    g_strDataSource = "KALV_Nirgends";
+    kvtest::WhenModal([](QWidget* box) { kvtest::Ui(box).Click("schliessen"); }, "CSetupFehlerDlg");
+    BoxAnswers boxes({QMessageBox::No});
+    ui.Click("weiter");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Installation bereinigen: ", 0), 0u) << boxes.seen[0];
+    // The declined clean-up went on to the final page, which stays for the user to read.
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_EQ(Count("Sys_Users"), "0");
+}
+
+KALVOR_INSTANTIATE_ENGINES(SetupDlgAccountTest);
 
 }  // namespace
