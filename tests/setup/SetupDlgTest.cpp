@@ -18,6 +18,10 @@
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -36,6 +40,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -343,6 +348,47 @@ TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
     Wizard().Click("weiter");
     EXPECT_NE(Current<CAbschlussDlg>(), nullptr);
     EXPECT_EQ(wizard->GetStep(), StepFinal);
+}
+
+TEST_F(SetupDlgTest, PicturesComeFromTheResourceFileWhenItIsThere)
+{
+    const auto colourOf = [](const QLabel* label) { return label->pixmap().toImage().pixelColor(1, 1); };
+    Installed("1.10");
+    Open();
+    EXPECT_TRUE(Wizard().Get<QLabel>("obenBild")->pixmap().isNull()) << "no resource file, no picture";
+    EXPECT_TRUE(Wizard().Get<QLabel>("seitenBild")->pixmap().isNull());
+    Close();
+
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/rcc";
+    if (!QFileInfo::exists(rcc))
+        GTEST_SKIP() << "no resource compiler";
+    const fs::path source = folder / "res";
+    fs::create_directories(source / "KALVRes");
+    const std::pair<int, Qt::GlobalColor> pictures[] = {{133, Qt::red}, {129, Qt::green}, {131, Qt::blue}};
+    std::string files;
+    for (const auto& [number, colour] : pictures) {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(colour);
+        const std::string name = "KALVRes/bitmap" + std::to_string(number) + ".png";
+        ASSERT_TRUE(image.save(QString::fromStdString((source / name).string())));
+        files += "<file>" + name + "</file>";
+    }
+    std::ofstream(source / "KALVRes.qrc") << "<RCC><qresource prefix=\"/\">" << files << "</qresource></RCC>\n";
+    const QString compiled = QString::fromStdString((folder / "KALVRes.rcc").string());
+    QProcess compiler;
+    compiler.setWorkingDirectory(QString::fromStdString(source.string()));
+    compiler.start(rcc, {"-binary", "KALVRes.qrc", "-o", compiled});
+    ASSERT_TRUE(compiler.waitForFinished(30000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+    ASSERT_TRUE(QResource::registerResource(compiled));
+
+    Open();
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("obenBild")), QColor(Qt::red));
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("seitenBild")), QColor(Qt::green)) << "the mode page's picture";
+    Wizard().Click("weiter");
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("seitenBild")), QColor(Qt::blue)) << "the final page's picture";
+    Close();
+    QResource::unregisterResource(compiled);
 }
 
 TEST_F(SetupDlgTest, TheMenuOpensTheAboutBox)
