@@ -5,37 +5,37 @@
 
 namespace {
 
-bool IsAsciiDigit(char c)
+bool IsVersionDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-bool IsAsciiLetter(char c)
+bool IsVersionLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The weight of a character outside a digit run; 0 stands for the end of the text.
-int Weight(char c)
+int VersionCharWeight(char c)
 {
-    if (c == '\0' || IsAsciiDigit(c))
+    if (c == '\0' || IsVersionDigit(c))
         return 0;
-    if (IsAsciiLetter(c))
+    if (IsVersionLetter(c))
         return static_cast<unsigned char>(c);
     if (c == '~')
         return -1;
     return static_cast<unsigned char>(c) + 256;
 }
 
-int ComparePart(std::string_view a, std::string_view b)
+int CompareVersionPart(std::string_view a, std::string_view b)
 {
     std::size_t i = 0;
     std::size_t j = 0;
     const auto at = [](std::string_view text, std::size_t index) { return index < text.size() ? text[index] : '\0'; };
     while (i < a.size() || j < b.size()) {
-        while ((i < a.size() && !IsAsciiDigit(a[i])) || (j < b.size() && !IsAsciiDigit(b[j]))) {
-            const int left = Weight(at(a, i));
-            const int right = Weight(at(b, j));
+        while ((i < a.size() && !IsVersionDigit(a[i])) || (j < b.size() && !IsVersionDigit(b[j]))) {
+            const int left = VersionCharWeight(at(a, i));
+            const int right = VersionCharWeight(at(b, j));
             if (left != right)
                 return left - right;
             ++i;
@@ -46,15 +46,15 @@ int ComparePart(std::string_view a, std::string_view b)
         while (at(b, j) == '0')
             ++j;
         int firstDifference = 0;
-        while (IsAsciiDigit(at(a, i)) && IsAsciiDigit(at(b, j))) {
+        while (IsVersionDigit(at(a, i)) && IsVersionDigit(at(b, j))) {
             if (firstDifference == 0)
                 firstDifference = at(a, i) - at(b, j);
             ++i;
             ++j;
         }
-        if (IsAsciiDigit(at(a, i)))
+        if (IsVersionDigit(at(a, i)))
             return 1;
-        if (IsAsciiDigit(at(b, j)))
+        if (IsVersionDigit(at(b, j)))
             return -1;
         if (firstDifference != 0)
             return firstDifference;
@@ -62,15 +62,15 @@ int ComparePart(std::string_view a, std::string_view b)
     return 0;
 }
 
-struct VersionParts {
+struct VersionPieces {
     std::string_view epoch;
     std::string_view upstream;
     std::string_view revision;
 };
 
-VersionParts Split(std::string_view text)
+VersionPieces SplitVersion(std::string_view text)
 {
-    VersionParts parts;
+    VersionPieces parts;
     const std::size_t colon = text.find(':');
     if (colon != std::string_view::npos) {
         parts.epoch = text.substr(0, colon);
@@ -89,12 +89,12 @@ VersionParts Split(std::string_view text)
 
 int CompareVersions(const CString& a, const CString& b)
 {
-    const VersionParts left = Split(a.Str());
-    const VersionParts right = Split(b.Str());
+    const VersionPieces left = SplitVersion(a.Str());
+    const VersionPieces right = SplitVersion(b.Str());
     // Epochs are plain numbers; the digit-run rule orders them so, leading zeros included.
-    if (const int order = ComparePart(left.epoch, right.epoch); order != 0)
+    if (const int order = CompareVersionPart(left.epoch, right.epoch); order != 0)
         return order;
-    if (const int order = ComparePart(left.upstream, right.upstream); order != 0)
+    if (const int order = CompareVersionPart(left.upstream, right.upstream); order != 0)
         return order;
-    return ComparePart(left.revision, right.revision);
+    return CompareVersionPart(left.revision, right.revision);
 }
