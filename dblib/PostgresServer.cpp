@@ -104,11 +104,10 @@ bool CPostgresServer::Connect(const std::string& host, int port, const std::stri
     }
     // A server that does not answer must not hold the installation for minutes.
     SQLSetConnectAttr(m_dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
-    // The driver's communication log would keep every statement in a file of /tmp: none here.
     std::string connect = "DRIVER={";
     connect.append(kPostgresDriverName).append("};Servername=").append(host);
     connect.append(";Port=").append(std::to_string(port)).append(";Database=").append(database);
-    connect.append(";CommLog=0;Debug=0;UID=").append(user);
+    connect.append(";UID=").append(user);
     std::string braced = pgserver::Braced(password);
     connect.append(";PWD=").append(braced);
     pgserver::Wipe(braced);

@@ -412,19 +412,20 @@ bool ReadPassword(const std::string& role, std::string& password)
 {
     const bool terminal = isatty(STDIN_FILENO) != 0;
     termios saved{};
+    bool quiet = false;
     if (terminal) {
         std::cerr << "Passwort der Rolle " << role << ": " << std::flush;
         if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-            termios quiet = saved;
-            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+            termios noEcho = saved;
+            noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho) == 0;
         }
     }
     const bool read = static_cast<bool>(std::getline(std::cin, password));
-    if (terminal) {
+    if (quiet)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal)
         std::cerr << "\n";
-    }
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
     return read;

@@ -21,11 +21,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -352,6 +359,82 @@ TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
          }) {
         EXPECT_EQ(RunCommand(wrong, "x\n", output), 2) << wrong.back();
     }
+}
+
+// The administrator's password typed on a terminal must not appear on it.
+class OfficeMasterCommandTest : public platformtest::PrivateWorldTest {
+protected:
+    void SetUp() override
+    {
+        PrivateWorldTest::SetUp();
+        setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+        setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KALVOR_SETUP_ROOT");
+        unsetenv("KALVOR_SCHEMA");
+    }
+};
+
+TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    const int savedStdin = dup(STDIN_FILENO);
+    ASSERT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
+    clearerr(stdin);
+    std::cin.clear();
+
+    // The user types once the prompt has switched the echo off; should it never be, after a while anyway.
+    std::thread typist([&] {
+        termios state{};
+        for (int i = 0; i < 3000; ++i) {
+            if (tcgetattr(terminal, &state) == 0 && (state.c_lflag & ECHO) == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(write(master, "Geheim\n", 7), 7);
+    });
+    std::string output;
+    // Nothing listens on port 1: the run ends at the login, after the password was read.
+    const int status = [&] {
+        std::vector<std::string> args = {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin", "postgres"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        std::ostringstream out, err;
+        auto* savedOut = std::cout.rdbuf(out.rdbuf());
+        auto* savedErr = std::cerr.rdbuf(err.rdbuf());
+        const int result = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
+        std::cout.rdbuf(savedOut);
+        std::cerr.rdbuf(savedErr);
+        output = out.str() + err.str();
+        return result;
+    }();
+    typist.join();
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    char echoed[256] = {0};
+    const ssize_t count = read(master, echoed, sizeof echoed - 1);
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(terminal);
+    close(master);
+    clearerr(stdin);
+    std::cin.clear();
+
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("Passwort der Rolle postgres"), std::string::npos) << output;
+    EXPECT_NE(output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << output;
+    EXPECT_EQ(std::string(echoed, count > 0 ? count : 0).find("Geheim"), std::string::npos) << "echoed on the terminal";
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal's echo is on again";
 }
 
 // Names reach statements, the data source file and connect strings: anything but plain names is refused
