@@ -167,12 +167,12 @@ public:
 
     bool Run(std::string& error)
     {
-        const std::string schemaFolder = SchemaFolder(m_info);
-        if (!CheckInfo(m_info, schemaFolder, error))
-            return false;
         WriteLog("Datenbank des Büros auf dem Server %s:%d anlegen...", m_info.strHost.GetString(), m_info.nPort);
-        if (!ConnectAdmin(error) || !CheckServer(error))
+        const std::string schemaFolder = SchemaFolder(m_info);
+        if (!CheckInfo(m_info, schemaFolder, error) || !ConnectAdmin(error) || !CheckServer(error)) {
+            WriteLog("Abgelehnt: %s", error.c_str());
             return false;
+        }
         const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
                           MakeSchema(schemaFolder, error) && WriteDataSource(error) && SaveSettings(error);
         if (!made) {
