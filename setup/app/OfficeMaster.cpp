@@ -421,6 +421,8 @@ bool ReadPassword(const std::string& role, std::string& password)
             quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho) == 0;
         }
     }
+    // Room enough that reading never moves the text and leaves a copy behind in freed memory.
+    password.reserve(1024);
     const bool read = static_cast<bool>(std::getline(std::cin, password));
     if (quiet)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
@@ -482,7 +484,8 @@ int RunOfficeMasterCommand(int argc, char** argv)
         std::cerr << "Das Passwort der Rolle " << info.strAdminRole.Str() << " konnte nicht gelesen werden.\n";
         return 2;
     }
-    info.strAdminPassword = CString(std::move(password));
+    // A copy, not a move: a short text moved away leaves its bytes behind where Wipe no longer sees them.
+    info.strAdminPassword = CString(password);
     officemaster::Wipe(password);
 
     OpenLog();
