@@ -195,7 +195,7 @@ void CTableInfoDlg::FillGrid()
         return;
 
     // The table's key is its PrimKey column wherever it stands; the first column without one.
-    const std::string primKey = theTables.GetPrimKey(m_strTable.Str());
+    const std::string primKey = m_doc->GetTables().GetPrimKey(m_strTable.Str());
     m_keyCol = 1;
     std::vector<int> types(static_cast<size_t>(columns) + 1);
     m_grid->SetCols(columns + 1);
@@ -344,7 +344,7 @@ bool CTableInfoDlg::SetTableLevelRights(const CString& letters, QCheckBox* box, 
 {
     CSQLDatabase& db = m_doc->GetDatabase();
     CSQLErrorInfo error;
-    bool done = theTables.SetTableLevelRights(m_strTable.Str(), m_doc->GetUID(), letters.Str(), db, &error);
+    bool done = m_doc->GetTables().SetTableLevelRights(m_strTable.Str(), m_doc->GetUID(), letters.Str(), db, &error);
     if (done && db.Commit() != kResultOk) {
         db.LoadDiagnostics(&error);
         done = false;

@@ -1,0 +1,57 @@
+#include "setup/app/AbschlussDlg.h"
+
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupWizard.h"
+
+#include "gui/QtText.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+CAbschlussDlg::CAbschlussDlg(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("abschlussSeite");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Installationsprotokoll:"), this));
+    m_pLog = new QListWidget(this);
+    m_pLog->setObjectName("protokoll");
+    layout->addWidget(m_pLog);
+    OnInitDialog();
+}
+
+void CAbschlussDlg::OnInitDialog()
+{
+    WriteLog("%s", "Abschlussdialog gestartet.");
+    CloseLog();
+    QFile log(ToQ(SetupLogPath()));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_pLog->addItem(QStringLiteral("Protokolldatei konnte nicht geladen werden!"));
+        return;
+    }
+    while (!log.atEnd()) {
+        QString line = QString::fromUtf8(log.readLine());
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        m_pLog->addItem(line);
+    }
+    log.close();
+    if (g_pSetupDlg) {
+        g_pSetupDlg->SetNextText(CString("Fertigstellen"));
+        g_pSetupDlg->EnableNext(true);
+    }
+}
+
+void CAbschlussDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (g_pSetupDlg)
+            g_pSetupDlg->PressNext();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

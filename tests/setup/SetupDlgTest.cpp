@@ -1,0 +1,544 @@
+// Setup's wizard: the mode page's choice for each installed version, the way through the pages that
+// "Weiter >>" takes, cancelling with and without the clean-up, the final page with the whole log, the
+// About box, and a log that cannot be made.
+#include "setup/app/AbschlussDlg.h"
+#include "setup/app/DeinstallationDlg.h"
+#include "setup/app/InstallationsmodiDlg.h"
+#include "setup/app/KomplettinstallationDlg.h"
+#include "setup/app/KontoerstellungDlg.h"
+#include "setup/app/SetupDlg.h"
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupWizard.h"
+#include "setup/app/VersionOrder.h"
+
+#include "FakeTools.h"
+#include "fixtures/GuiTest.h"
+#include "fixtures/PreparedDatabaseTest.h"
+#include "platform/Registry.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the message boxes that come up, one after the other, with the given buttons, and records each as
+// "caption: text". A box beyond the list fails the test and is answered with its escape button.
+class BoxAnswers : public QObject {
+public:
+    explicit BoxAnswers(std::vector<QMessageBox::StandardButton> answers)
+        : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    std::vector<std::string> seen;
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == m_last || !box->isVisible())
+            return;
+        m_last = box;
+        seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+        if (seen.size() > m_answers.size()) {
+            ADD_FAILURE() << "an unexpected box: " << seen.back();
+            box->reject();
+            return;
+        }
+        box->button(m_answers[seen.size() - 1])->click();
+    }
+
+    std::vector<QMessageBox::StandardButton> m_answers;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+};
+
+class SetupDlgTest : public setuptest::FakeToolsTest {
+protected:
+    void SetUp() override
+    {
+        FakeToolsTest::SetUp();
+        sources = folder / "SourceFiles";
+        fs::create_directories(sources);
+        g_strSourceFolder = CString((sources.string() + "/").c_str());
+        g_nRunMode = RunModeNone;
+        g_nWordVersion = 0;
+        g_bUninstallSwitch = 0;
+    }
+
+    void TearDown() override
+    {
+        Close();
+        g_strSourceFolder.Empty();
+        g_strInstallFolder.Empty();
+        g_nRunMode = RunModeNone;
+        g_nWordVersion = 0;
+        g_bUninstallSwitch = 0;
+        g_bErrorReported = false;
+        FakeToolsTest::TearDown();
+    }
+
+    void Installed(const char* version)
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+        registry.WriteString("Common", "Version", version);
+        ASSERT_EQ(registry.TakeError(), 0);
+    }
+
+    // The wizard initialised and shown, on its mode page.
+    void Open()
+    {
+        wizard = std::make_unique<CSetupDlg>();
+        ASSERT_TRUE(wizard->OnInitDialog());
+        wizard->show();
+        ASSERT_EQ(wizard->GetStep(), StepModeChoice);
+    }
+
+    void Close()
+    {
+        wizard.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseLog(); // a wizard left open must not leave the log open for the next test
+    }
+
+    kvtest::Ui Wizard() const { return kvtest::Ui(wizard.get()); }
+
+    template <class Page>
+    Page* Current() const
+    {
+        return qobject_cast<Page*>(wizard->GetCurrentPage());
+    }
+
+    static std::vector<std::string> LogLines()
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(platformtest::ReadText(SetupLogPath().Str()));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    static bool Logged(const std::string& text)
+    {
+        return platformtest::ReadText(SetupLogPath().Str()).find(text) != std::string::npos;
+    }
+
+    fs::path sources;
+    std::unique_ptr<CSetupDlg> wizard;
+};
+
+struct ModeCase {
+    const char* name;
+    std::optional<const char*> version;
+    bool uninstallSwitch;
+    bool sourcesThere;
+    int mode; // 0 complete, 1 update, 2 remove, -1 none
+    bool complete, update, remove, wordList; // enabled
+    const char* logLine;
+};
+
+TEST_F(SetupDlgTest, TheModePageChoosesByTheInstalledVersion)
+{
+    const ModeCase cases[] = {
+        {"first installation", std::nullopt, false, true, 0, true, false, false, true,
+         "Es wurde keine frühere Version gefunden."},
+        {"this version", "1.00", false, true, 2, true, false, true, false,
+         "=> Deinstallationsmodus wählen."},
+        {"this version written shorter", "1.0", false, true, 2, true, false, true, false,
+         "=> Deinstallationsmodus wählen."},
+        {"an older version", "0.90", false, true, 1, true, true, true, true, "=> Aktualisierungsmodus wählen."},
+        {"a newer version", "1.10", false, true, -1, false, false, false, false,
+         "Es wurde eine vorhandene Version gefunden (Version: 1.10)."},
+        {"-uninstall with an older version", "0.90", true, true, 2, true, true, true, false,
+         "=> Aktualisierungsmodus wählen."},
+        {"-uninstall without a version", std::nullopt, true, true, 0, true, false, false, true,
+         "Es wurde keine frühere Version gefunden."},
+        {"sources missing, this version installed", "1.00", false, false, 2, false, false, true, false,
+         "Nur Deinstallation möglich."},
+        {"sources missing, nothing installed", std::nullopt, false, false, -1, false, false, false, false,
+         "Das Verzeichnis mit Quelldateien ("},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(machineStore);
+        if (c.version)
+            Installed(*c.version);
+        if (c.sourcesThere)
+            fs::create_directories(sources);
+        else
+            fs::remove_all(sources);
+        g_bUninstallSwitch = c.uninstallSwitch ? 1 : 0;
+
+        Open();
+        auto* page = Current<CInstallationsmodiDlg>();
+        ASSERT_NE(page, nullptr);
+        const kvtest::Ui ui(page);
+        EXPECT_EQ(page->GetMode(), c.mode);
+        EXPECT_EQ(ui.Get<QRadioButton>("komplett")->isEnabled(), c.complete);
+        EXPECT_EQ(ui.Get<QRadioButton>("aktualisieren")->isEnabled(), c.update);
+        EXPECT_EQ(ui.Get<QRadioButton>("entfernen")->isEnabled(), c.remove);
+        EXPECT_EQ(ui.Get<QComboBox>("wordVersion")->isEnabled(), c.wordList);
+        EXPECT_EQ(ui.Get<QComboBox>("wordVersion")->currentText(), "Word 97");
+        EXPECT_EQ(ui.Get<QLabel>("gefundeneVersion")->text().toStdString(), c.version.value_or(""));
+        EXPECT_EQ(ui.Get<QLabel>("setupVersion")->text(), "Installationsversion: 1.00");
+        EXPECT_TRUE(Logged(c.logLine)) << platformtest::ReadText(SetupLogPath().Str());
+        Close();
+    }
+}
+
+TEST_F(SetupDlgTest, VersionsCompareByDebiansRules)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } const cases[] = {
+        {"1.00", "1.0", 0},   {"1.10", "1.9", 1},   {"0.90", "1.00", -1}, {"10.0", "9.99", 1},
+        {"1.0~rc1", "1.0", -1}, {"1:0.5", "2.0", 1}, {"1.0-2", "1.0-10", -1}, {"1.0a", "1.0", 1},
+        {"1.0+b1", "1.0a", 1}, {"", "0", 0},
+    };
+    for (const Case& c : cases) {
+        const int order = CompareVersions(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order) << c.a << " vs " << c.b;
+        const int reverse = CompareVersions(c.b, c.a);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.order) << c.b << " vs " << c.a;
+    }
+}
+
+TEST_F(SetupDlgTest, WeiterWithoutAChoiceShowsTheWholeLogAndFinishes)
+{
+    Installed("1.10");
+    Open();
+    Wizard().Click("weiter");
+    auto* page = Current<CAbschlussDlg>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_EQ(g_nRunMode, RunModeNone);
+
+    // The log was closed before it was read: the list holds every line of it, the end banner last.
+    const std::vector<std::string> lines = LogLines();
+    auto* list = kvtest::Child<QListWidget>(page, "protokoll");
+    ASSERT_EQ(list->count(), static_cast<int>(lines.size()));
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->item(i)->text().toStdString(), lines[static_cast<std::size_t>(i)]);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[1].find("Protokollstart am"), std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("Protokollende am"), std::string::npos);
+    EXPECT_NE(lines.back().find("-----"), std::string::npos);
+    EXPECT_TRUE(Logged("Abschlussdialog gestartet."));
+
+    auto* next = Wizard().Get<QPushButton>("weiter");
+    EXPECT_EQ(next->text(), "Fertigstellen");
+    EXPECT_TRUE(next->isEnabled());
+    next->click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+TEST_F(SetupDlgTest, CancelAsksAndNoKeepsTheWizard)
+{
+    Open();
+    {
+        BoxAnswers boxes({QMessageBox::No});
+        Wizard().Click("abbrechen");
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0],
+                  "Sind Sie sicher: Kalvor Setup wirklich abbrechen? Das Setup wurde noch nicht vollständig ausgeführt.");
+    }
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->GetStep(), StepModeChoice);
+    EXPECT_NE(Current<CInstallationsmodiDlg>(), nullptr);
+
+    BoxAnswers boxes({QMessageBox::Yes});
+    Wizard().Click("abbrechen");
+    EXPECT_EQ(boxes.seen.size(), 1u) << "before an installation step no clean-up is offered";
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[lines.size() - 3].find("Das Setupprogramm wurde durch den Benutzer vorzeitig beendet."),
+              std::string::npos);
+    EXPECT_NE(lines[lines.size() - 2].find("Protokollende am"), std::string::npos);
+}
+
+TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
+{
+    for (const QMessageBox::StandardButton cleanUp : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(cleanUp == QMessageBox::Yes ? "clean-up" : "no clean-up");
+        Open();
+        kvtest::Ui modes(Current<CInstallationsmodiDlg>());
+        modes.Choose("wordVersion", "Word XP");
+        modes.Click("komplett");
+        Wizard().Click("weiter");
+        EXPECT_EQ(g_nRunMode, RunModeComplete);
+        EXPECT_EQ(g_nWordVersion, 2);
+        ASSERT_NE(Current<CKomplettinstallationDlg>(), nullptr);
+        EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+
+        {
+            BoxAnswers boxes({QMessageBox::Ok});
+            Wizard().Click("weiter");
+            EXPECT_EQ(boxes.seen.size(), 1u);
+        }
+        EXPECT_EQ(wizard->GetStep(), StepInstalled);
+        EXPECT_EQ(g_strInstallFolder, CString((folder / "root" / "opt" / "Kalvor").c_str()));
+
+        BoxAnswers boxes({QMessageBox::Yes, cleanUp, QMessageBox::Ok});
+        Wizard().Click("abbrechen");
+        ASSERT_GE(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: Wollen Sie jetzt die Deinstallation starten?", 0), 0u)
+            << boxes.seen[1];
+        // Yes runs the uninstall, whose page is still the least one and says so.
+        EXPECT_EQ(boxes.seen.size(), cleanUp == QMessageBox::Yes ? 3u : 2u);
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_EQ(wizard->result(), QDialog::Rejected);
+        EXPECT_EQ(Logged("Das Abschlussfenster starten..."), cleanUp == QMessageBox::No);
+        Close();
+    }
+}
+
+TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
+{
+    Installed("1.00");
+    Open();
+    Wizard().Click("weiter");
+    EXPECT_EQ(g_nRunMode, RunModeRemove);
+    ASSERT_NE(Current<CDeinstallationDlg>(), nullptr);
+    EXPECT_EQ(wizard->GetStep(), StepUninstallReady);
+    EXPECT_TRUE(Logged("Benutzer hat die Deinstallation gewählt. Dialog für Deinstallation starten..."));
+    {
+        BoxAnswers boxes({QMessageBox::Ok});
+        Wizard().Click("weiter");
+        EXPECT_EQ(boxes.seen.size(), 1u);
+    }
+    EXPECT_EQ(wizard->GetStep(), StepUninstalled);
+    Wizard().Click("weiter");
+    EXPECT_NE(Current<CAbschlussDlg>(), nullptr);
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+}
+
+TEST_F(SetupDlgTest, PicturesComeFromTheResourceFileWhenItIsThere)
+{
+    const auto colourOf = [](const QLabel* label) { return label->pixmap().toImage().pixelColor(1, 1); };
+    Installed("1.10");
+    Open();
+    EXPECT_TRUE(Wizard().Get<QLabel>("obenBild")->pixmap().isNull()) << "no resource file, no picture";
+    EXPECT_TRUE(Wizard().Get<QLabel>("seitenBild")->pixmap().isNull());
+    Close();
+
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + "/rcc";
+    if (!QFileInfo::exists(rcc))
+        GTEST_SKIP() << "no resource compiler";
+    const fs::path source = folder / "res";
+    fs::create_directories(source / "KALVRes");
+    const std::pair<int, Qt::GlobalColor> pictures[] = {{133, Qt::red}, {129, Qt::green}, {131, Qt::blue}};
+    std::string files;
+    for (const auto& [number, colour] : pictures) {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(colour);
+        const std::string name = "KALVRes/bitmap" + std::to_string(number) + ".png";
+        ASSERT_TRUE(image.save(QString::fromStdString((source / name).string())));
+        files += "<file>" + name + "</file>";
+    }
+    std::ofstream(source / "KALVRes.qrc") << "<RCC><qresource prefix=\"/\">" << files << "</qresource></RCC>\n";
+    const QString compiled = QString::fromStdString((folder / "KALVRes.rcc").string());
+    QProcess compiler;
+    compiler.setWorkingDirectory(QString::fromStdString(source.string()));
+    compiler.start(rcc, {"-binary", "KALVRes.qrc", "-o", compiled});
+    ASSERT_TRUE(compiler.waitForFinished(30000));
+    ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardError().toStdString();
+    ASSERT_TRUE(QResource::registerResource(compiled));
+
+    Open();
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("obenBild")), QColor(Qt::red));
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("seitenBild")), QColor(Qt::green)) << "the mode page's picture";
+    Wizard().Click("weiter");
+    EXPECT_EQ(colourOf(Wizard().Get<QLabel>("seitenBild")), QColor(Qt::blue)) << "the final page's picture";
+    Close();
+    QResource::unregisterResource(compiled);
+}
+
+TEST_F(SetupDlgTest, TheMenuOpensTheAboutBox)
+{
+    Open();
+    std::unique_ptr<QMenu> menu(wizard->CreateContextMenu());
+    QAction* about = menu->findChild<QAction*>("infoUeberSetup");
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "Inf&o über Setup...");
+    std::string caption, version;
+    kvtest::WhenModal(
+        [&](QWidget* box) {
+            caption = box->windowTitle().toStdString();
+            version = kvtest::Child<QLabel>(box, "version")->text().toStdString();
+            static_cast<QDialog*>(box)->accept();
+        },
+        "CAboutDlg");
+    about->trigger();
+    EXPECT_EQ(caption, "Info über Setup");
+    EXPECT_EQ(version, "Setup Version 1.0");
+}
+
+TEST_F(SetupDlgTest, ALogThatCannotBeMadeEndsSetupAfterTheErrorBox)
+{
+    // A file where the private temp folder should be.
+    platformtest::WriteText(folder / "tmp" / ("kalvor-" + std::to_string(::getuid())), "");
+    std::string text;
+    kvtest::WhenModal(
+        [&](QWidget* box) {
+            text = kvtest::Child<QPlainTextEdit>(box, "fehlertext")->toPlainText().toStdString();
+            kvtest::Ui(box).Click("schliessen");
+        },
+        "CSetupFehlerDlg");
+    wizard = std::make_unique<CSetupDlg>();
+    EXPECT_FALSE(wizard->OnInitDialog());
+    EXPECT_NE(text.find("Die Protokolldatei '" + std::string(SetupLogPath().Str()) + "' konnte nicht erstellt werden."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Das Setup-Programm wird wieder beendet."), std::string::npos) << text;
+    EXPECT_EQ(g_pSetupDlg, nullptr);
+}
+
+// The installation's way on from its installation step: the administrator account on the installed
+// database, found or made on its page, and a creation that fails.
+class SetupDlgAccountTest : public kvtest::PreparedDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PreparedDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        const fs::path world = CaseFolder();
+        fs::create_directories(world / "tmp");
+        fs::create_directories(world / "SourceFiles");
+        setenv("TMPDIR", (world / "tmp").c_str(), 1);
+        setenv("KALVOR_REGISTRY", (world / "registry").c_str(), 1);
+        setenv("KALVOR_SETUP_ROOT", (world / "root").c_str(), 1);
+        g_strSourceFolder = CString((world / "SourceFiles/").c_str());
+        g_strDataSource = CString(db.dsn);
+        g_strDbUser = CString(db.user);
+    }
+
+    void TearDown() override
+    {
+        wizard.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseLog();
+        unsetenv("KALVOR_SETUP_ROOT");
+        g_strSourceFolder.Empty();
+        g_strInstallFolder.Empty();
+        g_strDataSource = "KALV_Database";
+        g_strDbUser = "admin";
+        g_nRunMode = RunModeNone;
+        g_bErrorReported = false;
+        PreparedDatabaseTest::TearDown();
+    }
+
+    // The wizard after the installation step of a first installation.
+    void Installed()
+    {
+        wizard = std::make_unique<CSetupDlg>();
+        ASSERT_TRUE(wizard->OnInitDialog());
+        wizard->show();
+        kvtest::Ui ui(wizard.get());
+        ui.Click("weiter");
+        BoxAnswers boxes({QMessageBox::Ok});
+        ui.Click("weiter");
+        ASSERT_EQ(wizard->GetStep(), StepInstalled);
+    }
+
+    std::unique_ptr<CSetupDlg> wizard;
+};
+
+TEST_P(SetupDlgAccountTest, TheAccountPageMakesTheFirstAdministratorAndTheFinalPageFollows)
+{
+    Installed();
+    kvtest::Ui ui(wizard.get());
+    ui.Click("weiter");
+    auto* page = qobject_cast<CKontoerstellungDlg*>(wizard->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(wizard->GetStep(), StepAccountEntry);
+    EXPECT_FALSE(ui.Get<QPushButton>("abbrechen")->isEnabled());
+    kvtest::Ui(page)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    ui.Click("weiter");
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_EQ(Count("Sys_Users WHERE GID = 1"), "1");
+}
+
+TEST_P(SetupDlgAccountTest, AnExistingAdministratorLeadsStraightToTheFinalPage)
+{
+    AddUser({.vorname = "Anna", .nachname = "Chef", .group = 1});
+    Installed();
+    kvtest::Ui(wizard.get()).Click("weiter");
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_NE(platformtest::ReadText(SetupLogPath().Str())
+                  .find("Es ist bereits ein Administratorkonto vorhanden. Installation wird beendet."),
+              std::string::npos);
+}
+
+TEST_P(SetupDlgAccountTest, AFailedCreationKeepsTheWizardOnTheFinalPage)
+{
+    Installed();
+    kvtest::Ui ui(wizard.get());
+    ui.Click("weiter");
+    auto* page = qobject_cast<CKontoerstellungDlg*>(wizard->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    kvtest::Ui(page)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    g_strDataSource = "KALV_Nirgends";
+    kvtest::WhenModal([](QWidget* box) { kvtest::Ui(box).Click("schliessen"); }, "CSetupFehlerDlg");
+    BoxAnswers boxes({QMessageBox::No});
+    ui.Click("weiter");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Installation bereinigen: ", 0), 0u) << boxes.seen[0];
+    // The declined clean-up went on to the final page, which stays for the user to read.
+    EXPECT_TRUE(wizard->isVisible());
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    EXPECT_EQ(Count("Sys_Users"), "0");
+}
+
+KALVOR_INSTANTIATE_ENGINES(SetupDlgAccountTest);
+
+}  // namespace
