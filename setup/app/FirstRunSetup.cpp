@@ -39,7 +39,7 @@ constexpr const char* kLetterVersion = "2007";
 constexpr const char* kProfileName = "KALV_Profile";
 
 // The status sink of Setup's steps: keeps the last report, which after a failure names what failed.
-class Status : public CInstallStatus {
+class FirstRunStatus : public CInstallStatus {
 public:
     std::string Describe(int code) const
     {
@@ -160,7 +160,7 @@ bool ZelvarIsSetUp()
 
 bool InstallZelvar(const FirstRunSources& sources, CInstallationRecord& record, std::string& error)
 {
-    Status status;
+    FirstRunStatus status;
     CZelvarInstaller installer(&status, &record);
     ZelvarSetupInfo info;
     info.strSourceFolder = CString(sources.installationSources);
@@ -193,7 +193,7 @@ void RemoveDatabaseFiles(const fs::path& file)
 bool InstallDatabase(const fs::path& source, const fs::path& installDir, const char* dataSource,
                      const char* description, std::string& error)
 {
-    Status status;
+    FirstRunStatus status;
     CDatabaseInstaller installer(status);
     DatabaseSetupInfo info;
     info.strSourceFile = CString(source.string());
@@ -372,16 +372,16 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
     // written again for it.
     const fs::path databases = fs::path(sources.installationSources) / "Database";
     const fs::path letterFile = paths.installDir / kLetterFile;
-    struct Database {
+    struct DatabaseStep {
         fs::path source;
         fs::path file;
         const char* dataSource;
         const char* description;
         bool administrator;
     };
-    for (const Database& database :
-         {Database{databases / "Kalvor.db", paths.databaseFile, kFirstRunDsn, "Kalvor Datenbank", true},
-          Database{databases / kLetterVersion / kLetterFile, letterFile, kLetterDsn, "Kalvor Briefvorlagen", false}}) {
+    for (const DatabaseStep& database :
+         {DatabaseStep{databases / "Kalvor.db", paths.databaseFile, kFirstRunDsn, "Kalvor Datenbank", true},
+          DatabaseStep{databases / kLetterVersion / kLetterFile, letterFile, kLetterDsn, "Kalvor Briefvorlagen", false}}) {
         if (!fs::exists(database.file, code)) {
             if (!InstallDatabase(database.source, paths.installDir, database.dataSource, database.description,
                                  result.message)
