@@ -117,6 +117,12 @@ public:
     // result is 0; on failure no file is left and error describes the failure.
     static short BuildCopyFile(ISQLDatabase* master, const std::string& path, const std::string& schemaFolder,
                                CSQLErrorInfo* error);
+    // Writes a copy of the SQLite database file source into a new file at path (which must not exist), made
+    // by the engine from one consistent snapshot of the source, what sits in its write-ahead log included.
+    // Nothing of the source is changed; a read-only source will do. The copy uses the rollback journal
+    // until a connection switches it to WAL. The file is complete when the result is 0; on failure no file
+    // is left and error describes the failure.
+    static short CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error);
 
     // ---- Synchronisation ---------------------------------------------------------------------------------
 

@@ -152,14 +152,21 @@ CSQLString DialectType(int type, bool key)
 
 // The embedded engine copies itself: one consistent snapshot, whatever sits in the write-ahead log
 // included.
-short CopyEmbeddedMaster(ISQLDatabase* master, const std::string& path, CSQLErrorInfo* error)
+// The snapshot of the file source into the new file path, by the engine.
+short VacuumInto(const std::string& source, const std::string& path, const char* what, CSQLErrorInfo* error)
 {
-    const std::string source = master->GetDatabaseName();
     DirectSqlite from;
     if (source.empty() || !from.Open(source))
-        return Failed(error, kResultOdbcError, "Die Hauptdatenbank kann nicht geöffnet werden: " + from.Error());
+        return Failed(error, kResultOdbcError, std::string(what) + " kann nicht geöffnet werden: " + from.Error());
     if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(path))))
-        return Failed(error, kResultOdbcError, "Die Hauptdatenbank kann nicht kopiert werden: " + from.Error());
+        return Failed(error, kResultOdbcError, std::string(what) + " kann nicht kopiert werden: " + from.Error());
+    return kResultOk;
+}
+
+short CopyEmbeddedMaster(ISQLDatabase* master, const std::string& path, CSQLErrorInfo* error)
+{
+    if (short code = VacuumInto(master->GetDatabaseName(), path, "Die Hauptdatenbank", error); code != kResultOk)
+        return code;
     DirectSqlite to;
     if (!to.Open(path))
         return Failed(error, kResultOdbcError, "Die neue Kopie kann nicht geöffnet werden: " + to.Error());
@@ -344,6 +351,25 @@ short CSQLDatabaseSync::BuildCopyFile(ISQLDatabase* master, const std::string& p
         RemoveDatabaseFiles(path);
         return Failed(error, kResultOdbcError, "Die neue Kopie ist nicht vollständig geschrieben.");
     }
+    if (code != kResultOk) {
+        RemoveDatabaseFiles(path);
+        return code;
+    }
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    return kResultOk;
+}
+
+short CSQLDatabaseSync::CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error)
+{
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec))
+        return Failed(error, kResultOdbcError, "Die neue Kopie darf noch nicht bestehen: " + path);
+    if (!fs::is_regular_file(source, ec))
+        return Failed(error, kResultOdbcError, "Die Datenbank ist keine Datei: " + source);
+    short code = VacuumInto(source, path, "Die Datenbank", error);
+    if (code == kResultOk && fs::file_size(path + "-wal", ec) > 0 && !ec)
+        code = Failed(error, kResultOdbcError, "Die neue Kopie ist nicht vollständig geschrieben.");
     if (code != kResultOk) {
         RemoveDatabaseFiles(path);
         return code;

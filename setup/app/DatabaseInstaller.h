@@ -11,6 +11,8 @@
 
 #include "platform/CString.h"
 
+#include <string>
+
 class CInstallStatus;
 
 // One database installation; paths use "/".
@@ -48,6 +50,9 @@ public:
     int GetStatus() const { return m_nStatus; }
 
 private:
+    // Copies source into the folder as databaseFile for the office group; false with the status set.
+    bool CopyDatabase(const std::string& source, const std::string& folder, const std::string& databaseFile);
+
     int m_nStatus = 0;
     CInstallStatus& m_status;
 };

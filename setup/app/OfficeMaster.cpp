@@ -1,0 +1,506 @@
+#include "setup/app/OfficeMaster.h"
+
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/PasswordHash.h"
+#include "dblib/PostgresServer.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLErrorInfo.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SchemaVersions.h"
+#include "dblib/StoredPassword.h"
+#include "platform/Registry.h"
+
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+// The unity build joins this file with others: its helpers keep a namespace of their own.
+namespace officemaster {
+namespace {
+
+// The maintenance database every PostgreSQL server has; the administering role connects there first.
+constexpr const char* kMaintenanceDatabase = "postgres";
+
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        sodium_memzero(text.data(), text.size());
+    text.clear();
+}
+
+// CString gives no writable access to its text; the object is ours and not const.
+void WipeText(CString& text)
+{
+    Wipe(const_cast<std::string&>(text.Str()));
+}
+
+bool IsHostChar(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+           ch == '-' || ch == '_';
+}
+
+bool IsIpv6Char(char ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F') || ch == ':' || ch == '.';
+}
+
+bool IsIpv6(const std::string& host)
+{
+    return host.find(':') != std::string::npos;
+}
+
+// A host name or an address, nothing that could end a value of the data source file or a connect string.
+bool IsValidHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    bool (*allowed)(char) = IsIpv6(host) ? IsIpv6Char : IsHostChar;
+    for (char ch : host)
+        if (!allowed(ch))
+            return false;
+    return true;
+}
+
+// The Remote setting as Kalvor reads it: host[:port]/database, an IPv6 address in brackets.
+std::string RemoteDatabaseText(const OfficeMasterInfo& info)
+{
+    const std::string host = IsIpv6(info.strHost.Str()) ? "[" + info.strHost.Str() + "]" : info.strHost.Str();
+    return host + ":" + std::to_string(info.nPort) + "/" + info.strDatabase.Str();
+}
+
+std::string SchemaFolder(const OfficeMasterInfo& info)
+{
+    if (!info.strSchemaFolder.IsEmpty())
+        return info.strSchemaFolder.Str();
+    if (const char* folder = std::getenv("KALVOR_SCHEMA"); folder && *folder)
+        return folder;
+    return g_strSourceFolder.Str() + "Kalvor/db";
+}
+
+const char* const kNameRule = "erlaubt sind Kleinbuchstaben, Ziffern und \"_\", am Anfang keine Ziffer, höchstens 63 "
+                              "Zeichen; \"pg_\" am Anfang behält der Server sich vor.";
+
+bool CheckInfo(const OfficeMasterInfo& info, const std::string& schemaFolder, std::string& error)
+{
+    if (!IsValidHost(info.strHost.Str())) {
+        error = "Der Datenbankserver \"" + info.strHost.Str() + "\" ist kein gültiger Rechnername und keine Adresse.";
+        return false;
+    }
+    if (info.nPort < 1 || info.nPort > 65535) {
+        error = "Der Port des Datenbankservers muss eine Zahl von 1 bis 65535 sein.";
+        return false;
+    }
+    const std::string& admin = info.strAdminRole.Str();
+    bool adminValid = !admin.empty() && admin.find(';') == std::string::npos && admin.front() != '{';
+    for (unsigned char ch : admin)
+        adminValid = adminValid && ch >= 0x20 && ch != 0x7F;
+    if (!adminValid) {
+        error = "Der Name der verwaltenden Rolle \"" + admin + "\" ist ungültig.";
+        return false;
+    }
+    if (!CPostgresServer::IsPlainName(info.strDatabase.Str())) {
+        error = "Der Name der Datenbank \"" + info.strDatabase.Str() + "\" ist ungültig: " + kNameRule;
+        return false;
+    }
+    if (!CPostgresServer::IsPlainName(info.strOfficeRole.Str())) {
+        error = "Der Name der Rolle des Büros \"" + info.strOfficeRole.Str() + "\" ist ungültig: " + kNameRule;
+        return false;
+    }
+    if (info.strRegistryKey.IsEmpty()) {
+        error = "Der Schlüssel für die Einstellungen fehlt.";
+        return false;
+    }
+    std::vector<SchemaScript> scripts;
+    std::string reason;
+    if (!ListVersionedScripts(schemaFolder, scripts, reason) || scripts.empty()) {
+        error = "Im Ordner " + schemaFolder + " liegen keine Skripte der Datenbank." +
+                (reason.empty() ? std::string() : " " + reason);
+        return false;
+    }
+    return true;
+}
+
+// A data source that lives only while the schema is made: the database object connects through data
+// sources, and the workstations' own data source is written only once the master is complete.
+class TemporaryDataSource {
+public:
+    explicit TemporaryDataSource(const OfficeMasterInfo& info)
+        : m_name("KALV_Setup_" + std::to_string(getpid()))
+    {
+        m_written = CreatePostgresDataSource(m_name, kOfficeMasterDataSourceDescription, info.strHost.Str(),
+                                             std::to_string(info.nPort), info.strDatabase.Str(),
+                                             info.strOfficeRole.Str());
+    }
+    ~TemporaryDataSource()
+    {
+        if (m_written)
+            RemoveDataSource(m_name);
+    }
+    TemporaryDataSource(const TemporaryDataSource&) = delete;
+    TemporaryDataSource& operator=(const TemporaryDataSource&) = delete;
+
+    bool Written() const { return m_written; }
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    bool m_written = false;
+};
+
+// The steps of one creation, and the removal of what they made when a later one fails.
+class MasterCreation {
+public:
+    MasterCreation(const OfficeMasterInfo& info, CInstallationRecord* record) : m_info(info), m_record(record) {}
+    ~MasterCreation() { Wipe(m_password); }
+
+    bool Run(std::string& error)
+    {
+        const std::string schemaFolder = SchemaFolder(m_info);
+        if (!CheckInfo(m_info, schemaFolder, error))
+            return false;
+        WriteLog("Datenbank des Büros auf dem Server %s:%d anlegen...", m_info.strHost.GetString(), m_info.nPort);
+        if (!ConnectAdmin(error) || !CheckServer(error))
+            return false;
+        const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
+                          MakeSchema(schemaFolder, error) && WriteDataSource(error) && SaveSettings(error);
+        if (!made) {
+            WriteLog("Fehler: %s", error.c_str());
+            RemoveWhatWasMade(error);
+            return false;
+        }
+        WriteLog("Datenbank des Büros angelegt: %s", RemoteDatabaseText(m_info).c_str());
+        return true;
+    }
+
+private:
+    const std::string& Host() const { return m_info.strHost.Str(); }
+    const std::string& Database() const { return m_info.strDatabase.Str(); }
+    const std::string& Role() const { return m_info.strOfficeRole.Str(); }
+
+    bool ConnectAdmin(std::string& error)
+    {
+        std::string reason;
+        if (m_admin.Connect(Host(), m_info.nPort, kMaintenanceDatabase, m_info.strAdminRole.Str(),
+                            m_info.strAdminPassword.Str(), reason))
+            return true;
+        error = "Die Anmeldung als \"" + m_info.strAdminRole.Str() + "\" am Datenbankserver " + Host() + ":" +
+                std::to_string(m_info.nPort) + " ist fehlgeschlagen: " + reason;
+        return false;
+    }
+
+    bool Exists(const char* query, const std::string& name, bool& exists, std::string& error)
+    {
+        std::vector<std::string> row;
+        std::string reason;
+        if (m_admin.QueryRow(query, {name}, row, exists, reason))
+            return true;
+        error = "Der Datenbankserver kann nicht befragt werden: " + reason;
+        return false;
+    }
+
+    // The administering role must be able to make both; an existing database or office role is not ours
+    // to change.
+    bool CheckServer(std::string& error)
+    {
+        std::vector<std::string> row;
+        bool found = false;
+        std::string reason;
+        if (!m_admin.QueryRow("SELECT CASE WHEN rolsuper THEN 2 WHEN rolcreaterole AND rolcreatedb THEN 1 ELSE 0 END "
+                              "FROM pg_roles WHERE rolname = current_user",
+                              {}, row, found, reason)) {
+            error = "Der Datenbankserver kann nicht befragt werden: " + reason;
+            return false;
+        }
+        const std::string rights = found && !row.empty() ? row[0] : "0";
+        if (rights == "0") {
+            error = "Die Rolle \"" + m_info.strAdminRole.Str() +
+                    "\" darf auf dem Datenbankserver keine Rollen und Datenbanken anlegen.";
+            return false;
+        }
+        m_adminIsSuperuser = rights == "2";
+        bool exists = false;
+        if (!Exists("SELECT 1 FROM pg_database WHERE datname = ?", Database(), exists, error))
+            return false;
+        if (exists) {
+            error = "Die Datenbank \"" + Database() + "\" gibt es auf dem Server " + Host() +
+                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt.";
+            return false;
+        }
+        if (!Exists("SELECT 1 FROM pg_roles WHERE rolname = ?", Role(), exists, error))
+            return false;
+        if (exists) {
+            error = "Die Rolle \"" + Role() + "\" gibt es auf dem Server " + Host() +
+                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt.";
+            return false;
+        }
+        return true;
+    }
+
+    bool Failed(const std::string& what, const std::string& reason, std::string& error)
+    {
+        error = what + ": " + reason;
+        return false;
+    }
+
+    bool CreateRole(std::string& error)
+    {
+        m_password = GenerateOneTimePassword() + GenerateOneTimePassword();
+        std::string verifier = CPostgresServer::ScramVerifier(m_password);
+        if (m_password.size() < 24 || verifier.empty()) {
+            error = "Für die Rolle des Büros konnte kein Passwort erzeugt werden.";
+            return false;
+        }
+        // The server gets the password's stored form only: the statement may reach the server's log.
+        std::string reason;
+        std::string statement = "CREATE ROLE " + Role() +
+                                " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION PASSWORD '" + verifier + "'";
+        const bool created = m_admin.Execute(statement, reason);
+        Wipe(statement);
+        Wipe(verifier);
+        if (!created)
+            return Failed("Die Rolle \"" + Role() + "\" konnte nicht angelegt werden", reason, error);
+        m_roleMade = true;
+        WriteLog("Rolle %s angelegt.", Role().c_str());
+        // Giving a database to another role needs membership in it, unless one is superuser.
+        if (!m_adminIsSuperuser && !m_admin.Execute("GRANT " + Role() + " TO CURRENT_USER", reason))
+            return Failed("Die Rolle \"" + Role() + "\" konnte nicht übertragen werden", reason, error);
+        return true;
+    }
+
+    bool CreateDatabase(std::string& error)
+    {
+        std::string reason;
+        // template0: a fresh database in UTF-8, without whatever the server's template1 holds.
+        if (!m_admin.Execute("CREATE DATABASE " + Database() + " OWNER " + Role() +
+                                 " TEMPLATE template0 ENCODING 'UTF8'",
+                             reason))
+            return Failed("Die Datenbank \"" + Database() + "\" konnte nicht angelegt werden", reason, error);
+        m_databaseMade = true;
+        WriteLog("Datenbank %s angelegt.", Database().c_str());
+        return true;
+    }
+
+    // citext needs the administering role; the tables' text columns are of its type.
+    bool AddExtension(std::string& error)
+    {
+        CPostgresServer master;
+        std::string reason;
+        if (!master.Connect(Host(), m_info.nPort, Database(), m_info.strAdminRole.Str(),
+                            m_info.strAdminPassword.Str(), reason) ||
+            !master.Execute("CREATE EXTENSION IF NOT EXISTS citext", reason))
+            return Failed("Die Erweiterung citext konnte in der Datenbank \"" + Database() + "\" nicht angelegt werden",
+                          reason, error);
+        return true;
+    }
+
+    // The tables are made by the office role, which so owns them and can take later scripts itself.
+    bool MakeSchema(const std::string& folder, std::string& error)
+    {
+        TemporaryDataSource source(m_info);
+        if (!source.Written()) {
+            error = "Die Datenquelle für den Aufbau der Datenbank konnte nicht eingetragen werden.";
+            return false;
+        }
+        CSQLDatabase db;
+        if (db.Connect(source.Name(), Role(), m_password) != kResultOk) {
+            CSQLErrorInfo record;
+            db.LoadDiagnostics(&record);
+            return Failed("Die Rolle \"" + Role() + "\" kann sich an der neuen Datenbank nicht anmelden", record.text,
+                          error);
+        }
+        SchemaUpgradeOptions options;
+        options.target = kSchemaVersion;
+        const SchemaUpgrade upgrade = UpgradeSchema(db, folder, options);
+        db.Close();
+        if (!upgrade.Succeeded()) {
+            error = upgrade.Message();
+            return false;
+        }
+        WriteLog("Datenbank auf die Version %d gebracht.", upgrade.after);
+        return true;
+    }
+
+    bool WriteDataSource(std::string& error)
+    {
+        if (!CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, Host(),
+                                      std::to_string(m_info.nPort), Database(), Role())) {
+            error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+            return false;
+        }
+        m_dataSourceMade = true;
+        if (m_record)
+            m_record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
+        WriteLog("Datenquelle %s eingetragen.", kOfficeMasterDataSource);
+        return true;
+    }
+
+    bool SaveSettings(std::string& error)
+    {
+        const std::string remote = RemoteDatabaseText(m_info);
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, m_info.strRegistryKey);
+        registry.WriteNumber("Remote", "Enable", 1);
+        registry.WriteString("Remote", "Server", remote);
+        registry.WriteString("Remote", "RemoteDatabase", remote);
+        registry.WriteString("Remote", "User", Role());
+        registry.WriteString("Remote", "Password", EncodeStoredPassword(m_password));
+        if (registry.TakeError()) {
+            error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
+            if (!registry.GetStoreProblem().IsEmpty())
+                error += " " + registry.GetStoreProblem().Str();
+            return false;
+        }
+        if (m_record)
+            m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
+        WriteLog("Einstellungen der Datenbank des Büros gespeichert.");
+        return true;
+    }
+
+    // After a failure: what this run made goes again, so that the next attempt finds a clean server. What
+    // cannot be removed is named in the error.
+    void RemoveWhatWasMade(std::string& error)
+    {
+        std::vector<std::string> left;
+        std::string reason;
+        if (m_dataSourceMade && !RemoveDataSource(kOfficeMasterDataSource))
+            left.push_back(std::string("die Datenquelle ") + kOfficeMasterDataSource);
+        if (m_databaseMade && !m_admin.Execute("DROP DATABASE IF EXISTS " + Database() + " WITH (FORCE)", reason))
+            left.push_back("die Datenbank \"" + Database() + "\"");
+        if (m_roleMade && !m_admin.Execute("DROP ROLE IF EXISTS " + Role(), reason))
+            left.push_back("die Rolle \"" + Role() + "\"");
+        if (left.empty()) {
+            WriteLog("Was angelegt war, wurde wieder entfernt.");
+            return;
+        }
+        std::string list;
+        for (const std::string& item : left)
+            list += (list.empty() ? "" : ", ") + item;
+        error += " Nicht entfernt werden konnten: " + list + ".";
+        WriteLog("Nicht entfernt werden konnten: %s.", list.c_str());
+    }
+
+    const OfficeMasterInfo& m_info;
+    CInstallationRecord* m_record;
+    CPostgresServer m_admin;
+    std::string m_password;
+    bool m_adminIsSuperuser = false;
+    bool m_roleMade = false;
+    bool m_databaseMade = false;
+    bool m_dataSourceMade = false;
+};
+
+void PrintUsage()
+{
+    std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE\n"
+                 "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n";
+}
+
+// One line of standard input; from a terminal without echo.
+bool ReadPassword(const std::string& role, std::string& password)
+{
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        std::cerr << "Passwort der Rolle " << role << ": " << std::flush;
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+    }
+    const bool read = static_cast<bool>(std::getline(std::cin, password));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return read;
+}
+
+}  // namespace
+}  // namespace officemaster
+
+bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error)
+{
+    std::string text;
+    officemaster::MasterCreation creation(info, record);
+    const bool created = creation.Run(text);
+    error = text;
+    return created;
+}
+
+int RunOfficeMasterCommand(int argc, char** argv)
+{
+    OfficeMasterInfo info;
+    bool portGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--office-master")
+            continue;
+        if (arg == "--host" && hasValue) {
+            info.strHost = argv[++i];
+        } else if (arg == "--admin" && hasValue) {
+            info.strAdminRole = argv[++i];
+        } else if (arg == "--port" && hasValue && !portGiven) {
+            const std::string port = argv[++i];
+            const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+            info.nPort = digits ? std::atoi(port.c_str()) : 0;
+            portGiven = true;
+            if (info.nPort < 1 || info.nPort > 65535) {
+                std::cerr << "Der Port muss eine Zahl von 1 bis 65535 sein.\n";
+                return 2;
+            }
+        } else {
+            officemaster::PrintUsage();
+            return 2;
+        }
+    }
+    if (info.strHost.IsEmpty() || info.strAdminRole.IsEmpty()) {
+        officemaster::PrintUsage();
+        return 2;
+    }
+    if (g_strSourceFolder.IsEmpty())
+        g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
+
+    std::string password;
+    if (!officemaster::ReadPassword(info.strAdminRole.Str(), password)) {
+        std::cerr << "Das Passwort der Rolle " << info.strAdminRole.Str() << " konnte nicht gelesen werden.\n";
+        return 2;
+    }
+    info.strAdminPassword = CString(std::move(password));
+    officemaster::Wipe(password);
+
+    OpenLog();
+    std::cout << "Die Datenbank des Büros wird auf dem Server " << info.strHost.Str() << ":" << info.nPort
+              << " angelegt..." << std::endl;
+    // An installation's record gets the data source and the key; a record that cannot be read is left
+    // alone rather than replaced by one that lists only these.
+    CInstallationRecord record;
+    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
+    CString error;
+    const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error);
+    officemaster::WipeText(info.strAdminPassword);
+    CloseLog();
+    if (!created) {
+        std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";
+        return 1;
+    }
+    std::cout << "Die Datenbank des Büros wurde angelegt: " << officemaster::RemoteDatabaseText(info)
+              << "\nDie Arbeitsplätze erreichen sie über die Datenquelle " << kOfficeMasterDataSource
+              << " mit der Rolle " << info.strOfficeRole.Str() << ".\n";
+    return 0;
+}

@@ -1,0 +1,399 @@
+// The office's shared database on a PostgreSQL server. The shared test cluster trusts every login, so
+// these tests start a cluster of their own that checks passwords: only there do a wrong administrator
+// password and the office role's stored password mean anything. Checked: the database with the current
+// schema and citext, reached through the data source with the stored password by a role that may do no
+// more than log in; a second run and existing names refused without touching the master; a failed run
+// leaves nothing; names that could change a statement refused; the command line.
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
+#include "setup/app/SetupLog.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/PostgresServer.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SchemaVersions.h"
+#include "dblib/StoredPassword.h"
+#include "fixtures/PrivateWorld.h"
+#include "fixtures/TestDatabase.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The superuser's password of the private cluster: braces and ";" must survive the connect string.
+constexpr const char* kSuperPassword = "Ober;Geh}eim";
+
+// The private cluster that checks passwords; started once for the suite.
+struct PasswordCluster {
+    fs::path dir;
+    std::string host;
+    int port = 0;
+    std::string user;
+    bool running = false;
+};
+
+PasswordCluster& Cluster()
+{
+    static PasswordCluster cluster;
+    return cluster;
+}
+
+std::string Script()
+{
+    return (fs::path(KALVOR_SCHEMA_DIR) / ".." / "scripts" / "pg-cluster").lexically_normal().string();
+}
+
+class OfficeMasterPostgreSQLTest : public platformtest::PrivateWorldTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        PasswordCluster& cluster = Cluster();
+        if (cluster.running || !kvtest::PostgresAvailable())
+            return;
+        cluster.dir = fs::path(kvtest::TestFolder()) / "password-cluster";
+        setenv("PG_CLUSTER_PASSWORD", kSuperPassword, 1);
+        const RunResult started =
+            Process::RunAndWait({Script(), "start", cluster.dir.string()}, std::chrono::minutes(2));
+        unsetenv("PG_CLUSTER_PASSWORD");
+        if (started.outcome != RunResult::Exited || started.exitCode != 0) {
+            std::cerr << "password cluster: " << started.error << started.output << "\n";
+            return;
+        }
+        const std::string info = platformtest::ReadText(cluster.dir / "info");
+        std::istringstream lines(info);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto eq = line.find('=');
+            const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            if (key == "host")
+                cluster.host = value;
+            else if (key == "port")
+                cluster.port = std::atoi(value.c_str());
+            else if (key == "user")
+                cluster.user = value;
+        }
+        cluster.running = cluster.port > 0;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (Cluster().running)
+            Process::RunAndWait({Script(), "stop", Cluster().dir.string()}, std::chrono::minutes(1));
+        Cluster().running = false;
+    }
+
+    void SetUp() override
+    {
+        PrivateWorldTest::SetUp();
+        if (!kvtest::PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL (run through ctest, which starts one)";
+        ASSERT_TRUE(Cluster().running) << "the password-checking cluster did not start";
+        setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+        setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
+        ASSERT_TRUE(OpenLog());
+        static int counter = 0;
+        const std::string suffix = std::to_string(getpid()) + "_" + std::to_string(++counter);
+        info.strHost = Cluster().host;
+        info.nPort = Cluster().port;
+        info.strAdminRole = Cluster().user;
+        info.strAdminPassword = kSuperPassword;
+        info.strDatabase = "km_" + suffix;
+        info.strOfficeRole = "km_office_" + suffix;
+        Forget(info.strDatabase.Str(), info.strOfficeRole.Str());
+    }
+
+    void TearDown() override
+    {
+        if (Cluster().running) {
+            CPostgresServer admin;
+            std::string error;
+            if (admin.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, error))
+            {
+                for (const std::string& database : madeDatabases)
+                    admin.Execute("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", error);
+                for (const std::string& role : madeRoles)
+                    admin.Execute("DROP ROLE IF EXISTS " + role, error);
+            }
+        }
+        CloseLog();
+        RemoveDataSource(kOfficeMasterDataSource);
+        unsetenv("KALVOR_SETUP_ROOT");
+        unsetenv("KALVOR_SCHEMA");
+    }
+
+    // Names of databases and roles that the test drops at its end.
+    void Forget(const std::string& database, const std::string& role)
+    {
+        if (!database.empty())
+            madeDatabases.push_back(database);
+        if (!role.empty())
+            madeRoles.push_back(role);
+    }
+
+    // Whether the private cluster holds a database and a role of these names.
+    std::pair<bool, bool> OnServer(const std::string& database, const std::string& role)
+    {
+        CPostgresServer admin;
+        std::string error;
+        EXPECT_TRUE(admin.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, error))
+            << error;
+        std::vector<std::string> row;
+        bool hasDatabase = false, hasRole = false;
+        EXPECT_TRUE(admin.QueryRow("SELECT 1 FROM pg_database WHERE datname = ?", {database}, row, hasDatabase, error));
+        EXPECT_TRUE(admin.QueryRow("SELECT 1 FROM pg_roles WHERE rolname = ?", {role}, row, hasRole, error));
+        return {hasDatabase, hasRole};
+    }
+
+    std::string StoredText(const char* name)
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+        return registry.ReadString("Remote", name).Str();
+    }
+
+    int StoredNumber(const char* name)
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+        return registry.ReadNumber("Remote", name);
+    }
+
+    std::string Log() { return platformtest::ReadText(SetupLogPath().Str()); }
+
+    OfficeMasterInfo info;
+    std::vector<std::string> madeDatabases, madeRoles;
+};
+
+TEST_F(OfficeMasterPostgreSQLTest, MakesTheMasterThatTheOfficeRoleReachesThroughItsDataSource)
+{
+    CInstallationRecord record;
+    CString error;
+    ASSERT_TRUE(CreateOfficeMaster(info, &record, error)) << error.Str();
+    const std::string remote = Cluster().host + ":" + std::to_string(Cluster().port) + "/" + info.strDatabase.Str();
+
+    // The settings as Kalvor's options dialog keeps them, the password only in its stored form.
+    EXPECT_EQ(StoredNumber("Enable"), 1);
+    EXPECT_EQ(StoredText("Server"), remote);
+    EXPECT_EQ(StoredText("RemoteDatabase"), remote);
+    EXPECT_EQ(StoredText("User"), info.strOfficeRole.Str());
+    const std::string stored = StoredText("Password");
+    const std::string password = DecodeStoredPassword(CString(stored)).Str();
+    ASSERT_GE(password.size(), 24u);
+    EXPECT_EQ(stored.find(password), std::string::npos);
+    EXPECT_EQ(Log().find(password), std::string::npos) << "the office password is never logged";
+    EXPECT_EQ(Log().find(kSuperPassword), std::string::npos);
+
+    // The workstations' data source names the server, which the connection-loss probe needs.
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Servername"), Cluster().host);
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Port"), std::to_string(Cluster().port));
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), info.strDatabase.Str());
+    EXPECT_TRUE(record.Contains(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::Key, info.strRegistryKey));
+
+    CSQLDatabase wrong;
+    EXPECT_NE(wrong.Connect(kOfficeMasterDataSource, info.strOfficeRole.Str(), password + "x"), kResultOk)
+        << "the server checks the password";
+
+    kvtest::TestDatabase master;
+    master.engine = kvtest::Engine::PostgreSQL;
+    master.dsn = kOfficeMasterDataSource;
+    master.user = info.strOfficeRole.Str();
+    master.password = password;
+    kvtest::RawConnection office(master);
+    EXPECT_EQ(office.Scalar("SELECT max(Version) FROM Sys_SchemaVersion"), std::to_string(kSchemaVersion));
+    EXPECT_EQ(office.Scalar("SELECT count(*) FROM pg_extension WHERE extname = 'citext'"), "1");
+    EXPECT_EQ(office.Scalar("SELECT tableowner FROM pg_tables WHERE tablename = 'kunden'"), info.strOfficeRole.Str())
+        << "the office role owns the tables, so later scripts can change them";
+    EXPECT_FALSE(office.Exec("CREATE ROLE km_intruder LOGIN SUPERUSER"));
+    EXPECT_FALSE(office.Exec("CREATE ROLE km_intruder LOGIN"));
+    EXPECT_FALSE(office.Exec("CREATE DATABASE km_intruder"));
+
+    // A second run finds the master and changes nothing: not the data, not the office password.
+    ASSERT_TRUE(office.Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (9999, 'marke')"));
+    CString second;
+    EXPECT_FALSE(CreateOfficeMaster(info, nullptr, second));
+    EXPECT_NE(second.Str().find("gibt es auf dem Server"), std::string::npos) << second.Str();
+    EXPECT_EQ(office.Scalar("SELECT count(*) FROM Sys_SchemaVersion WHERE Version = 9999"), "1");
+    EXPECT_EQ(DecodeStoredPassword(CString(StoredText("Password"))).Str(), password);
+    CSQLDatabase again;
+    EXPECT_EQ(again.Connect(kOfficeMasterDataSource, info.strOfficeRole.Str(), password), kResultOk);
+
+    // An office role of that name is not taken over either, even for a new database.
+    OfficeMasterInfo otherDatabase = info;
+    otherDatabase.strDatabase = info.strDatabase.Str() + "_zwei";
+    Forget(otherDatabase.strDatabase.Str(), info.strOfficeRole.Str());
+    EXPECT_FALSE(CreateOfficeMaster(otherDatabase, nullptr, second));
+    EXPECT_NE(second.Str().find("Die Rolle"), std::string::npos) << second.Str();
+    EXPECT_FALSE(OnServer(otherDatabase.strDatabase.Str(), "-").first);
+}
+
+TEST_F(OfficeMasterPostgreSQLTest, AFailedRunLeavesNothing)
+{
+    // A wrong administrator password: refused at the door, in German.
+    OfficeMasterInfo wrongPassword = info;
+    wrongPassword.strAdminPassword = "falsch";
+    CString error;
+    EXPECT_FALSE(CreateOfficeMaster(wrongPassword, nullptr, error));
+    EXPECT_EQ(error.Str().rfind("Die Anmeldung als \"" + Cluster().user + "\" am Datenbankserver", 0), 0u)
+        << error.Str();
+
+    // A script that fails once the database and the role are made: both go again.
+    const fs::path broken = folder / "broken-schema";
+    fs::create_directories(broken);
+    const std::string brokenScript = std::to_string(kSchemaVersion) + "-kaputt.sql";
+    platformtest::WriteText(broken / "10-gut.sql", "CREATE TABLE Gut (ID integer PRIMARY KEY);\n");
+    platformtest::WriteText(broken / brokenScript, "CREATE TABLE Kaputt (;\n");
+    OfficeMasterInfo brokenSchema = info;
+    brokenSchema.strSchemaFolder = broken.string();
+    EXPECT_FALSE(CreateOfficeMaster(brokenSchema, nullptr, error));
+    EXPECT_NE(error.Str().find(brokenScript), std::string::npos) << error.Str();
+    EXPECT_EQ(error.Str().find("Nicht entfernt"), std::string::npos) << error.Str();
+
+    // An administrator that may not make roles and databases.
+    CPostgresServer super;
+    std::string reason;
+    ASSERT_TRUE(super.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, reason));
+    const std::string weak = "km_weak_" + std::to_string(getpid());
+    Forget("", weak);
+    ASSERT_TRUE(super.Execute("CREATE ROLE " + weak + " LOGIN CREATEDB PASSWORD 'schwach'", reason)) << reason;
+    OfficeMasterInfo weakAdmin = info;
+    weakAdmin.strAdminRole = weak;
+    weakAdmin.strAdminPassword = "schwach";
+    EXPECT_FALSE(CreateOfficeMaster(weakAdmin, nullptr, error));
+    EXPECT_NE(error.Str().find("keine Rollen und Datenbanken anlegen"), std::string::npos) << error.Str();
+
+    EXPECT_EQ(OnServer(info.strDatabase.Str(), info.strOfficeRole.Str()), std::make_pair(false, false));
+    EXPECT_TRUE(GetDataSourceValue(kOfficeMasterDataSource, "Servername").empty());
+    EXPECT_EQ(StoredNumber("Enable"), -1) << "no settings written";
+}
+
+TEST_F(OfficeMasterPostgreSQLTest, AnAdministratorWithoutSuperuserRightsWillDo)
+{
+    CPostgresServer super;
+    std::string reason;
+    ASSERT_TRUE(super.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, reason));
+    const std::string creator = "km_creator_" + std::to_string(getpid());
+    Forget("", creator);
+    ASSERT_TRUE(super.Execute("CREATE ROLE " + creator + " LOGIN CREATEDB CREATEROLE PASSWORD 'Verwalter'", reason))
+        << reason;
+    info.strAdminRole = creator;
+    info.strAdminPassword = "Verwalter";
+    CString error;
+    ASSERT_TRUE(CreateOfficeMaster(info, nullptr, error)) << error.Str();
+    std::vector<std::string> row;
+    bool found = false;
+    CPostgresServer office;
+    ASSERT_TRUE(office.Connect(Cluster().host, Cluster().port, info.strDatabase.Str(), info.strOfficeRole.Str(),
+                               DecodeStoredPassword(CString(StoredText("Password"))).Str(), reason))
+        << reason;
+    ASSERT_TRUE(office.QueryRow("SELECT max(Version) FROM Sys_SchemaVersion", {}, row, found, reason)) << reason;
+    EXPECT_EQ(row, std::vector<std::string>{std::to_string(kSchemaVersion)});
+}
+
+// Runs the command with the given arguments and standard input; its output comes back in output.
+int RunCommand(std::vector<std::string> args, const std::string& input, std::string& output)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    auto* savedIn = std::cin.rdbuf(in.rdbuf());
+    auto* savedOut = std::cout.rdbuf(out.rdbuf());
+    auto* savedErr = std::cerr.rdbuf(err.rdbuf());
+    const int status = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
+    std::cin.rdbuf(savedIn);
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedErr);
+    output = out.str() + err.str();
+    return status;
+}
+
+TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
+{
+    Forget("kalvor", "kalvor_office");
+    const std::string port = std::to_string(Cluster().port);
+    std::string output;
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
+                          Cluster().user},
+                         "falsch\n", output),
+              1);
+    EXPECT_NE(output.find("nicht angelegt"), std::string::npos) << output;
+
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
+                          Cluster().user},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    EXPECT_NE(output.find("angelegt: " + Cluster().host + ":" + port + "/kalvor"), std::string::npos) << output;
+    EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(true, true));
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Username"), "kalvor_office");
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    EXPECT_TRUE(record.Contains(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"setup", "--office-master", "--host", "h"},
+             {"setup", "--office-master", "--admin", "a"},
+             {"setup", "--office-master", "--host", "h", "--admin", "a", "--port", "0"},
+             {"setup", "--office-master", "--host", "h", "--admin", "a", "--bogus"},
+         }) {
+        EXPECT_EQ(RunCommand(wrong, "x\n", output), 2) << wrong.back();
+    }
+}
+
+// Names reach statements, the data source file and connect strings: anything but plain names is refused
+// before the server is asked (nothing listens on port 1, so a name that got through would fail later).
+TEST(OfficeMasterNames, AnythingButPlainNamesIsRefusedBeforeTheServerIsAsked)
+{
+    struct Case {
+        const char* what;
+        OfficeMasterInfo info;
+        const char* expected;
+    };
+    auto with = [](auto change) {
+        OfficeMasterInfo info;
+        info.strHost = "127.0.0.1";
+        info.nPort = 1;
+        info.strAdminRole = "postgres";
+        info.strSchemaFolder = KALVOR_SCHEMA_DIR;
+        change(info);
+        return info;
+    };
+    const std::vector<Case> cases = {
+        {"upper case", with([](auto& i) { i.strDatabase = "Kalvor"; }), "Name der Datenbank"},
+        {"statement", with([](auto& i) { i.strDatabase = "kalvor; DROP DATABASE x"; }), "Name der Datenbank"},
+        {"digit first", with([](auto& i) { i.strDatabase = "1kalvor"; }), "Name der Datenbank"},
+        {"too long", with([](auto& i) { i.strDatabase = std::string(64, 'k'); }), "Name der Datenbank"},
+        {"empty", with([](auto& i) { i.strDatabase = ""; }), "Name der Datenbank"},
+        {"quote", with([](auto& i) { i.strOfficeRole = "buero' SUPERUSER"; }), "Name der Rolle des Büros"},
+        {"server's own", with([](auto& i) { i.strOfficeRole = "pg_buero"; }), "Name der Rolle des Büros"},
+        {"host with ;", with([](auto& i) { i.strHost = "server;Database=x"; }), "Datenbankserver"},
+        {"host with brace", with([](auto& i) { i.strHost = "server}"; }), "Datenbankserver"},
+        {"no host", with([](auto& i) { i.strHost = ""; }), "Datenbankserver"},
+        {"port", with([](auto& i) { i.nPort = 70000; }), "Port"},
+        {"admin with ;", with([](auto& i) { i.strAdminRole = "a;PWD=x"; }), "verwaltenden Rolle"},
+        {"no scripts", with([](auto& i) { i.strSchemaFolder = "/nirgends"; }), "keine Skripte"},
+    };
+    for (const Case& c : cases) {
+        CString error;
+        EXPECT_FALSE(CreateOfficeMaster(c.info, nullptr, error)) << c.what;
+        EXPECT_NE(error.Str().find(c.expected), std::string::npos) << c.what << ": " << error.Str();
+        EXPECT_EQ(error.Str().find("Anmeldung"), std::string::npos) << c.what << ": " << error.Str();
+    }
+    EXPECT_TRUE(CPostgresServer::IsPlainName("kalvor_office2"));
+}
+
+}  // namespace
