@@ -84,6 +84,16 @@ void WipeSecret(CString& text)
     text.Empty();
 }
 
+// The error box for a failure of Setup's own, told by the text of the step that failed: it has no system
+// error number, so the box gives no system text.
+void ReportOwnError(const CString& message, const char* consequence)
+{
+    WriteLog("FEHLER - Nummer: -1 (%s %s)", message.GetString(), consequence);
+    SetupError() = CSetupError{-1, message, CString(), CString(consequence)};
+    ShowSetupError();
+    g_bErrorReported = true;
+}
+
 } // namespace
 
 CKomplettinstallationDlg::CKomplettinstallationDlg(QWidget* parent)
@@ -380,10 +390,15 @@ void CKomplettinstallationDlg::InstallRest()
     StepProgress();
     SetStatus(QStringLiteral("Datenbank einrichten..."));
     WriteLog("%s", "Datenbank einrichten...");
+    m_strDatabaseError.Empty();
     const int database = SetUpDatabase();
     if (database != 0) {
         SetStatus(QStringLiteral("Installation abgebrochen"));
-        ReportSetupError(database, "%s", kInstallationCancelled, "Die Datenbank konnte nicht eingerichtet werden!");
+        if (!m_strDatabaseError.IsEmpty())
+            ReportOwnError("Die Datenbank konnte nicht eingerichtet werden! " + m_strDatabaseError,
+                           kInstallationCancelled);
+        else
+            ReportSetupError(database, "%s", kInstallationCancelled, "Die Datenbank konnte nicht eingerichtet werden!");
         Abort();
         return;
     }
@@ -492,12 +507,12 @@ int CKomplettinstallationDlg::SetUpDatabase()
         const bool created = CreateOfficeMaster(master, m_pRecord.get(), error);
         WipeSecret(master.strAdminPassword);
         if (!created) {
-            WriteLog("%s", error.GetString());
+            m_strDatabaseError = error;
             return -1;
         }
         Record(CInstallationRecord::Key, kSettingsKey);
         if (!UseOfficeRole())
-            return EIO;
+            return -1;
         // The workstations reach the server's database; no folder of this computer is shared.
         return 0;
     }
@@ -547,7 +562,7 @@ bool CKomplettinstallationDlg::UseOfficeRole()
     const CString user = registry.ReadString("Remote", "User");
     CString stored = registry.ReadString("Remote", "Password");
     if (registry.TakeError() || user.IsEmpty()) {
-        WriteLog("%s", "Die Zugangsdaten der Datenbank des Büros fehlen in den Einstellungen.");
+        m_strDatabaseError = "Die Zugangsdaten der Datenbank des Büros fehlen in den Einstellungen.";
         return false;
     }
     g_strDataSource = kOfficeMasterDataSource;
@@ -557,7 +572,11 @@ bool CKomplettinstallationDlg::UseOfficeRole()
     registry.WriteString("Database", "User", user);
     registry.WriteString("Database", "Password", stored);
     WipeSecret(stored);
-    return registry.TakeError() == 0;
+    if (registry.TakeError() != 0) {
+        m_strDatabaseError = "Die Einstellungen der Datenbank konnten nicht gespeichert werden.";
+        return false;
+    }
+    return true;
 }
 
 bool CKomplettinstallationDlg::SaveSettings()

@@ -45,7 +45,8 @@ public:
     // The parts of the installation, in their order after the program files.
     void InstallRest();
     // The letter database of the chosen word processor version and the main database with their data
-    // sources (or the office's database on the server), then the share question. 0 or an error number.
+    // sources (or the office's database on the server), then the share question. 0 or an error number;
+    // -1 for a failure on the server, whose reason the error box gives.
     int SetUpDatabase();
     // Kalvor's settings in the machine store; false at the first value that cannot be written.
     bool SaveSettings();
@@ -103,6 +104,8 @@ private:
 
     int m_nDatabase = -1;
     CString m_strTargetFolder;
+    // Why the database step failed, when it was no system error.
+    CString m_strDatabaseError;
     // The database access as Setup started, which the choice of a new database restores.
     CString m_strInitialDataSource;
     CString m_strInitialUser;

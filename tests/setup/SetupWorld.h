@@ -121,9 +121,9 @@ protected:
         FakeToolsTest::TearDown();
     }
 
-    // The sources as the build makes them, with stand-ins for the programs: the program files, the
-    // databases (the letter database once per word processor version), no runtime packages to install,
-    // Zelvar with its certificate importer, and the uninstaller's files.
+    // The sources as the build makes them, with stand-ins for the programs: the program files with the
+    // schema scripts, the databases (the letter database once per word processor version), no runtime
+    // packages to install, Zelvar with its certificate importer, and the uninstaller's files.
     void MakeSourceFiles()
     {
         namespace fs = std::filesystem;
@@ -132,6 +132,11 @@ protected:
             fs::create_directories(sources / sub);
         Program(sources / "Kalvor" / "kalvor");
         platformtest::WriteText(sources / "Kalvor" / "ReadMe.rtf", "{\\rtf1 Kalvor}");
+        // The scripts the office's database on a server is made from.
+        fs::create_directories(sources / "Kalvor" / "db");
+        for (const auto& script : fs::directory_iterator(KALVOR_SCHEMA_DIR))
+            if (script.path().extension() == ".sql")
+                fs::copy_file(script.path(), sources / "Kalvor" / "db" / script.path().filename());
         fs::copy_file(prepared / "Kalvor.db", sources / "Database" / "Kalvor.db");
         for (const char* version : {"97", "2K", "XP", "2003", "2007"}) {
             fs::create_directories(sources / "Database" / version);
