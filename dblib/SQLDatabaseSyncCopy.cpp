@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -376,6 +378,39 @@ short CSQLDatabaseSync::CopyDatabaseFile(const std::string& source, const std::s
     }
     fs::remove(path + "-wal", ec);
     fs::remove(path + "-shm", ec);
+    return kResultOk;
+}
+
+short CSQLDatabaseSync::SaveFileCopy(const std::string& source, const std::string& target, CSQLErrorInfo* error)
+{
+    const fs::path to(target);
+    if (target.empty() || !to.is_absolute() || !to.has_filename())
+        return Failed(error, kResultOdbcError, "Ungültiges Ziel der Kopie: " + target);
+    // VACUUM INTO writes only into a new or empty file: an empty one of a fresh name beside the target.
+    std::string fresh = target + ".XXXXXX";
+    const int fd = ::mkstemp(fresh.data());
+    if (fd < 0)
+        return Failed(error, kResultOdbcError, "Die Kopie kann nicht angelegt werden: " + target);
+    ::close(fd);
+    short code = kResultOk;
+    {
+        DirectSqlite from;
+        if (!from.Open(source))
+            code = Failed(error, kResultOdbcError, "Die Datenbank kann nicht geöffnet werden: " + from.Error());
+        else if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(fresh))))
+            code = Failed(error, kResultOdbcError, "Die Datenbank kann nicht kopiert werden: " + from.Error());
+    }
+    std::error_code ec;
+    if (code == kResultOk && fs::file_size(fresh + "-wal", ec) > 0 && !ec)
+        code = Failed(error, kResultOdbcError, "Die Kopie ist nicht vollständig geschrieben.");
+    if (code == kResultOk && std::rename(fresh.c_str(), target.c_str()) != 0)
+        code = Failed(error, kResultOdbcError, "Die Kopie kann nicht nach " + target + " gelegt werden.");
+    if (code != kResultOk) {
+        RemoveDatabaseFiles(fresh);
+        return code;
+    }
+    fs::remove(fresh + "-wal", ec);
+    fs::remove(fresh + "-shm", ec);
     return kResultOk;
 }
 
