@@ -5,6 +5,7 @@
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/Uninstaller.h"
 
 #include "SetupWorld.h"
 
@@ -397,6 +398,65 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"LetterDatabase", "Database/97", "Die Datenbank konnte nicht eingerichtet werden!"},
                       FailingStep{"Zelvar", "Zelvar/lodrin", "Die Sicherheitsverwaltung konnte nicht installiert werden!"}),
     [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
+// left, not as deleted.
+class NoQuestions : public IUninstallQuestions {
+public:
+    bool AskSaveDatabase() override { return ++asked, false; }
+    bool ConfirmUnknownDatabase(const CString&) override { return ++asked, true; }
+    SaveChoice AskSavePath(CString&) override { return ++asked, SaveChoice::Cancelled; }
+    bool ConfirmNoCopy() override { return ++asked, true; }
+    bool AskStopAfterFailedCopy() override { return ++asked, false; }
+    bool AskDeleteDocuments(const CString&) override { return ++asked, false; }
+    int asked = 0;
+};
+
+TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderAsKept)
+{
+    UniqueMainDataSource();
+    const std::string dataSource = g_strDataSource.Str();
+    fs::remove(sources / "Zelvar" / "lodrin"); // the installation stops at Zelvar, after the databases
+    const fs::path target = root / "opt" / "Kalvor";
+    const fs::path stuck = target / "ReadMe.rtf";
+    // A file that not even the system's administrator may delete keeps its folder.
+    struct Unstick {
+        fs::path file;
+        ~Unstick() { Process::RunAndWait({"chattr", "-i", file.string()}); }
+    } unstick{stuck};
+    NoQuestions questions;
+    bool stuckMade = false;
+    wizard.onCleanup = [&] {
+        const RunResult made = Process::RunAndWait({"chattr", "+i", stuck.string()});
+        stuckMade = made.outcome == RunResult::Exited && made.exitCode == 0;
+        if (stuckMade)
+            CUninstaller(questions).Run();
+    };
+
+    ShowPage();
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    ASSERT_EQ(wizard.cleanupOffers, 1);
+    if (!stuckMade)
+        GTEST_SKIP() << "this file system keeps no file from its administrator";
+
+    EXPECT_EQ(questions.asked, 0) << "the clean-up asks nothing";
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_FALSE(fs::exists(target / "Database"));
+    EXPECT_FALSE(fs::exists(root / "opt" / "qvx"));
+    EXPECT_EQ(DataSourceValue("Kalvor_Briefvorlage", "Database"), "<missing>");
+    EXPECT_EQ(DataSourceValue(dataSource, "Database"), "<missing>");
+    EXPECT_EQ(Stored("Database", "Server"), "<missing>");
+    const std::string log = Log();
+    const std::string deleting = "Kalvor Ordner (" + target.string() + ") löschen...";
+    const auto at = log.find(deleting);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string next = log.substr(at + deleting.size(), log.find('\n', log.find('\n', at) + 1) - at - deleting.size());
+    EXPECT_NE(next.find("konnte nicht gelöscht werden und bleibt"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
+}
 
 // The uninstaller and the shortcuts are passed over when they fail: the installation ends all the same.
 TEST_F(KomplettinstallationTest, AMissingUninstallerOrDesktopIsReportedAndTheInstallationGoesOn)
