@@ -4,7 +4,8 @@
 #
 # The target is made once every program of the project is known: Setup's own program may come from a
 # later part of the tree than this file.
-function(kalvor_setup_uninstall_files folder)
+function(kalvor_setup_uninstall_files)
+  set(folder ${CMAKE_BINARY_DIR}/setup/SourceFiles/Uninstall)
   set(programs)
   foreach(program setup ostrel)
     if(TARGET ${program})
@@ -25,5 +26,4 @@ function(kalvor_setup_uninstall_files folder)
   endif()
 endfunction()
 
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR}
-  CALL kalvor_setup_uninstall_files ${CMAKE_CURRENT_BINARY_DIR}/SourceFiles/Uninstall)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kalvor_setup_uninstall_files)
