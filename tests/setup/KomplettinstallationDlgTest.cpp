@@ -362,6 +362,16 @@ TEST_F(KomplettinstallationTest, AFolderThatIsNotEmptyIsRefusedAndNothingIsInsta
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 }
 
+TEST_F(KomplettinstallationTest, ReturnEndsAFolderNameBeingTypedElsePressesWeiter)
+{
+    ShowPage(); // the proposed folder does not exist yet: its name is open for typing in the tree
+    ASSERT_TRUE(kvtest::Child<CFolderTreeCtrl>(page, "folderTree")->IsEditingLabel());
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(wizard.pressed, 0);
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(wizard.pressed, 1);
+}
+
 // A step the installation cannot do without stops it: the error box names the step, the clean-up is
 // offered once, "Weiter >>" stays disabled and no version is stored, so that the next Setup starts anew.
 struct FailingStep {
