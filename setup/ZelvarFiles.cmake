@@ -3,7 +3,7 @@
 # installation copies as they lie.
 set(SETUP_ZELVAR_FILES ${CMAKE_CURRENT_BINARY_DIR}/SourceFiles/Zelvar)
 set(SETUP_ZELVAR_PROFILE ${CMAKE_SOURCE_DIR}/zelvar/res/KALV_Profile.ini ${CMAKE_SOURCE_DIR}/zelvar/res/KALV_Profile.xpm)
-add_custom_target(setup_zelvar_files
+add_custom_target(setup_zelvar_files ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SETUP_ZELVAR_FILES}/Profiles
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zelvar> $<TARGET_FILE:lodrin> ${SETUP_ZELVAR_FILES}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SETUP_ZELVAR_PROFILE} ${SETUP_ZELVAR_FILES}/Profiles
