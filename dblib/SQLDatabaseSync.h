@@ -117,6 +117,18 @@ public:
     // result is 0; on failure no file is left and error describes the failure.
     static short BuildCopyFile(ISQLDatabase* master, const std::string& path, const std::string& schemaFolder,
                                CSQLErrorInfo* error);
+    // Writes a copy of the SQLite database file source into a new file at path (which must not exist), made
+    // by the engine from one consistent snapshot of the source, what sits in its write-ahead log included.
+    // Nothing of the source is changed; a read-only source will do. The copy uses the rollback journal
+    // until a connection switches it to WAL. The file is complete when the result is 0; on failure no file
+    // is left and error describes the failure.
+    static short CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error);
+    // A whole copy of the embedded database file source at target, made by the engine (VACUUM INTO), so
+    // that what still sits in the source's write-ahead log is in the copy; every table comes along, logs
+    // included. Needs no data source: the file is opened directly and must exist. An older file at target
+    // is replaced only by the complete copy, which only its owner may read. 0; on failure target is as it
+    // was and error describes the failure.
+    static short SaveFileCopy(const std::string& source, const std::string& target, CSQLErrorInfo* error);
 
     // ---- Synchronisation ---------------------------------------------------------------------------------
 

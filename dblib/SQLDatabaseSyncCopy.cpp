@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -152,14 +154,21 @@ CSQLString DialectType(int type, bool key)
 
 // The embedded engine copies itself: one consistent snapshot, whatever sits in the write-ahead log
 // included.
-short CopyEmbeddedMaster(ISQLDatabase* master, const std::string& path, CSQLErrorInfo* error)
+// The snapshot of the file source into the new file path, by the engine.
+short VacuumInto(const std::string& source, const std::string& path, const char* what, CSQLErrorInfo* error)
 {
-    const std::string source = master->GetDatabaseName();
     DirectSqlite from;
     if (source.empty() || !from.Open(source))
-        return Failed(error, kResultOdbcError, "Die Hauptdatenbank kann nicht geöffnet werden: " + from.Error());
+        return Failed(error, kResultOdbcError, std::string(what) + " kann nicht geöffnet werden: " + from.Error());
     if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(path))))
-        return Failed(error, kResultOdbcError, "Die Hauptdatenbank kann nicht kopiert werden: " + from.Error());
+        return Failed(error, kResultOdbcError, std::string(what) + " kann nicht kopiert werden: " + from.Error());
+    return kResultOk;
+}
+
+short CopyEmbeddedMaster(ISQLDatabase* master, const std::string& path, CSQLErrorInfo* error)
+{
+    if (short code = VacuumInto(master->GetDatabaseName(), path, "Die Hauptdatenbank", error); code != kResultOk)
+        return code;
     DirectSqlite to;
     if (!to.Open(path))
         return Failed(error, kResultOdbcError, "Die neue Kopie kann nicht geöffnet werden: " + to.Error());
@@ -350,6 +359,58 @@ short CSQLDatabaseSync::BuildCopyFile(ISQLDatabase* master, const std::string& p
     }
     fs::remove(path + "-wal", ec);
     fs::remove(path + "-shm", ec);
+    return kResultOk;
+}
+
+short CSQLDatabaseSync::CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error)
+{
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec))
+        return Failed(error, kResultOdbcError, "Die neue Kopie darf noch nicht bestehen: " + path);
+    if (!fs::is_regular_file(source, ec))
+        return Failed(error, kResultOdbcError, "Die Datenbank ist keine Datei: " + source);
+    short code = VacuumInto(source, path, "Die Datenbank", error);
+    if (code == kResultOk && fs::file_size(path + "-wal", ec) > 0 && !ec)
+        code = Failed(error, kResultOdbcError, "Die neue Kopie ist nicht vollständig geschrieben.");
+    if (code != kResultOk) {
+        RemoveDatabaseFiles(path);
+        return code;
+    }
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    return kResultOk;
+}
+
+short CSQLDatabaseSync::SaveFileCopy(const std::string& source, const std::string& target, CSQLErrorInfo* error)
+{
+    const fs::path to(target);
+    if (target.empty() || !to.is_absolute() || !to.has_filename())
+        return Failed(error, kResultOdbcError, "Ungültiges Ziel der Kopie: " + target);
+    // VACUUM INTO writes only into a new or empty file: an empty one of a fresh name beside the target.
+    std::string fresh = target + ".XXXXXX";
+    const int fd = ::mkstemp(fresh.data());
+    if (fd < 0)
+        return Failed(error, kResultOdbcError, "Die Kopie kann nicht angelegt werden: " + target);
+    ::close(fd);
+    short code = kResultOk;
+    {
+        DirectSqlite from;
+        if (!from.Open(source))
+            code = Failed(error, kResultOdbcError, "Die Datenbank kann nicht geöffnet werden: " + from.Error());
+        else if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(fresh))))
+            code = Failed(error, kResultOdbcError, "Die Datenbank kann nicht kopiert werden: " + from.Error());
+    }
+    std::error_code ec;
+    if (code == kResultOk && fs::file_size(fresh + "-wal", ec) > 0 && !ec)
+        code = Failed(error, kResultOdbcError, "Die Kopie ist nicht vollständig geschrieben.");
+    if (code == kResultOk && std::rename(fresh.c_str(), target.c_str()) != 0)
+        code = Failed(error, kResultOdbcError, "Die Kopie kann nicht nach " + target + " gelegt werden.");
+    if (code != kResultOk) {
+        RemoveDatabaseFiles(fresh);
+        return code;
+    }
+    fs::remove(fresh + "-wal", ec);
+    fs::remove(fresh + "-shm", ec);
     return kResultOk;
 }
 

@@ -49,6 +49,8 @@ std::string DesktopEntry::Text() const
     std::string command;
     for (const std::string& argument : exec)
         command += (command.empty() ? "" : " ") + ExecArgument(argument);
+    if (!fileCode.empty())
+        command += " " + fileCode;
     std::string text = "[Desktop Entry]\nType=Application\nName=" + StringValue(name) + "\n";
     if (!comment.empty())
         text += "Comment=" + StringValue(comment) + "\n";
@@ -57,5 +59,13 @@ std::string DesktopEntry::Text() const
         text += "Path=" + StringValue(path) + "\n";
     if (!icon.empty())
         text += "Icon=" + StringValue(icon) + "\n";
+    if (!mimeTypes.empty()) {
+        text += "MimeType=";
+        for (const std::string& type : mimeTypes)
+            text += StringValue(type) + ";";
+        text += "\n";
+    }
+    if (noDisplay)
+        text += "NoDisplay=true\n";
     return text + "Terminal=false\n";
 }

@@ -1,56 +1,221 @@
 #include "setup/app/KomplettinstallationDlg.h"
 
+#include "setup/app/DatabaseInstaller.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
+#include "setup/app/RuntimeInstaller.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
+#include "setup/app/SetupSettings.h"
 #include "setup/app/SetupWizard.h"
+#include "setup/app/ZelvarInstaller.h"
 
+#include "dblib/StoredPassword.h"
+#include "gui/DialogParts.h"
+#include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
 
-#include <QDir>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSettingsKey = "software\\Quorvex\\Kalvor";
+constexpr const char* kInstallationCancelled = "Die Installation wurde abgebrochen.";
+constexpr const char* kLetterDataSource = "Kalvor_Briefvorlage";
+constexpr const char* kLetterFile = "Briefvorlage.db";
+constexpr const char* kMainFile = "Kalvor.db";
+constexpr const char* kShareName = "Kalvor_Database";
+constexpr const char* kProgram = "kalvor";
+constexpr const char* kZelvarProgram = "zelvar";
+constexpr const char* kUninstallEntry = "Kalvor.uninstall";
+constexpr const char* kUninstallSection = "Kalvor";
+constexpr const char* kSetupProgram = "setup";
+constexpr int kProgressSteps = 8;
+constexpr int kPostgresPort = 5432;
+
+// The path without trailing slashes ("/" stays "/").
+CString FolderWithoutSlash(CString path)
+{
+    std::string text = path.Str();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return CString(text);
+}
+
+// A folder below the sources: g_strSourceFolder ends in "/" where Setup sets it, but need not.
+CString SourcePath(const char* relative)
+{
+    return FolderWithoutSlash(g_strSourceFolder) + "/" + relative;
+}
+
+bool Exists(const CString& path)
+{
+    std::error_code error;
+    return fs::exists(path.Str(), error);
+}
+
+// Overwrites the text's characters before it is emptied, so that a password does not stay in memory.
+void WipeSecret(CString& text)
+{
+    text = CString(std::string(static_cast<std::size_t>(text.GetLength()), '\0'));
+    text.Empty();
+}
+
+// The error box for a failure of Setup's own, told by the text of the step that failed: it has no system
+// error number, so the box gives no system text.
+void ReportOwnError(const CString& message, const char* consequence)
+{
+    WriteLog("FEHLER - Nummer: -1 (%s %s)", message.GetString(), consequence);
+    SetupError() = CSetupError{-1, message, CString(), CString(consequence)};
+    ShowSetupError();
+    g_bErrorReported = true;
+}
+
+} // namespace
 
 CKomplettinstallationDlg::CKomplettinstallationDlg(QWidget* parent)
     : QWidget(parent)
+    , m_pTree(new CFolderTreeCtrl(this))
+    , m_pFolder(new CFolderEdit(this))
+    , m_pNew(new QRadioButton(QStringLiteral("neue Datenbank erstellen"), this))
+    , m_pExisting(new QRadioButton(QStringLiteral("vorhandene Datenbank"), this))
+    , m_pServer(new QRadioButton(QStringLiteral("Datenbank des Büros auf einem PostgreSQL-Server erstellen"), this))
+    , m_pDatabaseFile(NewEdit(this, "datenbankDatei"))
+    , m_pBrowse(NewButton(this, QStringLiteral("..."), "durchsuchen"))
+    , m_pHost(NewEdit(this, "serverHost"))
+    , m_pPort(new QSpinBox(this))
+    , m_pAdminRole(NewEdit(this, "serverVerwalter"))
+    , m_pAdminPassword(NewPasswordEdit(this, "serverKennwort"))
+    , m_pDesktop(NewCheck(this, QStringLiteral("Verknüpfung auf dem Desktop"), "desktop"))
+    , m_pStartMenu(NewCheck(this, QStringLiteral("Verknüpfung im Startmenü"), "startmenue"))
+    , m_pMail(NewCheck(this, QStringLiteral("EMail Unterstützung aktivieren"), "email"))
+    , m_pOutlook(NewCheck(this, QStringLiteral("Outlook Unterstützung aktivieren"), "outlook"))
+    , m_pStatus(NewNamedLabel(this, QString(), "status"))
+    , m_pProgress(new QProgressBar(this))
 {
-    setObjectName("komplettSeite");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Installationsverzeichnis:"), this));
-    m_pFolder = new CFolderEdit(this);
-    m_pFolder->setObjectName("zielverzeichnis");
-    layout->addWidget(m_pFolder);
-    m_pTree = new CFolderTreeCtrl(this);
-    layout->addWidget(m_pTree);
-
-    WriteLog("%s", "Dialog für Komplettinstallation gestartet.");
-    QString proposed = ToQ(GetProgramFilesDir());
-    if (!proposed.isEmpty())
-        proposed += QStringLiteral("/Kalvor/");
-    m_pTree->Init(proposed);
-    m_pTree->Bind(m_pFolder, [] {});
+    setObjectName("komplettinstallationDlg");
+    m_strInitialDataSource = g_strDataSource;
+    m_strInitialUser = g_strDbUser;
+    m_strInitialPassword = g_strDbPassword;
+    m_pNew->setObjectName("neueDatenbank");
+    m_pExisting->setObjectName("vorhandeneDatenbank");
+    m_pServer->setObjectName("serverDatenbank");
+    m_pPort->setObjectName("serverPort");
+    m_pPort->setRange(1, 65535);
+    m_pPort->setValue(kPostgresPort);
+    m_pProgress->setObjectName("fortschritt");
+    m_pProgress->setTextVisible(false);
+    m_pDatabaseFile->setReadOnly(true);
     m_pFolder->SetTree(m_pTree);
+
+    connect(m_pNew, &QRadioButton::clicked, this, &CKomplettinstallationDlg::OnNewDatabase);
+    connect(m_pExisting, &QRadioButton::clicked, this, &CKomplettinstallationDlg::OnExistingDatabase);
+    connect(m_pServer, &QRadioButton::clicked, this, &CKomplettinstallationDlg::OnServerDatabase);
+    connect(m_pBrowse, &QPushButton::clicked, this, &CKomplettinstallationDlg::OnBrowseDatabase);
+
+    auto* general = new QGroupBox(QStringLiteral("Allgemein"), this);
+    auto* generalLayout = new QGridLayout(general);
+    generalLayout->addWidget(m_pFolder, 0, 0, 1, 2);
+    generalLayout->addWidget(m_pTree, 1, 0, 4, 1);
+    generalLayout->addWidget(m_pDesktop, 1, 1);
+    generalLayout->addWidget(m_pStartMenu, 2, 1);
+    generalLayout->addWidget(m_pMail, 3, 1);
+    generalLayout->addWidget(m_pOutlook, 4, 1);
+    generalLayout->setColumnStretch(0, 1);
+
+    auto* database = new QGroupBox(QStringLiteral("Datenbank"), this);
+    auto* databaseLayout = new QGridLayout(database);
+    databaseLayout->addWidget(m_pNew, 0, 0, 1, 4);
+    databaseLayout->addWidget(m_pExisting, 1, 0);
+    databaseLayout->addWidget(m_pDatabaseFile, 1, 1, 1, 2);
+    databaseLayout->addWidget(m_pBrowse, 1, 3);
+    databaseLayout->addWidget(m_pServer, 2, 0, 1, 4);
+    databaseLayout->addWidget(NewLabel(this, QStringLiteral("Server:"), m_pHost), 3, 0);
+    databaseLayout->addWidget(m_pHost, 3, 1);
+    databaseLayout->addWidget(NewLabel(this, QStringLiteral("Port:"), m_pPort), 3, 2);
+    databaseLayout->addWidget(m_pPort, 3, 3);
+    databaseLayout->addWidget(NewLabel(this, QStringLiteral("Verwalter:"), m_pAdminRole), 4, 0);
+    databaseLayout->addWidget(m_pAdminRole, 4, 1);
+    databaseLayout->addWidget(NewLabel(this, QStringLiteral("Kennwort:"), m_pAdminPassword), 4, 2);
+    databaseLayout->addWidget(m_pAdminPassword, 4, 3);
+    databaseLayout->setColumnStretch(1, 1);
+
+    auto* progress = new QGroupBox(QStringLiteral("Fortschritt"), this);
+    auto* progressLayout = new QVBoxLayout(progress);
+    progressLayout->addWidget(m_pStatus);
+    progressLayout->addWidget(m_pProgress);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(general, 1);
+    layout->addWidget(database);
+    layout->addWidget(progress);
 }
 
-bool CKomplettinstallationDlg::CheckTargetFolder()
+CKomplettinstallationDlg::~CKomplettinstallationDlg()
 {
-    QString folder = m_pFolder->text();
-    while (folder.size() > 1 && folder.endsWith('/'))
-        folder.chop(1);
-    if (folder.isEmpty() || !QDir::isAbsolutePath(folder))
-        return false;
-    g_strInstallFolder = ToCString(folder);
-    return true;
+    m_pAdminPassword->SetPassword(QString());
+    WipeSecret(m_strInitialPassword);
 }
 
-void CKomplettinstallationDlg::InstallFiles()
+CString CKomplettinstallationDlg::WordVersionFolder(int wordVersion)
 {
-    QMessageBox::information(this, QStringLiteral("Kalvor Setup"),
-                             QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-    if (g_pSetupDlg)
-        g_pSetupDlg->EnableNext(true);
+    static const char* const kFolders[] = {"97", "2K", "XP", "2003", "2007"};
+    if (wordVersion < 0 || wordVersion >= static_cast<int>(std::size(kFolders)))
+        return CString();
+    return CString(kFolders[wordVersion]);
+}
+
+void CKomplettinstallationDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_bInitialised && !event->spontaneous()) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CKomplettinstallationDlg::OnInitDialog()
+{
+    WriteLog("%s", "Dialog für Komplettinstallation gestartet.");
+    CString proposed = GetProgramFilesDir();
+    if (!proposed.IsEmpty())
+        proposed = FolderWithoutSlash(proposed) + "/Kalvor/";
+    m_pTree->Init(ToQ(proposed));
+    m_pTree->Bind(m_pFolder, [this] { m_strTargetFolder = ToCString(m_pFolder->text()); });
+
+    m_nDatabase = NewDatabase;
+    m_pNew->setChecked(true);
+    UpdateDatabaseControls();
+    m_pDesktop->setChecked(true);
+    m_pStartMenu->setChecked(true);
+    m_pMail->setChecked(false);
+    m_pOutlook->setChecked(false);
+
+    SetStatus(QStringLiteral("Einstellungen setzen..."));
+    SetStatus(QStringLiteral("Warten auf Benutzereingabe..."));
 }
 
 void CKomplettinstallationDlg::keyPressEvent(QKeyEvent* event)
@@ -62,4 +227,493 @@ void CKomplettinstallationDlg::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void CKomplettinstallationDlg::UpdateDatabaseControls()
+{
+    m_pNew->setChecked(m_nDatabase == NewDatabase);
+    m_pExisting->setChecked(m_nDatabase == ExistingDatabase);
+    m_pServer->setChecked(m_nDatabase == ServerDatabase);
+    m_pDatabaseFile->setEnabled(m_nDatabase == ExistingDatabase);
+    m_pBrowse->setEnabled(m_nDatabase == ExistingDatabase);
+    for (QWidget* field : {static_cast<QWidget*>(m_pHost), static_cast<QWidget*>(m_pPort),
+                           static_cast<QWidget*>(m_pAdminRole), static_cast<QWidget*>(m_pAdminPassword)})
+        field->setEnabled(m_nDatabase == ServerDatabase);
+}
+
+void CKomplettinstallationDlg::OnNewDatabase()
+{
+    m_nDatabase = NewDatabase;
+    g_strDataSource = m_strInitialDataSource;
+    g_strDbUser = m_strInitialUser;
+    g_strDbPassword = m_strInitialPassword;
+    UpdateDatabaseControls();
+}
+
+void CKomplettinstallationDlg::OnExistingDatabase()
+{
+    m_nDatabase = ExistingDatabase;
+    UpdateDatabaseControls();
+    OnBrowseDatabase();
+}
+
+void CKomplettinstallationDlg::OnServerDatabase()
+{
+    m_nDatabase = ServerDatabase;
+    g_strDataSource = "KALV_Database";
+    UpdateDatabaseControls();
+    m_pHost->setFocus();
+}
+
+void CKomplettinstallationDlg::OnBrowseDatabase()
+{
+    QFileDialog dialog(this, QString(), m_pDatabaseFile->text(), QStringLiteral("Kalvor Datenbank (*.db)"));
+    dialog.setObjectName("datenbankWaehlen");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        m_pDatabaseFile->clear();
+        OnNewDatabase();
+        return;
+    }
+    m_pDatabaseFile->setText(dialog.selectedFiles().first());
+    UpdateDatabaseControls();
+}
+
+CString CKomplettinstallationDlg::TargetFolder() const
+{
+    return FolderWithoutSlash(m_strTargetFolder);
+}
+
+bool CKomplettinstallationDlg::CheckTargetFolder()
+{
+    m_strTargetFolder = ToCString(m_pFolder->text());
+    g_strInstallFolder = TargetFolder();
+    if (!IsFolderEmpty(g_strInstallFolder)) {
+        ShowNotice(this, "zielNichtLeer", QMessageBox::Warning, QStringLiteral("Achtung"),
+                   QStringLiteral("Das Installationsverzeichnis muss leer sein!"));
+        return false;
+    }
+    return true;
+}
+
+void CKomplettinstallationDlg::SetStatus(const QString& text)
+{
+    m_pStatus->setText(text);
+    m_pStatus->repaint();
+}
+
+void CKomplettinstallationDlg::StepProgress()
+{
+    m_pProgress->setValue(m_pProgress->value() + 1);
+    m_pProgress->repaint();
+}
+
+void CKomplettinstallationDlg::Abort()
+{
+    if (g_pSetupDlg)
+        g_pSetupDlg->OfferCleanup();
+}
+
+void CKomplettinstallationDlg::Record(int kind, const CString& value)
+{
+    if (!m_pRecord)
+        return;
+    if (!m_pRecord->Add(static_cast<CInstallationRecord::Kind>(kind), value))
+        WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", m_pRecord->Path().GetString());
+}
+
+void CKomplettinstallationDlg::InstallFiles()
+{
+    m_strTargetFolder = ToCString(m_pFolder->text());
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableNext(false);
+    SetStatus(QStringLiteral("Installation wird vorbereitet..."));
+    m_pProgress->setRange(0, kProgressSteps);
+    m_pProgress->setValue(0);
+
+    const CString target = TargetFolder();
+    g_strInstallFolder = target;
+    WriteLog("%s", "Die Installation wurde gestartet...");
+    WriteLog("Zielverzeichnis erstellen (%s)...", target.GetString());
+
+    // What an earlier, unfinished installation recorded stays listed, so that one uninstall removes both.
+    m_pRecord = std::make_unique<CInstallationRecord>(CInstallationRecord::DefaultPath());
+    m_pRecord->Load();
+
+    const int created = CreateFolderPath(target);
+    if (created != 0) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(created, "Das Zielverzeichnis (%s) konnte nicht erstellt werden!", kInstallationCancelled,
+                         target.GetString());
+        Abort();
+        return;
+    }
+    // An empty folder chosen as it was becomes the program folder all the same: the uninstall removes it.
+    Record(CInstallationRecord::Folder, target);
+    WriteLog("%s", "Zielverzeichnis erstellt.");
+    StepProgress();
+
+    SetStatus(QStringLiteral("Runtime System installieren..."));
+    WriteLog("%s", "Runtime System installieren...");
+    CInstallStatus status;
+    CRuntimeInstaller runtime(&status);
+    RuntimeInstallRequest request;
+    request.nParts = 3;
+    request.strSourceFolder = g_strSourceFolder;
+    if (!runtime.Install(&request)) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(runtime.LastError(), "%s", kInstallationCancelled, "Das Runtimesystem konnte nicht installiert werden!");
+        Abort();
+        return;
+    }
+    WriteLog("%s", "Runtimesystem installiert.");
+
+    StepProgress();
+    SetStatus(QStringLiteral("Dateien kopieren..."));
+    const CString source = SourcePath("Kalvor");
+    WriteLog("Dateien von '%s' nach '%s' kopieren...", source.GetString(), target.GetString());
+    const int copied = CopyFolderTree(source, target);
+    if (copied != 0) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(copied, "%s", kInstallationCancelled, "Die Dateien konnten nicht kopiert werden!");
+        Abort();
+        return;
+    }
+    WriteLog("%s", "Dateien kopiert.");
+    InstallRest();
+}
+
+void CKomplettinstallationDlg::InstallRest()
+{
+    StepProgress();
+    SetStatus(QStringLiteral("Datenbank einrichten..."));
+    WriteLog("%s", "Datenbank einrichten...");
+    m_strDatabaseError.Empty();
+    const int database = SetUpDatabase();
+    if (database != 0) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        if (!m_strDatabaseError.IsEmpty())
+            ReportOwnError("Die Datenbank konnte nicht eingerichtet werden! " + m_strDatabaseError,
+                           kInstallationCancelled);
+        else
+            ReportSetupError(database, "%s", kInstallationCancelled, "Die Datenbank konnte nicht eingerichtet werden!");
+        Abort();
+        return;
+    }
+    WriteLog("%s", "Datenbank eingerichtet.");
+
+    StepProgress();
+    SetStatus(QStringLiteral("Zelvar installieren..."));
+    WriteLog("%s", "Sicherheitsverwaltung installieren...");
+    {
+        CInstallStatus status;
+        CZelvarInstaller zelvar(&status, m_pRecord.get());
+        ZelvarSetupInfo info;
+        info.strSourceFolder = g_strSourceFolder;
+        info.strDataSource = g_strDataSource;
+        info.strUser = g_strDbUser;
+        info.strPassword = g_strDbPassword;
+        info.strProfileName = "KALV_Profile";
+        const bool installed = zelvar.Install(&info);
+        WipeSecret(info.strPassword);
+        if (!installed) {
+            SetStatus(QStringLiteral("Installation abgebrochen"));
+            ReportSetupError(zelvar.GetStatus(), "%s", kInstallationCancelled,
+                             "Die Sicherheitsverwaltung konnte nicht installiert werden!");
+            Abort();
+            return;
+        }
+        g_strZelvarFolder = info.strZelvarFolder;
+    }
+    WriteLog("%s", "Sicherheitsverwaltung installiert.");
+
+    StepProgress();
+    SetStatus(QStringLiteral("Deinstallation installieren..."));
+    WriteLog("%s", "Deinstallationsprogramm installieren...");
+    const int uninstaller = InstallUninstaller();
+    if (uninstaller != 0) {
+        SetStatus(QStringLiteral("Keine Deinstallation"));
+        ReportSetupError(uninstaller, "%s", "Deinstalltion unter Umständen nicht möglich.",
+                         "Das Deinstallationsprogramm konnte nicht installiert werden!");
+    } else {
+        WriteLog("%s", "Deinstallationsprogramm installiert");
+    }
+
+    StepProgress();
+    SetStatus(QStringLiteral("Einstellungen speichern..."));
+    WriteLog("%s", "Einstellungen speichern...");
+    if (!SaveSettings()) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportLastError("%s", kInstallationCancelled, "Die Einstellungen konnten nicht gespeichert werden!");
+        Abort();
+        return;
+    }
+    WriteLog("%s", "Einstellungen gespeichert.");
+
+    StepProgress();
+    SetStatus(QStringLiteral("Verknüpfungen erstellen..."));
+    WriteLog("Verknüpfungen erstellen (Desktop: %d, Startmenü: %d)...", m_pDesktop->isChecked() ? 1 : 0,
+             m_pStartMenu->isChecked() ? 1 : 0);
+    if (!CreateShortcuts()) {
+        SetStatus(QStringLiteral("Fehler beim Erstellen."));
+        ReportLastError("%s", "Eventuell haben Sie keine Verknüpfung auf dem Desktop oder im Startmenü.",
+                        "Nicht alle Verknüpfungen konnten erstellt werden!");
+    } else {
+        WriteLog("%s", "Verknüpfungen erstellt.");
+    }
+
+    m_pProgress->setValue(kProgressSteps);
+    SetStatus(QStringLiteral("Installation abgeschlossen."));
+    WriteLog("%s", "Die Komplettinstallation wurde abgeschlossen.");
+    if (g_pSetupDlg)
+        g_pSetupDlg->EnableNext(true);
+}
+
+int CKomplettinstallationDlg::SetUpDatabase()
+{
+    const CString databaseFolder = TargetFolder() + "/Database";
+    CInstallStatus status;
+
+    DatabaseSetupInfo letters;
+    letters.strSourceFile = SourcePath("Database/") + WordVersionFolder(g_nWordVersion) + "/" + kLetterFile;
+    letters.strTargetFolder = databaseFolder;
+    letters.strDataSource = kLetterDataSource;
+    letters.strUser = "admin";
+    letters.strDescription = "Kalvor Datenquelle für Microsoft Word";
+    const bool folderExisted = Exists(databaseFolder);
+    {
+        CDatabaseInstaller installer(status);
+        const bool installed = installer.Install(letters);
+        if (!folderExisted && Exists(databaseFolder))
+            Record(CInstallationRecord::Folder, databaseFolder);
+        if (!installed)
+            return installer.GetStatus();
+        Record(CInstallationRecord::File, databaseFolder + "/" + kLetterFile);
+        Record(CInstallationRecord::DataSource, kLetterDataSource);
+    }
+
+    if (m_nDatabase == ServerDatabase) {
+        OfficeMasterInfo master;
+        master.strHost = ToCString(m_pHost->text().trimmed());
+        master.nPort = m_pPort->value();
+        master.strAdminRole = ToCString(m_pAdminRole->text().trimmed());
+        master.strAdminPassword = ToCString(m_pAdminPassword->GetPassword());
+        master.strRegistryKey = kSettingsKey;
+        m_pAdminPassword->SetPassword(QString());
+        CString error;
+        WriteLog("Datenbank des Büros auf dem Server %s anlegen...", master.strHost.GetString());
+        const bool created = CreateOfficeMaster(master, m_pRecord.get(), error);
+        WipeSecret(master.strAdminPassword);
+        if (!created) {
+            m_strDatabaseError = error;
+            return -1;
+        }
+        Record(CInstallationRecord::Key, kSettingsKey);
+        if (!UseOfficeRole())
+            return -1;
+        // The workstations reach the server's database; no folder of this computer is shared.
+        return 0;
+    }
+
+    DatabaseSetupInfo main;
+    main.strSourceFile = m_nDatabase == ExistingDatabase ? ToCString(m_pDatabaseFile->text()) : SourcePath("Database/Kalvor.db");
+    main.strTargetFolder = databaseFolder;
+    main.strDataSource = g_strDataSource;
+    main.strUser = g_strDbUser;
+    main.strPassword = g_strDbPassword;
+    main.strDescription = "Kalvor Datenbank";
+    main.strRegistryKey = kSettingsKey;
+    {
+        CDatabaseInstaller installer(status);
+        const bool installed = installer.Install(main);
+        WipeSecret(main.strPassword);
+        if (!installed)
+            return installer.GetStatus();
+        const std::string name = fs::path(main.strSourceFile.Str()).filename().string();
+        Record(CInstallationRecord::File, databaseFolder + "/" + CString(name.empty() ? kMainFile : name));
+        Record(CInstallationRecord::DataSource, g_strDataSource);
+        Record(CInstallationRecord::Key, kSettingsKey);
+    }
+
+    const QString question =
+        QStringLiteral("Wollen Sie den Ordner mit der Datenbank im Netzwerk freigeben? Wenn Sie auf 'Ja' klicken, sorgen "
+                       "Sie nach der Installation dafür, dass der Ordner '") +
+        ToQ(databaseFolder) +
+        QStringLiteral("' entsprechend geschützt ist! HINWEIS: Sie sollten den Ordner nur freigeben, wenn andere "
+                       "Computer auf Ihre Datenbank zugreifen sollen.");
+    if (AskJaNein(this, "freigabe", QStringLiteral("Freigabe"), question)) {
+        if (ShareFolder(databaseFolder, kShareName, "Verzeichnis mit der Kalvor Datenbank"))
+            Record(CInstallationRecord::Share, kShareName);
+        else
+            ReportSetupError(1, "%s", "Bitte geben Sie den Ordner per Hand frei.",
+                             "Der Ordner konnte nicht freigegeben werden.");
+    }
+    return 0;
+}
+
+bool CKomplettinstallationDlg::UseOfficeRole()
+{
+    // Kalvor, Zelvar and the administrator page connect to the office's database as its office role, whose
+    // generated password only the Remote settings hold.
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    const CString user = registry.ReadString("Remote", "User");
+    CString stored = registry.ReadString("Remote", "Password");
+    if (registry.TakeError() || user.IsEmpty()) {
+        m_strDatabaseError = "Die Zugangsdaten der Datenbank des Büros fehlen in den Einstellungen.";
+        return false;
+    }
+    g_strDataSource = kOfficeMasterDataSource;
+    g_strDbUser = user;
+    g_strDbPassword = DecodeStoredPassword(stored);
+    registry.WriteString("Database", "Server", g_strDataSource);
+    registry.WriteString("Database", "User", user);
+    registry.WriteString("Database", "Password", stored);
+    WipeSecret(stored);
+    if (registry.TakeError() != 0) {
+        m_strDatabaseError = "Die Einstellungen der Datenbank konnten nicht gespeichert werden.";
+        return false;
+    }
+    return true;
+}
+
+bool CKomplettinstallationDlg::SaveSettings()
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    Record(CInstallationRecord::Key, kSettingsKey);
+    const CString target = TargetFolder();
+    const int mail = m_pMail->isChecked() ? 1 : 0;
+    const int outlook = m_pOutlook->isChecked() ? 1 : 0;
+    // The server's database step has written the Remote settings of the office's database already.
+    const bool remote = m_nDatabase != ServerDatabase;
+
+    struct Value {
+        const char* section;
+        const char* name;
+        bool text;
+        CString string;
+        int number;
+        bool write;
+    };
+    // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
+    const Value values[] = {
+        {"Common", "Version", true, "1.00", 0, true},
+        {"Common", "InstallDir", true, target, 0, true},
+        {"Common", "MainDb", false, {}, 1, true},
+        {"Common", "FirstStart", false, {}, 1, true},
+        {"MAPI", "Enable", false, {}, mail, true},
+        {"MAPI", "Password", true, {}, 0, true},
+        {"MAPI", "Profile", true, {}, 0, true},
+        {"Outlook", "CreateAppointment", false, {}, outlook, true},
+        {"Outlook", "MinutesBeforeReminding", false, {}, 5, true},
+        {"Outlook", "SetReminder", false, {}, 0, true},
+        {"Outlook", "ShowAppointment", false, {}, 0, true},
+        {"Scan", "Program", true, {}, 0, true},
+        {"Scan", "CopyPath", false, {}, 1, true},
+        {"Remote", "Enable", false, {}, 0, remote},
+        {"Remote", "Password", true, {}, 0, remote},
+        {"Remote", "Server", true, {}, 0, remote},
+        {"Remote", "User", true, {}, 0, remote},
+        {"Remote", "RemoteDatabase", true, {}, 0, remote},
+    };
+    for (const Value& value : values) {
+        if (!value.write)
+            continue;
+        errno = 0;
+        if (value.text)
+            registry.WriteString(value.section, value.name, value.string);
+        else
+            registry.WriteNumber(value.section, value.name, value.number);
+        if (registry.TakeError()) {
+            if (errno == 0)
+                errno = EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CKomplettinstallationDlg::CreateShortcuts()
+{
+    bool result = true;
+    const CString target = TargetFolder();
+    const CString program = target + "/" + kProgram;
+    if (m_pDesktop->isChecked()) {
+        const CString desktop = GetCommonDesktopDir();
+        if (desktop.IsEmpty()) {
+            errno = ENOENT;
+            result = false;
+        } else {
+            const CString link = desktop + "/Kalvor.desktop";
+            if (CreateShortcut(program, link, "Kalvor", CString(), target, CString(), 0))
+                Record(CInstallationRecord::Shortcut, link);
+            else
+                result = false;
+        }
+    }
+    if (m_pStartMenu->isChecked()) {
+        const CString menu = GetCommonStartMenuDir();
+        if (menu.IsEmpty()) {
+            errno = ENOENT;
+            return false;
+        }
+        const CString folder = menu + "/Kalvor";
+        const bool folderExisted = Exists(folder);
+        const int created = CreateFolderPath(folder);
+        if (created != 0) {
+            errno = created;
+            return false;
+        }
+        if (!folderExisted)
+            Record(CInstallationRecord::Folder, folder);
+        const CString kalvor = folder + "/Kalvor.desktop";
+        if (CreateShortcut(program, kalvor, "Kalvor", CString(), target, CString(), 0))
+            Record(CInstallationRecord::Shortcut, kalvor);
+        else
+            result = false;
+        const CString zelvar = folder + "/Sicherheitsverwaltung.desktop";
+        if (CreateShortcut(g_strZelvarFolder + "/" + kZelvarProgram, zelvar, "Sicherheitsverwaltung", CString(),
+                           g_strZelvarFolder, CString(), 0))
+            Record(CInstallationRecord::Shortcut, zelvar);
+        else
+            result = false;
+    }
+    return result;
+}
+
+int CKomplettinstallationDlg::InstallUninstaller()
+{
+    const CString system = GetSystemDir();
+    if (system.IsEmpty())
+        return errno != 0 ? errno : ENOENT;
+    const CString folder = FolderWithoutSlash(system) + "/Kalvor";
+    const bool folderExisted = Exists(folder);
+    int code = CreateFolderPath(folder);
+    if (code != 0)
+        return code;
+    if (!folderExisted)
+        Record(CInstallationRecord::Folder, folder);
+    code = CopyFolderTree(SourcePath("Uninstall"), folder);
+    if (code != 0)
+        return code;
+
+    // The entry that names this installation among the installed programs, and which the remover takes as
+    // the sign that its folder is an uninstaller folder.
+    const std::string entry = (folder + "/" + kUninstallEntry).Str();
+    const CString values[][2] = {
+        {"ApplicationName", kSetupProgram},
+        {"AppToUninstall", kSetupProgram},
+        {"DisplayName", "Kalvor Setup"},
+        {"UninstallString", folder + "/" + kSetupProgram + " -uninstall"},
+    };
+    for (const auto& [name, value] : values) {
+        errno = 0;
+        if (!WritePrivateProfileString(kUninstallSection, name, value, entry))
+            return errno != 0 ? errno : EIO;
+    }
+    Record(CInstallationRecord::File, CString(entry));
+    return 0;
 }

@@ -1,29 +1,115 @@
 #pragma once
-// The wizard's page of the complete installation: the program folder, chosen in the folder tree, and the
-// installation itself, which runs when "Weiter >>" is pressed on the page.
+// The wizard's page of the complete installation: the program folder, the database (the prepared new
+// one, an existing file, or the office's shared database on a PostgreSQL server), the shortcuts and the
+// mail options; on "Weiter >>" it installs everything in a fixed order and shows how far it has come.
+//
+// Every folder, file, data source, share, settings key and shortcut it makes goes into the installation
+// record at once, so that the uninstall (also the clean-up after a failure) removes exactly that.
+
+#include "platform/CString.h"
 
 #include <QWidget>
 
+#include <memory>
+
 class CFolderEdit;
 class CFolderTreeCtrl;
+class CInstallationRecord;
+class CPasswordEdit;
+class QCheckBox;
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QShowEvent;
+class QSpinBox;
 
 class CKomplettinstallationDlg : public QWidget {
     Q_OBJECT
 public:
-    explicit CKomplettinstallationDlg(QWidget* parent = nullptr);
+    // The database choices of the page.
+    enum DatabaseChoice { NewDatabase = 0, ExistingDatabase = 1, ServerDatabase = 2 };
 
-    // Takes the chosen folder as g_strInstallFolder (without trailing "/"); false (the page stays) when it
-    // is no absolute folder.
+    explicit CKomplettinstallationDlg(QWidget* parent = nullptr);
+    ~CKomplettinstallationDlg() override;
+
+    // Takes the chosen folder as the installation folder; false after the warning box when the folder is
+    // not empty (the page stays).
     bool CheckTargetFolder();
-    // Installs into g_strInstallFolder; enables "Weiter >>" when it has finished.
+    // Installs into the checked folder: folder, runtime packages, program files, then InstallRest. A failing
+    // step that the system cannot do without shows the error box and offers the clean-up.
     void InstallFiles();
 
+    // The parts of the installation, in their order after the program files.
+    void InstallRest();
+    // The letter database of the chosen word processor version and the main database with their data
+    // sources (or the office's database on the server), then the share question. 0 or an error number;
+    // -1 for a failure on the server, whose reason the error box gives.
+    int SetUpDatabase();
+    // Kalvor's settings in the machine store; false at the first value that cannot be written.
+    bool SaveSettings();
+    // The requested desktop and start-menu entries; false when one of them could not be made.
+    bool CreateShortcuts();
+    // The uninstaller's folder below the system folder with its entry file; 0 or an error number.
+    int InstallUninstaller();
+
+    // The database choices and the file chooser of an existing database.
+    void OnNewDatabase();
+    void OnExistingDatabase();
+    void OnServerDatabase();
+    void OnBrowseDatabase();
+
+    // The folder of the letter database of a word processor version below the sources' "Database" folder
+    // (the index of the mode page's list); empty for an index outside it.
+    static CString WordVersionFolder(int wordVersion);
+
 protected:
+    // The first show initialises the page (proposed folder, choices, status line).
+    void showEvent(QShowEvent* event) override;
     // Return ends a folder name being typed in the tree, else acts as the wizard's "Weiter >>".
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CFolderEdit* m_pFolder;
+    void OnInitDialog();
+    void UpdateDatabaseControls();
+    void SetStatus(const QString& text);
+    void StepProgress();
+    void Abort();
+    // Adds the entry to the record; a record that cannot be written is logged, the installation goes on.
+    void Record(int kind, const CString& value);
+    CString TargetFolder() const;
+    // After the office's database was made on the server: the database settings and Setup's connection
+    // take the office role of its Remote settings. False when they cannot be read or written.
+    bool UseOfficeRole();
+
     CFolderTreeCtrl* m_pTree;
+    CFolderEdit* m_pFolder;
+    QRadioButton* m_pNew;
+    QRadioButton* m_pExisting;
+    QRadioButton* m_pServer;
+    QLineEdit* m_pDatabaseFile;
+    QPushButton* m_pBrowse;
+    QLineEdit* m_pHost;
+    QSpinBox* m_pPort;
+    QLineEdit* m_pAdminRole;
+    CPasswordEdit* m_pAdminPassword;
+    QCheckBox* m_pDesktop;
+    QCheckBox* m_pStartMenu;
+    QCheckBox* m_pMail;
+    QCheckBox* m_pOutlook;
+    QLabel* m_pStatus;
+    QProgressBar* m_pProgress;
+
+    int m_nDatabase = -1;
+    CString m_strTargetFolder;
+    // Why the database step failed, when it was no system error.
+    CString m_strDatabaseError;
+    // The database access as Setup started, which the choice of a new database restores.
+    CString m_strInitialDataSource;
+    CString m_strInitialUser;
+    CString m_strInitialPassword;
+    std::unique_ptr<CInstallationRecord> m_pRecord;
+    bool m_bInitialised = false;
 };

@@ -2,6 +2,7 @@
 
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
+#include "setup/app/SetupSettings.h"
 #include "setup/app/SetupWizard.h"
 
 #include "dblib/PasswordHash.h"
@@ -33,7 +34,7 @@ constexpr const char* kCancelled = "Die Installation wurde abgebrochen.";
 // The database password Setup connects with.
 CString DatabasePassword()
 {
-    return CString();
+    return g_strDbPassword;
 }
 
 // Overwrites the text's characters before it is emptied, so that a password does not stay in memory.

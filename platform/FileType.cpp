@@ -1,0 +1,169 @@
+#include "platform/FileType.h"
+
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A cache tool that hangs must not hold up an installation for ever.
+constexpr std::chrono::seconds kToolTimeout{120};
+
+std::string XmlText(const std::string& text)
+{
+    std::string escaped;
+    for (char ch : text) {
+        switch (ch) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        default:
+            escaped += ch;
+        }
+    }
+    return escaped;
+}
+
+std::string MimePackageText(const FileTypeRegistration& type)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"" + XmlText(type.mimeType) + "\">\n"
+           "    <comment>" + XmlText(type.description) + "</comment>\n"
+           "    <glob pattern=\"" + XmlText(type.pattern) + "\"/>\n"
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
+// Writes the file under a temporary name beside it and renames it into place, so that a desktop reading
+// the folder never sees half a file. The folder is created when missing.
+bool WriteWholeFile(const fs::path& path, const std::string& text, std::string& error)
+{
+    std::error_code code;
+    fs::create_directories(path.parent_path(), code);
+    if (code) {
+        error = "Der Ordner \"" + path.parent_path().string() + "\" kann nicht angelegt werden: " + code.message();
+        return false;
+    }
+    const fs::path temp = path.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = ::fchmod(fd, 0644) == 0;
+        for (std::size_t done = 0; ok && done < text.size();) {
+            const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            ok = wrote > 0;
+            if (ok)
+                done += static_cast<std::size_t>(wrote);
+        }
+        ok = ::fsync(fd) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (ok)
+        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "Die Datei \"" + path.string() + "\" kann nicht geschrieben werden: " + std::strerror(errno);
+        ::unlink(temp.c_str());
+    }
+    return ok;
+}
+
+bool RemoveFile(const fs::path& path, std::string& error)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return true;
+    error = "Die Datei \"" + path.string() + "\" kann nicht entfernt werden: " + std::strerror(errno);
+    return false;
+}
+
+bool RunTool(const std::vector<std::string>& argv, std::string& error)
+{
+    const RunResult result = Process::RunAndWait(argv, kToolTimeout);
+    if (result.outcome == RunResult::Exited && result.exitCode == 0)
+        return true;
+    error = argv.front() + " ist fehlgeschlagen: "
+            + (result.outcome == RunResult::Exited ? "Rückgabewert " + std::to_string(result.exitCode) : result.error);
+    if (!result.output.empty())
+        error += "\n" + result.output;
+    return false;
+}
+
+// Brings the desktop's caches up to date for the folders that exist; a folder that was never made has
+// nothing to update.
+bool UpdateCaches(const std::string& dataFolder, std::string& error)
+{
+    std::error_code code;
+    bool ok = true;
+    const fs::path mime = fs::path(dataFolder) / "mime";
+    if (fs::is_directory(mime / "packages", code))
+        ok = RunTool({"update-mime-database", mime.string()}, error);
+    const fs::path applications = fs::path(dataFolder) / "applications";
+    if (ok && fs::is_directory(applications, code))
+        ok = RunTool({"update-desktop-database", applications.string()}, error);
+    return ok;
+}
+
+}  // namespace
+
+std::string FileTypeDataFolder(const std::string& root)
+{
+    if (!root.empty()) {
+        std::string base = root;
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        return base + "/usr/local/share";
+    }
+    if (::geteuid() == 0)
+        return "/usr/local/share";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return data;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.local/share";
+}
+
+std::string MimePackagePath(const FileTypeRegistration& type, const std::string& dataFolder)
+{
+    return (fs::path(dataFolder) / "mime" / "packages" / (type.packageName + ".xml")).string();
+}
+
+std::string HandlerEntryPath(const FileTypeRegistration& type, const std::string& dataFolder)
+{
+    return (fs::path(dataFolder) / "applications" / (type.desktopId + ".desktop")).string();
+}
+
+bool RegisterFileType(const FileTypeRegistration& type, const std::string& dataFolder, std::string& error)
+{
+    DesktopEntry handler = type.handler;
+    handler.mimeTypes = {type.mimeType};
+    return WriteWholeFile(MimePackagePath(type, dataFolder), MimePackageText(type), error)
+        && WriteWholeFile(HandlerEntryPath(type, dataFolder), handler.Text(), error)
+        && UpdateCaches(dataFolder, error);
+}
+
+bool UnregisterFileType(const FileTypeRegistration& type, const std::string& dataFolder, std::string& error)
+{
+    bool ok = RemoveFile(MimePackagePath(type, dataFolder), error);
+    ok = RemoveFile(HandlerEntryPath(type, dataFolder), error) && ok;
+    return UpdateCaches(dataFolder, error) && ok;
+}

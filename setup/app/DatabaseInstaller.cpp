@@ -1,0 +1,156 @@
+#include "setup/app/DatabaseInstaller.h"
+
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+
+#include "dblib/SQLDatabaseSync.h"
+#include "dblib/StoredPassword.h"
+#include "platform/Registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+// errno when a failing call set one; EIO for a failure that came without.
+int LastErrorOr(int saved)
+{
+    return saved != 0 ? saved : EIO;
+}
+
+void RemoveFileSet(const std::string& path)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        ::unlink((path + suffix).c_str());
+}
+
+// Gives the file or folder to the office group with the rights bits mode added for it; 0 or errno.
+int GrantOfficeGroup(const std::string& path, gid_t gid, mode_t mode)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno;
+    if (info.st_gid != gid && ::chown(path.c_str(), static_cast<uid_t>(-1), gid) != 0)
+        return errno;
+    if (::chmod(path.c_str(), (info.st_mode & 07777) | mode) != 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
+CDatabaseInstaller::CDatabaseInstaller(CInstallStatus& status)
+    : m_status(status)
+{
+}
+
+bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
+{
+    m_nStatus = 0;
+
+    const std::string& source = info.strSourceFile.Str();
+    const std::size_t slash = source.rfind('/');
+    if (slash == std::string::npos) {
+        m_nStatus = 1;
+        return false;
+    }
+    const std::string fileName = source.substr(slash + 1);
+    std::string folder = info.strTargetFolder.Str();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+
+    if (!info.strTargetFolder.IsEmpty()) {
+        WriteLog("%s", "Datenbankordner anlegen...");
+        if ((m_nStatus = CreateFolderPath(info.strTargetFolder)) != 0)
+            return false;
+
+        WriteLog("%s", "Datenbank kopieren...");
+        const std::string databaseFile = folder + "/" + fileName;
+        if (!CopyDatabase(source, folder, databaseFile))
+            return false;
+
+        WriteLog("%s", "ODBC-Verbindung einrichten...");
+        errno = 0;
+        if (!CreateSystemDsn(info.strDataSource, CString(databaseFile), info.strUser, info.strDescription)) {
+            m_nStatus = LastErrorOr(errno);
+            return false;
+        }
+    }
+
+    if (!info.strRegistryKey.IsEmpty()) {
+        WriteLog("%s", "Datenbankeinstellugen sichern...");
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+        const CString values[][2] = {{"Server", info.strDataSource},
+                                     {"User", info.strUser},
+                                     {"Password", EncodeStoredPassword(info.strPassword)}};
+        for (const auto& [name, value] : values) {
+            errno = 0;
+            registry.WriteString("Database", name, value);
+            if (registry.TakeError()) {
+                m_nStatus = LastErrorOr(errno);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::string& folder,
+                                      const std::string& databaseFile)
+{
+    // A source that cannot be read fails with the system's reason, before the engine turns it into its own.
+    const int probe = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe < 0) {
+        m_nStatus = errno;
+        return false;
+    }
+    ::close(probe);
+
+    gid_t gid = 0;
+    CString groupError;
+    if (!EnsureOfficeGroup(gid, groupError)) {
+        WriteLog("%s", groupError.GetString());
+        m_nStatus = EPERM;
+        return false;
+    }
+
+    // Written beside the target under another name, so that an existing database stays whole until the
+    // copy is complete.
+    const std::string partial = databaseFile + ".neu";
+    RemoveFileSet(partial);
+    CSQLErrorInfo error;
+    if (CSQLDatabaseSync::CopyDatabaseFile(source, partial, &error) != 0) {
+        WriteLog("%s", error.text.c_str());
+        m_nStatus = EIO;
+        return false;
+    }
+    // Read and written by every user of the office, whatever rights the source had; others get nothing.
+    if (int code = GrantOfficeGroup(partial, gid, 0); code != 0 || ::chmod(partial.c_str(), 0660) != 0) {
+        m_nStatus = code != 0 ? code : errno;
+        RemoveFileSet(partial);
+        return false;
+    }
+    // The engine would take a journal left by the old file as belonging to the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::unlink((databaseFile + suffix).c_str());
+    if (::rename(partial.c_str(), databaseFile.c_str()) != 0) {
+        m_nStatus = errno;
+        RemoveFileSet(partial);
+        return false;
+    }
+    // The engine creates its -wal and -shm files beside the database for whichever user writes first; the
+    // folder's group passes on to them. A folder of the system itself ("/", "/opt", a home folder) is never
+    // handed to the office.
+    if (IsProtectedFolder(CString(folder.empty() ? std::string("/") : folder)))
+        return true;
+    if (int code = GrantOfficeGroup(folder, gid, S_IRWXG | S_ISGID); code != 0) {
+        m_nStatus = code;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Putting one prepared database in place: the installation sources carry each database as a finished
+// SQLite file; this step copies it into a target folder, registers a data source for the copy and, when
+// asked to, writes the database settings that Kalvor reads at its next start. Setup never creates tables.
+//
+// The copy is made by the database engine from a consistent snapshot of the source (a byte copy would miss
+// what still sits in a write-ahead log beside it). It is written under a temporary name in the target
+// folder and replaces a file of the same name only once it is complete. The copy and its folder belong to
+// the office group and are writable for it: every user of the office writes the database, and the engine
+// creates its -wal and -shm files beside the file.
+
+#include "platform/CString.h"
+
+#include <string>
+
+class CInstallStatus;
+
+// One database installation; paths use "/".
+struct DatabaseSetupInfo {
+    // The prepared database file, a full path; the part after the last "/" names the copy.
+    CString strSourceFile;
+    // The folder that receives the copy (trailing "/" allowed); empty: no copy and no data source.
+    CString strTargetFolder;
+    // The data source made for the copy, and the value "Server" of the settings.
+    CString strDataSource;
+    // The database user: the data source's user and the value "User".
+    CString strUser;
+    // The database password: only in the settings, in its stored form, as "Password"; never in the data
+    // source.
+    CString strPassword;
+    // The data source's description.
+    CString strDescription;
+    // The key of the machine's settings whose section "Database" receives Server, User and Password;
+    // empty: no settings are written.
+    CString strRegistryKey;
+};
+
+class CDatabaseInstaller {
+public:
+    // The status sink of the running step; Install reports nothing to it (its progress goes to the log).
+    explicit CDatabaseInstaller(CInstallStatus& status);
+    virtual ~CDatabaseInstaller() = default;
+
+    // Folder, copy, data source, settings, in that order, as far as the record asks for them. True on
+    // success; else GetStatus says why. Nothing done before a failure is undone. Each call resets the
+    // status first.
+    bool Install(const DatabaseSetupInfo& info);
+
+    // 0 after a successful Install; 1 when the source file has no "/"; otherwise an errno value.
+    int GetStatus() const { return m_nStatus; }
+
+private:
+    // Copies source into the folder as databaseFile for the office group; false with the status set.
+    bool CopyDatabase(const std::string& source, const std::string& folder, const std::string& databaseFile);
+
+    int m_nStatus = 0;
+    CInstallStatus& m_status;
+};

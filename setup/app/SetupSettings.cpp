@@ -1,0 +1,3 @@
+#include "setup/app/SetupSettings.h"
+
+CString g_strDbPassword;

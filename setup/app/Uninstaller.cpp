@@ -1,0 +1,586 @@
+#include "setup/app/Uninstaller.h"
+
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupWizard.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLDatabaseSync.h"
+#include "dblib/SQLErrorInfo.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/SqlEngine.h"
+#include "dblib/StoredPassword.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+#include "platform/TextCase.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProductKey = "Software\\Quorvex";
+constexpr const char* kCancelled = "Die Deinstallation wurde abgebrochen.";
+constexpr const char* kDocumentsFolder = "Dokumente";
+
+// Kalvor's sections, then the product keys, each with every key below it; "Quorvex" itself only when
+// nothing else of the maker is left below it.
+constexpr const char* kSettingsKeys[] = {"Kalvor\\Common", "Kalvor\\Database", "Kalvor\\Scan", "Kalvor\\MAPI",
+                                         "Kalvor\\Outlook", "Kalvor\\Remote", "Kalvor", "Zelvar"};
+constexpr const char* kDataSources[] = {"KALV_Database", "Kalvor_Briefvorlage"};
+constexpr const char* kShareName = "Kalvor_Database";
+
+// The path in its plain form: absolute paths with "." and ".." resolved and no trailing slash.
+fs::path Plain(const CString& path)
+{
+    fs::path plain = fs::path(path.Str()).lexically_normal();
+    if (plain.has_relative_path() && plain.filename().empty())
+        plain = plain.parent_path();
+    return plain;
+}
+
+// The path as the file system reaches it, links resolved as far as they exist.
+fs::path Real(const CString& path)
+{
+    std::error_code error;
+    const fs::path plain = Plain(path);
+    const fs::path real = fs::weakly_canonical(plain, error);
+    return error ? plain : real;
+}
+
+// Whether path is folder or lies below it, compared by whole path components.
+bool IsInside(const fs::path& path, const fs::path& folder)
+{
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f)
+            return false;
+    return true;
+}
+
+bool IsInsideAny(const fs::path& path, const std::vector<CString>& folders)
+{
+    for (const CString& folder : folders)
+        if (IsInside(path, Real(folder)))
+            return true;
+    return false;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+bool IsRealFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
+}
+
+// Whether the registry's key path is key or lies below it; key paths compare case-free.
+bool IsKeyInside(const std::string& path, const std::string& key)
+{
+    if (path.size() < key.size() || !TextCase::EqualNoCase(std::string_view(path).substr(0, key.size()), key))
+        return false;
+    return path.size() == key.size() || path[key.size()] == '\\';
+}
+
+// Deletes the key (a path below the machine's root) and every key below it, the deepest first. found tells
+// whether there was anything. False when a key could not be deleted; a key that is not there is gone
+// already.
+bool DeleteKeyTree(const std::string& key, bool& found)
+{
+    const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
+    RegistryContent content;
+    found = false;
+    if (!store.Load(content).Ok())
+        return false;
+    std::vector<std::string> keys;
+    for (const RegistryContent::Key& entry : content.Keys())
+        if (IsKeyInside(entry.path, key))
+            keys.push_back(entry.path);
+    found = !keys.empty();
+    std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    bool deleted = true;
+    for (const std::string& path : keys) {
+        const StoreResult result = store.DeleteKey(path);
+        if (!result.Ok() && result.status != StoreStatus::Missing)
+            deleted = false;
+    }
+    return deleted;
+}
+
+// Whether the data source names a database file of the embedded engine (by its driver).
+bool IsFileDataSource(const std::string& dataSource)
+{
+    std::string driver = GetDataSourceValue(dataSource, "Driver");
+    TextCase::MakeUpper(driver);
+    return driver.find("SQLITE") != std::string::npos;
+}
+
+} // namespace
+
+CUninstaller::CUninstaller(IUninstallQuestions& questions, const CString& recordPath)
+    : m_questions(questions), m_record(recordPath.IsEmpty() ? CInstallationRecord::DefaultPath() : recordPath)
+{
+}
+
+CUninstaller::Outcome CUninstaller::Run()
+{
+    m_bCleanup = g_bErrorReported;
+    m_nRemoved = 0;
+    m_doomedFolders.clear();
+    m_kept.clear();
+    m_foldersLeft.clear();
+
+    m_questions.Progress(IUninstallQuestions::Stage::Files);
+    WriteLog("%s", "Installationspfad lesen...");
+    CString installDir;
+    if (m_bCleanup) {
+        installDir = g_strInstallFolder;
+    } else {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kProductKey);
+        installDir = registry.ReadString("Kalvor\\Common", "InstallDir");
+        if (registry.TakeError())
+            installDir.Empty();
+    }
+    if (!installDir.IsEmpty())
+        installDir = CString(Plain(installDir).c_str());
+
+    // The system's folders: the anchors below which the installation lives, and every folder above them.
+    const CString root = SetupRoot();
+    m_systemFolders = {GetSystemDir(), GetProgramFilesDir(), GetCommonStartMenuDir()};
+    for (const char* folder : {"/usr/local/bin", "/usr/local/lib", "/usr/local/share/applications", "/usr/share/applications",
+                               "/usr/share/mime/packages", "/var/lib", "/etc/xdg", "/opt"}) {
+        m_systemFolders.emplace_back(folder);
+        if (!root.IsEmpty())
+            m_systemFolders.push_back(root + folder);
+    }
+    if (!root.IsEmpty())
+        m_systemFolders.push_back(root);
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        m_systemFolders.emplace_back(home);
+        m_systemFolders.push_back(CString(home) + "/.local/share/applications");
+        m_systemFolders.push_back(CString(home) + "/.local/share/mime/packages");
+    }
+
+    // The uninstaller's folder stays for the installation remover, which runs when Setup has ended.
+    const CString uninstallerFolder = GetSystemDir() + "/Kalvor";
+    m_kept = {uninstallerFolder, m_record.Path()};
+
+    m_bHaveRecord = m_record.Load();
+    if (m_bHaveRecord) {
+        for (const CString& folder : m_record.Values(CInstallationRecord::Folder)) {
+            const CString plain(Plain(folder).c_str());
+            if (IsSystemFolder(plain) || IsInsideAny(Real(plain), {uninstallerFolder}) ||
+                IsInside(Real(uninstallerFolder), Real(plain)))
+                continue;
+            m_doomedFolders.push_back(plain);
+        }
+    } else {
+        WriteLog("Es gibt keine Aufzeichnung der Installation (%s): Ordner und Dateien werden nicht gelöscht.",
+                 m_record.Path().GetString());
+    }
+
+    if (!m_bCleanup) {
+        if (!AskForDatabase()) {
+            WriteLog("%s", "Deinstallation durch den Benutzer abgebrochen.");
+            return Stopped;
+        }
+        AskForDocuments();
+    }
+
+    if (m_bHaveRecord) {
+        UnregisterCertificateType();
+        DeleteFolders();
+        DeleteFiles();
+    }
+
+    m_questions.Progress(IUninstallQuestions::Stage::Settings);
+    DeleteSettings();
+    DeleteShortcuts();
+    DeleteDataSourcesAndShare();
+
+    m_questions.Progress(IUninstallQuestions::Stage::Uninstaller);
+    if (m_bHaveRecord) {
+        // Everything it listed is removed or named as left: a second uninstall finds nothing more to do.
+        m_record.Remove();
+        RemoveEmptyParents(m_record.Path());
+        ++m_nRemoved;
+    } else {
+        if (!installDir.IsEmpty() && Exists(Plain(installDir)))
+            m_foldersLeft.push_back(installDir);
+        const CString zelvar = GetProgramFilesDir() + "/qvx";
+        if (Exists(Plain(zelvar)))
+            m_foldersLeft.push_back(zelvar);
+    }
+    // A folder that held only the record is gone with it.
+    std::erase_if(m_foldersLeft, [](const CString& folder) { return !Exists(Plain(folder)); });
+    LogFoldersLeft();
+
+    const Outcome outcome = m_nRemoved > 0 ? Removed : NothingFound;
+    if (outcome == NothingFound)
+        WriteLog("%s", "Es wurde keine Installation des Kalvor gefunden; es gibt nichts zu entfernen.");
+    g_nRunMode = RunModeRemoved;
+    m_questions.Progress(IUninstallQuestions::Stage::Finished);
+    return outcome;
+}
+
+bool CUninstaller::AskForDatabase()
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kProductKey);
+    CString dataSource = registry.ReadString("Kalvor\\Database", "Server");
+    if (registry.TakeError() || dataSource.IsEmpty())
+        dataSource = g_strDataSource;
+    const CString user = registry.ReadString("Kalvor\\Database", "User");
+    CString password = registry.ReadString("Kalvor\\Database", "Password");
+    registry.TakeError();
+
+    // A database file is known from its data source's entry, whether or not it can be connected: a database
+    // is never deleted unasked because its password changed or its driver is missing. Connecting would even
+    // create an empty file where the database is missing. Any other database is asked for its engine.
+    CString databaseFile;
+    if (IsFileDataSource(dataSource.Str())) {
+        databaseFile = CString(GetDataSourceValue(dataSource.Str(), "Database").c_str());
+    } else {
+        CSQLDatabase database;
+        CString plain = DecodeStoredPassword(password);
+        if (database.Connect(CSQLString(dataSource.Str()), CSQLString(user.Str()), CSQLString(plain.Str())) ==
+                kResultOk &&
+            CSqlEngine::Create(database.GetDatabaseEngine())->IsEmbedded())
+            databaseFile = CString(std::string(database.GetDatabaseName()).c_str());
+        database.Close();
+        plain = CString(std::string(static_cast<std::size_t>(plain.GetLength()), '\0'));
+    }
+
+    WriteLog("%s", "Überprüfen, ob die Datenbank mitgelöscht wird...");
+    if (databaseFile.IsEmpty() || !Doomed(databaseFile))
+        return true;
+
+    int error = 0;
+    if (FileCanBeOpened(databaseFile, error)) {
+        WriteLog("%s", "Fragen ob die Datenbank gesichert werden soll...");
+        if (!m_questions.AskSaveDatabase()) {
+            WriteLog("%s", "Datenbank nicht sichern.");
+            return true;
+        }
+        WriteLog("%s", "Datenbank sichern...");
+        return SaveDatabase(databaseFile);
+    }
+    WriteLog("%s", "Die Deinstallation konnte nicht feststellen, ob noch eine Datenbank vorhanden ist. Benutzer fragen...");
+    if (!m_questions.ConfirmUnknownDatabase(databaseFile))
+        return false;
+    WriteLog("%s", "Benutzer hat Deinstallation fortgesetzt.");
+    return true;
+}
+
+bool CUninstaller::SaveDatabase(const CString& databaseFile)
+{
+    for (;;) {
+        CString target;
+        const IUninstallQuestions::SaveChoice choice = m_questions.AskSavePath(target);
+        if (choice == IUninstallQuestions::SaveChoice::Chosen) {
+            CSQLErrorInfo error;
+            if (CSQLDatabaseSync::SaveFileCopy(databaseFile.Str(), target.Str(), &error) == kResultOk) {
+                WriteLog("%s", "Datenbank wurde gesichert.");
+                // A copy saved into a folder that goes stays where the user put it.
+                if (Doomed(target))
+                    m_kept.push_back(CString(Plain(target).c_str()));
+                return true;
+            }
+            WriteLog("%s", "Die Datenbank konnte nicht gesichert werden.");
+            WriteLog("%s", std::string(error.text).c_str());
+            return !m_questions.AskStopAfterFailedCopy();
+        }
+        if (m_questions.ConfirmNoCopy() || choice == IUninstallQuestions::SaveChoice::Failed)
+            return true;
+    }
+}
+
+void CUninstaller::AskForDocuments()
+{
+    for (const CString& folder : m_doomedFolders) {
+        const fs::path documents = Plain(folder) / kDocumentsFolder;
+        // A link to the office's document folder goes as a link: the documents stay untouched.
+        if (!IsRealFolder(documents) || IsFolderEmpty(CString(documents.c_str())) ||
+            IsInsideAny(Real(CString(documents.c_str())), m_kept))
+            continue;
+        WriteLog("%s", "Fragen ob die Dokumente gelöscht werden sollen...");
+        if (m_questions.AskDeleteDocuments(CString(documents.c_str()))) {
+            WriteLog("%s", "Dokumente löschen.");
+        } else {
+            WriteLog("%s", "Dokumente behalten.");
+            m_kept.push_back(CString(documents.c_str()));
+        }
+    }
+}
+
+void CUninstaller::UnregisterCertificateType()
+{
+    // The program that registered the type knows what it registered; it lies in a folder that goes.
+    CString program;
+    for (const CString& file : m_record.Values(CInstallationRecord::File))
+        if (Plain(file).filename() == kCertificateProgram)
+            program = CString(Plain(file).c_str());
+    for (const CString& folder : m_doomedFolders) {
+        std::error_code error;
+        const fs::path candidate = Plain(folder) / kCertificateProgram;
+        if (program.IsEmpty() && fs::is_regular_file(fs::symlink_status(candidate, error)))
+            program = CString(candidate.c_str());
+    }
+    if (program.IsEmpty() || ::access(program.GetString(), X_OK) != 0)
+        return;
+    WriteLog("%s", "Dateityp der Sicherheitszertifikate abmelden...");
+    Process::RunAndWait({program.Str(), "-unregister"}, std::chrono::seconds(60));
+}
+
+void CUninstaller::DeleteFolders()
+{
+    std::vector<CString> folders = m_doomedFolders;
+    std::sort(folders.begin(), folders.end(), [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    const fs::path zelvar = Real(GetProgramFilesDir() + "/qvx");
+    std::vector<CString> done;
+    for (const CString& folder : folders) {
+        const fs::path path = Plain(folder);
+        if (IsInsideAny(Real(folder), done) || IsInsideAny(Real(folder), m_kept))
+            continue;
+        done.push_back(folder);
+        const bool zelvarFolder = IsInside(Real(folder), zelvar);
+        if (zelvarFolder)
+            WriteLog("%s", "Sicherheitsverwaltung entfernen...");
+        else
+            WriteLog("Kalvor Ordner (%s) löschen...", folder.GetString());
+        if (!Exists(path)) {
+            WriteLog("Der Ordner (%s) ist nicht mehr vorhanden.", folder.GetString());
+            continue;
+        }
+        bool keepsSomething = false;
+        for (const CString& kept : m_kept)
+            keepsSomething = keepsSomething || (IsInside(Real(kept), Real(folder)) && Exists(Plain(kept)));
+        errno = 0;
+        const bool deleted = DeleteFolderExceptKept(folder);
+        const int failure = errno != 0 ? errno : EIO;
+        if (deleted && !keepsSomething) {
+            ++m_nRemoved;
+            WriteLog("%s", zelvarFolder ? "Sicherheitsverwaltung entfernt." : "Der Ordner wurde gelöscht.");
+            RemoveEmptyParents(folder);
+        } else if (deleted) {
+            ++m_nRemoved;
+            WriteLog("Der Ordner (%s) wurde geleert; was behalten wird, bleibt darin.", folder.GetString());
+            m_foldersLeft.push_back(folder);
+        } else {
+            m_foldersLeft.push_back(folder);
+            if (m_bCleanup) {
+                WriteLog("Der Ordner (%s) konnte nicht gelöscht werden und bleibt.", folder.GetString());
+            } else {
+                errno = failure;
+                ReportLastError("Der Ordner (%s) konnte nicht entfernt werden!", "Löschen Sie den Ordner manuell.",
+                                folder.GetString());
+            }
+        }
+    }
+}
+
+void CUninstaller::DeleteFiles()
+{
+    for (const CString& file : m_record.Values(CInstallationRecord::File)) {
+        const fs::path path = Plain(file);
+        if (!Exists(path) || IsRealFolder(path) || IsInsideAny(Real(file), m_kept))
+            continue;
+        WriteLog("Datei (%s) löschen...", file.GetString());
+        if (::unlink(path.c_str()) == 0) {
+            ++m_nRemoved;
+            RemoveEmptyParents(file);
+        } else if (m_bCleanup) {
+            WriteLog("Die Datei (%s) konnte nicht gelöscht werden und bleibt.", file.GetString());
+        } else {
+            ReportLastError("Die Datei (%s) konnte nicht entfernt werden!", "Löschen Sie die Datei manuell.",
+                            file.GetString());
+        }
+    }
+}
+
+void CUninstaller::DeleteSettings()
+{
+    std::vector<std::string> keys;
+    for (const char* key : kSettingsKeys)
+        keys.push_back(std::string(kProductKey) + "\\" + key);
+    if (m_bHaveRecord)
+        for (const CString& key : m_record.Values(CInstallationRecord::Key))
+            keys.push_back(key.Str());
+
+    bool failed = false;
+    for (const std::string& key : keys) {
+        bool found = false;
+        const bool deleted = DeleteKeyTree(key, found);
+        if (found)
+            ++m_nRemoved;
+        if (!deleted && !m_bCleanup) {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed) {
+        // Other products of the maker keep their key.
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software");
+        if (registry.HasSubkeys("Quorvex") == 0) {
+            registry.DeleteKey("Quorvex");
+            failed = registry.TakeError() != 0 && !m_bCleanup;
+        }
+        registry.TakeError(); // a missing key is gone already
+    }
+    if (failed)
+        ReportSetupError(-1, "%s", "In der Registry befinden Sich ein paar blinde Einträge unter "
+                                   "HKEY_LOCAL_MACHINE\\Software\\Quorvex",
+                         "Es konnte nicht alle Einstellungen gelöscht werden.");
+}
+
+void CUninstaller::DeleteShortcuts()
+{
+    if (m_bHaveRecord) {
+        for (const CString& shortcut : m_record.Values(CInstallationRecord::Shortcut)) {
+            const fs::path path = Plain(shortcut);
+            if (!Exists(path))
+                continue;
+            const bool deleted = IsRealFolder(path) ? DeleteFolderTree(shortcut) : ::unlink(path.c_str()) == 0;
+            if (deleted)
+                ++m_nRemoved;
+        }
+        return;
+    }
+    const CString desktop = GetCommonDesktopDir();
+    if (desktop.IsEmpty())
+        ReportLastError("%s", "Möglicherweise bleibt eine Kalvor Verknüpfung auf Ihrem Desktop. Löschen Sie diese manuell.",
+                        "Der Pfad zum Desktop konnte nicht festgestellt werden.");
+    else if (::unlink((desktop + "/Kalvor.desktop").GetString()) == 0)
+        ++m_nRemoved;
+    const CString startMenu = GetCommonStartMenuDir();
+    if (startMenu.IsEmpty())
+        ReportLastError("%s", "Möglicherweise bleibt eine Kalvor Verknüpfung in Ihrem Startmenü. Löschen Sie diese manuell.",
+                        "Der Pfad zum Startmenü konnte nicht festgestellt werden.");
+    else if (DeleteFolderTree(startMenu + "/Kalvor"))
+        ++m_nRemoved;
+}
+
+void CUninstaller::DeleteDataSourcesAndShare()
+{
+    std::vector<CString> dataSources(std::begin(kDataSources), std::end(kDataSources));
+    std::vector<CString> shares = {CString(kShareName)};
+    if (m_bHaveRecord) {
+        for (const CString& name : m_record.Values(CInstallationRecord::DataSource))
+            if (std::find(dataSources.begin(), dataSources.end(), name) == dataSources.end())
+                dataSources.push_back(name);
+        for (const CString& name : m_record.Values(CInstallationRecord::Share))
+            if (std::find(shares.begin(), shares.end(), name) == shares.end())
+                shares.push_back(name);
+    }
+    for (const CString& name : dataSources)
+        if (RemoveDataSource(CSQLString(name.Str())))
+            ++m_nRemoved;
+    for (const CString& name : shares)
+        if (UnshareFolder(name))
+            ++m_nRemoved;
+}
+
+void CUninstaller::LogFoldersLeft()
+{
+    for (const CString& folder : m_foldersLeft)
+        WriteLog("Der Ordner (%s) bleibt auf dem System. Löschen Sie ihn manuell, wenn er nicht mehr gebraucht wird.",
+                 folder.GetString());
+}
+
+bool CUninstaller::Doomed(const CString& path) const
+{
+    const fs::path real = Real(path);
+    if (IsInsideAny(real, m_kept))
+        return false;
+    if (IsInsideAny(real, m_doomedFolders))
+        return true;
+    if (m_bHaveRecord)
+        for (const CString& file : m_record.Values(CInstallationRecord::File))
+            if (Real(file) == real)
+                return true;
+    return false;
+}
+
+bool CUninstaller::DeleteFolderExceptKept(const CString& folder)
+{
+    const fs::path path = Plain(folder);
+    std::error_code error;
+    // A link in the folder's place goes as a link; nothing behind it is touched.
+    if (!IsRealFolder(path)) {
+        fs::remove(path, error);
+        errno = error.value();
+        return !error;
+    }
+    bool keepsSomething = false;
+    for (const CString& kept : m_kept)
+        keepsSomething = keepsSomething || IsInside(Real(kept), Real(folder));
+    if (!keepsSomething)
+        return DeleteFolderTree(folder);
+    if (IsProtectedFolder(folder))
+        return false;
+
+    bool deleted = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        const CString child(entry.path().c_str());
+        const fs::path real = Real(child);
+        bool kept = false, holdsKept = false;
+        for (const CString& keep : m_kept) {
+            kept = kept || Real(keep) == real;
+            holdsKept = holdsKept || IsInside(Real(keep), real);
+        }
+        if (kept)
+            continue;
+        if (holdsKept && IsRealFolder(entry.path())) {
+            deleted = DeleteFolderExceptKept(child) && deleted;
+            continue;
+        }
+        std::error_code removeError;
+        fs::remove_all(entry.path(), removeError);
+        if (removeError) {
+            errno = removeError.value();
+            deleted = false;
+        }
+    }
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return deleted;
+}
+
+void CUninstaller::RemoveEmptyParents(const CString& path)
+{
+    fs::path folder = Plain(path).parent_path();
+    while (folder.has_relative_path() && !IsSystemFolder(CString(folder.c_str())) && IsRealFolder(folder) &&
+           IsFolderEmpty(CString(folder.c_str())) && ::rmdir(folder.c_str()) == 0)
+        folder = folder.parent_path();
+}
+
+bool CUninstaller::IsSystemFolder(const CString& folder) const
+{
+    if (IsProtectedFolder(folder))
+        return true;
+    const fs::path real = Real(folder);
+    for (const CString& system : m_systemFolders)
+        if (IsInside(Real(system), real))
+            return true;
+    return false;
+}

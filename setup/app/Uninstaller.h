@@ -1,0 +1,92 @@
+#pragma once
+// The removal of an installation, without windows: the page of the wizard asks the questions and shows the
+// progress through IUninstallQuestions, tests answer them.
+//
+// Only what the installation record lists is deleted from disk: the registry's InstallDir may be changed by
+// anybody of the office group, the record only by the user who installed. Listed folders go recursively
+// without following links, their parents only when empty; "/", a home folder, a system folder and the
+// uninstaller's own folder (which the installation remover deletes after Setup has ended) are never touched.
+// A database or a "Dokumente" folder that would go with a folder is asked for first. Without a record only
+// the registry keys, the data sources, the share and the shortcuts of their fixed names go, and the log
+// names the folders left.
+
+#include "platform/CString.h"
+#include "setup/app/InstallationRecord.h"
+
+#include <vector>
+
+// The questions and the progress of an uninstall. Every answer stands for a box or dialog of the page.
+class IUninstallQuestions {
+public:
+    enum class SaveChoice { Chosen, Cancelled, Failed };
+    enum class Stage { Files, Settings, Uninstaller, Finished };
+
+    virtual ~IUninstallQuestions() = default;
+
+    // The database would be deleted with a folder and can be read: true to save a copy first.
+    virtual bool AskSaveDatabase() = 0;
+    // The database would be deleted with a folder and cannot be read (absent or locked): true to go on.
+    virtual bool ConfirmUnknownDatabase(const CString& databaseFile) = 0;
+    // The save dialog: Chosen with the path, Cancelled by the user, Failed when it could not be shown.
+    virtual SaveChoice AskSavePath(CString& path) = 0;
+    // After the save dialog brought no path: true to go on without a copy.
+    virtual bool ConfirmNoCopy() = 0;
+    // The copy failed: true to stop the uninstall.
+    virtual bool AskStopAfterFailedCopy() = 0;
+    // The folder "Dokumente" with the customers' documents would be deleted: true to delete it.
+    virtual bool AskDeleteDocuments(const CString& folder) = 0;
+    // A stage of the work begins (Finished: it has ended).
+    virtual void Progress(Stage /*stage*/) {}
+};
+
+class CUninstaller {
+public:
+    enum Outcome {
+        Removed,      // everything that was found is removed (or reported); the run mode is now removed
+        NothingFound, // there was no installation to remove; the run mode is now removed as well
+        Stopped       // the user stopped it before anything was removed; the run mode is unchanged
+    };
+
+    // The record is read from recordPath (the installation's default when empty).
+    explicit CUninstaller(IUninstallQuestions& questions, const CString& recordPath = CString());
+
+    // Removes the installation. After an error was reported in this run (the clean-up after a failed
+    // installation), asks nothing and passes over failures in silence, logging what stays.
+    Outcome Run();
+
+    // The folders that stay although the installation used them, for the final words.
+    const std::vector<CString>& FoldersLeft() const { return m_foldersLeft; }
+
+    // The program that undoes the certificate file type's registration is run with "-unregister".
+    static constexpr const char* kCertificateProgram = "lodrin";
+
+private:
+    bool AskForDatabase();
+    bool SaveDatabase(const CString& databaseFile);
+    void AskForDocuments();
+    void UnregisterCertificateType();
+    void DeleteFolders();
+    void DeleteFiles();
+    void DeleteSettings();
+    void DeleteShortcuts();
+    void DeleteDataSourcesAndShare();
+    void LogFoldersLeft();
+
+    // Whether path lies inside a folder that is to be deleted, or is a file that is to be deleted.
+    bool Doomed(const CString& path) const;
+    // Deletes the folder except the kept paths below it; false when something could not be deleted.
+    bool DeleteFolderExceptKept(const CString& folder);
+    // Removes the empty folders above path up to the first one that is not empty or is a system folder.
+    void RemoveEmptyParents(const CString& path);
+    bool IsSystemFolder(const CString& folder) const;
+
+    IUninstallQuestions& m_questions;
+    CInstallationRecord m_record;
+    bool m_bHaveRecord = false;
+    bool m_bCleanup = false;
+    int m_nRemoved = 0;                 // things found and removed
+    std::vector<CString> m_doomedFolders; // the listed folders to delete
+    std::vector<CString> m_kept;        // paths inside those folders that stay
+    std::vector<CString> m_systemFolders;
+    std::vector<CString> m_foldersLeft;
+};

@@ -1,0 +1,189 @@
+#include "setup/app/ZelvarInstaller.h"
+
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+
+#include "dblib/CertificateFileType.h"
+#include "dblib/StoredPassword.h"
+#include "platform/FileType.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// errno after a failed call, never 0: a failure must not read as success.
+int LastError()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+CString WithoutTrailingSlashes(const CString& path)
+{
+    std::string text = path.Str();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return CString(text);
+}
+
+// The profiles folder belongs to the office: every office user reads and writes the profiles, and what is
+// made there keeps the office group (set-group-id). Others get nothing: a profile holds the database
+// password in its stored form, which anyone can turn back. The profiles copied with the folder get the
+// same group and lose what others could read.
+int PrepareProfilesFolder(const CString& folder)
+{
+    if (int code = CreateFolderPath(folder); code != 0)
+        return code;
+    gid_t gid = 0;
+    CString reason;
+    if (!EnsureOfficeGroup(gid, reason)) {
+        WriteLog("%s", reason.GetString());
+        return EPERM;
+    }
+    if (::chown(folder, static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder, 02770) != 0)
+        return LastError();
+    std::vector<CString> files;
+    if (!ListFolderFiles(folder, files))
+        return LastError();
+    for (const CString& name : files) {
+        const CString path = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(path, &info) != 0)
+            return LastError();
+        if (!S_ISREG(info.st_mode))
+            continue;
+        const mode_t mode = (info.st_mode & 07770) | S_IRGRP | S_IWGRP;
+        if (::chown(path, static_cast<uid_t>(-1), gid) != 0 || ::chmod(path, mode) != 0)
+            return LastError();
+    }
+    return 0;
+}
+
+}  // namespace
+
+CZelvarInstaller::CZelvarInstaller(CInstallStatus* status, CInstallationRecord* record)
+    : m_pStatus(status)
+    , m_pRecord(record)
+{
+}
+
+CZelvarInstaller::~CZelvarInstaller() = default;
+
+CString CZelvarInstaller::ZelvarFolder()
+{
+    return GetProgramFilesDir() + "/qvx/Sicherheitsverwaltung";
+}
+
+CString CZelvarInstaller::ProfilesFolder()
+{
+    return ZelvarFolder() + "/Profiles";
+}
+
+CString CZelvarInstaller::ProfileFile(const CString& profileName)
+{
+    return ProfilesFolder() + "/" + profileName + ".ini";
+}
+
+CString CZelvarInstaller::ImporterPath()
+{
+    return ZelvarFolder() + "/lodrin";
+}
+
+CString CZelvarInstaller::SettingsKey()
+{
+    return CString("Software\\Quorvex\\Zelvar");
+}
+
+bool CZelvarInstaller::UnregisterCertificateFileType()
+{
+    std::string error;
+    if (UnregisterFileType(CertificateFileType(), FileTypeDataFolder(SetupRoot().Str()), error))
+        return true;
+    WriteLog("%s", error.c_str());
+    return false;
+}
+
+bool CZelvarInstaller::Fail(int step, const CString& text, int code)
+{
+    m_nStatus = code;
+    m_pStatus->Report(CInstallStatus::Failed, step, text, code);
+    return false;
+}
+
+void CZelvarInstaller::Record(CInstallationRecord::Kind kind, const CString& value)
+{
+    if (m_pRecord && !m_pRecord->Add(kind, value))
+        WriteLog("Installationsprotokoll kann nicht geschrieben werden: %s", m_pRecord->Path().GetString());
+}
+
+bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
+{
+    if (!m_pStatus || !info)
+        return false;
+
+    m_nStatus = 0;
+    const CString source = WithoutTrailingSlashes(info->strSourceFolder) + "/Zelvar";
+    const CString folder = ZelvarFolder();
+    const CString profiles = ProfilesFolder();
+    const CString profile = ProfileFile(info->strProfileName);
+    info->strZelvarFolder = folder;
+
+    WriteLog("Ordner wird angelegt...");
+    m_pStatus->Report(CInstallStatus::CreateFolder, 1, folder, 0);
+    WriteLog("Vor Create Folder...");
+    if (int code = CreateFolderPath(folder); code != 0)
+        return Fail(1, folder, code);
+    Record(CInstallationRecord::Folder, folder);
+
+    WriteLog("Vor dem Copy...");
+    if (int code = CopyFolderTree(source, folder); code != 0)
+        return Fail(2, CString(), code);
+    if (int code = PrepareProfilesFolder(profiles); code != 0)
+        return Fail(2, profiles, code);
+
+    // The importer registers the certificate file type for the desktop; Setup does not wait for it.
+    WriteLog("vor Lodrin...");
+    const CString importer = ImporterPath();
+    const FileTypeRegistration fileType = CertificateFileType(importer.Str());
+    const std::string dataFolder = FileTypeDataFolder(SetupRoot().Str());
+    Record(CInstallationRecord::File, CString(MimePackagePath(fileType, dataFolder)));
+    Record(CInstallationRecord::File, CString(HandlerEntryPath(fileType, dataFolder)));
+    std::string reason;
+    errno = 0;
+    if (::access(importer, X_OK) != 0 || !Process::SpawnDetached(importer.Str(), {importer.Str()}, &reason)) {
+        const int code = LastError();
+        if (!reason.empty())
+            WriteLog("%s", reason.c_str());
+        return Fail(3, CString(), code);
+    }
+
+    WriteLog("Eintrag in der Registry...");
+    Record(CInstallationRecord::Key, SettingsKey());
+    // Zelvar reads its texts unchanged; a value that cannot be written does not stop the installation.
+    CRegistry registry(CRegistry::Texts::Unchanged);
+    registry.SetKey(HKEY_LOCAL_MACHINE, SettingsKey());
+    registry.WriteNumber("", "DefaultGroup", 2);
+    registry.WriteString("", "DefaultProfile", CString(" "));
+    registry.WriteString("", "ProfilePath", profiles);
+    if (registry.TakeError())
+        WriteLog("Zelvars Einstellungen konnten nicht vollständig geschrieben werden.");
+
+    WriteLog("Profile: %s).", profile.GetString());
+    WriteLog("Profil anpassen...");
+    Record(CInstallationRecord::File, profile);
+    const std::string file = profile.Str();
+    errno = 0;
+    if (!WritePrivateProfileString("ODBC", "Server", info->strDataSource, file)
+        || !WritePrivateProfileString("ODBC", "User", info->strUser, file)
+        || !WritePrivateProfileString("ODBC", "Password", EncodeStoredPassword(info->strPassword), file)) {
+        const int code = LastError();
+        WriteLog("Fehler beim Profil erstellen...");
+        return Fail(4, CString(), code);
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The installation of Zelvar, the rights administration program: its folder below the program files, the
+// certificate importer started once (it registers the certificate file type for the desktop), Zelvar's
+// settings in the machine store, and the [ODBC] values of its first connection profile pointed at the
+// database Setup has just installed.
+//
+// Folders and files (P = GetProgramFilesDir()):
+//     Zelvar folder       P + "/qvx/Sicherheitsverwaltung"
+//     profiles folder     Zelvar folder + "/Profiles" (mode 2770, the office group: every office user reads
+//                         and writes the profiles, files made there keep the group)
+//     profile file        profiles folder + "/" + profile name + ".ini"
+//     certificate importer Zelvar folder + "/lodrin"
+// Machine store "Software\Quorvex\Zelvar": DefaultGroup 2, DefaultProfile " ", ProfilePath (the profiles
+// folder).
+
+#include "setup/app/InstallationRecord.h"
+
+#include "platform/CString.h"
+
+class CInstallStatus;
+
+// What the complete installation hands to the Zelvar step, and the folder it answers.
+struct ZelvarSetupInfo {
+    CString strSourceFolder; // in: the installation sources; Zelvar's files lie in their "Zelvar" subfolder
+    CString strDataSource;   // in: the profile's [ODBC] Server
+    CString strUser;         // in: [ODBC] User
+    CString strPassword;     // in: the plain password; the profile gets its stored form
+    CString strProfileName;  // in: the profile's file name without ".ini" ("KALV_Profile")
+    CString strZelvarFolder; // out: the folder Zelvar went to
+};
+
+class CZelvarInstaller {
+public:
+    // Every step reports through status. With a record, every folder, file and key the step makes is
+    // added to it, so that the uninstall removes exactly that.
+    explicit CZelvarInstaller(CInstallStatus* status, CInstallationRecord* record = nullptr);
+    virtual ~CZelvarInstaller();
+
+    // Installs Zelvar as the file's comment says and fills info's Zelvar folder. False at once, doing and
+    // reporting nothing, without a status sink or info; else false at the first failing step (reported to
+    // the sink, GetStatus tells the code); nothing made before it is undone. A registry value that cannot
+    // be written does not fail the step.
+    bool Install(ZelvarSetupInfo* info);
+
+    // 0 after success, else an errno value.
+    int GetStatus() const { return m_nStatus; }
+
+    static CString ZelvarFolder();
+    static CString ProfilesFolder();
+    static CString ProfileFile(const CString& profileName);
+    static CString ImporterPath();
+    // The machine store's key of Zelvar's settings, as the record lists it.
+    static CString SettingsKey();
+
+    // Removes the certificate file type that the importer registered for the desktop below SetupRoot(),
+    // for the uninstall. True when nothing of it is left.
+    static bool UnregisterCertificateFileType();
+
+private:
+    bool Fail(int step, const CString& text, int code);
+    void Record(CInstallationRecord::Kind kind, const CString& value);
+
+    int m_nStatus = 0;
+    CInstallStatus* m_pStatus = nullptr;
+    CInstallationRecord* m_pRecord = nullptr;
+};

@@ -1,0 +1,566 @@
+// The complete installation page against a stand-in wizard, installing into a temp world: the files,
+// databases, data sources, settings, shortcuts, Zelvar and the uninstaller it makes, each listed in the
+// installation record; an existing database chosen instead of the prepared one; refusals and failing
+// steps that offer the clean-up; and (on the test cluster) the office's database on a PostgreSQL server.
+#include "setup/app/KomplettinstallationDlg.h"
+#include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/Uninstaller.h"
+
+#include "SetupWorld.h"
+
+#include "dblib/SQLDatabase.h"
+#include "dblib/StoredPassword.h"
+#include "fixtures/GuiTest.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = CInstallationRecord::Kind;
+
+// While it lives, answers every message box and Setup error box that comes up and records it as
+// "name: text" lines: message boxes named in yes get "Ja", the others "Nein" or OK.
+class Boxes : public QObject {
+public:
+    explicit Boxes(std::set<std::string> yes = {}) : m_yes(std::move(yes)) { qApp->installEventFilter(this); }
+    ~Boxes() override { qApp->removeEventFilter(this); }
+
+    std::string seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || event->type() != QEvent::Show || event->spontaneous())
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            const std::string name = box->objectName().toStdString();
+            seen += name + ": " + box->text().toStdString() + "\n";
+            const bool yes = m_yes.count(name) > 0;
+            QMetaObject::invokeMethod(
+                box,
+                [box, yes] {
+                    if (QAbstractButton* button = box->button(yes ? QMessageBox::Yes : QMessageBox::No))
+                        button->click();
+                    else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                        ok->click();
+                    else
+                        box->reject();
+                },
+                Qt::QueuedConnection);
+        } else if (widget->inherits("CSetupFehlerDlg")) {
+            seen += "fehler: " + kvtest::Child<QPlainTextEdit>(widget, "fehlertext")->toPlainText().toStdString() + "\n";
+            QMetaObject::invokeMethod(
+                widget, [widget] { kvtest::Ui(widget).Click("schliessen"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::set<std::string> m_yes;
+};
+
+class KomplettinstallationTest : public setuptest::SetupWorld {
+protected:
+    CKomplettinstallationDlg* ShowPage()
+    {
+        page = host.Show(new CKomplettinstallationDlg(host.Window()));
+        return page;
+    }
+
+    // Chooses the folder in the tree, as a click on it does.
+    void ChooseFolder(const fs::path& path)
+    {
+        const QString text = QString::fromStdString(path.string()) + "/";
+        kvtest::Child<CFolderTreeCtrl>(page, "folderTree")->Init(text);
+        kvtest::Child<CFolderTreeCtrl>(page, "folderTree")->Commit();
+    }
+
+    kvtest::Ui Ui() const { return kvtest::Ui(page); }
+    std::string Status() const { return kvtest::Child<QLabel>(page, "status")->text().toStdString(); }
+    int Progress() const { return kvtest::Child<QProgressBar>(page, "fortschritt")->value(); }
+
+    static std::string Stored(const char* section, const char* name)
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+        const CString text = registry.ReadString(section, name);
+        return registry.TakeError() ? "<missing>" : text.Str();
+    }
+    static std::string StoredNumber(const char* section, const char* name)
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+        const int number = registry.ReadNumber(section, name);
+        return registry.TakeError() ? "<missing>" : std::to_string(number);
+    }
+    static std::string Ini(const fs::path& file, const char* section, const char* key)
+    {
+        return GetPrivateProfileString(section, key, "<missing>", file.string()).Str();
+    }
+
+    // The value of a data source's key as the system's data source file holds it.
+    static std::string DataSourceValue(const std::string& name, const char* key)
+    {
+        return Ini(fs::path(kvtest::TestFolder()) / "odbc.ini", name.c_str(), key);
+    }
+
+    // A copy of the prepared main database with one person in it, as an office's existing database.
+    fs::path ExistingDatabase(const std::string& name)
+    {
+        const fs::path file = folder / "Bestand" / name;
+        fs::create_directories(file.parent_path());
+        fs::copy_file(setuptest::PreparedSourceDatabases() / "Kalvor.db", file);
+        kvtest::TestDatabase db;
+        db.dsn = "SW_Bestand_" + std::to_string(::getpid()) + "_" + name;
+        db.file = file.string();
+        kvtest::RegisterDataSource(db.dsn, {{"Driver", kSqliteDriverName}, {"Database", db.file}});
+        kvtest::RawConnection raw(db);
+        EXPECT_TRUE(raw.Exec("INSERT INTO Persadr (Vorname, Nachname) VALUES ('Erika', 'Bestand')")) << raw.LastError();
+        return file;
+    }
+
+    // Answers the file chooser with the file, or cancels it for an empty path.
+    static void ChooseFile(const fs::path& file)
+    {
+        kvtest::WhenModal(
+            [file](QWidget* modal) {
+                auto* dialog = static_cast<QFileDialog*>(modal);
+                if (file.empty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(QString::fromStdString(file.string()));
+                static_cast<QDialog*>(dialog)->accept(); // as "Öffnen" does
+            },
+            "QFileDialog");
+    }
+
+    kvtest::PanelHost host;
+    CKomplettinstallationDlg* page = nullptr;
+};
+
+TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsIt)
+{
+    UniqueMainDataSource();
+    const std::string dataSource = g_strDataSource.Str();
+    g_nWordVersion = 1; // "Word 2000": the letter database of the folder "2K", and of no other
+    for (const char* other : {"97", "XP", "2003", "2007"})
+        fs::remove_all(sources / "Database" / other);
+
+    ShowPage();
+    EXPECT_EQ(Ui().Text("folderEdit"), (root / "opt" / "Kalvor").string() + "/");
+    EXPECT_EQ(Status(), "Warten auf Benutzereingabe...");
+    EXPECT_TRUE(Ui().Get<QRadioButton>("neueDatenbank")->isChecked());
+    EXPECT_FALSE(Ui().Get<QLineEdit>("datenbankDatei")->isEnabled());
+    EXPECT_FALSE(Ui().Get<QLineEdit>("serverHost")->isEnabled());
+    EXPECT_TRUE(Ui().Get<QCheckBox>("desktop")->isChecked());
+    EXPECT_TRUE(Ui().Get<QCheckBox>("startmenue")->isChecked());
+    EXPECT_FALSE(Ui().Get<QCheckBox>("email")->isChecked());
+    EXPECT_FALSE(Ui().Get<QCheckBox>("outlook")->isChecked());
+    Ui().Click("email");
+
+    const fs::path target = root / "srv" / "Kalvor Büro";
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    EXPECT_EQ(g_strInstallFolder, target.string()) << "the folder without its trailing slash";
+
+    Boxes boxes({"freigabe"});
+    page->InstallFiles();
+    EXPECT_EQ(boxes.seen.substr(0, boxes.seen.find(':')), "freigabe") << boxes.seen;
+    EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+    EXPECT_EQ(wizard.cleanupOffers, 0);
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_EQ(Progress(), 8);
+    EXPECT_EQ(Status(), "Installation abgeschlossen.");
+
+    // Program files and both databases, each reached through its data source.
+    const fs::path databases = target / "Database";
+    EXPECT_TRUE(fs::exists(target / "kalvor"));
+    EXPECT_TRUE(fs::exists(target / "ReadMe.rtf"));
+    EXPECT_EQ(DataSourceValue("Kalvor_Briefvorlage", "Database"), (databases / "Briefvorlage.db").string());
+    EXPECT_EQ(DataSourceValue(dataSource, "Database"), (databases / "Kalvor.db").string());
+    EXPECT_EQ(DataSourceValue(dataSource, "Password"), "<missing>");
+    CSQLDatabase installed;
+    ASSERT_EQ(installed.Connect(dataSource, "admin", ""), 0);
+    EXPECT_TRUE(installed.SelectTest("Sys_SchemaVersion", "*", "")) << "the prepared database with its tables";
+    installed.Close();
+
+    // Kalvor's settings, as the installation writes them.
+    const std::pair<std::string, std::string> settings[] = {
+        {Stored("Common", "Version"), "1.00"},
+        {Stored("Common", "InstallDir"), target.string()},
+        {StoredNumber("Common", "MainDb"), "1"},
+        {StoredNumber("Common", "FirstStart"), "1"},
+        {StoredNumber("MAPI", "Enable"), "1"},
+        {Stored("MAPI", "Password"), ""},
+        {Stored("MAPI", "Profile"), ""}, // Kalvor sends through the default mail account
+        {StoredNumber("Outlook", "CreateAppointment"), "0"},
+        {StoredNumber("Outlook", "MinutesBeforeReminding"), "5"},
+        {StoredNumber("Outlook", "SetReminder"), "0"},
+        {StoredNumber("Outlook", "ShowAppointment"), "0"},
+        {Stored("Scan", "Program"), ""},
+        {StoredNumber("Scan", "CopyPath"), "1"},
+        {StoredNumber("Remote", "Enable"), "0"},
+        {Stored("Remote", "Password"), ""},
+        {Stored("Remote", "Server"), ""},
+        {Stored("Remote", "User"), ""},
+        {Stored("Remote", "RemoteDatabase"), ""},
+        {Stored("Database", "Server"), dataSource},
+        {Stored("Database", "User"), "admin"},
+    };
+    for (std::size_t i = 0; i < std::size(settings); ++i)
+        EXPECT_EQ(settings[i].first, settings[i].second) << "setting " << i;
+
+    // The shortcuts start the installed programs and are valid desktop entries.
+    const fs::path menu = root / "usr" / "local" / "share" / "applications" / "Kalvor";
+    const fs::path zelvar = root / "opt" / "qvx" / "Sicherheitsverwaltung";
+    EXPECT_EQ(g_strZelvarFolder, zelvar.string());
+    const std::pair<fs::path, fs::path> shortcuts[] = {{desktop / "Kalvor.desktop", target / "kalvor"},
+                                                       {menu / "Kalvor.desktop", target / "kalvor"},
+                                                       {menu / "Sicherheitsverwaltung.desktop", zelvar / "zelvar"}};
+    for (const auto& [shortcut, program] : shortcuts) {
+        const RunResult validated = Process::RunAndWait({"desktop-file-validate", shortcut.string()});
+        EXPECT_EQ(validated.exitCode, 0) << shortcut << ": " << validated.output << validated.error;
+        EXPECT_NE(platformtest::ReadText(shortcut).find(program.filename().string()), std::string::npos) << shortcut;
+    }
+
+    // Zelvar's profile points at the main database; its importer ran once without arguments.
+    EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "ODBC", "Server"), dataSource);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(tools / "lodrin.calls"); }, 10000));
+
+    // The uninstaller and its entry.
+    const fs::path uninstaller = root / "usr" / "local" / "lib" / "Kalvor";
+    EXPECT_TRUE(fs::exists(uninstaller / "setup"));
+    EXPECT_TRUE(fs::exists(uninstaller / "ostrel"));
+    const fs::path entry = uninstaller / "Kalvor.uninstall";
+    EXPECT_EQ(Ini(entry, "Kalvor", "ApplicationName"), "setup");
+    EXPECT_EQ(Ini(entry, "Kalvor", "AppToUninstall"), "setup");
+    EXPECT_EQ(Ini(entry, "Kalvor", "DisplayName"), "Kalvor Setup");
+    EXPECT_EQ(Ini(entry, "Kalvor", "UninstallString"), (uninstaller / "setup").string() + " -uninstall");
+
+    // The share for the office group.
+    const auto shares = Calls("net");
+    ASSERT_FALSE(shares.empty());
+    EXPECT_NE(std::find(shares.back().begin(), shares.back().end(), databases.string()), shares.back().end());
+
+    // The record lists everything made.
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    const std::pair<Kind, std::string> made[] = {
+        {Kind::Folder, target.string()},
+        {Kind::Folder, databases.string()},
+        {Kind::File, (databases / "Briefvorlage.db").string()},
+        {Kind::File, (databases / "Kalvor.db").string()},
+        {Kind::DataSource, "Kalvor_Briefvorlage"},
+        {Kind::DataSource, dataSource},
+        {Kind::Share, "Kalvor_Database"},
+        {Kind::Key, "software\\Quorvex\\Kalvor"},
+        {Kind::Folder, zelvar.string()},
+        {Kind::Folder, uninstaller.string()},
+        {Kind::File, entry.string()},
+        {Kind::Folder, menu.string()},
+        {Kind::Shortcut, (desktop / "Kalvor.desktop").string()},
+        {Kind::Shortcut, (menu / "Kalvor.desktop").string()},
+        {Kind::Shortcut, (menu / "Sicherheitsverwaltung.desktop").string()},
+    };
+    for (const auto& [kind, value] : made)
+        EXPECT_TRUE(record.Contains(kind, CString(value))) << static_cast<int>(kind) << " " << value;
+
+    const std::string log = Log();
+    EXPECT_NE(log.find("Verknüpfungen erstellen (Desktop: 1, Startmenü: 1)..."), std::string::npos) << log;
+    EXPECT_NE(log.find("Die Komplettinstallation wurde abgeschlossen."), std::string::npos) << log;
+}
+
+TEST_F(KomplettinstallationTest, AnExistingDatabaseIsInstalledInsteadOfThePreparedOne)
+{
+    UniqueMainDataSource();
+    const std::string dataSource = g_strDataSource.Str();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    ShowPage();
+
+    // A cancelled choice returns to the new database with the access as Setup started.
+    g_strDbUser = "jemand";
+    ChooseFile({});
+    Ui().Click("vorhandeneDatenbank");
+    EXPECT_TRUE(Ui().Get<QRadioButton>("neueDatenbank")->isChecked());
+    EXPECT_EQ(Ui().Text("datenbankDatei"), "");
+    EXPECT_FALSE(Ui().Get<QLineEdit>("datenbankDatei")->isEnabled());
+    EXPECT_EQ(g_strDataSource, dataSource);
+    EXPECT_EQ(g_strDbUser, "admin");
+
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    EXPECT_TRUE(Ui().Get<QRadioButton>("vorhandeneDatenbank")->isChecked());
+    EXPECT_EQ(Ui().Text("datenbankDatei"), existing.string());
+    EXPECT_TRUE(Ui().Get<QPushButton>("durchsuchen")->isEnabled());
+
+    // No shortcuts asked for: none made, and that is no failure.
+    Ui().Click("desktop").Click("startmenue");
+    const fs::path target = root / "opt" / "Kalvor";
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes; // "Freigabe": No
+    page->InstallFiles();
+    EXPECT_EQ(boxes.seen.substr(0, boxes.seen.find(':')), "freigabe") << boxes.seen;
+    EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+    EXPECT_TRUE(wizard.nextEnabled);
+
+    const fs::path installed = target / "Database" / "Buero.db";
+    EXPECT_EQ(DataSourceValue(dataSource, "Database"), installed.string());
+    EXPECT_FALSE(fs::exists(target / "Database" / "Kalvor.db"));
+    kvtest::TestDatabase db;
+    db.dsn = dataSource;
+    kvtest::RawConnection raw(db);
+    EXPECT_EQ(raw.Scalar("SELECT Nachname FROM Persadr WHERE Vorname = 'Erika'"), "Bestand");
+
+    EXPECT_TRUE(Calls("net").empty()) << "no share when declined";
+    EXPECT_TRUE(fs::is_empty(desktop));
+    EXPECT_FALSE(fs::exists(root / "usr" / "local" / "share" / "applications" / "Kalvor"));
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    EXPECT_TRUE(record.Values(Kind::Share).empty());
+    EXPECT_TRUE(record.Values(Kind::Shortcut).empty());
+    EXPECT_TRUE(record.Contains(Kind::File, CString(installed.string())));
+    EXPECT_NE(Log().find("Verknüpfungen erstellen (Desktop: 0, Startmenü: 0)..."), std::string::npos);
+}
+
+TEST_F(KomplettinstallationTest, AFolderThatIsNotEmptyIsRefusedAndNothingIsInstalled)
+{
+    const fs::path target = root / "opt" / "Kalvor";
+    fs::create_directories(target);
+    platformtest::WriteText(target / "alt.txt", "alt");
+    ShowPage();
+    ChooseFolder(target);
+    Boxes boxes;
+    EXPECT_FALSE(page->CheckTargetFolder());
+    EXPECT_EQ(boxes.seen, "zielNichtLeer: Das Installationsverzeichnis muss leer sein!\n");
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+}
+
+TEST_F(KomplettinstallationTest, ReturnEndsAFolderNameBeingTypedElsePressesWeiter)
+{
+    ShowPage(); // the proposed folder does not exist yet: its name is open for typing in the tree
+    ASSERT_TRUE(kvtest::Child<CFolderTreeCtrl>(page, "folderTree")->IsEditingLabel());
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(wizard.pressed, 0);
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_EQ(wizard.pressed, 1);
+}
+
+// A step the installation cannot do without stops it: the error box names the step, the clean-up is
+// offered once, "Weiter >>" stays disabled and no version is stored, so that the next Setup starts anew.
+struct FailingStep {
+    const char* name;
+    const char* removedSource; // below the sources
+    const char* message;
+};
+
+class FailingStepTest : public KomplettinstallationTest, public ::testing::WithParamInterface<FailingStep> {};
+
+TEST_P(FailingStepTest, StopsAndOffersTheCleanup)
+{
+    UniqueMainDataSource();
+    fs::remove_all(sources / GetParam().removedSource);
+    ShowPage();
+    const fs::path target = root / "opt" / "Kalvor";
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_NE(boxes.seen.find(std::string("fehler: ") + GetParam().message), std::string::npos) << boxes.seen;
+    EXPECT_EQ(wizard.cleanupOffers, 1);
+    EXPECT_FALSE(wizard.nextEnabled);
+    EXPECT_EQ(Status(), "Installation abgebrochen");
+    EXPECT_EQ(Stored("Common", "Version"), "<missing>");
+    CInstallationRecord record;
+    EXPECT_TRUE(record.Load());
+    EXPECT_TRUE(record.Contains(Kind::Folder, CString(target.string())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingStepTest,
+    ::testing::Values(FailingStep{"ProgramFiles", "Kalvor", "Die Dateien konnten nicht kopiert werden!"},
+                      FailingStep{"LetterDatabase", "Database/97", "Die Datenbank konnte nicht eingerichtet werden!"},
+                      FailingStep{"Zelvar", "Zelvar/lodrin", "Die Sicherheitsverwaltung konnte nicht installiert werden!"}),
+    [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
+// left, not as deleted.
+class NoQuestions : public IUninstallQuestions {
+public:
+    bool AskSaveDatabase() override { return ++asked, false; }
+    bool ConfirmUnknownDatabase(const CString&) override { return ++asked, true; }
+    SaveChoice AskSavePath(CString&) override { return ++asked, SaveChoice::Cancelled; }
+    bool ConfirmNoCopy() override { return ++asked, true; }
+    bool AskStopAfterFailedCopy() override { return ++asked, false; }
+    bool AskDeleteDocuments(const CString&) override { return ++asked, false; }
+    int asked = 0;
+};
+
+TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderAsKept)
+{
+    UniqueMainDataSource();
+    const std::string dataSource = g_strDataSource.Str();
+    fs::remove(sources / "Zelvar" / "lodrin"); // the installation stops at Zelvar, after the databases
+    const fs::path target = root / "opt" / "Kalvor";
+    const fs::path stuck = target / "ReadMe.rtf";
+    // A file that not even the system's administrator may delete keeps its folder.
+    struct Unstick {
+        fs::path file;
+        ~Unstick() { Process::RunAndWait({"chattr", "-i", file.string()}); }
+    } unstick{stuck};
+    NoQuestions questions;
+    bool stuckMade = false;
+    wizard.onCleanup = [&] {
+        const RunResult made = Process::RunAndWait({"chattr", "+i", stuck.string()});
+        stuckMade = made.outcome == RunResult::Exited && made.exitCode == 0;
+        if (stuckMade)
+            CUninstaller(questions).Run();
+    };
+
+    ShowPage();
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    ASSERT_EQ(wizard.cleanupOffers, 1);
+    if (!stuckMade)
+        GTEST_SKIP() << "this file system keeps no file from its administrator";
+
+    EXPECT_EQ(questions.asked, 0) << "the clean-up asks nothing";
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_FALSE(fs::exists(target / "Database"));
+    EXPECT_FALSE(fs::exists(root / "opt" / "qvx"));
+    EXPECT_EQ(DataSourceValue("Kalvor_Briefvorlage", "Database"), "<missing>");
+    EXPECT_EQ(DataSourceValue(dataSource, "Database"), "<missing>");
+    EXPECT_EQ(Stored("Database", "Server"), "<missing>");
+    const std::string log = Log();
+    const std::string deleting = "Kalvor Ordner (" + target.string() + ") löschen...";
+    const auto at = log.find(deleting);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string next = log.substr(at + deleting.size(), log.find('\n', log.find('\n', at) + 1) - at - deleting.size());
+    EXPECT_NE(next.find("konnte nicht gelöscht werden und bleibt"), std::string::npos) << next;
+    EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
+}
+
+// The uninstaller and the shortcuts are passed over when they fail: the installation ends all the same.
+TEST_F(KomplettinstallationTest, AMissingUninstallerOrDesktopIsReportedAndTheInstallationGoesOn)
+{
+    UniqueMainDataSource();
+    fs::remove_all(sources / "Uninstall");
+    Fake("xdg-user-dir", "exit 1\n");
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_NE(boxes.seen.find("fehler: Das Deinstallationsprogramm konnte nicht installiert werden!"), std::string::npos)
+        << boxes.seen;
+    EXPECT_NE(boxes.seen.find("fehler: Nicht alle Verknüpfungen konnten erstellt werden!"), std::string::npos)
+        << boxes.seen;
+    EXPECT_EQ(wizard.cleanupOffers, 0);
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_EQ(Stored("Common", "Version"), "1.00");
+    EXPECT_TRUE(fs::exists(root / "usr" / "local" / "share" / "applications" / "Kalvor" / "Kalvor.desktop"));
+}
+
+}  // namespace
+
+// The server mode: the office's database is made on the PostgreSQL server instead of a local file being
+// shared; Kalvor, Zelvar and the administrator page then reach it as the office role.
+class OfficeMasterPageTest : public KomplettinstallationTest {
+protected:
+    void SetUp() override
+    {
+        KomplettinstallationTest::SetUp();
+        if (!kvtest::PostgresAvailable())
+            GTEST_SKIP() << "no PostgreSQL cluster";
+        cluster = kvtest::PostgresClusterInfo();
+        admin.dsn = "SW_PgAdmin_" + std::to_string(::getpid());
+        admin.user = cluster["user"];
+        kvtest::RegisterDataSource(admin.dsn, {{"Driver", kPostgresDriverName},
+                                               {"Servername", cluster["host"]},
+                                               {"Port", cluster["port"]},
+                                               {"Database", "postgres"}});
+        DropMaster();
+    }
+
+    void TearDown() override
+    {
+        if (!admin.dsn.empty())
+            DropMaster();
+        KomplettinstallationTest::TearDown();
+    }
+
+    void DropMaster()
+    {
+        kvtest::RawConnection raw(admin);
+        raw.Exec("DROP DATABASE IF EXISTS kalvor WITH (FORCE)");
+        raw.Exec("DROP ROLE IF EXISTS kalvor_office");
+    }
+
+    std::map<std::string, std::string> cluster;
+    kvtest::TestDatabase admin;
+};
+
+TEST_F(OfficeMasterPageTest, TheOfficeDatabaseIsMadeOnThePostgreSQLServer)
+{
+    ShowPage();
+    Ui().Click("serverDatenbank");
+    EXPECT_FALSE(Ui().Get<QLineEdit>("datenbankDatei")->isEnabled());
+    ASSERT_TRUE(Ui().Get<QLineEdit>("serverHost")->isEnabled());
+    Ui().Type("serverHost", QString::fromStdString(cluster["host"])).Type("serverVerwalter", QString::fromStdString(cluster["user"]));
+    Ui().Get<QSpinBox>("serverPort")->setValue(std::stoi(cluster["port"]));
+    const fs::path target = root / "opt" / "Kalvor";
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_EQ(boxes.seen, "") << "no share question, no error";
+    EXPECT_EQ(wizard.cleanupOffers, 0);
+    ASSERT_TRUE(wizard.nextEnabled) << Log();
+
+    EXPECT_EQ(DataSourceValue("KALV_Database", "Servername"), cluster["host"]);
+    EXPECT_EQ(DataSourceValue("Kalvor_Briefvorlage", "Database"), (target / "Database" / "Briefvorlage.db").string())
+        << "the letters stay the workstation's own";
+    EXPECT_FALSE(fs::exists(target / "Database" / "Kalvor.db"));
+    EXPECT_EQ(Stored("Database", "Server"), "KALV_Database");
+    EXPECT_EQ(Stored("Database", "User"), "kalvor_office");
+    EXPECT_EQ(Stored("Remote", "User"), "kalvor_office") << "the server's settings are not overwritten";
+    const CString password = DecodeStoredPassword(CString(Stored("Database", "Password")));
+    EXPECT_FALSE(password.IsEmpty());
+    EXPECT_EQ(g_strDbUser, "kalvor_office");
+    EXPECT_EQ(Ini(root / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini", "ODBC", "User"),
+              "kalvor_office");
+
+    CSQLDatabase office;
+    ASSERT_EQ(office.Connect("KALV_Database", "kalvor_office", password.Str()), 0);
+    EXPECT_TRUE(office.SelectTest("Sys_SchemaVersion", "*", ""));
+    office.Close();
+    EXPECT_TRUE(Calls("net").empty());
+}

@@ -1,0 +1,468 @@
+// The removal of an installation in a temp world: what the record lists goes, except the uninstaller's
+// folder and a saved copy; a changed InstallDir reaches nothing outside the record; the database and the
+// documents are asked for before they go, even when the data source cannot be connected; a second run finds
+// nothing. And the page: its boxes, its save dialog and what it tells the wizard.
+#include "setup/app/DeinstallationDlg.h"
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+#include "setup/app/SetupWizard.h"
+#include "setup/app/Uninstaller.h"
+
+#include "FakeTools.h"
+#include "dblib/DataSources.h"
+#include "dblib/SQLDatabase.h"
+#include "dblib/SQLResultCodes.h"
+#include "dblib/StoredPassword.h"
+#include "fixtures/GuiTest.h"
+#include "fixtures/TestDatabase.h"
+#include "platform/Registry.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platformtest::ReadText;
+using platformtest::WriteText;
+
+CString PathText(const fs::path& path)
+{
+    return CString(path.c_str());
+}
+
+// Scripted answers; every question asked is counted.
+class Answers : public IUninstallQuestions {
+public:
+    bool AskSaveDatabase() override
+    {
+        ++saveQuestions;
+        return saveDatabase;
+    }
+    bool ConfirmUnknownDatabase(const CString& file) override
+    {
+        unknownDatabase = file.Str();
+        return goOnWithoutDatabase;
+    }
+    SaveChoice AskSavePath(CString& path) override
+    {
+        ++saveDialogs;
+        if (savePath.empty())
+            return SaveChoice::Cancelled;
+        path = savePath.c_str();
+        return SaveChoice::Chosen;
+    }
+    bool ConfirmNoCopy() override
+    {
+        const bool answer = noCopyAnswers.empty() ? true : noCopyAnswers.front();
+        if (!noCopyAnswers.empty())
+            noCopyAnswers.erase(noCopyAnswers.begin());
+        ++noCopyQuestions;
+        return answer;
+    }
+    bool AskStopAfterFailedCopy() override
+    {
+        ++failedCopyQuestions;
+        return stopAfterFailedCopy;
+    }
+    bool AskDeleteDocuments(const CString& folder) override
+    {
+        documentsAsked = folder.Str();
+        return deleteDocuments;
+    }
+    int Asked() const { return saveQuestions + saveDialogs + noCopyQuestions + failedCopyQuestions; }
+
+    bool saveDatabase = false;
+    bool goOnWithoutDatabase = true;
+    std::string savePath;
+    std::vector<bool> noCopyAnswers;
+    bool stopAfterFailedCopy = false;
+    bool deleteDocuments = false;
+
+    int saveQuestions = 0, saveDialogs = 0, noCopyQuestions = 0, failedCopyQuestions = 0;
+    std::string unknownDatabase, documentsAsked;
+};
+
+class UninstallWizard : public CSetupWizard {
+public:
+    void PressNext() override { ++pressed; }
+    void EnableNext(bool enable) override { nextEnabled = enable; }
+    void SetNextText(const CString&) override {}
+    void EnableCancel(bool enable) override { cancelEnabled = enable; }
+    void OfferCleanup() override {}
+
+    int pressed = 0;
+    bool nextEnabled = false;
+    bool cancelEnabled = true;
+};
+
+class UninstallerTest : public setuptest::FakeToolsTest {
+protected:
+    void SetUp() override
+    {
+        FakeToolsTest::SetUp();
+        kvtest::TestFolder(); // the process's private ODBC files
+        root = folder / "root";
+        home = folder / "home";
+        program = root / "opt" / "kalvor";
+        zelvar = root / "opt" / "qvx" / "Sicherheitsverwaltung";
+        uninstaller = root / "usr" / "local" / "lib" / "Kalvor";
+        startMenu = root / "usr" / "local" / "share" / "applications" / "Kalvor";
+        desktop = home / "Schreibtisch";
+        database = program / "Database" / "Kalvor.db";
+        fs::create_directories(desktop);
+        Fake("xdg-user-dir", "echo '" + desktop.string() + "'\n");
+        // The file server shares what a marker says it shares.
+        Fake("net", "printf '%s\\n' \"$@\" -- >> \"$TOOLS/net.calls\"\n"
+                    "[ \"$1 $2\" = 'usershare delete' ] && [ -f \"$TOOLS/share-$3\" ] && rm \"$TOOLS/share-$3\" && exit 0\n"
+                    "exit 255\n");
+        static int number = 0;
+        dataSource = "KALV_Deinstallation_" + std::to_string(++number);
+        g_nRunMode = RunModeRemove;
+        g_bErrorReported = false;
+        OpenLog();
+    }
+
+    void TearDown() override
+    {
+        CloseLog();
+        g_bErrorReported = false;
+        g_nRunMode = RunModeNone;
+        FakeToolsTest::TearDown();
+    }
+
+    void MakeFile(const fs::path& path, const std::string& text = "x")
+    {
+        fs::create_directories(path.parent_path());
+        WriteText(path, text);
+    }
+
+    // An installation as Setup leaves it, with its record: the program folder with its database, templates
+    // and documents, Zelvar with the program that registered the certificate type, the uninstaller's folder,
+    // settings, data sources, shortcuts and the share.
+    void Install(bool documents = true)
+    {
+        MakeFile(program / "kalvor");
+        MakeFile(program / "Vorlagen" / "Brief.odt");
+        if (documents)
+            MakeFile(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf");
+        fs::create_symlink(folder / "draussen", program / "verweis"); // a link that must not be followed
+        MakeFile(folder / "draussen" / "bleibt.txt");
+        MakeFile(zelvar / "zelvar");
+        MakeFile(zelvar / "lodrin", "#!/bin/sh\necho \"$@\" >> '" + (tools / "lodrin.calls").string() + "'\n");
+        ::chmod((zelvar / "lodrin").c_str(), 0755);
+        MakeFile(uninstaller / "setup");
+        MakeFile(uninstaller / "Kalvor.uninstall");
+        MakeFile(desktop / "Kalvor.desktop");
+        MakeFile(startMenu / "Kalvor.desktop");
+        MakeFile(tools / "share-Kalvor_Database");
+
+        fs::create_directories(database.parent_path());
+        ASSERT_TRUE(CreateAccessDataSource(dataSource.c_str(), "Kalvor Datenbank", database.c_str(), ""));
+        ASSERT_TRUE(CreateAccessDataSource("KALV_Database", "Kalvor Datenbank", database.c_str(), ""));
+        ASSERT_TRUE(CreateAccessDataSource("Kalvor_Briefvorlage", "Briefe", (program / "Database" / "Brief.db").c_str(), ""));
+        CSQLDatabase db;
+        ASSERT_EQ(db.Connect(dataSource.c_str(), "", ""), kResultOk);
+        ASSERT_EQ(db.ExecuteSQL("CREATE TABLE Kunden (KdId INTEGER PRIMARY KEY, Name VARCHAR(50))"), kResultOk);
+        ASSERT_EQ(db.ExecuteSQL("INSERT INTO Kunden (Name) VALUES ('Meier')"), kResultOk);
+        db.Close();
+
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex");
+        registry.WriteString("Kalvor\\Common", "InstallDir", PathText(program));
+        registry.WriteString("Kalvor\\Database", "Server", dataSource.c_str());
+        registry.WriteString("Kalvor\\Database", "User", "admin");
+        registry.WriteString("Kalvor\\Database", "Password", EncodeStoredPassword("geheim"));
+        registry.WriteString("Kalvor\\MAPI\\Konten\\Büro", "Server", "smtp.example.org");
+        registry.WriteNumber("Zelvar", "DefaultGroup", 2);
+        ASSERT_EQ(registry.TakeError(), 0);
+
+        CInstallationRecord record;
+        for (const fs::path& made : {program, root / "opt" / "qvx", zelvar, uninstaller, root / "var" / "lib" / "kalvor"})
+            record.Add(CInstallationRecord::Folder, PathText(made));
+        record.Add(CInstallationRecord::File, PathText(uninstaller / "Kalvor.uninstall"));
+        for (const char* name : {"KALV_Database", "Kalvor_Briefvorlage"})
+            record.Add(CInstallationRecord::DataSource, name);
+        record.Add(CInstallationRecord::DataSource, dataSource.c_str());
+        record.Add(CInstallationRecord::Share, "Kalvor_Database");
+        record.Add(CInstallationRecord::Key, "Software\\Quorvex\\Kalvor");
+        record.Add(CInstallationRecord::Key, "Software\\Quorvex\\Zelvar");
+        record.Add(CInstallationRecord::Shortcut, PathText(desktop / "Kalvor.desktop"));
+        ASSERT_TRUE(record.Add(CInstallationRecord::Shortcut, PathText(startMenu)));
+    }
+
+    // Every file below the folder (links included), relative to it.
+    static std::set<std::string> FilesBelow(const fs::path& top)
+    {
+        std::set<std::string> files;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(top, error); it != fs::recursive_directory_iterator(); ++it)
+            if (!it->is_directory() || it->is_symlink())
+                files.insert(fs::relative(it->path(), top).string());
+        return files;
+    }
+
+    static std::string OdbcFiles()
+    {
+        return ReadText(fs::path(kvtest::TestFolder()) / "odbc.ini") +
+               ReadText(fs::path(kvtest::TestFolder()) / "user-odbc.ini");
+    }
+
+    std::string Registry() const { return ReadText(machineStore); }
+
+    fs::path root, home, program, zelvar, uninstaller, startMenu, desktop, database;
+    std::string dataSource;
+    Answers answers;
+};
+
+TEST_F(UninstallerTest, ARecordedInstallationGoesExceptTheUninstallerFolderAndTheSavedCopy)
+{
+    Install();
+    // A row that sits in the write-ahead log while another program holds the database open: only a copy
+    // made by the engine has it.
+    CSQLDatabase holder;
+    ASSERT_EQ(holder.Connect(dataSource.c_str(), "", ""), kResultOk);
+    ASSERT_EQ(holder.ExecuteSQL("INSERT INTO Kunden (Name) VALUES ('Schulze')"), kResultOk);
+    ASSERT_GT(fs::file_size(database.string() + "-wal"), 0u);
+
+    answers.saveDatabase = true;
+    answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+    answers.deleteDocuments = true;
+    fs::create_directories(folder / "sicherung");
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    holder.Close();
+
+    EXPECT_EQ(answers.saveQuestions, 1);
+    EXPECT_EQ(answers.documentsAsked, (program / "Dokumente").string());
+    EXPECT_EQ(g_nRunMode, RunModeRemoved);
+    EXPECT_EQ(FilesBelow(root), (std::set<std::string>{"usr/local/lib/Kalvor/Kalvor.uninstall",
+                                                       "usr/local/lib/Kalvor/setup"}));
+    for (const fs::path& gone : {program, root / "opt" / "qvx", startMenu, root / "var" / "lib" / "kalvor"})
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    EXPECT_TRUE(fs::is_directory(root / "opt")) << "the system's folders stay";
+    EXPECT_FALSE(fs::exists(desktop / "Kalvor.desktop"));
+    EXPECT_TRUE(fs::exists(folder / "draussen" / "bleibt.txt")) << "a link is removed, not followed";
+    EXPECT_EQ(Registry().find("Quorvex"), std::string::npos) << Registry();
+    for (const char* name : {"[KALV_Database]", "[Kalvor_Briefvorlage]", dataSource.c_str()})
+        EXPECT_EQ(OdbcFiles().find(name), std::string::npos) << name;
+    EXPECT_EQ(ReadText(tools / "lodrin.calls"), "-unregister\n");
+    EXPECT_FALSE(fs::exists(tools / "share-Kalvor_Database")) << "the share is removed";
+
+    // The saved copy is a database of its own with every row.
+    const std::string copy = dataSource + "_K";
+    ASSERT_TRUE(CreateAccessDataSource(copy.c_str(), "Sicherung", answers.savePath.c_str(), ""));
+    kvtest::TestDatabase saved;
+    saved.dsn = copy;
+    kvtest::RawConnection raw(saved);
+    EXPECT_EQ(raw.Query("SELECT Name FROM Kunden ORDER BY KdId"), (std::vector<std::vector<std::string>>{{"Meier"}, {"Schulze"}}));
+
+    // Nothing is left to do the second time, and nothing is asked.
+    Answers again;
+    g_nRunMode = RunModeRemove;
+    CUninstaller second(again);
+    EXPECT_EQ(second.Run(), CUninstaller::NothingFound);
+    EXPECT_EQ(again.Asked(), 0);
+    EXPECT_EQ(g_nRunMode, RunModeRemoved);
+    EXPECT_NE(ReadText(SetupLogPath().Str()).find("Es wurde keine Installation des Kalvor gefunden"), std::string::npos);
+}
+
+TEST_F(UninstallerTest, AChangedInstallDirReachesNothingOutsideTheRecord)
+{
+    // Stand-ins for the system's root and the user's home: the registry may name anything.
+    MakeFile(root / "etc" / "wichtig.conf");
+    MakeFile(home / "privat.txt");
+    for (const fs::path& installDir : {root, home}) {
+        SCOPED_TRACE(installDir.string());
+        Install(false);
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex");
+        registry.WriteString("Kalvor\\Common", "InstallDir", PathText(installDir));
+        registry.WriteString("Andere\\Produkt", "Wert", "bleibt");
+
+        CUninstaller uninstall(answers);
+        EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+        EXPECT_TRUE(fs::exists(root / "etc" / "wichtig.conf"));
+        EXPECT_TRUE(fs::exists(home / "privat.txt"));
+        EXPECT_TRUE(fs::is_directory(desktop));
+        EXPECT_FALSE(fs::exists(program));
+        EXPECT_NE(Registry().find("Andere"), std::string::npos) << "another product of the maker keeps its key";
+        EXPECT_EQ(Registry().find("Quorvex\\Kalvor"), std::string::npos) << Registry();
+        fs::remove_all(folder / "draussen");
+    }
+}
+
+TEST_F(UninstallerTest, ADatabaseWhoseDataSourceCannotBeConnectedIsStillAskedFor)
+{
+    struct Case {
+        const char* name;
+        bool fileThere;
+        bool goOn;
+    };
+    for (const Case& c : {Case{"file readable: the save question", true, true},
+                          Case{"file missing: the warning, and going on", false, true},
+                          Case{"file missing: the warning, and stopping", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Install(false);
+        // A driver that cannot be loaded: the file is known only from the data source's entry.
+        const std::string broken = dataSource + "_kaputt";
+        kvtest::RegisterDataSource(broken, {{"Driver", (folder / "fehlt" / "libsqlite3odbc.so").string()},
+                                            {"Database", database.string()}});
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex");
+        registry.WriteString("Kalvor\\Database", "Server", broken.c_str());
+        if (!c.fileThere)
+            fs::rename(database, database.string() + ".weg");
+
+        answers = Answers();
+        answers.goOnWithoutDatabase = c.goOn;
+        g_nRunMode = RunModeRemove;
+        CUninstaller uninstall(answers);
+        const CUninstaller::Outcome outcome = uninstall.Run();
+        EXPECT_EQ(answers.saveQuestions, c.fileThere ? 1 : 0);
+        EXPECT_EQ(answers.unknownDatabase, c.fileThere ? "" : database.string());
+        if (c.goOn) {
+            EXPECT_EQ(outcome, CUninstaller::Removed);
+            EXPECT_FALSE(fs::exists(program));
+        } else {
+            EXPECT_EQ(outcome, CUninstaller::Stopped);
+            EXPECT_EQ(g_nRunMode, RunModeRemove) << "the uninstaller stays usable";
+            EXPECT_TRUE(fs::exists(program / "kalvor")) << "nothing is removed";
+            EXPECT_TRUE(CInstallationRecord().Load());
+            EXPECT_NE(Registry().find("InstallDir"), std::string::npos);
+            CInstallationRecord().Remove();
+            fs::remove_all(program);
+        }
+        fs::remove_all(folder / "draussen");
+        fs::remove_all(zelvar);
+    }
+}
+
+TEST_F(UninstallerTest, TheDocumentsStayUnlessTheUserSaysOtherwise)
+{
+    Install();
+    answers.deleteDocuments = false;
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    EXPECT_EQ(FilesBelow(program), std::set<std::string>{"Dokumente/Meier_Hans_1/Vertrag.pdf"});
+    EXPECT_FALSE(fs::exists(zelvar));
+    EXPECT_EQ(uninstall.FoldersLeft(), std::vector<CString>{PathText(program)});
+    EXPECT_NE(ReadText(SetupLogPath().Str()).find("Der Ordner (" + program.string() + ") bleibt"), std::string::npos);
+}
+
+TEST_F(UninstallerTest, TheSaveDialogComesBackUntilTheUserGivesUpOrStops)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<bool> noCopyAnswers;
+        bool stopAfterFailure;
+        int dialogs;
+        CUninstaller::Outcome outcome;
+    };
+    const std::string nowhere = (folder / "gibtsnicht" / "Kalvor.db").string();
+    for (const Case& c : {Case{"cancelled twice, then no copy", "", {false, true}, false, 2, CUninstaller::Removed},
+                          Case{"the copy fails, and the user stops", nowhere, {}, true, 1, CUninstaller::Stopped},
+                          Case{"the copy fails, and the user goes on", nowhere, {}, false, 1, CUninstaller::Removed}}) {
+        SCOPED_TRACE(c.name);
+        Install(false);
+        answers = Answers();
+        answers.saveDatabase = true;
+        answers.savePath = c.path;
+        answers.noCopyAnswers = c.noCopyAnswers;
+        answers.stopAfterFailedCopy = c.stopAfterFailure;
+        CUninstaller uninstall(answers);
+        EXPECT_EQ(uninstall.Run(), c.outcome);
+        EXPECT_EQ(answers.saveDialogs, c.dialogs);
+        EXPECT_EQ(fs::exists(database), c.outcome == CUninstaller::Stopped);
+        EXPECT_FALSE(fs::exists(nowhere));
+        CInstallationRecord().Remove();
+        fs::remove_all(root / "opt");
+        fs::remove_all(folder / "draussen");
+    }
+}
+
+TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
+{
+    Install();
+    g_bErrorReported = true;
+    g_strInstallFolder = PathText(program);
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    EXPECT_EQ(answers.Asked(), 0);
+    EXPECT_EQ(answers.documentsAsked, "");
+    EXPECT_FALSE(fs::exists(program));
+    g_strInstallFolder.Empty();
+}
+
+TEST_F(UninstallerTest, ThePageAsksInBoxesSavesThroughItsDialogAndLeadsOn)
+{
+    Install(false);
+    UninstallWizard wizard;
+    g_pSetupDlg = &wizard;
+    kvtest::PanelHost host;
+    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    EXPECT_FALSE(kvtest::Child<QLabel>(page, "abschluss")->isVisible());
+
+    const fs::path saved = folder / "Kalvor.db";
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Yes, &seen);
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            auto* dialog = static_cast<QFileDialog*>(modal);
+            dialog->selectFile(QString::fromStdString(saved.string()));
+            static_cast<QDialog*>(dialog)->accept(); // through the dialog: its checks of the name run
+        },
+        "QFileDialog");
+    page->Uninstall();
+    g_pSetupDlg = nullptr;
+
+    EXPECT_EQ(seen.rfind("datenbankSichern: Die Kalvor Datenbank befindet sich", 0), 0u) << seen;
+    EXPECT_TRUE(fs::exists(saved));
+    EXPECT_FALSE(fs::exists(program));
+    for (const char* line : {"dateienEntfernen", "dateienMarke", "einstellungenEntfernen", "einstellungenMarke",
+                             "uninstallerEntfernen", "uninstallerMarke", "abschluss"})
+        EXPECT_TRUE(kvtest::Child<QWidget>(page, line)->isVisible()) << line;
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_FALSE(wizard.cancelEnabled) << "after the uninstall Setup only goes forward";
+    EXPECT_EQ(wizard.pressed, 0);
+}
+
+TEST_F(UninstallerTest, ThePageStoppedByTheUserShowsTheFinalPageAtOnce)
+{
+    Install(false);
+    fs::remove(database);
+    UninstallWizard wizard;
+    g_pSetupDlg = &wizard;
+    kvtest::PanelHost host;
+    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Cancel, &seen);
+    page->Uninstall();
+    g_pSetupDlg = nullptr;
+
+    EXPECT_EQ(seen.rfind("datenbankUnbekannt: Es konnte nicht festgestellt werden, ob die Datenbank '" +
+                             database.string() + "' vorhanden ist.",
+                         0),
+              0u)
+        << seen;
+    EXPECT_EQ(wizard.pressed, 1);
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_TRUE(wizard.cancelEnabled);
+    EXPECT_EQ(g_nRunMode, RunModeRemove);
+    EXPECT_TRUE(fs::exists(program / "kalvor"));
+    EXPECT_FALSE(kvtest::Child<QLabel>(page, "abschluss")->isVisible());
+}
+
+} // namespace
