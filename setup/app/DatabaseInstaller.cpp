@@ -28,15 +28,17 @@ void RemoveFileSet(const std::string& path)
         ::unlink((path + suffix).c_str());
 }
 
-// Gives the file or folder to the office group with the rights bits mode added for it; 0 or errno.
-int GrantOfficeGroup(const std::string& path, gid_t gid, mode_t mode)
+// Gives the file or folder to the office group; 0 or errno.
+int GiveToGroup(const std::string& path, gid_t gid)
+{
+    return ::chown(path.c_str(), static_cast<uid_t>(-1), gid) == 0 ? 0 : errno;
+}
+
+// Adds the rights bits to those of the file or folder; 0 or errno.
+int AddModeBits(const std::string& path, mode_t bits)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno;
-    if (info.st_gid != gid && ::chown(path.c_str(), static_cast<uid_t>(-1), gid) != 0)
-        return errno;
-    if (::chmod(path.c_str(), (info.st_mode & 07777) | mode) != 0)
+    if (::stat(path.c_str(), &info) != 0 || ::chmod(path.c_str(), (info.st_mode & 07777) | bits) != 0)
         return errno;
     return 0;
 }
@@ -123,6 +125,14 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
     // copy is complete.
     const std::string partial = databaseFile + ".neu";
     RemoveFileSet(partial);
+    // A folder that takes no new file fails with the system's reason too (the engine reports no errno).
+    const int trial = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (trial < 0) {
+        m_nStatus = errno;
+        return false;
+    }
+    ::close(trial);
+    ::unlink(partial.c_str());
     CSQLErrorInfo error;
     if (CSQLDatabaseSync::CopyDatabaseFile(source, partial, &error) != 0) {
         WriteLog("%s", error.text.c_str());
@@ -130,8 +140,11 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
         return false;
     }
     // Read and written by every user of the office, whatever rights the source had; others get nothing.
-    if (int code = GrantOfficeGroup(partial, gid, 0); code != 0 || ::chmod(partial.c_str(), 0660) != 0) {
-        m_nStatus = code != 0 ? code : errno;
+    int code = GiveToGroup(partial, gid);
+    if (code == 0 && ::chmod(partial.c_str(), 0660) != 0)
+        code = errno;
+    if (code != 0) {
+        m_nStatus = code;
         RemoveFileSet(partial);
         return false;
     }
@@ -148,7 +161,7 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
     // handed to the office.
     if (IsProtectedFolder(CString(folder.empty() ? std::string("/") : folder)))
         return true;
-    if (int code = GrantOfficeGroup(folder, gid, S_IRWXG | S_ISGID); code != 0) {
+    if ((code = GiveToGroup(folder, gid)) != 0 || (code = AddModeBits(folder, S_IRWXG | S_ISGID)) != 0) {
         m_nStatus = code;
         return false;
     }
