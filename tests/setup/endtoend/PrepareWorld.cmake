@@ -24,8 +24,21 @@ file(WRITE ${WORLD}/odbc/odbcinst.ini "${text}")
 file(WRITE ${WORLD}/odbc/odbc.ini "")
 file(WRITE ${WORLD}/home/.odbc.ini "")
 
-# Tools that would change the machine itself record their calls and do nothing.
-foreach(tool apt-get net pkexec sudo)
-  file(WRITE ${WORLD}/tools/${tool} "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" -- >> '${WORLD}/tools/calls'\nexit 0\n")
+# Tools that would change the machine itself record their calls and change nothing. The file server's tool
+# answers as the real one: a share can be deleted only when it was added.
+set(record "printf '%s\\n' \"$0\" \"$@\" -- >> '${WORLD}/tools/calls'\n")
+foreach(tool apt-get pkexec sudo)
+  file(WRITE ${WORLD}/tools/${tool} "#!/bin/sh\n${record}exit 0\n")
+endforeach()
+file(WRITE ${WORLD}/tools/net "#!/bin/sh\n${record}shares='${WORLD}/tools/shares'
+[ \"$1\" = usershare ] || exit 0
+case \"$2\" in
+add) echo \"$3\" >> \"$shares\" ;;
+delete) grep -qxF \"$3\" \"$shares\" 2>/dev/null || exit 255
+        grep -vxF \"$3\" \"$shares\" > \"$shares.new\"; mv \"$shares.new\" \"$shares\" ;;
+esac
+exit 0
+")
+foreach(tool apt-get pkexec sudo net)
   file(CHMOD ${WORLD}/tools/${tool} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endforeach()
