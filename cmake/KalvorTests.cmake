@@ -92,7 +92,9 @@ function(kalvor_e2e_step)
   cmake_parse_arguments(S "" "NAME" "COMMAND;SETUP;REQUIRES" ${ARGN})
   add_test(NAME ${S_NAME} COMMAND ${S_COMMAND})
   set_tests_properties(${S_NAME} PROPERTIES LABELS "setup;gui;e2e" ENVIRONMENT "${KALVOR_E2E_ENV}"
-                       TIMEOUT ${KALVOR_TEST_TIMEOUT} RESOURCE_LOCK kalvor_e2e_world)
+                       TIMEOUT ${KALVOR_TEST_TIMEOUT} RESOURCE_LOCK kalvor_e2e_world
+                       # A step that finds no world skips; CTest says so instead of counting it as passed.
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(S_SETUP)
     set_tests_properties(${S_NAME} PROPERTIES FIXTURES_SETUP "${S_SETUP}")
   endif()

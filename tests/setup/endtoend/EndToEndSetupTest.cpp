@@ -163,6 +163,14 @@ TEST_F(EndToEnd, Install)
     EXPECT_EQ(DataSource("KALV_Database"), (program / "Database" / "Kalvor.db").string());
     EXPECT_EQ(Administrators(program / "Database" / "Kalvor.db"), 1);
     EXPECT_TRUE(fs::exists(e2e::Root() / "opt" / "qvx" / "Sicherheitsverwaltung" / "lodrin"));
+    // The installed lodrin, started by Setup, has made the certificate type known to the desktop.
+    const fs::path data = e2e::Root() / "usr" / "local" / "share";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&data] {
+            return fs::exists(data / "mime" / "packages" / "kalvor-certificate.xml") &&
+                   fs::exists(data / "applications" / "kalvor-lodrin.desktop");
+        },
+        30000));
     EXPECT_TRUE(fs::exists(e2e::Home() / "Desktop" / "Kalvor.desktop"));
     EXPECT_TRUE(fs::exists(UninstallerFolder() / "Kalvor.uninstall"));
 }
