@@ -445,8 +445,10 @@ void CKomplettinstallationDlg::InstallRest()
     SetStatus(QStringLiteral("Einstellungen speichern..."));
     WriteLog("%s", "Einstellungen speichern...");
     if (!SaveSettings()) {
+        // The reason is taken before the repaint of the status line can overwrite it.
+        const int code = errno;
         SetStatus(QStringLiteral("Installation abgebrochen"));
-        ReportLastError("%s", kInstallationCancelled, "Die Einstellungen konnten nicht gespeichert werden!");
+        ReportSetupError(code, "%s", kInstallationCancelled, "Die Einstellungen konnten nicht gespeichert werden!");
         Abort();
         return;
     }
@@ -456,10 +458,12 @@ void CKomplettinstallationDlg::InstallRest()
     SetStatus(QStringLiteral("Verknüpfungen erstellen..."));
     WriteLog("Verknüpfungen erstellen (Desktop: %d, Startmenü: %d)...", m_pDesktop->isChecked() ? 1 : 0,
              m_pStartMenu->isChecked() ? 1 : 0);
+    errno = 0;
     if (!CreateShortcuts()) {
+        const int code = errno != 0 ? errno : EIO;
         SetStatus(QStringLiteral("Fehler beim Erstellen."));
-        ReportLastError("%s", "Eventuell haben Sie keine Verknüpfung auf dem Desktop oder im Startmenü.",
-                        "Nicht alle Verknüpfungen konnten erstellt werden!");
+        ReportSetupError(code, "%s", "Eventuell haben Sie keine Verknüpfung auf dem Desktop oder im Startmenü.",
+                         "Nicht alle Verknüpfungen konnten erstellt werden!");
     } else {
         WriteLog("%s", "Verknüpfungen erstellt.");
     }

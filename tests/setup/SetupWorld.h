@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,45 @@ inline const std::filesystem::path& PreparedSourceDatabases()
     return folder;
 }
 
+// An executable stand-in for a program.
+inline void MakeProgram(const std::filesystem::path& file, const std::string& body = "exit 0\n")
+{
+    platformtest::WriteText(file, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
+}
+
+// The installation sources as the build makes them, in the folder sources, with stand-ins for the
+// programs: the program files with the schema scripts, the databases (the letter database once per word
+// processor version), no runtime packages to install, Zelvar with its certificate importer (which notes
+// each start in calls/lodrin.calls), and the uninstaller's files. For any test that drives an installation.
+inline void MakeSourceFiles(const std::filesystem::path& sources, const std::filesystem::path& calls)
+{
+    namespace fs = std::filesystem;
+    const fs::path prepared = PreparedSourceDatabases();
+    for (const char* sub : {"Kalvor/Vorlagen", "Kalvor/db", "Database", "Runtime/1", "Runtime/2", "Zelvar/Profiles", "Uninstall"})
+        fs::create_directories(sources / sub);
+    MakeProgram(sources / "Kalvor" / "kalvor");
+    platformtest::WriteText(sources / "Kalvor" / "ReadMe.rtf", "{\\rtf1 Kalvor}");
+    // The scripts the office's database on a server is made from.
+    for (const auto& script : fs::directory_iterator(KALVOR_SCHEMA_DIR))
+        if (script.path().extension() == ".sql")
+            fs::copy_file(script.path(), sources / "Kalvor" / "db" / script.path().filename());
+    fs::copy_file(prepared / "Kalvor.db", sources / "Database" / "Kalvor.db");
+    for (const char* version : {"97", "2K", "XP", "2003", "2007"}) {
+        fs::create_directories(sources / "Database" / version);
+        fs::copy_file(prepared / "Briefvorlage.db", sources / "Database" / version / "Briefvorlage.db");
+    }
+    MakeProgram(sources / "Zelvar" / "zelvar");
+    MakeProgram(sources / "Zelvar" / "lodrin", "echo lodrin \"$@\" >> '" + (calls / "lodrin.calls").string() + "'\n");
+    platformtest::WriteText(sources / "Zelvar" / "Profiles" / "KALV_Profile.ini",
+                            "[Profile]\nName=Kalvor\nVersion=1.00\n[ODBC]\nServer=\nUser=\nPassword=\n"
+                            "SavePassword=1\nSynchronisation=1\n[Programs]\nPrograms=1\nProgram0=Kalvor\n"
+                            "Version0=1.00\nRegPath0=software\\Quorvex\\Kalvor\\Database\n");
+    MakeProgram(sources / "Uninstall" / "setup");
+    MakeProgram(sources / "Uninstall" / "ostrel");
+}
+
 class SetupWorld : public FakeToolsTest {
 protected:
     void SetUp() override
@@ -97,7 +137,7 @@ protected:
         g_nWordVersion = 0;
         g_bErrorReported = false;
 
-        MakeSourceFiles();
+        MakeSourceFiles(sources, tools);
         Fake("xdg-user-dir", "echo '" + desktop.string() + "'\n");
         FakeRecorder("net");
         ASSERT_TRUE(OpenLog());
@@ -119,46 +159,6 @@ protected:
         g_nWordVersion = savedWordVersion;
         g_bErrorReported = false;
         FakeToolsTest::TearDown();
-    }
-
-    // The sources as the build makes them, with stand-ins for the programs: the program files with the
-    // schema scripts, the databases (the letter database once per word processor version), no runtime
-    // packages to install, Zelvar with its certificate importer, and the uninstaller's files.
-    void MakeSourceFiles()
-    {
-        namespace fs = std::filesystem;
-        const fs::path prepared = PreparedSourceDatabases();
-        for (const char* sub : {"Kalvor/Vorlagen", "Database", "Runtime/1", "Runtime/2", "Zelvar/Profiles", "Uninstall"})
-            fs::create_directories(sources / sub);
-        Program(sources / "Kalvor" / "kalvor");
-        platformtest::WriteText(sources / "Kalvor" / "ReadMe.rtf", "{\\rtf1 Kalvor}");
-        // The scripts the office's database on a server is made from.
-        fs::create_directories(sources / "Kalvor" / "db");
-        for (const auto& script : fs::directory_iterator(KALVOR_SCHEMA_DIR))
-            if (script.path().extension() == ".sql")
-                fs::copy_file(script.path(), sources / "Kalvor" / "db" / script.path().filename());
-        fs::copy_file(prepared / "Kalvor.db", sources / "Database" / "Kalvor.db");
-        for (const char* version : {"97", "2K", "XP", "2003", "2007"}) {
-            fs::create_directories(sources / "Database" / version);
-            fs::copy_file(prepared / "Briefvorlage.db", sources / "Database" / version / "Briefvorlage.db");
-        }
-        Program(sources / "Zelvar" / "zelvar");
-        // The importer, started once without arguments, registers the certificate type; here it says it ran.
-        Program(sources / "Zelvar" / "lodrin", "echo lodrin \"$@\" >> '" + (tools / "lodrin.calls").string() + "'\n");
-        platformtest::WriteText(sources / "Zelvar" / "Profiles" / "KALV_Profile.ini",
-                                "[Profile]\nName=Kalvor\nVersion=1.00\n[ODBC]\nServer=\nUser=\nPassword=\n"
-                                "SavePassword=1\nSynchronisation=1\n[Programs]\nPrograms=1\nProgram0=Kalvor\n"
-                                "Version0=1.00\nRegPath0=software\\Quorvex\\Kalvor\\Database\n");
-        Program(sources / "Uninstall" / "setup");
-        Program(sources / "Uninstall" / "ostrel");
-    }
-
-    // An executable stand-in for a program.
-    static void Program(const std::filesystem::path& file, const std::string& body = "exit 0\n")
-    {
-        platformtest::WriteText(file, "#!/bin/sh\n" + body);
-        std::filesystem::permissions(file, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec);
     }
 
     // Gives the main data source a name of this test's own (see the file's comment).
