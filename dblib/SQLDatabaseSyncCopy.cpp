@@ -1,4 +1,5 @@
-// CSQLDatabaseSync: making a copy file of the master and putting it in place of the copy.
+// CSQLDatabaseSync: making a copy file of the master and putting it in place of the copy; a whole copy of a
+// database file for safe keeping.
 //
 // A new copy is always written beside the old one and renamed over it only when complete, after this
 // object's connection is closed and the old copy's -wal and -shm files are gone: SQLite would otherwise

@@ -82,7 +82,8 @@ public:
 
     SaveChoice AskSavePath(CString& path) override
     {
-        // Qt's own dialog: it asks before overwriting and accepts only a folder that exists.
+        // Qt's own dialog, which asks before overwriting; a folder that does not exist makes the copy fail,
+        // and the failure is asked about.
         QFileDialog dialog(&m_page);
         dialog.setObjectName("datenbankSpeichern");
         dialog.setOption(QFileDialog::DontUseNativeDialog);

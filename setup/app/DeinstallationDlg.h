@@ -23,7 +23,6 @@ protected:
 
 private:
     class Questions;
-    friend class Questions;
 
     // Shows the widget at once, before the next wait.
     void ShowNow(QWidget* widget);

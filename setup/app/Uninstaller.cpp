@@ -222,7 +222,7 @@ CUninstaller::Outcome CUninstaller::Run()
         RemoveEmptyParents(m_record.Path());
         ++m_nRemoved;
     } else {
-        if (!installDir.IsEmpty() && Exists(Plain(installDir)))
+        if (!installDir.IsEmpty() && Exists(Plain(installDir)) && !IsSystemFolder(installDir))
             m_foldersLeft.push_back(installDir);
         const CString zelvar = GetProgramFilesDir() + "/qvx";
         if (Exists(Plain(zelvar)))
@@ -351,9 +351,13 @@ void CUninstaller::UnregisterCertificateType()
 
 void CUninstaller::DeleteFolders()
 {
-    std::vector<CString> folders = m_doomedFolders;
-    std::sort(folders.begin(), folders.end(), [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    // Zelvar's folders first, then the others; a folder before the folders inside it.
     const fs::path zelvar = Real(GetProgramFilesDir() + "/qvx");
+    std::vector<CString> folders = m_doomedFolders;
+    std::sort(folders.begin(), folders.end(), [&](const CString& a, const CString& b) {
+        const bool aZelvar = IsInside(Real(a), zelvar), bZelvar = IsInside(Real(b), zelvar);
+        return aZelvar != bZelvar ? aZelvar : a.Str() < b.Str();
+    });
     std::vector<CString> done;
     for (const CString& folder : folders) {
         const fs::path path = Plain(folder);

@@ -239,7 +239,7 @@ TEST_F(UninstallerTest, ARecordedInstallationGoesExceptTheUninstallerFolderAndTh
     answers.saveDatabase = true;
     answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
     answers.deleteDocuments = true;
-    fs::create_directories(folder / "sicherung");
+    MakeFile(answers.savePath, "eine ältere Datei gleichen Namens"); // the dialog asked before overwriting
     CUninstaller uninstall(answers);
     EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
     holder.Close();
@@ -301,6 +301,35 @@ TEST_F(UninstallerTest, AChangedInstallDirReachesNothingOutsideTheRecord)
         EXPECT_EQ(Registry().find("Quorvex\\Kalvor"), std::string::npos) << Registry();
         fs::remove_all(folder / "draussen");
     }
+}
+
+TEST_F(UninstallerTest, WithoutARecordItBelievesOnlyTheFixedNamesAndLeavesTheFolders)
+{
+    Install();
+    // A record that others could have changed is no record.
+    ASSERT_EQ(::chmod(CInstallationRecord::DefaultPath().GetString(), 0666), 0);
+    answers.saveDatabase = true;
+
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    EXPECT_EQ(answers.Asked(), 0) << "nothing of the database goes";
+    EXPECT_EQ(answers.documentsAsked, "");
+    EXPECT_TRUE(fs::exists(database));
+    EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
+    EXPECT_TRUE(fs::exists(zelvar / "zelvar"));
+    EXPECT_FALSE(fs::exists(tools / "lodrin.calls"));
+
+    EXPECT_EQ(Registry().find("Quorvex"), std::string::npos) << Registry();
+    for (const char* name : {"[KALV_Database]", "[Kalvor_Briefvorlage]"})
+        EXPECT_EQ(OdbcFiles().find(name), std::string::npos) << name;
+    EXPECT_FALSE(fs::exists(desktop / "Kalvor.desktop"));
+    EXPECT_FALSE(fs::exists(startMenu));
+    EXPECT_FALSE(fs::exists(tools / "share-Kalvor_Database"));
+
+    EXPECT_EQ(uninstall.FoldersLeft(), (std::vector<CString>{PathText(program), PathText(root / "opt" / "qvx")}));
+    const std::string log = ReadText(SetupLogPath().Str());
+    for (const fs::path& left : {program, root / "opt" / "qvx"})
+        EXPECT_NE(log.find("Der Ordner (" + left.string() + ") bleibt"), std::string::npos) << log;
 }
 
 TEST_F(UninstallerTest, ADatabaseWhoseDataSourceCannotBeConnectedIsStillAskedFor)
