@@ -4,7 +4,8 @@
 
 #include <QApplication>
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
