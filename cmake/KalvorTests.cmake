@@ -19,7 +19,8 @@ if(KALVOR_SANITIZE)
                               "UBSAN_OPTIONS=print_stacktrace=1")
 endif()
 
-function(kalvor_test)
+# Builds a test binary without registering a test: kalvor_test's arguments. Sets labels in the caller.
+function(kalvor_test_program)
   cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(labels ${T_LABEL})
@@ -44,6 +45,12 @@ function(kalvor_test)
   if(T_GUI OR kalvor_testladder IN_LIST T_LIBS)
     kalvor_qt_pch(${T_NAME} KALVOR_TEST_PCH ${CMAKE_SOURCE_DIR}/cmake/TestPch.h)
   endif()
+  set(labels ${labels} PARENT_SCOPE)
+endfunction()
+
+function(kalvor_test)
+  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS" ${ARGN})
+  kalvor_test_program(${ARGN})
   if(T_POSTGRES)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-*PostgreSQL*)
     add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*)
@@ -54,4 +61,44 @@ function(kalvor_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT ${KALVOR_TEST_TIMEOUT})
+endfunction()
+
+# The end-to-end chain: an installation by Setup's wizard into a world of its own below the build tree, the
+# programs used against it, and its removal. Its steps are test processes of several binaries, one after the
+# other (CTest fixtures), all in the same world: the system folders below KALVOR_SETUP_ROOT, the machine
+# store, the ODBC files (the driver manager keeps the first ini path a process read, so every step reads
+# the world's from its start), the home folder with its desktop and data folders, the temp folder, and
+# stand-ins for the tools that would change the machine (package manager, file server) first on PATH.
+set(KALVOR_E2E_WORLD ${CMAKE_BINARY_DIR}/testtmp/e2e)
+set(KALVOR_E2E_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "KALVOR_TEST_TMP=${KALVOR_E2E_WORLD}/testtmp"
+  "KALVOR_E2E_WORLD=${KALVOR_E2E_WORLD}"
+  "KALVOR_SETUP_ROOT=${KALVOR_E2E_WORLD}/root"
+  "KALVOR_REGISTRY=${KALVOR_E2E_WORLD}/registry"
+  "ODBCSYSINI=${KALVOR_E2E_WORLD}/odbc"
+  "ODBCINI=${KALVOR_E2E_WORLD}/home/.odbc.ini"
+  "HOME=${KALVOR_E2E_WORLD}/home"
+  "XDG_CONFIG_HOME=${KALVOR_E2E_WORLD}/home/.config"
+  "XDG_DATA_HOME=${KALVOR_E2E_WORLD}/home/.local/share"
+  "XDG_CACHE_HOME=${KALVOR_E2E_WORLD}/home/.cache"
+  "XDG_RUNTIME_DIR=${KALVOR_E2E_WORLD}/runtime"
+  "TMPDIR=${KALVOR_E2E_WORLD}/tmp"
+  "PATH=${KALVOR_E2E_WORLD}/tools:$ENV{PATH}")
+
+# kalvor_e2e_step(NAME <test> COMMAND ... [SETUP <fixtures>] [REQUIRES <fixtures>])
+#   one step of the chain: it runs after the steps that set up what it requires.
+function(kalvor_e2e_step)
+  cmake_parse_arguments(S "" "NAME" "COMMAND;SETUP;REQUIRES" ${ARGN})
+  add_test(NAME ${S_NAME} COMMAND ${S_COMMAND})
+  set_tests_properties(${S_NAME} PROPERTIES LABELS "setup;gui;e2e" ENVIRONMENT "${KALVOR_E2E_ENV}"
+                       TIMEOUT ${KALVOR_TEST_TIMEOUT} RESOURCE_LOCK kalvor_e2e_world
+                       # A step that finds no world skips; CTest says so instead of counting it as passed.
+                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  if(S_SETUP)
+    set_tests_properties(${S_NAME} PROPERTIES FIXTURES_SETUP "${S_SETUP}")
+  endif()
+  if(S_REQUIRES)
+    set_tests_properties(${S_NAME} PROPERTIES FIXTURES_REQUIRED "${S_REQUIRES}")
+  endif()
 endfunction()
