@@ -424,6 +424,7 @@ TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
     Close();
 
     Open();
+    ASSERT_NE(Current<CInstallationsmodiDlg>(), nullptr);
     EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 2) << "the version just installed is offered for removal";
     Wizard().Click("weiter");
     EXPECT_EQ(g_nRunMode, RunModeRemove);
