@@ -3,6 +3,7 @@
 // About box, and a log that cannot be made.
 #include "setup/app/AbschlussDlg.h"
 #include "setup/app/DeinstallationDlg.h"
+#include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
@@ -12,9 +13,10 @@
 #include "setup/app/SetupWizard.h"
 #include "setup/app/VersionOrder.h"
 
-#include "FakeTools.h"
+#include "SetupWorld.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/PreparedDatabaseTest.h"
+#include "dblib/DataSources.h"
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QResource>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -51,11 +54,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the message boxes that come up, one after the other, with the given buttons, and records each as
-// "caption: text". A box beyond the list fails the test and is answered with its escape button.
+// One answer to a window that comes up: the button of a message box, or the file a file dialog takes.
+struct Answer {
+    Answer(QMessageBox::StandardButton button) : button(button) {}
+    Answer(fs::path file) : file(std::move(file)) {}
+
+    QMessageBox::StandardButton button = QMessageBox::NoButton;
+    fs::path file;
+};
+
+// Answers the modal windows that come up, one after the other, with the given answers, and records each: a
+// message box as "caption: text", any other window as "class: object name". A window beyond the list, or
+// one its answer does not fit, fails the test and is closed as escape closes it, so that no window an
+// action did not expect can hold the test up.
 class BoxAnswers : public QObject {
 public:
-    explicit BoxAnswers(std::vector<QMessageBox::StandardButton> answers)
+    explicit BoxAnswers(std::vector<Answer> answers)
         : m_answers(std::move(answers))
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
@@ -67,22 +81,39 @@ public:
 private:
     void Poll()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == m_last || !box->isVisible())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || !modal->isVisible())
             return;
-        m_last = box;
-        seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-        if (seen.size() > m_answers.size()) {
-            ADD_FAILURE() << "an unexpected box: " << seen.back();
-            box->reject();
+        m_last = modal;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        seen.push_back(box ? box->windowTitle().toStdString() + ": " + box->text().toStdString()
+                           : std::string(modal->metaObject()->className()) + ": " + modal->objectName().toStdString());
+        // An error window's text says what went wrong.
+        if (const auto* text = modal->findChild<QPlainTextEdit*>(); text && !box)
+            seen.back() += " (" + text->toPlainText().toStdString() + ")";
+        const Answer* answer = seen.size() <= m_answers.size() ? &m_answers[seen.size() - 1] : nullptr;
+        if (answer && box && answer->button != QMessageBox::NoButton && box->button(answer->button)) {
+            box->button(answer->button)->click();
             return;
         }
-        box->button(m_answers[seen.size() - 1])->click();
+        if (answer && files && !answer->file.empty()) {
+            files->selectFile(QString::fromStdString(answer->file.string()));
+            static_cast<QDialog*>(files)->accept(); // as its button does, with the dialog's checks of the name
+            return;
+        }
+        ADD_FAILURE() << "an unexpected window: " << seen.back();
+        if (box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     }
 
-    std::vector<QMessageBox::StandardButton> m_answers;
+    std::vector<Answer> m_answers;
     QTimer m_timer;
-    QPointer<QMessageBox> m_last;
+    QPointer<QWidget> m_last;
 };
 
 class SetupDlgTest : public setuptest::FakeToolsTest {
@@ -101,6 +132,12 @@ protected:
     void TearDown() override
     {
         Close();
+        for (const std::string& name : dataSources)
+            RemoveDataSource(name);
+        g_strDataSource = "KALV_Database";
+        g_strDbUser = "admin";
+        g_strDbPassword.Empty();
+        g_strZelvarFolder.Empty();
         g_strSourceFolder.Empty();
         g_strInstallFolder.Empty();
         g_nRunMode = RunModeNone;
@@ -136,6 +173,56 @@ protected:
 
     kvtest::Ui Wizard() const { return kvtest::Ui(wizard.get()); }
 
+    // The installation sources with their stand-in programs, the desktop folder and the file server, so that
+    // an installation succeeds inside the test's world; the main data source gets a name of the pass's own
+    // (the driver manager keeps what it once read of a data source).
+    void InstallationSources()
+    {
+        setuptest::MakeSourceFiles(sources, tools);
+        fs::create_directories(folder / "home" / "Desktop");
+        Fake("xdg-user-dir", "echo '" + (folder / "home" / "Desktop").string() + "'\n");
+        FakeRecorder("net");
+        dataSources.push_back("Kalvor_Briefvorlage");
+        NewMainDataSource();
+    }
+
+    void NewMainDataSource()
+    {
+        static int counter = 0;
+        dataSources.push_back("KALV_Wizard_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        g_strDataSource = CString(dataSources.back());
+    }
+
+    // Opens the wizard and installs completely into target with Word XP's letters, the database folder not
+    // shared: the wizard stands after its installation step.
+    void InstallInto(const fs::path& target)
+    {
+        Open();
+        kvtest::Ui modes(Current<CInstallationsmodiDlg>());
+        modes.Choose("wordVersion", "Word XP");
+        modes.Click("komplett");
+        Wizard().Click("weiter");
+        EXPECT_EQ(g_nRunMode, RunModeComplete);
+        EXPECT_EQ(g_nWordVersion, 2);
+        auto* page = Current<CKomplettinstallationDlg>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+        auto* tree = kvtest::Child<CFolderTreeCtrl>(page, "folderTree");
+        tree->Init(QString::fromStdString(target.string()) + "/");
+        tree->Commit();
+
+        BoxAnswers boxes({QMessageBox::No});
+        Wizard().Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].rfind("Freigabe: Wollen Sie den Ordner mit der Datenbank im Netzwerk freigeben?", 0), 0u)
+            << boxes.seen[0];
+        ASSERT_EQ(wizard->GetStep(), StepInstalled);
+        EXPECT_EQ(g_strInstallFolder, CString(target.c_str()));
+        EXPECT_TRUE(fs::exists(target / "kalvor"));
+        EXPECT_TRUE(Wizard().Get<QPushButton>("weiter")->isEnabled());
+        EXPECT_TRUE(Logged("Die Komplettinstallation wurde abgeschlossen.")) << platformtest::ReadText(SetupLogPath().Str());
+    }
+
     template <class Page>
     Page* Current() const
     {
@@ -158,6 +245,7 @@ protected:
 
     fs::path sources;
     std::unique_ptr<CSetupDlg> wizard;
+    std::vector<std::string> dataSources;
 };
 
 struct ModeCase {
@@ -296,55 +384,69 @@ TEST_F(SetupDlgTest, CancelAsksAndNoKeepsTheWizard)
 
 TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
 {
+    InstallationSources();
     for (const QMessageBox::StandardButton cleanUp : {QMessageBox::No, QMessageBox::Yes}) {
-        SCOPED_TRACE(cleanUp == QMessageBox::Yes ? "clean-up" : "no clean-up");
-        Open();
-        kvtest::Ui modes(Current<CInstallationsmodiDlg>());
-        modes.Choose("wordVersion", "Word XP");
-        modes.Click("komplett");
-        Wizard().Click("weiter");
-        EXPECT_EQ(g_nRunMode, RunModeComplete);
-        EXPECT_EQ(g_nWordVersion, 2);
-        ASSERT_NE(Current<CKomplettinstallationDlg>(), nullptr);
-        EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+        const bool yes = cleanUp == QMessageBox::Yes;
+        SCOPED_TRACE(yes ? "clean-up" : "no clean-up");
+        // A folder of the pass's own: the installation wants an empty one.
+        const fs::path target = folder / "root" / "srv" / (yes ? "Kalvor bereinigt" : "Kalvor behalten");
+        if (yes)
+            NewMainDataSource();
+        InstallInto(target);
+        if (HasFatalFailure())
+            return;
 
-        {
-            BoxAnswers boxes({QMessageBox::Ok});
-            Wizard().Click("weiter");
-            EXPECT_EQ(boxes.seen.size(), 1u);
-        }
-        EXPECT_EQ(wizard->GetStep(), StepInstalled);
-        EXPECT_EQ(g_strInstallFolder, CString((folder / "root" / "opt" / "Kalvor").c_str()));
-
-        BoxAnswers boxes({QMessageBox::Yes, cleanUp, QMessageBox::Ok});
+        // Yes goes on to the uninstall, which asks for the database in the folder it deletes.
+        BoxAnswers boxes({QMessageBox::Yes, cleanUp, QMessageBox::No});
         Wizard().Click("abbrechen");
         ASSERT_GE(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[0].rfind("Sind Sie sicher: ", 0), 0u) << boxes.seen[0];
         EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: Wollen Sie jetzt die Deinstallation starten?", 0), 0u)
             << boxes.seen[1];
-        // Yes runs the uninstall, whose page is still the least one and says so.
-        EXPECT_EQ(boxes.seen.size(), cleanUp == QMessageBox::Yes ? 3u : 2u);
+        EXPECT_EQ(boxes.seen.size(), yes ? 3u : 2u);
+        if (yes && boxes.seen.size() > 2)
+            EXPECT_EQ(boxes.seen[2].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[2];
         EXPECT_FALSE(wizard->isVisible());
         EXPECT_EQ(wizard->result(), QDialog::Rejected);
-        EXPECT_EQ(Logged("Das Abschlussfenster starten..."), cleanUp == QMessageBox::No);
+        EXPECT_EQ(fs::exists(target), !yes);
+        EXPECT_EQ(Logged("Das Abschlussfenster starten..."), !yes);
         Close();
     }
 }
 
 TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
 {
-    Installed("1.00");
+    InstallationSources();
+    const fs::path target = folder / "root" / "srv" / "Kalvor";
+    InstallInto(target);
+    if (HasFatalFailure())
+        return;
+    Close();
+
     Open();
+    ASSERT_NE(Current<CInstallationsmodiDlg>(), nullptr);
+    EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 2) << "the version just installed is offered for removal";
     Wizard().Click("weiter");
     EXPECT_EQ(g_nRunMode, RunModeRemove);
     ASSERT_NE(Current<CDeinstallationDlg>(), nullptr);
     EXPECT_EQ(wizard->GetStep(), StepUninstallReady);
     EXPECT_TRUE(Logged("Benutzer hat die Deinstallation gewählt. Dialog für Deinstallation starten..."));
+
+    const fs::path copy = folder / "Kalvor.db";
     {
-        BoxAnswers boxes({QMessageBox::Ok});
+        BoxAnswers boxes({QMessageBox::Yes, copy});
         Wizard().Click("weiter");
-        EXPECT_EQ(boxes.seen.size(), 1u);
+        ASSERT_EQ(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[0].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[0];
+        EXPECT_EQ(boxes.seen[1], "QFileDialog: datenbankSpeichern");
     }
     EXPECT_EQ(wizard->GetStep(), StepUninstalled);
+    EXPECT_EQ(g_nRunMode, RunModeRemoved);
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(Wizard().Get<QPushButton>("weiter")->isEnabled());
+    EXPECT_FALSE(Wizard().Get<QPushButton>("abbrechen")->isEnabled()) << "after the removal Setup only goes on";
+
     Wizard().Click("weiter");
     EXPECT_NE(Current<CAbschlussDlg>(), nullptr);
     EXPECT_EQ(wizard->GetStep(), StepFinal);
@@ -441,11 +543,23 @@ protected:
         if (IsSkipped())
             return;
         const fs::path world = CaseFolder();
+        const fs::path tools = world / "tools";
         fs::create_directories(world / "tmp");
-        fs::create_directories(world / "SourceFiles");
+        fs::create_directories(world / "home" / "Desktop");
+        fs::create_directories(tools);
         setenv("TMPDIR", (world / "tmp").c_str(), 1);
         setenv("KALVOR_REGISTRY", (world / "registry").c_str(), 1);
         setenv("KALVOR_SETUP_ROOT", (world / "root").c_str(), 1);
+        // The installation's sources, and stand-ins for the desktop folder and the file server.
+        setuptest::MakeSourceFiles(world / "SourceFiles", tools);
+        setuptest::MakeProgram(tools / "xdg-user-dir", "echo '" + (world / "home" / "Desktop").string() + "'\n");
+        setuptest::MakeProgram(tools / "net");
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", (tools.string() + ":" + savedPath).c_str(), 1);
+        const char* home = std::getenv("HOME");
+        savedHome = home ? home : "";
+        setenv("HOME", (world / "home").c_str(), 1);
         g_strSourceFolder = CString((world / "SourceFiles/").c_str());
         g_strDataSource = CString(db.dsn);
         g_strDbUser = CString(db.user);
@@ -456,30 +570,50 @@ protected:
         wizard.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CloseLog();
+        if (!savedPath.empty()) {
+            setenv("PATH", savedPath.c_str(), 1);
+            setenv("HOME", savedHome.c_str(), 1);
+        }
+        for (const std::string& name : {installedDataSource, std::string("Kalvor_Briefvorlage")})
+            if (!name.empty())
+                RemoveDataSource(name);
         unsetenv("KALVOR_SETUP_ROOT");
         g_strSourceFolder.Empty();
         g_strInstallFolder.Empty();
+        g_strZelvarFolder.Empty();
         g_strDataSource = "KALV_Database";
         g_strDbUser = "admin";
+        g_strDbPassword.Empty();
         g_nRunMode = RunModeNone;
         g_bErrorReported = false;
         PreparedDatabaseTest::TearDown();
     }
 
-    // The wizard after the installation step of a first installation.
+    // The wizard after the installation step of a first installation, the database folder not shared. The
+    // installation makes a database of its own; the steps after it work on the test's database.
     void Installed()
     {
+        static int counter = 0;
+        installedDataSource = "KALV_Konto_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        g_strDataSource = CString(installedDataSource);
         wizard = std::make_unique<CSetupDlg>();
         ASSERT_TRUE(wizard->OnInitDialog());
         wizard->show();
         kvtest::Ui ui(wizard.get());
         ui.Click("weiter");
-        BoxAnswers boxes({QMessageBox::Ok});
+        BoxAnswers boxes({QMessageBox::No});
         ui.Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        ASSERT_EQ(boxes.seen[0].rfind("Freigabe: ", 0), 0u) << boxes.seen[0];
         ASSERT_EQ(wizard->GetStep(), StepInstalled);
+        g_strDataSource = CString(db.dsn);
+        g_strDbUser = CString(db.user);
     }
 
     std::unique_ptr<CSetupDlg> wizard;
+    std::string installedDataSource;
+    std::string savedPath;
+    std::string savedHome;
 };
 
 TEST_P(SetupDlgAccountTest, TheAccountPageMakesTheFirstAdministratorAndTheFinalPageFollows)
