@@ -154,7 +154,11 @@ protected:
                     dialog->reject();
                     return;
                 }
-                dialog->selectFile(QString::fromStdString(file.string()));
+                // Typed as the user types it: the dialog's list loads its folder later, and a selection
+                // made through it may not be there yet when the dialog is accepted.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(QString::fromStdString(file.string()));
                 static_cast<QDialog*>(dialog)->accept(); // as "Öffnen" does
             },
             "QFileDialog");
