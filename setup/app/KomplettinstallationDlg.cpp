@@ -209,7 +209,8 @@ void CKomplettinstallationDlg::OnInitDialog()
     m_nDatabase = NewDatabase;
     m_pNew->setChecked(true);
     UpdateDatabaseControls();
-    m_pDesktop->setChecked(true);
+    // A user without a desktop folder gets no desktop shortcut, rather than an error at the end.
+    m_pDesktop->setChecked(!GetCommonDesktopDir().IsEmpty());
     m_pStartMenu->setChecked(true);
     m_pMail->setChecked(false);
     m_pOutlook->setChecked(false);

@@ -479,6 +479,8 @@ TEST_F(KomplettinstallationTest, AMissingUninstallerOrDesktopIsReportedAndTheIns
     fs::remove_all(sources / "Uninstall");
     Fake("xdg-user-dir", "exit 1\n");
     ShowPage();
+    EXPECT_FALSE(Ui().Get<QCheckBox>("desktop")->isChecked()) << "without a desktop folder none is offered";
+    Ui().Click("desktop"); // ticked all the same: the shortcut cannot be made, which is reported
     ChooseFolder(root / "opt" / "Kalvor");
     ASSERT_TRUE(page->CheckTargetFolder());
     Boxes boxes;

@@ -39,6 +39,8 @@ delete) grep -qxF \"$3\" \"$shares\" 2>/dev/null || exit 255
 esac
 exit 0
 ")
-foreach(tool apt-get pkexec sudo net)
+# The desktop's folder as the desktop's own tool names it; a machine without that tool has none.
+file(WRITE ${WORLD}/tools/xdg-user-dir "#!/bin/sh\n[ \"$1\" = DESKTOP ] && echo \"$HOME/Desktop\" || echo \"$HOME\"\n")
+foreach(tool apt-get pkexec sudo net xdg-user-dir)
   file(CHMOD ${WORLD}/tools/${tool} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endforeach()
