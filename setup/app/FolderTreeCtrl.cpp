@@ -4,7 +4,9 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -42,6 +44,13 @@ CFolderTreeCtrl::CFolderTreeCtrl(QWidget* parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers); // labels are edited only when the control starts it
+    // The column is as wide as its deepest shown folder, and the tree scrolls sideways: a column cut to the
+    // control's width leaves a deep folder no room, and the name being typed for it could not be seen.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The column widens only after the name is open for typing: then the view scrolls to it again.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { KeepEditedInSight(); });
     connect(this, &QTreeWidget::itemExpanded, this, &CFolderTreeCtrl::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { SetItemImage(item); });
     connect(this, &QTreeWidget::itemChanged, this, &CFolderTreeCtrl::OnItemChanged);
@@ -265,6 +274,7 @@ void CFolderTreeCtrl::AddFolderNode(const QString& name)
     m_addedFolders.prepend(GetItemPath(child));
     m_editedItem = child;
     editItem(child, 0);
+    KeepEditedInSight();
 }
 
 void CFolderTreeCtrl::RenameCurrent()
@@ -274,6 +284,7 @@ void CFolderTreeCtrl::RenameCurrent()
         return; // existing folders keep their names
     m_editedItem = current;
     editItem(current, 0);
+    KeepEditedInSight();
 }
 
 bool CFolderTreeCtrl::ValidateFolderName(QTreeWidgetItem* item, QString& name) const
@@ -363,18 +374,26 @@ void CFolderTreeCtrl::RemoveDuplicateSiblings(QTreeWidgetItem* item)
     blockSignals(quiet);
 }
 
+void CFolderTreeCtrl::KeepEditedInSight()
+{
+    if (!m_editedItem || !IsEditingLabel())
+        return;
+    // The folder's own line from its picture on, with its parent's branch line before it.
+    const QRect rect = visualItemRect(m_editedItem);
+    const int left = rect.left() - indentation();
+    if (left < 0 || rect.left() + fontMetrics().averageCharWidth() * 8 > viewport()->width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
+}
+
 void CFolderTreeCtrl::EndLabelEdit()
 {
     if (!IsEditingLabel())
         return;
     // Ending the edit as Return would: the typed name is taken.
-    // A closed editor lives on until it is deleted later: the open one is the visible one.
-    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>()) {
-        if (!editor->isVisible())
-            continue;
+    QTreeWidgetItem* item = m_editedItem ? m_editedItem : currentItem();
+    if (QWidget* editor = item ? itemWidget(item, 0) : nullptr) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-        break;
     }
 }
 

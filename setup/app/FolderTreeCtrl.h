@@ -60,6 +60,8 @@ private:
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void OnItemExpanded(QTreeWidgetItem* item);
     void EndLabelEdit();
+    // Scrolls sideways so that the folder whose name is being typed can be seen.
+    void KeepEditedInSight();
     QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& name, bool added);
     bool HasSubfolders(const QString& path) const;
 

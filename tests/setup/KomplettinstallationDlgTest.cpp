@@ -366,15 +366,38 @@ TEST_F(KomplettinstallationTest, AFolderThatIsNotEmptyIsRefusedAndNothingIsInsta
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 }
 
-TEST_F(KomplettinstallationTest, ReturnEndsAFolderNameBeingTypedElsePressesWeiter)
+// The proposed folder does not exist yet: its name is open for typing in the tree, where the user sees it
+// also when it lies deep below the root, and the first Return ends the typing, the second presses "Weiter".
+class ReturnOnTheFolderTest : public KomplettinstallationTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReturnOnTheFolderTest, EndsAFolderNameBeingTypedElsePressesWeiter)
 {
-    ShowPage(); // the proposed folder does not exist yet: its name is open for typing in the tree
-    ASSERT_TRUE(kvtest::Child<CFolderTreeCtrl>(page, "folderTree")->IsEditingLabel());
+    fs::path below = root;
+    for (int level = 0; level < GetParam(); ++level)
+        below /= "ebene" + std::to_string(level);
+    fs::create_directories(below);
+    setenv("KALVOR_SETUP_ROOT", below.c_str(), 1);
+
+    ShowPage();
+    auto* tree = kvtest::Child<CFolderTreeCtrl>(page, "folderTree");
+    ASSERT_TRUE(tree->IsEditingLabel());
+    QWidget* editor = tree->itemWidget(tree->currentItem(), 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return editor->isVisible() && tree->viewport()->rect().intersects(editor->geometry());
+    })) << "the name being typed is out of sight";
     QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_FALSE(tree->IsEditingLabel());
     EXPECT_EQ(wizard.pressed, 0);
     QTest::keyClick(page, Qt::Key_Return);
     EXPECT_EQ(wizard.pressed, 1);
+    EXPECT_EQ(Ui().Text("folderEdit"), (below / "opt" / "Kalvor").string() + "/");
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, ReturnOnTheFolderTest, ::testing::Values(0, 12),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param ? "Deep" : "NearTheRoot";
+                         });
 
 // A step the installation cannot do without stops it: the error box names the step, the clean-up is
 // offered once, "Weiter >>" stays disabled and no version is stored, so that the next Setup starts anew.
