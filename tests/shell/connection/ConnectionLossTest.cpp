@@ -32,8 +32,11 @@ public:
         s_dir = kvtest::TestFolder() + "/pgprivate";
         ASSERT_EQ(std::system((Script() + " start " + s_dir + " >/dev/null").c_str()), 0);
         setenv("KALVOR_PG_INFO", (s_dir + "/info").c_str(), 1);
-        s_port = kvtest::PostgresClusterInfo()["port"];
+        auto info = kvtest::PostgresClusterInfo();
+        s_port = info["port"];
+        s_socket = info["socket"];
         ASSERT_FALSE(s_port.empty());
+        ASSERT_FALSE(s_socket.empty());
     }
 
     void TearDown() override { std::system((Script() + " stop " + s_dir).c_str()); }
@@ -48,7 +51,7 @@ public:
             return true;
         s_halted = false;
         return PgCtl("-l " + s_dir + "/server.log -w -o \"-p " + s_port +
-                     " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + s_dir + " -c fsync=off\" start");
+                     " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + s_socket + " -c fsync=off\" start");
     }
     static const std::string& Port() { return s_port; }
 
@@ -65,6 +68,7 @@ private:
 
     static inline std::string s_dir;
     static inline std::string s_port;
+    static inline std::string s_socket;
     static inline bool s_halted = false;
 };
 
