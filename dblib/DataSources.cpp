@@ -187,19 +187,6 @@ private:
     bool m_connected = false;
 };
 
-// A password goes into the connect string in braces, a closing brace in it doubled: then ";" and "="
-// stay part of it.
-std::string Braced(const std::string& value)
-{
-    std::string braced = "{";
-    for (char ch : value) {
-        braced += ch;
-        if (ch == '}')
-            braced += '}';
-    }
-    return braced + "}";
-}
-
 } // namespace
 
 bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
@@ -307,7 +294,29 @@ bool TestPostgresConnection(const std::string& server, int port, const std::stri
     std::string connect = "DRIVER={";
     connect.append(kPostgresDriverName).append("};Servername=").append(server);
     connect.append(";Port=").append(std::to_string(port)).append(";Database=").append(database);
-    connect.append(";UID=").append(user).append(";PWD=").append(Braced(password));
+    connect.append(";UID=").append(user).append(";PWD=").append(BracedConnectValue(password));
     OdbcConnection connection;
     return connection.Connect(connect, reason);
+}
+
+std::string BracedConnectValue(const std::string& value)
+{
+    std::string braced = "{";
+    for (char ch : value) {
+        braced += ch;
+        if (ch == '}')
+            braced += '}';
+    }
+    return braced + "}";
+}
+
+bool IsHostNameChar(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+           ch == '-' || ch == '_';
+}
+
+bool IsIpv6AddressChar(char ch)
+{
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F') || ch == ':' || ch == '.';
 }

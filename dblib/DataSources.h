@@ -64,3 +64,12 @@ std::string GetDataSourceValue(const std::string& name, const std::string& key);
 // ";", "{" or "}" in them. False with the reason: the driver's first diagnostic text, or a message of its own.
 bool TestPostgresConnection(const std::string& server, int port, const std::string& database,
                             const std::string& user, const std::string& password, std::string& reason);
+
+// A value for a connect string in braces, a closing brace in it doubled: then ";" and "=" stay part of it.
+std::string BracedConnectValue(const std::string& value);
+
+// The characters a database server may be named with: a host name's letters, digits, ".", "-" and "_",
+// or an IPv6 address's hex digits, ":" and ".". Neither lets through anything that could end a value of
+// the data source file or of a connect string.
+bool IsHostNameChar(char ch);
+bool IsIpv6AddressChar(char ch);

@@ -14,19 +14,6 @@
 namespace pgserver {
 namespace {
 
-// A password goes into the connect string in braces, a closing brace in it doubled: then ";" and "="
-// stay part of it.
-std::string Braced(const std::string& value)
-{
-    std::string braced = "{";
-    for (char ch : value) {
-        braced += ch;
-        if (ch == '}')
-            braced += '}';
-    }
-    return braced + "}";
-}
-
 void Wipe(std::string& text)
 {
     if (!text.empty())
@@ -108,7 +95,7 @@ bool CPostgresServer::Connect(const std::string& host, int port, const std::stri
     connect.append(kPostgresDriverName).append("};Servername=").append(host);
     connect.append(";Port=").append(std::to_string(port)).append(";Database=").append(database);
     connect.append(";UID=").append(user);
-    std::string braced = pgserver::Braced(password);
+    std::string braced = BracedConnectValue(password);
     connect.append(";PWD=").append(braced);
     pgserver::Wipe(braced);
     const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,

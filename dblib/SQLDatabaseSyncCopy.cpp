@@ -156,6 +156,23 @@ CSQLString DialectType(int type, bool key)
 // The embedded engine copies itself: one consistent snapshot, whatever sits in the write-ahead log
 // included.
 // The snapshot of the file source into the new file path, by the engine.
+// Ends the writing of a new database file that code tells of. Closing the last connection folds the
+// write-ahead log into the file; one left over means the file is not complete by itself. A failed or
+// incomplete file goes with its side files; a complete one keeps only itself.
+short SettleWrittenFile(short code, const std::string& path, const char* incomplete, CSQLErrorInfo* error)
+{
+    std::error_code ec;
+    if (code == kResultOk && fs::file_size(path + "-wal", ec) > 0 && !ec)
+        code = Failed(error, kResultOdbcError, incomplete);
+    if (code != kResultOk) {
+        RemoveDatabaseFiles(path);
+        return code;
+    }
+    fs::remove(path + "-wal", ec);
+    fs::remove(path + "-shm", ec);
+    return kResultOk;
+}
+
 short VacuumInto(const std::string& source, const std::string& path, const char* what, CSQLErrorInfo* error)
 {
     DirectSqlite from;
@@ -348,19 +365,7 @@ short CSQLDatabaseSync::BuildCopyFile(ISQLDatabase* master, const std::string& p
         return Failed(error, kResultOdbcError, "Die neue Kopie darf noch nicht bestehen: " + path);
     const bool embedded = CSqlEngine::Create(master->GetDatabaseEngine())->IsEmbedded();
     const short code = embedded ? CopyEmbeddedMaster(master, path, error) : RebuildMaster(master, path, schemaFolder, error);
-    // Closing the last connection folds the write-ahead log into the file; one left over means the
-    // file is not complete by itself.
-    if (code == kResultOk && fs::file_size(path + "-wal", ec) > 0 && !ec) {
-        RemoveDatabaseFiles(path);
-        return Failed(error, kResultOdbcError, "Die neue Kopie ist nicht vollständig geschrieben.");
-    }
-    if (code != kResultOk) {
-        RemoveDatabaseFiles(path);
-        return code;
-    }
-    fs::remove(path + "-wal", ec);
-    fs::remove(path + "-shm", ec);
-    return kResultOk;
+    return SettleWrittenFile(code, path, "Die neue Kopie ist nicht vollständig geschrieben.", error);
 }
 
 short CSQLDatabaseSync::CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error)
@@ -370,16 +375,8 @@ short CSQLDatabaseSync::CopyDatabaseFile(const std::string& source, const std::s
         return Failed(error, kResultOdbcError, "Die neue Kopie darf noch nicht bestehen: " + path);
     if (!fs::is_regular_file(source, ec))
         return Failed(error, kResultOdbcError, "Die Datenbank ist keine Datei: " + source);
-    short code = VacuumInto(source, path, "Die Datenbank", error);
-    if (code == kResultOk && fs::file_size(path + "-wal", ec) > 0 && !ec)
-        code = Failed(error, kResultOdbcError, "Die neue Kopie ist nicht vollständig geschrieben.");
-    if (code != kResultOk) {
-        RemoveDatabaseFiles(path);
-        return code;
-    }
-    fs::remove(path + "-wal", ec);
-    fs::remove(path + "-shm", ec);
-    return kResultOk;
+    return SettleWrittenFile(VacuumInto(source, path, "Die Datenbank", error), path,
+                             "Die neue Kopie ist nicht vollständig geschrieben.", error);
 }
 
 short CSQLDatabaseSync::SaveFileCopy(const std::string& source, const std::string& target, CSQLErrorInfo* error)
@@ -393,18 +390,14 @@ short CSQLDatabaseSync::SaveFileCopy(const std::string& source, const std::strin
     if (fd < 0)
         return Failed(error, kResultOdbcError, "Die Kopie kann nicht angelegt werden: " + target);
     ::close(fd);
-    short code = VacuumInto(source, fresh, "Die Datenbank", error);
-    std::error_code ec;
-    if (code == kResultOk && fs::file_size(fresh + "-wal", ec) > 0 && !ec)
-        code = Failed(error, kResultOdbcError, "Die Kopie ist nicht vollständig geschrieben.");
-    if (code == kResultOk && std::rename(fresh.c_str(), target.c_str()) != 0)
-        code = Failed(error, kResultOdbcError, "Die Kopie kann nicht nach " + target + " gelegt werden.");
-    if (code != kResultOk) {
-        RemoveDatabaseFiles(fresh);
+    const short code = SettleWrittenFile(VacuumInto(source, fresh, "Die Datenbank", error), fresh,
+                                         "Die Kopie ist nicht vollständig geschrieben.", error);
+    if (code != kResultOk)
         return code;
+    if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+        RemoveDatabaseFiles(fresh);
+        return Failed(error, kResultOdbcError, "Die Kopie kann nicht nach " + target + " gelegt werden.");
     }
-    fs::remove(fresh + "-wal", ec);
-    fs::remove(fresh + "-shm", ec);
     return kResultOk;
 }
 

@@ -25,17 +25,6 @@ bool IsAsciiAlnum(char ch)
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
 }
 
-bool IsHostChar(char ch)
-{
-    return IsAsciiAlnum(ch) || ch == '.' || ch == '-' || ch == '_';
-}
-
-bool IsIpv6Char(char ch)
-{
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F') || ch == ':' ||
-           ch == '.';
-}
-
 // Also keeps the name safe for the data source file and a connect string.
 bool IsDatabaseChar(char ch)
 {
@@ -84,7 +73,7 @@ bool ParseRemoteDatabase(const CString& text, CString* server, int* port, CStrin
         if (close != std::string_view::npos) {
             host = hostAndPort.substr(1, close - 1);
             const std::string_view rest = hostAndPort.substr(close + 1);
-            hostValid = OnlyOf(host, IsIpv6Char) && (rest.empty() || rest.front() == ':');
+            hostValid = OnlyOf(host, IsIpv6AddressChar) && (rest.empty() || rest.front() == ':');
             if (!rest.empty())
                 portText = rest.substr(1);
             if (!rest.empty() && portText.empty())
@@ -93,7 +82,7 @@ bool ParseRemoteDatabase(const CString& text, CString* server, int* port, CStrin
     } else {
         const std::size_t colon = hostAndPort.find(':');
         host = hostAndPort.substr(0, colon);
-        hostValid = OnlyOf(host, IsHostChar);
+        hostValid = OnlyOf(host, IsHostNameChar);
         if (colon != std::string_view::npos) {
             portText = hostAndPort.substr(colon + 1);
             if (portText.empty())

@@ -45,17 +45,6 @@ void WipeText(CString& text)
     Wipe(const_cast<std::string&>(text.Str()));
 }
 
-bool IsHostChar(char ch)
-{
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
-           ch == '-' || ch == '_';
-}
-
-bool IsIpv6Char(char ch)
-{
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F') || ch == ':' || ch == '.';
-}
-
 bool IsIpv6(const std::string& host)
 {
     return host.find(':') != std::string::npos;
@@ -66,7 +55,7 @@ bool IsValidHost(const std::string& host)
 {
     if (host.empty() || host.size() > 253)
         return false;
-    bool (*allowed)(char) = IsIpv6(host) ? IsIpv6Char : IsHostChar;
+    bool (*allowed)(char) = IsIpv6(host) ? IsIpv6AddressChar : IsHostNameChar;
     for (char ch : host)
         if (!allowed(ch))
             return false;

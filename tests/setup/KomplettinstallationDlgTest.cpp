@@ -518,8 +518,6 @@ TEST_F(KomplettinstallationTest, AMissingUninstallerOrDesktopIsReportedAndTheIns
     EXPECT_TRUE(fs::exists(root / "usr" / "local" / "share" / "applications" / "Kalvor" / "Kalvor.desktop"));
 }
 
-}  // namespace
-
 // The server mode: the office's database is made on the PostgreSQL server instead of a local file being
 // shared; Kalvor, Zelvar and the administrator page then reach it as the office role.
 class OfficeMasterPageTest : public KomplettinstallationTest {
@@ -593,3 +591,5 @@ TEST_F(OfficeMasterPageTest, TheOfficeDatabaseIsMadeOnThePostgreSQLServer)
     office.Close();
     EXPECT_TRUE(Calls("net").empty());
 }
+
+}  // namespace
