@@ -5,9 +5,10 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "zelvar/app/GroupsDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,26 +24,14 @@ namespace {
 
 using kvtest::Describe;
 
-class GroupsDlgTest : public kvtest::PreparedDatabaseTest {
+class GroupsDlgTest : public zvtest::ZelvarDatabaseTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
+        ZelvarDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
-        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), kResultOk) << Describe(admin);
-        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
-    }
-
-    void TearDown() override
-    {
-        theTables = CTables();
-        PreparedDatabaseTest::TearDown();
+        Watch({{"Kunden", "KdId"}});
     }
 
     // Picks the rights (item indexes) of the table in the running dialog.

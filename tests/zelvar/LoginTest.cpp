@@ -2,13 +2,14 @@
 // be retried, a forced change runs until it succeeds and leaves the new password for the rest of the run,
 // refused databases end the login unshown, and the administrator's rights views outlive the dialog.
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "gui/QtText.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "zelvar/app/LoginDlg.h"
 #include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,16 +24,13 @@
 
 namespace {
 
-class LoginTest : public kvtest::PreparedDatabaseTest {
+class LoginTest : public zvtest::ZelvarDatabaseTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
+        ZelvarDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         theProfile.SetSavePassword(true);
         theProfile.SetPath((CaseFolder() / "buero.ini").c_str());
         ProgrammEintrag kalvor;

@@ -6,12 +6,13 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
 #include "zelvar/app/TableInfoDlg.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,31 +33,22 @@ using kvtest::Describe;
 
 constexpr long kYellow = CTableInfoDlg::kCreatorRowColour;
 
-class TableInfoDlgTest : public kvtest::PreparedDatabaseTest {
+class TableInfoDlgTest : public zvtest::ZelvarDatabaseTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
+        ZelvarDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
         // The key stands second: the page must find it by the catalogue's key column.
         ASSERT_EQ(admin.CreateTable("Notizen", "Text text(20), NzId counter, Betrag double, Anzahl int, Datum datetime"), 0)
             << Describe(admin);
         ASSERT_EQ(admin.CreateTable("Leer", "LeerId counter, Name text(10)"), 0) << Describe(admin);
-        ASSERT_EQ(WatchTable(admin, "Notizen", "NzId"), 0) << Describe(admin);
-        ASSERT_EQ(WatchTable(admin, "Leer", "LeerId"), 0) << Describe(admin);
+        ASSERT_NO_FATAL_FAILURE(Watch({{"Notizen", "NzId"}, {"Leer", "LeerId"}}));
         Insert("Notizen", "NzId", "Text, Betrag, Anzahl, Datum", "'Erste', 1.5, 3, '2026-03-04 05:06:07'");
         Insert("Notizen", "NzId", "Text", "NULL");
         Insert("Notizen", "NzId", "Text, Betrag, Anzahl", "'Dritte', 0.25, -7");
         Insert("Notizen", "NzId", "Text, Betrag, Anzahl", "'Vierte', 2, 1");
-
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
-        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
-        theOpenUsers.clear();
         g_bConnected = 1;
         erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
         Grant(-1, "rw");
@@ -69,10 +61,7 @@ protected:
     {
         host.reset();
         doc.reset();
-        g_bConnected = 0;
-        theTables = CTables();
-        theOpenUsers.clear();
-        PreparedDatabaseTest::TearDown();
+        ZelvarDatabaseTest::TearDown();
     }
 
     void Grant(int key, const std::string& letters)

@@ -6,9 +6,10 @@
 #include "dblib/SQLDatabaseSync.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "zelvar/app/TablesDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -24,25 +25,14 @@ namespace {
 
 using kvtest::Describe;
 
-class TablesDlgTest : public kvtest::PreparedDatabaseTest {
+class TablesDlgTest : public zvtest::ZelvarDatabaseTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
+        ZelvarDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
         theProfile.SetSynchronisation(true);
-    }
-
-    void TearDown() override
-    {
-        theTables = CTables();
-        PreparedDatabaseTest::TearDown();
     }
 
     static QStringList Entries(QWidget* dialog, const char* list)

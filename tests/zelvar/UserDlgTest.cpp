@@ -6,11 +6,12 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/UserDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -29,19 +30,13 @@ using kvtest::Describe;
 
 constexpr const char* kChefPassword = "Chef-Kennwort-9";
 
-class UserDlgTest : public kvtest::PreparedDatabaseTest {
+class UserDlgTest : public zvtest::ZelvarDatabaseTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
+        ZelvarDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
-        theOpenUsers.clear();
         g_nDefaultGroup = 2;
         g_bConnected = 1;
         chef = AddUser({.vorname = "Anna", .nachname = "Chef", .password = kChefPassword, .group = 1});
@@ -54,31 +49,8 @@ protected:
         frame.reset();
         if (connection.IsConnected())
             connection.Close();
-        g_bConnected = 0;
         WipeLoginPassword();
-        theTables = CTables();
-        PreparedDatabaseTest::TearDown();
-    }
-
-    // Puts the tables under watch and loads the catalogue as the login does.
-    void Watch(bool persons)
-    {
-        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
-        if (persons)
-            ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << Describe(admin);
-        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
-    }
-
-    void GroupRights(int gid, const std::string& table, const std::string& letters)
-    {
-        const std::string tid = Scalar("SELECT TID FROM Sys_Tables WHERE Name = '" + table + "'");
-        Insert("Sys_TableSec", "TID", "GID, TID, Rechte", std::to_string(gid) + ", " + tid + ", '" + letters + "'");
-    }
-
-    void Grant(const kvtest::TestUser& user, const std::string& table, int key, const std::string& letters)
-    {
-        Insert("Sec_" + table, "UID", "UID, RefIndex, Rechte",
-               std::to_string(user.uid) + ", " + std::to_string(key) + ", '" + letters + "'");
+        ZelvarDatabaseTest::TearDown();
     }
 
     // The connection a user document hands to the dialog.
@@ -145,7 +117,7 @@ TEST_P(UserDlgTest, ListsPersonsWithoutUserOrUsersWithoutOpenWindow)
 
 TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPassword)
 {
-    Watch(true);
+    Watch({{"Kunden", "KdId"}, {"Persadr", "pid"}});
     GroupRights(2, "Kunden", "nrwd");
     Grant(chef, "Persadr", -1, "nrwd");
     const int kunde1 = Kunde({.person = Person("Karl", "Kunde")});
@@ -215,7 +187,7 @@ TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPass
 
 TEST_P(UserDlgTest, RefusedOrCancelledNewPersonLeavesTheUserDialogWithoutChoice)
 {
-    Watch(true);
+    Watch({{"Kunden", "KdId"}, {"Persadr", "pid"}});
     Grant(chef, "Persadr", -1, "rw"); // no "n": he may not create persons
 
     std::string boxes;
@@ -261,7 +233,7 @@ TEST_P(UserDlgTest, CreationNeedsNoWatchedPersonsAndAFailedStatementUndoesIt)
         SCOPED_TRACE(c.name);
         const int pid = Person("Jan", c.failing ? "Fehl" : "Berg");
         if (!c.failing) {
-            Watch(false);
+            Watch({{"Kunden", "KdId"}});
             GroupRights(2, "Kunden", "r");
         } else {
             ASSERT_EQ(admin.DeleteTable("Sec_Kunden"), 0) << Describe(admin);
@@ -309,7 +281,7 @@ TEST_P(UserDlgTest, PersonRemovedMeanwhileIsReportedAndDropsOutOfTheList)
 
 TEST_P(UserDlgTest, OpenUserShowsTheChosenUsersWindow)
 {
-    Watch(true);
+    Watch({{"Kunden", "KdId"}, {"Persadr", "pid"}});
     const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .mustChangePassword = true});
     frame = std::make_unique<CMainFrame>();
     frame->show();

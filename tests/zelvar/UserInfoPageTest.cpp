@@ -7,11 +7,12 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,49 +31,14 @@ namespace {
 
 using kvtest::Describe;
 
-class UserInfoPageTest : public kvtest::PreparedDatabaseTest {
+class UserInfoPageTest : public zvtest::ZelvarFrameTest {
 protected:
     void SetUp() override
     {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
+        ZelvarFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
-        ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << Describe(admin);
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
-        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
-        theGroups.Load(theProfile);
-        theOpenUsers.clear();
-        g_bConnected = 1;
         g_nDefaultGroup = 2;
-        chef = AddUser({.vorname = "Anna", .nachname = "Chef", .group = 1});
-        g_nLoginPid = chef.pid;
-        frame = std::make_unique<CMainFrame>();
-        frame->show();
-    }
-
-    void TearDown() override
-    {
-        frame.reset();
-        g_bConnected = 0;
-        theTables = CTables();
-        PreparedDatabaseTest::TearDown();
-    }
-
-    void GroupRights(int gid, const std::string& table, const std::string& letters)
-    {
-        const std::string tid = Scalar("SELECT TID FROM Sys_Tables WHERE Name = '" + table + "'");
-        Insert("Sys_TableSec", "TID", "GID, TID, Rechte", std::to_string(gid) + ", " + tid + ", '" + letters + "'");
-    }
-
-    void Grant(const kvtest::TestUser& user, const std::string& table, int key, const std::string& letters)
-    {
-        Insert("Sec_" + table, "UID", "UID, RefIndex, Rechte",
-               std::to_string(user.uid) + ", " + std::to_string(key) + ", '" + letters + "'");
     }
 
     // The user's committed rows in Sec_<table> with these letters on that key.
@@ -87,11 +53,6 @@ protected:
         return Scalar("SELECT " + column + " FROM Sys_Users WHERE UID = " + std::to_string(user.uid));
     }
 
-    CChildFrame* Open(int pid)
-    {
-        return frame->OpenDocumentFile(CString(("<!" + std::to_string(pid)).c_str()));
-    }
-
     // Logs in as the person through the rights layer; kResultOk when the password is his.
     short LogIn(int pid, const char* password, bool* mustChange)
     {
@@ -100,9 +61,6 @@ protected:
         EXPECT_EQ(sec.Connect(db.dsn.c_str(), db.user.c_str(), db.password.c_str()), kResultOk) << Describe(sec);
         return sec.Login(pid, password, mustChange, false);
     }
-
-    kvtest::TestUser chef;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_P(UserInfoPageTest, GroupChangeGivesTheNewGroupsDefaultsAndKeepsCreatorRows)

@@ -3,13 +3,14 @@
 // Sys_Users and rights rows but keeps his person.
 #include "dblib/SQLDatabaseSec.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/PreparedDatabaseTest.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/TableInfoDlg.h"
 #include "zelvar/app/UserInfoDlg.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
+
+#include "ZelvarDatabaseTest.h"
 #include "zelvar/app/ZelvarView.h"
 
 #include <QAction>
@@ -31,44 +32,9 @@ namespace {
 
 using kvtest::Describe;
 
-class UserWindowTest : public kvtest::PreparedDatabaseTest {
+class UserWindowTest : public zvtest::ZelvarFrameTest {
 protected:
-    void SetUp() override
-    {
-        PreparedDatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << Describe(admin);
-        ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << Describe(admin);
-        theProfile.Reset();
-        theProfile.SetName("Büro");
-        theProfile.SetServer(db.dsn.c_str());
-        theProfile.SetUser(db.user.c_str());
-        theProfile.SetPassword(db.password.c_str());
-        ASSERT_TRUE(theTables.Load(admin)) << Describe(admin);
-        theGroups.Load(theProfile);
-        theOpenUsers.clear();
-        g_bConnected = 1;
-        chef = AddUser({.vorname = "Anna", .nachname = "Chef", .group = 1});
-        g_nLoginPid = chef.pid;
-        frame = std::make_unique<CMainFrame>();
-        frame->show();
-    }
-
-    void TearDown() override
-    {
-        frame.reset();
-        g_bConnected = 0;
-        theTables = CTables();
-        PreparedDatabaseTest::TearDown();
-    }
-
-    void Grant(const kvtest::TestUser& user, const std::string& table, int key, const std::string& letters)
-    {
-        Insert("Sec_" + table, "UID", "UID, RefIndex, Rechte",
-               std::to_string(user.uid) + ", " + std::to_string(key) + ", '" + letters + "'");
-    }
-
+    // By a name behind a folder: the document reads the pid after it.
     CChildFrame* Open(int pid)
     {
         return frame->OpenDocumentFile(CString(("/home/büro/<!" + std::to_string(pid)).c_str()));
@@ -82,9 +48,6 @@ protected:
             texts << tabs->tabText(i);
         return texts;
     }
-
-    kvtest::TestUser chef;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTable)
