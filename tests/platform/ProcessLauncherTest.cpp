@@ -40,10 +40,13 @@ protected:
     }
 
     // A shell script that runs until the file gate exists and then ends with code; it gives the test
-    // a program whose end it decides itself.
+    // a program whose end it decides itself. It also ends when the test's folder is gone, so that a
+    // test that failed before opening the gate leaves nothing running (a script left over would keep
+    // the test program's output open, and the test run would wait for it).
     std::vector<std::string> UntilGate(const std::string& code) const
     {
-        return {"-c", "while [ ! -e \"$1\" ]; do sleep 0.01; done; exit " + code, "sh", gate().string()};
+        return {"-c", "while [ ! -e \"$1\" ] && [ -d \"${1%/*}\" ]; do sleep 0.01; done; exit " + code, "sh",
+                gate().string()};
     }
     fs::path gate() const { return folder / "gate"; }
 
@@ -133,20 +136,25 @@ TEST_F(ProcessLauncherTest, AProgramNobodyWatchesAnyMoreIsCollectedAfterItsEnd)
     std::string error;
     std::unique_ptr<IWatchedProcess> process = launcher.Spawn("/bin/sh", UntilGate("0"), &error);
     ASSERT_TRUE(process) << error;
-    // Its pid: our child whose command line names the gate.
+    // Its pid: our child whose command line names the gate, once the child has started the shell (on
+    // a busy machine that may take a while after the spawn returned).
     pid_t pid = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string cmdline = Read(entry.path() / "cmdline");
-        std::istringstream stat(Read(entry.path() / "stat"));
-        std::string skip;
-        char state = 0;
-        pid_t parent = 0;
-        stat >> skip >> skip >> state >> parent; // a sh process's name has no blanks
-        if (parent == ::getpid() && cmdline.find(gate().string()) != std::string::npos)
-            pid = std::stoi(name);
+    for (int attempt = 0; attempt < 3000 && pid == 0; ++attempt) {
+        for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::string cmdline = Read(entry.path() / "cmdline");
+            std::istringstream stat(Read(entry.path() / "stat"));
+            std::string skip;
+            char state = 0;
+            pid_t parent = 0;
+            stat >> skip >> skip >> state >> parent; // a sh process's name has no blanks
+            if (parent == ::getpid() && cmdline.find(gate().string()) != std::string::npos)
+                pid = std::stoi(name);
+        }
+        if (pid == 0)
+            std::this_thread::sleep_for(10ms);
     }
     ASSERT_NE(pid, 0);
     process.reset();
