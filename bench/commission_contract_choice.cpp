@@ -15,7 +15,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +31,6 @@ using bench::Fail;
 using bench::Report;
 
 constexpr int kContracts = 5000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The rows the choice is made from, as the client selects them: the adviser's contracts, each with his
 // record when it has one.
@@ -45,16 +44,9 @@ constexpr const char* kClientQuery =
 int Prepare(const kvtest::TestDatabase& db)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1, hrId = -1, spId = -1, beId = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0 ||
-        admin.InsertGetId("Hierarchien", "Bezeichnung", "'Stufe A'", &hrId) != 0 ||
+    const long pid = bench::PrepareWithUser(admin, db);
+    long hrId = -1, spId = -1, beId = -1;
+    if (admin.InsertGetId("Hierarchien", "Bezeichnung", "'Stufe A'", &hrId) != 0 ||
         admin.InsertGetId("Produkte", "Produkt, Provision, dividend, multiplikator, StornoReserve",
                           "'Leben Plus', 'Prozent', 5, 12, 10", &spId) != 0 ||
         admin.InsertGetId("Betreuer", "pid, HrId, Name", "0, " + std::to_string(hrId) + ", 'Berater'", &beId) != 0)
@@ -86,12 +78,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
+    const bench::LoggedIn session(db, Prepare(db));
 
     {
         // A new record as the overview's "Neu..." opens it: made, shown (which fills it), closed.
@@ -106,13 +93,7 @@ int main(int argc, char** argv)
         });
         Report("seconds", "commission_contract_choice_5k_open", ours);
 
-        const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
-        Report("seconds", "commission_contract_choice_5k_sqlite3", client);
-        Report("ratio", "commission_contract_choice_5k_vs_client", ours / client);
+        bench::ReportAgainstClient("commission_contract_choice_5k", ours, db.file, kClientQuery);
     }
-
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }

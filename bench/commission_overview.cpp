@@ -18,7 +18,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 
@@ -33,7 +33,6 @@ using bench::Fail;
 using bench::Report;
 
 constexpr int kRecords = 20000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The prepared database with one user, 200 customers, two insurers, a level, adviser 1 with a contract and
 // a record for each of his 20,000, and adviser 2 with 2,000 of his own, made by the engine itself. The
@@ -41,16 +40,9 @@ constexpr const char* kPassword = "Kennwort-Bench-1";
 int Prepare(const kvtest::TestDatabase& db)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1, id = -1, hrId = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0 ||
-        admin.InsertGetId("Firmen", "Firma1, Firma2, VGkz", "'Allgemeine', 'Versicherung AG', 1", &id) != 0 ||
+    const long pid = bench::PrepareWithUser(admin, db);
+    long id = -1, hrId = -1;
+    if (admin.InsertGetId("Firmen", "Firma1, Firma2, VGkz", "'Allgemeine', 'Versicherung AG', 1", &id) != 0 ||
         admin.InsertGetId("Firmen", "Firma1, VGkz", "'Solo', 1", &id) != 0 ||
         admin.InsertGetId("Hierarchien", "Bezeichnung", "'Stufe A'", &hrId) != 0 ||
         admin.InsertGetId("Betreuer", "pid, HrId, Vorname, Name", "0, " + std::to_string(hrId) + ", 'Bernd', 'Berater'",
@@ -95,16 +87,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
-    const int uid = theDatabase.GetUID();
-    if (!CreateUserViews(theDatabase, uid))
-        Fail("views failed: " + Describe(theDatabase));
-    SetUserViewNames(uid);
+    const bench::LoggedIn session(db, Prepare(db), bench::LoggedIn::WithViews);
 
     // The overview as the adviser choice opens it: made, shown (which fills and sorts it), closed.
     const double ours = BestOf([&] {
@@ -117,17 +100,9 @@ int main(int argc, char** argv)
     });
     Report("seconds", "commission_overview_20k_open", ours);
 
-    const double client = bench::SqliteClientSeconds(
+    bench::ReportAgainstClient("commission_overview_20k", ours,
         db.file, "SELECT ProvNetto,RestBetrag,StornoReserve,abgerechnet,Art,Vorname,Nachname,Namenszusatz,"
                  "Vertragsnummer,Firma1,Firma2,PvId,BtId,VtId FROM " + std::string(g_strViewProvision.Str()) +
                      " WHERE BtId = 1");
-    Report("seconds", "commission_overview_20k_sqlite3", client);
-    Report("ratio", "commission_overview_20k_vs_client", ours / client);
-
-    SetUserViewNames(-1);
-    DropUserViews(theDatabase, uid);
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -38,7 +38,6 @@ using bench::Fail;
 using bench::Report;
 
 constexpr int kContracts = 5000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The rows the list shows, as the client selects them.
 constexpr const char* kClientQuery =
@@ -52,16 +51,9 @@ constexpr const char* kClientQuery =
 int Prepare(const kvtest::TestDatabase& db)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1, kdId = -1, fid = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0 ||
-        admin.InsertGetId("Kunden", "pid, Kundennr", "0, '4711'", &kdId) != 0 ||
+    const long pid = bench::PrepareWithUser(admin, db);
+    long kdId = -1, fid = -1;
+    if (admin.InsertGetId("Kunden", "pid, Kundennr", "0, '4711'", &kdId) != 0 ||
         admin.InsertGetId("Firmen", "Firma1, Firma2, VGkz", "'Allgemeine', 'Versicherung AG', 1", &fid) != 0 ||
         admin.InsertGetId("Firmen", "Firma1, VGkz", "'Solo', 1", &fid) != 0)
         Fail("rows failed: " + Describe(admin));
@@ -90,12 +82,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
+    const bench::LoggedIn session(db, Prepare(db));
 
     {
         // The page as the tab shows it: a new window filled once per choice of the tab.
@@ -120,14 +107,8 @@ int main(int argc, char** argv)
         });
         Report("seconds", "contract_list_5k_refill", ours);
 
-        const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
-        Report("seconds", "contract_list_5k_sqlite3", client);
-        Report("ratio", "contract_list_5k_vs_client", ours / client);
+        const double client = bench::ReportAgainstClient("contract_list_5k", ours, db.file, kClientQuery);
         Report("ratio", "contract_list_5k_open_vs_client", opening / client);
     }
-
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }

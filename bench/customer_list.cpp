@@ -20,7 +20,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 
@@ -44,7 +44,6 @@ using bench::Report;
 
 constexpr int kCustomers = 100000;
 constexpr int kMillion = 1000000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The rows the list shows, as the client selects them.
 constexpr const char* kClientQuery =
@@ -60,16 +59,7 @@ constexpr const char* kClientSortedQuery =
 int Prepare(const kvtest::TestDatabase& db, int customers)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0)
-        Fail("user failed: " + Describe(admin));
+    const long pid = bench::PrepareWithUser(admin, db);
     admin.Close();
 
     kvtest::RawConnection raw(db);
@@ -101,20 +91,11 @@ void ResetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void Login(const kvtest::TestDatabase& db, int userPid)
-{
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
-}
-
 // The opening at a million customers, alone in its process so that its peak memory is its own.
 int MeasureMillion()
 {
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    Login(db, Prepare(db, kMillion));
+    const bench::LoggedIn session(db, Prepare(db, kMillion));
     ResetPeakResident();
     const auto start = std::chrono::steady_clock::now();
     double opening = 0;
@@ -131,9 +112,6 @@ int MeasureMillion()
     const double client = bench::SqliteClientSeconds(db.file, kClientSortedQuery);
     Report("seconds", "customer_list_1m_sqlite3_sorted", client);
     Report("ratio", "customer_list_1m_open_vs_client", opening / client);
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }
 
@@ -147,45 +125,41 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--million") == 0)
         return MeasureMillion();
 
-    const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    Login(db, Prepare(db, kCustomers));
+    {
+        const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
+        const bench::LoggedIn session(db, Prepare(db, kCustomers));
 
-    // The opening as at the program's start: a new list, filled and sorted by surname.
-    const double opening = BestOf([&] {
-        CKundenlistePanel fresh;
-        fresh.OnInitDialog();
-        return fresh.Grid()->Rows() == kCustomers + 1;
-    });
-    Report("seconds", "customer_list_100k_open", opening);
+        // The opening as at the program's start: a new list, filled and sorted by surname.
+        const double opening = BestOf([&] {
+            CKundenlistePanel fresh;
+            fresh.OnInitDialog();
+            return fresh.Grid()->Rows() == kCustomers + 1;
+        });
+        Report("seconds", "customer_list_100k_open", opening);
 
-    // The refill after a customer was saved or deleted.
-    CKundenlistePanel panel;
-    panel.resize(300, 600);
-    panel.OnInitDialog();
-    const double ours = BestOf([&] {
-        panel.RefreshKundenliste();
-        return panel.Grid()->Rows() == kCustomers + 1 && !panel.Grid()->TextMatrix(kCustomers, 2).IsEmpty();
-    });
-    Report("seconds", "customer_list_100k_refill", ours);
+        // The refill after a customer was saved or deleted.
+        CKundenlistePanel panel;
+        panel.resize(300, 600);
+        panel.OnInitDialog();
+        const double ours = BestOf([&] {
+            panel.RefreshKundenliste();
+            return panel.Grid()->Rows() == kCustomers + 1 && !panel.Grid()->TextMatrix(kCustomers, 2).IsEmpty();
+        });
+        Report("seconds", "customer_list_100k_refill", ours);
 
-    // The list's own read alone, for seeing where the time goes.
-    const double select = BestOf([&] {
-        CResultset rows;
-        return theDatabase.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
-                                  "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
-                                  &rows) == 0 &&
-               rows.GetRecordCount() == kCustomers;
-    });
-    Report("seconds", "customer_list_100k_select", select);
+        // The list's own read alone, for seeing where the time goes.
+        const double select = BestOf([&] {
+            CResultset rows;
+            return theDatabase.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
+                                      "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
+                                      &rows) == 0 &&
+                   rows.GetRecordCount() == kCustomers;
+        });
+        Report("seconds", "customer_list_100k_select", select);
 
-    const double client = bench::SqliteClientSeconds(db.file, kClientQuery);
-    Report("seconds", "customer_list_100k_sqlite3", client);
-    Report("ratio", "customer_list_100k_vs_client", ours / client);
-    Report("ratio", "customer_list_100k_open_vs_client", opening / client);
-
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
+        const double client = bench::ReportAgainstClient("customer_list_100k", ours, db.file, kClientQuery);
+        Report("ratio", "customer_list_100k_open_vs_client", opening / client);
+    }
 
     const std::string million = std::string("'") + argv[0] + "' --million";
     return std::system(million.c_str()) == 0 ? 0 : 1;

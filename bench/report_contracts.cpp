@@ -18,7 +18,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -38,23 +38,15 @@ using bench::Fail;
 using bench::Report;
 
 constexpr int kContracts = 10000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The prepared database with one user, 100 customers, two insurers, a product and the contracts, made by
 // the engine itself. The user's person.
 int Prepare(const kvtest::TestDatabase& db)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1, id = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0 ||
-        admin.InsertGetId("Firmen", "Firma1, Firma2, VGkz", "'Allgemeine', 'Versicherung AG', 1", &id) != 0 ||
+    const long pid = bench::PrepareWithUser(admin, db);
+    long id = -1;
+    if (admin.InsertGetId("Firmen", "Firma1, Firma2, VGkz", "'Allgemeine', 'Versicherung AG', 1", &id) != 0 ||
         admin.InsertGetId("Firmen", "Firma2, VGkz", "'Solo', 1", &id) != 0 ||
         admin.InsertGetId("Produkte", "Produkt", "'Hausrat'", &id) != 0)
         Fail("rows failed: " + Describe(admin));
@@ -92,16 +84,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
-    const int uid = theDatabase.GetUID();
-    if (!CreateUserViews(theDatabase, uid))
-        Fail("views failed: " + Describe(theDatabase));
-    SetUserViewNames(uid);
+    const bench::LoggedIn session(db, Prepare(db), bench::LoggedIn::WithViews);
 
     const fs::path install = fs::path(db.file).parent_path() / "report-bench";
     fs::remove_all(install);
@@ -125,16 +108,8 @@ int main(int argc, char** argv)
     Report("seconds", "report_contracts_10k", ours);
 
     const std::string view = g_strViewVertraege.Str();
-    const double client = bench::SqliteClientSeconds(
+    bench::ReportAgainstClient("report_contracts_10k", ours,
         db.file, "SELECT Vorname,Nachname,Namenszusatz,Anrede,Kundennr,Vertragsnummer,Zahlungsart,Produkt,Firma1,"
                  "Firma2,Beginn,Ende,Versicherungsbeitrag,Brutto FROM " + view + " ORDER BY Nachname ASC, Vorname ASC");
-    Report("seconds", "report_contracts_10k_sqlite3", client);
-    Report("ratio", "report_contracts_10k_vs_client", ours / client);
-
-    SetUserViewNames(-1);
-    DropUserViews(theDatabase, uid);
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }

@@ -17,7 +17,7 @@
 
 #include "fixtures/TestDatabase.h"
 
-#include "BenchSupport.h"
+#include "ListBench.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -34,23 +34,13 @@ using bench::Report;
 
 constexpr int kRows = 50000;
 constexpr int kDoneOverdue = 45000;
-constexpr const char* kPassword = "Kennwort-Bench-1";
 
 // The prepared database with one user and the resubmissions of 500 customer numbers, made by the engine
 // itself: the first 45,000 overdue and done, the others due later and not done. The user's person.
 int Prepare(const kvtest::TestDatabase& db)
 {
     CSQLDatabase admin;
-    if (admin.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(admin));
-    CResultset errors;
-    if (CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors) != 0)
-        Fail("prepared database failed");
-    long pid = -1, uid = -1;
-    if (admin.InsertGetId("Persadr", "Vorname, Nachname", "'Ulla', 'Sachbearbeiterin'", &pid) != 0 ||
-        admin.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword",
-                          std::to_string(pid) + ", 2, " + SqlLiteral(HashUserPassword(kPassword)) + ", 0", &uid) != 0)
-        Fail("rows failed: " + Describe(admin));
+    const long pid = bench::PrepareWithUser(admin, db);
     admin.Close();
 
     kvtest::RawConnection raw(db);
@@ -76,12 +66,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
-    const int userPid = Prepare(db);
-    if (theDatabase.Connect(db.dsn, db.user, db.password) != 0)
-        Fail("connect failed: " + Describe(theDatabase));
-    bool mustChange = false;
-    if (theDatabase.Login(userPid, kPassword, &mustChange, true) != 0)
-        Fail("login failed: " + Describe(theDatabase));
+    const bench::LoggedIn session(db, Prepare(db));
     CWiedervorlagenListeDlg::BeepSink() = [] {};
 
     // The list as the resubmission window makes it: every customer's rows, filled and sorted.
@@ -97,13 +82,7 @@ int main(int argc, char** argv)
     });
     Report("seconds", "resubmission_list_50k_open", ours);
 
-    const double client = bench::SqliteClientSeconds(
+    bench::ReportAgainstClient("resubmission_list_50k", ours,
         db.file, "SELECT KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr FROM Wiedervorlagen");
-    Report("seconds", "resubmission_list_50k_sqlite3", client);
-    Report("ratio", "resubmission_list_50k_vs_client", ours / client);
-
-    theDatabase.Logout();
-    theDatabase.Close();
-    kvtest::DropTestDatabase(db);
     return 0;
 }

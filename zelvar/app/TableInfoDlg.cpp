@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -219,17 +222,32 @@ void CTableInfoDlg::FillGrid()
     m_grid->SetRows(count + 1);
     m_grid->FillRows(1, columns + 1, texts);
 
-    // No text is wider than its characters at the font's widest: most cells need no measuring.
+    // Shaping every text would be most of the page's work. A text of Latin-1 characters is as wide as
+    // its characters together but for kerning, which narrows a pair rather than widening it: their sum,
+    // rounded up and a pixel more for the rounding of the shaped width, gives it room. Other texts are
+    // measured as they are.
     const QFontMetrics metrics = m_grid->fontMetrics();
-    const long widestCharacter = std::max(metrics.maxWidth(), 1);
+    const QFontMetricsF characters(m_grid->font(), m_grid);
+    std::array<qreal, 256> advances;
+    advances.fill(-1);
+    const auto widthOf = [&](const QString& text) -> long {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= advances.size())
+                return metrics.horizontalAdvance(text);
+            qreal& advance = advances[ch.unicode()];
+            if (advance < 0)
+                advance = characters.horizontalAdvance(ch);
+            sum += advance;
+        }
+        return static_cast<long>(std::ceil(sum)) + 1;
+    };
     const long padding = MeasureText(QString());
     for (int r = 0; r < count; ++r) {
         const QString* row = &texts[static_cast<size_t>(r) * static_cast<size_t>(columns + 1)];
         for (int c = 1; c <= columns; ++c) {
             long& widest = m_widest[static_cast<size_t>(c)];
-            if (row[c].size() * widestCharacter + padding <= widest)
-                continue;
-            widest = std::max(widest, metrics.horizontalAdvance(row[c]) + padding);
+            widest = std::max(widest, widthOf(row[c]) + padding);
         }
         char* end = nullptr;
         const QByteArray key = row[m_keyCol].toLatin1();
