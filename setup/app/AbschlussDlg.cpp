@@ -6,7 +6,6 @@
 #include "gui/QtText.h"
 
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -47,11 +46,6 @@ void CAbschlussDlg::OnInitDialog()
 
 void CAbschlussDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        if (g_pSetupDlg)
-            g_pSetupDlg->PressNext();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressNextOnReturn(event))
+        QWidget::keyPressEvent(event);
 }

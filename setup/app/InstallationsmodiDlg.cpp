@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -188,11 +187,6 @@ void CInstallationsmodiDlg::DestroyWindow()
 
 void CInstallationsmodiDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        if (g_pSetupDlg)
-            g_pSetupDlg->PressNext();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressNextOnReturn(event))
+        QWidget::keyPressEvent(event);
 }

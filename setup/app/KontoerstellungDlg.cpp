@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -209,13 +208,8 @@ void CKontoerstellungDlg::OnInitDialog()
 
 void CKontoerstellungDlg::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        if (g_pSetupDlg)
-            g_pSetupDlg->PressNext();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!PressNextOnReturn(event))
+        QWidget::keyPressEvent(event);
 }
 
 void CKontoerstellungDlg::OnChangeEdit()

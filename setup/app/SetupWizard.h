@@ -7,6 +7,8 @@
 
 #include "platform/CString.h"
 
+class QKeyEvent;
+
 // The run mode the mode page chose; the uninstall sets RunModeRemoved when it has finished, and Setup
 // then starts the installation remover at its end.
 enum SetupRunMode { RunModeNone = 0, RunModeComplete, RunModeUpdate, RunModeRemove, RunModeRemoved };
@@ -31,3 +33,7 @@ public:
 
 // The running wizard; null while none runs.
 extern CSetupWizard* g_pSetupDlg;
+
+// Return or Enter on a page presses "Weiter >>", as a dialog's default button would. True when the key
+// was one of them: the event is then taken.
+bool PressNextOnReturn(QKeyEvent* event);
