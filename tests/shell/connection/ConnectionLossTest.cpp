@@ -23,8 +23,8 @@ namespace {
 
 using kvtest::Engine;
 
-// The cluster folder's scripts/pg-cluster, and pg_ctl run as the cluster's owner for stopping and
-// starting it again on its port with its data.
+// A cluster of its own from scripts/pg-cluster, and pg_ctl run as the cluster's owner for stopping and
+// starting it again on its port with its data folder, log and socket as the script recorded them.
 class PrivateCluster : public ::testing::Environment {
 public:
     void SetUp() override
@@ -35,8 +35,12 @@ public:
         auto info = kvtest::PostgresClusterInfo();
         s_port = info["port"];
         s_socket = info["socket"];
+        s_data = info["data"];
+        s_log = info["log"];
         ASSERT_FALSE(s_port.empty());
         ASSERT_FALSE(s_socket.empty());
+        ASSERT_FALSE(s_data.empty());
+        ASSERT_FALSE(s_log.empty());
     }
 
     void TearDown() override { std::system((Script() + " stop " + s_dir).c_str()); }
@@ -50,7 +54,7 @@ public:
         if (!s_halted)
             return true;
         s_halted = false;
-        return PgCtl("-l " + s_dir + "/server.log -w -o \"-p " + s_port +
+        return PgCtl("-l " + s_log + " -w -o \"-p " + s_port +
                      " -c listen_addresses=127.0.0.1 -c unix_socket_directories=" + s_socket + " -c fsync=off\" start");
     }
     static const std::string& Port() { return s_port; }
@@ -61,14 +65,16 @@ private:
     {
         const std::string command =
             "PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1); "
-            "if [ \"$(id -u)\" -eq 0 ]; then OWNER='runuser -u postgres --'; else OWNER=; fi; "
-            "$OWNER \"$PGBIN/pg_ctl\" -D " + s_dir + "/data " + arguments + " >/dev/null";
+            "if [ \"$(id -u)\" -eq 0 ]; then OWNER='runuser -u postgres --'; cd /; else OWNER=; fi; "
+            "$OWNER \"$PGBIN/pg_ctl\" -D " + s_data + " " + arguments + " >/dev/null";
         return std::system(command.c_str()) == 0;
     }
 
     static inline std::string s_dir;
     static inline std::string s_port;
     static inline std::string s_socket;
+    static inline std::string s_data;
+    static inline std::string s_log;
     static inline bool s_halted = false;
 };
 
