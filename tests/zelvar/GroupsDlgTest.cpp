@@ -45,17 +45,35 @@ protected:
             list->item(index)->setSelected(true);
     }
 
-    // Runs the dialog with steps, then ends it with button.
+    // Runs the dialog with steps, then ends it with button; a dialog that stays open fails the test.
     void Run(const std::function<void(QWidget*)>& steps, const char* button)
     {
         kvtest::WhenModal(
             [&](QWidget* dialog) {
                 steps(dialog);
+                kvtest::ShownBoxes boxes;
                 kvtest::Ui(dialog).Click(button);
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open after " << button << ": " << boxes.seen;
+                    static_cast<QDialog*>(dialog)->reject();
+                }
             },
             "CGroupsDlg");
         CGroupsDlg dialog;
         dialog.exec();
+    }
+
+    // Clicks OK in the running dialog, which must refuse at the table with its message and stay open.
+    static void OkFailsAt(QWidget* dialog, const std::string& table)
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(dialog).Click("ok");
+        EXPECT_EQ(boxes.seen.rfind("rechteFehlerBox: Die Rechte für die Tabelle '" + table +
+                                       "' konnten nicht geschrieben werden! ",
+                                   0),
+                  0u)
+            << boxes.seen;
+        EXPECT_TRUE(dialog->isVisible());
     }
 
     // Logs in as the user and counts the customers he may read (0 when reading is refused).
@@ -136,6 +154,69 @@ TEST_P(GroupsDlgTest, NewGroupIsChosenByItsKeyAndGoneAfterCancel)
         EXPECT_EQ(Count("Sys_Groups WHERE Name = 'Neu'"), ok ? "1" : "0");
         EXPECT_EQ(Count("Sys_TableSec WHERE Rechte = 'nrwd'"), ok ? "1" : "0");
     }
+}
+
+TEST_P(GroupsDlgTest, OkHoldsWhenAnotherConnectionCommitsAfterTheDialogRead)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    Run(
+        [this](QWidget* dialog) {
+            kvtest::Ui(dialog).Choose("gruppe", "Benutzer");
+            Tick(dialog, "Kunden", {1, 2});
+            AnotherConnectionCommits();
+        },
+        "ok");
+    EXPECT_EQ(Count("Sys_TableSec WHERE GID = 2 AND Rechte = 'rw'"), "1");
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND RefIndex = -1 AND Rechte = 'rw'"),
+              "1");
+}
+
+TEST_P(GroupsDlgTest, OkThatFailedPartwayWritesEveryTableOnRetry)
+{
+    ASSERT_NO_FATAL_FAILURE(Watch({{"Persadr", "pid"}}));
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    const std::string his = "Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND RefIndex = -1";
+    Run(
+        [&](QWidget* dialog) {
+            kvtest::Ui(dialog).Choose("gruppe", "Benutzer");
+            Tick(dialog, "Kunden", {1, 2});
+            Tick(dialog, "Persadr", {1});
+            // Kunden is written first; Persadr, out of the catalogue for a moment, fails the save.
+            ASSERT_TRUE(raw.Exec("UPDATE Sys_Tables SET Name = 'Weg' WHERE Name = 'Persadr'")) << raw.LastError();
+            OkFailsAt(dialog, "Persadr");
+            ASSERT_TRUE(raw.Exec("UPDATE Sys_Tables SET Name = 'Persadr' WHERE Name = 'Weg'")) << raw.LastError();
+        },
+        "ok");
+    EXPECT_EQ(Count("Sys_TableSec WHERE GID = 2 AND Rechte = 'rw'"), "1");
+    EXPECT_EQ(Count("Sys_TableSec WHERE GID = 2 AND Rechte = 'r'"), "1");
+    EXPECT_EQ(Count(his + " AND Rechte = 'rw'"), "1");
+    EXPECT_EQ(Count("Sec_Persadr WHERE UID = " + std::to_string(erika.uid) + " AND RefIndex = -1 AND Rechte = 'r'"),
+              "1");
+}
+
+// Only the embedded engine refuses a writer while another holds its write lock (after the busy timeout);
+// the server engine lets him wait for the rows he needs.
+TEST_P(GroupsDlgTest, OkThatFailedWhileAnotherConnectionWroteSucceedsOnRetry)
+{
+    if (GetParam() != kvtest::Engine::SQLite)
+        GTEST_SKIP() << "a writer waits for the lock on the server engine";
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    CSQLDatabase other;
+    ASSERT_EQ(other.Connect(db.dsn.c_str(), db.user.c_str(), db.password.c_str()), kResultOk) << Describe(other);
+    other.SetTransactionMode(1);
+    Run(
+        [&](QWidget* dialog) {
+            kvtest::Ui(dialog).Choose("gruppe", "Benutzer");
+            Tick(dialog, "Kunden", {1, 2});
+            ASSERT_EQ(other.Insert("Sys_Groups", "Name", "'Anderswo'"), kResultOk) << Describe(other);
+            OkFailsAt(dialog, "Kunden");
+            ASSERT_EQ(other.Commit(), kResultOk) << Describe(other);
+        },
+        "ok");
+    EXPECT_EQ(Count("Sys_TableSec WHERE GID = 2 AND Rechte = 'rw'"), "1");
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid) + " AND RefIndex = -1 AND Rechte = 'rw'"),
+              "1");
+    EXPECT_EQ(Count("Sys_Groups WHERE Name = 'Anderswo'"), "1");
 }
 
 } // namespace

@@ -97,10 +97,7 @@ protected:
     // The keys of the records that Erika may read, logged in through the rights layer.
     std::vector<long> Readable()
     {
-        // The window's connection keeps its last read open, and on SQLite nobody else may write meanwhile
-        // (the login writes the user's views).
-        if (doc)
-            doc->GetDatabase().Commit();
+        // The login writes the user's views while the page is open.
         CSQLDatabase inner;
         CSQLDatabaseSec sec(&inner);
         std::vector<long> keys;
@@ -113,6 +110,15 @@ protected:
         sec.Logout();
         sec.Close();
         return keys;
+    }
+
+    // Erika's table-level letters, sorted.
+    std::string TableLevel()
+    {
+        std::string letters = RightsLetters(
+            Scalar("SELECT Rechte FROM Sec_Notizen WHERE RefIndex = -1 AND UID = " + std::to_string(erika.uid)));
+        std::sort(letters.begin(), letters.end());
+        return letters;
     }
 
     static void Choose(CTableInfoDlg* page, const QString& filter)
@@ -305,25 +311,19 @@ TEST_P(TableInfoDlgTest, CheckBoxesWriteTheTableLevelRow)
     EXPECT_FALSE(ui.Get<QCheckBox>("benutzerdefiniert")->isVisible());
     EXPECT_FALSE(mayCreate->isChecked());
     EXPECT_FALSE(assignNew->isChecked()) << "rw lacks d";
-    const auto tableLevel = [this] {
-        std::string letters = RightsLetters(Scalar("SELECT Rechte FROM Sec_Notizen WHERE RefIndex = -1 AND UID = " +
-                                                   std::to_string(erika.uid)));
-        std::sort(letters.begin(), letters.end());
-        return letters;
-    };
 
     kvtest::ShownBoxes boxes;
     ui.Click("neueErstellen");
-    EXPECT_EQ(tableLevel(), "nrw");
+    EXPECT_EQ(TableLevel(), "nrw");
     Choose(page, "Datensatz lesen");
     EXPECT_TRUE(assignNew->isChecked()) << "she holds r";
     ui.Click("neuenZuweisen");
-    EXPECT_EQ(tableLevel(), "nw");
+    EXPECT_EQ(TableLevel(), "nw");
     EXPECT_TRUE(doc->IsModified());
     Choose(page, "Alle");
     EXPECT_FALSE(assignNew->isChecked());
     ui.Click("neuenZuweisen");
-    EXPECT_EQ(tableLevel(), "dnrw");
+    EXPECT_EQ(TableLevel(), "dnrw");
     EXPECT_EQ(boxes.seen, "");
 
     // A page made anew shows what was written, whatever the document read at its opening.
@@ -337,8 +337,35 @@ TEST_P(TableInfoDlgTest, CheckBoxesWriteTheTableLevelRow)
     again.Click("neueErstellen");
     EXPECT_EQ(boxes.seen.rfind("rechtFehlerBox: Das Recht konnte nicht gesetzt werden. ", 0), 0u) << boxes.seen;
     EXPECT_TRUE(again.Get<QCheckBox>("neueErstellen")->isChecked());
-    EXPECT_EQ(tableLevel(), "dnrw");
+    EXPECT_EQ(TableLevel(), "dnrw");
     EXPECT_TRUE(page->GetEntry().bNeu);
+}
+
+TEST_P(TableInfoDlgTest, ChangesHoldWhenAnotherConnectionCommitsAfterThePageRead)
+{
+    CTableInfoDlg* page = Open();
+    kvtest::Ui ui(page);
+    kvtest::ShownBoxes boxes;
+    AnotherConnectionCommits();
+    ui.Click("neueErstellen");
+    EXPECT_EQ(TableLevel(), "nrw");
+
+    // Each step reads (the filter, the grid after a grant) before another connection commits again.
+    Choose(page, "Datensatz lesen");
+    AnotherConnectionCommits();
+    ui.Click("neuenZuweisen");
+    EXPECT_EQ(TableLevel(), "nw");
+    AnotherConnectionCommits();
+    SelectRows(page, 2, 2);
+    Run(page, "erlauben", "Lesen");
+    EXPECT_EQ(Letters(2), "r");
+    AnotherConnectionCommits();
+    SelectRows(page, 4, 4);
+    Run(page, "erlauben", "Lesen");
+    EXPECT_EQ(Letters(4), "r");
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_TRUE(ui.Get<QCheckBox>("neueErstellen")->isChecked());
+    EXPECT_FALSE(ui.Get<QCheckBox>("neuenZuweisen")->isChecked());
 }
 
 KALVOR_INSTANTIATE_ENGINES(TableInfoDlgTest);

@@ -286,6 +286,39 @@ TEST_P(UserInfoPageTest, MustChangeBoxWritesTheFlagAndNoAdministratorChangesHisO
     EXPECT_EQ(boxes.seen, "");
 }
 
+TEST_P(UserInfoPageTest, ChangesHoldWhenAnotherConnectionCommitsAfterTheWindowRead)
+{
+    GroupRights(1, "Kunden", "nrwd");
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    kvtest::Ui ui(child);
+
+    AnotherConnectionCommits();
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("passwortAendern");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    EXPECT_TRUE(ui.Get<QCheckBox>("passwortAendern")->isChecked());
+    EXPECT_EQ(His(erika, "MustChangePassword"), "1");
+
+    // The group change reads the window's letters again after its commit; the next change comes after that.
+    std::string seen;
+    AnotherConnectionCommits();
+    kvtest::AnswerBox(QMessageBox::Yes, &seen);
+    ui.Choose("gruppe", "Administratoren");
+    EXPECT_EQ(His(erika, "GID"), "1");
+    EXPECT_EQ(Rows(erika, "Kunden", -1, "nrwd"), "1");
+    AnotherConnectionCommits();
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("passwortAendern");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    EXPECT_EQ(His(erika, "MustChangePassword"), "0");
+}
+
 KALVOR_INSTANTIATE_ENGINES(UserInfoPageTest);
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
     QTRY_VERIFY(theOpenUsers.empty());
 }
 
-TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneWhenTheWindowCloses)
+TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneAtOnce)
 {
     const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
     Grant(erika, "Kunden", -1, "r");
@@ -165,10 +165,13 @@ TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneWhenTheWindowCloses)
     EXPECT_EQ(seen.rfind("loeschFehlerBox: Der Benutzer konnte nicht gelöscht werden! ", 0), 0u) << seen;
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 1) << "the window stays open";
 
+    // The next change the window commits takes nothing of the failed delete with it.
+    kvtest::Ui(child).Click("passwortAendern");
+    EXPECT_EQ(Scalar("SELECT MustChangePassword FROM Sys_Users WHERE UID = " + std::to_string(erika.uid)), "1");
+    EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
     child->close();
     QTRY_VERIFY(theOpenUsers.empty());
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
-    EXPECT_EQ(Count("Sys_Users WHERE UID = " + std::to_string(erika.uid)), "1");
 }
 
 TEST_P(UserWindowTest, SaveCommitsWhatIsPendingAndClosingRollsBackTheRest)

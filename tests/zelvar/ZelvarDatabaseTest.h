@@ -63,6 +63,10 @@ protected:
         Insert("Sys_TableSec", "TID", "GID, TID, Rechte", std::to_string(gid) + ", " + tid + ", '" + letters + "'");
     }
 
+    // Another program commits on its own connection (a Kalvor login writing the user's views does so): on
+    // the embedded engine a window that still held a read from before could write nothing afterwards.
+    void AnotherConnectionCommits() { Person("Otto", "Dazwischen"); }
+
     // The user's letters on a record of the table (-1: the table-level row).
     void Grant(const kvtest::TestUser& user, const std::string& table, int key, const std::string& letters)
     {

@@ -122,6 +122,7 @@ void CGroupsDlg::FillGroupCombo()
         if (gid != 0 && !name.empty())
             m_groups->addItem(ToQ(name), gid);
     }
+    EndRead();
 }
 
 void CGroupsDlg::NoGroup()
@@ -176,10 +177,12 @@ bool CGroupsDlg::CreateGroup()
         return false;
     long gid = -1;
     if (m_db.InsertGetId("Sys_Groups", "Name", SqlLiteral(ToSql(enter.m_strText)), &gid) != kResultOk || gid <= 0) {
+        EndRead();
         Ask(this, "gruppeFehlerBox", QMessageBox::Critical, QStringLiteral("Die neue Gruppe konnte nicht erstellt werden. "),
             QMessageBox::Ok);
         return false;
     }
+    m_bWritten = true;
     FillGroupCombo();
     // By its key: a name that begins another entry's text (as "Neu" does "Neue Gruppe...") would be
     // found in the wrong place by its text.
@@ -211,6 +214,7 @@ void CGroupsDlg::LoadGroupRights(int gid)
         m_working[name] = letters;
         m_loaded[name] = letters;
     }
+    EndRead();
 }
 
 std::string CGroupsDlg::CurrentTable() const
@@ -259,6 +263,8 @@ void CGroupsDlg::OnSelchangeRights()
 
 bool CGroupsDlg::SaveGroupRights(int gid)
 {
+    const bool writtenBefore = m_bWritten;
+    const std::map<std::string, std::string> loadedBefore = m_loaded;
     for (const auto& [table, letters] : m_working) {
         const auto loaded = m_loaded.find(table);
         if (loaded != m_loaded.end() && SameRights(loaded->second, letters))
@@ -286,14 +292,28 @@ bool CGroupsDlg::SaveGroupRights(int gid)
             m_db.LoadDiagnostics(&error);
         }
         if (!done) {
+            // With nothing written before this save, all of it goes, and the tables saved so far count as
+            // unsaved again. Otherwise the transaction already held the lock and keeps what it wrote.
+            if (!writtenBefore) {
+                m_db.Rollback();
+                m_bWritten = false;
+                m_loaded = loadedBefore;
+            }
             ShowNotice(this, "rechteFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                        QStringLiteral("Die Rechte für die Tabelle '") + ToQ(table) +
                            QStringLiteral("' konnten nicht geschrieben werden! ") + ToQ(std::string(error.text)));
             return false;
         }
         m_loaded[table] = letters;
+        m_bWritten = true;
     }
     return true;
+}
+
+void CGroupsDlg::EndRead()
+{
+    if (!m_bWritten && m_db.IsConnected())
+        m_db.Rollback();
 }
 
 void CGroupsDlg::EndTransaction(bool commit)

@@ -4,6 +4,12 @@
 // on the right. Each switch away from a group writes its changed rights into the dialog's transaction and
 // hands them to the group's users; OK commits everything, "Abbrechen" undoes it, new groups included.
 //
+// Until the dialog first writes, its reads end at once: on the embedded engine a transaction that began
+// with a read before another connection's commit could write nothing more, and OK would fail on every
+// try. A save that fails before anything else was written is rolled back whole, so that OK can be tried
+// again once the other connection is done. After the first write the transaction holds the write lock
+// (embedded engine) or sees the others' commits (server engine) and stays open until OK or "Abbrechen".
+//
 // Object names: "gruppe", "tabellen", "rechte", "ok", "abbrechen".
 #include "dblib/SQLDatabase.h"
 
@@ -45,6 +51,8 @@ private:
     std::string CurrentTable() const;
     // Ends the dialog's transaction (commit or rollback) and its manual-commit mode.
     void EndTransaction(bool commit);
+    // Ends a read transaction; nothing while the transaction holds the dialog's writes.
+    void EndRead();
 
     CSQLDatabase m_db;
     QComboBox* m_groups;
@@ -54,6 +62,7 @@ private:
     std::map<std::string, std::string> m_working; // table name -> letters as chosen
     std::map<std::string, std::string> m_loaded;  // table name -> letters as the database holds them
     bool m_bFilling = false;
+    bool m_bWritten = false; // the transaction holds writes that only OK commits
 };
 
 // CEnterTextDlg: asks for one text under the caller's caption and prompt; OK only while the text is not

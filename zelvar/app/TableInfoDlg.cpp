@@ -162,6 +162,7 @@ void CTableInfoDlg::OnInitDialog()
         m_grid->SetCol(0);
         m_grid->SetColSel(m_grid->Cols() - 1);
     }
+    m_doc->EndRead();
 }
 
 void CTableInfoDlg::ReadTableLevelRights()
@@ -355,6 +356,7 @@ CString CTableInfoDlg::FilterLetters() const
 void CTableInfoDlg::OnSelendokFilter()
 {
     ShowRights();
+    m_doc->EndRead();
     m_assignNew->setChecked(ContainsAllRights(m_entry.Rechte.Str(), FilterLetters().Str()));
 }
 
@@ -504,5 +506,6 @@ void CTableInfoDlg::SetRecordRights(const CString& letters, bool grant)
     }
     m_nLastFilter = -1;
     ShowRights();
+    m_doc->EndRead();
     m_doc->SetModifiedFlag();
 }

@@ -145,6 +145,7 @@ bool CUserInfoDlg::FinishRights(bool ok, CSQLErrorInfo& error)
     if (ok && CommitPage(db, &error)) {
         // The table pages start from the user's letters: they are the new group's now.
         m_doc->LoadTableRights();
+        m_doc->EndRead();
         return true;
     }
     db.Rollback();

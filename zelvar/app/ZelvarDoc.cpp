@@ -84,6 +84,7 @@ bool CZelvarDoc::Opened()
 {
     // A user whose rights cannot be read is shown with the tables read so far; the error record tells why.
     LoadTableRights();
+    EndRead();
     m_strTitle = m_strDisplayName;
     m_bModified = false;
     ++g_nDocumentCounter;
@@ -160,6 +161,12 @@ bool CZelvarDoc::LoadTableRights()
     return true;
 }
 
+void CZelvarDoc::EndRead()
+{
+    if (m_db.IsConnected())
+        m_db.Rollback();
+}
+
 bool CZelvarDoc::OnSaveDocument()
 {
     if (m_db.Commit() != 0)
@@ -205,7 +212,10 @@ void CZelvarDoc::DeleteUser()
         ok = false;
     }
     if (!ok) {
-        // The window stays; its rollback on closing undoes what was deleted so far.
+        // The window stays, and what was deleted so far is undone now: the next change the window commits
+        // would otherwise take it along, leaving the user his account without his rights.
+        if (m_db.IsConnected())
+            m_db.Rollback();
         ShowNotice(MainWindow(), "loeschFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Der Benutzer konnte nicht gelöscht werden! ") + ToQ(CString(m_error.text)));
         return;

@@ -4,6 +4,11 @@
 // manual-commit mode: the pages commit each change at once, saving commits what is still pending, and
 // closing rolls back only what was never committed.
 //
+// The connection holds no transaction between the user's actions: a change is committed or rolled back
+// before its handler returns, and a window ends its read once its form is filled (EndRead). A read left
+// open keeps its snapshot, and on the embedded engine a connection whose snapshot is older than another
+// connection's commit can write nothing more.
+//
 // A user document reads no file. Its open request carries a key: "<!" and a pid opens that user directly;
 // any other text from the first "<" on asks the user dialog for an existing user.
 #include "dblib/RightsCatalogue.h"
@@ -48,11 +53,15 @@ public:
     bool OnSaveDocument();
     // Closing a user window never asks: the pages committed their changes already.
     bool SaveModified() { return true; }
-    // Asks, then deletes the user's Sys_Users row and his rows in every rights table; his person stays.
+    // Asks, then deletes the user's Sys_Users row and his rows in every rights table; his person stays. A
+    // delete that fails is reported and undone at once.
     void DeleteUser();
     // Reads the user's table-level rights on every watched table; false (with the error record filled)
     // at the first table that cannot be read.
     bool LoadTableRights();
+    // Ends the connection's read transaction. Nothing is pending when a window has read: each change is
+    // committed or rolled back before its handler returns.
+    void EndRead();
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
