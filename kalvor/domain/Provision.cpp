@@ -85,10 +85,10 @@ SProvisionsbetraege BerechneProvision(const SProvisionsangaben& a)
 SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double offen, double eingabe)
 {
     if (GleicheCent(eingabe, bisher))
-        return {bisher, offen};
+        return {false, bisher, offen};
+    if (CentAmount(eingabe) <= 0.0)
+        return {true, bisher, offen};
     if (GleicheCent(offen, brutto))
-        return {CentAmount(eingabe), CentTotal({brutto, -eingabe})};
-    if (CentAmount(eingabe) > 0.0)
-        return {CentTotal({bisher, eingabe}), CentTotal({brutto, -bisher, -eingabe})};
-    return {CentAmount(eingabe), CentAmount(brutto)};
+        return {false, CentAmount(eingabe), CentTotal({brutto, -eingabe})};
+    return {false, CentTotal({bisher, eingabe}), CentTotal({brutto, -bisher, -eingabe})};
 }

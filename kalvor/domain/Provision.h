@@ -50,12 +50,13 @@ int LaufzeitZahl(const std::string& laufzeit);
 SProvisionsbetraege BerechneProvision(const SProvisionsangaben& angaben);
 
 struct SAuszahlungsstand {
+    bool abgelehnt = false; // an entry of 0 or less: nothing booked, paid and open stay as they were
     double auszahlung = 0.0;
     double offen = 0.0;
 };
 
 // A payout typed into a record whose gross commission is brutto, paid out so far bisher, open offen. While
 // nothing is paid (open equals gross) the entry is the payout; after that an entry above 0 is a further
-// payment added to the earlier ones, and 0 or less starts over with the whole gross open. The same entry as
-// before changes nothing. In whole cents.
+// payment added to the earlier ones. An entry of 0 or less is refused: taken as it is, it would replace
+// what has been paid. The same entry as before changes nothing. In whole cents.
 SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double offen, double eingabe);

@@ -198,7 +198,14 @@ void CProvisionDlg::OnInitDialog()
     FillLevels();
 
     if (m_nRowState == kRowStateExisting) {
-        LoadRecord();
+        if (!LoadRecord()) {
+            // The fields do not show the record: a write from them would overwrite it. The window closes once
+            // it runs, and nothing in it can be stored before.
+            m_ok->setEnabled(false);
+            m_loeschen->setEnabled(false);
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
         for (QWidget* control : {static_cast<QWidget*>(m_vertrag), static_cast<QWidget*>(m_vertragsnummer),
                                  static_cast<QWidget*>(m_produkt), static_cast<QWidget*>(m_art),
                                  static_cast<QWidget*>(m_hierarchie)})
@@ -252,17 +259,17 @@ void CProvisionDlg::FillLevels()
         ShowReadError(this, service.LastFailure());
 }
 
-void CProvisionDlg::LoadRecord()
+bool CProvisionDlg::LoadRecord()
 {
     CProvisionenService service;
     SProvision row;
     bool found = false;
     if (service.Load(m_nPvId, row, &found) != kResultOk) {
         ShowReadError(this, service.LastFailure());
-        return;
+        return false;
     }
     if (!found)
-        return;
+        return true;
     m_nVtId = row.vtId;
     m_dBerGrundlage = row.berGrundlage;
     m_dProvBrutto = row.provBrutto;
@@ -284,6 +291,7 @@ void CProvisionDlg::LoadRecord()
         m_nSpId = vertrag.iSpId;
     }
     ShowProduct();
+    return true;
 }
 
 // Name, basis caption and kind of the contract's product. A product without a kind leaves the record's.
@@ -370,8 +378,14 @@ void CProvisionDlg::CalcProvision(int difference)
 void CProvisionDlg::OnSelchangeContract(int index)
 {
     const QVariant vtId = m_vertrag->itemData(index);
-    if (!vtId.isValid() || !UpdateData(true))
+    if (!vtId.isValid())
         return;
+    if (!UpdateData(true)) {
+        // The figures shown are still those of the contract chosen before, and so is what "OK" stores.
+        const QSignalBlocker quiet(m_vertrag);
+        m_vertrag->setCurrentIndex(m_vertrag->findData(m_nVtId));
+        return;
+    }
     m_nVtId = vtId.toInt();
     m_strVertragsnummer = m_vertrag->itemText(index);
 
@@ -382,21 +396,42 @@ void CProvisionDlg::OnSelchangeContract(int index)
             ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
     }
 
+    // Nothing of the contract chosen before stays: what this one cannot give or compute is empty.
+    m_nSpId = -1;
+    m_dBerGrundlage = 0.0;
+    m_strProdukt.clear();
+    m_strArt.clear();
+    m_grundlagenText->setText(QStringLiteral("Berechnungsgrundlage"));
+    m_abschluss = RecordToday();
+    ClearFigures();
+
     CVertragsdatenService vertraege;
     SVertrag vertrag;
     bool found = false;
-    if (vertraege.Load(m_nVtId, vertrag, &found) == kResultOk && found) {
+    if (vertraege.Load(m_nVtId, vertrag, &found) != kResultOk) {
+        ShowReadError(this, vertraege.LastFailure());
+        UpdateData(false);
+        return;
+    }
+    if (found) {
         m_dBerGrundlage = CentAmount(vertrag.versicherungsbeitrag);
         m_nSpId = vertrag.iSpId;
         if (vertrag.beginn.GetStatus() == COleDateTime::valid)
             m_abschluss = vertrag.beginn;
     }
-    m_strProdukt.clear();
-    m_grundlagenText->setText(QStringLiteral("Berechnungsgrundlage"));
     ShowProduct();
     UpdateData(false);
     if (m_dBerGrundlage >= 0.0)
         CalcProvision(0);
+}
+
+void CProvisionDlg::ClearFigures()
+{
+    m_dProvBrutto = 0.0;
+    m_dStornoReserve = 0.0;
+    m_dProvNetto = 0.0;
+    m_strPunkte.clear();
+    m_dRestBetrag = CentTotal({0.0, -m_dAuszahlung});
 }
 
 void CProvisionDlg::OnSelchangeDifference(int index)
@@ -437,6 +472,14 @@ void CProvisionDlg::OnKillfocusPayout()
     const SAuszahlungsstand stand = BucheAuszahlung(m_dProvBrutto, before, m_dRestBetrag, m_dAuszahlung);
     if (CentAmount(m_dAuszahlung) == CentAmount(before)) {
         m_dAuszahlung = before;
+        return;
+    }
+    if (stand.abgelehnt) {
+        m_dAuszahlung = before;
+        UpdateData(false);
+        ShowNotice(this, "auszahlungBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                   QStringLiteral("Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag bleibt "
+                                  "unverändert."));
         return;
     }
     m_dAuszahlung = stand.auszahlung;

@@ -141,23 +141,26 @@ TEST(LaufzeitZahlTest, ReadsTheLeadingWholeNumberAndStopsAtTheColumnsLimits)
         EXPECT_EQ(LaufzeitZahl(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(BucheAuszahlungTest, FirstPayoutThenFurtherPaymentsThenStartingOver)
+TEST(BucheAuszahlungTest, FirstPayoutThenFurtherPaymentsAndNoneOfZeroOrLess)
 {
     const struct {
         const char* what;
         double brutto, bisher, offen, eingabe;
+        bool abgelehnt;
         double auszahlung, rest;
     } cases[] = {
-        {"first payout", 100.0, 0.0, 100.0, 30.0, 30.0, 70.0},
-        {"a further payment adds to the earlier", 100.0, 30.0, 70.0, 20.0, 50.0, 50.0},
-        {"the same entry changes nothing", 100.0, 30.0, 70.0, 30.0, 30.0, 70.0},
-        {"0 starts over", 100.0, 50.0, 50.0, 0.0, 0.0, 100.0},
-        {"below 0 starts over", 100.0, 50.0, 50.0, -5.0, -5.0, 100.0},
-        {"in cents", 0.3, 0.0, 0.3, 0.1, 0.1, 0.2},
-        {"further payments in cents", 0.3, 0.1, 0.2, 0.2, 0.3, 0.0},
+        {"first payout", 100.0, 0.0, 100.0, 30.0, false, 30.0, 70.0},
+        {"a further payment adds to the earlier", 100.0, 30.0, 70.0, 20.0, false, 50.0, 50.0},
+        {"the same entry changes nothing", 100.0, 30.0, 70.0, 30.0, false, 30.0, 70.0},
+        {"0 is refused", 100.0, 50.0, 50.0, 0.0, true, 50.0, 50.0},
+        {"below 0 is refused", 180.0, 150.0, 30.0, -20.0, true, 150.0, 30.0},
+        {"below 0 before any payout is refused", 100.0, 0.0, 100.0, -5.0, true, 0.0, 100.0},
+        {"in cents", 0.3, 0.0, 0.3, 0.1, false, 0.1, 0.2},
+        {"further payments in cents", 0.3, 0.1, 0.2, 0.2, false, 0.3, 0.0},
     };
     for (const auto& c : cases) {
         const SAuszahlungsstand s = BucheAuszahlung(c.brutto, c.bisher, c.offen, c.eingabe);
+        EXPECT_EQ(s.abgelehnt, c.abgelehnt) << c.what;
         EXPECT_EQ(s.auszahlung, c.auszahlung) << c.what;
         EXPECT_EQ(s.offen, c.rest) << c.what;
     }
