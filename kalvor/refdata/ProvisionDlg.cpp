@@ -192,8 +192,12 @@ void CProvisionDlg::OnInitDialog()
         CBetreuerService service;
         SBetreuer betreuer;
         bool found = false;
-        if (service.Load(m_nBeId, betreuer, &found) == kResultOk)
+        if (service.Load(m_nBeId, betreuer, &found) == kResultOk) {
             m_nHrId = found && betreuer.hrId > 0 ? betreuer.hrId : 0;
+        } else {
+            m_bStufeGelesen = false;
+            ShowReadError(this, service.LastFailure());
+        }
     }
     FillLevels();
 
@@ -282,6 +286,9 @@ bool CProvisionDlg::LoadRecord()
     m_abgerechnet = row.abgerechnet;
     m_abschluss = row.abschluss;
     m_strArt = ToQ(row.art);
+    // Without the adviser's level nothing is recomputed, and the record keeps the level it was written at.
+    if (!m_bStufeGelesen)
+        m_nHrId = row.hrId;
 
     // The record keeps the basis it was computed from; the contract gives its number and product.
     CVertragsdatenService vertraege;
@@ -316,8 +323,15 @@ void CProvisionDlg::CalcProvision(int difference)
     angaben.basis = m_dBerGrundlage;
     angaben.laufzeit = RecordText(m_strLaufzeit);
     angaben.auszahlung = m_dAuszahlung;
-    angaben.offen = m_dRestBetrag;
     angaben.differenz = difference > 0;
+
+    // Computed as if the adviser had no level, the commission would be weighed by 1 and stored as earned.
+    if (!m_bStufeGelesen) {
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                   QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die Provision "
+                                  "kann nicht berechnet werden."));
+        return;
+    }
 
     if (m_nSpId > 0) {
         CProdukteService produkte;
@@ -431,7 +445,7 @@ void CProvisionDlg::ClearFigures()
     m_dStornoReserve = 0.0;
     m_dProvNetto = 0.0;
     m_strPunkte.clear();
-    m_dRestBetrag = CentTotal({0.0, -m_dAuszahlung});
+    m_dRestBetrag = OffenerBetrag(0.0, m_dAuszahlung);
 }
 
 void CProvisionDlg::OnSelchangeDifference(int index)
@@ -469,7 +483,7 @@ void CProvisionDlg::OnKillfocusPayout()
     const double before = m_dAuszahlung;
     if (!UpdateData(true))
         return;
-    const SAuszahlungsstand stand = BucheAuszahlung(m_dProvBrutto, before, m_dRestBetrag, m_dAuszahlung);
+    const SAuszahlungsstand stand = BucheAuszahlung(m_dProvBrutto, before, m_dAuszahlung);
     if (CentAmount(m_dAuszahlung) == CentAmount(before)) {
         m_dAuszahlung = before;
         return;
@@ -577,6 +591,12 @@ void CProvisionDlg::OnOK()
             ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
                        QStringLiteral("Bitte wählen Sie zuerst einen Versicherungsvertrag aus."));
             m_vertrag->setFocus();
+            return;
+        }
+        if (!m_bStufeGelesen) {
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                       QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                      "Provision kann nicht gespeichert werden."));
             return;
         }
         if (!InsertRecord())

@@ -54,6 +54,7 @@ public:
     int m_nVtId = -1;  // the contract
     int m_nSpId = -1;  // the contract's product
     int m_nHrId = -1;  // the adviser's hierarchy level; 0 or below: none
+    bool m_bStufeGelesen = true; // false: the adviser's level could not be read, nothing is computed
     int m_nHrId2 = -1; // the level of the difference: 0 for the empty entry, -1 before any choice
     int m_nRowState = kRowStateNew;
 
@@ -73,10 +74,11 @@ public:
     double m_dAuszahlung = 0.0;
     double m_dRestBetrag = 0.0;
 
-    // Computes gross, reserve, net, points and, while nothing is paid out, the open amount from the basis,
-    // the term, the product's commission parameters and the levels' values for the product; a difference
-    // above 0 subtracts the share of the level chosen for the difference. Writes nothing. Without a product
-    // (or when the product or a level value cannot be read) nothing is computed and the amounts stay.
+    // Computes gross, reserve, net, points and the open amount (the gross less what has been paid) from the
+    // basis, the term, the product's commission parameters and the levels' values for the product; a
+    // difference above 0 subtracts the share of the level chosen for the difference. Writes nothing.
+    // Without a product, or when the product, the adviser's level or a level value cannot be read, nothing
+    // is computed (a message says why) and the amounts stay.
     void CalcProvision(int difference);
 
 protected:

@@ -288,6 +288,76 @@ TEST_P(ProvisionDlgTest, APayoutOfZeroOrLessIsRefusedAndKeepsWhatWasPaid)
     EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 150, 30}));
 }
 
+TEST_P(ProvisionDlgTest, TheOpenAmountIsGrossLessPaidWheneverEitherChanges)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 90.0, .provNetto = 81.0});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 9, Auszahlung = 0, RestBetrag = 90 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    dialog.m_nPvId = pvId;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Type("auszahlung", "30").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "60,00"}));
+
+    ui.Type("berGrundlage", "200").Leave("berGrundlage", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "150,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{200, 180, 18, 162, 30, 150}));
+
+    ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
+    ui.Type("auszahlung", "20").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"360,00", "36,00", "324,00", "310,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{200, 360, 36, 324, 50, 310}));
+}
+
+TEST_P(ProvisionDlgTest, AnAdviserLevelThatCannotBeReadComputesNothingAndStoresNoLevel)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = zweiteStufe,
+                                .berGrundlage = 100.0, .provBrutto = 72.0, .provNetto = 64.8});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 7.2, Auszahlung = 0, RestBetrag = 72 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer, .beitrag = 50.0});
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Betreuer RENAME TO BetreuerAlt")) << raw.LastError();
+    const std::string readError =
+        "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Betreuer\n";
+    const std::string notComputed = "hinweisBox: Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                    "Provision kann nicht berechnet werden.\n";
+    {
+        // A stored record keeps the level and the amounts it was written with.
+        CProvisionDlg dialog;
+        dialog.m_nPvId = pvId;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShownBoxes boxes;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Leave("laufzeit", "auszahlung");
+        EXPECT_EQ(boxes.seen, readError + notComputed);
+        EXPECT_EQ(Shown(&dialog), (Texts{"72,00", "7,20", "64,80", "72,00"}));
+        ui.Click("ok");
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Scalar("SELECT HrId FROM Provisionen WHERE PvId = " + S(pvId)), S(zweiteStufe));
+        EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 72, 7.2, 64.8, 0, 72}));
+    }
+    {
+        // A new one is computed from no level and not stored.
+        CProvisionDlg dialog;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShownBoxes boxes;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", "V-200");
+        EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen, readError + notComputed +
+                                  "hinweisBox: Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                  "Provision kann nicht gespeichert werden.\n");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Count("Provisionen"), "1");
+    }
+}
+
 TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
 {
     CProvisionDlg dialog;
