@@ -35,6 +35,8 @@ constexpr unsigned kCaptionHinweis = 61226; // "HINWEIS"
 constexpr unsigned kCaptionAchtung = 61218; // "ACHTUNG"
 
 const char* const kProvisionenTable = "Provisionen";
+// The caption of the basis field where the product gives none of its own.
+const char* const kBasisCaption = "Berechnungsgrundlage";
 
 const COleDateTime kFirstSettlement(2004, 1, 1, 0, 0, 0);
 const COleDateTime kLastDate(2100, 1, 1, 0, 0, 0);
@@ -85,7 +87,7 @@ CProvisionDlg::CProvisionDlg(QWidget* parent)
     m_abschlussFeld = NewDateField(this, "abschluss");
     m_abgerechnetFeld = NewDateField(this, "abgerechnet");
     m_berGrundlage = NewAmount(this, "berGrundlage");
-    m_grundlagenText = NewNamedLabel(this, QStringLiteral("Berechnungsgrundlage"), "grundlagenText");
+    m_grundlagenText = NewNamedLabel(this, QString::fromLatin1(kBasisCaption), "grundlagenText");
     m_grundlagenText->setBuddy(m_berGrundlage);
     m_laufzeit = NewEdit(this, "laufzeit");
     m_provBrutto = NewAmount(this, "provBrutto");
@@ -301,7 +303,8 @@ bool CProvisionDlg::LoadRecord()
     return true;
 }
 
-// Name, basis caption and kind of the contract's product. A product without a kind leaves the record's.
+// Name, basis caption and kind of the contract's product. A product without a kind leaves the record's, one
+// without a basis text the general caption.
 void CProvisionDlg::ShowProduct()
 {
     if (m_nSpId <= 0)
@@ -312,7 +315,8 @@ void CProvisionDlg::ShowProduct()
     if (service.Load(m_nSpId, produkt, &found) != kResultOk || !found)
         return;
     m_strProdukt = ToQ(produkt.produkt);
-    m_grundlagenText->setText(ToQ(produkt.grundlagenText));
+    const QString caption = ToQ(produkt.grundlagenText);
+    m_grundlagenText->setText(caption.trimmed().isEmpty() ? QString::fromLatin1(kBasisCaption) : caption);
     if (!produkt.art.empty())
         m_strArt = ToQ(produkt.art);
 }
@@ -415,7 +419,7 @@ void CProvisionDlg::OnSelchangeContract(int index)
     m_dBerGrundlage = 0.0;
     m_strProdukt.clear();
     m_strArt.clear();
-    m_grundlagenText->setText(QStringLiteral("Berechnungsgrundlage"));
+    m_grundlagenText->setText(QString::fromLatin1(kBasisCaption));
     m_abschluss = RecordToday();
     ClearFigures();
 

@@ -214,6 +214,27 @@ TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureO
     EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{80, 0, 0, 0, 0, 0}));
 }
 
+TEST_P(ProvisionDlgTest, AProductWithoutBasisTextKeepsTheBasisCaption)
+{
+    const int ohneText = Produkt({.produkt = "Sach Basis", .provision = "Prozent", .dividend = 5.0});
+    const int vtId = Vertrag({.vertragsnummer = "V-400", .produkt = ohneText, .betreuer = betreuer, .beitrag = 40.0});
+    {
+        CProvisionDlg dialog;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", "V-100");
+        EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Monatsbeitrag");
+        ui.Choose("vertrag", "V-400");
+        EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
+    }
+    CProvisionDlg dialog;
+    dialog.m_nPvId = Provision({.vertrag = vtId, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 40.0});
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    EXPECT_EQ(kvtest::Ui(&dialog).Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
+}
+
 TEST_P(ProvisionDlgTest, AContractChoiceThatTheFieldsRefuseKeepsTheContractChosenBefore)
 {
     Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer, .beitrag = 50.0});
