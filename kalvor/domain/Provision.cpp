@@ -78,17 +78,21 @@ SProvisionsbetraege BerechneProvision(const SProvisionsangaben& a)
     result.brutto = CentAmount(provision);
     result.reserve = CentAmount(result.brutto * a.stornoReserve * 0.01);
     result.netto = CentTotal({result.brutto, -result.reserve});
-    result.offen = GleicheCent(a.auszahlung, 0.0) ? result.brutto : a.offen;
+    result.offen = OffenerBetrag(result.brutto, a.auszahlung);
     return result;
 }
 
-SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double offen, double eingabe)
+double OffenerBetrag(double brutto, double bezahlt)
+{
+    return CentTotal({brutto, -bezahlt});
+}
+
+SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double eingabe)
 {
     if (GleicheCent(eingabe, bisher))
-        return {bisher, offen};
-    if (GleicheCent(offen, brutto))
-        return {CentAmount(eingabe), CentTotal({brutto, -eingabe})};
-    if (CentAmount(eingabe) > 0.0)
-        return {CentTotal({bisher, eingabe}), CentTotal({brutto, -bisher, -eingabe})};
-    return {CentAmount(eingabe), CentAmount(brutto)};
+        return {false, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
+    if (CentAmount(eingabe) <= 0.0)
+        return {true, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
+    const double bezahlt = CentTotal({bisher, eingabe});
+    return {false, bezahlt, OffenerBetrag(brutto, bezahlt)};
 }

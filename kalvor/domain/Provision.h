@@ -18,7 +18,6 @@ struct SProvisionsangaben {
     bool differenz = false;       // subtract the share of the level chosen for the difference
     double zweiterWert = 0.0;     // the product's value of that level; 0 for none or the empty entry
     double auszahlung = 0.0;      // paid out so far
-    double offen = 0.0;           // the open amount before the calculation
 };
 
 enum class EProvisionsstatus {
@@ -45,17 +44,22 @@ int LaufzeitZahl(const std::string& laufzeit);
 // the value ("absolut Betrag" or no unit) or taken by percent or per mille of it. A term of n ≥ 1 counts n
 // times; the points are that amount cut to a whole number. The own level's value weighs it (a level without
 // a value above 0 weighs 1, an adviser without a level weighs everything 1), less the second level's share
-// for the difference. Gross, reserve and net are whole cents; the open amount is the gross while nothing is
-// paid and stays as it was once a payout is entered.
+// for the difference. Gross, reserve and net are whole cents; the open amount is the gross less what has
+// been paid (OffenerBetrag).
 SProvisionsbetraege BerechneProvision(const SProvisionsangaben& angaben);
 
+// What is still open of a gross commission of which bezahlt has been paid out, in whole cents. Whatever
+// changes, the gross or the payouts, the open amount is this.
+double OffenerBetrag(double brutto, double bezahlt);
+
 struct SAuszahlungsstand {
+    bool abgelehnt = false; // an entry of 0 or less: nothing booked, paid and open stay as they were
     double auszahlung = 0.0;
     double offen = 0.0;
 };
 
-// A payout typed into a record whose gross commission is brutto, paid out so far bisher, open offen. While
-// nothing is paid (open equals gross) the entry is the payout; after that an entry above 0 is a further
-// payment added to the earlier ones, and 0 or less starts over with the whole gross open. The same entry as
-// before changes nothing. In whole cents.
-SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double offen, double eingabe);
+// A payout typed into a record whose gross commission is brutto and of which bisher has been paid out: an
+// entry above 0 is a payment added to the earlier ones, the first one included. An entry of 0 or less is
+// refused: taken as it is, it would replace what has been paid. The same entry as before changes nothing.
+// In whole cents; the open amount is OffenerBetrag of the paid total.
+SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double eingabe);

@@ -35,6 +35,8 @@ constexpr unsigned kCaptionHinweis = 61226; // "HINWEIS"
 constexpr unsigned kCaptionAchtung = 61218; // "ACHTUNG"
 
 const char* const kProvisionenTable = "Provisionen";
+// The caption of the basis field where the product gives none of its own.
+const char* const kBasisCaption = "Berechnungsgrundlage";
 
 const COleDateTime kFirstSettlement(2004, 1, 1, 0, 0, 0);
 const COleDateTime kLastDate(2100, 1, 1, 0, 0, 0);
@@ -85,7 +87,7 @@ CProvisionDlg::CProvisionDlg(QWidget* parent)
     m_abschlussFeld = NewDateField(this, "abschluss");
     m_abgerechnetFeld = NewDateField(this, "abgerechnet");
     m_berGrundlage = NewAmount(this, "berGrundlage");
-    m_grundlagenText = NewNamedLabel(this, QStringLiteral("Berechnungsgrundlage"), "grundlagenText");
+    m_grundlagenText = NewNamedLabel(this, QString::fromLatin1(kBasisCaption), "grundlagenText");
     m_grundlagenText->setBuddy(m_berGrundlage);
     m_laufzeit = NewEdit(this, "laufzeit");
     m_provBrutto = NewAmount(this, "provBrutto");
@@ -192,13 +194,24 @@ void CProvisionDlg::OnInitDialog()
         CBetreuerService service;
         SBetreuer betreuer;
         bool found = false;
-        if (service.Load(m_nBeId, betreuer, &found) == kResultOk)
+        if (service.Load(m_nBeId, betreuer, &found) == kResultOk) {
             m_nHrId = found && betreuer.hrId > 0 ? betreuer.hrId : 0;
+        } else {
+            m_bStufeGelesen = false;
+            ShowReadError(this, service.LastFailure());
+        }
     }
     FillLevels();
 
     if (m_nRowState == kRowStateExisting) {
-        LoadRecord();
+        if (!LoadRecord()) {
+            // The fields do not show the record: a write from them would overwrite it. The window closes once
+            // it runs, and nothing in it can be stored before.
+            m_ok->setEnabled(false);
+            m_loeschen->setEnabled(false);
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
+        }
         for (QWidget* control : {static_cast<QWidget*>(m_vertrag), static_cast<QWidget*>(m_vertragsnummer),
                                  static_cast<QWidget*>(m_produkt), static_cast<QWidget*>(m_art),
                                  static_cast<QWidget*>(m_hierarchie)})
@@ -252,17 +265,17 @@ void CProvisionDlg::FillLevels()
         ShowReadError(this, service.LastFailure());
 }
 
-void CProvisionDlg::LoadRecord()
+bool CProvisionDlg::LoadRecord()
 {
     CProvisionenService service;
     SProvision row;
     bool found = false;
     if (service.Load(m_nPvId, row, &found) != kResultOk) {
         ShowReadError(this, service.LastFailure());
-        return;
+        return false;
     }
     if (!found)
-        return;
+        return true;
     m_nVtId = row.vtId;
     m_dBerGrundlage = row.berGrundlage;
     m_dProvBrutto = row.provBrutto;
@@ -275,6 +288,9 @@ void CProvisionDlg::LoadRecord()
     m_abgerechnet = row.abgerechnet;
     m_abschluss = row.abschluss;
     m_strArt = ToQ(row.art);
+    // Without the adviser's level nothing is recomputed, and the record keeps the level it was written at.
+    if (!m_bStufeGelesen)
+        m_nHrId = row.hrId;
 
     // The record keeps the basis it was computed from; the contract gives its number and product.
     CVertragsdatenService vertraege;
@@ -284,9 +300,11 @@ void CProvisionDlg::LoadRecord()
         m_nSpId = vertrag.iSpId;
     }
     ShowProduct();
+    return true;
 }
 
-// Name, basis caption and kind of the contract's product. A product without a kind leaves the record's.
+// Name, basis caption and kind of the contract's product. A product without a kind leaves the record's, one
+// without a basis text the general caption.
 void CProvisionDlg::ShowProduct()
 {
     if (m_nSpId <= 0)
@@ -297,7 +315,8 @@ void CProvisionDlg::ShowProduct()
     if (service.Load(m_nSpId, produkt, &found) != kResultOk || !found)
         return;
     m_strProdukt = ToQ(produkt.produkt);
-    m_grundlagenText->setText(ToQ(produkt.grundlagenText));
+    const QString caption = ToQ(produkt.grundlagenText);
+    m_grundlagenText->setText(caption.trimmed().isEmpty() ? QString::fromLatin1(kBasisCaption) : caption);
     if (!produkt.art.empty())
         m_strArt = ToQ(produkt.art);
 }
@@ -308,8 +327,15 @@ void CProvisionDlg::CalcProvision(int difference)
     angaben.basis = m_dBerGrundlage;
     angaben.laufzeit = RecordText(m_strLaufzeit);
     angaben.auszahlung = m_dAuszahlung;
-    angaben.offen = m_dRestBetrag;
     angaben.differenz = difference > 0;
+
+    // Computed as if the adviser had no level, the commission would be weighed by 1 and stored as earned.
+    if (!m_bStufeGelesen) {
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                   QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die Provision "
+                                  "kann nicht berechnet werden."));
+        return;
+    }
 
     if (m_nSpId > 0) {
         CProdukteService produkte;
@@ -370,8 +396,14 @@ void CProvisionDlg::CalcProvision(int difference)
 void CProvisionDlg::OnSelchangeContract(int index)
 {
     const QVariant vtId = m_vertrag->itemData(index);
-    if (!vtId.isValid() || !UpdateData(true))
+    if (!vtId.isValid())
         return;
+    if (!UpdateData(true)) {
+        // The figures shown are still those of the contract chosen before, and so is what "OK" stores.
+        const QSignalBlocker quiet(m_vertrag);
+        m_vertrag->setCurrentIndex(m_vertrag->findData(m_nVtId));
+        return;
+    }
     m_nVtId = vtId.toInt();
     m_strVertragsnummer = m_vertrag->itemText(index);
 
@@ -382,21 +414,42 @@ void CProvisionDlg::OnSelchangeContract(int index)
             ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
     }
 
+    // Nothing of the contract chosen before stays: what this one cannot give or compute is empty.
+    m_nSpId = -1;
+    m_dBerGrundlage = 0.0;
+    m_strProdukt.clear();
+    m_strArt.clear();
+    m_grundlagenText->setText(QString::fromLatin1(kBasisCaption));
+    m_abschluss = RecordToday();
+    ClearFigures();
+
     CVertragsdatenService vertraege;
     SVertrag vertrag;
     bool found = false;
-    if (vertraege.Load(m_nVtId, vertrag, &found) == kResultOk && found) {
+    if (vertraege.Load(m_nVtId, vertrag, &found) != kResultOk) {
+        ShowReadError(this, vertraege.LastFailure());
+        UpdateData(false);
+        return;
+    }
+    if (found) {
         m_dBerGrundlage = CentAmount(vertrag.versicherungsbeitrag);
         m_nSpId = vertrag.iSpId;
         if (vertrag.beginn.GetStatus() == COleDateTime::valid)
             m_abschluss = vertrag.beginn;
     }
-    m_strProdukt.clear();
-    m_grundlagenText->setText(QStringLiteral("Berechnungsgrundlage"));
     ShowProduct();
     UpdateData(false);
     if (m_dBerGrundlage >= 0.0)
         CalcProvision(0);
+}
+
+void CProvisionDlg::ClearFigures()
+{
+    m_dProvBrutto = 0.0;
+    m_dStornoReserve = 0.0;
+    m_dProvNetto = 0.0;
+    m_strPunkte.clear();
+    m_dRestBetrag = OffenerBetrag(0.0, m_dAuszahlung);
 }
 
 void CProvisionDlg::OnSelchangeDifference(int index)
@@ -434,9 +487,17 @@ void CProvisionDlg::OnKillfocusPayout()
     const double before = m_dAuszahlung;
     if (!UpdateData(true))
         return;
-    const SAuszahlungsstand stand = BucheAuszahlung(m_dProvBrutto, before, m_dRestBetrag, m_dAuszahlung);
+    const SAuszahlungsstand stand = BucheAuszahlung(m_dProvBrutto, before, m_dAuszahlung);
     if (CentAmount(m_dAuszahlung) == CentAmount(before)) {
         m_dAuszahlung = before;
+        return;
+    }
+    if (stand.abgelehnt) {
+        m_dAuszahlung = before;
+        UpdateData(false);
+        ShowNotice(this, "auszahlungBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                   QStringLiteral("Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag bleibt "
+                                  "unverändert."));
         return;
     }
     m_dAuszahlung = stand.auszahlung;
@@ -534,6 +595,12 @@ void CProvisionDlg::OnOK()
             ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
                        QStringLiteral("Bitte wählen Sie zuerst einen Versicherungsvertrag aus."));
             m_vertrag->setFocus();
+            return;
+        }
+        if (!m_bStufeGelesen) {
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+                       QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                      "Provision kann nicht gespeichert werden."));
             return;
         }
         if (!InsertRecord())

@@ -9,17 +9,19 @@
 // and its product, and computes the amounts (CalcProvision). A new record is stored by "OK" only, and
 // needs a contract. A stored record is written field by field as its contract, dates or payout change,
 // whole whenever the basis or the term is left, and again by "OK"; it shows the basis it was computed
-// from. "Löschen" deletes it without asking and closes like "OK". "Abbrechen" writes nothing further.
+// from. A stored record that cannot be read closes after the read error and writes nothing. "Löschen"
+// deletes it without asking and closes like "OK". "Abbrechen" writes nothing further.
 //
 // Amounts are in whole cents: the stored gross is always the reserve plus the net. A value outside its
 // range, typed or computed, is reported when the fields are read next; nothing is written then, and
-// "OK" keeps the dialog open.
+// "OK" keeps the dialog open. A payout adds to what has been paid; one of 0 or less is refused. Choosing
+// another contract keeps nothing of the one before: what cannot be computed for it stays empty.
 //
 // Object names: the dialog "ProvisionDlg"; "vertrag" (the contract list), "vertragsnummer", "produkt",
 // "art", "betreuer", "hierarchie", "differenz" (the level list of the difference), "abschluss",
 // "abgerechnet", "berGrundlage" with its caption "grundlagenText", "laufzeit", "provBrutto",
 // "stornoReserve", "provNetto", "punkte" (hidden), "auszahlung", "restBetrag"; the buttons "loeschen",
-// "ok", "abbrechen". Message boxes "hinweisBox" (no product, no contract) and "punkteBox".
+// "ok", "abbrechen". Message boxes "hinweisBox" (no product, no contract), "punkteBox", "auszahlungBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 
@@ -52,6 +54,7 @@ public:
     int m_nVtId = -1;  // the contract
     int m_nSpId = -1;  // the contract's product
     int m_nHrId = -1;  // the adviser's hierarchy level; 0 or below: none
+    bool m_bStufeGelesen = true; // false: the adviser's level could not be read, nothing is computed
     int m_nHrId2 = -1; // the level of the difference: 0 for the empty entry, -1 before any choice
     int m_nRowState = kRowStateNew;
 
@@ -71,10 +74,11 @@ public:
     double m_dAuszahlung = 0.0;
     double m_dRestBetrag = 0.0;
 
-    // Computes gross, reserve, net, points and, while nothing is paid out, the open amount from the basis,
-    // the term, the product's commission parameters and the levels' values for the product; a difference
-    // above 0 subtracts the share of the level chosen for the difference. Writes nothing. Without a product
-    // (or when the product or a level value cannot be read) nothing is computed and the amounts stay.
+    // Computes gross, reserve, net, points and the open amount (the gross less what has been paid) from the
+    // basis, the term, the product's commission parameters and the levels' values for the product; a
+    // difference above 0 subtracts the share of the level chosen for the difference. Writes nothing.
+    // Without a product, or when the product, the adviser's level or a level value cannot be read, nothing
+    // is computed (a message says why) and the amounts stay.
     void CalcProvision(int difference);
 
 protected:
@@ -86,8 +90,11 @@ private:
 
     void FillContracts();
     void FillLevels();
-    void LoadRecord();
+    // False when the record could not be read (shown).
+    bool LoadRecord();
     void ShowProduct();
+    // Gross, reserve, net and points to none; open is then what was paid, owed back.
+    void ClearFigures();
 
     void OnSelchangeContract(int index);
     void OnSelchangeDifference(int index);

@@ -67,8 +67,8 @@ TEST(BerechneProvisionTest, BasisUnitTermAndLevelsGiveThePointsAndTheAmountsInCe
          108.0, 120.0},
         {"own level value below 0", [](auto& a) { a.eigenerWert = -2.0; }, Beispiel, S::Berechnet, 120, 120.0, 12.0,
          108.0, 120.0},
-        {"payout entered keeps the open amount", [](auto& a) { a.auszahlung = 50.0; a.offen = 130.0; }, Beispiel,
-         S::Berechnet, 120, 180.0, 18.0, 162.0, 130.0},
+        {"open is the gross less what was paid", [](auto& a) { a.auszahlung = 30.0; }, Beispiel, S::Berechnet, 120,
+         180.0, 18.0, 162.0, 150.0},
         {"no product", keep, [] { auto a = Beispiel(); a.produktGefunden = false; return a; }, S::KeinProdukt, 0, 0, 0,
          0, 0},
         {"points beyond the column", [](auto& a) { a.basis = 999999.0; a.dividend = 999999.0; a.laufzeit = "99"; },
@@ -141,23 +141,26 @@ TEST(LaufzeitZahlTest, ReadsTheLeadingWholeNumberAndStopsAtTheColumnsLimits)
         EXPECT_EQ(LaufzeitZahl(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(BucheAuszahlungTest, FirstPayoutThenFurtherPaymentsThenStartingOver)
+TEST(BucheAuszahlungTest, PaymentsAddUpAndNoneOfZeroOrLessIsTaken)
 {
     const struct {
         const char* what;
-        double brutto, bisher, offen, eingabe;
+        double brutto, bisher, eingabe;
+        bool abgelehnt;
         double auszahlung, rest;
     } cases[] = {
-        {"first payout", 100.0, 0.0, 100.0, 30.0, 30.0, 70.0},
-        {"a further payment adds to the earlier", 100.0, 30.0, 70.0, 20.0, 50.0, 50.0},
-        {"the same entry changes nothing", 100.0, 30.0, 70.0, 30.0, 30.0, 70.0},
-        {"0 starts over", 100.0, 50.0, 50.0, 0.0, 0.0, 100.0},
-        {"below 0 starts over", 100.0, 50.0, 50.0, -5.0, -5.0, 100.0},
-        {"in cents", 0.3, 0.0, 0.3, 0.1, 0.1, 0.2},
-        {"further payments in cents", 0.3, 0.1, 0.2, 0.2, 0.3, 0.0},
+        {"first payout", 100.0, 0.0, 30.0, false, 30.0, 70.0},
+        {"a further payment adds to the earlier", 100.0, 30.0, 20.0, false, 50.0, 50.0},
+        {"the same entry changes nothing", 100.0, 30.0, 30.0, false, 30.0, 70.0},
+        {"0 is refused", 100.0, 50.0, 0.0, true, 50.0, 50.0},
+        {"below 0 is refused", 180.0, 150.0, -20.0, true, 150.0, 30.0},
+        {"below 0 before any payout is refused", 100.0, 0.0, -5.0, true, 0.0, 100.0},
+        {"in cents", 0.3, 0.0, 0.1, false, 0.1, 0.2},
+        {"further payments in cents", 0.3, 0.1, 0.2, false, 0.3, 0.0},
     };
     for (const auto& c : cases) {
-        const SAuszahlungsstand s = BucheAuszahlung(c.brutto, c.bisher, c.offen, c.eingabe);
+        const SAuszahlungsstand s = BucheAuszahlung(c.brutto, c.bisher, c.eingabe);
+        EXPECT_EQ(s.abgelehnt, c.abgelehnt) << c.what;
         EXPECT_EQ(s.auszahlung, c.auszahlung) << c.what;
         EXPECT_EQ(s.offen, c.rest) << c.what;
     }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
@@ -185,20 +186,197 @@ TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
     EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 180, 18, 162, 30, 150}));
 }
 
-TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothing)
+TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureOfTheContractBefore)
 {
-    Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
+    const int ohneProdukt = Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
     CProvisionDlg dialog;
     dialog.m_nBeId = betreuer;
     kvtest::ShowActive(&dialog);
     kvtest::Ui ui(&dialog);
-    kvtest::ShownBoxes boxes;
-    ui.Choose("vertrag", "V-300");
-    EXPECT_EQ(boxes.seen, "hinweisBox: Für diesen Vertrag ist kein Produkt hinterlegt. Die Provision kann nicht "
-                          "berechnet werden.\n");
+    ui.Choose("vertrag", "V-100");
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Choose("vertrag", "V-300");
+        EXPECT_EQ(boxes.seen, "hinweisBox: Für diesen Vertrag ist kein Produkt hinterlegt. Die Provision kann nicht "
+                              "berechnet werden.\n");
+    }
     EXPECT_EQ(ui.Text("berGrundlage"), "80,00");
     EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
     EXPECT_EQ(ui.Text("punkte"), "");
+    EXPECT_EQ(ui.Text("produkt"), "");
+    EXPECT_EQ(ui.Text("art"), "");
+
+    ui.Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Row("SELECT VtId, Punkte, Art FROM Provisionen WHERE PvId = " + S(dialog.m_nPvId)),
+              S(ohneProdukt) + "|<NULL>|<NULL>");
+    EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{80, 0, 0, 0, 0, 0}));
+}
+
+TEST_P(ProvisionDlgTest, AProductWithoutBasisTextKeepsTheBasisCaption)
+{
+    const int ohneText = Produkt({.produkt = "Sach Basis", .provision = "Prozent", .dividend = 5.0});
+    const int vtId = Vertrag({.vertragsnummer = "V-400", .produkt = ohneText, .betreuer = betreuer, .beitrag = 40.0});
+    {
+        CProvisionDlg dialog;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", "V-100");
+        EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Monatsbeitrag");
+        ui.Choose("vertrag", "V-400");
+        EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
+    }
+    CProvisionDlg dialog;
+    dialog.m_nPvId = Provision({.vertrag = vtId, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 40.0});
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    EXPECT_EQ(kvtest::Ui(&dialog).Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
+}
+
+TEST_P(ProvisionDlgTest, AContractChoiceThatTheFieldsRefuseKeepsTheContractChosenBefore)
+{
+    Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer, .beitrag = 50.0});
+    CProvisionDlg dialog;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("vertrag", "V-100");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("berGrundlage", "1000000");
+        ui.Choose("vertrag", "V-200");
+        EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n");
+    }
+    EXPECT_EQ(ui.Get<QComboBox>("vertrag")->currentText().toStdString(), "V-100");
+    EXPECT_EQ(ui.Text("vertragsnummer"), "V-100");
+
+    ui.Type("berGrundlage", "100,00").Leave("berGrundlage", "auszahlung");
+    ui.Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Scalar("SELECT VtId FROM Provisionen WHERE PvId = " + S(dialog.m_nPvId)), S(vertrag));
+    EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 90, 9, 81, 0, 90}));
+}
+
+TEST_P(ProvisionDlgTest, ARecordThatCouldNotBeReadIsClosedAndNotWritten)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 90.0, .provNetto = 81.0, .laufzeit = 1, .art = "Leben"});
+    const std::string stored = "SELECT * FROM Provisionen WHERE PvId = " + S(pvId);
+    const std::string before = Row(stored);
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Provisionen RENAME TO ProvisionenAlt")) << raw.LastError();
+
+    CProvisionDlg dialog;
+    dialog.m_nPvId = pvId;
+    dialog.m_nBeId = betreuer;
+    {
+        kvtest::ShownBoxes boxes;
+        dialog.show();
+        EXPECT_EQ(boxes.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: "
+                              "Provisionen\n");
+    }
+    // The table is back before the user can answer: what the window shows is still not the record.
+    ASSERT_TRUE(raw.Exec("ALTER TABLE ProvisionenAlt RENAME TO Provisionen")) << raw.LastError();
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isHidden(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(Row(stored), before);
+}
+
+TEST_P(ProvisionDlgTest, APayoutOfZeroOrLessIsRefusedAndKeepsWhatWasPaid)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 180.0, .provNetto = 162.0, .laufzeit = 2});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 18, Auszahlung = 150, RestBetrag = 30 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    dialog.m_nPvId = pvId;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    for (const char* entry : {"-20", "0"}) {
+        SCOPED_TRACE(entry);
+        kvtest::ShownBoxes boxes;
+        ui.Type("auszahlung", entry).Leave("auszahlung", "laufzeit");
+        EXPECT_EQ(boxes.seen, "auszahlungBox: Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag "
+                              "bleibt unverändert.\n");
+        EXPECT_EQ(ui.Text("auszahlung"), "150,00");
+        EXPECT_EQ(ui.Text("restBetrag"), "30,00");
+        EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 150, 30}));
+    }
+    ui.Click("ok");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 150, 30}));
+}
+
+TEST_P(ProvisionDlgTest, TheOpenAmountIsGrossLessPaidWheneverEitherChanges)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 90.0, .provNetto = 81.0});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 9, Auszahlung = 0, RestBetrag = 90 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    dialog.m_nPvId = pvId;
+    dialog.m_nBeId = betreuer;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Type("auszahlung", "30").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "60,00"}));
+
+    ui.Type("berGrundlage", "200").Leave("berGrundlage", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "150,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{200, 180, 18, 162, 30, 150}));
+
+    ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
+    ui.Type("auszahlung", "20").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(Shown(&dialog), (Texts{"360,00", "36,00", "324,00", "310,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{200, 360, 36, 324, 50, 310}));
+}
+
+TEST_P(ProvisionDlgTest, AnAdviserLevelThatCannotBeReadComputesNothingAndStoresNoLevel)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = zweiteStufe,
+                                .berGrundlage = 100.0, .provBrutto = 72.0, .provNetto = 64.8});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 7.2, Auszahlung = 0, RestBetrag = 72 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer, .beitrag = 50.0});
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Betreuer RENAME TO BetreuerAlt")) << raw.LastError();
+    const std::string readError =
+        "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Betreuer\n";
+    const std::string notComputed = "hinweisBox: Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                    "Provision kann nicht berechnet werden.\n";
+    {
+        // A stored record keeps the level and the amounts it was written with.
+        CProvisionDlg dialog;
+        dialog.m_nPvId = pvId;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShownBoxes boxes;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Leave("laufzeit", "auszahlung");
+        EXPECT_EQ(boxes.seen, readError + notComputed);
+        EXPECT_EQ(Shown(&dialog), (Texts{"72,00", "7,20", "64,80", "72,00"}));
+        ui.Click("ok");
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Scalar("SELECT HrId FROM Provisionen WHERE PvId = " + S(pvId)), S(zweiteStufe));
+        EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 72, 7.2, 64.8, 0, 72}));
+    }
+    {
+        // A new one is computed from no level and not stored.
+        CProvisionDlg dialog;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShownBoxes boxes;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", "V-200");
+        EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen, readError + notComputed +
+                                  "hinweisBox: Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
+                                  "Provision kann nicht gespeichert werden.\n");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Count("Provisionen"), "1");
+    }
 }
 
 TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
