@@ -145,6 +145,12 @@ const LegacySchema& PreparedDatabaseBeforeVersions()
     return legacy;
 }
 
+const LegacySchema& LetterDatabaseBeforeVersions()
+{
+    static const LegacySchema legacy{{"Sys_SelBrief", "Sys_BriefVorlagen"}, 10};
+    return legacy;
+}
+
 short ReadSchemaVersion(ISQLDatabase& db, const LegacySchema* legacy, int* version)
 {
     Recorded recorded = Recorded::None;

@@ -8,7 +8,8 @@
 //   - a landed script is never edited: databases out there ran it as it was. A new table, a new column,
 //     new reference rows or a changed index are a new script with a higher number (and a new table
 //     gets its Sys_PrimKeyValues and Sys_References rows in it, as 39-sync-keys.sql shows);
-//   - kSchemaVersion below is the number of the last script of db/; a test keeps the two equal.
+//   - kSchemaVersion below is the number of the last script of db/, kLetterSchemaVersion that of
+//     db/letters/; a test keeps each pair equal.
 //
 // The database records every script it ran as one row of Sys_SchemaVersion (Version, Script); its
 // version is the highest Version. One row per script rather than one counter row: the primary key
@@ -42,6 +43,8 @@ inline constexpr const char* kSchemaVersionTable = "Sys_SchemaVersion";
 
 // The schema version this program was built for: the number of the last script in db/.
 inline constexpr int kSchemaVersion = 53;
+// The letter-template database's version this program was built for: the last script in db/letters/.
+inline constexpr int kLetterSchemaVersion = 20;
 
 struct SchemaScript {
     int version = 0;
@@ -61,6 +64,8 @@ struct LegacySchema {
 
 // The prepared database of db/ as the scripts up to 39 made it.
 const LegacySchema& PreparedDatabaseBeforeVersions();
+// The letter-template database as its first script made it (Sys_SelBrief and Sys_BriefVorlagen): 10.
+const LegacySchema& LetterDatabaseBeforeVersions();
 
 // The version of the connected database: the highest recorded one; without the table the legacy
 // version when the database is recognised by legacy (may be null), else 0. 0 or the failing code.

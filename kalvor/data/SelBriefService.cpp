@@ -1,5 +1,7 @@
 #include "kalvor/data/SelBriefService.h"
 
+#include "kalvor/data/AppDatabase.h"
+
 #include "dblib/SqlText.h"
 
 namespace {
@@ -14,9 +16,16 @@ CSQLString Id(int value)
 
 } // namespace
 
-CSelBriefService::CSelBriefService()
+CSelBriefService::CSelBriefService() : CSelBriefService(theDatabase.GetUID()) {}
+
+CSelBriefService::CSelBriefService(int owner) : m_owner(owner)
 {
     m_db.Connect(kDataSource, "admin", "");
+}
+
+CSQLString CSelBriefService::OwnRecords() const
+{
+    return "UID = " + Id(m_owner);
 }
 
 CSelBriefService::~CSelBriefService()
@@ -31,7 +40,7 @@ bool CSelBriefService::IsConnected()
 
 short CSelBriefService::ClearSelection()
 {
-    return m_db.Delete(kSelection, "");
+    return m_db.Delete(kSelection, OwnRecords());
 }
 
 short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>& values)
@@ -46,6 +55,8 @@ short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>
         BuildValueLists(names, literals, kSkipNullValues, columnList, valueList);
         if (columnList.empty())
             return kResultOk;
+        columnList += ", UID";
+        valueList += ", " + Id(m_owner);
         long newId = 0;
         const short code = m_db.InsertGetId(kSelection, columnList, valueList, &newId);
         if (Succeeded(code))
@@ -56,7 +67,7 @@ short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>
     BuildAssignmentList(names, literals, kSkipNullValues, setList);
     if (setList.empty())
         return kResultOk;
-    return m_db.Update(kSelection, setList, "SelId = " + Id(*selId));
+    return m_db.Update(kSelection, setList, "SelId = " + Id(*selId) + " AND " + OwnRecords());
 }
 
 short CSelBriefService::ListVorlagen(std::vector<SBriefvorlage>* rows)
@@ -127,7 +138,7 @@ short CSelBriefService::DeleteVorlage(int brId)
 short CSelBriefService::ReadIds(int* pid, int* id, int* fid)
 {
     CResultset result;
-    const short code = m_db.Select(kSelection, "pid, id, fid", "", "SelId ASC", &result);
+    const short code = m_db.Select(kSelection, "pid, id, fid", OwnRecords(), "SelId ASC", &result);
     if (!Succeeded(code))
         return code;
     if (m_db.MoveNext(&result)) {
@@ -148,7 +159,7 @@ short CSelBriefService::ReadSelection(std::vector<std::vector<std::pair<std::str
     for (const char* column : kColumns)
         columns += (columns.empty() ? "" : ",") + std::string(column);
     CResultset result;
-    const short code = m_db.Select(kSelection, columns, "", "SelId ASC", &result);
+    const short code = m_db.Select(kSelection, columns, OwnRecords(), "SelId ASC", &result);
     if (!Succeeded(code))
         return code;
     while (m_db.MoveNext(&result)) {

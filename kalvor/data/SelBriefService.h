@@ -4,6 +4,10 @@
 // record each, from which the merge of the templates reads, and the register of templates
 // (Sys_BriefVorlagen).
 //
+// The addressee records belong to a user (Sys_SelBrief.UID, his Sys_Users.UID in the main database):
+// the users of one installation share the letter-template database and prepare letters at the same
+// time, so every operation on the records writes, reads and deletes only those of the object's user.
+//
 // Each object holds its own connection, opened by the constructor with the user "admin" and no password
 // (an embedded database file that only its owner can read) and closed by the destructor. Every text goes
 // into the statements as an SQL literal, every key as a number. Failures are not shown here: each
@@ -40,15 +44,21 @@ class CSelBriefService {
 public:
     static constexpr const char* kDataSource = "Kalvor_Briefvorlage";
 
-    // Connects to the letter-template database; whether that worked shows IsConnected.
+    // Connects to the letter-template database; whether that worked shows IsConnected. The records are
+    // those of the user logged in to theDatabase.
     CSelBriefService();
+    // As above, for the records of the user owner (a Sys_Users.UID).
+    explicit CSelBriefService(int owner);
     ~CSelBriefService();
     CSelBriefService(const CSelBriefService&) = delete;
     CSelBriefService& operator=(const CSelBriefService&) = delete;
 
     bool IsConnected();
 
-    // Deletes every addressee record. The code of the delete (0, or 100 when it was empty already).
+    // The user whose records these are.
+    int Owner() const { return m_owner; }
+
+    // Deletes every addressee record of the user. The code of the delete (0, or 100 when there was none).
     short ClearSelection();
     // Writes the values that are not empty texts into an addressee record: a new one when *selId is 0
     // (*selId is its key after success), else record *selId. With nothing to write it does nothing (0).
@@ -69,13 +79,17 @@ public:
     // Deletes the register row brId. The Delete's code (100 when there was none).
     short DeleteVorlage(int brId);
 
-    // The person, address and company of the first addressee record; left as they are when there is
-    // none. The Select's code.
+    // The person, address and company of the user's first addressee record; left as they are when there
+    // is none. The Select's code.
     short ReadIds(int* pid, int* id, int* fid);
-    // Every addressee record in the order they were written: each column's name and its value as text
+    // Every addressee record of the user in the order they were written: each column's name and its value as text
     // (numbers in decimals, NULL as ""). The Select's code.
     short ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records);
 
 private:
+    // The condition that keeps a statement to the user's records.
+    CSQLString OwnRecords() const;
+
+    int m_owner;
     CSQLDatabase m_db;
 };

@@ -5,22 +5,16 @@
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/PostausgangsbuchDlg.h"
 #include "kalvor/documents/ReportView.h"
+#include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
-#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
-#include "dblib/SQLResultCodes.h"
-#include "gui/DialogParts.h"
-#include "gui/QtText.h"
-
 namespace {
-
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
 
 // The marked addressees become the merge records of the letter-template database, then the template is
 // chosen.
@@ -28,28 +22,11 @@ int RunBriefauswahl(const BriefauswahlRequest& request)
 {
     CAuswahlBriefvorlagenDlg vorlagen;
     CSelBrief selBrief;
-    short code = selBrief.ClearSelection();
-    bool written = Succeeded(code) || code == kResultNoData;
-    for (const SBriefEmpfaenger& empfaenger : request.empfaenger) {
-        if (!written)
-            break;
-        selBrief.pid = empfaenger.pid;
-        selBrief.fid = empfaenger.fid;
-        selBrief.id = empfaenger.id;
-        selBrief.SelId = 0;
-        selBrief.Kdnr = CString();
-        selBrief.Versicherungsnr = CString();
-        written = Succeeded(selBrief.FillRecord());
-    }
-    if (!written) {
-        // A letter to part of the marked addressees would look complete: none is prepared.
-        selBrief.ClearSelection();
-        ShowNotice(request.parent, "fehlerBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)),
-                   QStringLiteral("Die Empfänger konnten nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
-                                  "werden. Es wird kein Brief vorbereitet.")
-                       .arg(ToQ(CSelBrief::kDataSource)));
+    std::vector<SBriefAdressat> adressaten;
+    for (const SBriefEmpfaenger& empfaenger : request.empfaenger)
+        adressaten.push_back({.pid = empfaenger.pid, .id = empfaenger.id, .fid = empfaenger.fid});
+    if (!PrepareLetterRecords(request.parent, selBrief, adressaten))
         return 0;
-    }
     return vorlagen.DoModal();
 }
 

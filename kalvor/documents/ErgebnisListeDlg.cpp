@@ -6,6 +6,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/VertragsauswertungService.h"
 #include "kalvor/documents/ReportRequest.h"
+#include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/shell/DdeClient.h"
@@ -185,29 +186,15 @@ void CErgebnisListeDlg::OnBriefFax()
     }
     CAuswahlBriefvorlagenDlg vorlagen(this);
     CSelBrief selBrief;
-    const short cleared = selBrief.ClearSelection();
-    // An empty selection was cleared as well.
-    bool written = Succeeded(cleared) || cleared == kResultNoData;
-    for (long row : marked) {
-        if (!written)
-            break;
-        selBrief.pid = CellInt(row, kPid);
-        selBrief.fid = 0;
-        selBrief.id = CellInt(row, kAdresseId);
-        selBrief.SelId = 0;
-        selBrief.Kdnr = m_grid->TextMatrix(row, kKundenNr);
-        selBrief.Versicherungsnr = m_grid->TextMatrix(row, kVersicherungsNr);
-        written = Succeeded(selBrief.FillRecord());
-    }
-    if (!written) {
-        // A letter to part of the marked customers would look complete: none is prepared.
-        selBrief.ClearSelection();
-        ShowNotice(this, "fehlerBox", QMessageBox::NoIcon, QStringLiteral("FEHLER"),
-                   QStringLiteral("Die Empfänger konnten nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
-                                  "werden. Es wird kein Brief vorbereitet.")
-                       .arg(QString::fromLatin1(CSelBrief::kDataSource)));
+    std::vector<SBriefAdressat> adressaten;
+    for (long row : marked)
+        adressaten.push_back({.pid = CellInt(row, kPid),
+                              .id = CellInt(row, kAdresseId),
+                              .fid = 0,
+                              .Kdnr = m_grid->TextMatrix(row, kKundenNr),
+                              .Versicherungsnr = m_grid->TextMatrix(row, kVersicherungsNr)});
+    if (!PrepareLetterRecords(this, selBrief, adressaten))
         return;
-    }
     vorlagen.DoModal();
 }
 

@@ -10,6 +10,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
+#include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -30,7 +31,6 @@
 
 namespace {
 constexpr unsigned kAppTitle = 57344; // "Kalvor"
-constexpr unsigned kFehlerCaption = 61217; // "FEHLER"
 
 // The last day an outgoing date may name.
 const QDate kLastDay(2100, 1, 1);
@@ -361,20 +361,9 @@ void CPostausgangDlg::OnBrief()
         return;
     CSelBrief selBrief(this);
     CAuswahlBriefvorlagenDlg vorlagen(this);
-    selBrief.pid = m_nPid;
-    selBrief.fid = m_nFid;
-    selBrief.id = m_nAdresseId;
-    selBrief.Kdnr = m_strKundennummer;
-    const short cleared = selBrief.ClearSelection();
-    if (!(Succeeded(cleared) || cleared == kResultNoData) || !Succeeded(selBrief.FillRecord())) {
-        // The merge would take the records of an earlier letter, or half of this one's.
-        selBrief.ClearSelection();
-        ShowNotice(this, "fehlerBox", QMessageBox::NoIcon, ToQ(LoadStr(kFehlerCaption)),
-                   QStringLiteral("Der Empfänger konnte nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
-                                  "werden. Es wird kein Brief vorbereitet.")
-                       .arg(ToQ(CSelBrief::kDataSource)));
+    if (!PrepareLetterRecords(this, selBrief,
+                              {{.pid = m_nPid, .id = m_nAdresseId, .fid = m_nFid, .Kdnr = m_strKundennummer}}))
         return;
-    }
     vorlagen.m_nPid = m_nPid;
     vorlagen.m_nFid = m_nFid;
     vorlagen.m_nId = m_nAdresseId;

@@ -13,6 +13,8 @@ using Wert = SSelBriefWert;
 
 CSelBrief::CSelBrief(QWidget*) {}
 
+CSelBrief::CSelBrief(QWidget*, int owner) : m_letters(owner) {}
+
 bool CSelBrief::IsConnected()
 {
     return m_letters.IsConnected();
@@ -56,6 +58,28 @@ bool CSelBrief::RegisterVorlage(const CString& datName, const CString& path)
 short CSelBrief::DeleteVorlage(int brId)
 {
     return m_letters.DeleteVorlage(brId);
+}
+
+short CSelBrief::PrepareLetter(const std::vector<SBriefAdressat>& adressaten)
+{
+    short code = ClearSelection();
+    // Nothing to delete is no failure.
+    if (DoneOrNoRow(code))
+        code = kResultOk;
+    for (auto adressat = adressaten.begin(); Succeeded(code) && adressat != adressaten.end(); ++adressat) {
+        pid = adressat->pid;
+        id = adressat->id;
+        fid = adressat->fid;
+        Kdnr = adressat->Kdnr;
+        Versicherungsnr = adressat->Versicherungsnr;
+        Notiz = adressat->Notiz;
+        STwort = adressat->STwort;
+        code = FillRecord();
+    }
+    if (Succeeded(code))
+        return kResultOk;
+    ClearSelection();
+    return code;
 }
 
 short CSelBrief::FillRecord()

@@ -1,9 +1,11 @@
 #pragma once
 // CSelBrief: the addressees of a letter or fax, written into the letter-template database (data source
 // "Kalvor_Briefvorlage", a database of its own beside the main one; CSelBriefService). Every
-// "Brief / Fax" command empties Sys_SelBrief (ClearSelection), writes one record per addressee
-// (FillRecord) and then opens the template choice; the merge of the templates reads the records from
-// there. The letter-template database also keeps the register of templates, Sys_BriefVorlagen.
+// "Brief / Fax" command empties the user's records of Sys_SelBrief and writes one record per addressee
+// (PrepareLetter), then opens the template choice; the merge of the templates reads the user's records
+// from there. The records belong to the user logged in (or the one the object is made for), so that the
+// users of one installation prepare letters at the same time without taking each other's addressees.
+// The letter-template database also keeps the register of templates, Sys_BriefVorlagen.
 //
 // Each object holds its own connection to the letter-template database, opened by the constructor and
 // closed by the destructor. Names and addresses are read from the main database through the services of
@@ -24,19 +26,38 @@
 
 class QWidget;
 
+// One addressee of a letter: what FillRecord reads (ids below 1 name nothing).
+struct SBriefAdressat {
+    int pid = -1;
+    int id = -1;
+    int fid = -1;
+    CString Kdnr{};
+    CString Versicherungsnr{};
+    CString Notiz{};
+    CString STwort{};
+};
+
 class CSelBrief {
 public:
     static constexpr const char* kDataSource = CSelBriefService::kDataSource;
 
-    // Connects to the letter-template database; whether that worked shows IsConnected. parent is
-    // not used: nothing here is a window.
+    // Connects to the letter-template database; whether that worked shows IsConnected. The records are
+    // those of the user logged in to theDatabase. parent is not used: nothing here is a window.
     explicit CSelBrief(QWidget* parent = nullptr);
+    // As above, for the records of the user owner (a Sys_Users.UID).
+    CSelBrief(QWidget* parent, int owner);
     CSelBrief(const CSelBrief&) = delete;
     CSelBrief& operator=(const CSelBrief&) = delete;
 
     bool IsConnected();
 
-    // Deletes every record of Sys_SelBrief. The code of the delete (0, or 100 when it was empty already).
+    // The records of a letter: empties the user's records and writes one per addressee, in order. The
+    // first failure ends it and empties the records again, so that the merge takes neither an earlier
+    // letter's addressees nor part of this one's; its code is returned (0 when every record was
+    // written). The fields are the last addressee's afterwards.
+    short PrepareLetter(const std::vector<SBriefAdressat>& adressaten);
+
+    // Deletes every record of the user. The code of the delete (0, or 100 when there was none).
     short ClearSelection();
     // Writes one record from the fields; SelId is its key afterwards (0 when nothing was written). The
     // first failing statement ends the record, so that one addressee never ends up spread over several
@@ -44,10 +65,10 @@ public:
     // every part was written.
     short FillRecord();
 
-    // The person, address and company of the first record: 1, or 0 when the read failed (the ids are
+    // The person, address and company of the user's first record: 1, or 0 when the read failed (the ids are
     // left as they are when there is no record).
     int ReadIds(int& pid, int& id, int& fid);
-    // Every record in the order written, as column name and text (see CSelBriefService).
+    // Every record of the user in the order written, as column name and text (see CSelBriefService).
     short ReadSelection(std::vector<std::vector<std::pair<std::string, std::string>>>* records);
 
     // The template register (see CSelBriefService).

@@ -13,6 +13,7 @@
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/OutlookKalender.h"
+#include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/Settings.h"
@@ -36,8 +37,7 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned kAppTitle = 57344;      // "Kalvor"
-constexpr unsigned kFehlerCaption = 61217; // "FEHLER"
+constexpr unsigned kAppTitle = 57344; // "Kalvor"
 
 // A resubmission deleted in this dialog: nothing more is saved.
 constexpr int kGeloescht = -9;
@@ -511,23 +511,15 @@ void CWiedervorlageDlg::OnBrief()
     if (!SaveWiedervorlage() && !m_bSaveCancelled)
         return;
     CSelBrief selBrief(this);
-    selBrief.pid = m_nPid;
-    selBrief.fid = m_nFid;
-    selBrief.id = m_nAdresseId;
-    selBrief.STwort = m_strStichwort;
-    selBrief.Notiz = m_strNotiz;
-    const short cleared = selBrief.ClearSelection();
-    selBrief.Kdnr = m_strKundennummer;
-    selBrief.Versicherungsnr = m_strVertragsnummer;
-    if (!(Succeeded(cleared) || cleared == kResultNoData) || !Succeeded(selBrief.FillRecord())) {
-        // The merge would take the records of an earlier letter, or half of this one's.
-        selBrief.ClearSelection();
-        ShowNotice(this, "fehlerBox", QMessageBox::NoIcon, ToQ(LoadStr(kFehlerCaption)),
-                   QStringLiteral("Der Empfänger konnte nicht in die Datenbank der Briefvorlagen (%1) geschrieben "
-                                  "werden. Es wird kein Brief vorbereitet.")
-                       .arg(ToQ(CSelBrief::kDataSource)));
+    if (!PrepareLetterRecords(this, selBrief,
+                              {{.pid = m_nPid,
+                                .id = m_nAdresseId,
+                                .fid = m_nFid,
+                                .Kdnr = m_strKundennummer,
+                                .Versicherungsnr = m_strVertragsnummer,
+                                .Notiz = m_strNotiz,
+                                .STwort = m_strStichwort}}))
         return;
-    }
     CAuswahlBriefvorlagenDlg vorlagen(this);
     vorlagen.m_nPid = m_nPid;
     vorlagen.m_nWdId = m_nWdId;

@@ -1,6 +1,7 @@
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
 
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
+#include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
@@ -343,13 +344,13 @@ void CWiedervorlagenListeDlg::OnBriefFax()
     const long row = m_grid->Row();
     CSelBrief selBrief;
     CAuswahlBriefvorlagenDlg vorlagen(GetWindow());
-    selBrief.pid = std::atoi(m_grid->TextMatrix(row, kPid));
-    selBrief.fid = 0;
-    selBrief.id = 0;
-    selBrief.Kdnr = m_grid->TextMatrix(row, kKundennr);
-    selBrief.Versicherungsnr = m_grid->TextMatrix(row, kVertragsnummer);
-    selBrief.ClearSelection();
-    selBrief.FillRecord();
+    if (!PrepareLetterRecords(GetWindow(), selBrief,
+                              {{.pid = std::atoi(m_grid->TextMatrix(row, kPid)),
+                                .id = 0,
+                                .fid = 0,
+                                .Kdnr = m_grid->TextMatrix(row, kKundennr),
+                                .Versicherungsnr = m_grid->TextMatrix(row, kVertragsnummer)}}))
+        return;
     vorlagen.m_nWdId = std::atoi(m_grid->TextMatrix(row, kWdId));
     vorlagen.DoModal();
 }

@@ -227,6 +227,7 @@ bool CKalvorApp::InitInstance(const QStringList& commandLine)
     // Before the login, which already reads the users' table as this program knows it.
     if (!BringDatabaseUpToDate())
         return false;
+    BringLetterDatabaseUpToDate();
     // What is edited on a field copy must reach the master at the next synchronisation.
     theSyncDatabase.SetLogChanges(g_bNetworkMode != 0 && GetDsnName() == kLocalCopyDsn);
 

@@ -11,7 +11,8 @@
 //   6  the LAN database server on port 6335; when it cannot listen, the error is reported and the start
 //      goes on
 //   7  the choice of the database (ChooseDatabase), which sets the connection values
-//      and the database brought up to the program's schema version (SchemaUpgrade.h)
+//      and the database brought up to the program's schema version (SchemaUpgrade.h), then the
+//      letter-template database to its own (a failure there is shown, and the start goes on)
 //   8  the login dialog, which connects theDatabase and logs the user in
 //   9  the user's per-user views, dropped and made anew
 //  10  the main frame with its document kinds; "-SYNCDLG" in any letter case opens the synchronisation

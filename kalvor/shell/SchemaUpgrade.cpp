@@ -1,11 +1,11 @@
 #include "kalvor/shell/SchemaUpgrade.h"
 
 #include "kalvor/data/ProgramLog.h"
+#include "kalvor/data/SelBriefService.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/Settings.h"
 
 #include "dblib/SQLDatabase.h"
-#include "dblib/SchemaVersions.h"
 
 #include <cstdlib>
 
@@ -38,4 +38,36 @@ bool BringDatabaseUpToDate()
         return true;
     ReportErrorCode(upgrade.code, "%s", "Das Programm wird beendet.", upgrade.Message().c_str());
     return false;
+}
+
+std::string LetterScriptFolder()
+{
+    return DatabaseScriptFolder() + "/letters";
+}
+
+SchemaUpgrade UpgradeLetterDatabase(CSQLDatabase& db)
+{
+    SchemaUpgradeOptions options;
+    options.target = kLetterSchemaVersion;
+    options.legacy = &LetterDatabaseBeforeVersions();
+    options.prepareEmpty = false;
+    return UpgradeSchema(db, LetterScriptFolder(), options);
+}
+
+void BringLetterDatabaseUpToDate()
+{
+    CSQLDatabase db;
+    if (db.Connect(CSelBriefService::kDataSource, "admin", "") != kResultOk)
+        return;
+    const SchemaUpgrade upgrade = UpgradeLetterDatabase(db);
+    db.Close();
+
+    if (upgrade.outcome == SchemaUpgrade::Outcome::Upgraded)
+        WriteLogLine("Die Datenbank der Briefvorlagen wurde von der Version %d auf die Version %d gebracht.",
+                     upgrade.before, upgrade.after);
+    if (upgrade.Succeeded() || upgrade.outcome == SchemaUpgrade::Outcome::NotPrepared)
+        return;
+    ReportErrorCode(upgrade.code, "Datenbank der Briefvorlagen (%s): %s",
+                    "Das Programm startet trotzdem, aber Briefe und Faxe können fehlschlagen.", CSelBriefService::kDataSource,
+                    upgrade.Message().c_str());
 }

@@ -1,5 +1,5 @@
-// The letter-template database: the addressee records as the letter command writes them, the template
-// register, and a database without the tables, on which every statement fails. The letter-template
+// The letter-template database: the addressee records as the letter command writes them, each user's
+// apart, the template register, and a database without the tables, on which every statement fails. The letter-template
 // database is the workstation's own embedded file whatever engine the main database runs on.
 #include "kalvor/data/SelBriefService.h"
 
@@ -117,6 +117,40 @@ TEST(SelBriefServiceTest, TheIdsAndRecordsComeInTheOrderWritten)
             if (column == "Nachname" || column == "fid" || column == "Ort")
                 names += column + "=" + value + ";";
     EXPECT_EQ(names, "fid=;Nachname=N7;Ort=;fid=;Nachname=N3;Ort=;") << "NULL reads as empty";
+}
+
+// The users of one installation share the letter-template database; each one's records are his alone.
+TEST(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
+{
+    letterstest::MakeLetterDatabase();
+    CSelBriefService anna(11), bert(12);
+    int annas = 0, berts = 0;
+    ASSERT_EQ(anna.WriteRecord(&annas, {SSelBriefWert::Key("pid", 1), SSelBriefWert::Text("Nachname", "Abel")}), 0);
+    ASSERT_EQ(bert.WriteRecord(&berts, {SSelBriefWert::Key("pid", 2), SSelBriefWert::Text("Nachname", "Bauer")}), 0);
+    // A record key of the other user changes nothing of his.
+    int other = annas;
+    EXPECT_EQ(bert.WriteRecord(&other, {SSelBriefWert::Text("Nachname", "Fremd")}), 100);
+
+    auto names = [](CSelBriefService& letters) {
+        std::vector<std::vector<std::pair<std::string, std::string>>> records;
+        EXPECT_EQ(letters.ReadSelection(&records), 0);
+        std::string text;
+        for (const auto& record : records)
+            for (const auto& [column, value] : record)
+                if (column == "Nachname")
+                    text += value + ";";
+        return text;
+    };
+    EXPECT_EQ(names(anna), "Abel;");
+    EXPECT_EQ(names(bert), "Bauer;");
+    int pid = -1, id = -1, fid = -1;
+    ASSERT_EQ(bert.ReadIds(&pid, &id, &fid), 0);
+    EXPECT_EQ(pid, 2);
+
+    EXPECT_EQ(anna.ClearSelection(), 0);
+    EXPECT_EQ(anna.ClearSelection(), 100);
+    EXPECT_EQ(names(anna), "");
+    EXPECT_EQ(names(bert), "Bauer;");
 }
 
 TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)

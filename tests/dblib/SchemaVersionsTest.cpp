@@ -310,11 +310,13 @@ TEST(SchemaScripts, NumbersOrderTheScriptsAndMustBeThereAndUnique)
         fs::remove(folder / wrong);
     }
 
-    // The program's version is the last script of db/.
+    // The program's versions are the last scripts of db/ and of db/letters/.
     ASSERT_TRUE(ListVersionedScripts(KALVOR_SCHEMA_DIR, scripts, reason)) << reason;
     ASSERT_FALSE(scripts.empty());
     EXPECT_EQ(scripts.back().version, kSchemaVersion);
     ASSERT_TRUE(ListVersionedScripts(std::string(KALVOR_SCHEMA_DIR) + "/letters", scripts, reason)) << reason;
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts.back().version, kLetterSchemaVersion);
     fs::remove_all(folder);
 }
 

@@ -1,6 +1,6 @@
 // The letter-merge data source: one addressee record per FillRecord, built from the main database of
-// either engine into the letter-template database; the letter scripts on both engines, and never in the
-// main database.
+// either engine into the letter-template database, and kept apart per user; the letter scripts on both
+// engines, and never in the main database.
 #include "kalvor/documents/SelBrief.h"
 
 #include "fixtures/CustomersFixture.h"
@@ -96,6 +96,54 @@ TEST_P(SelBriefTest, RecordsCollectUntilTheSelectionIsCleared)
     EXPECT_EQ(Recipients().size(), 2u);
 
     EXPECT_EQ(CSelBrief().ClearSelection(), 0);
+    EXPECT_TRUE(Recipients().empty());
+}
+
+// Two users of one installation prepare letters at the same moment: each letter command empties and
+// writes only its user's records, and the merge of each reads only its user's.
+TEST_P(SelBriefTest, TwoUsersPreparingLettersAtOnceEachMergeTheirOwnAddressees)
+{
+    CSelBrief mine;
+    CSelBrief theirs(nullptr, userUid + 1);
+    ASSERT_EQ(mine.PrepareLetter({{.pid = hans}, {.fid = firma}}), 0);
+    ASSERT_EQ(theirs.PrepareLetter({{.pid = eva, .fid = firma, .Notiz = "Angebot"}}), 0);
+    // The first user's next letter, while the other one's choice is still open.
+    ASSERT_EQ(mine.PrepareLetter({{.pid = hans, .Kdnr = "4711", .STwort = "Mahnung"}}), 0);
+
+    auto names = [](CSelBrief& letters) {
+        std::vector<std::vector<std::pair<std::string, std::string>>> records;
+        EXPECT_EQ(letters.ReadSelection(&records), 0);
+        std::string text;
+        for (const auto& record : records)
+            for (const auto& [column, value] : record)
+                if (column == "Vorname" || column == "Notiz" || column == "STwort")
+                    text += value + ";";
+        return text;
+    };
+    EXPECT_EQ(names(mine), "Hans;;Mahnung;");
+    EXPECT_EQ(names(theirs), "Eva;Angebot;;");
+    int pid = -1, id = -1, fid = -1;
+    ASSERT_EQ(theirs.ReadIds(pid, id, fid), 1);
+    EXPECT_EQ(N(pid) + "/" + N(id) + "/" + N(fid), N(eva) + "/" + N(works) + "/" + N(firma));
+    // The records carry their user: the logged-in one for an object made without one.
+    EXPECT_EQ(letterstest::LetterRows("SELECT UID, COUNT(*) FROM Sys_SelBrief GROUP BY UID ORDER BY UID"),
+              (std::vector<std::vector<std::string>>{{N(userUid), "1"}, {N(userUid + 1), "1"}}));
+
+    // Emptying is the user's own too.
+    EXPECT_EQ(mine.ClearSelection(), 0);
+    EXPECT_EQ(names(mine), "");
+    EXPECT_EQ(names(theirs), "Eva;Angebot;;");
+}
+
+// A record that cannot be written leaves none of the letter behind, so that the merge finds nothing
+// rather than part of the addressees.
+TEST_P(SelBriefTest, APreparationThatFailsKeepsNoneOfItsRecords)
+{
+    CSelBrief letter;
+    ASSERT_TRUE(kvtest::RawConnection(letterstest::LetterDatabase())
+                    .Exec("CREATE TRIGGER sperre BEFORE INSERT ON Sys_SelBrief WHEN NEW.fid IS NOT NULL "
+                          "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+    EXPECT_NE(letter.PrepareLetter({{.pid = hans}, {.fid = firma}, {.pid = eva}}), 0);
     EXPECT_TRUE(Recipients().empty());
 }
 

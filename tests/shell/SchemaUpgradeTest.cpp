@@ -1,5 +1,7 @@
 // The start's upgrade of the database: brought up to the program's version before the login, or the
-// start ends with the reason in the error box.
+// start ends with the reason in the error box. Then the letter-template database's: an older one, with
+// or without the version table, gets the later scripts on either engine, and the records of letters
+// prepared before, which belong to no user, go; a failure there is shown and the start goes on.
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/SchemaUpgrade.h"
@@ -9,6 +11,8 @@
 #include "dblib/SchemaVersions.h"
 
 #include "ShellTestSupport.h"
+#include "fixtures/LetterDatabase.h"
+#include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +186,122 @@ TEST_F(SchemaUpgradeTest, TheScriptsComeFromTheEnvironmentElseTheInstallationFol
     const std::string folderOfInstall = DatabaseScriptFolder();
     EXPECT_GE(folderOfInstall.size(), 3u);
     EXPECT_EQ(folderOfInstall.substr(folderOfInstall.size() - 3), "/db");
+}
+
+// ---- The letter-template database ----
+
+constexpr int kFirstLetterVersion = 10;
+
+// As an installation left it: the first script's tables with a record of an earlier letter, with the
+// version table or (made before versions were recorded) without it.
+void MakeOlder(const kvtest::TestDatabase& db, bool withVersionTable)
+{
+    letterstest::MakeLetterDatabaseAt(db, kFirstLetterVersion);
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec("INSERT INTO Sys_SelBrief (pid, Nachname) VALUES (7, 'Alt')")) << raw.LastError();
+    if (!withVersionTable)
+        ASSERT_TRUE(raw.Exec("DROP TABLE Sys_SchemaVersion")) << raw.LastError();
+}
+
+class LetterUpgradeTest : public kvtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        kvtest::EngineTest::SetUp();
+        setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("KALVOR_SCHEMA");
+        kvtest::EngineTest::TearDown();
+    }
+};
+
+TEST_P(LetterUpgradeTest, AnOlderLetterDatabaseGetsItsUsersColumnAndLosesTheOwnerlessRecords)
+{
+    for (const bool withVersionTable : {true, false}) {
+        SCOPED_TRACE(withVersionTable ? "with the version table" : "made before versions were recorded");
+        const kvtest::TestDatabase letters = kvtest::CreateTestDatabase(GetParam());
+        MakeOlder(letters, withVersionTable);
+
+        CSQLDatabase connection;
+        ASSERT_EQ(connection.Connect(letters.dsn, letters.user, letters.password), kResultOk);
+        const SchemaUpgrade upgrade = UpgradeLetterDatabase(connection);
+        EXPECT_EQ(upgrade.outcome, SchemaUpgrade::Outcome::Upgraded) << upgrade.Message();
+        EXPECT_EQ(upgrade.before, kFirstLetterVersion);
+        EXPECT_EQ(upgrade.after, kLetterSchemaVersion);
+        EXPECT_EQ(UpgradeLetterDatabase(connection).outcome, SchemaUpgrade::Outcome::Current);
+        connection.Close();
+
+        kvtest::RawConnection raw(letters);
+        EXPECT_EQ(raw.Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), std::to_string(kLetterSchemaVersion));
+        EXPECT_EQ(raw.Scalar("SELECT COUNT(*) FROM Sys_SelBrief"), "0");
+        EXPECT_TRUE(raw.Exec("INSERT INTO Sys_SelBrief (pid, Nachname, UID) VALUES (7, 'Neu', 3)")) << raw.LastError();
+        EXPECT_EQ(raw.Scalar("SELECT Nachname FROM Sys_SelBrief WHERE UID = 3"), "Neu");
+        kvtest::DropTestDatabase(letters);
+    }
+}
+
+// A database of something else, which merely has a name of the letters', is no letter database.
+TEST_P(LetterUpgradeTest, ADatabaseWithoutTheLetterTablesIsLeftAlone)
+{
+    CSQLDatabase connection;
+    ASSERT_EQ(connection.Connect(db.dsn, db.user, db.password), kResultOk);
+    EXPECT_EQ(UpgradeLetterDatabase(connection).outcome, SchemaUpgrade::Outcome::NotPrepared);
+    EXPECT_NE(connection.GetTableType("Sys_SelBrief"), 1);
+    EXPECT_NE(connection.GetTableType(kSchemaVersionTable), 1);
+    connection.Close();
+}
+
+KALVOR_INSTANTIATE_ENGINES(LetterUpgradeTest);
+
+// The start's step on the data source the letter commands use.
+class LetterStartTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        shelltest::ShellTest::SetUp();
+        letterstest::MakeLetterDatabase(false);
+        previous = SetErrorBoxHandler(RecordUpgradeBox);
+        g_boxes.clear();
+    }
+    void TearDown() override
+    {
+        SetErrorBoxHandler(previous);
+        unsetenv("KALVOR_SCHEMA");
+        shelltest::ShellTest::TearDown();
+    }
+
+    static std::string Scalar(const std::string& sql)
+    {
+        return kvtest::RawConnection(letterstest::LetterDatabase()).Scalar(sql);
+    }
+
+    ErrorBoxHandler previous = nullptr;
+};
+
+TEST_F(LetterStartTest, TheStartUpgradesTheLetterDatabaseAndGoesOnWhenItCannot)
+{
+    MakeOlder(letterstest::LetterDatabase(), false);
+    // An installation whose scripts lack the letters' later ones: the box says why, the database stays
+    // as it was, and the start goes on.
+    const fs::path scripts = fs::path(folder) / "db";
+    fs::create_directories(scripts / "letters");
+    setenv("KALVOR_SCHEMA", scripts.c_str(), 1);
+    BringLetterDatabaseUpToDate();
+    ASSERT_EQ(g_boxes.size(), 1u);
+    const std::string text = g_boxes[0].message.Str();
+    for (const std::string& part : {std::string("Briefvorlagen"), (scripts / "letters").string(),
+                                    "Version " + std::to_string(kFirstLetterVersion)})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+    EXPECT_EQ(Scalar("SELECT Nachname FROM Sys_SelBrief"), "Alt");
+
+    g_boxes.clear();
+    setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
+    BringLetterDatabaseUpToDate();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(Scalar("SELECT MAX(Version) FROM Sys_SchemaVersion"), std::to_string(kLetterSchemaVersion));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Sys_SelBrief"), "0");
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_P(AdresslisteDlgTest, ALetterNeedsAMarkAndAReachableLetterDatabase)
     AnswerBoxes({QMessageBox::Ok}, &seen);
     kvtest::Ui(&dlg).Click("briefFax");
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].rfind("fehlerBox: Die Empfänger konnten nicht in die Datenbank der Briefvorlagen "
+    EXPECT_EQ(seen[0].rfind("fehlerBox: Der Empfänger konnte nicht in die Datenbank der Briefvorlagen "
                             "(Kalvor_Briefvorlage) geschrieben werden.",
                             0),
               0u)

@@ -496,9 +496,9 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
 TEST_P(PostausgangDlgTest, BriefFaxStoresTheEntryWritesTheRecipientAndOffersTheTemplates)
 {
     const int kdId = Customer("100");
-    // The record of an earlier letter is not merged again.
+    // The record of the user's earlier letter is not merged again.
     ASSERT_TRUE(kvtest::RawConnection(letterstest::LetterDatabase())
-                    .Exec("INSERT INTO Sys_SelBrief (pid, Nachname) VALUES (999, 'Alt')"));
+                    .Exec("INSERT INTO Sys_SelBrief (pid, Nachname, UID) VALUES (999, 'Alt', " + N(userUid) + ")"));
 
     std::vector<std::string> records;
     std::string entries;

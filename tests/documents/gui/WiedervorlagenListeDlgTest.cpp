@@ -2,6 +2,7 @@
 // "Alle anzeigen"; the sort of the header; "Erledigt"; the dialogs the buttons open; and the customer
 // tab that lists only its customer's resubmissions (none for a customer without a number).
 #include "gui/FlexGrid.h"
+#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
 #include "kalvor/shell/AppEvents.h"
@@ -13,11 +14,13 @@
 #include "fixtures/CustomerWindowFixture.h"
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/LetterDatabase.h"
 #include "fixtures/SmtpSink.h"
 
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -327,6 +330,76 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
     EXPECT_EQ(sink.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>");
     EXPECT_NE(sink.Part(1, "subject").find("Rückruf"), std::string::npos) << sink.Part(1, "subject");
     EXPECT_NE(sink.Part(1, "text").find("Bitte anrufen"), std::string::npos) << sink.Part(1, "text");
+}
+
+// "Brief / Fax..." offers the templates for the row's person alone: neither the user's earlier letter
+// nor another user's records are merged. When the letter database refuses to empty the user's records
+// or to write the new one, the notice says so and no template is offered.
+TEST_P(WiedervorlagenListeDlgTest, BriefFaxMergesOnlyThisLetterOrStopsWithTheNotice)
+{
+    letterstest::MakeLetterDatabase();
+    const int anna = Person("Anna", "Abel");
+    const int wdId = Vorlage("100", "Angebot", Day(1), "NULL", anna);
+    const std::string mine = std::to_string(userUid), colleague = std::to_string(userUid + 1);
+    kvtest::RawConnection letters(letterstest::LetterDatabase());
+    CFlexGrid* grid = Open(-1, -1);
+    ASSERT_NE(grid, nullptr);
+
+    const struct {
+        const char* name;
+        const char* refused; // the statement the letter database refuses; null: none
+        std::string seen;
+        std::vector<std::string> records; // Nachname|UID in the order written, after the command
+    } cases[] = {
+        {"emptying refused", "DELETE",
+         "fehlerBox: Der Empfänger konnte nicht in die Datenbank der Briefvorlagen (Kalvor_Briefvorlage) "
+         "geschrieben werden. Es wird kein Brief vorbereitet.",
+         {"Kollege|" + colleague, "Früher|" + mine}},
+        {"writing refused", "INSERT",
+         "fehlerBox: Der Empfänger konnte nicht in die Datenbank der Briefvorlagen (Kalvor_Briefvorlage) "
+         "geschrieben werden. Es wird kein Brief vorbereitet.",
+         {"Kollege|" + colleague}},
+        {"written", nullptr, "CAuswahlBriefvorlagenDlg " + std::to_string(wdId),
+         {"Kollege|" + colleague, "Abel|" + mine}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(letters.Exec("DELETE FROM Sys_SelBrief")) << letters.LastError();
+        ASSERT_TRUE(letters.Exec("INSERT INTO Sys_SelBrief (Nachname, UID) VALUES ('Kollege', " + colleague + ")"));
+        ASSERT_TRUE(letters.Exec("INSERT INTO Sys_SelBrief (Nachname, UID) VALUES ('Früher', " + mine + ")"));
+        if (c.refused)
+            ASSERT_TRUE(letters.Exec(std::string("CREATE TRIGGER sperre BEFORE ") + c.refused +
+                                     " ON Sys_SelBrief BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"))
+                << letters.LastError();
+
+        std::string seen;
+        std::vector<std::string> offered;
+        // Whatever comes up is closed: the template choice records what it would merge.
+        kvtest::WhenModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = box->objectName().toStdString() + ": " + box->text().toStdString();
+            } else {
+                auto* choice = static_cast<CAuswahlBriefvorlagenDlg*>(modal);
+                seen = std::string(modal->metaObject()->className()) + " " + std::to_string(choice->m_nWdId);
+                for (const auto& row : letterstest::LetterRows("SELECT Nachname, UID FROM Sys_SelBrief ORDER BY SelId"))
+                    offered.push_back(row[0] + "|" + row[1]);
+            }
+            static_cast<QDialog*>(modal)->reject();
+        });
+        ClickRow(grid, RowOf(grid, "Angebot"));
+        Press("briefFax");
+        EXPECT_EQ(seen, c.seen);
+        if (c.refused) {
+            ASSERT_TRUE(letters.Exec("DROP TRIGGER sperre"));
+            EXPECT_TRUE(offered.empty());
+        } else {
+            EXPECT_EQ(offered, c.records);
+        }
+        std::vector<std::string> records;
+        for (const auto& row : letterstest::LetterRows("SELECT Nachname, UID FROM Sys_SelBrief ORDER BY SelId"))
+            records.push_back(row[0] + "|" + row[1]);
+        EXPECT_EQ(records, c.records);
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(WiedervorlagenListeDlgTest);
