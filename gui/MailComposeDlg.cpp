@@ -1,12 +1,12 @@
 #include "gui/MailComposeDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/PasteSafeTextEdit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,7 +15,7 @@ CMailComposeDlg::CMailComposeDlg(QWidget* parent, SendFunction send)
     , m_send(std::move(send))
     , m_to(NewEdit(this, "an"))
     , m_subject(NewEdit(this, "betreff"))
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new CPasteSafePlainEdit(this))
     , m_attachments(NewNamedLabel(this, QString(), "anlagen"))
     , m_error(NewNamedLabel(this, QString(), "fehler"))
     , m_senden(NewButton(this, QStringLiteral("Senden"), "senden"))

@@ -29,7 +29,7 @@ constexpr int kFrameHeight = 720;
 // The view
 
 CReportView::CReportView(CReportDoc* document, QWidget* parent)
-    : QTextEdit(parent)
+    : CPasteSafeRichEdit(parent)
     , m_document(document)
 {
     setObjectName("reportView");

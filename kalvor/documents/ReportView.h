@@ -10,17 +10,17 @@
 // "speichernFehlerBox" and "druckFehlerBox", the preview "seitenansicht".
 #include "kalvor/shell/DocumentFrame.h"
 
+#include "gui/PasteSafeTextEdit.h"
 #include "platform/CString.h"
 
 #include <QMdiSubWindow>
-#include <QTextEdit>
 
 class CReportDoc;
 class QAction;
 class QMdiArea;
 class QMenu;
 
-class CReportView : public QTextEdit {
+class CReportView : public CPasteSafeRichEdit {
     Q_OBJECT
 public:
     CReportView(CReportDoc* document, QWidget* parent = nullptr);

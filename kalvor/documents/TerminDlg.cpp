@@ -1,12 +1,12 @@
 #include "kalvor/documents/TerminDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/PasteSafeTextEdit.h"
 
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,7 +51,7 @@ CTerminDlg::CTerminDlg(const CalendarEvent& event, const std::string& file)
     setWindowTitle(QStringLiteral("Termin"));
     setModal(false);
 
-    auto* notiz = new QPlainTextEdit(QString::fromStdString(event.description), this);
+    auto* notiz = new CPasteSafePlainEdit(QString::fromStdString(event.description), this);
     notiz->setObjectName("notiz");
     notiz->setReadOnly(true);
     auto* close = NewButton(this, QStringLiteral("Schließen"), "schliessen");

@@ -3,6 +3,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "gui/DataExchange.h"
 #include "gui/DialogParts.h"
+#include "gui/PasteSafeTextEdit.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -72,7 +72,7 @@ CWiedervorlageDlg::CWiedervorlageDlg(QWidget* parent)
     m_kundennummer = NewEdit(this, "kundennummer");
     m_vertragsnummer = NewEdit(this, "vertragsnummer");
     m_stichwort = NewEdit(this, "stichwort");
-    m_notiz = new QPlainTextEdit(this);
+    m_notiz = new CPasteSafePlainEdit(this);
     m_notiz->setObjectName("notiz");
     m_notiz->setTabChangesFocus(true);
     m_erledigenBis = new QDateEdit(this);

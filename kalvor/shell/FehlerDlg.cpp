@@ -1,12 +1,12 @@
 #include "kalvor/shell/FehlerDlg.h"
 
+#include "gui/PasteSafeTextEdit.h"
 #include "gui/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -23,7 +23,7 @@ void ShowFehlerDlg(const CErrorRecord& record)
 CFehlerDlg::CFehlerDlg(const CErrorRecord& record, QWidget* parent)
     : QDialog(parent)
     , m_number(new QLineEdit(this))
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new CPasteSafePlainEdit(this))
 {
     setObjectName("FehlerDlg");
     setWindowTitle(ToQ(ErrorBoxCaption(record)));

@@ -23,7 +23,7 @@
 //                                                         text stands for; an empty text passes)
 //   Amount   double (CNumberEdit)                        two decimals; range 0..9999999 checked unless
 //                                                         Range()/NoRange() says otherwise; NULL reads 0
-//   Text     QString (QLineEdit or QPlainTextEdit)      text; empty -> NULL
+//   Text     QString (QLineEdit or CPasteSafePlainEdit) text; empty -> NULL
 //   Choice   QString (QComboBox of fixed entries)        the chosen entry's text; none -> NULL; loading
 //                                                         chooses the first entry beginning with the
 //                                                         stored text (case-free)
@@ -147,7 +147,7 @@ public:
     CLineFields& IntText(const char* column, std::string& member, QLineEdit* control = nullptr);
     CLineFields& Int(const char* column, int& member, QLineEdit* control = nullptr);
     CLineFields& Amount(const char* column, double& member, QLineEdit* control = nullptr);
-    // control: a QLineEdit or a QPlainTextEdit.
+    // control: a QLineEdit or a memo (CPasteSafePlainEdit, gui/PasteSafeTextEdit.h).
     CLineFields& Text(const char* column, QString& member, QWidget* control = nullptr);
     CLineFields& Text(const char* column, std::string& member, QWidget* control = nullptr);
     CLineFields& Choice(const char* column, QString& member, QComboBox* control = nullptr);

@@ -1,10 +1,9 @@
 #include "kalvor/shell/ReadMeDlg.h"
 
+#include "gui/PasteSafeTextEdit.h"
 #include "gui/QtText.h"
 #include "gui/RtfReader.h"
 #include "kalvor/shell/Settings.h"
-
-#include <QTextEdit>
 
 namespace {
 
@@ -18,7 +17,7 @@ QRect DialogUnits(int x, int y, int width, int height)
 
 } // namespace
 
-CReadMeDlg::CReadMeDlg(QWidget* parent) : QWidget(parent), m_text(new QTextEdit(this))
+CReadMeDlg::CReadMeDlg(QWidget* parent) : QWidget(parent), m_text(new CPasteSafeRichEdit(this))
 {
     setObjectName("ReadMeDlg");
     m_text->setObjectName("readme");

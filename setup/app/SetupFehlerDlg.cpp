@@ -1,18 +1,18 @@
 #include "setup/app/SetupFehlerDlg.h"
 
+#include "gui/PasteSafeTextEdit.h"
 #include "gui/QtText.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
 CSetupFehlerDlg::CSetupFehlerDlg(QWidget* parent)
     : CKalvorDialog(parent)
     , m_number(new QLineEdit(this))
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new CPasteSafePlainEdit(this))
 {
     setObjectName("setupFehlerDlg");
     setWindowTitle("Kalvor Setup Fehler");

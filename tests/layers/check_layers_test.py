@@ -18,7 +18,9 @@ CHECK = None
 # escape, the program's main including subsystems and calling their Register...Parts(), gui linking Qt,
 # kalvor/data on kalvor/domain, a window that makes a service and a CDbAction on the database and shows
 # German texts with SQL words, SQL in a shell module that is no window, a process started and a mail
-# library used in platform/, QLocale::system() in gui/, and allow-listed lines of rules 7 and 8.
+# library used in platform/, QLocale::system() in gui/, allow-listed lines of rules 7 and 8, and the
+# paste-safe text fields on Qt's own in their helper, made by a window that also casts to, declares and
+# points at Qt's.
 TREE = {
     "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
 project(scratch NONE)
@@ -59,6 +61,9 @@ add_subdirectory(kalvor/refdata)
                       "class CFlexGrid : public QTableView {\n};\n",
     "gui/FlexGrid.cpp": '#include "gui/FlexGrid.h"\nnamespace {\nstruct SortKey {\n    int column;\n};\n}\n'
                         'QString Language() { return QLocale::system().name() + "system("; }\n',
+    "gui/PasteSafeTextEdit.h": "#pragma once\nclass CPasteSafePlainEdit : public QPlainTextEdit {\n};\n"
+                               "class CPasteSafeRichEdit : public QTextEdit {\n};\n",
+    "gui/PasteSafeTextEdit.cpp": '#include "gui/PasteSafeTextEdit.h"\nQTextEdit* Make() { return new QTextEdit; }\n',
     "kalvor/domain/Beitrag.h": '#pragma once\n#include "platform/Text.h"\n#include <string>\n'
                                "struct SBeitrag {\n    long cents;\n};\n",
     "kalvor/data/KundenService.h": '#pragma once\n#include "dblib/Database.h"\n#include "kalvor/domain/Beitrag.h"\n'
@@ -77,6 +82,10 @@ add_subdirectory(kalvor/refdata)
                                      "class CKundenPage {\n};\n",
     "kalvor/customers/KundenPage.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "gui/FlexGrid.h"\n'
                                        "namespace {\nstruct SortKey {\n    int column;\n};\n}\n",
+    "kalvor/customers/NotizPanel.cpp": '#include "gui/PasteSafeTextEdit.h"\nclass QTextEdit;\n'
+                                       "QPlainTextEdit* Notiz(QWidget* p) { return new CPasteSafePlainEdit(p); }\n"
+                                       "void Wrap(QWidget* w) { qobject_cast<QTextEdit*>(w)->setLineWrapMode("
+                                       "QTextEdit::WidgetWidth); }\n",
     "kalvor/customers/CustomerCommands.cpp": "void RegisterCustomerParts()\n{\n}\n",
     "kalvor/customers/LifePanels.h": '#pragma once\n#include "kalvor/shell/MainFrame.h"\n'
                                      "class CLifePanel : public QWidget {\n    void Load();\n};\n",
@@ -235,6 +244,17 @@ CASES = [
      [("kalvor/shell/RemoteDatabase.cpp", None, 'void Scan() { popen("scan", "r"); }\n')]),
     ("rule 8 allow-list entry that matches nothing", 8, "scripts/check-layers.allow",
      [("kalvor/shell/Help.cpp", "#include <QDesktopServices>", "#include <QUrl>")]),
+    # Qt's own multi-line text fields
+    ("a panel makes a bare QPlainTextEdit", 9, "kalvor/customers/NotizPanel.cpp",
+     [("kalvor/customers/NotizPanel.cpp", None, "QWidget* Memo(QWidget* p) { return new QPlainTextEdit(p); }\n")]),
+    ("a view derives from QTextEdit", 9, "zelvar/ZertifikatView.h",
+     [("zelvar/ZertifikatView.h", None, "#pragma once\nclass CZertifikatView : public QTextEdit {\n};\n")]),
+    ("a QTextBrowser made as a value", 9, "setup/app/Hinweis.cpp",
+     [("setup/app/Hinweis.cpp", None, "void Show() { QTextBrowser text; text.show(); }\n")]),
+    ("gui makes one through make_unique", 9, "gui/FlexGrid.cpp",
+     [("gui/FlexGrid.cpp", None, "auto Note() { return std::make_unique<QTextEdit>(); }\n")]),
+    ("a multi-line input box", 9, "kalvor/shell/Eingabe.cpp",
+     [("kalvor/shell/Eingabe.cpp", None, 'QString Ask() { return QInputDialog::getMultiLineText(nullptr, "T", "L"); }\n')]),
 ]
 
 

@@ -1,0 +1,34 @@
+#pragma once
+// The paste-safe text field: every multi-line text field of the programs is one of these two. On an X
+// display a paste from an empty clipboard (the normal state of a new desktop session) hands the field a
+// clipboard object without a single format, and the toolkit's text control reads the first format of that
+// empty list and ends the program. These fields take a paste or a drop only when it brings something to
+// insert: a text that is not empty, or, where the field takes rich text, HTML. Anything else (no data, data
+// without formats, an empty text, an image or another foreign kind) is ignored and the field stays as it was.
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+class QMimeData;
+
+// True when source brings a text to insert: a non-empty plain text, or with richText also HTML.
+bool PasteBringsText(const QMimeData* source, bool richText);
+
+// A multi-line field of plain text (notes, memos, message texts).
+class CPasteSafePlainEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+
+// A multi-line field of formatted text (reports, the ReadMe text).
+class CPasteSafeRichEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
