@@ -136,13 +136,26 @@ bool WriteMerged(QXmlStreamWriter& writer, const QString& text, const Values& va
     return true;
 }
 
+// A prefix declared twice on one element: the reader takes it, but another program may bind the prefix
+// to the other namespace, so the letters would not mean what the merge wrote.
+QString DuplicateDeclaration(const QXmlStreamReader& reader)
+{
+    if (!reader.isStartElement())
+        return {};
+    const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+    for (qsizetype i = 0; i < declarations.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (declarations[i].prefix() == declarations[j].prefix())
+                return QStringLiteral("Der Namensraum \"%1\" ist doppelt angegeben.").arg(declarations[i].prefix());
+    return {};
+}
+
 bool Failed(const QXmlStreamReader& reader, QString* error)
 {
-    if (!reader.hasError())
+    QString reason = reader.hasError() ? reader.errorString() : DuplicateDeclaration(reader);
+    if (reason.isEmpty())
         return false;
-    *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2")
-                 .arg(reader.lineNumber())
-                 .arg(reader.errorString());
+    *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2").arg(reader.lineNumber()).arg(reason);
     return true;
 }
 
@@ -214,6 +227,10 @@ Values ValuesOf(const BriefDatensatz& record, const QString& heute)
 bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
                       QByteArray* merged, QString* error, const LetterMergeLimits& limits)
 {
+    if (content.size() > limits.contentBytes) {
+        *error = QStringLiteral("Der Inhalt der Vorlage ist zu groß (mehr als %1 MB).").arg(limits.contentBytes >> 20);
+        return false;
+    }
     {
         QXmlStreamReader probe(content);
         if (!FindBodyText(probe)) {

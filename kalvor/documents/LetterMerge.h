@@ -41,6 +41,9 @@ LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<Br
 struct LetterMergeLimits {
     qint64 mergedBytes = qint64{256} << 20; // the merged content part
     qint64 readChars = qint64{256} << 20;   // the template's content read for all letters together
+    // The template's content part: the text and its styles, pictures lie beside it. A letter's is some
+    // kilobytes; reading one of many megabytes takes seconds.
+    qint64 contentBytes = qint64{8} << 20;
 };
 
 // The body of an ODF text document's content part, once per record. False with the reason when the part

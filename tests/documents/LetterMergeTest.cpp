@@ -196,6 +196,20 @@ TEST_F(LetterMergeTest, DamagedTemplatesAndNamesWithAFolderWriteNothing)
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Kaputt.odt"});
 }
 
+// Found by fuzzing: the reader lets a prefix be declared twice on one element, and the letters written
+// from it bound the prefix to whichever declaration a later reader takes.
+TEST_F(LetterMergeTest, APrefixDeclaredTwiceIsRefused)
+{
+    const QByteArray content = "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:text=\"0\">"
+                               "<office:body><office:text><text:p>#Nachname$</text:p></office:text></office:body>"
+                               "</office:document-content>";
+    QByteArray merged;
+    QString error;
+    EXPECT_FALSE(MergeContent(content, {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "", &merged, &error));
+    EXPECT_EQ(error, "Der Inhalt der Vorlage ist fehlerhaft (Zeile 1): Der Namensraum \"text\" ist doppelt angegeben.");
+}
+
 TEST_F(LetterMergeTest, TheMergeStopsAtItsBoundsAndStaysLinear)
 {
     const auto content = [](const QByteArray& body) {
@@ -205,8 +219,12 @@ TEST_F(LetterMergeTest, TheMergeStopsAtItsBoundsAndStaysLinear)
     };
     QByteArray merged;
     QString error;
-    // A long note in many placeholders, and a short letter to many addressees: both past the limit.
-    const LetterMergeLimits limits{1 << 20, 4 << 20};
+    // A content part past its limit; a long note in many placeholders, and a short letter to many
+    // addressees: both past the limit of what is made.
+    const LetterMergeLimits limits{1 << 20, 4 << 20, 1 << 20};
+    EXPECT_FALSE(MergeContent(content("<text:p>" + QByteArray(1 << 20, ' ') + "</text:p>"),
+                              {Addressee("Anna", "Abel")}, "", &merged, &error, limits));
+    EXPECT_EQ(error, "Der Inhalt der Vorlage ist zu groß (mehr als 1 MB).");
     const BriefDatensatz longNote = {{"Notiz", std::string(200000, 'n')}};
     EXPECT_FALSE(MergeContent(content("<text:p>" + QByteArray("#Notiz$").repeated(40) + "</text:p>"), {longNote},
                               "", &merged, &error, limits));
