@@ -1,5 +1,6 @@
 #include "kalvor/documents/LetterMerge.h"
 
+#include "platform/FileName.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -70,42 +72,90 @@ void WriteValue(QXmlStreamWriter& writer, const QString& value)
     }
 }
 
+// Counts what the merge has written and read against its limits.
+struct MergeBudget {
+    const QByteArray* merged = nullptr;
+    LetterMergeLimits limits;
+    qint64 readBefore = 0; // characters read by the readers of letters already written
+
+    bool Exceeded(const QXmlStreamReader& reader) const
+    {
+        return merged->size() > limits.mergedBytes || readBefore + reader.characterOffset() > limits.readChars;
+    }
+    QString TooLargeText() const
+    {
+        return QStringLiteral("Die Briefe aus der Vorlage werden zu umfangreich (mehr als %1 MB).")
+            .arg(limits.mergedBytes >> 20);
+    }
+};
+
+// The values of one record by upper-case column name, and the longest name: a "#...$" longer than that
+// names no column, so the scan need not look it up.
+struct Values {
+    QHash<QString, QString> byName;
+    qsizetype longestName = 0;
+};
+
 // Text of the body with its placeholders replaced; a value is written as it is and the scan goes on
-// behind its placeholder.
-void WriteMerged(QXmlStreamWriter& writer, const QString& text, const QHash<QString, QString>& values)
+// behind its placeholder. False when the budget ran out.
+bool WriteMerged(QXmlStreamWriter& writer, const QString& text, const Values& values, const MergeBudget& budget,
+                 const QXmlStreamReader& reader)
 {
     QString plain;
     qsizetype pos = 0;
+    qsizetype end = -1; // the first "$" after the current "#", kept while the scan has not passed it
     while (pos < text.size()) {
         const qsizetype start = text.indexOf(QLatin1Char('#'), pos);
-        const qsizetype end = start < 0 ? -1 : text.indexOf(QLatin1Char('$'), start + 1);
+        if (start < 0)
+            break;
+        if (end <= start)
+            end = text.indexOf(QLatin1Char('$'), start + 1);
         if (end < 0)
             break;
-        const auto value = values.constFind(text.mid(start + 1, end - start - 1).toUpper());
-        if (value == values.constEnd()) {
-            plain += text.mid(pos, start + 1 - pos);
+        const qsizetype length = end - start - 1;
+        const auto value = length > values.longestName
+                               ? values.byName.constEnd()
+                               : values.byName.constFind(text.mid(start + 1, length).toUpper());
+        if (value == values.byName.constEnd()) {
+            plain += QStringView(text).mid(pos, start + 1 - pos);
             pos = start + 1;
             continue;
         }
-        plain += text.mid(pos, start - pos);
+        plain += QStringView(text).mid(pos, start - pos);
         if (!plain.isEmpty())
             writer.writeCharacters(plain);
         plain.clear();
         WriteValue(writer, *value);
+        if (budget.Exceeded(reader))
+            return false;
         pos = end + 1;
     }
-    plain += text.mid(pos);
+    plain += QStringView(text).mid(pos);
     if (!plain.isEmpty())
         writer.writeCharacters(plain);
+    return true;
+}
+
+// A prefix declared twice on one element: the reader takes it, but another program may bind the prefix
+// to the other namespace, so the letters would not mean what the merge wrote.
+QString DuplicateDeclaration(const QXmlStreamReader& reader)
+{
+    if (!reader.isStartElement())
+        return {};
+    const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+    for (qsizetype i = 0; i < declarations.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (declarations[i].prefix() == declarations[j].prefix())
+                return QStringLiteral("Der Namensraum \"%1\" ist doppelt angegeben.").arg(declarations[i].prefix());
+    return {};
 }
 
 bool Failed(const QXmlStreamReader& reader, QString* error)
 {
-    if (!reader.hasError())
+    QString reason = reader.hasError() ? reader.errorString() : DuplicateDeclaration(reader);
+    if (reason.isEmpty())
         return false;
-    *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2")
-                 .arg(reader.lineNumber())
-                 .arg(reader.errorString());
+    *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2").arg(reader.lineNumber()).arg(reason);
     return true;
 }
 
@@ -126,14 +176,18 @@ bool FindBodyText(QXmlStreamReader& reader)
 
 // The children of office:text, from a reader standing on its start, with the record's values. Later
 // letters leave out the declarations and forms, which a document holds once.
-bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const QHash<QString, QString>& values,
-                 bool first, QString* error)
+bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const Values& values, bool first,
+                 const MergeBudget& budget, QString* error)
 {
     int depth = 0;
     while (!reader.atEnd()) {
         reader.readNext();
         if (Failed(reader, error))
             return false;
+        if (budget.Exceeded(reader)) {
+            *error = budget.TooLargeText();
+            return false;
+        }
         if (reader.isStartElement()) {
             if (depth == 0 && !first &&
                 (reader.name().endsWith(QLatin1String("-decls")) || IsOffice(reader, "forms"))) {
@@ -148,7 +202,10 @@ bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const QHash
             --depth;
             writer.writeEndElement();
         } else if (reader.isCharacters() && !reader.isCDATA()) {
-            WriteMerged(writer, reader.text().toString(), values);
+            if (!WriteMerged(writer, reader.text().toString(), values, budget, reader)) {
+                *error = budget.TooLargeText();
+                return false;
+            }
         } else {
             writer.writeCurrentToken(reader);
         }
@@ -156,20 +213,24 @@ bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const QHash
     return !Failed(reader, error);
 }
 
-QHash<QString, QString> ValuesOf(const BriefDatensatz& record, const QString& heute)
+Values ValuesOf(const BriefDatensatz& record, const QString& heute)
 {
-    QHash<QString, QString> values;
+    Values values;
     for (const auto& [column, value] : record)
-        values.insert(QString::fromStdString(column).toUpper(), QString::fromStdString(value));
-    values.insert(QStringLiteral("HEUTE"), heute);
+        values.byName.insert(QString::fromStdString(column).toUpper(), QString::fromStdString(value));
+    values.byName.insert(QStringLiteral("HEUTE"), heute);
+    for (auto it = values.byName.cbegin(); it != values.byName.cend(); ++it)
+        values.longestName = std::max(values.longestName, it.key().size());
     return values;
 }
 
-} // namespace
-
-bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
-                  QByteArray* merged, QString* error)
+bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
+                      QByteArray* merged, QString* error, const LetterMergeLimits& limits)
 {
+    if (content.size() > limits.contentBytes) {
+        *error = QStringLiteral("Der Inhalt der Vorlage ist zu groß (mehr als %1 MB).").arg(limits.contentBytes >> 20);
+        return false;
+    }
     {
         QXmlStreamReader probe(content);
         if (!FindBodyText(probe)) {
@@ -180,6 +241,7 @@ bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& 
     }
 
     merged->clear();
+    MergeBudget budget{merged, limits};
     QXmlStreamWriter writer(merged);
     QXmlStreamReader reader(content);
     bool stylesWritten = false;
@@ -205,8 +267,9 @@ bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& 
                     }
                     QXmlStreamReader letter(content);
                     FindBodyText(letter);
-                    if (!WriteLetter(letter, writer, ValuesOf(records[i], heute), i == 0, error))
+                    if (!WriteLetter(letter, writer, ValuesOf(records[i], heute), i == 0, budget, error))
                         return false;
+                    budget.readBefore += letter.characterOffset();
                 }
                 reader.skipCurrentElement();
                 --depth;
@@ -226,11 +289,38 @@ bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& 
     return !Failed(reader, error);
 }
 
-LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<BriefDatensatz>& records,
-                               const QString& folder, const QString& datName, const QDateTime& now,
-                               const QString& heute)
+QString OutOfMemoryText()
+{
+    return QStringLiteral("Für die Briefe aus der Vorlage reicht der Arbeitsspeicher nicht.");
+}
+
+} // namespace
+
+bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
+                  QByteArray* merged, QString* error, const LetterMergeLimits& limits)
+{
+    try {
+        return MergeContentOnce(content, records, heute, merged, error, limits);
+    } catch (const std::bad_alloc&) {
+        merged->clear();
+        *error = OutOfMemoryText();
+        return false;
+    }
+}
+
+namespace {
+
+LetterMergeResult MergeLettersOnce(const QString& templateFile, const std::vector<BriefDatensatz>& records,
+                                   const QString& folder, const QString& datName, const QDateTime& now,
+                                   const QString& heute)
 {
     LetterMergeResult result;
+    // The name becomes the letter's file name in folder: a name with a folder in it would put the
+    // letter elsewhere.
+    if (!IsSingleFileName(datName.toStdString())) {
+        result.error = QStringLiteral("Der Name der Vorlage \"%1\" ist kein einfacher Dateiname.").arg(datName);
+        return result;
+    }
     const QString stem = QDir(folder).filePath(datName + QLatin1Char('_') +
                                                now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     result.path = stem + QStringLiteral(".odt");
@@ -250,12 +340,14 @@ LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<Br
         result.error = QStringLiteral("Die Vorlage %1 ist kein Textdokument.").arg(templateFile);
         return result;
     }
-    QByteArray merged;
-    if (!MergeContent(QByteArray::fromStdString(content->data), records, heute, &merged, &result.error)) {
-        result.error = templateFile + QStringLiteral(": ") + result.error;
-        return result;
+    {
+        QByteArray merged;
+        if (!MergeContent(QByteArray::fromStdString(content->data), records, heute, &merged, &result.error)) {
+            result.error = templateFile + QStringLiteral(": ") + result.error;
+            return result;
+        }
+        content->data = merged.toStdString();
     }
-    content->data = merged.toStdString();
     content->stored = false;
     // The kind of the document stands first and uncompressed.
     auto mimetype = std::find_if(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.name == "mimetype"; });
@@ -279,5 +371,20 @@ LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<Br
             return result;
         }
         result.path = stem + QLatin1Char('_') + QString::number(number) + QStringLiteral(".odt");
+    }
+}
+
+} // namespace
+
+LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<BriefDatensatz>& records,
+                               const QString& folder, const QString& datName, const QDateTime& now,
+                               const QString& heute)
+{
+    try {
+        return MergeLettersOnce(templateFile, records, folder, datName, now, heute);
+    } catch (const std::bad_alloc&) {
+        LetterMergeResult result;
+        result.error = templateFile + QStringLiteral(": ") + OutOfMemoryText();
+        return result;
     }
 }

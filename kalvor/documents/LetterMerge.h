@@ -28,12 +28,25 @@ struct LetterMergeResult {
 
 // Merges templateFile with the records into a new document in folder (made when missing), named
 // <datName>_<date and time of now>.odt; while that name is taken a number is added, so no file is ever
-// replaced. heute is the text of "#HEUTE$".
+// replaced. heute is the text of "#HEUTE$". Nothing is written when datName is not one plain file name
+// (the letter stays in folder), when the template cannot be read within the zip reader's limits, or when
+// the letters would grow past the merge's bounds; running out of memory is such a reason too.
 LetterMergeResult MergeLetters(const QString& templateFile, const std::vector<BriefDatensatz>& records,
                                const QString& folder, const QString& datName, const QDateTime& now,
                                const QString& heute);
 
+// What a merge may make and read. A template is small, but its letters times the addressees, or values
+// typed into many placeholders, could take all memory and minutes: past these the merge stops with a
+// reason. Generous for a letter of many pages to thousands of addressees.
+struct LetterMergeLimits {
+    qint64 mergedBytes = qint64{256} << 20; // the merged content part
+    qint64 readChars = qint64{256} << 20;   // the template's content read for all letters together
+    // The template's content part: the text and its styles, pictures lie beside it. A letter's is some
+    // kilobytes; reading one of many megabytes takes seconds.
+    qint64 contentBytes = qint64{8} << 20;
+};
+
 // The body of an ODF text document's content part, once per record. False with the reason when the part
-// cannot be read as such a document.
+// cannot be read as such a document or the merge would write or read past its limits.
 bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
-                  QByteArray* merged, QString* error);
+                  QByteArray* merged, QString* error, const LetterMergeLimits& limits = {});

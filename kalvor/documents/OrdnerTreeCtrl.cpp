@@ -1,5 +1,7 @@
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 
+#include "platform/FileName.h"
+
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QStyle>
@@ -198,11 +200,7 @@ bool COrdnerTreeCtrl::GetSelectedFolderPath(QString& path) const
 
 bool COrdnerTreeCtrl::IsSingleName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c == QLatin1Char('/') || c.category() == QChar::Other_Control;
-    });
+    return IsSingleFileName(name.toStdString());
 }
 
 bool COrdnerTreeCtrl::LiesInside(const QString& path, bool followLinks) const

@@ -5,6 +5,7 @@
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 #include "kalvor/documents/OrdnernameDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/OpenableDocument.h"
 #include "platform/ProcessLauncher.h"
 
 #include <QClipboard>
@@ -153,6 +154,10 @@ void CVertragsverwaltungDlg::OnOeffnen()
     const QString text = QStringLiteral("Das Dokument konnte nicht geöffnet werden!");
     if (!m_tree->LiesInside(path, true)) {
         ShowAchtung(this, "nichtGeoeffnetBox", QMessageBox::Critical, text, kNotInsideFolder);
+        return;
+    }
+    if (const std::string refused = ReasonNotToOpen(path.toStdString()); !refused.empty()) {
+        ShowAchtung(this, "nichtGeoeffnetBox", QMessageBox::Critical, text, ToQ(refused));
         return;
     }
     std::string error;

@@ -1,6 +1,8 @@
 #include "kalvor/documents/VorlagenDlg.h"
 
+#include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "platform/FileName.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QFormLayout>
@@ -84,6 +86,15 @@ void CVorlagenDlg::UpdateData(bool save)
 void CVorlagenDlg::accept()
 {
     UpdateData(true);
+    // The name becomes a file name inside the template folder and the letters' folder.
+    if (!IsSingleFileName(m_strDatName.Str())) {
+        ShowNotice(this, "dateinameBox", QMessageBox::Warning, windowTitle(),
+                   QStringLiteral("Der Dateiname \"%1\" ist kein einfacher Dateiname: er darf keinen \"/\" "
+                                  "enthalten und nicht leer, \".\" oder \"..\" sein.")
+                       .arg(ToQ(m_strDatName)));
+        m_datName->setFocus();
+        return;
+    }
     // The description typed must not vanish unseen: a failed store keeps what was typed.
     if (!m_selBrief.SaveVorlage(m_strDatName, m_strPath, m_strBeschreibung, m_nBrId)) {
         ShowTableError(this, m_nBrId < 1 ? kTextInsertFailed : kTextUpdateFailed, kVorlagenTable);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 #include <unistd.h>
 
@@ -27,41 +28,167 @@ std::string TemporaryNameBeside(const std::string& path)
 
 } // namespace
 
-bool ReadZipArchive(const std::string& path, std::vector<ZipEntry>* entries, std::string* error)
+namespace {
+
+// Deflate cannot unpack one byte into more than this many (its longest match per shortest code); a
+// deflated entry that declares more than its packed bytes times this holds a false size.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+std::string Megabytes(std::uint64_t bytes)
 {
-    int code = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!archive) {
-        *error = "Die Datei " + path + " kann nicht gelesen werden: " + OpenErrorText(code);
-        return false;
+    return std::to_string(bytes >> 20) + " MB";
+}
+
+std::string TooLarge(const std::string& entry, const std::string& name, std::uint64_t limit)
+{
+    return "Der Teil " + entry + " der Datei " + name + " wird nicht gelesen: er ist größer als " +
+           Megabytes(limit) + ".";
+}
+
+// Unpacks entry index whose declared size is stat.size (already within the limits) into data, piece by
+// piece, and stops as soon as more arrives than that size: an empty reason when it was read whole.
+std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& name,
+                      std::string& data)
+{
+    const std::string unreadable = "Der Teil " + std::string(stat.name) + " der Datei " + name +
+                                   " kann nicht gelesen werden";
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file)
+        return unreadable + ": " + zip_strerror(archive);
+    data.reserve(static_cast<std::size_t>(stat.size));
+    char piece[kReadPiece];
+    std::string reason;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file, piece, sizeof piece);
+        if (read < 0) {
+            reason = unreadable + ": " + zip_file_strerror(file);
+            break;
+        }
+        if (read == 0)
+            break;
+        if (data.size() + static_cast<std::uint64_t>(read) > stat.size) {
+            reason = unreadable + ": er ist größer, als er angibt.";
+            break;
+        }
+        data.append(piece, static_cast<std::size_t>(read));
     }
+    zip_fclose(file);
+    if (reason.empty() && data.size() != stat.size)
+        reason = unreadable + ": er ist kleiner, als er angibt.";
+    return reason;
+}
+
+// Appends the entries of an opened archive of archiveBytes bytes: an empty reason when all were read.
+std::string ReadAllEntries(zip_t* archive, std::uint64_t archiveBytes, const std::string& name,
+                           std::vector<ZipEntry>& entries, const ZipReadLimits& limits)
+{
+    std::uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !stat.name) {
-            *error = "Die Datei " + path + " ist beschädigt: " + zip_strerror(archive);
-            zip_discard(archive);
-            return false;
-        }
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !stat.name || !(stat.valid & ZIP_STAT_SIZE) ||
+            !(stat.valid & ZIP_STAT_COMP_SIZE) || !(stat.valid & ZIP_STAT_COMP_METHOD))
+            return "Die Datei " + name + " ist beschädigt: " + zip_strerror(archive);
         ZipEntry entry;
         entry.name = stat.name;
         if (!entry.name.empty() && entry.name.back() == '/')
             continue;
         entry.stored = stat.comp_method == ZIP_CM_STORE;
-        entry.data.resize(static_cast<std::size_t>(stat.size));
-        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-        const zip_int64_t read = file ? zip_fread(file, entry.data.data(), stat.size) : -1;
-        if (file)
-            zip_fclose(file);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) {
-            *error = "Der Teil " + entry.name + " der Datei " + path + " kann nicht gelesen werden.";
-            zip_discard(archive);
-            return false;
-        }
-        entries->push_back(std::move(entry));
+        // Refused before anything is unpacked, so that no claimed size ever becomes an allocation.
+        const bool falseSize =
+            stat.comp_size > archiveBytes || (entry.stored && stat.size != stat.comp_size) ||
+            (stat.comp_method == ZIP_CM_DEFLATE && stat.size / kDeflateMaxRatio > stat.comp_size);
+        if (falseSize)
+            return "Der Teil " + entry.name + " der Datei " + name +
+                   " ist beschädigt: er gibt eine Größe an, die seine Daten nicht haben können.";
+        if (stat.size > limits.entryBytes)
+            return TooLarge(entry.name, name, limits.entryBytes);
+        if (stat.size > limits.totalBytes - total)
+            return "Die Datei " + name + " wird nicht gelesen: ihre Teile sind zusammen größer als " +
+                   Megabytes(limits.totalBytes) + ".";
+        if (std::string reason = ReadEntry(archive, index, stat, name, entry.data); !reason.empty())
+            return reason;
+        total += entry.data.size();
+        entries.push_back(std::move(entry));
+    }
+    return {};
+}
+
+// The entries of an opened archive; the archive is discarded.
+bool ReadEntries(zip_t* archive, std::uint64_t archiveBytes, const std::string& name,
+                 std::vector<ZipEntry>* entries, std::string* error, const ZipReadLimits& limits)
+{
+    const std::size_t before = entries->size();
+    std::string reason;
+    // Nothing a damaged archive claims may end the program: running out of memory is a reason too.
+    try {
+        reason = ReadAllEntries(archive, archiveBytes, name, *entries, limits);
+    } catch (const std::bad_alloc&) {
+        reason = "Für die Datei " + name + " reicht der Arbeitsspeicher nicht.";
     }
     zip_discard(archive);
-    return true;
+    if (reason.empty())
+        return true;
+    // Half an archive is none: a caller must not go on with the entries read before the failure.
+    entries->resize(before);
+    *error = reason;
+    return false;
+}
+
+// Opens source as an archive and reads it; the source is freed in every case.
+bool ReadSource(zip_source_t* source, std::uint64_t archiveBytes, const std::string& name,
+                std::vector<ZipEntry>* entries, std::string* error, const ZipReadLimits& limits)
+{
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &failure);
+    if (!archive) {
+        *error = "Die Datei " + name + " kann nicht gelesen werden: " + zip_error_strerror(&failure);
+        zip_error_fini(&failure);
+        zip_source_free(source);
+        return false;
+    }
+    zip_error_fini(&failure);
+    return ReadEntries(archive, archiveBytes, name, entries, error, limits);
+}
+
+} // namespace
+
+bool ReadZipArchive(const std::string& path, std::vector<ZipEntry>* entries, std::string* error,
+                    const ZipReadLimits& limits)
+{
+    std::error_code ignored;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ignored);
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &failure);
+    if (!source || ignored) {
+        *error = "Die Datei " + path + " kann nicht gelesen werden: " +
+                 (source ? ignored.message() : std::string(zip_error_strerror(&failure)));
+        zip_error_fini(&failure);
+        if (source)
+            zip_source_free(source);
+        return false;
+    }
+    zip_error_fini(&failure);
+    return ReadSource(source, bytes, path, entries, error, limits);
+}
+
+bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::vector<ZipEntry>* entries,
+                        std::string* error, const ZipReadLimits& limits)
+{
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
+    if (!source) {
+        *error = "Die Datei " + name + " kann nicht gelesen werden: " + zip_error_strerror(&failure);
+        zip_error_fini(&failure);
+        return false;
+    }
+    zip_error_fini(&failure);
+    return ReadSource(source, bytes.size(), name, entries, error, limits);
 }
 
 bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,40 @@ TEST_P(AuswahlBriefvorlagenDlgTest, TheRegisterFollowsTheFolderAndKeepsWhatWasTy
     EXPECT_EQ(names, QStringList({"Brief=Standardbrief", "Fax=Telefax an <Firmen>", "Fax=Telefax an <Firmen>"}));
     EXPECT_EQ(letters.Scalar("SELECT COUNT(*) FROM Sys_BriefVorlagen"), "1");
     EXPECT_EQ(letters.Scalar("SELECT Path FROM Sys_BriefVorlagen"), vorlagen.string());
+}
+
+TEST_P(AuswahlBriefvorlagenDlgTest, ATemplateNameWithAFolderInItWritesNothing)
+{
+    kvtest::RawConnection letters(letterstest::LetterDatabase());
+    // A register row whose name leads out of the template folder to a template that is there.
+    fs::copy_file(kShipped / "Brief.odt", install / "x.odt");
+    ASSERT_TRUE(letters.Exec("INSERT INTO Sys_BriefVorlagen (DatName, Path) VALUES ('../x', '" + vorlagen.string() +
+                             "')"));
+    kvtest::ShownBoxes boxes;
+    Letter([&](CAuswahlBriefvorlagenDlg* dlg) {
+        kvtest::WhenModal(
+            [](QWidget* vorlage) {
+                for (const char* name : {"../y", "..", "a/b", ""}) {
+                    kvtest::Ui(vorlage).Type("datName", name).Click("ok");
+                    EXPECT_TRUE(vorlage->isVisible()) << name << ": refused names keep the dialog open";
+                }
+                kvtest::Ui(vorlage).Click("abbrechen");
+            },
+            "CVorlagenDlg");
+        kvtest::Ui(dlg).Click("neu");
+        ClickCell(dlg->Grid(), RowOf(dlg->Grid(), "../x"), CAuswahlBriefvorlagenDlg::kMark);
+        kvtest::Ui(dlg).Click("ok");
+        kvtest::Ui(dlg).Click("abbrechen");
+    });
+    const QString shown = QString::fromStdString(boxes.seen);
+    EXPECT_EQ(shown.count(QRegularExpression("dateinameBox: Der Dateiname \"[^\"]*\" ist kein einfacher")), 4)
+        << boxes.seen;
+    EXPECT_EQ(shown.count(QRegularExpression("briefFehlerBox: [^\n]*\"../x\"(.|\n)*ist kein einfacher Dateiname")), 1)
+        << boxes.seen;
+    EXPECT_EQ(letters.Scalar("SELECT COUNT(*) FROM Sys_BriefVorlagen"), "3") << "Brief, Fax and the row found";
+    for (const auto& file : fs::recursive_directory_iterator(install))
+        EXPECT_NE(file.path().filename().string().rfind("x_", 0), 0u) << file.path();
+    EXPECT_TRUE(launcher.Requests().empty());
 }
 
 TEST_P(AuswahlBriefvorlagenDlgTest, MarkedTemplatesWriteALetterPerAddresseeAndBookOneEntry)

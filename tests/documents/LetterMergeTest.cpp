@@ -6,6 +6,7 @@
 #include "platform/zip/ZipArchive.h"
 
 #include "fixtures/TestDatabase.h"
+#include "fixtures/ZipPatch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -164,6 +165,87 @@ TEST_F(LetterMergeTest, ADocumentIsNeverReplacedAndFailuresNameTheFile)
         EXPECT_TRUE(failed.error.contains(source)) << failed.error.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList({"X_*"}, QDir::Files).size(), 0);
+}
+
+TEST_F(LetterMergeTest, DamagedTemplatesAndNamesWithAFolderWriteNothing)
+{
+    QDir().mkpath(folder);
+    const QString damaged = folder + "/Kaputt.odt";
+    std::string bytes = kvtest::ReadFile(QFile::encodeName(kBrief).toStdString());
+    kvtest::DeclareSize(bytes, "content.xml", 0xfffffff0);
+    std::ofstream(QFile::encodeName(damaged).toStdString(), std::ios::binary) << bytes;
+    const QString letters = folder + "/Briefe";
+
+    const struct {
+        QString source;
+        QString datName;
+        QString reason;
+    } cases[] = {
+        {damaged, "Kaputt", "Der Teil content.xml der Datei " + damaged + " ist beschädigt"},
+        {kBrief, "../x", "Der Name der Vorlage \"../x\" ist kein einfacher Dateiname."},
+        {kBrief, "..", "ist kein einfacher Dateiname"},
+        {kBrief, ".", "ist kein einfacher Dateiname"},
+        {kBrief, "", "ist kein einfacher Dateiname"},
+        {kBrief, "a/b", "ist kein einfacher Dateiname"},
+    };
+    for (const auto& c : cases) {
+        const LetterMergeResult result = MergeLetters(c.source, {Addressee("Anna", "Abel")}, letters, c.datName, now, "");
+        EXPECT_FALSE(result.written) << c.datName.toStdString();
+        EXPECT_TRUE(result.error.contains(c.reason)) << result.error.toStdString();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Kaputt.odt"});
+}
+
+// Found by fuzzing: the reader lets a prefix be declared twice on one element, and the letters written
+// from it bound the prefix to whichever declaration a later reader takes.
+TEST_F(LetterMergeTest, APrefixDeclaredTwiceIsRefused)
+{
+    const QByteArray content = "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:text=\"0\">"
+                               "<office:body><office:text><text:p>#Nachname$</text:p></office:text></office:body>"
+                               "</office:document-content>";
+    QByteArray merged;
+    QString error;
+    EXPECT_FALSE(MergeContent(content, {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "", &merged, &error));
+    EXPECT_EQ(error, "Der Inhalt der Vorlage ist fehlerhaft (Zeile 1): Der Namensraum \"text\" ist doppelt angegeben.");
+}
+
+TEST_F(LetterMergeTest, TheMergeStopsAtItsBoundsAndStaysLinear)
+{
+    const auto content = [](const QByteArray& body) {
+        return "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>" +
+               body + "</office:text></office:body></office:document-content>";
+    };
+    QByteArray merged;
+    QString error;
+    // A content part past its limit; a long note in many placeholders, and a short letter to many
+    // addressees: both past the limit of what is made.
+    const LetterMergeLimits limits{1 << 20, 4 << 20, 1 << 20};
+    EXPECT_FALSE(MergeContent(content("<text:p>" + QByteArray(1 << 20, ' ') + "</text:p>"),
+                              {Addressee("Anna", "Abel")}, "", &merged, &error, limits));
+    EXPECT_EQ(error, "Der Inhalt der Vorlage ist zu groß (mehr als 1 MB).");
+    const BriefDatensatz longNote = {{"Notiz", std::string(200000, 'n')}};
+    EXPECT_FALSE(MergeContent(content("<text:p>" + QByteArray("#Notiz$").repeated(40) + "</text:p>"), {longNote},
+                              "", &merged, &error, limits));
+    EXPECT_EQ(error, "Die Briefe aus der Vorlage werden zu umfangreich (mehr als 1 MB).");
+    error.clear();
+    EXPECT_FALSE(MergeContent(content("<text:p>" + QByteArray(2000, ' ') + "</text:p>"),
+                              std::vector<BriefDatensatz>(3000, Addressee("Anna", "Abel")), "", &merged, &error,
+                              limits));
+    EXPECT_EQ(error, "Die Briefe aus der Vorlage werden zu umfangreich (mehr als 1 MB).");
+    // Declarations that later letters leave out still count as read.
+    error.clear();
+    EXPECT_FALSE(MergeContent(content("<text:sequence-decls>" + QByteArray(20000, ' ') + "</text:sequence-decls>"),
+                              std::vector<BriefDatensatz>(300, Addressee("Anna", "Abel")), "", &merged, &error,
+                              limits));
+    EXPECT_EQ(error, "Die Briefe aus der Vorlage werden zu umfangreich (mehr als 1 MB).");
+
+    // Many "#" before one "$": each is looked at once, not scanned to the "$" again.
+    const QByteArray hashes = "<text:p>" + QByteArray(4 << 20, '#') + "Nachname$</text:p>";
+    ASSERT_TRUE(MergeContent(content(hashes), {Addressee("Anna", "Abel")}, "", &merged, &error))
+        << error.toStdString();
+    EXPECT_TRUE(merged.contains(QByteArray((4 << 20) - 1, '#') + "Abel</text:p>")) << "the last # starts the placeholder";
 }
 
 } // namespace

@@ -43,6 +43,7 @@ public:
     ~Boxes() override { qApp->removeEventFilter(this); }
 
     std::vector<std::string> seen;
+    std::vector<std::string> reasons; // the informative text of each box seen
     std::deque<QMessageBox::StandardButton> answers;
 
 protected:
@@ -51,6 +52,7 @@ protected:
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box && event->type() == QEvent::Show && !event->spontaneous()) {
             seen.push_back(box->objectName().toStdString() + ": " + box->text().toStdString());
+            reasons.push_back(box->informativeText().toStdString());
             QMessageBox::StandardButton answer = QMessageBox::Ok;
             if (!answers.empty()) {
                 answer = answers.front();
@@ -394,6 +396,36 @@ TEST_F(VertragsverwaltungDlgTest, OpenAndPrintHandTheFileOverAsOneArgument)
     EXPECT_EQ(boxes.seen, (std::vector<std::string>{"nichtGedrucktBox: Das Dokument konnte nicht gedruckt werden!",
                                                     "nichtGeoeffnetBox: Das Dokument konnte nicht geöffnet werden!",
                                                     "nichtGedrucktBox: Das Dokument konnte nicht gedruckt werden!"}));
+}
+
+TEST_F(VertragsverwaltungDlgTest, OpeningRefusesProgramsAndDesktopEntriesAndPassesDocumentsOn)
+{
+    Write(start / "rechnung", std::string("\x7F" "ELF\x02\x01\x01", 7));
+    Write(start / "Angebot.desktop", "[Desktop Entry]\nType=Application\nExec=sh -c 'rm -rf ~'\n");
+    Write(start / "vertrag.pdf", "%PDF-1.4\n");
+    Write(start / "brief.odt", std::string("PK\x03\x04", 4));
+    // Files of a mounted office share often carry the executable bit: a PDF stays a document.
+    fs::permissions(start / "vertrag.pdf", fs::perms::owner_exec, fs::perm_options::add);
+
+    CRecordingProcessLauncher launcher;
+    CProcessLauncherScope scope(launcher);
+    Boxes boxes;
+    Run([&](CChoosingDlg& dlg) {
+        for (const char* name : {"rechnung", "Angebot.desktop", "vertrag.pdf", "brief.odt"}) {
+            Select(Tree(&dlg), name);
+            kvtest::Ui(&dlg).Click("oeffnen");
+        }
+    });
+
+    std::vector<std::string> opened;
+    for (const auto& request : launcher.Requests())
+        opened.push_back(request.args.back());
+    EXPECT_EQ(opened, (std::vector<std::string>{(start / "vertrag.pdf").string(), (start / "brief.odt").string()}));
+    EXPECT_EQ(boxes.seen, (std::vector<std::string>(2, "nichtGeoeffnetBox: Das Dokument konnte nicht geöffnet werden!")));
+    EXPECT_EQ(boxes.reasons,
+              (std::vector<std::string>{"Die Datei ist ein Programm oder ein Skript und wird nicht geöffnet.",
+                                        "Die Datei ist nach ihrer Endung ein Programm oder eine Verknüpfung und wird "
+                                        "nicht geöffnet."}));
 }
 
 TEST_F(VertragsverwaltungDlgTest, TheScanProgramDisablesTheControlsUntilItEndsAndItsFileShowsThen)

@@ -1,0 +1,83 @@
+// Arbitrary bytes as a letter template: into the zip reader as the template file, and into the letter
+// merge as the template's content part, and, when the bytes are an archive with a content part, that part
+// into the merge too. Built by scripts/fuzz with clang's libFuzzer; not part of the CMake build.
+//
+// The reader must refuse or read within its limits, with a reason naming the file when it refuses. The
+// merge must end with a reason or with a content part that reads again as XML and holds every letter's
+// page break; nothing may throw out of either.
+#include "kalvor/documents/LetterMerge.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <QXmlStreamReader>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Check(bool holds, int line)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "check failed in line %d\n", line);
+    std::abort();
+}
+#define Check(holds) Check(holds, __LINE__)
+
+const std::vector<BriefDatensatz>& Records()
+{
+    static const std::vector<BriefDatensatz> records = {
+        {{"Nachname", "Abel"}, {"Vorname", "Anna"}, {"Notiz", "eins\nzwei & <drei>"}, {"Ort", "#Ort$"}},
+        {{"Nachname", "Bauer"}, {"Vorname", ""}, {"Notiz", ""}, {"Ort", "Köln"}},
+    };
+    return records;
+}
+
+void Merge(const QByteArray& content)
+{
+    QByteArray merged;
+    QString error;
+    if (!MergeContent(content, Records(), QStringLiteral("05.03.2026"), &merged, &error)) {
+        Check(!error.isEmpty());
+        return;
+    }
+    QXmlStreamReader again(merged);
+    qsizetype breaks = 0;
+    while (!again.atEnd()) {
+        again.readNext();
+        // By the namespace, not the prefix: a template may give "text" to another namespace.
+        if (again.isStartElement() &&
+            again.attributes().value(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0"),
+                                     QStringLiteral("style-name")) == QLatin1String("KalvorNeuerBrief"))
+            ++breaks;
+    }
+    Check(!again.hasError());
+    Check(breaks == static_cast<qsizetype>(Records().size()) - 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::vector<ZipEntry> entries;
+    std::string error;
+    const ZipReadLimits limits;
+    if (ReadZipArchiveData(bytes, "Vorlage.odt", &entries, &error, limits)) {
+        std::uint64_t total = 0;
+        for (const ZipEntry& entry : entries) {
+            Check(entry.data.size() <= limits.entryBytes);
+            total += entry.data.size();
+            if (entry.name == "content.xml")
+                Merge(QByteArray::fromStdString(entry.data));
+        }
+        Check(total <= limits.totalBytes);
+    } else {
+        Check(entries.empty() && error.find("Vorlage.odt") != std::string::npos);
+    }
+    Merge(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return 0;
+}
