@@ -198,7 +198,6 @@ void CHierarchieStufenDlg::OnApply()
 
 bool CHierarchieStufenDlg::StoreShown()
 {
-
     // A new level and its value are stored together or not at all: a level without the value typed
     // for it would be a second level of the same name after the next try.
     const long shownId = m_lHrId;

@@ -554,11 +554,16 @@ void CProdukteDlg::OnKillfocusName()
 QStringList CProdukteDlg::FormTexts() const
 {
     // The lists by their entry: the empty entry of the masks means no line, no entry the stored line.
-    return {m_produkt->text(),         QString::number(m_detailMaske->currentIndex()),
-            m_grundlagenText->text(),  m_stornoHaftung->text(),
-            m_provision->text(),       QString::number(m_einheit->currentIndex()),
-            m_zahlGrundlage->currentText(), m_pauschale->text(),
-            m_stornoReserve->text(),   m_versArt->text(),
+    return {m_produkt->text(),
+            QString::number(m_detailMaske->currentIndex()),
+            m_grundlagenText->text(),
+            m_stornoHaftung->text(),
+            m_provision->text(),
+            QString::number(m_einheit->currentIndex()),
+            m_zahlGrundlage->currentText(),
+            m_pauschale->text(),
+            m_stornoReserve->text(),
+            m_versArt->text(),
             m_maxLaufzeit->text()};
 }
 
