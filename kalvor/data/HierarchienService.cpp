@@ -1,5 +1,6 @@
 #include "kalvor/data/HierarchienService.h"
 
+#include "kalvor/data/ReferenceCheck.h"
 #include "kalvor/data/SqlValues.h"
 
 namespace {
@@ -62,11 +63,11 @@ short CHierarchienService::Verwendung(int hrId, int produkt, SHierarchieVerwendu
                   {"Betreuer", "BeId", ByLevel(hrId), &SHierarchieVerwendung::betreuer},
                   {"ProvWerte", "WrId", ValuesWhere(hrId, produkt), &SHierarchieVerwendung::provWerte}};
     for (const auto& check : checks) {
-        CResultset result;
-        if (const short code = Note(m_db.Select(check.table, check.column, CString(check.where), "", &result), check.table);
+        bool found = false;
+        if (const short code = Note(AnyRowAtAll(m_db, check.table, check.column, check.where, &found), check.table);
             code != kResultOk)
             return code;
-        used->*check.flag = m_db.MoveNext(&result);
+        used->*check.flag = found;
     }
     return Note(kResultOk, "Hierarchien");
 }

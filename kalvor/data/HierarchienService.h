@@ -42,8 +42,9 @@ public:
     short Exists(int hrId, bool* found);
     // Inserts a level; *hrId is its key after success. The wrapper's code.
     short Insert(const std::string& bezeichnung, int* hrId);
-    // Which tables hold rows naming level hrId; the values only of product produkt when it is > 0. The
-    // code of the first Select that failed (LastFailure names its table), else 0.
+    // Which tables hold rows naming level hrId, also rows the user's rights hide; the values only of
+    // product produkt when it is > 0. The code of the first read that failed (LastFailure names its
+    // table), else 0.
     short Verwendung(int hrId, int produkt, SHierarchieVerwendung* used);
     // Deletes level hrId and does with the rows naming it what how says, in one transaction: all of it
     // or, after a failure (shown by the wrappers, LastFailure names the table), nothing.

@@ -1,5 +1,6 @@
 #include "kalvor/data/ProdukteService.h"
 
+#include "kalvor/data/ReferenceCheck.h"
 #include "kalvor/data/SqlValues.h"
 
 #include <climits>
@@ -186,15 +187,14 @@ short CProdukteService::Delete(int iSpId, bool* inUse)
     // The check and the deletes in one transaction, so that no contract can take the product between
     // them on a server with row locks, and the values never outlive their product.
     CDbAction action(m_db);
-    CResultset contracts;
-    if (const short code = Note(m_db.Select("Vertragsdaten", "VtId", ByProduct(iSpId), "", &contracts), "Vertragsdaten");
+    bool used = false;
+    if (const short code = Note(AnyRowAtAll(m_db, "Vertragsdaten", "VtId", ByProduct(iSpId).Str(), &used), "Vertragsdaten");
         code != kResultOk)
         return code;
-    if (m_db.MoveNext(&contracts)) {
+    if (used) {
         *inUse = true;
         return Note(action.Commit(), "Vertragsdaten"); // nothing written; ends a joined action cleanly
     }
-    m_db.CloseResult(&contracts);
     if (const short code = m_db.Delete("Produkte", ByProduct(iSpId)); !DoneOrNoRow(code))
         return Note(code, "Produkte");
     if (const short code = m_db.Delete("ProvWerte", CString("PrId=" + std::to_string(iSpId))); !DoneOrNoRow(code))

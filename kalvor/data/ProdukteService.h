@@ -84,8 +84,8 @@ public:
     // Writes every parameter of product iSpId, an emptied text as NULL; the name only when not empty,
     // since the lists find a product by it. The wrapper's code.
     short Update(int iSpId, const SProduktParameter& row);
-    // Deletes product iSpId with its commission values in one transaction, unless a contract uses it
-    // (*inUse, nothing deleted, 0). When the check cannot be read nothing is deleted either: its code.
+    // Deletes product iSpId with its commission values in one transaction, unless a contract uses it,
+    // also one the user's rights hide (*inUse, nothing deleted, 0). When the check cannot be read nothing is deleted either: its code.
     // After a failure nothing has changed; LastFailure names the table.
     short Delete(int iSpId, bool* inUse);
 

@@ -6,6 +6,8 @@
 #include "kalvor/domain/Premium.h"
 #include "platform/TextFormat.h"
 
+#include <algorithm>
+
 CVertragsdatenService::CVertragsdatenService(CAppDatabase& db) : m_db(db) {}
 
 short CVertragsdatenService::VertraegeOfKunde(int kdId, std::vector<long>* vtIds)
@@ -46,7 +48,39 @@ short CVertragsdatenService::VertraegeFuerProvision(int beId, std::vector<SProvi
         }
         rows.push_back({vtId, m_db.GetString(&result, 2, ""), recorded});
     }
+    MarkHiddenRecords(beId, rows);
     return code;
+}
+
+void CVertragsdatenService::MarkHiddenRecords(int beId, std::vector<SProvisionsVertrag>& rows)
+{
+    // The user's rights may hide a contract's record, and a contract offered again gets a second record
+    // and is paid twice. The contracts without a record in sight are asked for against the whole table
+    // (the rights layer's SelectTest) a share at a time, which is one question while no record is
+    // hidden; a share that holds any is halved until its contracts are found. A question that cannot be
+    // answered counts as a record.
+    constexpr std::size_t kShare = 500;
+    const std::string byAdviser = beId > 0 ? " AND BtId = " + std::to_string(beId) : std::string();
+    std::vector<SProvisionsVertrag*> open;
+    for (SProvisionsVertrag& row : rows)
+        if (!row.hatProvision)
+            open.push_back(&row);
+    const auto mark = [&](auto& self, std::size_t from, std::size_t to) -> void {
+        std::string keys;
+        for (std::size_t i = from; i < to; ++i)
+            keys += (i > from ? "," : "") + std::to_string(open[i]->vtId);
+        if (!m_db.SelectTest("Provisionen", "PvId", CString("VtId IN (" + keys + ")" + byAdviser)))
+            return;
+        if (to - from == 1) {
+            open[from]->hatProvision = true;
+            return;
+        }
+        const std::size_t middle = from + (to - from) / 2;
+        self(self, from, middle);
+        self(self, middle, to);
+    };
+    for (std::size_t from = 0; from < open.size(); from += kShare)
+        mark(mark, from, std::min(open.size(), from + kShare));
 }
 
 namespace {

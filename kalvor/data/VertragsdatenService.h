@@ -70,8 +70,9 @@ public:
     explicit CVertragsdatenService(CAppDatabase& db = theDatabase);
 
     // The contracts of adviser beId (every contract when beId is below 1) ordered by policy number, each
-    // telling whether it has a commission record of that adviser (of anybody when beId is below 1), in
-    // one read. The Select's code.
+    // telling whether it has a commission record of that adviser (of anybody when beId is below 1), also
+    // one the user's rights hide: one read, then, while no record is hidden, one question per 500
+    // contracts without a record in sight. The Select's code.
     short VertraegeFuerProvision(int beId, std::vector<SProvisionsVertrag>& rows);
 
     // The keys of customer kdId's contracts.
@@ -121,6 +122,8 @@ public:
 
 private:
     short ReadZeilen(const std::string& where, std::vector<SVertragslistenZeile>& rows);
+    // Sets hatProvision of the rows whose record the user's rights hide (VertraegeFuerProvision).
+    void MarkHiddenRecords(int beId, std::vector<SProvisionsVertrag>& rows);
 
     CAppDatabase& m_db;
 };

@@ -232,7 +232,15 @@ void CFirmenDlg::OnSelchangeCompany(int index)
     const QVariant fid = m_firmen->itemData(index);
     if (!fid.isValid())
         return;
-    FId = fid.toInt();
+    const int chosen = fid.toInt();
+    // The address is stored with its company only: the company shown goes first, with what was typed
+    // into it, or it would be lost behind the next one. The list shows the shown company while it is
+    // stored, since its update takes the company from there; a store that failed keeps it shown.
+    m_firmen->setCurrentIndex(FId > 0 ? m_firmen->findData(FId) : -1);
+    if (!StoreFirma())
+        return;
+    m_firmen->setCurrentIndex(m_firmen->findData(chosen));
+    FId = chosen;
     LoadFirma();
     m_nRowState = kRowStateExisting;
 }
@@ -267,7 +275,7 @@ void CFirmenDlg::UpdateFirma()
 
 // The address goes with the company in one transaction, so that a company is never left pointing at an
 // address that was not stored, nor an address stored for a company that was not.
-void CFirmenDlg::StoreFirma()
+bool CFirmenDlg::StoreFirma()
 {
     const int shownId = m_nId;
     CDbAction action(theDatabase);
@@ -283,7 +291,9 @@ void CFirmenDlg::StoreFirma()
     if (action.Commit() != kResultOk) {
         m_nId = shownId;
         m_adresse->SetAdresseId(shownId);
+        return false;
     }
+    return true;
 }
 
 void CFirmenDlg::done(int result)

@@ -7,8 +7,8 @@
 // ("Versicherungsgesellschaften"), a smaller one the other companies ("Firmendaten"); a company id above
 // 0 is loaded and shown when the dialog opens. The run returns Accepted after "OK". Edits are stored as
 // they happen: a new company as soon as a name field is left, a stored one whenever a field is left, and
-// the address with the company when the dialog closes, whichever way it closes. A company with neither
-// text nor address is never stored.
+// the address with the company when another company is chosen, on "Neu" and when the dialog closes,
+// whichever way it closes. A company with neither text nor address is never stored.
 //
 // "Löschen" deletes the company shown, once it is loaded or stored. With contact persons listed it first
 // asks whether they go too ("Ja"), stay detached from the company ("Nein") or nothing happens
@@ -81,7 +81,8 @@ private:
     void OnSelchangeCompany(int index);
     void InsertFirma();
     void UpdateFirma();
-    void StoreFirma();
+    // The company shown with its address, in one transaction; false when it was not stored (shown).
+    bool StoreFirma();
     void OnKillfocusName();
     void OnKillfocusDetail();
     void OnNew();

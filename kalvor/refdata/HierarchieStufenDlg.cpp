@@ -72,6 +72,11 @@ bool CHierarchieStufenDlg::UpdateData(bool save, bool quiet)
     if (save) {
         m_strBezeichnung = ToCString(name); // taken before the value, so also when the value fails
         m_strListText = ToCString(m_list->currentText());
+    } else {
+        if (!m_bOwnValue)
+            m_value->clear(); // a level without a value of its own shows none, not a 0 it does not have
+        m_shownName = m_name->text();
+        m_shownValue = m_value->text();
     }
     return !dx.Failed();
 }
@@ -111,8 +116,10 @@ void CHierarchieStufenDlg::FillLevelList()
 void CHierarchieStufenDlg::LoadLevelValue()
 {
     bool found = false;
+    m_dWert = 0.0;
     if (m_provWerte.Load(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), &m_dWert, &found) != kResultOk)
         ShowReadError(this, m_provWerte.LastFailure());
+    m_bOwnValue = found;
     const auto name = m_names.find(m_lHrId);
     m_strBezeichnung = name != m_names.end() ? name->second : CString();
 }
@@ -155,6 +162,7 @@ void CHierarchieStufenDlg::OnNew()
 {
     UpdateData(true, true);
     m_dWert = 0.0;
+    m_bOwnValue = true;
     m_lHrId = -1;
     m_strBezeichnung.Empty();
     m_strListText.Empty();
@@ -169,6 +177,7 @@ void CHierarchieStufenDlg::ResetForm()
     m_strListText.Empty();
     m_strBezeichnung.Empty();
     m_dWert = 0.0;
+    m_bOwnValue = true;
     EnableControls(true, false, false, true, false, false);
     FillLevelList();
     UpdateData(false);
@@ -183,7 +192,12 @@ void CHierarchieStufenDlg::OnApply()
         UpdateData(false);
         return;
     }
+    if (StoreShown())
+        ResetForm(); // the level id keeps the stored level
+}
 
+bool CHierarchieStufenDlg::StoreShown()
+{
     // A new level and its value are stored together or not at all: a level without the value typed
     // for it would be a second level of the same name after the next try.
     const long shownId = m_lHrId;
@@ -192,17 +206,17 @@ void CHierarchieStufenDlg::OnApply()
     bool exists = false;
     if (m_lHrId > 0 && m_hierarchien.Exists(static_cast<int>(m_lHrId), &exists) != kResultOk) {
         ShowReadError(this, m_hierarchien.LastFailure());
-        return;
+        return false;
     }
     if (!exists) {
         int newId = -1;
         if (m_hierarchien.Insert(m_strBezeichnung.Str(), &newId) != kResultOk) {
             ShowTableError(this, kTextInsertFailed, QStringLiteral("Hierarchien"));
-            return;
+            return false;
         }
         if (newId <= 0) { // stored, but its key is unknown: the value would go to no level
             ShowTableError(this, kTextNewIdFailed, QStringLiteral("Hierarchien"));
-            return;
+            return false;
         }
         m_lHrId = newId;
     }
@@ -214,20 +228,23 @@ void CHierarchieStufenDlg::OnApply()
     if (m_provWerte.Load(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), &stored, &hasValue) != kResultOk) {
         keepTyped();
         ShowReadError(this, m_provWerte.LastFailure());
-        return;
+        return false;
     }
     const unsigned failedText = hasValue ? kTextUpdateFailed : kTextInsertFailed;
     if (m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert) != kResultOk) {
         keepTyped();
         ShowTableError(this, failedText, QStringLiteral("ProvWerte"));
-        return;
+        return false;
     }
     if (action.Commit() != kResultOk) {
         keepTyped();
         ShowTableError(this, failedText, QStringLiteral("ProvWerte"));
-        return;
+        return false;
     }
-    ResetForm(); // the level id keeps the stored level
+    m_bOwnValue = true;
+    m_shownName = m_name->text();
+    m_shownValue = m_value->text();
+    return true;
 }
 
 int CHierarchieStufenDlg::AskDelete(const char* objectName, const QString& text)
@@ -296,6 +313,11 @@ void CHierarchieStufenDlg::OnDelete()
 void CHierarchieStufenDlg::OnOK()
 {
     if (!UpdateData(true))
+        return;
+    // A level typed and not yet taken with "Übernehmen" is stored as it would: a new level with its
+    // name, or the value typed for the level shown.
+    const bool typed = m_name->text() != m_shownName || m_value->text() != m_shownValue;
+    if (typed && m_apply->isEnabled() && !m_strBezeichnung.IsEmpty() && !StoreShown())
         return;
     accept();
 }

@@ -14,10 +14,12 @@
 // a new level (after "Neu": name and value typed, the list locked) and the level of a product (the list
 // locked on the opener's level). "Übernehmen" stores the level when it is new and the value of exactly
 // the level and product shown (without a product: the level's own row), then returns to browsing with an
-// empty form. "Löschen" asks first about the commission records, the advisers and the values that name
-// the level; a "Nein" to the first two questions or "Abbrechen" to any keeps everything, a "Nein" to the
-// values keeps them and deletes the level. Nothing is written before "Übernehmen" or "Löschen"; a write
-// that fails changes nothing and keeps what was typed.
+// empty form. A level without a value row of its own shows an empty value. "OK" stores, as "Übernehmen"
+// would, a level or value typed and not yet taken, and stays open when that fails. "Löschen" asks first
+// about the commission records, the advisers and the values that name the level (all of them, also those
+// the user's rights hide); a "Nein" to the first two questions or "Abbrechen" to any keeps everything, a
+// "Nein" to the values keeps them and deletes the level. Nothing is written before "Übernehmen", "OK" or
+// "Löschen"; a write that fails changes nothing and keeps what was typed.
 //
 // Object names: the dialog "HierarchieStufenDlg"; "hierarchien" (the level list), "bezeichnung",
 // "wert", the buttons "neu", "uebernehmen", "loeschen", "ok". The questions before a delete:
@@ -26,6 +28,8 @@
 #include "kalvor/data/HierarchienService.h"
 #include "kalvor/data/ProvWerteService.h"
 #include "platform/CString.h"
+
+#include <QString>
 
 #include <map>
 
@@ -56,6 +60,9 @@ private:
     void OnSelchangeLevel(int index);
     void OnNew();
     void OnApply();
+    // Stores the level shown when it is new and its value, in one transaction. False when nothing was
+    // stored (the user was told); the form keeps what was typed.
+    bool StoreShown();
     void OnDelete();
     void OnOK();
 
@@ -73,6 +80,9 @@ private:
     CProvWerteService m_provWerte;
     CString m_strListText;
     std::map<long, CString> m_names; // level id -> name, as the list was last read
+    bool m_bOwnValue = true;         // the level shown has a value row of its own (for the product)
+    QString m_shownName;             // the name and value texts as last shown or stored
+    QString m_shownValue;
 
     QComboBox* m_list = nullptr;
     QLineEdit* m_name = nullptr;

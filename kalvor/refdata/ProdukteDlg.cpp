@@ -302,6 +302,7 @@ void CProdukteDlg::ResetForm()
         m_werte->clear();
     }
     m_werte->setEnabled(false);
+    MarkShown();
 }
 
 // ---- The unit and the payment basis -------------------------------------------------------------
@@ -398,13 +399,11 @@ void CProdukteDlg::OnSelchangeCombo(int index)
 
 void CProdukteDlg::ChooseProduct(long iSpId, bool fromList)
 {
-    if (fromList) {
-        m_auswahl->setCurrentIndex(m_auswahl->findData(static_cast<int>(iSpId)));
-    } else {
-        const QSignalBlocker block(m_produkte);
-        m_produkte->clearSelection();
-        m_produkte->setCurrentRow(-1);
+    if (!StoreChanged()) {
+        MarkChoice(m_lId, true); // the product shown stays, with what was typed
+        return;
     }
+    MarkChoice(iSpId, fromList);
     ClearForm();
     EnableForm(true);
     m_lId = iSpId;
@@ -419,6 +418,22 @@ void CProdukteDlg::ChooseProduct(long iSpId, bool fromList)
     m_auswahl->setEnabled(true);
     m_werte->setEnabled(true);
     EnableLevelButtons(true);
+    MarkShown();
+}
+
+void CProdukteDlg::MarkChoice(long iSpId, bool inList)
+{
+    const QSignalBlocker block(m_produkte);
+    m_auswahl->setCurrentIndex(iSpId > 0 ? m_auswahl->findData(static_cast<int>(iSpId)) : -1);
+    m_produkte->clearSelection();
+    m_produkte->setCurrentRow(-1);
+    if (!inList || iSpId <= 0)
+        return;
+    for (int row = 0; row < m_produkte->count(); ++row)
+        if (m_produkte->item(row)->data(kRoleSchluessel).toInt() == iSpId) {
+            m_produkte->setCurrentRow(row);
+            return;
+        }
 }
 
 void CProdukteDlg::LoadProduct()
@@ -529,13 +544,61 @@ void CProdukteDlg::OnKillfocusName()
         FillProductList();
         m_detailMaske->setEnabled(true);
         m_auswahl->setCurrentIndex(m_auswahl->findData(static_cast<int>(m_lId)));
+        MarkShown();
     } else if (m_lId > 0) {
-        UpdateProduct();
+        if (UpdateProduct())
+            MarkShown();
     }
+}
+
+QStringList CProdukteDlg::FormTexts() const
+{
+    // The lists by their entry: the empty entry of the masks means no line, no entry the stored line.
+    return {m_produkt->text(),
+            QString::number(m_detailMaske->currentIndex()),
+            m_grundlagenText->text(),
+            m_stornoHaftung->text(),
+            m_provision->text(),
+            QString::number(m_einheit->currentIndex()),
+            m_zahlGrundlage->currentText(),
+            m_pauschale->text(),
+            m_stornoReserve->text(),
+            m_versArt->text(),
+            m_maxLaufzeit->text()};
+}
+
+void CProdukteDlg::MarkShown()
+{
+    m_shownForm = FormTexts();
+}
+
+bool CProdukteDlg::StoreShown()
+{
+    if (!UpdateData(true))
+        return false;
+    if (!(m_strId == "0"))
+        return UpdateProduct();
+    return InsertProduct();
+}
+
+bool CProdukteDlg::StoreChanged()
+{
+    const bool shown = m_lId > 0 || m_strId == "0";
+    if (!shown || FormTexts() == m_shownForm)
+        return true;
+    if (!StoreShown())
+        return false;
+    FillProductList(); // a changed name is listed under its new name
+    MarkShown();
+    return true;
 }
 
 void CProdukteDlg::OnNewProduct()
 {
+    if (!StoreChanged()) {
+        MarkChoice(m_lId, true);
+        return;
+    }
     m_strId = "0";
     m_lId = -1;
     m_lDtId = -1;
@@ -555,18 +618,13 @@ void CProdukteDlg::OnNewProduct()
     m_loeschen->setEnabled(false);
     m_uebernehmen->setVisible(false);
     m_werte->setEnabled(true);
+    MarkShown();
 }
 
 void CProdukteDlg::OnApply()
 {
-    if (!UpdateData(true))
+    if (!StoreShown())
         return;
-    if (!(m_strId == "0")) {
-        if (!UpdateProduct())
-            return;
-    } else if (!InsertProduct()) {
-        return;
-    }
     m_inserted.erase(static_cast<int>(m_lId));
     FillProductList();
     ResetForm();
@@ -661,7 +719,7 @@ void CProdukteDlg::OnDeleteValue()
 
 void CProdukteDlg::OnOK()
 {
-    if (UpdateData(true))
+    if (UpdateData(true) && StoreChanged())
         accept();
 }
 

@@ -7,10 +7,12 @@
 // A product is chosen from the list or from the combo box; each entry carries the product's key, so
 // products of equal names stay apart. A new product ("Neues Produkt") gets its row as soon as its name
 // field is left with a name; a stored product's name, mask and parameters are written whenever the name
-// field is left, and again by "Übernehmen", which then clears the form. An emptied text is stored as no
-// value. "OK" stores nothing and closes; "Abbrechen" (Escape, the close box) removes again, with their
-// values, the products inserted in this run and not taken with "Übernehmen", and closes. A failed write
-// keeps the form as typed.
+// field is left, and again by "Übernehmen", which then clears the form. "OK", choosing another product
+// and "Neues Produkt" first store a product whose form changed since it was shown or stored, as
+// "Übernehmen" does; when that store fails, the product shown stays with what was typed. An emptied text
+// is stored as no value. "Abbrechen" (Escape, the close box) stores nothing more, removes again, with
+// their values, the products inserted in this run and not taken with "Übernehmen", and closes. A failed
+// write keeps the form as typed.
 //
 // A product is deleted with its commission values, at once and without a question, unless a contract
 // has it: then nothing is deleted.
@@ -25,6 +27,7 @@
 #include "platform/CString.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <set>
 
@@ -72,6 +75,16 @@ private:
     void FillProductList();
     void FillLevelValues();
     void ChooseProduct(long iSpId, bool fromList);
+    // Marks product iSpId (-1: none) in the combo box and, with inList, in the list, choosing nothing.
+    void MarkChoice(long iSpId, bool inList);
+    // The form's texts and chosen entries, to tell whether anything was typed since MarkShown.
+    QStringList FormTexts() const;
+    void MarkShown();
+    // Stores the product shown: a stored one updated, a new one inserted. False when it was not stored
+    // (the user was told).
+    bool StoreShown();
+    // StoreShown when the form changed since it was shown or stored; true when nothing is left unstored.
+    bool StoreChanged();
     void LoadProduct();
     bool InsertProduct();
     bool UpdateProduct();
@@ -108,6 +121,8 @@ private:
     CProdukteService m_service;
     // Products this run inserted and "Übernehmen" has not taken yet.
     std::set<int> m_inserted;
+    // FormTexts of the product as it was shown or last stored.
+    QStringList m_shownForm;
 
     // The form fields.
     QString m_strProdukt;

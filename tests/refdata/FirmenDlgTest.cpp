@@ -198,6 +198,24 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
     EXPECT_EQ(Count("Adressen"), "1");
 }
 
+TEST_P(FirmenDlgTest, AnAddressTypedIsStoredBeforeAnotherCompanyIsShown)
+{
+    const int adresse = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    const int muster = Insert("Firmen", "FId", "Firma1, id, VGkz", "'Muster', " + S(adresse) + ", 0");
+    Insert("Firmen", "FId", "Firma1, VGkz", "'Zweite', 0");
+
+    CFirmenDlg dialog;
+    dialog.FId = muster;
+    Show(&dialog);
+    kvtest::Ui(&dialog).Type("strasse", "Markt 2").Choose("firmen", "Zweite");
+    EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + S(adresse)), "Markt 2");
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + S(muster)), S(adresse));
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("firma1")->text(), "Zweite");
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("strasse")->text(), "");
+    dialog.reject();
+    EXPECT_EQ(Count("Adressen"), "1") << "the company chosen after it gets no copy of the address";
+}
+
 TEST_P(FirmenDlgTest, TheMenuCommandOpensTheInsurers)
 {
     Insert("Firmen", "FId", "Firma1, VGkz", "'Versicherer', 3");

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,50 @@ TEST_P(HierarchieStufenDlgTest, DeleteAsksFirstAndChangesNothingUnlessAllowed)
         dialog.reject();
     }
     EXPECT_EQ(Count("Betreuer WHERE HrId = " + S(bleibt)), "1") << "other levels' rows stay";
+}
+
+TEST_P(HierarchieStufenDlgTest, OkStoresATypedLevelAndALevelWithoutItsOwnValueShowsNone)
+{
+    const int agent = Stufe("Agent"), makler = Stufe("Makler");
+    Wert(agent, -1, "1.5");
+    const struct {
+        const char* name;
+        std::function<void(kvtest::Ui&)> type;
+        const char* level;
+        const char* values;
+    } cases[] = {
+        {"a new level", [](kvtest::Ui& ui) { ui.Click("neu").Type("bezeichnung", "Direktor").Type("wert", "2,5"); },
+         "Direktor", "-1=250"},
+        {"the value of a chosen level", [](kvtest::Ui& ui) { ui.Choose("hierarchien", "Agent").Type("wert", "3"); },
+         "Agent", "-1=300"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHierarchieStufenDlg dialog;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        c.type(ui);
+        ui.Click("ok");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        const std::string hrId = Scalar(std::string("SELECT HrId FROM Hierarchien WHERE Bezeichnung = '") + c.level + "'");
+        ASSERT_FALSE(hrId.empty());
+        EXPECT_EQ(Werte(std::stoi(hrId)), c.values);
+        EXPECT_EQ(dialog.m_lHrId, std::stoi(hrId));
+        EXPECT_EQ(dialog.m_strBezeichnung.Str(), c.level);
+    }
+
+    // After a level with a value, one without a value of its own shows none, and "OK" stores none.
+    CHierarchieStufenDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("hierarchien", "Agent");
+    EXPECT_EQ(ui.Edit("wert")->text(), "3,00");
+    ui.Choose("hierarchien", "Makler");
+    EXPECT_EQ(ui.Edit("wert")->text(), "");
+    ui.Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Werte(makler), "");
+    EXPECT_EQ(Werte(agent), "-1=300");
 }
 
 KALVOR_INSTANTIATE_ENGINES(HierarchieStufenDlgTest);

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,69 @@ TEST_P(ProdukteDlgTest, CancellingTakesBackAProductInsertedInTheSameRun)
     EXPECT_EQ(Count("Produkte WHERE iSpId = " + S(neu)), "0");
     EXPECT_EQ(Count("ProvWerte"), "0");
     EXPECT_EQ(Count("Produkte WHERE iSpId = " + S(alt)), "1") << "a product that was there stays";
+}
+
+TEST_P(ProdukteDlgTest, WhatWasTypedIsStoredBeforeTheFormShowsAnotherProductOrCloses)
+{
+    const int erstes = Produkt({.produkt = "Erstes"});
+    Produkt({.produkt = "Zweites"});
+    const struct {
+        const char* way;
+        std::function<void(kvtest::Ui&)> leave;
+        const char* shownAfter;
+    } ways[] = {
+        {"another product in the list", [](kvtest::Ui& ui) { ui.Choose("produkte", "Zweites"); }, "Zweites"},
+        {"another product in the combo box", [](kvtest::Ui& ui) { ui.Choose("auswahl", "Zweites"); }, "Zweites"},
+        {"Neues Produkt", [](kvtest::Ui& ui) { ui.Click("neuesProdukt"); }, ""},
+        {"OK", [](kvtest::Ui& ui) { ui.Click("ok"); }, nullptr},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(raw.Exec("UPDATE Produkte SET Art = NULL, StornoHaftung = NULL")) << raw.LastError();
+        CProdukteDlg dialog;
+        kvtest::ShowActive(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("produkte", "Erstes").Type("versArt", "Sach").Type("stornoHaftung", "24 Monate");
+        way.leave(ui);
+        EXPECT_EQ(Row("SELECT Art, StornoHaftung FROM Produkte WHERE iSpId = " + S(erstes)), "Sach|24 Monate");
+        if (way.shownAfter)
+            EXPECT_EQ(ui.Text("produkt"), way.shownAfter);
+        else
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        dialog.reject();
+    }
+
+    // A new product typed but never left is stored by "OK" as well.
+    CProdukteDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui(&dialog).Click("neuesProdukt").Type("produkt", "Drittes").Type("versArt", "Leben").Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Scalar("SELECT Art FROM Produkte WHERE Produkt = 'Drittes'"), "Leben");
+}
+
+TEST_P(ProdukteDlgTest, AStoreThatFailsBeforeAnotherProductKeepsTheOneShown)
+{
+    const int erstes = Produkt({.produkt = "Erstes"});
+    Produkt({.produkt = "Zweites"});
+    CProdukteDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("produkte", "Erstes").Type("versArt", "Sach");
+
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Produkte RENAME COLUMN Art TO Weg")) << raw.LastError();
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Choose("produkte", "Zweites");
+        EXPECT_EQ(boxes.seen, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Produkte\n");
+    }
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Produkte RENAME COLUMN Weg TO Art")) << raw.LastError();
+    EXPECT_EQ(dialog.m_lId, erstes);
+    EXPECT_EQ(ui.Text("produkt"), "Erstes");
+    EXPECT_EQ(ui.Text("versArt"), "Sach");
+    EXPECT_EQ(Current(&dialog, "auswahl"), "Erstes");
+
+    ui.Click("ok");
+    EXPECT_EQ(Scalar("SELECT Art FROM Produkte WHERE iSpId = " + S(erstes)), "Sach");
 }
 
 KALVOR_INSTANTIATE_ENGINES(ProdukteDlgTest);
