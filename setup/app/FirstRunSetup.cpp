@@ -2,6 +2,7 @@
 
 #include "setup/app/DatabaseInstaller.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -135,6 +136,8 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     text("Database", "Server", kFirstRunDsn);
     text("Database", "User", kFirstRunDbUser);
     text("Database", "Password", EncodeStoredPassword(g_strDbPassword));
+    // The installed version: a certificate is imported only into a program of the version it names.
+    text("Common", "Version", CInstallationsmodiDlg::kSetupVersion);
     text("Common", "InstallDir", CString(paths.installDir.string()));
     number("Common", "AskMode", 1);
     number("Common", "FirstStart", 1);

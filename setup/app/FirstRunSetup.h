@@ -24,8 +24,9 @@
 // <data home> is $XDG_DATA_HOME when it names an absolute path, else ~/.local/share.
 //
 // The settings are the installer's: Database\Server "KALV_Database", Database\User "admin", the prepared
-// database's password (none) in its stored form, Common\InstallDir, Common\AskMode 1 (the local database)
-// and Common\FirstStart 1, each written only where it is missing. The database gets one administrator
+// database's password (none) in its stored form, Common\Version (the version Setup installs),
+// Common\InstallDir, Common\AskMode 1 (the local database) and Common\FirstStart 1, each written only
+// where it is missing. The database gets one administrator
 // ("Administrator, Kalvor", group 1, with the administrators' rights) whose one-time password is generated
 // then, written to the terminal once and stored only as its hash; the first login makes him choose his
 // own (MustChangePassword 1). The rights program starts on the profile without asking (DefaultProfile).

@@ -88,6 +88,7 @@ protected:
     {
         frame.reset();
         theProfile.Reset();
+        ZelvarWorldTest::TearDown();
     }
 
     static void Set(const std::string& key, const std::string& name, const std::string& text)

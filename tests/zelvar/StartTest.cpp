@@ -134,6 +134,7 @@ TEST_F(ZelvarStartTest, DefaultProfileLoadsWithoutAsking)
     EXPECT_EQ(theProfile.GetName(), "Büro");
     EXPECT_TRUE(theProfile.IsConnectionLoaded());
     EXPECT_EQ(g_strDefaultProfile, "buero.ini");
+    EXPECT_EQ(std::filesystem::current_path(), profiles) << "the certificate's save dialog opens there";
 }
 
 TEST_F(ZelvarStartTest, AFailingDefaultProfileLeadsToTheDialogUntilAProfileLoads)
@@ -175,6 +176,7 @@ TEST_F(ZelvarStartTest, AFailingDefaultProfileLeadsToTheDialogUntilAProfileLoads
     EXPECT_EQ(seen, "profilFehlerBox: Das gewählte Profil konnte nicht geladen werden!");
     EXPECT_EQ(theProfile.GetName(), "Gut");
     EXPECT_EQ(g_strProfilePath, profiles.c_str());
+    EXPECT_EQ(std::filesystem::current_path(), profiles);
     EXPECT_EQ(g_strDefaultProfile, "") << "the check box was not set";
 }
 
@@ -212,6 +214,7 @@ TEST_F(ZelvarStartTest, SettingsDialogChecksFolderAndProfileBeforeSaving)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(g_strDefaultProfile, "buero.ini");
     }
+    EXPECT_EQ(std::filesystem::current_path(), profiles) << "the folder that was typed last and exists";
     EXPECT_EQ(ui.Text("standardprofil"), "buero.ini") << "the refused value is put back";
 
     ui.Type("standardprofil", "").Choose("gruppe", "Außendienst").Click("ok");

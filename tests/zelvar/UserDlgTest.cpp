@@ -185,6 +185,51 @@ TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPass
     sec.Close();
 }
 
+// The administrator's new password, set on his own page, is the one the rights layer checks when he
+// writes a new person.
+TEST_P(UserDlgTest, AfterTheAdministratorsOwnPasswordChangeANewPersonIsWritten)
+{
+    Watch({{"Persadr", "pid"}});
+    Grant(chef, "Persadr", -1, "nrwd");
+    frame = std::make_unique<CMainFrame>();
+    frame->show();
+    CChildFrame* own = frame->OpenDocumentFile(CString(("<!" + std::to_string(chef.pid)).c_str()));
+    ASSERT_NE(own, nullptr) << Describe(admin);
+    kvtest::WhenModal(
+        [](QWidget* dialog) {
+            kvtest::Ui(dialog)
+                .Click("mustChange")
+                .Type("new", "Neues-Chef-Kennwort-4")
+                .Type("confirm", "Neues-Chef-Kennwort-4")
+                .Click("ok");
+        },
+        "CNewPasswordDlg");
+    kvtest::Ui(own).Click("aendern");
+    ASSERT_TRUE(VerifyUserPassword(Scalar("SELECT Password FROM Sys_Users WHERE UID = " + std::to_string(chef.uid)),
+                                   "Neues-Chef-Kennwort-4"));
+
+    kvtest::ShownBoxes boxes;
+    kvtest::WhenModal(
+        [](QWidget* dialog) {
+            kvtest::WhenModal(
+                [](QWidget* person) {
+                    kvtest::Ui(person).Type("vorname", "Jörg").Type("nachname", "Neumann").Click("ok");
+                    // A refused person leaves both dialogs open: they are closed so that the test goes on.
+                    if (person->isVisible())
+                        kvtest::Ui(person).Click("abbrechen");
+                },
+                "CNewPersonDlg");
+            kvtest::Ui(dialog).Choose("personen", "Neue Person...").Click("ok");
+            if (dialog->isVisible())
+                kvtest::Ui(dialog).Click("abbrechen");
+        },
+        "CUserDlg");
+    Command("neuerBenutzer")->trigger();
+    EXPECT_EQ(boxes.seen, "");
+    QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(Count("Sys_Users WHERE pid IN (SELECT pid FROM Persadr WHERE Nachname = 'Neumann')"), "1");
+}
+
 TEST_P(UserDlgTest, RefusedOrCancelledNewPersonLeavesTheUserDialogWithoutChoice)
 {
     Watch({{"Kunden", "KdId"}, {"Persadr", "pid"}});

@@ -319,6 +319,69 @@ TEST_P(UserInfoPageTest, ChangesHoldWhenAnotherConnectionCommitsAfterTheWindowRe
     EXPECT_EQ(His(erika, "MustChangePassword"), "0");
 }
 
+// The groups a window offers are those of the database it is connected to, also after a profile change
+// has loaded another database's groups; a database without groups offers none and takes no typing.
+TEST_P(UserInfoPageTest, TheGroupListIsThatOfTheWindowsDatabaseAndStaysAList)
+{
+    const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});
+    CChildFrame* child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    kvtest::Ui ui(child);
+    const auto offered = [&ui] {
+        QStringList names;
+        auto* group = ui.Get<QComboBox>("gruppe");
+        for (int i = 0; i < group->count(); ++i)
+            names << group->itemText(i);
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+
+    // The profile change loads the groups of another database, which has one more.
+    kvtest::TestDatabase other = kvtest::CreateTestDatabase(GetParam());
+    {
+        CSQLDatabase connection;
+        ASSERT_EQ(connection.Connect(other.dsn.c_str(), other.user.c_str(), other.password.c_str()), kResultOk)
+            << Describe(connection);
+        kvtest::PrepareFromScripts(connection);
+        ASSERT_EQ(connection.Insert("Sys_Groups", "Name", "'Außendienst'"), kResultOk) << Describe(connection);
+        connection.Close();
+    }
+    theProfile.SetServer(other.dsn.c_str());
+    theProfile.SetUser(other.user.c_str());
+    theProfile.SetPassword(other.password.c_str());
+    theGroups.Load(theProfile);
+    ASSERT_EQ(theGroups.GetSize(), 3);
+
+    // The page is made anew when its tab is chosen again.
+    ui.Get<QTabBar>("reiter")->setCurrentIndex(1);
+    ui.Get<QTabBar>("reiter")->setCurrentIndex(0);
+    EXPECT_EQ(offered(), "Administratoren, Benutzer");
+    EXPECT_EQ(ui.Get<QComboBox>("gruppe")->currentText(), "Benutzer");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Yes, &seen);
+    ui.Choose("gruppe", "Administratoren");
+    EXPECT_EQ(His(erika, "GID"), "1");
+    child->close();
+    QTRY_VERIFY(theOpenUsers.empty());
+    kvtest::DropTestDatabase(other);
+
+    // A database without groups.
+    theProfile.SetServer(db.dsn.c_str());
+    theProfile.SetUser(db.user.c_str());
+    theProfile.SetPassword(db.password.c_str());
+    theGroups = CGroups();
+    child = Open(erika.pid);
+    ASSERT_NE(child, nullptr) << Describe(admin);
+    kvtest::Ui empty(child);
+    auto* group = empty.Get<QComboBox>("gruppe");
+    EXPECT_FALSE(group->isEditable());
+    EXPECT_FALSE(group->isEnabled());
+    EXPECT_EQ(group->currentText(), "Keine Gruppen vorhanden.");
+    kvtest::ShownBoxes boxes;
+    empty.Click("zuruecksetzen");
+    EXPECT_EQ(boxes.seen, "") << "no group to reset to";
+    EXPECT_EQ(His(erika, "GID"), "1");
+}
+
 KALVOR_INSTANTIATE_ENGINES(UserInfoPageTest);
 
 } // namespace

@@ -115,6 +115,27 @@ TEST_P(UserWindowTest, OpenRequestsThatFindNoUserOpenNoWindow)
     EXPECT_TRUE(theOpenUsers.empty());
 }
 
+// A window whose connection to the profile's database fails says so as a user that cannot be read, for
+// each request, and opens nothing.
+TEST_P(UserWindowTest, AFailedConnectIsToldAsAUserThatCannotBeRead)
+{
+    theProfile.SetServer("Kalvor_Fehlt");
+    const std::string box = "ladenFehlerBox: Es konnte keine weiteren Daten zu der ausgewählten Person geladen "
+                            "werden. Benutzererstellung nicht möglich.";
+    for (const char* request : {"open", "choose", "new"}) {
+        kvtest::ShownBoxes boxes;
+        const std::string name = request;
+        CChildFrame* child = name == "open"     ? Open(chef.pid)
+                             : name == "choose" ? frame->OpenDocumentFile(CString("<3>"))
+                                                : frame->OnFileNew();
+        EXPECT_EQ(child, nullptr) << request;
+        EXPECT_EQ(boxes.seen.rfind(box, 0), 0u) << request << ": " << boxes.seen;
+        EXPECT_GT(boxes.seen.size(), box.size() + 3) << "with the driver's reason: " << boxes.seen;
+    }
+    EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(theOpenUsers.empty());
+}
+
 TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
 {
     const kvtest::TestUser erika = AddUser({.vorname = "Erika", .nachname = "Muster", .group = 2});

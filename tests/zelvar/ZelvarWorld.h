@@ -32,6 +32,15 @@ protected:
         theGroups = CGroups();
         profiles = folder / "profiles";
         std::filesystem::create_directories(profiles);
+        // The program works in the profile folder once it has one; each test starts elsewhere.
+        started = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(started);
+        PrivateWorldTest::TearDown();
     }
 
     std::string WriteProfile(const std::string& file, const std::string& text)
@@ -41,6 +50,7 @@ protected:
     }
 
     std::filesystem::path profiles;
+    std::filesystem::path started;
 };
 
 } // namespace zvtest

@@ -37,13 +37,13 @@ void CGroups::FillCombo(QComboBox* combo)
         return;
     combo->clear();
     m_comboMap.RemoveAll();
+    // The combo stays a list: the note is an entry of its own, which maps to no group.
+    combo->setEditable(false);
     if (m_groups.GetSize() == 0) {
-        combo->setEditable(true);
-        combo->setEditText(QStringLiteral("Keine Gruppen vorhanden."));
+        combo->addItem(QStringLiteral("Keine Gruppen vorhanden."));
         combo->setEnabled(false);
         return;
     }
-    combo->setEditable(false);
     combo->setEnabled(true);
     for (int i = 0; i < m_groups.GetSize(); ++i) {
         combo->addItem(ToQ(m_groups.GetValueAt(i)));

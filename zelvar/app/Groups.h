@@ -17,8 +17,8 @@ public:
     void Add(int gid, const CString& name) { m_groups.Add(gid, name); }
     int GetSize() const { return m_groups.GetSize(); }
 
-    // Puts the group names into the combo in table order and selects the first; without groups the combo
-    // says "Keine Gruppen vorhanden." and is disabled.
+    // Puts the group names into the combo in table order and selects the first; without groups the combo's
+    // one entry, which stands for no GID, says "Keine Gruppen vorhanden." and the combo is disabled.
     void FillCombo(QComboBox* combo);
     // The combo index of the GID, -1 when the last filled combo has no entry for it.
     int IndexOfGid(int gid) const;

@@ -294,6 +294,7 @@ void CMainFrame::OnChangeProfile()
             continue;
         }
         g_strProfilePath = dialog.GetSearchPath();
+        EnterFolder(g_strProfilePath);
         if (!theProfile.Load(JoinPath(g_strProfilePath, dialog.GetFileName()), true)) {
             ShowNotice(this, "profilFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                        QStringLiteral("Das gewählte Profil konnte nicht geladen werden!"));

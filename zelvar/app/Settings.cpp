@@ -57,6 +57,11 @@ bool CanEnterFolder(const CString& path)
     return !path.IsEmpty() && std::filesystem::is_directory(path.Str(), error) && ::access(path, X_OK) == 0;
 }
 
+bool EnterFolder(const CString& path)
+{
+    return CanEnterFolder(path) && ::chdir(path) == 0;
+}
+
 CString JoinPath(const CString& folder, const CString& name)
 {
     std::string text = folder.Str();

@@ -12,5 +12,8 @@ bool SaveSettings();
 
 // Whether path is a folder this user may enter.
 bool CanEnterFolder(const CString& path);
+// Makes path the process's current folder, where the file dialogs open and relative names land; false,
+// changing nothing, when it is no folder this user may enter.
+bool EnterFolder(const CString& path);
 // folder + "/" + file name.
 CString JoinPath(const CString& folder, const CString& name);

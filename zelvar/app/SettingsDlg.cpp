@@ -62,7 +62,7 @@ void CSettingsDlg::OnOK()
 {
     const CString folder(m_profilePath->text().toStdString());
     const CString profile(m_defaultProfile->text().toStdString());
-    if (!CanEnterFolder(folder)) {
+    if (!EnterFolder(folder)) {
         ShowNotice(this, "profilpfadBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Das angegebene Profilverzeichnis ist ungültig."));
         m_profilePath->setText(ToQ(g_strProfilePath));

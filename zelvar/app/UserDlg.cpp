@@ -135,11 +135,19 @@ void CUserDlg::OnOK()
         accept();
 }
 
+void CUserDlg::ShowReadFailed(QWidget* parent, const CSQLErrorInfo& reason)
+{
+    QString text = QStringLiteral("Es konnte keine weiteren Daten zu der ausgewählten Person geladen werden. "
+                                  "Benutzererstellung nicht möglich.");
+    // A record of a failure names an operation or an error code; the success record says nothing here.
+    if (reason.code != 0 || !reason.command.empty())
+        text += QStringLiteral("\n\n") + ToQ(std::string(reason.text));
+    ShowNotice(parent, "ladenFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"), text);
+}
+
 void CUserDlg::ReadFailed()
 {
-    ShowNotice(this, "ladenFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
-               QStringLiteral("Es konnte keine weiteren Daten zu der ausgewählten Person geladen werden. "
-                              "Benutzererstellung nicht möglich."));
+    ShowReadFailed(this);
     m_list->clearSelection();
     m_list->setCurrentRow(-1);
     m_ok->setEnabled(false);

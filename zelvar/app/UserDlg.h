@@ -36,6 +36,9 @@ public:
     // unless pid <= 0) when there is no such user.
     bool LoadUser(int pid);
 
+    // The message of a user's data that cannot be read, with the reason when there is one.
+    static void ShowReadFailed(QWidget* parent, const CSQLErrorInfo& reason = CSQLErrorInfo());
+
     int m_nMode = kCreate;
     // The user created or chosen; InitialPassword only in create mode.
     ZelvarUserData m_user;

@@ -91,7 +91,7 @@ CUserInfoDlg::CUserInfoDlg(CZelvarDoc* doc, QWidget* parent)
 
 void CUserInfoDlg::OnInitDialog()
 {
-    theGroups.FillCombo(m_group);
+    m_doc->GetGroups().FillCombo(m_group);
     SelectDocumentGroup();
     m_strName = m_doc->GetDisplayName();
     m_bMustChange = m_doc->GetMustChangePassword() ? 1 : 0;
@@ -100,7 +100,8 @@ void CUserInfoDlg::OnInitDialog()
     if (m_doc->IsLoadedAsNew())
         m_strPassword = m_doc->GetInitialPassword();
     ShowData();
-    m_group->setEnabled(m_doc->GetPid() != g_nLoginPid);
+    // Without groups the list has nothing to offer.
+    m_group->setEnabled(m_doc->GetGroups().GetSize() > 0 && m_doc->GetPid() != g_nLoginPid);
 }
 
 void CUserInfoDlg::ShowData()
@@ -112,7 +113,7 @@ void CUserInfoDlg::ShowData()
 
 void CUserInfoDlg::SelectDocumentGroup()
 {
-    const int index = theGroups.IndexOfGid(m_doc->GetGID());
+    const int index = m_doc->GetGroups().IndexOfGid(m_doc->GetGID());
     if (index >= 0)
         m_group->setCurrentIndex(index);
 }
@@ -156,7 +157,7 @@ bool CUserInfoDlg::FinishRights(bool ok, CSQLErrorInfo& error)
 
 void CUserInfoDlg::OnSelendokGroup(int index)
 {
-    const int gid = theGroups.GidAtIndex(index);
+    const int gid = m_doc->GetGroups().GidAtIndex(index);
     if (index < 0 || gid < 0 || gid == m_doc->GetGID())
         return;
     if (!AskJaNein(this, "gruppeBox", QStringLiteral("Sind sie sicher?"),
@@ -178,7 +179,7 @@ void CUserInfoDlg::OnSelendokGroup(int index)
 
 void CUserInfoDlg::OnResetRights()
 {
-    if (m_group->currentIndex() < 0)
+    if (m_doc->GetGroups().GetSize() == 0)
         return;
     if (!AskJaNein(this, "zuruecksetzenBox", QStringLiteral("Sind sie sicher?"),
                    QStringLiteral("Wollen Sie wirklich dem Benutzer wieder die Standardwerte seiner Gruppe "
@@ -212,6 +213,12 @@ void CUserInfoDlg::OnChangePassword()
         ShowNotice(this, "passwortFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                    QStringLiteral("Das Passwort konnte nicht geändert werden!"));
         return;
+    }
+    // The administrator's own new password is the one his later logins of this run use (a new person is
+    // written through the rights layer as him).
+    if (m_doc->IsLoginUser()) {
+        WipeLoginPassword();
+        g_strLoginPassword = dialog.m_strNew;
     }
     m_bMustChange = dialog.m_bMustChange ? 1 : 0;
     m_doc->SetMustChangePassword(m_bMustChange != 0);

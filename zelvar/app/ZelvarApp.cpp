@@ -54,7 +54,8 @@ bool CZelvarApp::LoadStartProfile()
     LoadSettings();
     theProfile.Reset();
     bool loaded = false;
-    if (!g_strDefaultProfile.IsEmpty() && CanEnterFolder(g_strProfilePath))
+    // The profile folder becomes the current one: the certificate's save dialog opens there.
+    if (!g_strDefaultProfile.IsEmpty() && EnterFolder(g_strProfilePath))
         loaded = theProfile.Load(JoinPath(g_strProfilePath, g_strDefaultProfile), true);
     while (!loaded) {
         g_strDefaultProfile.Empty();
@@ -64,6 +65,7 @@ bool CZelvarApp::LoadStartProfile()
         if (dialog.exec() != QDialog::Accepted)
             return false;
         g_strProfilePath = dialog.GetSearchPath();
+        EnterFolder(g_strProfilePath);
         loaded = theProfile.Load(JoinPath(g_strProfilePath, dialog.GetFileName()), true);
         if (!loaded)
             ShowNotice(nullptr, "profilFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),

@@ -36,11 +36,28 @@ QWidget* MainWindow()
 
 } // namespace
 
-CZelvarDoc::CZelvarDoc() : m_tables(theTables)
+CZelvarDoc::CZelvarDoc() : m_tables(theTables), m_groups(theGroups), m_strServer(theProfile.GetServer())
 {
-    // A failed connect shows itself when the document first reads.
-    if (g_bConnected == 1 && ConnectProfile(m_db, theProfile) == 0)
+    // A failed connect is told when the document is asked for a user; its reason is kept for that.
+    if (g_bConnected != 1)
+        return;
+    if (ConnectProfile(m_db, theProfile) == 0)
         m_db.SetTransactionMode(1);
+    else
+        m_db.LoadDiagnostics(&m_error);
+}
+
+bool CZelvarDoc::IsLoginUser() const
+{
+    return m_nPid == g_nLoginPid && m_strServer == theProfile.GetServer();
+}
+
+bool CZelvarDoc::Connected()
+{
+    if (m_db.IsConnected())
+        return true;
+    CUserDlg::ShowReadFailed(MainWindow(), m_error);
+    return false;
 }
 
 CZelvarDoc::~CZelvarDoc()
@@ -95,7 +112,7 @@ bool CZelvarDoc::Opened()
 
 bool CZelvarDoc::OnNewDocument()
 {
-    if (g_bConnected == 0)
+    if (g_bConnected == 0 || !Connected())
         return false;
     CUserDlg dialog(m_db, MainWindow());
     dialog.m_nMode = CUserDlg::kCreate;
@@ -113,7 +130,7 @@ bool CZelvarDoc::OnOpenDocument(const CString& path)
 {
     const std::string& text = path.Str();
     const std::size_t at = text.find('<');
-    if (at == std::string::npos || !m_db.IsConnected())
+    if (at == std::string::npos || g_bConnected == 0 || !Connected())
         return false;
     const std::string key = text.substr(at);
     CUserDlg dialog(m_db, MainWindow());

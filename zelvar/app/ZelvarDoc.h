@@ -15,6 +15,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLErrorInfo.h"
 #include "platform/CString.h"
+#include "zelvar/app/Groups.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -81,8 +82,12 @@ public:
     void SetGID(int gid) { m_nGID = gid; }
     void SetMustChangePassword(bool mustChange) { m_bMustChangePassword = mustChange; }
     void SetInitialPassword(const CString& password) { m_strInitialPassword = password; }
-    // The watched tables of the database this document is connected to.
+    // The watched tables and the groups of the database this document is connected to.
     CTables& GetTables() { return m_tables; }
+    CGroups& GetGroups() { return m_groups; }
+    // Whether the document shows the administrator logged in now, on the database he logged in to: a
+    // window of the previous profile may show another person under the same pid.
+    bool IsLoginUser() const;
     const CSQLErrorInfo& GetError() const { return m_error; }
 
     // The window that shows the document; closing the document closes it.
@@ -94,6 +99,8 @@ public:
 private:
     void Take(const ZelvarUserData& user);
     bool Opened();
+    // Whether the document's connection is open; when it is not, tells so as a failed read of the user.
+    bool Connected();
 
     int m_nUID = -1;
     int m_nPid = -1;
@@ -106,8 +113,11 @@ private:
     CString m_strInitialPassword;
     CString m_strTitle;
     std::vector<std::pair<CString, TabellenRechte>> m_rights;
-    // The watched tables of the database the document is connected to, kept over a profile change.
+    // The watched tables and groups of the database the document is connected to, and its data source,
+    // kept over a profile change.
     CTables m_tables;
+    CGroups m_groups;
+    CString m_strServer;
     CSQLDatabase m_db;
     CSQLErrorInfo m_error;
     QPointer<QWidget> m_frame;

@@ -1,7 +1,8 @@
 // The first run of a single-user installation: an empty data home gets the settings store, the data
 // source, the database with an administrator who must change the one-time password printed once, the
-// installation folder and the rights program's settings and profile; a second run changes nothing, and
-// neither does a run on a folder an earlier version made; a database that cannot be made is not left.
+// installation folder and the rights program's settings and profile; a second run changes nothing, a
+// folder an earlier version made gets only the installed version; a database that cannot be made is not
+// left.
 #include "setup/app/FirstRunSetup.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/KontoerstellungDlg.h"
@@ -77,6 +78,7 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_EQ(kalvor.ReadString("Database", "Server"), CString("KALV_Database"));
     EXPECT_EQ(kalvor.ReadString("Database", "User"), CString("admin"));
     EXPECT_EQ(DecodeStoredPassword(kalvor.ReadString("Database", "Password")), CString(""));
+    EXPECT_EQ(kalvor.ReadString("Common", "Version"), CString("1.00")) << "what a certificate must name";
     EXPECT_EQ(kalvor.ReadString("Common", "InstallDir"), CString(paths.installDir.string()));
     EXPECT_EQ(kalvor.ReadNumber("Common", "AskMode"), 1);
     EXPECT_NE(kalvor.ReadNumber("Common", "FirstStart"), 0);
@@ -238,7 +240,7 @@ TEST_F(FirstRunTest, TheProgramPrintsThePasswordOnceAndItsSecondStartChangesNoth
 
 // A folder as an earlier version of the first run left it, used since: the administrator has his own
 // password, the program has started once, the office changed the notes, a template and the profile.
-TEST_F(FirstRunTest, AFolderOfAnEarlierVersionIsTakenAsItIs)
+TEST_F(FirstRunTest, AFolderOfAnEarlierVersionIsTakenAsItIsAndGetsTheInstalledVersion)
 {
     const FirstRunPaths paths = FirstRunPaths::ForUser();
     for (const auto& [name, value] : paths.Environment())
@@ -296,12 +298,29 @@ TEST_F(FirstRunTest, AFolderOfAnEarlierVersionIsTakenAsItIs)
     const fs::path source = folder / "Vorlagen";
     fs::create_directories(source);
     platformtest::WriteText(source / "Kundenblatt.rpt", "{\\rtf1 neu}");
-    const auto before = Snapshot(paths.installDir);
+    // The earlier version wrote no installed version, without which no certificate is imported: that is
+    // all the folder gets, and the settings it had stay.
+    // The settings store and the record of what the first run made change; nothing else does.
+    const auto unchanged = [&paths] {
+        auto files = Snapshot(paths.installDir);
+        files.erase(paths.registryFile.string());
+        files.erase(paths.recordFile.string());
+        return files;
+    };
+    const auto before = unchanged();
     std::ostringstream terminal;
-    const FirstRunResult result = RunFirstRun(paths, Sources(source.string()), terminal);
-    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::AlreadyDone) << result.message;
+    FirstRunResult result = RunFirstRun(paths, Sources(source.string()), terminal);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
     EXPECT_EQ(terminal.str(), "") << "no new administrator";
-    EXPECT_EQ(Snapshot(paths.installDir), before);
+    EXPECT_TRUE(unchanged() == before) << "the folder's files stay as they were";
+    EXPECT_EQ(kalvor.ReadString("Common", "Version"), CString("1.00"));
+    EXPECT_EQ(kalvor.ReadNumber("Common", "FirstStart"), 0);
+    EXPECT_EQ(kalvor.TakeError(), 0);
+
+    const auto settled = Snapshot(paths.installDir);
+    result = RunFirstRun(paths, Sources(source.string()), terminal);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::AlreadyDone) << result.message;
+    EXPECT_EQ(Snapshot(paths.installDir), settled);
 }
 
 TEST_F(FirstRunTest, ALostProfileIsMadeAgainAndNothingElse)
