@@ -76,9 +76,10 @@ CMainFrame::CMainFrame(LoginStep login, QWidget* parent) : QMainWindow(parent), 
 CMainFrame::~CMainFrame()
 {
     // The user windows go after this destructor, with the work area: the frame, no longer a frame by then,
-    // must hear neither the area's activations nor the windows' ends.
+    // must hear neither the area's activations nor the windows' ends. A closed window whose deletion is
+    // still pending is no longer in the area's list but still its child.
     disconnect(m_mdi, nullptr, this, nullptr);
-    for (QMdiSubWindow* window : m_mdi->subWindowList())
+    for (QMdiSubWindow* window : m_mdi->findChildren<QMdiSubWindow*>())
         disconnect(window, nullptr, this, nullptr);
 }
 
