@@ -22,6 +22,9 @@ public:
     const SDataFailure& LastFailure() const { return m_failure; }
 
 protected:
+    // Only a part of a service: nothing holds or deletes a service as its failure record.
+    ~CDataFailureRecord() = default;
+
     // Records the current call's code and table; returns code.
     short Note(short code, std::string table)
     {

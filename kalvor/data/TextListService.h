@@ -16,6 +16,9 @@
 
 class CTextListService {
 public:
+    // A list editor owns its service through this type, whatever list it edits.
+    virtual ~CTextListService() = default;
+
     // The table's name, as the read-error message names it.
     const char* Table() const { return m_table; }
 

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -70,6 +71,16 @@ CMainFrame::CMainFrame(LoginStep login, QWidget* parent) : QMainWindow(parent), 
     UpdateCommands();
     UpdateTitle();
     resize(800, 600);
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The user windows go after this destructor, with the work area: the frame, no longer a frame by then,
+    // must hear neither the area's activations nor the windows' ends. A closed window whose deletion is
+    // still pending is no longer in the area's list but still its child.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow* window : m_mdi->findChildren<QMdiSubWindow*>())
+        disconnect(window, nullptr, this, nullptr);
 }
 
 QString CMainFrame::FrameTitle()

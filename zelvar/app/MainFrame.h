@@ -21,6 +21,7 @@ public:
     using LoginStep = std::function<bool()>;
 
     explicit CMainFrame(LoginStep login = {}, QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     // "Sicherheitsverwaltung - Kein Profil geladen" before a profile is connected, then the profile's
     // name followed by " - Sicherheitsverwaltung".
