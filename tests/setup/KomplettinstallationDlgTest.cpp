@@ -449,8 +449,8 @@ TEST_F(KomplettinstallationTest, ASecondInstallationLeavesTheFirstOnesDataAlone)
     EXPECT_FALSE(fs::exists(second));
     EXPECT_EQ(platformtest::ReadText(CInstallationRecord::DefaultPath().Str()), firstRecord);
 
-    // Run anyway, it fails at Zelvar, after its databases; its clean-up asks nothing.
-    fs::remove(sources / "Zelvar" / "lodrin");
+    // Run anyway, it fails at its letter database, after its program files; its clean-up asks nothing.
+    fs::remove_all(sources / "Database" / "97");
     KeepingQuestions questions;
     wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
     {

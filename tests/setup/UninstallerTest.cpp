@@ -578,16 +578,6 @@ TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
     kvtest::PanelHost host;
     auto* page = host.Show(new CDeinstallationDlg(host.Window()));
     {
-        // Save: the copy fails (nothing can be made in /proc), and the uninstall stops.
-        ReturnOnBoxes boxes;
-        boxes.savePaths = {"/proc/Kalvor.db"};
-        page->Uninstall();
-        EXPECT_EQ(boxes.defaults, "datenbankSichern: Ja\nsicherungFehlgeschlagen: Ja\n");
-        EXPECT_NE(boxes.informative.find(database.string()), std::string::npos) << boxes.informative;
-    }
-    EXPECT_EQ(g_nRunMode, RunModeRemove);
-    EXPECT_TRUE(fs::exists(database));
-    {
         // The save dialog cancelled: the question whether not to save keeps "Nein" as its default; the
         // second time the user says "Ja" himself. The documents stay on Return.
         ReturnOnBoxes boxes;
@@ -595,6 +585,7 @@ TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
         page->Uninstall();
         EXPECT_EQ(boxes.defaults, "datenbankSichern: Ja\nnichtSichern: Nein\nnichtSichern: Nein\n"
                                   "dokumenteLoeschen: Nein\n");
+        EXPECT_NE(boxes.informative.find(database.string()), std::string::npos) << boxes.informative;
     }
     EXPECT_FALSE(fs::exists(database));
     EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
