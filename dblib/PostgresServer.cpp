@@ -2,6 +2,7 @@
 #include "dblib/PostgresServer.h"
 
 #include "dblib/DataSources.h"
+#include "platform/WipeSecret.h"
 
 #include <sodium.h>
 #include <sql.h>
@@ -13,13 +14,6 @@
 // The unity build joins this file with others: its helpers keep a namespace of their own.
 namespace pgserver {
 namespace {
-
-void Wipe(std::string& text)
-{
-    if (!text.empty())
-        sodium_memzero(text.data(), text.size());
-    text.clear();
-}
 
 using Digest = unsigned char[crypto_auth_hmacsha256_BYTES];
 
@@ -97,10 +91,10 @@ bool CPostgresServer::Connect(const std::string& host, int port, const std::stri
     connect.append(";UID=").append(user);
     std::string braced = BracedConnectValue(password);
     connect.append(";PWD=").append(braced);
-    pgserver::Wipe(braced);
+    WipeSecret(braced);
     const SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
                                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-    pgserver::Wipe(connect);
+    WipeSecret(connect);
     m_connected = SQL_SUCCEEDED(rc);
     if (!m_connected) {
         Diagnose(SQL_HANDLE_DBC, m_dbc, error);

@@ -2,6 +2,7 @@
 
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
+#include "platform/WipeSecret.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -384,7 +385,7 @@ CSQLDatabase::~CSQLDatabase()
 {
     Close();
     ReleaseHandles();
-    explicit_bzero(m_strPassword.data(), m_strPassword.size());
+    WipeSecret(m_strPassword);
 }
 
 short CSQLDatabase::Finish(short code)

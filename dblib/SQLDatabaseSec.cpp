@@ -8,6 +8,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/SqlEngine.h"
 #include "platform/TextCase.h"
+#include "platform/WipeSecret.h"
 
 #include <memory>
 #include <string.h>
@@ -23,12 +24,6 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Overwrites a password held in a text before the text is freed.
-void Wipe(std::string& text)
-{
-    explicit_bzero(text.data(), text.size());
 }
 
 } // namespace
@@ -208,7 +203,7 @@ short CSQLDatabaseSec::Login(int pid, CSQLString password, bool* mustChange, boo
     short code = m_pInner->Select("Sys_Users", "UID, GID, Password, MustChangePassword", "pid = " + std::to_string(pid),
                                   "", &users);
     if (code != kResultOk) {
-        Wipe(password);
+        WipeSecret(password);
         return Record(code);
     }
     bool verified = false;
@@ -222,7 +217,7 @@ short CSQLDatabaseSec::Login(int pid, CSQLString password, bool* mustChange, boo
         m_nPid = pid;
         m_bMustChangePassword = users.GetInt("MustChangePassword", 0) != 0;
     }
-    Wipe(password);
+    WipeSecret(password);
     if (!verified) {
         ForgetLogin();
         return Refuse(kResultRefused, "LOGON", kLoginRefusedText);

@@ -8,6 +8,7 @@
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
+#include "platform/WipeSecret.h"
 
 #include <string.h>
 
@@ -21,8 +22,8 @@ public:
     PasswordWiper(std::string& a, std::string& b) : m_a(a), m_b(b) {}
     ~PasswordWiper()
     {
-        explicit_bzero(m_a.data(), m_a.size());
-        explicit_bzero(m_b.data(), m_b.size());
+        WipeSecret(m_a);
+        WipeSecret(m_b);
     }
     PasswordWiper(const PasswordWiper&) = delete;
     PasswordWiper& operator=(const PasswordWiper&) = delete;

@@ -3,6 +3,7 @@
 #include "gui/BitteWartenDlg.h"
 #include "gui/MailComposeDlg.h"
 #include "platform/SmtpMail.h"
+#include "platform/WipeSecret.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -125,8 +126,7 @@ void CSimpleMAPI::Logoff(QWidget*)
 {
     m_bSession = false;
     m_account = SMailAccount();
-    m_password.assign(m_password.size(), '\0');
-    m_password.clear();
+    WipeSecret(m_password);
 }
 
 bool CSimpleMAPI::AddRecipient(const CString& name, const CString& address)

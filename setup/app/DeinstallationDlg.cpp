@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace {
 
 QLabel* NewText(QWidget* parent, const char* name, const char* text, bool hidden)
@@ -38,13 +40,17 @@ QLabel* NewMark(QWidget* parent, const char* name)
 }
 
 // A box with the German texts of its buttons; the button pressed.
+// Every box names its default: the answer that loses no data, which Return gives. A file the question is
+// about is named below its text.
 int Box(QWidget* parent, const char* name, QMessageBox::Icon icon, const char* caption, const QString& text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton safeButton, const CString& file = CString())
 {
     QMessageBox box(icon, QString::fromUtf8(caption), text, buttons, parent);
     box.setObjectName(name);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
+    box.setDefaultButton(safeButton);
+    box.setEscapeButton(safeButton);
+    if (!file.IsEmpty())
+        box.setInformativeText(QStringLiteral("Datei: ") + ToQ(file));
     if (QAbstractButton* yes = box.button(QMessageBox::Yes))
         yes->setText(QStringLiteral("Ja"));
     if (QAbstractButton* no = box.button(QMessageBox::No))
@@ -61,13 +67,13 @@ class CDeinstallationDlg::Questions : public IUninstallQuestions {
 public:
     explicit Questions(CDeinstallationDlg& page) : m_page(page) {}
 
-    bool AskSaveDatabase() override
+    bool AskSaveDatabase(const CString& databaseFile) override
     {
         return Box(&m_page, "datenbankSichern", QMessageBox::Question, "Datenbank sichern?",
                    QString::fromUtf8("Die Kalvor Datenbank befindet sich in einem Ordner, der im Laufe der "
                                      "Deinstallation gelöscht wird. Alle Daten gehen verloren! Möchten Sie die "
                                      "Datenbank jetzt sichern?"),
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, databaseFile) == QMessageBox::Yes;
     }
 
     bool ConfirmUnknownDatabase(const CString& databaseFile) override
@@ -77,10 +83,10 @@ public:
                        QString::fromUtf8("' vorhanden ist. Bitte überprüfen Sie dies, und sichern Sie die Datenbank "
                                          "ggf., da sonst bei der Deinstallation evtl. alle Daten verloren gehen. "
                                          "Klicken Sie auf 'OK', die Deinstallation fortzusetzen."),
-                   QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
     }
 
-    SaveChoice AskSavePath(CString& path) override
+    SaveChoice AskSavePath(const CString& databaseFile, CString& path) override
     {
         // Qt's own dialog, which asks before overwriting; a folder that does not exist makes the copy fail,
         // and the failure is asked about.
@@ -89,8 +95,10 @@ public:
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QStringLiteral("Kalvor Datenbank (Kalvor.db)"));
-        dialog.selectFile(QStringLiteral("Kalvor.db"));
+        const QString name = ToQ(CString(std::filesystem::path(databaseFile.Str()).filename().string()));
+        const QString proposed = name.isEmpty() ? QStringLiteral("Kalvor.db") : name;
+        dialog.setNameFilter(QStringLiteral("Kalvor Datenbank (%1)").arg(proposed));
+        dialog.selectFile(proposed);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return SaveChoice::Cancelled;
         path = ToCString(dialog.selectedFiles().constFirst());
@@ -102,7 +110,7 @@ public:
         return Box(&m_page, "nichtSichern", QMessageBox::Warning, "Datenbank nicht sichern",
                    QString::fromUtf8("Möchten Sie die Datenbank wirklich nicht sichern? Klicken Sie auf 'Ja', um die "
                                      "Datenbank nicht zu sichern und mit der Deinstallation fortzufahren."),
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 
     bool AskStopAfterFailedCopy() override
@@ -110,12 +118,11 @@ public:
         return Box(&m_page, "sicherungFehlgeschlagen", QMessageBox::Warning, "Abbrechen",
                    QString::fromUtf8("Die Datenbank konnte nicht gesichert werden. Möchten Sie die Deinstallation "
                                      "abbrechen?"),
-                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
     }
 
     bool AskDeleteDocuments(const CString& folder) override
     {
-        // Return keeps the documents: deleting them is the answer that cannot be undone.
         return Box(&m_page, "dokumenteLoeschen", QMessageBox::Question, "Dokumente löschen?",
                    QString::fromUtf8("Der Ordner '") + ToQ(folder) +
                        QString::fromUtf8("' mit den Dokumenten der Kunden würde bei der Deinstallation gelöscht. "

@@ -16,8 +16,8 @@
 #include "dblib/StoredPassword.h"
 #include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
+#include "platform/WipeSecret.h"
 
-#include <sodium.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -241,11 +241,10 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
     const bool stored = CreateAdministratorAccount(db, entries, &failed);
     db.Close();
     // The entries' copy is overwritten before it goes, as the page does with what was typed.
-    entries.strPassword = CString(std::string(static_cast<std::size_t>(entries.strPassword.GetLength()), '\0'));
-    entries.strPassword.Empty();
+    WipeSecret(entries.strPassword);
     if (!stored) {
         error = "Der Administrator kann nicht angelegt werden: " + failed.command + " " + failed.text;
-        sodium_memzero(password.data(), password.size());
+        WipeSecret(password);
         return false;
     }
 
@@ -259,7 +258,7 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
              << "und nicht noch einmal angezeigt. / The first login asks for a password of your own; this one\n"
              << "is stored nowhere and will not be shown again.\n\n";
     terminal.flush();
-    sodium_memzero(password.data(), password.size());
+    WipeSecret(password);
     return true;
 }
 

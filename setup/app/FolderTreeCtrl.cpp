@@ -166,7 +166,9 @@ void CFolderTreeCtrl::SelectPath(const QString& path)
         return;
     ListFolders(root);
     setCurrentItem(root);
-    QStringList parts = path.startsWith('/') ? path.mid(1).split('/') : QStringList();
+    // "." and ".." of the proposal are resolved: no folder node is made of them.
+    const QString clean = QDir::cleanPath(path) + (path.endsWith('/') ? "/" : "");
+    QStringList parts = clean.startsWith('/') ? clean.mid(1).split('/') : QStringList();
     if (!parts.isEmpty())
         parts.removeLast(); // text after the last "/" is no folder yet
     QTreeWidgetItem* current = root;
@@ -287,6 +289,12 @@ void CFolderTreeCtrl::RenameCurrent()
     KeepEditedInSight();
 }
 
+bool CFolderTreeCtrl::IsSingleFolderName(const QString& name)
+{
+    // "." and ".." name a folder that is there already: the installation would go into a parent.
+    return !name.isEmpty() && !name.contains('/') && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
 bool CFolderTreeCtrl::ValidateFolderName(QTreeWidgetItem* item, QString& name) const
 {
     static const QString kForbidden = QStringLiteral(":\\/*?\"<>|");
@@ -295,7 +303,7 @@ bool CFolderTreeCtrl::ValidateFolderName(QTreeWidgetItem* item, QString& name) c
             return false;
     while (name.endsWith(' '))
         name.chop(1);
-    if (!item || !item->parent() || name.trimmed().isEmpty())
+    if (!item || !item->parent() || name.trimmed().isEmpty() || !IsSingleFolderName(name))
         return false;
     QTreeWidgetItem* parent = item->parent();
     for (int i = 0; i < parent->childCount(); ++i)
@@ -409,6 +417,10 @@ bool CFolderTreeCtrl::Commit()
     if (!m_bTypingDone) {
         m_bTypingDone = true;
         setFocus();
+        // A typed name that is no single new folder goes again, as an invalid label does.
+        if (QTreeWidgetItem* typed = currentItem(); typed && IsAddedFolder(GetItemPath(typed)) &&
+                                                    !IsSingleFolderName(typed->text(0)))
+            RemoveFolderNode();
         if (QTreeWidgetItem* current = currentItem()) {
             m_anchor = current;
             SyncEdit(current);

@@ -34,8 +34,10 @@ public:
     // The menu of an item: "Neuer Ordner", and for an added folder "Umbenennen" and "Ordner löschen".
     QMenu* CreatePopupMenu(QTreeWidgetItem* item);
     // Whether a name may be given to item: no character of ':\/*?"<>|' nor a control character, not only
-    // blanks, and no sibling of that name (after trailing blanks are cut into name).
+    // blanks, not "." or "..", and no sibling of that name (after trailing blanks are cut into name).
     bool ValidateFolderName(QTreeWidgetItem* item, QString& name) const;
+    // Whether the name names one new folder: not empty, no "/", not "." or "..".
+    static bool IsSingleFolderName(const QString& name);
     bool IsAddedFolder(const QString& path) const;
     bool IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
 

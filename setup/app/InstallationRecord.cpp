@@ -141,6 +141,41 @@ bool CInstallationRecord::Remove() const
     return ::unlink(m_strPath.GetString()) == 0 || errno == ENOENT;
 }
 
+bool CInstallationRecord::SetAside(CString& keptAs) const
+{
+    keptAs.Empty();
+    struct stat info {};
+    if (::lstat(m_strPath.GetString(), &info) != 0)
+        return errno == ENOENT;
+    for (int number = 1; number < 1000; ++number) {
+        const std::string candidate = m_strPath.Str() + "." + std::to_string(number);
+        // link() never replaces a name that is there; the record then leaves its old name.
+        if (::link(m_strPath.GetString(), candidate.c_str()) == 0) {
+            ::unlink(m_strPath.GetString());
+            keptAs = CString(candidate);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool CInstallationRecord::TakeBackSetAside() const
+{
+    int last = 0;
+    struct stat info {};
+    while (last < 1000 && ::lstat((m_strPath.Str() + "." + std::to_string(last + 1)).c_str(), &info) == 0)
+        ++last;
+    if (last == 0)
+        return false;
+    const std::string kept = m_strPath.Str() + "." + std::to_string(last);
+    if (::link(kept.c_str(), m_strPath.GetString()) != 0)
+        return false;
+    ::unlink(kept.c_str());
+    return true;
+}
+
 std::vector<CString> CInstallationRecord::Values(Kind kind) const
 {
     std::vector<CString> values;

@@ -40,6 +40,13 @@ public:
     bool Save() const;
     // Deletes the record's file; true when it is gone.
     bool Remove() const;
+    // Moves a record file that is there to a name of its own beside it ("installation.1", ...), where no
+    // later installation adds to it and no uninstall of another one reads it. True when the path is free;
+    // the new name in keptAs (empty when there was nothing to move).
+    bool SetAside(CString& keptAs) const;
+    // Puts the record set aside last back in place when the path is free (after the clean-up of the run that
+    // set it aside); true when one was put back.
+    bool TakeBackSetAside() const;
 
     const std::vector<Entry>& Entries() const { return m_entries; }
     std::vector<CString> Values(Kind kind) const;

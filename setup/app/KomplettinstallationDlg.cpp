@@ -17,6 +17,7 @@
 #include "gui/QtText.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
+#include "platform/WipeSecret.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -75,13 +76,6 @@ bool Exists(const CString& path)
 {
     std::error_code error;
     return fs::exists(path.Str(), error);
-}
-
-// Overwrites the text's characters before it is emptied, so that a password does not stay in memory.
-void WipeSecret(CString& text)
-{
-    text = CString(std::string(static_cast<std::size_t>(text.GetLength()), '\0'));
-    text.Empty();
 }
 
 // The error box for a failure of Setup's own, told by the text of the step that failed: it has no system
@@ -287,10 +281,60 @@ CString CKomplettinstallationDlg::TargetFolder() const
     return FolderWithoutSlash(m_strTargetFolder);
 }
 
+CString CKomplettinstallationDlg::ResolvedFolder() const
+{
+    const fs::path chosen = fs::path(ToCString(m_pFolder->text()).Str()).lexically_normal();
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(chosen, error);
+    if (error)
+        resolved = chosen;
+    return FolderWithoutSlash(CString(resolved.string()));
+}
+
 bool CKomplettinstallationDlg::CheckTargetFolder()
 {
-    m_strTargetFolder = ToCString(m_pFolder->text());
-    g_strInstallFolder = TargetFolder();
+    const CString folder = ResolvedFolder();
+    m_strTargetFolder = folder;
+    g_strInstallFolder = folder;
+
+    // A folder directly below the root (of the system, or of the test world) holds more than Kalvor: the
+    // uninstall would have to leave it and everything in it.
+    const fs::path path(folder.Str());
+    const CString root = SetupRoot();
+    const bool topLevel = !path.is_absolute() || !path.has_relative_path() || path.parent_path() == path.root_path() ||
+                          (!root.IsEmpty() && (path == fs::path(root.Str()) || path.parent_path() == fs::path(root.Str())));
+    if (topLevel) {
+        ShowNotice(this, "zielOberste", QMessageBox::Warning, QStringLiteral("Achtung"),
+                   QStringLiteral("Kalvor kann nicht direkt in den Ordner '%1' installiert werden. Bitte wählen Sie "
+                                  "einen Unterordner, zum Beispiel '%2'.")
+                       .arg(ToQ(folder), ToQ(FolderWithoutSlash(folder) == "/" ? CString("/opt/Kalvor")
+                                                                               : folder + "/Kalvor")));
+        return false;
+    }
+
+    // One installation at a time: a second one in another folder would share the data sources, the settings
+    // and the uninstall with the first, and its removal could take the first one's data.
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    CString installed = registry.ReadString("Common", "InstallDir");
+    if (registry.TakeError())
+        installed.Empty();
+    if (!installed.IsEmpty()) {
+        std::error_code error;
+        const fs::path plain = fs::path(installed.Str()).lexically_normal();
+        fs::path real = fs::weakly_canonical(plain, error);
+        if (error)
+            real = plain;
+        if (FolderWithoutSlash(CString(real.string())) != folder) {
+            WriteLog("Kalvor ist bereits im Ordner %s installiert.", installed.GetString());
+            ShowNotice(this, "bereitsInstalliert", QMessageBox::Warning, QStringLiteral("Achtung"),
+                       QStringLiteral("Kalvor ist bereits im Ordner '%1' installiert. Entfernen Sie zuerst diese "
+                                      "Installation, bevor Sie Kalvor in einen anderen Ordner installieren.")
+                           .arg(ToQ(FolderWithoutSlash(installed))));
+            return false;
+        }
+    }
+
     if (!IsFolderEmpty(g_strInstallFolder)) {
         ShowNotice(this, "zielNichtLeer", QMessageBox::Warning, QStringLiteral("Achtung"),
                    QStringLiteral("Das Installationsverzeichnis muss leer sein!"));
@@ -327,7 +371,7 @@ void CKomplettinstallationDlg::Record(int kind, const CString& value)
 
 void CKomplettinstallationDlg::InstallFiles()
 {
-    m_strTargetFolder = ToCString(m_pFolder->text());
+    m_strTargetFolder = ResolvedFolder();
     if (g_pSetupDlg)
         g_pSetupDlg->EnableNext(false);
     SetStatus(QStringLiteral("Installation wird vorbereitet..."));
@@ -339,9 +383,19 @@ void CKomplettinstallationDlg::InstallFiles()
     WriteLog("%s", "Die Installation wurde gestartet...");
     WriteLog("Zielverzeichnis erstellen (%s)...", target.GetString());
 
-    // What an earlier, unfinished installation recorded stays listed, so that one uninstall removes both.
+    // This run's record lists what this run makes, and nothing else: the clean-up after a failure removes
+    // that only. A record an earlier, unfinished run left stays whole under a name of its own.
     m_pRecord = std::make_unique<CInstallationRecord>(CInstallationRecord::DefaultPath());
-    m_pRecord->Load();
+    CString keptAs;
+    if (!m_pRecord->SetAside(keptAs)) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(errno != 0 ? errno : EIO, "Die Aufzeichnung einer früheren Installation (%s) konnte nicht "
+                         "beiseitegelegt werden!", kInstallationCancelled, m_pRecord->Path().GetString());
+        Abort();
+        return;
+    }
+    if (!keptAs.IsEmpty())
+        WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
 
     const int created = CreateFolderPath(target);
     if (created != 0) {

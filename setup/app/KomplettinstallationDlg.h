@@ -35,8 +35,9 @@ public:
     explicit CKomplettinstallationDlg(QWidget* parent = nullptr);
     ~CKomplettinstallationDlg() override;
 
-    // Takes the chosen folder as the installation folder; false after the warning box when the folder is
-    // not empty (the page stays).
+    // Takes the chosen folder, with "." and ".." and links resolved, as the installation folder; false after
+    // a warning box (the page stays) when it is a folder directly below "/", when Kalvor is installed in
+    // another folder already, or when the folder is not empty.
     bool CheckTargetFolder();
     // Installs into the checked folder: folder, runtime packages, program files, then InstallRest. A failing
     // step that the system cannot do without shows the error box and offers the clean-up.
@@ -80,6 +81,8 @@ private:
     // Adds the entry to the record; a record that cannot be written is logged, the installation goes on.
     void Record(int kind, const CString& value);
     CString TargetFolder() const;
+    // The folder the edit names, as the file system reaches it, without trailing slash.
+    CString ResolvedFolder() const;
     // After the office's database was made on the server: the database settings and Setup's connection
     // take the office role of its Remote settings. False when they cannot be read or written.
     bool UseOfficeRole();

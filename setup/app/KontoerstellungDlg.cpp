@@ -15,6 +15,7 @@
 #include "gui/DialogParts.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
+#include "platform/WipeSecret.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,13 +35,6 @@ constexpr const char* kCancelled = "Die Installation wurde abgebrochen.";
 CString DatabasePassword()
 {
     return g_strDbPassword;
-}
-
-// Overwrites the text's characters before it is emptied, so that a password does not stay in memory.
-void WipeText(CString& text)
-{
-    text = CString(std::string(static_cast<std::size_t>(text.GetLength()), '\0'));
-    text.Empty();
 }
 
 // The error box with number 1 and what the database said. The number is no system error, so the box
@@ -274,7 +268,7 @@ bool CKontoerstellungDlg::CreateAdministrator()
     else
         created = CreateAdministratorAccount(database, entries, &error);
     database.Close();
-    WipeText(entries.strPassword);
+    WipeSecret(entries.strPassword);
 
     if (!created) {
         ReportDatabaseError(error);

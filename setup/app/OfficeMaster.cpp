@@ -13,8 +13,8 @@
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
 #include "platform/Registry.h"
+#include "platform/WipeSecret.h"
 
-#include <sodium.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,19 +31,6 @@ namespace {
 
 // The maintenance database every PostgreSQL server has; the administering role connects there first.
 constexpr const char* kMaintenanceDatabase = "postgres";
-
-void Wipe(std::string& text)
-{
-    if (!text.empty())
-        sodium_memzero(text.data(), text.size());
-    text.clear();
-}
-
-// CString gives no writable access to its text; the object is ours and not const.
-void WipeText(CString& text)
-{
-    Wipe(const_cast<std::string&>(text.Str()));
-}
 
 bool IsIpv6(const std::string& host)
 {
@@ -152,7 +139,7 @@ private:
 class MasterCreation {
 public:
     MasterCreation(const OfficeMasterInfo& info, CInstallationRecord* record) : m_info(info), m_record(record) {}
-    ~MasterCreation() { Wipe(m_password); }
+    ~MasterCreation() { WipeSecret(m_password); }
 
     bool Run(std::string& error)
     {
@@ -256,8 +243,8 @@ private:
         std::string statement = "CREATE ROLE " + Role() +
                                 " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION PASSWORD '" + verifier + "'";
         const bool created = m_admin.Execute(statement, reason);
-        Wipe(statement);
-        Wipe(verifier);
+        WipeSecret(statement);
+        WipeSecret(verifier);
         if (!created)
             return Failed("Die Rolle \"" + Role() + "\" konnte nicht angelegt werden", reason, error);
         m_roleMade = true;
@@ -473,9 +460,9 @@ int RunOfficeMasterCommand(int argc, char** argv)
         std::cerr << "Das Passwort der Rolle " << info.strAdminRole.Str() << " konnte nicht gelesen werden.\n";
         return 2;
     }
-    // A copy, not a move: a short text moved away leaves its bytes behind where Wipe no longer sees them.
+    // A copy, not a move: a short text moved away leaves its bytes behind where a wipe no longer sees them.
     info.strAdminPassword = CString(password);
-    officemaster::Wipe(password);
+    WipeSecret(password);
 
     OpenLog();
     std::cout << "Die Datenbank des Büros wird auf dem Server " << info.strHost.Str() << ":" << info.nPort
@@ -486,7 +473,7 @@ int RunOfficeMasterCommand(int argc, char** argv)
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
     const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error);
-    officemaster::WipeText(info.strAdminPassword);
+    WipeSecret(info.strAdminPassword);
     CloseLog();
     if (!created) {
         std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";

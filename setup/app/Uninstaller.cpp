@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "platform/TextCase.h"
+#include "platform/WipeSecret.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -131,6 +133,18 @@ bool IsFileDataSource(const std::string& dataSource)
     return driver.find("SQLITE") != std::string::npos;
 }
 
+// Whether the file is a database of the embedded engine, by its header; a file whose header cannot be read
+// counts as one when its name says so.
+bool IsDatabaseFile(const fs::path& file)
+{
+    static constexpr char kHeader[] = "SQLite format 3";
+    std::ifstream in(file, std::ios::binary);
+    char header[sizeof kHeader] = {};
+    if (in && in.read(header, sizeof header))
+        return std::equal(std::begin(header), std::end(header), std::begin(kHeader));
+    return !in.is_open() && TextCase::EqualNoCase(file.extension().string(), ".db");
+}
+
 } // namespace
 
 CUninstaller::CUninstaller(IUninstallQuestions& questions, const CString& recordPath)
@@ -181,8 +195,20 @@ CUninstaller::Outcome CUninstaller::Run()
     // The uninstaller's folder stays for the installation remover, which runs when Setup has ended.
     const CString uninstallerFolder = GetSystemDir() + "/Kalvor";
     m_kept = {uninstallerFolder, m_record.Path()};
+    // Records set aside are other installations' and stay with them.
+    for (int number = 1; Exists(Plain(m_record.Path() + "." + CString(std::to_string(number)))); ++number)
+        m_kept.push_back(m_record.Path() + "." + CString(std::to_string(number)));
 
     m_bHaveRecord = m_record.Load();
+    if (m_bHaveRecord && m_bCleanup) {
+        // The run records its program folder first; a record that begins otherwise is another installation's.
+        const std::vector<CString> folders = m_record.Values(CInstallationRecord::Folder);
+        if (folders.empty() || installDir.IsEmpty() || Real(folders.front()) != Real(installDir)) {
+            WriteLog("Die Aufzeichnung (%s) gehört nicht zu dieser Installation und bleibt unangetastet.",
+                     m_record.Path().GetString());
+            m_bHaveRecord = false;
+        }
+    }
     if (m_bHaveRecord) {
         for (const CString& folder : m_record.Values(CInstallationRecord::Folder)) {
             const CString plain(Plain(folder).c_str());
@@ -197,7 +223,7 @@ CUninstaller::Outcome CUninstaller::Run()
     }
 
     if (!m_bCleanup) {
-        if (!AskForDatabase()) {
+        if (!AskForDatabases()) {
             WriteLog("%s", "Deinstallation durch den Benutzer abgebrochen.");
             return Stopped;
         }
@@ -219,7 +245,11 @@ CUninstaller::Outcome CUninstaller::Run()
     if (m_bHaveRecord) {
         // Everything it listed is removed or named as left: a second uninstall finds nothing more to do.
         m_record.Remove();
-        RemoveEmptyParents(m_record.Path());
+        // The clean-up undoes its run only: the record of an installation from before it is the record again.
+        if (m_bCleanup && m_record.TakeBackSetAside())
+            WriteLog("Die Aufzeichnung der früheren Installation (%s) gilt wieder.", m_record.Path().GetString());
+        else
+            RemoveEmptyParents(m_record.Path());
         ++m_nRemoved;
     } else {
         if (!installDir.IsEmpty() && Exists(Plain(installDir)) && !IsSystemFolder(installDir))
@@ -240,7 +270,7 @@ CUninstaller::Outcome CUninstaller::Run()
     return outcome;
 }
 
-bool CUninstaller::AskForDatabase()
+CString CUninstaller::SettingsDatabaseFile() const
 {
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kProductKey);
@@ -265,23 +295,81 @@ bool CUninstaller::AskForDatabase()
             CSqlEngine::Create(database.GetDatabaseEngine())->IsEmbedded())
             databaseFile = CString(std::string(database.GetDatabaseName()).c_str());
         database.Close();
-        plain = CString(std::string(static_cast<std::size_t>(plain.GetLength()), '\0'));
+        WipeSecret(plain);
     }
+    WipeSecret(password);
+    return databaseFile;
+}
 
+std::vector<CString> CUninstaller::DoomedDatabaseFiles() const
+{
+    std::vector<CString> files;
+    auto add = [&](const CString& file) {
+        if (file.IsEmpty())
+            return;
+        const fs::path real = Real(file);
+        for (const CString& known : files)
+            if (Real(known) == real)
+                return;
+        files.push_back(CString(Plain(file).c_str()));
+    };
+    for (const CString& folder : m_doomedFolders) {
+        std::error_code error;
+        fs::recursive_directory_iterator it(Plain(folder), fs::directory_options::skip_permission_denied, error);
+        for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+            const CString path(it->path().c_str());
+            if (IsInsideAny(Real(path), m_kept)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            std::error_code statusError;
+            if (fs::is_regular_file(fs::symlink_status(it->path(), statusError)) && IsDatabaseFile(it->path()))
+                add(path);
+        }
+    }
+    if (m_bHaveRecord) {
+        for (const CString& file : m_record.Values(CInstallationRecord::File))
+            if (IsDatabaseFile(Plain(file)))
+                add(file);
+        for (const CString& name : m_record.Values(CInstallationRecord::DataSource))
+            if (IsFileDataSource(name.Str()))
+                add(CString(GetDataSourceValue(name.Str(), "Database").c_str()));
+    }
+    return files;
+}
+
+bool CUninstaller::AskForDatabases()
+{
     WriteLog("%s", "Überprüfen, ob die Datenbank mitgelöscht wird...");
-    if (databaseFile.IsEmpty() || !Doomed(databaseFile))
+    // The database the settings name first, then every other one that would go with it: a second
+    // installation's database or a copy the office put into the program folder is asked for just the same.
+    const CString settingsFile = SettingsDatabaseFile();
+    if (!settingsFile.IsEmpty() && !AskForDatabase(settingsFile, true))
+        return false;
+    for (const CString& file : DoomedDatabaseFiles())
+        if ((settingsFile.IsEmpty() || Real(file) != Real(settingsFile)) && !AskForDatabase(file, false))
+            return false;
+    return true;
+}
+
+bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing)
+{
+    if (!Doomed(databaseFile))
         return true;
 
     int error = 0;
     if (FileCanBeOpened(databaseFile, error)) {
-        WriteLog("%s", "Fragen ob die Datenbank gesichert werden soll...");
-        if (!m_questions.AskSaveDatabase()) {
+        WriteLog("Fragen ob die Datenbank (%s) gesichert werden soll...", databaseFile.GetString());
+        if (!m_questions.AskSaveDatabase(databaseFile)) {
             WriteLog("%s", "Datenbank nicht sichern.");
             return true;
         }
         WriteLog("%s", "Datenbank sichern...");
         return SaveDatabase(databaseFile);
     }
+    // A recorded file that is gone needs no question; the settings' database may only be unreachable.
+    if (!mayBeMissing && error == 0)
+        return true;
     WriteLog("%s", "Die Deinstallation konnte nicht feststellen, ob noch eine Datenbank vorhanden ist. Benutzer fragen...");
     if (!m_questions.ConfirmUnknownDatabase(databaseFile))
         return false;
@@ -293,7 +381,7 @@ bool CUninstaller::SaveDatabase(const CString& databaseFile)
 {
     for (;;) {
         CString target;
-        const IUninstallQuestions::SaveChoice choice = m_questions.AskSavePath(target);
+        const IUninstallQuestions::SaveChoice choice = m_questions.AskSavePath(databaseFile, target);
         if (choice == IUninstallQuestions::SaveChoice::Chosen) {
             CSQLErrorInfo error;
             if (CSQLDatabaseSync::SaveFileCopy(databaseFile.Str(), target.Str(), &error) == kResultOk) {
@@ -421,9 +509,12 @@ void CUninstaller::DeleteFiles()
 
 void CUninstaller::DeleteSettings()
 {
+    // The clean-up after a failed installation takes what its run recorded only: the fixed names may be those
+    // of an installation that was there before.
     std::vector<std::string> keys;
-    for (const char* key : kSettingsKeys)
-        keys.push_back(std::string(kProductKey) + "\\" + key);
+    if (!m_bCleanup)
+        for (const char* key : kSettingsKeys)
+            keys.push_back(std::string(kProductKey) + "\\" + key);
     if (m_bHaveRecord)
         for (const CString& key : m_record.Values(CInstallationRecord::Key))
             keys.push_back(key.Str());
@@ -468,6 +559,8 @@ void CUninstaller::DeleteShortcuts()
         }
         return;
     }
+    if (m_bCleanup)
+        return;
     const CString desktop = GetCommonDesktopDir();
     if (desktop.IsEmpty())
         ReportLastError("%s", "Möglicherweise bleibt eine Kalvor Verknüpfung auf Ihrem Desktop. Löschen Sie diese manuell.",
@@ -484,8 +577,11 @@ void CUninstaller::DeleteShortcuts()
 
 void CUninstaller::DeleteDataSourcesAndShare()
 {
-    std::vector<CString> dataSources(std::begin(kDataSources), std::end(kDataSources));
-    std::vector<CString> shares = {CString(kShareName)};
+    std::vector<CString> dataSources, shares;
+    if (!m_bCleanup) {
+        dataSources.assign(std::begin(kDataSources), std::end(kDataSources));
+        shares.push_back(kShareName);
+    }
     if (m_bHaveRecord) {
         for (const CString& name : m_record.Values(CInstallationRecord::DataSource))
             if (std::find(dataSources.begin(), dataSources.end(), name) == dataSources.end())

@@ -6,9 +6,11 @@
 // anybody of the office group, the record only by the user who installed. Listed folders go recursively
 // without following links, their parents only when empty; "/", a home folder, a system folder and the
 // uninstaller's own folder (which the installation remover deletes after Setup has ended) are never touched.
-// A database or a "Dokumente" folder that would go with a folder is asked for first. Without a record only
-// the registry keys, the data sources, the share and the shortcuts of their fixed names go, and the log
-// names the folders left.
+// Every database file that would go with a folder or as a listed file is asked for first, by its name, and
+// so is a "Dokumente" folder. Without a record only the registry keys, the data sources, the share and the
+// shortcuts of their fixed names go, and the log names the folders left. The clean-up after a failed
+// installation removes only what the record of that run lists: the fixed names may be another
+// installation's.
 
 #include "platform/CString.h"
 #include "setup/app/InstallationRecord.h"
@@ -23,12 +25,13 @@ public:
 
     virtual ~IUninstallQuestions() = default;
 
-    // The database would be deleted with a folder and can be read: true to save a copy first.
-    virtual bool AskSaveDatabase() = 0;
+    // The database file would be deleted and can be read: true to save a copy first.
+    virtual bool AskSaveDatabase(const CString& databaseFile) = 0;
     // The database would be deleted with a folder and cannot be read (absent or locked): true to go on.
     virtual bool ConfirmUnknownDatabase(const CString& databaseFile) = 0;
-    // The save dialog: Chosen with the path, Cancelled by the user, Failed when it could not be shown.
-    virtual SaveChoice AskSavePath(CString& path) = 0;
+    // The save dialog for a copy of the database file: Chosen with the path, Cancelled by the user, Failed
+    // when it could not be shown.
+    virtual SaveChoice AskSavePath(const CString& databaseFile, CString& path) = 0;
     // After the save dialog brought no path: true to go on without a copy.
     virtual bool ConfirmNoCopy() = 0;
     // The copy failed: true to stop the uninstall.
@@ -61,7 +64,13 @@ public:
     static constexpr const char* kCertificateProgram = "lodrin";
 
 private:
-    bool AskForDatabase();
+    bool AskForDatabases();
+    // The file of the data source the settings name, when it is a database file of the embedded engine.
+    CString SettingsDatabaseFile() const;
+    // The database files that would go: files of the embedded engine inside the folders to delete, the
+    // recorded files and the files of the recorded data sources. Each once.
+    std::vector<CString> DoomedDatabaseFiles() const;
+    bool AskForDatabase(const CString& databaseFile, bool mayBeMissing);
     bool SaveDatabase(const CString& databaseFile);
     void AskForDocuments();
     void UnregisterCertificateType();

@@ -110,7 +110,8 @@ TEST_F(FolderTreeCtrlTest, ABadNameTakesTheNewFolderAwayAndTrailingBlanksAreCut)
         const char* name;
         const char* kept; // nullptr: the node goes
     } cases[] = {{"a:b", nullptr}, {"", nullptr}, {"   ", nullptr}, {"Bestehend", nullptr},
-                 {"mit/strich", nullptr}, {"Kalvor   ", "Kalvor"}};
+                 {"mit/strich", nullptr}, {".", nullptr}, {"..", nullptr}, {"..  ", nullptr},
+                 {"Kalvor   ", "Kalvor"}};
     for (const auto& c : cases) {
         tree->setCurrentItem(opt);
         tree->AddFolderNode("Neuer Ordner");

@@ -366,6 +366,116 @@ TEST_F(KomplettinstallationTest, AFolderThatIsNotEmptyIsRefusedAndNothingIsInsta
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 }
 
+// A folder directly below the root, and a new folder named "." or ".." that leads back into a folder that is
+// there, are refused before anything is made: the folder is resolved before it is checked.
+TEST_F(KomplettinstallationTest, AFolderOnTopOrReachedThroughDotsIsRefused)
+{
+    const fs::path office = root / "srv" / "Büro";
+    fs::create_directories(office);
+    platformtest::WriteText(office / "Liste.txt", "Kunden");
+    ShowPage();
+    const struct {
+        std::string chosen;
+        std::string box;
+    } cases[] = {
+        {"/srv/", "zielOberste: Kalvor kann nicht direkt in den Ordner '/srv' installiert werden."},
+        {"/", "zielOberste: Kalvor kann nicht direkt in den Ordner '/' installiert werden."},
+        {(root / "srv").string() + "/", "zielOberste: Kalvor kann nicht direkt in den Ordner '" + (root / "srv").string()},
+        {(office / "Neu" / "..").string() + "/", "zielNichtLeer: Das Installationsverzeichnis muss leer sein!"},
+        {(office / ".").string() + "/", "zielNichtLeer: Das Installationsverzeichnis muss leer sein!"},
+    };
+    // The edit as it reaches the check, whatever wrote it: the tree no longer answers its changes.
+    auto* edit = kvtest::Child<CFolderEdit>(page, "folderEdit");
+    edit->SetTree(nullptr);
+    for (const auto& c : cases) {
+        edit->setText(QString::fromStdString(c.chosen));
+        Boxes boxes;
+        EXPECT_FALSE(page->CheckTargetFolder()) << c.chosen;
+        EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << c.chosen << "\n" << boxes.seen;
+    }
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+    EXPECT_FALSE(fs::exists(root / "srv" / "Büro" / "Neu"));
+}
+
+// Scripted answers of an uninstall: the databases asked for by name, copies saved, documents kept.
+class KeepingQuestions : public IUninstallQuestions {
+public:
+    bool AskSaveDatabase(const CString& file) override { return asked.push_back(file.Str()), true; }
+    bool ConfirmUnknownDatabase(const CString& file) override { return asked.push_back(file.Str()), true; }
+    SaveChoice AskSavePath(const CString& file, CString& path) override
+    {
+        path = CString((copies / fs::path(file.Str()).filename()).string());
+        return SaveChoice::Chosen;
+    }
+    bool ConfirmNoCopy() override { return false; }
+    bool AskStopAfterFailedCopy() override { return true; }
+    bool AskDeleteDocuments(const CString&) override { return false; }
+    fs::path copies;
+    std::vector<std::string> asked;
+};
+
+// While Kalvor is installed, a second installation into another folder is refused by name. One that runs
+// all the same and fails is cleaned up without touching the first installation's database and documents,
+// and the first one's record is its record again.
+TEST_F(KomplettinstallationTest, ASecondInstallationLeavesTheFirstOnesDataAlone)
+{
+    UniqueMainDataSource();
+    const fs::path first = root / "srv" / "Erste";
+    ShowPage();
+    ChooseFolder(first);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    {
+        Boxes boxes;
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+    }
+    const fs::path firstDatabase = first / "Database" / "Kalvor.db";
+    const fs::path documents = first / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf";
+    ASSERT_TRUE(fs::exists(firstDatabase));
+    fs::create_directories(documents.parent_path());
+    platformtest::WriteText(documents, "Vertrag");
+    const std::string firstRecord = platformtest::ReadText(CInstallationRecord::DefaultPath().Str());
+
+    const fs::path second = root / "srv" / "Zweite";
+    ShowPage();
+    ChooseFolder(second);
+    {
+        Boxes boxes;
+        EXPECT_FALSE(page->CheckTargetFolder());
+        EXPECT_EQ(boxes.seen, "bereitsInstalliert: Kalvor ist bereits im Ordner '" + first.string() +
+                                  "' installiert. Entfernen Sie zuerst diese Installation, bevor Sie Kalvor in "
+                                  "einen anderen Ordner installieren.\n");
+    }
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_EQ(platformtest::ReadText(CInstallationRecord::DefaultPath().Str()), firstRecord);
+
+    // Run anyway, it fails at its letter database, after its program files; its clean-up asks nothing.
+    fs::remove_all(sources / "Database" / "97");
+    KeepingQuestions questions;
+    wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
+    {
+        Boxes boxes;
+        page->InstallFiles();
+    }
+    ASSERT_EQ(wizard.cleanupOffers, 1);
+    EXPECT_TRUE(questions.asked.empty());
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(fs::exists(firstDatabase));
+    EXPECT_TRUE(fs::exists(documents));
+    EXPECT_TRUE(fs::exists(first / "kalvor"));
+    EXPECT_EQ(platformtest::ReadText(CInstallationRecord::DefaultPath().Str()), firstRecord);
+
+    // The first installation's uninstall asks for its database by name before it goes.
+    g_bErrorReported = false;
+    questions.copies = folder / "Sicherung";
+    fs::create_directories(questions.copies);
+    CUninstaller(questions).Run();
+    EXPECT_NE(std::find(questions.asked.begin(), questions.asked.end(), firstDatabase.string()), questions.asked.end());
+    EXPECT_TRUE(fs::exists(questions.copies / "Kalvor.db"));
+    EXPECT_TRUE(fs::exists(documents)) << "the documents stay on \"Nein\"";
+    EXPECT_FALSE(fs::exists(first / "kalvor"));
+}
+
 // The proposed folder does not exist yet: its name is open for typing in the tree, where the user sees it
 // also when it lies deep below the root, and the first Return ends the typing, the second presses "Weiter".
 class ReturnOnTheFolderTest : public KomplettinstallationTest, public ::testing::WithParamInterface<int> {};
@@ -440,9 +550,9 @@ INSTANTIATE_TEST_SUITE_P(
 // left, not as deleted.
 class NoQuestions : public IUninstallQuestions {
 public:
-    bool AskSaveDatabase() override { return ++asked, false; }
+    bool AskSaveDatabase(const CString&) override { return ++asked, false; }
     bool ConfirmUnknownDatabase(const CString&) override { return ++asked, true; }
-    SaveChoice AskSavePath(CString&) override { return ++asked, SaveChoice::Cancelled; }
+    SaveChoice AskSavePath(const CString&, CString&) override { return ++asked, SaveChoice::Cancelled; }
     bool ConfirmNoCopy() override { return ++asked, true; }
     bool AskStopAfterFailedCopy() override { return ++asked, false; }
     bool AskDeleteDocuments(const CString&) override { return ++asked, false; }

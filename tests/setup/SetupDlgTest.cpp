@@ -385,7 +385,8 @@ TEST_F(SetupDlgTest, CancelAsksAndNoKeepsTheWizard)
 TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
 {
     InstallationSources();
-    for (const QMessageBox::StandardButton cleanUp : {QMessageBox::No, QMessageBox::Yes}) {
+    // The pass that cleans up first: one installation at a time.
+    for (const QMessageBox::StandardButton cleanUp : {QMessageBox::Yes, QMessageBox::No}) {
         const bool yes = cleanUp == QMessageBox::Yes;
         SCOPED_TRACE(yes ? "clean-up" : "no clean-up");
         // A folder of the pass's own: the installation wants an empty one.
@@ -396,14 +397,16 @@ TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
         if (HasFatalFailure())
             return;
 
-        // Yes goes on to the uninstall, which asks for the database in the folder it deletes.
-        BoxAnswers boxes({QMessageBox::Yes, cleanUp, QMessageBox::No});
+        // Yes goes on to the uninstall, which asks for each database in the folder it deletes (the main one
+        // and the letter database).
+        BoxAnswers boxes(yes ? std::vector<Answer>{QMessageBox::Yes, cleanUp, QMessageBox::No, QMessageBox::No}
+                             : std::vector<Answer>{QMessageBox::Yes, cleanUp, QMessageBox::No});
         Wizard().Click("abbrechen");
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[0].rfind("Sind Sie sicher: ", 0), 0u) << boxes.seen[0];
         EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: Wollen Sie jetzt die Deinstallation starten?", 0), 0u)
             << boxes.seen[1];
-        EXPECT_EQ(boxes.seen.size(), yes ? 3u : 2u);
+        EXPECT_EQ(boxes.seen.size(), yes ? 4u : 2u);
         if (yes && boxes.seen.size() > 2)
             EXPECT_EQ(boxes.seen[2].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[2];
         EXPECT_FALSE(wizard->isVisible());
@@ -432,14 +435,18 @@ TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
     EXPECT_EQ(wizard->GetStep(), StepUninstallReady);
     EXPECT_TRUE(Logged("Benutzer hat die Deinstallation gewählt. Dialog für Deinstallation starten..."));
 
+    // The main database, then the letter database: each database file that goes is asked for.
     const fs::path copy = folder / "Kalvor.db";
+    const fs::path letters = folder / "Briefvorlage.db";
     {
-        BoxAnswers boxes({QMessageBox::Yes, copy});
+        BoxAnswers boxes({QMessageBox::Yes, copy, QMessageBox::Yes, letters});
         Wizard().Click("weiter");
-        ASSERT_EQ(boxes.seen.size(), 2u);
+        ASSERT_EQ(boxes.seen.size(), 4u);
         EXPECT_EQ(boxes.seen[0].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[0];
         EXPECT_EQ(boxes.seen[1], "QFileDialog: datenbankSpeichern");
+        EXPECT_EQ(boxes.seen[2].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[2];
     }
+    EXPECT_TRUE(fs::exists(letters));
     EXPECT_EQ(wizard->GetStep(), StepUninstalled);
     EXPECT_EQ(g_nRunMode, RunModeRemoved);
     EXPECT_TRUE(fs::exists(copy));

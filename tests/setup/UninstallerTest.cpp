@@ -20,6 +20,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,9 +47,10 @@ CString PathText(const fs::path& path)
 // Scripted answers; every question asked is counted.
 class Answers : public IUninstallQuestions {
 public:
-    bool AskSaveDatabase() override
+    bool AskSaveDatabase(const CString& file) override
     {
         ++saveQuestions;
+        databasesAsked.push_back(file.Str());
         return saveDatabase;
     }
     bool ConfirmUnknownDatabase(const CString& file) override
@@ -55,7 +58,7 @@ public:
         unknownDatabase = file.Str();
         return goOnWithoutDatabase;
     }
-    SaveChoice AskSavePath(CString& path) override
+    SaveChoice AskSavePath(const CString&, CString& path) override
     {
         ++saveDialogs;
         if (savePath.empty())
@@ -92,6 +95,7 @@ public:
 
     int saveQuestions = 0, saveDialogs = 0, noCopyQuestions = 0, failedCopyQuestions = 0;
     std::string unknownDatabase, documentsAsked;
+    std::vector<std::string> databasesAsked;
 };
 
 class UninstallWizard : public CSetupWizard {
@@ -105,6 +109,53 @@ public:
     int pressed = 0;
     bool nextEnabled = false;
     bool cancelEnabled = true;
+};
+
+// While it lives, answers the page's boxes and save dialogs: a box with the answers scripted for its name,
+// in turn, and when there are none with its default button, as Return does; it records "name: default"
+// and the box's further text. A save dialog gets the next scripted path ("" cancels it).
+class ReturnOnBoxes : public QObject {
+public:
+    ReturnOnBoxes() { qApp->installEventFilter(this); }
+    ~ReturnOnBoxes() override { qApp->removeEventFilter(this); }
+
+    std::map<std::string, std::vector<QMessageBox::StandardButton>> answers;
+    std::vector<std::string> savePaths;
+    std::string defaults, informative;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || event->type() != QEvent::Show || event->spontaneous())
+            return false;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            const std::string name = box->objectName().toStdString();
+            defaults += name + ": " + (box->defaultButton() ? box->defaultButton()->text().toStdString() : "-") + "\n";
+            informative += box->informativeText().toStdString() + "\n";
+            std::vector<QMessageBox::StandardButton>& scripted = answers[name];
+            QAbstractButton* button = box->defaultButton();
+            if (!scripted.empty()) {
+                button = box->button(scripted.front());
+                scripted.erase(scripted.begin());
+            }
+            QMetaObject::invokeMethod(box, [button] { button->click(); }, Qt::QueuedConnection);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+            const std::string path = savePaths.empty() ? std::string() : savePaths.front();
+            if (!savePaths.empty())
+                savePaths.erase(savePaths.begin());
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog, path] {
+                    if (path.empty())
+                        return dialog->reject();
+                    dialog->selectFile(QString::fromStdString(path));
+                    static_cast<QDialog*>(dialog)->accept();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
 };
 
 class UninstallerTest : public setuptest::FakeToolsTest {
@@ -352,7 +403,7 @@ TEST_F(UninstallerTest, ADatabaseWhoseDataSourceCannotBeConnectedIsStillAskedFor
         registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex");
         registry.WriteString("Kalvor\\Database", "Server", broken.c_str());
         if (!c.fileThere)
-            fs::rename(database, database.string() + ".weg");
+            fs::rename(database, folder / "Kalvor.db.weg"); // away from every folder that goes
 
         answers = Answers();
         answers.goOnWithoutDatabase = c.goOn;
@@ -492,6 +543,69 @@ TEST_F(UninstallerTest, ThePageStoppedByTheUserShowsTheFinalPageAtOnce)
     EXPECT_EQ(g_nRunMode, RunModeRemove);
     EXPECT_TRUE(fs::exists(program / "kalvor"));
     EXPECT_FALSE(kvtest::Child<QLabel>(page, "abschluss")->isVisible());
+}
+
+TEST_F(UninstallerTest, EveryDatabaseFileThatWouldGoIsAskedForByItsName)
+{
+    Install(false);
+    // A second installation an earlier Setup put into the same record, and a copy the office left in the
+    // program folder: the settings name neither of them.
+    const fs::path second = root / "opt" / "kalvor2";
+    fs::create_directories(second / "Database");
+    fs::copy_file(database, second / "Database" / "Kalvor.db");
+    fs::create_directories(program / "Sicherung");
+    fs::copy_file(database, program / "Sicherung" / "Kalvor-alt.bak");
+    MakeFile(program / "Sicherung" / "notiz.db", "kein Datenbankkopf"); // named so, but no database
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    record.Add(CInstallationRecord::Folder, PathText(second));
+
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    ASSERT_FALSE(answers.databasesAsked.empty());
+    EXPECT_EQ(answers.databasesAsked.front(), database.string()) << "the settings' database first";
+    EXPECT_EQ(std::set<std::string>(answers.databasesAsked.begin(), answers.databasesAsked.end()),
+              (std::set<std::string>{database.string(), (second / "Database" / "Kalvor.db").string(),
+                                     (program / "Sicherung" / "Kalvor-alt.bak").string()}));
+    EXPECT_EQ(answers.databasesAsked.size(), 3u);
+}
+
+TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
+{
+    Install();
+    UninstallWizard wizard;
+    g_pSetupDlg = &wizard;
+    kvtest::PanelHost host;
+    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    {
+        // The save dialog cancelled: the question whether not to save keeps "Nein" as its default; the
+        // second time the user says "Ja" himself. The documents stay on Return.
+        ReturnOnBoxes boxes;
+        boxes.answers["nichtSichern"] = {QMessageBox::No, QMessageBox::Yes};
+        page->Uninstall();
+        EXPECT_EQ(boxes.defaults, "datenbankSichern: Ja\nnichtSichern: Nein\nnichtSichern: Nein\n"
+                                  "dokumenteLoeschen: Nein\n");
+        EXPECT_NE(boxes.informative.find(database.string()), std::string::npos) << boxes.informative;
+    }
+    EXPECT_FALSE(fs::exists(database));
+    EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
+    g_pSetupDlg = nullptr;
+}
+
+TEST_F(UninstallerTest, ReturnOnTheUnknownDatabaseStopsTheUninstall)
+{
+    Install(false);
+    fs::remove(database);
+    UninstallWizard wizard;
+    g_pSetupDlg = &wizard;
+    kvtest::PanelHost host;
+    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    ReturnOnBoxes boxes;
+    page->Uninstall();
+    g_pSetupDlg = nullptr;
+    EXPECT_EQ(boxes.defaults, "datenbankUnbekannt: Abbrechen\n");
+    EXPECT_EQ(g_nRunMode, RunModeRemove);
+    EXPECT_TRUE(fs::exists(program / "kalvor"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "gui/DialogParts.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
+#include "platform/WipeSecret.h"
 #include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
@@ -76,8 +77,7 @@ CLoginDlg::~CLoginDlg()
     // him first keeps the layer's close from dropping them.
     m_sec.LogoutKeepingViews();
     m_sec.Close();
-    const CString zeros(std::string(static_cast<std::size_t>(m_strPassword.GetLength()), '\0'));
-    m_strPassword = zeros;
+    WipeSecret(m_strPassword);
 }
 
 int CLoginDlg::exec()

@@ -1,5 +1,7 @@
 #include "zelvar/app/ZelvarGlobals.h"
 
+#include "platform/WipeSecret.h"
+
 #include <string>
 
 CString g_strProfilePath;
@@ -16,8 +18,5 @@ int g_nDocumentCounter = 1;
 
 void WipeLoginPassword()
 {
-    // A copy of the same length goes into the text's own buffer before it is emptied.
-    const CString zeros(std::string(static_cast<std::size_t>(g_strLoginPassword.GetLength()), '\0'));
-    g_strLoginPassword = zeros;
-    g_strLoginPassword.Empty();
+    WipeSecret(g_strLoginPassword);
 }
