@@ -41,7 +41,7 @@ class ISQLDatabase;
 inline constexpr const char* kSchemaVersionTable = "Sys_SchemaVersion";
 
 // The schema version this program was built for: the number of the last script in db/.
-inline constexpr int kSchemaVersion = 53;
+inline constexpr int kSchemaVersion = 54;
 
 struct SchemaScript {
     int version = 0;
