@@ -155,7 +155,7 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
     CResultset rows;
     const short code = Note(m_db.Select("Vertragsdaten",
                                         "KdId,VStId,Steuer,Ratenzahlungszuschlag,Zahlungsweise,Zahlungsart,Bemerkung,Beginn,"
-                                        "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2",
+                                        "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2,BeId",
                                         WhereVtId(vtId), "", &rows),
                             "Vertragsdaten");
     if (code != kResultOk)
@@ -174,6 +174,7 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
         row.versicherungsbeitrag = m_db.GetDouble(&rows, "Versicherungsbeitrag", 0.0);
         row.iSpId = m_db.GetInt(&rows, "iSpId", 0);
         row.fiD = m_db.GetInt(&rows, "FiD", 0);
+        row.beId = m_db.GetInt(&rows, "BeId", 0);
         row.vertragsnummer = m_db.GetString(&rows, "Vertragsnummer", "");
         row.brutto = m_db.GetDouble(&rows, "Brutto", 0.0);
         row.nachlass1 = m_db.GetDouble(&rows, "Nachlass1", 0.0);
@@ -198,6 +199,9 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
         values.Double("Brutto", row.brutto);
     if (row.iSpId > 0)
         values.Int("iSpId", row.iSpId);
+    // The commission records of a contract are offered to its adviser.
+    if (const int beId = row.beId > 0 ? row.beId : KundenBetreuer(row.kdId); beId > 0)
+        values.Int("BeId", beId);
     for (const auto& [column, text] : {std::pair{"Zahlungsart", &row.zahlungsart},
                                        std::pair{"Zahlungsweise", &row.zahlungsweise},
                                        std::pair{"Ratenzahlungszuschlag", &row.ratenzahlungszuschlag}})
@@ -288,9 +292,6 @@ bool SameParts(const SVertrag& a, const SVertrag& b)
 
 short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace)
 {
-    const CSqlValues changed = BuildSetList(now, loaded, now.brutto, loaded.brutto);
-    if (changed.Empty())
-        return Note(kResultOk, "Vertragsdaten");
     // Another workstation may have stored parts of the gross premium since this editor loaded the
     // contract: a gross premium worked out from the editor's parts would then not match the stored ones.
     // The gross premium follows the parts as they will be stored; the later write still wins per column.
@@ -298,15 +299,31 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
     // way, as any update does.
     SVertrag stored;
     bool found = false;
-    CSqlValues values = changed;
+    CSqlValues values = BuildSetList(now, loaded, now.brutto, loaded.brutto);
     if (Load(vtId, stored, &found) == kResultOk && found) {
         const SVertrag merged = MergedParts(now, loaded, stored);
-        if (!SameParts(merged, now))
+        if (!values.Empty() && !SameParts(merged, now))
             values = BuildSetList(now, loaded, Bruttobeitrag(Beitragsangaben(merged)), stored.brutto);
+        // A contract stored before it carried an adviser gets one now.
+        if (stored.beId <= 0)
+            if (const int beId = now.beId > 0 ? now.beId : KundenBetreuer(now.kdId); beId > 0)
+                values.Int("BeId", beId);
     }
+    if (values.Empty())
+        return Note(kResultOk, "Vertragsdaten");
     if (trace)
         trace(values.SetList(), CString());
     return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
+}
+
+int CVertragsdatenService::KundenBetreuer(int kdId)
+{
+    if (kdId <= 0)
+        return 0;
+    CResultset rows;
+    if (m_db.Select("Kunden", "BeId", "KdId=" + std::to_string(kdId), "", &rows) != kResultOk || !m_db.MoveNext(&rows))
+        return 0;
+    return m_db.GetInt(&rows, 1, 0);
 }
 
 short CVertragsdatenService::Exists(int vtId, bool* found)

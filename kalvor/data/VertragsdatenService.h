@@ -35,6 +35,7 @@ struct SVertrag {
     int vStId = 0; // status (VStati); 0: none
     int fiD = 0;   // insurer (Firmen); 0: none
     int iSpId = 0; // product (Produkte); 0: none
+    int beId = 0;  // adviser (Betreuer); 0: none, and a contract stored without one takes its customer's
     std::string vertragsnummer{};
     double versicherungsbeitrag = 0.0; // net premium per payment
     double brutto = 0.0;               // gross premium per payment
@@ -100,7 +101,8 @@ public:
 
     // Inserts a new contract; *vtId is its key after success. A column is written only when it holds
     // something: the customer above 0, the keys, amounts and percentages other than 0 (premiums above 0),
-    // texts that are not empty; the policy number and the dates always. The wrapper's code.
+    // texts that are not empty; the policy number and the dates always. Without an adviser of its own the
+    // contract gets its customer's. The wrapper's code.
     short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
     // loaded or last stored it; the product only when above 0. Nothing is sent when nothing differs (0).
@@ -108,7 +110,8 @@ public:
     // leaves alone differ from now's, another workstation changed them: the gross premium is then worked
     // out (Bruttobeitrag) from the parts as they will be stored and written when it differs from the
     // stored one. Run it inside the caller's CDbAction. 100 when there is no such row; else the
-    // wrapper's code.
+    // wrapper's code. A stored contract without an adviser gets now's, else its customer's, also when
+    // nothing else differs.
     short Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace = {});
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
@@ -124,6 +127,8 @@ private:
     short ReadZeilen(const std::string& where, std::vector<SVertragslistenZeile>& rows);
     // Sets hatProvision of the rows whose record the user's rights hide (VertraegeFuerProvision).
     void MarkHiddenRecords(int beId, std::vector<SProvisionsVertrag>& rows);
+    // The adviser of customer kdId; 0 when he has none or cannot be read.
+    int KundenBetreuer(int kdId);
 
     CAppDatabase& m_db;
 };

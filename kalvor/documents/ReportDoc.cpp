@@ -1,5 +1,6 @@
 #include "kalvor/documents/ReportDoc.h"
 
+#include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
@@ -144,6 +145,8 @@ bool CReportDoc::OnOpenDocument(const CString& path)
     const SReportRequest request = ParseReportRequest(path);
     m_nBtId = request.btId;
     m_nFId = request.fId;
+    m_strFrom = request.from;
+    m_strTo = request.to;
     if (request.kind == EReportKind::ContractList)
         m_nSpId = request.iSpId;
     if (!ReportFilter(request, &m_strFilter)) {
@@ -159,6 +162,21 @@ bool CReportDoc::OnOpenDocument(const CString& path)
         return false;
     m_strOutputPath = request.OutputPath();
     return true;
+}
+
+CString CReportDoc::AdviserName()
+{
+    if (m_nBtId < 1)
+        return "alle Betreuer";
+    SBetreuer adviser;
+    bool found = false;
+    if (CBetreuerService().Load(m_nBtId, adviser, &found) != kResultOk || !found)
+        return {};
+    std::string name = adviser.name;
+    for (const std::string* part : {&adviser.vorname, &adviser.namensZusatz})
+        if (!part->empty())
+            name += " / " + *part;
+    return CString(name);
 }
 
 bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outputPath)
@@ -302,6 +320,15 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
     }
     if (keyword == "PROVISION") {
         m_strSource = "Provisionen";
+        return EResolved::Value;
+    }
+    // The commission list's heading: whose records, settled in which period.
+    if (keyword == "PRBETREUER") {
+        *value = AdviserName();
+        return EResolved::Value;
+    }
+    if (keyword == "PRVON" || keyword == "PRBIS") {
+        *value = keyword == "PRVON" ? m_strFrom : m_strTo;
         return EResolved::Value;
     }
     const std::pair<const char*, const CCentSum*> sums[] = {

@@ -81,6 +81,9 @@ private:
     void BeginTable();
     CString NextContractRow(const CString& rowTemplate);
     CString NextCommissionRow(const CString& rowTemplate);
+    // The commission list's adviser: "Name / Vorname / Namenszusatz" (the names that are there), "alle
+    // Betreuer" for a list of every adviser, empty when he cannot be read.
+    CString AdviserName();
 
     CReportService m_service;
     CDocKeysService m_keys;
@@ -93,6 +96,7 @@ private:
     int m_nValueType = 0;
     CString m_strFilter;
     int m_nBtId = -1;
+    CString m_strFrom, m_strTo; // the lists' period as the request writes it
     int m_nFId = -1;
     int m_nSpId = -1;
     int m_nRecordsListed = 0;

@@ -1,8 +1,10 @@
 #include "kalvor/refdata/ProvisionsListeDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/DocumentPrint.h"
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
+#include "gui/RtfReader.h"
 #include "kalvor/data/ProvisionenService.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/shell/DdeClient.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -230,5 +233,15 @@ void CProvisionsListeDlg::PrintProvisionsListe()
         notMade();
         return;
     }
-    PrintInDocumentProgram(this, rtf.string());
+    if (IsPrinterAvailable()) {
+        PrintInDocumentProgram(this, rtf.string());
+        return;
+    }
+    // Without a printer the document program cannot print: the print dialog offers a PDF file instead.
+    QTextDocument document;
+    if (!ReadRtfFile(QString::fromStdString(rtf.string()), document)) {
+        notMade();
+        return;
+    }
+    PrintDocumentWithDialog(document, this);
 }

@@ -9,7 +9,8 @@
 // by date (at first descending: the records come ascending by date), the other headers do not sort.
 //
 // "Drucken" has the commission-list report made in the evaluations folder of the installation, and the
-// document program print it. A report that could not be made is not printed.
+// document program print it; without a printer the report goes through the print dialog, which offers a
+// PDF file. A report that could not be made is not printed.
 //
 // Object names: the dialog "ProvisionsListeDlg"; "grid", "betreuer" (disabled), the sums "summeBrutto",
 // "summeNetto", "summeAuszahlung", "summeRestBetrag"; the buttons "drucken", "ok". Message box

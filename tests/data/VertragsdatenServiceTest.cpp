@@ -161,6 +161,54 @@ TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
     EXPECT_EQ(service.Update(vtId + 100, now, loaded), 100) << "a contract deleted meanwhile";
 }
 
+// The editor has no adviser field: a contract takes its customer's adviser when it is stored without
+// one, so that the commission record dialog offers it to him.
+TEST_P(VertragsdatenServiceTest, AContractStoredWithoutAnAdviserTakesItsCustomers)
+{
+    const int roth = Betreuer({.name = "Roth"}), abel = Betreuer({.name = "Abel"});
+    const int mitBetreuer = Kunde({.person = Person("Eva", "Ost"), .kundennr = "4711"});
+    const int ohneBetreuer = Kunde({.person = Person("Udo", "West"), .kundennr = "4712"});
+    ASSERT_TRUE(raw.Exec("UPDATE Kunden SET BeId = " + S(roth) + " WHERE KdId = " + S(mitBetreuer)));
+    const auto adviser = [this](int vtId) { return Scalar("SELECT BeId FROM Vertragsdaten WHERE VtId = " + S(vtId)); };
+
+    const struct {
+        const char* name;
+        int kunde;
+        int beId;
+        std::string stored;
+    } inserts[] = {
+        {"customer's adviser", mitBetreuer, 0, S(roth)},
+        {"its own adviser", mitBetreuer, abel, S(abel)},
+        {"customer without adviser", ohneBetreuer, 0, "0"},
+        {"no customer", 0, 0, "0"},
+    };
+    for (const auto& c : inserts) {
+        SCOPED_TRACE(c.name);
+        SVertrag row;
+        row.kdId = c.kunde;
+        row.beId = c.beId;
+        row.vertragsnummer = c.name;
+        int vtId = 0;
+        ASSERT_EQ(service.Insert(row, &vtId), 0) << Describe(theDatabase);
+        EXPECT_EQ(adviser(vtId), c.stored);
+    }
+
+    // Stored before contracts carried an adviser: a save gets it, also one that changes nothing else; once
+    // the contract has one, the customer's new adviser does not move it.
+    const int alt = Vertrag({.kunde = mitBetreuer, .vertragsnummer = "ALT"});
+    SVertrag loaded;
+    bool found = false;
+    ASSERT_EQ(service.Load(alt, loaded, &found), 0);
+    ASSERT_EQ(loaded.beId, 0);
+    ASSERT_EQ(service.Update(alt, loaded, loaded), 0) << Describe(theDatabase);
+    EXPECT_EQ(adviser(alt), S(roth));
+    ASSERT_TRUE(raw.Exec("UPDATE Kunden SET BeId = " + S(abel) + " WHERE KdId = " + S(mitBetreuer)));
+    SVertrag now = loaded;
+    now.bemerkung = "geändert";
+    ASSERT_EQ(service.Update(alt, now, loaded), 0) << Describe(theDatabase);
+    EXPECT_EQ(adviser(alt), S(roth));
+}
+
 TEST_P(VertragsdatenServiceTest, DeleteTakesTheContractWithAllItsLineRowsAndNoOtherContractsRows)
 {
     const int vtId = Vertrag({.kunde = 1, .vertragsnummer = "A-1"});

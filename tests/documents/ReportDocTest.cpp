@@ -212,6 +212,7 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
     record(v3, andere, "2009-06-01", "99");
     record(v3, berater, "2010-01-01", "99");
     Template("ProvisionsListe.rpt", "#PROVISION$Liste vom #HEUTE$\n"
+                                    "Kopf #PRBETREUER$, #PRVON$ bis #PRBIS$\n"
                                     "{\\trowd #TABLELIST$\\cell\n\\row}\n"
                                     "{\\trowd P|#PRKUNDE$|#GESELLSCHAFT$|#VERTRAGSNUMMER$|#ABRECHNUNG$|#PRBRUTTO$|"
                                     "#PRNETTO$|#STORNORESERVE$|#PRAUSZAHLUNG$|#PRREST$\\cell\\row}\n"
@@ -228,6 +229,7 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
                   "{\\trowd P|Meier / Hans|Zweitname|V-2|01.01.2009|0.50|0.50|1.00|2.00|3.00\\cell\\row}"}));
     // Each total is the sum of its printed figures.
     EXPECT_EQ(LinesStartingWith(report, "Summen"), std::vector<std::string>{"Summen 20.50 20.50 3.00 6.00 9.00"});
+    EXPECT_EQ(LinesStartingWith(report, "Kopf"), std::vector<std::string>{"Kopf Berater / Bea, 01.01.2009 bis 31.12.2009"});
     EXPECT_TRUE(doc.messages.empty());
 }
 

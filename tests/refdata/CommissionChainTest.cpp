@@ -1,8 +1,15 @@
 // The commission chain walked through the windows on both engines, reading the database after each step:
 // a level from the menu, a product with its value for that level, an adviser of that level made of a
-// person, his contract, and a commission record computed, stored, reopened, paid out and deleted; then the
+// person, a customer of his in the customer window, the customer's contract stored by the contract editor
+// (which gives it the customer's adviser), and a commission record of that contract computed, stored,
+// reopened, paid out and deleted; then the
 // product kept while the contract has it, and the level deleted only when every question is answered "Ja".
+#include "kalvor/contracts/VersicherungsvertragDlg.h"
 #include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/customers/KalvorDoc.h"
+#include "kalvor/customers/KalvorView.h"
+#include "kalvor/customers/KundenTabCtrl.h"
+#include "kalvor/shell/MainFrame.h"
 #include "kalvor/refdata/ProvisionDlg.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -14,7 +21,9 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <cstdlib>
 #include <functional>
@@ -161,6 +170,55 @@ protected:
         return Key("SELECT BeId FROM Betreuer WHERE Name = '" + renamed.toStdString() + "'");
     }
 
+    // File - New: a customer of that name whose adviser is chosen on the data page; the window stores
+    // him when the first tab is left.
+    int NewCustomer(const QString& nachname, const QString& betreuer)
+    {
+        const int kdId = InCustomerWindow(nachname, betreuer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return kdId;
+    }
+    int InCustomerWindow(const QString& nachname, const QString& betreuer)
+    {
+        CMainFrame frame;
+        RegisterCustomerDocuments(frame);
+        frame.show();
+        kvtest::Activate(&frame);
+        frame.OnFileNew();
+        EXPECT_EQ(frame.OpenDocuments().size(), 1u);
+        auto* document = frame.OpenDocuments().empty() ? nullptr : qobject_cast<CKalvorDoc*>(frame.OpenDocuments().back());
+        if (document == nullptr)
+            return 0;
+        kvtest::Ui page(kvtest::Child<QWidget>(document->GetView(), "KundendatenPage"));
+        page.Type("nachname", nachname).Leave("nachname", "beruf");
+        page.Choose("betreuer", betreuer);
+        document->GetView()->GetTabCtrl()->TabBar()->setCurrentIndex(CKundenTabCtrl::kVertraege);
+        const int kdId = Key("SELECT KdId FROM Kunden WHERE pid = (SELECT pid FROM Persadr WHERE Nachname = '" +
+                             nachname.toStdString() + "')");
+        // The window goes with the frame, without asking.
+        if (QMdiSubWindow* window = document->GetFrame())
+            window->removeEventFilter(document);
+        return kdId;
+    }
+
+    // A new contract of the customer in the contract editor, as his contract list opens it: the policy
+    // number, the product and the net premium, stored by "OK".
+    int NewContract(int kdId, const QString& nummer, const QString& produkt, const QString& netto)
+    {
+        CVersicherungsvertragDlg editor;
+        editor.m_nKdId = kdId;
+        editor.m_nVtId = -1;
+        kvtest::ShowActive(&editor);
+        kvtest::Ui ui(&editor);
+        ui.Edit("versnummer")->setText(nummer);
+        ui.Choose("sparte", produkt);
+        ui.Type("netto", netto).Leave("netto", "bemerkung");
+        ui.Click("ok");
+        EXPECT_FALSE(editor.isVisible()) << "stored";
+        return editor.m_nVtId;
+    }
+
     // A new commission record of the adviser for the contract offered to him, computed for the term and
     // stored by "OK".
     int NewRecord(int beId, const std::string& vertrag, const QString& laufzeit)
@@ -246,8 +304,14 @@ TEST_P(CommissionChainTest, FromALevelToACommissionRecordAndTheLevelDeletedAgain
                      S(betreuer) + ")"),
               "Berater-Sommer");
 
-    const int vertrag = Vertrag({.vertragsnummer = "V-100", .produkt = produkt, .betreuer = betreuer,
-                                 .beitrag = 100.0, .zahlungsart = "monatlich", .beginn = "2020-02-01"});
+    const int kunde = NewCustomer("Kundig", "Berater-Sommer ,Bernd");
+    ASSERT_GT(kunde, 0);
+    EXPECT_EQ(Scalar("SELECT BeId FROM Kunden WHERE KdId = " + S(kunde)), S(betreuer));
+    const int vertrag = NewContract(kunde, "V-100", "Hausrat Plus", "100");
+    ASSERT_GT(vertrag, 0);
+    EXPECT_EQ(Row("SELECT KdId, BeId, iSpId FROM Vertragsdaten WHERE VtId = " + S(vertrag)),
+              S(kunde) + "|" + S(betreuer) + "|" + S(produkt))
+        << "the contract takes its customer's adviser";
 
     // 100 a month for twelve months at 5 percent, two years, at the level's 1.5.
     const int pvId = NewRecord(betreuer, "V-100", "2");

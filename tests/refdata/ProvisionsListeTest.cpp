@@ -23,6 +23,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 
 #include <algorithm>
@@ -349,20 +351,39 @@ TEST_P(ProvisionsListeTest, PrintAsksForTheRequestAndPrintsOnlyAReportThisPressM
     EXPECT_TRUE(CDocumentProgram::Instance().Conversation().empty()) << "nothing printed";
 }
 
-TEST_P(ProvisionsListeTest, AReportThatCannotBeMadeOrPrintedSaysSo)
+// Without a printer the report goes through the print dialog, where the user picks a PDF file; its
+// heading names the adviser and the period.
+TEST_P(ProvisionsListeTest, WithoutAPrinterTheListIsPrintedThroughThePrintDialog)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    OpenFrame();
+    CPrinterRedirect none{QString()};
+    const QString pdf = QString::fromStdString((CaseFolder() / "gewaehlt.pdf").string());
+    bool asked = false;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            asked = true;
+            auto* dialog = static_cast<QPrintDialog*>(modal);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        },
+        "QPrintDialog");
+    const auto list = List(a, -1, from2004, to2100);
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(list.get()).Click("drucken");
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_TRUE(CDocumentProgram::Instance().Conversation().empty()) << "no document program without a printer";
+    const QString text = kvtest::PdfText(pdf);
+    for (const char* expected : {"Betreuer: Alpha / Anton", "Zeitraum: 01.01.2004 bis 01.01.2100", "V-1", "V-3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in\n" << text.toStdString();
+}
+
+TEST_P(ProvisionsListeTest, AReportThatCannotBeMadeSaysSo)
 {
     OpenFrame();
-    {
-        // Without a printer the document program cannot be reached; the report stays in the folder.
-        CPrinterRedirect none{QString()};
-        const auto list = List(a, -1, from2004, to2100);
-        kvtest::ShownBoxes boxes;
-        kvtest::Ui(list.get()).Click("drucken");
-        EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es konnte keine Verbindung zur Anwendung hergestellt werden.\n");
-        EXPECT_TRUE(fs::exists(Evaluations() / "ProvisionsListe_Alpha_01.01.2004_01.01.2100.rtf"));
-    }
     // Without its template the report is not made, and nothing is printed.
-    CDocumentProgram::Instance().Reset();
     fs::remove(install / "Vorlagen" / "ProvisionsListe.rpt");
     const QString pdf = QString::fromStdString((CaseFolder() / "drucker.pdf").string());
     CPrinterRedirect printer(pdf);
