@@ -33,6 +33,10 @@ constexpr int kMaxDepth = 200;
 // A row with thousands of \cell words would make a table nobody can read and a slow layout; what
 // comes after this many cells joins the last one.
 constexpr int kMaxColumns = 64;
+// The toolkit lays a paragraph out in time that grows faster than its length: a megabyte without a
+// paragraph end would take a minute to show. A longer paragraph goes on in a new one, at its last space
+// when there is one; a real letter's paragraph is far shorter.
+constexpr qsizetype kMaxParagraph = 4096;
 // The document works in pixels of a 96 dpi screen: 15 twips each.
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kDefaultHalfPoints = 24;
@@ -145,6 +149,9 @@ struct Paragraph {
     ParaState para;
     CharState mark; // the format of the paragraph mark: the height of an empty line
     bool pageBreakBefore = false;
+    bool continued = false; // goes on in the next paragraph: no space after it
+    bool continuation = false; // the rest of a paragraph that was too long: no indent, no space before it
+    qsizetype length = 0; // characters in runs
 };
 
 using Cell = std::vector<Paragraph>;
@@ -409,9 +416,9 @@ private:
         format.setAlignment(para.alignment);
         format.setLeftMargin(para.left / kTwipsPerPixel);
         format.setRightMargin(para.right / kTwipsPerPixel);
-        format.setTextIndent(para.first / kTwipsPerPixel);
-        format.setTopMargin(para.before / kTwipsPerPixel);
-        format.setBottomMargin(para.after / kTwipsPerPixel);
+        format.setTextIndent(paragraph.continuation ? 0 : para.first / kTwipsPerPixel);
+        format.setTopMargin(paragraph.continuation ? 0 : para.before / kTwipsPerPixel);
+        format.setBottomMargin(paragraph.continued ? 0 : para.after / kTwipsPerPixel);
         if (!para.tabs.isEmpty())
             format.setTabPositions(para.tabs);
         if (paragraph.pageBreakBefore)
@@ -653,6 +660,29 @@ private:
         if (m_paragraph.runs.empty() || !(m_paragraph.runs.back().chars == state.chars))
             m_paragraph.runs.push_back(TextRun{QString(), state.chars});
         m_paragraph.runs.back().text += ch;
+        if (++m_paragraph.length >= kMaxParagraph && !ch.isHighSurrogate())
+            SplitParagraph();
+    }
+
+    // Ends the current paragraph early and goes on in a new one of the same format; a word cut at the
+    // last space of the last run moves over with what follows it.
+    void SplitParagraph()
+    {
+        TextRun& last = m_paragraph.runs.back();
+        const qsizetype space = last.text.lastIndexOf(u' ');
+        TextRun tail{QString(), last.chars};
+        if (space >= 0 && space + 1 < last.text.size()) {
+            tail.text = last.text.sliced(space + 1);
+            last.text.truncate(space + 1);
+            m_paragraph.length -= tail.text.size();
+        }
+        m_paragraph.continued = true;
+        EndParagraph();
+        m_paragraph.continuation = true;
+        if (!tail.text.isEmpty()) {
+            m_paragraph.length = tail.text.size();
+            m_paragraph.runs.push_back(std::move(tail));
+        }
     }
 
     void HandleWord(std::string_view name, bool hasParam, int param)
@@ -851,6 +881,11 @@ private:
 
     void EndParagraph()
     {
+        // A paragraph end right after a split ends the paragraph already ended.
+        if (m_paragraph.continuation && m_paragraph.runs.empty()) {
+            m_paragraph = Paragraph();
+            return;
+        }
         if (InTable())
             m_cellParagraphs.push_back(TakeParagraph());
         else

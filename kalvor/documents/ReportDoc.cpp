@@ -1,5 +1,7 @@
 #include "kalvor/documents/ReportDoc.h"
 
+#include "kalvor/documents/ReportKeywords.h"
+
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/shell/Settings.h"
@@ -200,32 +202,16 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
 
     // Keyword mode on one line; true when the table keyword stood in it.
     const auto keywordLine = [this](std::string& line) {
-        bool table = false;
-        std::size_t hash = line.find('#');
-        while (hash != std::string::npos) {
-            const std::size_t dollar = line.find('$', hash);
-            if (dollar == std::string::npos)
-                break;
-            const std::size_t length = dollar - hash + 1;
+        return ExpandKeywordLine(line, [this](const std::string& keyword, bool warn, std::string* text) {
             CString value;
-            std::size_t next = hash + 1;
-            switch (Resolve(CString(line.substr(hash, length)), &value)) {
-            case EResolved::Fail: break;
-            case EResolved::Table:
-                line.erase(hash, length);
-                table = true;
-                next = hash;
-                break;
-            case EResolved::Value: {
-                const std::string text = RtfEscape(value).Str();
-                line.replace(hash, length, text);
-                next = hash + text.size();
-                break;
-            }
-            }
-            hash = line.find('#', next);
-        }
-        return table;
+            const EResolved resolved = Resolve(CString(keyword), &value, warn);
+            if (resolved == EResolved::Table)
+                return EKeywordResult::Table;
+            if (resolved == EResolved::Fail)
+                return EKeywordResult::Fail;
+            *text = RtfEscape(value).Str();
+            return EKeywordResult::Value;
+        });
     };
 
     bool tableMode = false;
@@ -301,7 +287,7 @@ CString CReportDoc::ResolveKeyword(const CString& keywordText)
     return value;
 }
 
-CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* value)
+CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* value, bool warn)
 {
     CString keyword = keywordText;
     keyword.TrimLeft("#");
@@ -346,20 +332,22 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
     bool found = false;
     const short code = m_keys.Find(keyword.Str(), &key, &found);
     if (!Succeeded(code) || !found) {
-        ShowMessage(LoadStr(kTextAchtung),
-                    "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword +
-                        " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
-                    !Succeeded(code));
+        if (warn)
+            ShowMessage(LoadStr(kTextAchtung),
+                        "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword +
+                            " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
+                        !Succeeded(code));
         return EResolved::Fail;
     }
     m_strValueColumn = CString(key.colName);
     m_strSource = CString(key.views + "_" + std::to_string(theDatabase.GetUID()));
     m_nValueType = key.colTyp;
     if (!ReadKeyValue(value)) {
-        ShowMessage(LoadStr(kTextAchtung),
-                    "Eintrag für das Schlüsselwort: " + keyword +
-                        " ist nicht korrekt. Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
-                    true);
+        if (warn)
+            ShowMessage(LoadStr(kTextAchtung),
+                        "Eintrag für das Schlüsselwort: " + keyword +
+                            " ist nicht korrekt. Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
+                        true);
         return EResolved::Fail;
     }
     return EResolved::Value;

@@ -75,7 +75,8 @@ protected:
 
 private:
     enum class EResolved { Value, Table, Fail };
-    EResolved Resolve(const CString& keywordText, CString* value);
+    // warn false: a failure shows no message (another keyword of the same line has shown one).
+    EResolved Resolve(const CString& keywordText, CString* value, bool warn = true);
     bool ReadKeyValue(CString* value);
     // Starts a table: its rows come from a query of its own.
     void BeginTable();

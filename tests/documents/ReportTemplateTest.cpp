@@ -209,6 +209,20 @@ TEST_F(ReportTemplateTest, TheRowAfterTheHeaderIsRepeatedAndTheRestGoesOn)
     EXPECT_TRUE(doc.messages.empty());
 }
 
+TEST_F(ReportTemplateTest, AMalformedLineGivesOneMessageAndStaysAsItIs)
+{
+    // Stray "#" before a keyword are text; a line whose keywords fail is reported once, whatever it holds.
+    const std::string hashes(30000, '#');
+    const std::string output = Expand("Kosten ## pro Monat #netto in US$\n" + hashes + "$\n#a$ #heute$ #b$ #c$\n"
+                                      "# #heute$ ## #$ zwei $ $\n");
+    EXPECT_EQ(output, "Kosten ## pro Monat #netto in US$\n" + hashes + "$\n#a$ " + Today() + " #b$ #c$\n# " + Today() +
+                          " ## #$ zwei $ $\n");
+    ASSERT_EQ(doc.messages.size(), 4u);
+    EXPECT_NE(doc.messages[0].find("Schlüsselwort: NETTO IN US "), std::string::npos) << doc.messages[0];
+    EXPECT_NE(doc.messages[1].find("Schlüsselwort:  "), std::string::npos) << doc.messages[1];
+    EXPECT_NE(doc.messages[2].find("Schlüsselwort: A "), std::string::npos) << doc.messages[2];
+}
+
 TEST_F(ReportTemplateTest, MissingTemplateOrUnwritableOutputLeavesTheOldReport)
 {
     std::ofstream(folder / "t.rtf") << "alt";

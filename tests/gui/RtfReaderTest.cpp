@@ -310,6 +310,62 @@ TEST(RtfReader, ManyCellsInOneRowAreBounded)
     EXPECT_TRUE(CellText(tables.front(), 0, 63).endsWith("\n4999"));
 }
 
+// A paragraph of any length goes on in new paragraphs of bounded length, so that its layout takes time in
+// proportion to its length; the text stays whole, cut at a space where there is one.
+TEST(RtfReader, LongParagraphsGoOnInParagraphsOfBoundedLength)
+{
+    constexpr int kBound = 4096;
+    QByteArray runs;
+    QString runsText;
+    for (int i = 0; i < 100000; ++i) {
+        runs += i % 2 == 0 ? "{\\b abcde}" : "{\\i fghij}";
+        runsText += i % 2 == 0 ? "abcde" : "fghij";
+    }
+    QString words;
+    for (int i = 0; i < 2000; ++i)
+        words += "Wort ";
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString text;
+        int blocks;
+    } cases[] = {
+        {"a word of a megabyte", QByteArray(1 << 20, 'x'), QString(1 << 20, u'x'), (1 << 20) / kBound},
+        {"100,000 format runs", runs, runsText, -1},
+        {"words, cut at a space", words.toLatin1(), words, -1},
+        {"a paragraph end after a full paragraph", QByteArray(kBound, 'y') + "\\par z", QString(kBound, u'y') + "z", 2},
+        {"in a table cell", "\\trowd\\cellx2000\\intbl " + QByteArray(3 * kBound, 'c') + "\\cell\\row",
+         QString(3 * kBound, u'c'), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument document;
+        ASSERT_TRUE(ReadRtf("{\\rtf1 " + c.body + "}", document));
+        QString joined;
+        int blocks = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            int fragments = 0;
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                ++fragments;
+            EXPECT_LE(block.length() - 1, kBound);
+            EXPECT_LE(fragments, kBound);
+            if (block.length() > 1) {
+                ++blocks;
+                // Text that was cut at a space goes on with the word after it.
+                if (c.text == words && block.next().isValid() && block.next().length() > 1)
+                    EXPECT_TRUE(block.text().endsWith(u' ')) << block.text().right(10).toStdString();
+            }
+            joined += block.text();
+        }
+        EXPECT_EQ(joined.size(), c.text.size());
+        EXPECT_TRUE(joined == c.text);
+        if (c.blocks >= 0)
+            EXPECT_EQ(blocks, c.blocks);
+        else
+            EXPECT_GT(blocks, 1);
+    }
+}
+
 // Every prefix and thousands of byte mutations of a realistic report row must read to an end without
 // crashing (the address sanitizer build shows memory errors here).
 TEST(RtfReader, MutatedInputAlwaysEnds)
