@@ -1,8 +1,10 @@
 #pragma once
 // CNumberEdit: the edit of amounts in the contract and commission dialogs. It carries a precision
 // (decimal places, 2 unless set) and an option flag for the dialogs that read them; the edit itself
-// accepts every character like a plain edit: the dialogs check the number when they save. The owning
-// dialog gives it its object name.
+// accepts every character like a plain edit: the dialogs check the number when they save. When it is
+// left (or Return is pressed), an amount typed in it is shown as the program shows amounts, with its
+// precision ("25.000" becomes "25.000,00"), as long as that is the same amount. The owning dialog gives
+// it its object name.
 #include <QLineEdit>
 
 class CNumberEdit : public QLineEdit {
@@ -16,6 +18,8 @@ public:
     int OptionFlag() const { return m_option; }
 
 private:
+    void Reformat();
+
     int m_precision = 2;
     int m_option = 0;
 };

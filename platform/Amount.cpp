@@ -1,5 +1,6 @@
 #include "platform/Amount.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -71,6 +72,26 @@ EAmountRead Split(std::string_view text, SNumberParts* parts)
     return EAmountRead::Ok;
 }
 
+// The text of a number of units of the last decimal (its digits without sign): the whole part grouped by
+// points, a decimal comma before the last decimals digits, the minus sign in front unless it is zero.
+std::string GroupedText(bool negative, std::string digits, int decimals)
+{
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    const std::size_t wholeSize = digits.size() - static_cast<std::size_t>(decimals);
+    std::string text;
+    if (negative && digits.find_first_not_of('0') != std::string::npos)
+        text += '-';
+    for (std::size_t i = 0; i < wholeSize; ++i) {
+        if (i > 0 && (wholeSize - i) % 3 == 0)
+            text += '.';
+        text += digits[i];
+    }
+    if (decimals > 0)
+        text.append(",").append(digits, wholeSize, std::string::npos);
+    return text;
+}
+
 } // namespace
 
 EAmountRead ReadAmount(std::string_view text, double* value)
@@ -79,14 +100,24 @@ EAmountRead ReadAmount(std::string_view text, double* value)
     const EAmountRead result = Split(text, &parts);
     if (result != EAmountRead::Ok)
         return result;
-    // from_chars reads a decimal point whatever the locale says.
-    std::string plain = (parts.negative ? "-" : "") + (parts.whole.empty() ? std::string("0") : parts.whole);
+    // Leading zeros say nothing, and a whole part this long is far beyond the range.
+    const std::size_t significant = parts.whole.find_first_not_of('0');
+    const bool wholeZero = significant == std::string::npos;
+    if (!wholeZero && parts.whole.size() - significant > 15)
+        return EAmountRead::OutOfRange;
+    // from_chars reads a decimal point whatever the locale says, and gives the double nearest to the text.
+    std::string plain = (parts.negative ? "-" : "") + (wholeZero ? std::string("0") : parts.whole.substr(significant));
     if (!parts.fraction.empty())
         plain += "." + parts.fraction;
     double number = 0.0;
     const std::from_chars_result read = std::from_chars(plain.data(), plain.data() + plain.size(), number);
-    if (read.ec != std::errc() || !std::isfinite(number))
+    if (read.ec == std::errc::result_out_of_range && wholeZero)
+        number = 0.0; // a fraction too small for a double is nothing
+    else if (read.ec != std::errc() || read.ptr != plain.data() + plain.size())
         return EAmountRead::NotANumber;
+    long long cents = 0;
+    if (!AmountToCents(number, &cents))
+        return EAmountRead::OutOfRange;
     *value = number;
     return EAmountRead::Ok;
 }
@@ -99,12 +130,18 @@ EAmountRead ReadWholeNumber(std::string_view text, long long* value)
         return result;
     if (parts.fraction.find_first_not_of('0') != std::string::npos)
         return EAmountRead::Fraction;
-    const std::string plain = (parts.negative ? "-" : "") + (parts.whole.empty() ? std::string("0") : parts.whole);
+    const std::size_t significant = parts.whole.find_first_not_of('0');
+    if (significant == std::string::npos) {
+        *value = 0;
+        return EAmountRead::Ok;
+    }
+    const std::string digits = parts.whole.substr(significant);
+    // Thirteen digits at most: the range of amounts, far inside that of long long.
+    if (digits.size() > 13)
+        return EAmountRead::OutOfRange;
     long long number = 0;
-    const std::from_chars_result read = std::from_chars(plain.data(), plain.data() + plain.size(), number);
-    if (read.ec != std::errc())
-        return EAmountRead::NotANumber;
-    *value = number;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    *value = parts.negative ? -number : number;
     return EAmountRead::Ok;
 }
 
@@ -118,6 +155,8 @@ std::string AmountRefusal(EAmountRead result, bool wholeNumber)
                "geben Sie die Zahl so ein.";
     case EAmountRead::Fraction:
         return "Der Wert wird in ganzen Zahlen angegeben. Bitte geben Sie eine ganze Zahl ein.";
+    case EAmountRead::OutOfRange:
+        return "Die Zahl ist zu groß. Bitte geben Sie eine Zahl unter 10.000.000.000.000 ein.";
     case EAmountRead::Ok:
     case EAmountRead::Empty:
         break;
@@ -125,36 +164,40 @@ std::string AmountRefusal(EAmountRead result, bool wholeNumber)
     return std::string();
 }
 
+bool AmountToCents(double amount, long long* cents)
+{
+    if (!std::isfinite(amount))
+        return false;
+    const double rounded = std::floor(amount * 100.0 + 0.5);
+    if (std::fabs(rounded) >= kAmountLimit * 100.0)
+        return false;
+    *cents = static_cast<long long>(rounded);
+    return true;
+}
+
 std::string FormatAmount(double value, int decimals)
 {
     if (!std::isfinite(value))
         return std::string();
-    if (decimals < 0)
-        decimals = 0;
-    // Halves up, as the stored amounts are rounded: the field shows what a save keeps.
+    decimals = std::clamp(decimals, 0, 9);
+    // Halves up, as the stored amounts are rounded: the field shows what a save keeps. The rounded value
+    // counts units of the last decimal; below the range's limit it is a whole number a double holds
+    // exactly, and its digits are written as they are, never through a second binary rounding.
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::floor(value * scale + 0.5) / scale;
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+    const double units = std::floor(value * scale + 0.5);
+    if (!(std::fabs(units) < kAmountLimit * scale))
+        return std::string();
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(units), std::chars_format::fixed, 0);
     if (error != std::errc())
         return std::string();
-    std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
-    const std::size_t point = digits.find('.');
-    const std::string_view whole = digits.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    return GroupedText(units < 0, std::string(buffer, end), decimals);
+}
 
-    std::string text;
-    if (negative && digits.find_first_not_of("0.") != std::string_view::npos)
-        text += '-';
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            text += '.';
-        text += whole[i];
-    }
-    if (!fraction.empty())
-        text.append(",").append(fraction);
-    return text;
+std::string FormatCents(long long cents)
+{
+    const long long limit = static_cast<long long>(kAmountLimit) * 100;
+    if (cents <= -limit || cents >= limit)
+        return std::string();
+    return GroupedText(cents < 0, std::to_string(cents < 0 ? -cents : cents), 2);
 }

@@ -1,5 +1,7 @@
 #include "platform/TextFormat.h"
 
+#include "platform/Amount.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -88,12 +90,14 @@ short CompareDateStrings(const CString& a, const CString& b, bool ascending)
 
 double Round2(double value)
 {
-    return std::floor(value * 100.0 + 0.5) * 0.01;
+    // Divided, not multiplied by 0.01: the result is the double nearest to the cents, the one that reading
+    // the shown amount gives.
+    return std::floor(value * 100.0 + 0.5) / 100.0;
 }
 
 void CCentSum::Add(double amount)
 {
-    // The limit keeps the conversion defined; no amount of the program comes near it.
-    if (std::isfinite(amount) && std::fabs(amount) < 1e15)
-        m_cents += static_cast<long long>(std::floor(amount * 100.0 + 0.5));
+    long long cents = 0;
+    if (AmountToCents(amount, &cents))
+        m_cents += cents;
 }

@@ -28,12 +28,12 @@ COleDateTime ParseDateTime(const CString& text);
 // that a sort may rely on.
 short CompareDateStrings(const CString& a, const CString& b, bool ascending);
 
-// floor(x * 100 + 0.5) * 0.01: halves round up (2.125 gives 2.13, -0.125 gives -0.12).
+// floor(x * 100 + 0.5) / 100: halves round up (2.125 gives 2.13, -0.125 gives -0.12).
 double Round2(double value);
 
 // A sum of amounts as they are shown: each term counts rounded to cents (Round2) and the terms are added
 // in whole cents, so that binary remainders (0.1 + 0.2) never make the total differ from what adding the
-// shown figures by hand gives. A term that is no finite number adds nothing.
+// shown figures by hand gives. A term outside the range of amounts (AmountToCents) adds nothing.
 class CCentSum {
 public:
     void Add(double amount);

@@ -125,6 +125,7 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     m_nachlass1 = NewAmount(modus, "nachlass1");
     m_nachlass2 = NewAmount(modus, "nachlass2");
     m_steuer = NewAmount(modus, "steuer");
+    m_steuer->SetPrecision(0); // whole percents
     m_brutto = NewAmount(modus, "brutto");
     m_bemerkung = NewEdit(this, "bemerkung");
 

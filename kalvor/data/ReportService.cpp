@@ -2,6 +2,7 @@
 
 #include "kalvor/data/DocKeysService.h"
 
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
 #include <cmath>
@@ -27,17 +28,8 @@ bool IsDay(const COleDateTime& date, int year, int month, int day)
 
 long long AmountCents(double amount)
 {
-    if (!std::isfinite(amount))
-        return 0;
-    return std::llround(Round2(amount) * 100.0);
-}
-
-std::string CentsText(long long cents)
-{
-    const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
-    char text[40];
-    std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-    return text;
+    long long cents = 0;
+    return AmountToCents(amount, &cents) ? cents : 0;
 }
 
 std::string SqlDateLiteral(const COleDateTime& date)

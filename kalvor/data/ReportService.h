@@ -37,10 +37,8 @@ struct SReportCommission {
               restbetragCents = 0;
 };
 
-// An amount as whole cents, rounded once (Round2).
+// An amount as whole cents, rounded once (AmountToCents); 0 for a value outside the range of amounts.
 long long AmountCents(double amount);
-// "%.2f" of whole cents: 1999 gives "19.99", -5 gives "-0.05".
-std::string CentsText(long long cents);
 
 // The condition of the contract list, on screen and printed alike: the insurer (fid 1 or more), the
 // product (iSpId 1 or more), contracts beginning on or after beginn unless it is 01.01.1910, and

@@ -9,6 +9,7 @@
 #include "kalvor/shell/Trace.h"
 
 #include "dblib/SocketMessage.h"
+#include "platform/Amount.h"
 #include "gui/DialogParts.h"
 
 #include <QSaveFile>
@@ -75,7 +76,7 @@ int PaymentsPerYear(const std::string& zahlungsart)
 
 CString SumText(const CCentSum& sum)
 {
-    return DoubleToStr(sum.Value());
+    return CString(FormatAmount(sum.Value()));
 }
 
 // The state of a table while its rows are read from the template: the marker searched next, the row
@@ -373,7 +374,7 @@ bool CReportDoc::ReadKeyValue(CString* value)
     case kDocKeyText: *value = CString(read.text); break;
     case kDocKeyAmount:
         if (read.cents > 0)
-            *value = CString(CentsText(read.cents));
+            *value = CString(FormatCents(read.cents));
         break;
     case kDocKeyDate: *value = DatePtrToStr(&read.date); break;
     case kDocKeyInteger:
@@ -421,8 +422,8 @@ CString CReportDoc::NextContractRow(const CString& rowTemplate)
         {"#VLVERSNR$", Escaped(c.vertragsnummer)},
         {"#VLBEGINN$", DateText(c.beginn)},
         {"#VLENDE$", DateText(c.ende)},
-        {"#VLNETTO$", CentsText(c.nettoCents)},
-        {"#VLBRUTTO$", CentsText(c.bruttoCents)},
+        {"#VLNETTO$", FormatCents(c.nettoCents)},
+        {"#VLBRUTTO$", FormatCents(c.bruttoCents)},
         {"#VLGESELLSCHAFT$", Escaped(gesellschaft)},
         {"#VLPRODUKT$", Escaped(c.produkt)},
         {"#VLNAME$", Escaped(c.nachname)},
@@ -453,7 +454,7 @@ CString CReportDoc::NextCommissionRow(const CString& rowTemplate)
     const SReportCommission& p = m_commissions[m_nNextRow++];
     const auto amount = [](long long cents, CCentSum& sum) {
         sum.Add(static_cast<double>(cents) / 100.0);
-        return CentsText(cents);
+        return FormatCents(cents);
     };
     std::string gesellschaft = p.firma1.empty() ? p.firma2 : p.firma1;
     if (gesellschaft.empty())

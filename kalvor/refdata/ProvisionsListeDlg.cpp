@@ -10,6 +10,7 @@
 #include "kalvor/shell/DdeClient.h"
 #include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/ReportRequests.h"
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
 #include <QGridLayout>
@@ -39,7 +40,7 @@ QString ListeCaption(const char* text, int width)
 
 QString ShownAmount(double amount)
 {
-    return ToQ(DoubleToStr(amount));
+    return ToQ(FormatAmount(amount));
 }
 
 QString Kunde(const SProvisionsListenZeile& row)
@@ -177,10 +178,10 @@ void CProvisionsListeDlg::FillProvisionsListe()
             texts.push_back(amount);
         texts.push_back(Kunde(row));
         // The sums add what the rows show: the amounts rounded to cents, added in whole cents.
-        brutto.Add(shown[0].toDouble());
-        netto.Add(shown[2].toDouble());
-        auszahlung.Add(shown[3].toDouble());
-        rest.Add(shown[4].toDouble());
+        brutto.Add(row.provBrutto);
+        netto.Add(row.provNetto);
+        auszahlung.Add(row.auszahlung);
+        rest.Add(row.restBetrag);
     }
     m_grid->SetRows(static_cast<long>(rows.size()) + 1);
     m_grid->Clear();

@@ -10,6 +10,7 @@
 #include "kalvor/refdata/ProvisionDlg.h"
 #include "kalvor/refdata/ProvisionsauswertungDlg.h"
 #include "kalvor/shell/TableErrorBox.h"
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
 #include <QHBoxLayout>
@@ -48,9 +49,9 @@ QString CellText(const SProvisionUebersicht& row, long col)
     case Dlg::kVersicherungsart: return ToQ(row.art);
     case Dlg::kAbgerechnet:
         return row.abgerechnet.GetStatus() == COleDateTime::valid ? ToQ(DateToStr(row.abgerechnet)) : QString();
-    case Dlg::kProvNetto: return ToQ(DoubleToStr(row.provNetto));
-    case Dlg::kStornoReserve: return ToQ(DoubleToStr(row.stornoReserve));
-    case Dlg::kRestBetrag: return ToQ(DoubleToStr(row.restBetrag));
+    case Dlg::kProvNetto: return ToQ(FormatAmount(row.provNetto));
+    case Dlg::kStornoReserve: return ToQ(FormatAmount(row.stornoReserve));
+    case Dlg::kRestBetrag: return ToQ(FormatAmount(row.restBetrag));
     case Dlg::kPvId: return QString::number(row.pvId);
     case Dlg::kVtId: return QString::number(row.vtId);
     case Dlg::kBtId: return QString::number(row.btId);

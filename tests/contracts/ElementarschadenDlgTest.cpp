@@ -171,7 +171,7 @@ TEST_P(ElementarschadenDlgTest, FailedSaveStaysOpenAndHandsBackNothing)
         kvtest::Ui(dialog).Type("beitrag", "50").Leave("beitrag");
         kvtest::Ui(dialog).Click("ok");
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(kvtest::Ui(dialog).Text("beitrag"), "50");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("beitrag"), "50,00"); // kept, shown as amounts are once left
         kvtest::Ui(dialog).Click("cancel");
     });
     EXPECT_EQ(result, EElementarschadenResult::Cancelled);

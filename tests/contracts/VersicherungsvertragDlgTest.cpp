@@ -74,6 +74,32 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
     EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200,00");
 }
 
+TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWouldChangeIt)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* shown; // after leaving
+    } cases[] = {
+        {"netto", "25.000", "25.000,00"},
+        {"netto", "1762,9", "1.762,90"},
+        {"netto", "-0,5", "-0,50"},
+        {"netto", "10,125", "10,125"},     // more decimals than shown: the save rounds it
+        {"netto", "1.5", "1.5"},           // refused on saving, kept as typed
+        {"netto", "10000000000000", "10000000000000"},
+        {"nachlass1", "2,5", "2,50"},
+        {"steuer", "1000", "1.000"},       // whole percents
+        {"steuer", "19,5", "19,5"},
+    };
+    OpenEditor(-1);
+    for (const auto& c : cases) {
+        kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit(c.field), c.typed);
+        kvtest::LeaveField(kvtest::Ui(editor.get()).Edit(c.field), kvtest::Ui(editor.get()).Edit("bemerkung"));
+        EXPECT_EQ(kvtest::Ui(editor.get()).Text(c.field), c.shown) << c.field << " " << c.typed;
+    }
+    editor->reject();
+}
+
 TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAnUntouchedNumberIsRenumbered)
 {
     Contract("Vertragsnummer", "'A-1'");

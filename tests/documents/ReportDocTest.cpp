@@ -161,11 +161,11 @@ TEST_P(ReportDocTest, ContractOverviewListsTheCustomersContractsInEachTableWithT
     EXPECT_EQ(report.substr(0, report.find('\n')), "{\\rtf1 Hans Meier (4711) ");
     EXPECT_EQ(LinesStartingWith(report, "{\\trowd Z"),
               (std::vector<std::string>{
-                  "{\\trowd Z|V-1|01.02.2020||5.00|10.00|Allsecur|Hausrat|Meier|Hans|4711\\cell\\row}",
-                  "{\\trowd Z|V-2|01.03.2021||2.75|5.50|Zweitname|Hausrat|Meier|Hans|4711\\cell\\row}",
-                  "{\\trowd Z|V-3|||50.00|100.00|Allsecur|Hausrat|Meier|Hans|4711\\cell\\row}"}));
-    // 10.00 twelve times, 5.50 four times, 100.00 once; the second table lists the same contracts again.
-    EXPECT_EQ(LinesStartingWith(report, "Summe"), (std::vector<std::string>{"Summe 242.00", "Summe2 242.00"}));
+                  "{\\trowd Z|V-1|01.02.2020||5,00|10,00|Allsecur|Hausrat|Meier|Hans|4711\\cell\\row}",
+                  "{\\trowd Z|V-2|01.03.2021||2,75|5,50|Zweitname|Hausrat|Meier|Hans|4711\\cell\\row}",
+                  "{\\trowd Z|V-3|||50,00|100,00|Allsecur|Hausrat|Meier|Hans|4711\\cell\\row}"}));
+    // 10,00 twelve times, 5,50 four times, 100,00 once; the second table lists the same contracts again.
+    EXPECT_EQ(LinesStartingWith(report, "Summe"), (std::vector<std::string>{"Summe 242,00", "Summe2 242,00"}));
     EXPECT_EQ(LinesStartingWith(report, "{\\trowd Y").size(), 3u);
     EXPECT_EQ(doc.GetRecordsListed(), 6);
     EXPECT_TRUE(doc.messages.empty()) << doc.messages.front();
@@ -208,7 +208,7 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
     };
     record(v1, berater, "2009-03-01", "10.004");
     record(s1, berater, "2009-12-31", "10.004");
-    record(v2, berater, "2009-01-01", "0.5");
+    record(v2, berater, "2009-01-01", "1762.92");
     record(v3, andere, "2009-06-01", "99");
     record(v3, berater, "2010-01-01", "99");
     Template("ProvisionsListe.rpt", "#PROVISION$Liste vom #HEUTE$\n"
@@ -224,11 +224,11 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
     const std::string report = ReadFile(folder / "ProvisionsListe_Berater_01.01.2009_31.12.2009.rtf");
     EXPECT_EQ(LinesStartingWith(report, "{\\trowd P"),
               (std::vector<std::string>{
-                  "{\\trowd P|#TABLELIST$ \\{Schmidt\\} / Dr.| |S-1|31.12.2009|10.00|10.00|1.00|2.00|3.00\\cell\\row}",
-                  "{\\trowd P|Meier / Hans|Allsecur|V-1|01.03.2009|10.00|10.00|1.00|2.00|3.00\\cell\\row}",
-                  "{\\trowd P|Meier / Hans|Zweitname|V-2|01.01.2009|0.50|0.50|1.00|2.00|3.00\\cell\\row}"}));
+                  "{\\trowd P|#TABLELIST$ \\{Schmidt\\} / Dr.| |S-1|31.12.2009|10,00|10,00|1,00|2,00|3,00\\cell\\row}",
+                  "{\\trowd P|Meier / Hans|Allsecur|V-1|01.03.2009|10,00|10,00|1,00|2,00|3,00\\cell\\row}",
+                  "{\\trowd P|Meier / Hans|Zweitname|V-2|01.01.2009|1.762,92|1.762,92|1,00|2,00|3,00\\cell\\row}"}));
     // Each total is the sum of its printed figures.
-    EXPECT_EQ(LinesStartingWith(report, "Summen"), std::vector<std::string>{"Summen 20.50 20.50 3.00 6.00 9.00"});
+    EXPECT_EQ(LinesStartingWith(report, "Summen"), std::vector<std::string>{"Summen 1.782,92 1.782,92 3,00 6,00 9,00"});
     EXPECT_EQ(LinesStartingWith(report, "Kopf"), std::vector<std::string>{"Kopf Berater / Bea, 01.01.2009 bis 31.12.2009"});
     EXPECT_TRUE(doc.messages.empty());
 }
@@ -254,12 +254,12 @@ TEST_P(ReportDocTest, ShippedTemplatesMakeReadableReports)
         {kunde / "Kundenblatt_4711.rpt", kunde / "Kundenblatt_4711.rtf",
          {"Kundenblatt", "Hans Meier", "Hauptstr. 1", "10115 Berlin", "03.05.1970", "Straße"}},
         {kunde / "Vertragsspiegel_4711.rpt", kunde / "Vertragsspiegel_4711.rtf",
-         {"Vertragsspiegel", "Hans Meier", "V-1", "V-2", "V-3", "Zweitname", "01.03.2021", "242.00 EUR"}},
+         {"Vertragsspiegel", "Hans Meier", "V-1", "V-2", "V-3", "Zweitname", "01.03.2021", "242,00 EUR"}},
         {lists / "VertragsListe?A01.01.2020!B01.01.2100@0[0.rpt", lists / "VertragsListe_01.01.2020_01.01.2100.rtf",
-         {"Vertragsliste", "Meier, Hans", "V-1", "V-2", "Jahresbeiträge gesamt:\t142.00 EUR"}},
+         {"Vertragsliste", "Meier, Hans", "V-1", "V-2", "Jahresbeiträge gesamt:\t142,00 EUR"}},
         {lists / ("ProvisionsListe_Bea#A01.01.2024*B31.12.2024&0%" + N(berater) + ".rpt"),
          lists / "ProvisionsListe_Bea_01.01.2024_31.12.2024.rtf",
-         {"Provisionsliste", "02.05.2024", "Meier / Hans", "Provision brutto:\t12.50 EUR"}},
+         {"Provisionsliste", "02.05.2024", "Meier / Hans", "Provision brutto:\t12,50 EUR"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request.filename().string());

@@ -1,7 +1,13 @@
 // Typed amounts and whole numbers with a decimal comma and grouping points, and amounts as they are shown.
 #include "platform/Amount.h"
 
+#include "platform/TextFormat.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -57,7 +63,7 @@ TEST(AmountTest, ReadsGermanAmountsAndRefusesWhatItWouldHaveToGuess)
         EXPECT_EQ(whole, c.whole == kOk ? static_cast<long long>(c.value) : -99) << c.text;
     }
     long long whole = 0;
-    EXPECT_EQ(ReadWholeNumber("99.999.999.999.999.999.999", &whole), kNoNumber);
+    EXPECT_EQ(ReadWholeNumber("99.999.999.999.999.999.999", &whole), EAmountRead::OutOfRange);
 }
 
 TEST(AmountTest, RefusalsSayWhatToType)
@@ -66,6 +72,7 @@ TEST(AmountTest, RefusalsSayWhatToType)
     EXPECT_EQ(AmountRefusal(kNoNumber, true), "Bitte geben Sie eine ganze Zahl ein.");
     EXPECT_NE(AmountRefusal(kMisplaced).find("1.234,56"), std::string::npos);
     EXPECT_NE(AmountRefusal(kFraction).find("Bitte geben Sie eine ganze Zahl ein."), std::string::npos);
+    EXPECT_NE(AmountRefusal(EAmountRead::OutOfRange).find("10.000.000.000.000"), std::string::npos);
     EXPECT_EQ(AmountRefusal(kOk), "");
 }
 
@@ -97,6 +104,99 @@ TEST(AmountTest, FormatsWithDecimalCommaAndGroupingPoints)
         ASSERT_EQ(ReadAmount(FormatAmount(value), &read), kOk) << value;
         EXPECT_DOUBLE_EQ(read, value);
     }
+}
+
+// Every amount stays below 10^13: typed, shown, in cents and summed, and what is shown reads back unchanged.
+TEST(AmountTest, AmountsKeepOneRangeAndReadBackAsShown)
+{
+    const std::string thousandZeros(307, '0');
+    const struct {
+        std::string typed;
+        EAmountRead read;
+        const char* shown; // FormatAmount of what was read
+    } cases[] = {
+        {"1762,92", kOk, "1.762,92"},
+        {"1.762,92", kOk, "1.762,92"},
+        {"-1.762,92", kOk, "-1.762,92"},
+        {"0", kOk, "0,00"},
+        {"-0,001", kOk, "0,00"},
+        {",37", kOk, "0,37"},
+        {"9.999.999.999.999,37", kOk, "9.999.999.999.999,37"},
+        {"-9999999999999,99", kOk, "-9.999.999.999.999,99"},
+        {"0000000000000000000012,5", kOk, "12,50"},
+        {"0," + std::string(400, '0') + "1", kOk, "0,00"},
+        {"10.000.000.000.000", EAmountRead::OutOfRange, ""},
+        {"9999999999999,996", EAmountRead::OutOfRange, ""}, // its cents round to 10^15
+        {"100000000000000000", EAmountRead::OutOfRange, ""},
+        {"1" + thousandZeros, EAmountRead::OutOfRange, ""},
+        {"-1" + thousandZeros + ",5", EAmountRead::OutOfRange, ""},
+        {"8567123412348567", EAmountRead::OutOfRange, ""},
+    };
+    for (const auto& c : cases) {
+        double value = -99;
+        ASSERT_EQ(ReadAmount(c.typed, &value), c.read) << c.typed;
+        if (c.read != kOk) {
+            EXPECT_EQ(value, -99) << c.typed;
+            continue;
+        }
+        const std::string shown = FormatAmount(value);
+        EXPECT_EQ(shown, c.shown) << c.typed;
+        double again = 0;
+        ASSERT_EQ(ReadAmount(shown, &again), kOk) << shown;
+        EXPECT_EQ(FormatAmount(again), shown) << c.typed;
+        EXPECT_EQ(again, Round2(value)) << c.typed;
+        long long cents = 0;
+        ASSERT_TRUE(AmountToCents(value, &cents));
+        EXPECT_EQ(FormatCents(cents), shown);
+    }
+
+    // Values that come from elsewhere (the database, a computation) and lie outside are shown as nothing,
+    // never as "inf" or a wrapped-around number, and count nowhere in cents.
+    long long cents = 7;
+    for (const double outside : {1e13, -1e13, 1e17, 1e307, HUGE_VAL, -HUGE_VAL, std::nan(""), 9999999999999.996}) {
+        EXPECT_EQ(FormatAmount(outside), "") << outside;
+        EXPECT_EQ(FormatAmount(outside, 0), "") << outside;
+        EXPECT_FALSE(AmountToCents(outside, &cents)) << outside;
+    }
+    EXPECT_EQ(cents, 7);
+    for (const long long outside : {LLONG_MIN, LLONG_MAX, 1000000000000000LL, -1000000000000000LL})
+        EXPECT_EQ(FormatCents(outside), "") << outside;
+    EXPECT_EQ(FormatCents(999999999999999LL), "9.999.999.999.999,99");
+    EXPECT_EQ(FormatCents(-5), "-0,05");
+    EXPECT_EQ(FormatCents(0), "0,00");
+
+    // Whole numbers: thirteen digits at most.
+    long long whole = 0;
+    EXPECT_EQ(ReadWholeNumber("9.999.999.999.999", &whole), kOk);
+    EXPECT_EQ(whole, 9999999999999LL);
+    EXPECT_EQ(ReadWholeNumber("-0009999999999999", &whole), kOk);
+    EXPECT_EQ(whole, -9999999999999LL);
+    EXPECT_EQ(ReadWholeNumber("10.000.000.000.000", &whole), EAmountRead::OutOfRange);
+    EXPECT_EQ(ReadWholeNumber("8567123412348567", &whole), EAmountRead::OutOfRange);
+
+    // A sum adds in-range terms in cents only.
+    CCentSum sum;
+    for (const double term : {1762.92, 0.37, 1e17, std::nan(""), -0.29})
+        sum.Add(term);
+    EXPECT_EQ(FormatAmount(sum.Value()), "1.763,00");
+}
+
+// Every cent of a wide spread of amounts survives being shown and read back.
+TEST(AmountTest, EveryShownCentReadsBackUnchanged)
+{
+    for (long long whole : {0LL, 1LL, 1762LL, 999999LL, 123456789012LL, 9999999999999LL})
+        for (long long cent = 0; cent < 100; ++cent) {
+            const long long cents = whole * 100 + cent;
+            const double value = static_cast<double>(cents) / 100.0;
+            const std::string shown = FormatAmount(value);
+            EXPECT_EQ(shown, FormatCents(cents));
+            double read = 0;
+            ASSERT_EQ(ReadAmount(shown, &read), kOk) << shown;
+            EXPECT_EQ(read, value) << shown;
+            long long back = 0;
+            ASSERT_TRUE(AmountToCents(read, &back));
+            EXPECT_EQ(back, cents) << shown;
+        }
 }
 
 } // namespace

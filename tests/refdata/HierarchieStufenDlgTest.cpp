@@ -217,7 +217,7 @@ TEST_P(HierarchieStufenDlgTest, AFailedStoreKeepsWhatWasTypedAndStoresNothingHal
         EXPECT_EQ(seen, std::vector<std::string>{"tableErrorBox: " + TableErrorText(c.message, c.table).toStdString()});
         EXPECT_EQ(Count("Hierarchien"), "0") << "no level without its value";
         EXPECT_EQ(ui.Edit("bezeichnung")->text(), "Agent");
-        EXPECT_EQ(ui.Edit("wert")->text(), "2");
+        EXPECT_EQ(ui.Edit("wert")->text(), "2,00"); // as typed, shown as amounts are once left
         EXPECT_EQ(dialog.m_lHrId, -1);
 
         ui.Click("uebernehmen");

@@ -220,13 +220,13 @@ TEST_P(ProvisionsListeTest, ListShowsTheSettledRecordsWithTheSumsOfTheShownAmoun
         const char* sums;
     } cases[] = {
         {"every settled record of A from 2004 on", false, from2004, to2100, {"V-1", "V-2", "V-3"},
-         "30.50 25.50 11.50 19.00"},
-        {"the two nets of 10.004 sum to 20.00", false, COleDateTime(2008, 12, 1, 0, 0, 0),
-         COleDateTime(2009, 1, 31, 0, 0, 0), {"V-1", "V-2"}, "24.00 20.00 5.00 19.00"},
-        {"one insurer's records only", true, from2004, to2100, {"V-2", "V-3"}, "18.50 15.50 11.50 7.00"},
+         "30,50 25,50 11,50 19,00"},
+        {"the two nets of 10.004 sum to 20,00", false, COleDateTime(2008, 12, 1, 0, 0, 0),
+         COleDateTime(2009, 1, 31, 0, 0, 0), {"V-1", "V-2"}, "24,00 20,00 5,00 19,00"},
+        {"one insurer's records only", true, from2004, to2100, {"V-2", "V-3"}, "18,50 15,50 11,50 7,00"},
         {"the period's last day counts", false, COleDateTime(2010, 3, 15, 0, 0, 0), COleDateTime(2010, 3, 15, 0, 0, 0),
-         {"V-3"}, "6.50 5.50 6.50 0.00"},
-        {"nothing settled", false, COleDateTime(2011, 1, 1, 0, 0, 0), to2100, {}, "0.00 0.00 0.00 0.00"},
+         {"V-3"}, "6,50 5,50 6,50 0,00"},
+        {"nothing settled", false, COleDateTime(2011, 1, 1, 0, 0, 0), to2100, {}, "0,00 0,00 0,00 0,00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +242,7 @@ TEST_P(ProvisionsListeTest, ListShowsTheSettledRecordsWithTheSumsOfTheShownAmoun
     std::string row;
     for (long col = 0; col < grid->Cols(); ++col)
         row += std::string(col ? "|" : "") + grid->TextMatrix(2, col).Str();
-    EXPECT_EQ(row, "V-2|Zentral|10.12.2008|12.00|2.00|10.00|5.00|7.00|Meier / Hans");
+    EXPECT_EQ(row, "V-2|Zentral|10.12.2008|12,00|2,00|10,00|5,00|7,00|Meier / Hans");
     EXPECT_EQ(kvtest::Ui(list.get()).Text("betreuer"), "Alpha / Anton");
 
     // A view that cannot be read: the grid says so, and the sums are 0.
@@ -251,7 +251,7 @@ TEST_P(ProvisionsListeTest, ListShowsTheSettledRecordsWithTheSumsOfTheShownAmoun
     const auto unread = List(a, -1, from2004, to2100);
     g_strViewProvision = view;
     EXPECT_EQ(Column(unread.get(), CProvisionsListeDlg::kGesellschaft), (Texts{"Es wurden keine passenden Daten gefunden"}));
-    EXPECT_EQ(Sums(unread.get()), "0.00 0.00 0.00 0.00");
+    EXPECT_EQ(Sums(unread.get()), "0,00 0,00 0,00 0,00");
 }
 
 TEST_P(ProvisionsListeTest, ListSortsByInsurerAtFirstThenByTheClickedHeader)
@@ -282,6 +282,7 @@ TEST_P(ProvisionsListeTest, PrintedReportHoldsTheRowsAndSumsOfTheScreen)
 {
     KVTEST_REQUIRE_PDFTOTEXT();
     OpenFrame();
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET ProvBrutto = 1762.92 WHERE ProvBrutto = 6.5"));
     for (const bool zentralOnly : {false, true}) {
         SCOPED_TRACE(zentralOnly ? "Zentral" : "every insurer");
         const QString pdf = QString::fromStdString((CaseFolder() / (zentralOnly ? "zentral.pdf" : "alle.pdf")).string());
@@ -300,6 +301,11 @@ TEST_P(ProvisionsListeTest, PrintedReportHoldsTheRowsAndSumsOfTheScreen)
         for (const char* sum : {"summeBrutto", "summeNetto", "summeAuszahlung", "summeRestBetrag"})
             EXPECT_TRUE(text.contains(QString::fromStdString(kvtest::Ui(list.get()).Text(sum))))
                 << sum << " in\n" << text.toStdString();
+        // Amounts as the screen shows them; headings and dates whole, never wrapped inside a word.
+        for (const char* whole : {"1.762,92", "Abrechnung", "Vertrag", "Gesellschaft", "Brutto", "Storno", "Netto",
+                                  "Auszahlung", "Rest", "15.03.2010", "10.12.2008"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << " in\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
         CDocumentProgram::Instance().Reset();
     }
 }

@@ -207,7 +207,7 @@ TEST_P(ProvisionsuebersichtTest, TheOverviewShowsTheAdvisersRecordsWithHiddenKey
     EXPECT_EQ(kvtest::Child<QLineEdit>(dialog.get(), "betreuer")->text(), "Berater / Bernd");
     ASSERT_EQ(grid->Rows(), 6);
     EXPECT_EQ(Line(grid, RowOf(grid, "V-100")),
-              (Texts{"V-100", "Schmidt / Anna / Dr.", "Beta Vers", "Hausrat", "02.01.2009", "10.00", "3.00", "9.00",
+              (Texts{"V-100", "Schmidt / Anna / Dr.", "Beta Vers", "Hausrat", "02.01.2009", "10,00", "3,00", "9,00",
                      S(recordOf["V-100"]), grid->TextMatrix(RowOf(grid, "V-100"), Dlg::kVtId).Str(), S(a)}));
     // Both separators of the customer stay; the insurer's second name follows his first; not settled: empty.
     EXPECT_EQ(Line(grid, RowOf(grid, "V-300")).at(1), "Meier / Hans / ");

@@ -344,6 +344,7 @@ TEST_P(AuswertungslistenTest, PrintedListHoldsExactlyTheScreensContracts)
         {"every insurer ending on or after 2020", -1, kListOpenBegin, COleDateTime(2020, 1, 1, 0, 0, 0),
          "VertragsListe_01.01.1910_01.01.2020.rtf"},
     };
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Brutto = 1762.92"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString pdf = QString::fromStdString((CaseFolder() / (std::string(c.rtf) + ".pdf")).string());
@@ -361,6 +362,11 @@ TEST_P(AuswertungslistenTest, PrintedListHoldsExactlyTheScreensContracts)
             EXPECT_EQ(text.contains(QString::fromLatin1(contract.nummer)), onScreen)
                 << contract.nummer << " in\n" << text.toStdString();
         }
+        // Amounts as the screen shows them; headings and dates whole, never wrapped inside a word.
+        for (const char* whole : {"1.762,92", "Kd.-Nr.", "Vertragsnummer", "Gesellschaft", "Produkt", "Beginn", "Ende",
+                                  "Beitrag", "01.01.2018", "01.01.2030"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << " in\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
         CDocumentProgram::Instance().Reset();
     }
 }
