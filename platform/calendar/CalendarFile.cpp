@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <pwd.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -114,16 +115,41 @@ Component NewCalendar()
     return calendar;
 }
 
+// A day given to a property that takes a time of day (a DTSTAMP of a day only, which other calendar programs
+// write): the parser takes the day as it stands, and the writer writes it back with VALUE=DATE, which the
+// parser then marks though it still takes the day. So the mark is no loss where the property holds a day.
+bool IsDayInTimeProperty(icalcomponent* component, const char* text)
+{
+    constexpr std::string_view prefix = "Invalid VALUE type for property ";
+    constexpr std::string_view suffix = ": VALUE=DATE";
+    const std::string_view mark(text);
+    if (mark.size() <= prefix.size() + suffix.size() || !mark.starts_with(prefix) || !mark.ends_with(suffix))
+        return false;
+    const std::string name(mark.substr(prefix.size(), mark.size() - prefix.size() - suffix.size()));
+    const icalproperty_kind kind = icalproperty_string_to_kind(name.c_str());
+    if (kind == ICAL_NO_PROPERTY || kind == ICAL_X_PROPERTY)
+        return false;
+    for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
+         p = icalcomponent_get_next_property(component, kind)) {
+        const icalvalue* value = icalproperty_get_value(p);
+        if (value && (icalvalue_isa(value) == ICAL_DATETIME_VALUE || icalvalue_isa(value) == ICAL_DATE_VALUE) &&
+            icaltime_is_date(icalvalue_get_datetime(value)))
+            return true;
+    }
+    return false;
+}
+
 // The parser marks every line it could not take with an error property. A property without a value (an
 // empty DESCRIPTION, which other calendar programs write) is valid iCalendar that the parser merely drops:
-// its mark goes, and nothing is lost. True when no other mark is left.
+// its mark goes, and nothing is lost; so does the mark of a day in a property of a time. True when no other
+// mark is left.
 bool DropEmptyValueMarks(icalcomponent* component)
 {
     bool clean = true;
     for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;) {
         icalproperty* next = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY);
         const char* text = icalproperty_get_xlicerror(mark);
-        if (text && std::strncmp(text, "No value for ", 13) == 0) {
+        if (text && (std::strncmp(text, "No value for ", 13) == 0 || IsDayInTimeProperty(component, text))) {
             icalcomponent_remove_property(component, mark);
             icalproperty_free(mark);
         } else {
@@ -149,6 +175,13 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
     const std::string unreadable = "Die Kalenderdatei '" + path + "' ist beschädigt";
     if (text.find('\0') != std::string::npos)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Null-Bytes."};
+    // A carriage return ends a line only before its line feed. Inside a line the parser keeps it in the
+    // value and the writer drops it ("12<CR>97" read as 12, written as 1297): no such file is changed.
+    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 1)) {
+        if (cr + 1 < text.size() && text[cr + 1] != '\n')
+            return {CalendarStatus::Unreadable,
+                    unreadable + ": sie enthält einen Wagenrücklauf mitten in einer Zeile."};
+    }
     calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};

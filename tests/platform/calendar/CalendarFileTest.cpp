@@ -211,6 +211,49 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
     EXPECT_TRUE(CCalendarFile((folder / "nirgends.ics").string()).Check().Ok());
 }
 
+// Other programs' files that the parser takes but its own writer would not write back as they were read.
+TEST_F(CalendarFileTest, AForeignFileIsWrittenBackAsItWasRead)
+{
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes//DE\r\nBEGIN:VEVENT\r\nUID:u1\r\n";
+    const std::string tail = "DTSTART;VALUE=DATE:20261215\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+    // A stamp of a day without a time: every later change must still find the file clean.
+    WriteText(File(), head + "DTSTAMP:20260101\r\nX-KALVOR-WDID:12\r\n" + tail);
+    CCalendarFile calendar(File());
+    ASSERT_TRUE(calendar.Check().Ok());
+    for (long id = 20; id < 23; ++id) {
+        const CalendarEvent event = Event(CCalendarFile::NewUid(), id, "später");
+        ASSERT_TRUE(calendar.Add(event).Ok()) << ReadText(File());
+        CCalendarFile again(File());
+        ASSERT_TRUE(again.Check().Ok()) << ReadText(File());
+        CalendarEvent found;
+        EXPECT_TRUE(again.Find(event.uid, id, found).Ok());
+        EXPECT_TRUE(again.Find("u1", 12, found).Ok());
+    }
+    EXPECT_NE(ReadText(File()).find("20260101\r\n"), std::string::npos);
+
+    // A folded number is one number, read and written alike.
+    WriteText(File(), head + "X-KALVOR-WDID:1\r\n 2\r\n" + tail);
+    CalendarEvent found;
+    ASSERT_TRUE(CCalendarFile(File()).Find("u1", 12, found).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Add(Event(CCalendarFile::NewUid(), 30, "neu")).Ok());
+    EXPECT_TRUE(CCalendarFile(File()).Find("u1", 12, found).Ok()) << ReadText(File());
+
+    // A carriage return inside a line is no iCalendar: the parser would read one number and the writer
+    // write another, so the file is refused from the start and left as it is.
+    for (const std::string& line : {std::string("X-KALVOR-WDID:12\r97\r\n"), std::string("X-KALVOR-WDID:12\r\nSUMMARY:a\rb\r\n")}) {
+        const std::string text = head + line + tail;
+        WriteText(File(), text);
+        CCalendarFile refused(File());
+        EXPECT_EQ(refused.Check().status, CalendarStatus::Unreadable) << line;
+        EXPECT_EQ(refused.Find("u1", 12, found).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(refused.Find("u1", 1297, found).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(refused.Add(Event(CCalendarFile::NewUid(), 31, "neu")).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(ReadText(File()), text);
+    }
+}
+
 TEST_F(CalendarFileTest, AnObjectSeesWhatAnotherWroteSinceItsLastRead)
 {
     CCalendarFile mine(File());
