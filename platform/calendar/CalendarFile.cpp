@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 #include <sodium.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -163,6 +165,85 @@ bool DropEmptyValueMarks(icalcomponent* component)
     return clean;
 }
 
+// Whether the text is UTF-8, as iCalendar is: the writer folds long lines between characters and cuts
+// another encoding's bytes apart, breaking lines where there were none.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whether every BEGIN has the END of its own name and no line stands outside the one calendar: the
+// parser closes a component at any END and drops, without a mark, what follows the calendar's end.
+bool NestsCleanly(std::string_view text)
+{
+    std::vector<std::string> open;
+    bool ended = false;
+    std::string line;
+    const auto take = [&]() {
+        if (line.empty())
+            return true;
+        std::string name = line.substr(0, line.find_first_of(":;"));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string value = line.find(':') == std::string::npos ? std::string() : line.substr(line.find(':') + 1);
+        for (char& c : value)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ended || (open.empty() && name != "BEGIN"))
+            return false;
+        if (name == "BEGIN") {
+            open.push_back(value);
+        } else if (name == "END") {
+            if (value != open.back())
+                return false;
+            open.pop_back();
+            ended = open.empty();
+        }
+        return true;
+    };
+    // Lines are taken unfolded: a line starting with a blank goes on the one before.
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) {
+            line.append(raw.substr(1));
+            continue;
+        }
+        if (!take())
+            return false;
+        line.assign(raw);
+    }
+    return take() && open.empty();
+}
+
 // The calendar of the file's text; an empty text is a new calendar. Whatever the parser would have to
 // drop or mark (a damaged line, a NUL byte, no calendar at the top) makes the file unreadable: writing
 // it back would lose or change what someone else wrote.
@@ -182,6 +263,11 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
             return {CalendarStatus::Unreadable,
                     unreadable + ": sie enthält einen Wagenrücklauf mitten in einer Zeile."};
     }
+    if (!IsUtf8(text))
+        return {CalendarStatus::Unreadable, unreadable + ": sie ist kein UTF-8-Text."};
+    if (!NestsCleanly(text))
+        return {CalendarStatus::Unreadable,
+                unreadable + ": ihre BEGIN- und END-Zeilen passen nicht zusammen, oder Zeilen stehen außerhalb des Kalenders."};
     calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};
@@ -565,6 +651,11 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
     const std::string out(serialized);
     std::free(serialized);
+    // The file must read back clean: a calendar that the writer could not write as it was read is left
+    // as it is rather than replaced by one that the next change would call damaged.
+    Component check{nullptr, icalcomponent_free};
+    if (!ParseCalendar(m_path, out, check).Ok())
+        return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht geschrieben werden, ohne sie zu beschädigen."};
     int written = -1;
     struct stat st {};
     result = ReplaceFile(m_path, out, written, st);

@@ -188,6 +188,11 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         "kein Kalender\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:kaputt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
         std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-A:1\0\r\nEND:VCALENDAR\r\n", 47),
+        // No UTF-8: the writer's folding cut such a long line apart inside its line break.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//" + std::string(150, '\xd0') + "//DE\r\nEND:VCALENDAR\r\n",
+        // Lines the parser would drop unmarked: after an END of another name, after the calendar's end.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
     };
     std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
     for (const std::string& text : damaged) {
