@@ -212,6 +212,8 @@ bool NestsCleanly(std::string_view text)
         for (char& c : name)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         std::string value = line.find(':') == std::string::npos ? std::string() : line.substr(line.find(':') + 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
         for (char& c : value)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (ended || (open.empty() && name != "BEGIN"))
@@ -258,10 +260,15 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Null-Bytes."};
     // A carriage return ends a line only before its line feed. Inside a line the parser keeps it in the
     // value and the writer drops it ("12<CR>97" read as 12, written as 1297): no such file is changed.
-    for (std::size_t cr = text.find('\r'); cr != std::string::npos; cr = text.find('\r', cr + 1)) {
-        if (cr + 1 < text.size() && text[cr + 1] != '\n')
+    // Other control characters but the tab are no iCalendar either, and the writer's folding breaks
+    // long lines of them apart.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] != '\n')
             return {CalendarStatus::Unreadable,
                     unreadable + ": sie enthält einen Wagenrücklauf mitten in einer Zeile."};
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            return {CalendarStatus::Unreadable, unreadable + ": sie enthält Steuerzeichen."};
     }
     if (!IsUtf8(text))
         return {CalendarStatus::Unreadable, unreadable + ": sie ist kein UTF-8-Text."};

@@ -188,8 +188,9 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         "kein Kalender\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:kaputt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
         std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-A:1\0\r\nEND:VCALENDAR\r\n", 47),
-        // No UTF-8: the writer's folding cut such a long line apart inside its line break.
+        // No UTF-8, control characters: the writer's folding cut such long lines apart inside their breaks.
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//" + std::string(150, '\xd0') + "//DE\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//" + std::string(150, '\x0f') + "//DE\r\nEND:VCALENDAR\r\n",
         // Lines the parser would drop unmarked: after an END of another name, after the calendar's end.
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
