@@ -198,8 +198,30 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
+// Whether the value of an unfolded line (after the first colon outside quotes) escapes only what a text
+// may escape: the parser turns any other backslash into a blank or drops it, and the writer writes that.
+bool EscapesCleanly(std::string_view line)
+{
+    bool quoted = false;
+    std::size_t colon = 0;
+    while (colon < line.size() && (quoted || line[colon] != ':')) {
+        if (line[colon] == '"')
+            quoted = !quoted;
+        ++colon;
+    }
+    for (std::size_t i = colon + 1; i < line.size(); ++i) {
+        if (line[i] != '\\')
+            continue;
+        if (i + 1 == line.size() || std::string_view("\\;,nN").find(line[i + 1]) == std::string_view::npos)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 // Whether every BEGIN has the END of its own name and no line stands outside the one calendar: the
-// parser closes a component at any END and drops, without a mark, what follows the calendar's end.
+// parser closes a component at any END and drops, without a mark, what follows the calendar's end. And
+// whether every value escapes cleanly.
 bool NestsCleanly(std::string_view text)
 {
     std::vector<std::string> open;
@@ -216,7 +238,7 @@ bool NestsCleanly(std::string_view text)
             value.pop_back();
         for (char& c : value)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (ended || (open.empty() && name != "BEGIN"))
+        if (ended || (open.empty() && name != "BEGIN") || !EscapesCleanly(line))
             return false;
         if (name == "BEGIN") {
             open.push_back(value);
@@ -274,7 +296,8 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
         return {CalendarStatus::Unreadable, unreadable + ": sie ist kein UTF-8-Text."};
     if (!NestsCleanly(text))
         return {CalendarStatus::Unreadable,
-                unreadable + ": ihre BEGIN- und END-Zeilen passen nicht zusammen, oder Zeilen stehen außerhalb des Kalenders."};
+                unreadable + ": ihre BEGIN- und END-Zeilen passen nicht zusammen, Zeilen stehen außerhalb des Kalenders "
+                                 "oder ein Rückstrich leitet keines der Zeichen \\\\, \\;, \\, oder \\n ein."};
     calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};

@@ -194,6 +194,9 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         // Lines the parser would drop unmarked: after an END of another name, after the calendar's end.
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
+        // A backslash that escapes nothing a text may escape: the parser makes it a blank or drops it.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\\0b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-PFAD;X-A=\"a:b\":C:\\Daten\\\r\nEND:VCALENDAR\r\n",
     };
     std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
     for (const std::string& text : damaged) {
