@@ -271,7 +271,7 @@ bool NestsCleanly(std::string_view text)
 // The calendar of the file's text; an empty text is a new calendar. Whatever the parser would have to
 // drop or mark (a damaged line, a NUL byte, no calendar at the top) makes the file unreadable: writing
 // it back would lose or change what someone else wrote.
-CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+CalendarResult ParseText(const std::string& path, const std::string& text, Component& calendar)
 {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         calendar = NewCalendar();
@@ -303,6 +303,26 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};
     if (!DropEmptyValueMarks(calendar.get()))
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Zeilen, die kein iCalendar sind."};
+    return {};
+}
+
+// As ParseText, and the calendar must also read clean as the writer writes it: the parser keeps some
+// oddities (a quote running across a line's end) that the writer turns into broken lines. Such a file is
+// refused when it is read, not first when the next change would damage it.
+CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+{
+    CalendarResult result = ParseText(path, text, calendar);
+    if (!result.Ok())
+        return result;
+    char* serialized = icalcomponent_as_ical_string_r(calendar.get());
+    if (!serialized)
+        return {CalendarStatus::Unreadable, "Die Kalenderdatei '" + path + "' kann nicht aufgebaut werden."};
+    const std::string written(serialized);
+    std::free(serialized);
+    Component again{nullptr, icalcomponent_free};
+    if (!ParseText(path, written, again).Ok())
+        return {CalendarStatus::Unreadable,
+                "Die Kalenderdatei '" + path + "' ist beschädigt: sie ließe sich nicht unverändert zurückschreiben."};
     return {};
 }
 

@@ -197,6 +197,9 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         // A backslash that escapes nothing a text may escape: the parser makes it a blank or drops it.
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\\0b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-PFAD;X-A=\"a:b\":C:\\Daten\\\r\nEND:VCALENDAR\r\n",
+        // A quote running across a line's end: the parser keeps the carriage return, the writer breaks the line.
+        "BEGIN:VCALENDAR\r\n\nBEGIN:VEVENT\nUID:3f0c1a52-61GGGGGGGGGGTSTAMP:2026120ndig\"GGGGGGGGGGGGGGGGGGGGGGGG0GGGG"
+        "GGGGGGGGGTREPEAT20261201T101500Z\r\nSUMMARY:K\xc3\xbcndNAME\nEND:VEVENT\t\nEND:VCALENDAR\r\n",
     };
     std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
     for (const std::string& text : damaged) {
