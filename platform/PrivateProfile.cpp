@@ -130,9 +130,10 @@ void CPrivateProfileText::Set(std::string_view section, std::string_view key, st
     entry.isKey = true;
     entry.text = entry.key + "=" + entry.value;
 
-    // The key in place, else after the last non-blank line of the section's first block.
-    std::size_t insertAt = m_lines.size();
-    bool inSection = false;
+    // The key in place, else after the last non-blank line of the section's first block. The lines above
+    // the first header are the section without a name, where the reader finds such keys first.
+    std::size_t insertAt = section.empty() ? 0 : m_lines.size();
+    bool inSection = section.empty();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         Line& line = m_lines[i];
         if (line.isHeader) {

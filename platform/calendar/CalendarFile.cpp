@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 #include <sodium.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <pwd.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -114,16 +117,41 @@ Component NewCalendar()
     return calendar;
 }
 
+// A day given to a property that takes a time of day (a DTSTAMP of a day only, which other calendar programs
+// write): the parser takes the day as it stands, and the writer writes it back with VALUE=DATE, which the
+// parser then marks though it still takes the day. So the mark is no loss where the property holds a day.
+bool IsDayInTimeProperty(icalcomponent* component, const char* text)
+{
+    constexpr std::string_view prefix = "Invalid VALUE type for property ";
+    constexpr std::string_view suffix = ": VALUE=DATE";
+    const std::string_view mark(text);
+    if (mark.size() <= prefix.size() + suffix.size() || !mark.starts_with(prefix) || !mark.ends_with(suffix))
+        return false;
+    const std::string name(mark.substr(prefix.size(), mark.size() - prefix.size() - suffix.size()));
+    const icalproperty_kind kind = icalproperty_string_to_kind(name.c_str());
+    if (kind == ICAL_NO_PROPERTY || kind == ICAL_X_PROPERTY)
+        return false;
+    for (icalproperty* p = icalcomponent_get_first_property(component, kind); p;
+         p = icalcomponent_get_next_property(component, kind)) {
+        const icalvalue* value = icalproperty_get_value(p);
+        if (value && (icalvalue_isa(value) == ICAL_DATETIME_VALUE || icalvalue_isa(value) == ICAL_DATE_VALUE) &&
+            icaltime_is_date(icalvalue_get_datetime(value)))
+            return true;
+    }
+    return false;
+}
+
 // The parser marks every line it could not take with an error property. A property without a value (an
 // empty DESCRIPTION, which other calendar programs write) is valid iCalendar that the parser merely drops:
-// its mark goes, and nothing is lost. True when no other mark is left.
+// its mark goes, and nothing is lost; so does the mark of a day in a property of a time. True when no other
+// mark is left.
 bool DropEmptyValueMarks(icalcomponent* component)
 {
     bool clean = true;
     for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;) {
         icalproperty* next = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY);
         const char* text = icalproperty_get_xlicerror(mark);
-        if (text && std::strncmp(text, "No value for ", 13) == 0) {
+        if (text && (std::strncmp(text, "No value for ", 13) == 0 || IsDayInTimeProperty(component, text))) {
             icalcomponent_remove_property(component, mark);
             icalproperty_free(mark);
         } else {
@@ -137,10 +165,113 @@ bool DropEmptyValueMarks(icalcomponent* component)
     return clean;
 }
 
+// Whether the text is UTF-8, as iCalendar is: the writer folds long lines between characters and cuts
+// another encoding's bytes apart, breaking lines where there were none.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else if (c >= 0x80) {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Whether the value of an unfolded line (after the first colon outside quotes) escapes only what a text
+// may escape: the parser turns any other backslash into a blank or drops it, and the writer writes that.
+bool EscapesCleanly(std::string_view line)
+{
+    bool quoted = false;
+    std::size_t colon = 0;
+    while (colon < line.size() && (quoted || line[colon] != ':')) {
+        if (line[colon] == '"')
+            quoted = !quoted;
+        ++colon;
+    }
+    for (std::size_t i = colon + 1; i < line.size(); ++i) {
+        if (line[i] != '\\')
+            continue;
+        if (i + 1 == line.size() || std::string_view("\\;,nN").find(line[i + 1]) == std::string_view::npos)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// Whether every BEGIN has the END of its own name and no line stands outside the one calendar: the
+// parser closes a component at any END and drops, without a mark, what follows the calendar's end. And
+// whether every value escapes cleanly.
+bool NestsCleanly(std::string_view text)
+{
+    std::vector<std::string> open;
+    bool ended = false;
+    std::string line;
+    const auto take = [&]() {
+        if (line.empty())
+            return true;
+        std::string name = line.substr(0, line.find_first_of(":;"));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string value = line.find(':') == std::string::npos ? std::string() : line.substr(line.find(':') + 1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+            value.pop_back();
+        for (char& c : value)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ended || (open.empty() && name != "BEGIN") || !EscapesCleanly(line))
+            return false;
+        if (name == "BEGIN") {
+            open.push_back(value);
+        } else if (name == "END") {
+            if (value != open.back())
+                return false;
+            open.pop_back();
+            ended = open.empty();
+        }
+        return true;
+    };
+    // Lines are taken unfolded: a line starting with a blank goes on the one before.
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view raw = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) {
+            line.append(raw.substr(1));
+            continue;
+        }
+        if (!take())
+            return false;
+        line.assign(raw);
+    }
+    return take() && open.empty();
+}
+
 // The calendar of the file's text; an empty text is a new calendar. Whatever the parser would have to
 // drop or mark (a damaged line, a NUL byte, no calendar at the top) makes the file unreadable: writing
 // it back would lose or change what someone else wrote.
-CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+CalendarResult ParseText(const std::string& path, const std::string& text, Component& calendar)
 {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         calendar = NewCalendar();
@@ -149,11 +280,49 @@ CalendarResult ParseCalendar(const std::string& path, const std::string& text, C
     const std::string unreadable = "Die Kalenderdatei '" + path + "' ist beschädigt";
     if (text.find('\0') != std::string::npos)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Null-Bytes."};
+    // A carriage return ends a line only before its line feed. Inside a line the parser keeps it in the
+    // value and the writer drops it ("12<CR>97" read as 12, written as 1297): no such file is changed.
+    // Other control characters but the tab are no iCalendar either, and the writer's folding breaks
+    // long lines of them apart.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] != '\n')
+            return {CalendarStatus::Unreadable,
+                    unreadable + ": sie enthält einen Wagenrücklauf mitten in einer Zeile."};
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            return {CalendarStatus::Unreadable, unreadable + ": sie enthält Steuerzeichen."};
+    }
+    if (!IsUtf8(text))
+        return {CalendarStatus::Unreadable, unreadable + ": sie ist kein UTF-8-Text."};
+    if (!NestsCleanly(text))
+        return {CalendarStatus::Unreadable,
+                unreadable + ": ihre BEGIN- und END-Zeilen passen nicht zusammen, Zeilen stehen außerhalb des Kalenders "
+                                 "oder ein Rückstrich leitet keines der Zeichen \\\\, \\;, \\, oder \\n ein."};
     calendar = Component(icalparser_parse_string(text.c_str()), icalcomponent_free);
     if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT)
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält keinen Kalender."};
     if (!DropEmptyValueMarks(calendar.get()))
         return {CalendarStatus::Unreadable, unreadable + ": sie enthält Zeilen, die kein iCalendar sind."};
+    return {};
+}
+
+// As ParseText, and the calendar must also read clean as the writer writes it: the parser keeps some
+// oddities (a quote running across a line's end) that the writer turns into broken lines. Such a file is
+// refused when it is read, not first when the next change would damage it.
+CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+{
+    CalendarResult result = ParseText(path, text, calendar);
+    if (!result.Ok())
+        return result;
+    char* serialized = icalcomponent_as_ical_string_r(calendar.get());
+    if (!serialized)
+        return {CalendarStatus::Unreadable, "Die Kalenderdatei '" + path + "' kann nicht aufgebaut werden."};
+    const std::string written(serialized);
+    std::free(serialized);
+    Component again{nullptr, icalcomponent_free};
+    if (!ParseText(path, written, again).Ok())
+        return {CalendarStatus::Unreadable,
+                "Die Kalenderdatei '" + path + "' ist beschädigt: sie ließe sich nicht unverändert zurückschreiben."};
     return {};
 }
 
@@ -532,6 +701,11 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
     const std::string out(serialized);
     std::free(serialized);
+    // The file must read back clean: a calendar that the writer could not write as it was read is left
+    // as it is rather than replaced by one that the next change would call damaged.
+    Component check{nullptr, icalcomponent_free};
+    if (!ParseCalendar(m_path, out, check).Ok())
+        return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht geschrieben werden, ohne sie zu beschädigen."};
     int written = -1;
     struct stat st {};
     result = ReplaceFile(m_path, out, written, st);

@@ -81,6 +81,13 @@ TEST_F(PrivateProfileTest, WritesChangeOneValueAndKeepTheRest)
     struct stat info {};
     ASSERT_EQ(::stat(File().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u) << "an existing file keeps its mode";
+
+    // The keys above the first section are the section without a name: a write there is read back.
+    platformtest::WriteText(File(), "a=0\n; note\n\n[Profile]\nb=1\n");
+    ASSERT_TRUE(WritePrivateProfileString("", "A", "new", File()));
+    ASSERT_TRUE(WritePrivateProfileString(" ", "c", "2", File()));
+    EXPECT_EQ(GetPrivateProfileString("", "a", "", File()).Str(), "new");
+    EXPECT_EQ(platformtest::ReadText(File()), "a=new\n; note\nc=2\n\n[Profile]\nb=1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4) << "no copy is left behind";
 }
 

@@ -188,6 +188,18 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
         "kein Kalender\n",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:kaputt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
         std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-A:1\0\r\nEND:VCALENDAR\r\n", 47),
+        // No UTF-8, control characters: the writer's folding cut such long lines apart inside their breaks.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//" + std::string(150, '\xd0') + "//DE\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//" + std::string(150, '\x0f') + "//DE\r\nEND:VCALENDAR\r\n",
+        // Lines the parser would drop unmarked: after an END of another name, after the calendar's end.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nEND:VEVENT\r\n",
+        // A backslash that escapes nothing a text may escape: the parser makes it a blank or drops it.
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\\0b\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-PFAD;X-A=\"a:b\":C:\\Daten\\\r\nEND:VCALENDAR\r\n",
+        // A quote running across a line's end: the parser keeps the carriage return, the writer breaks the line.
+        "BEGIN:VCALENDAR\r\n\nBEGIN:VEVENT\nUID:3f0c1a52-61GGGGGGGGGGTSTAMP:2026120ndig\"GGGGGGGGGGGGGGGGGGGGGGGG0GGGG"
+        "GGGGGGGGGTREPEAT20261201T101500Z\r\nSUMMARY:K\xc3\xbcndNAME\nEND:VEVENT\t\nEND:VCALENDAR\r\n",
     };
     std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
     for (const std::string& text : damaged) {
@@ -209,6 +221,49 @@ TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
     WriteText(File(), "");
     EXPECT_TRUE(CCalendarFile(File()).Check().Ok());
     EXPECT_TRUE(CCalendarFile((folder / "nirgends.ics").string()).Check().Ok());
+}
+
+// Other programs' files that the parser takes but its own writer would not write back as they were read.
+TEST_F(CalendarFileTest, AForeignFileIsWrittenBackAsItWasRead)
+{
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Anderes//DE\r\nBEGIN:VEVENT\r\nUID:u1\r\n";
+    const std::string tail = "DTSTART;VALUE=DATE:20261215\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+    // A stamp of a day without a time: every later change must still find the file clean.
+    WriteText(File(), head + "DTSTAMP:20260101\r\nX-KALVOR-WDID:12\r\n" + tail);
+    CCalendarFile calendar(File());
+    ASSERT_TRUE(calendar.Check().Ok());
+    for (long id = 20; id < 23; ++id) {
+        const CalendarEvent event = Event(CCalendarFile::NewUid(), id, "später");
+        ASSERT_TRUE(calendar.Add(event).Ok()) << ReadText(File());
+        CCalendarFile again(File());
+        ASSERT_TRUE(again.Check().Ok()) << ReadText(File());
+        CalendarEvent found;
+        EXPECT_TRUE(again.Find(event.uid, id, found).Ok());
+        EXPECT_TRUE(again.Find("u1", 12, found).Ok());
+    }
+    EXPECT_NE(ReadText(File()).find("20260101\r\n"), std::string::npos);
+
+    // A folded number is one number, read and written alike.
+    WriteText(File(), head + "X-KALVOR-WDID:1\r\n 2\r\n" + tail);
+    CalendarEvent found;
+    ASSERT_TRUE(CCalendarFile(File()).Find("u1", 12, found).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Add(Event(CCalendarFile::NewUid(), 30, "neu")).Ok());
+    EXPECT_TRUE(CCalendarFile(File()).Find("u1", 12, found).Ok()) << ReadText(File());
+
+    // A carriage return inside a line is no iCalendar: the parser would read one number and the writer
+    // write another, so the file is refused from the start and left as it is.
+    for (const std::string& line : {std::string("X-KALVOR-WDID:12\r97\r\n"), std::string("X-KALVOR-WDID:12\r\nSUMMARY:a\rb\r\n")}) {
+        const std::string text = head + line + tail;
+        WriteText(File(), text);
+        CCalendarFile refused(File());
+        EXPECT_EQ(refused.Check().status, CalendarStatus::Unreadable) << line;
+        EXPECT_EQ(refused.Find("u1", 12, found).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(refused.Find("u1", 1297, found).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(refused.Add(Event(CCalendarFile::NewUid(), 31, "neu")).status, CalendarStatus::Unreadable);
+        EXPECT_EQ(ReadText(File()), text);
+    }
 }
 
 TEST_F(CalendarFileTest, AnObjectSeesWhatAnotherWroteSinceItsLastRead)
