@@ -353,12 +353,12 @@ TEST_P(ProvisionsListeTest, AReportThatCannotBeMadeOrPrintedSaysSo)
 {
     OpenFrame();
     {
-        // Without a printer the document program cannot be reached; the report stays in the folder.
+        // Without a printer the box says so; the report stays in the folder.
         CPrinterRedirect none{QString()};
         const auto list = List(a, -1, from2004, to2100);
         kvtest::ShownBoxes boxes;
         kvtest::Ui(list.get()).Click("drucken");
-        EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es konnte keine Verbindung zur Anwendung hergestellt werden.\n");
+        EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es ist kein Standarddrucker eingerichtet.\n");
         EXPECT_TRUE(fs::exists(Evaluations() / "ProvisionsListe_Alpha_01.01.2004_01.01.2100.rtf"));
     }
     // Without its template the report is not made, and nothing is printed.
