@@ -84,27 +84,42 @@ bool IsKnownDocument(std::string_view head)
                        [head](std::string_view start) { return StartsWith(head, start); });
 }
 
+enum class EHead { Read, Unreadable, NotRegular };
+
+// The first bytes of a regular file, read without blocking: a named pipe in the folder must not hold up
+// the window.
+EHead ReadHead(const std::string& path, std::string* head, struct stat* info)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return EHead::Unreadable;
+    *info = {};
+    head->assign(kHeadBytes, '\0');
+    ssize_t read = -1;
+    if (::fstat(fd, info) == 0 && S_ISREG(info->st_mode))
+        read = ::read(fd, head->data(), head->size());
+    ::close(fd);
+    if (!S_ISREG(info->st_mode))
+        return EHead::NotRegular;
+    if (read < 0)
+        return EHead::Unreadable;
+    head->resize(static_cast<std::size_t>(read));
+    return EHead::Read;
+}
+
 } // namespace
 
 std::string ReasonNotToOpen(const std::string& path)
 {
     if (NamedLikeProgram(path))
         return "Die Datei ist nach ihrer Endung ein Programm oder eine Verknüpfung und wird nicht geöffnet.";
-    // Without blocking: a named pipe in the folder must not hold up the window.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return "Die Datei kann nicht gelesen werden.";
     struct stat info {};
-    std::string head(kHeadBytes, '\0');
-    ssize_t read = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        read = ::read(fd, head.data(), head.size());
-    ::close(fd);
-    if (!S_ISREG(info.st_mode))
-        return "Die Datei ist keine gewöhnliche Datei und wird nicht geöffnet.";
-    if (read < 0)
-        return "Die Datei kann nicht gelesen werden.";
-    head.resize(static_cast<std::size_t>(read));
+    std::string head;
+    switch (ReadHead(path, &head, &info)) {
+    case EHead::Unreadable: return "Die Datei kann nicht gelesen werden.";
+    case EHead::NotRegular: return "Die Datei ist keine gewöhnliche Datei und wird nicht geöffnet.";
+    case EHead::Read: break;
+    }
     if (IsDesktopEntry(head))
         return "Die Datei ist eine Verknüpfung des Desktops und wird nicht geöffnet.";
     if (IsProgram(head))
@@ -112,4 +127,17 @@ std::string ReasonNotToOpen(const std::string& path)
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && !IsKnownDocument(head))
         return "Die Datei ist ausführbar und wird nicht geöffnet.";
     return {};
+}
+
+EPrintPath PrintPathOf(const std::string& path)
+{
+    struct stat info {};
+    std::string head;
+    if (ReadHead(path, &head, &info) != EHead::Read)
+        return EPrintPath::PrintSystem;
+    if (StartsWith(head, "{\\rtf"))
+        return EPrintPath::Rtf;
+    if (StartsWith(head, "PK\x03\x04") || StartsWith(head, "\xD0\xCF\x11\xE0"))
+        return EPrintPath::Office;
+    return EPrintPath::PrintSystem;
 }

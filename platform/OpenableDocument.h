@@ -11,3 +11,10 @@
 // bytes (PDF, office documents, pictures, RTF, PostScript) stays a document with the executable bit set,
 // which files on a mounted office share often carry.
 std::string ReasonNotToOpen(const std::string& path);
+
+// How a document is printed, by its first bytes: the print system takes PDF, PostScript, pictures and
+// plain text as they are (and says itself what it cannot read); RTF the program lays out itself; office
+// documents (zip-packed, as ODF, or of the old binary kind) it cannot lay out, and the print system would
+// print their bytes as text.
+enum class EPrintPath { PrintSystem, Rtf, Office };
+EPrintPath PrintPathOf(const std::string& path);

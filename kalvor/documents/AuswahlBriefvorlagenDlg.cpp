@@ -296,7 +296,7 @@ void CAuswahlBriefvorlagenDlg::accept()
     }
 
     if (written > 0 && m_ja->isChecked())
-        BookPostausgang();
+        BookPostausgang(records);
     if (!problems.isEmpty())
         ShowNotice(this, "briefFehlerBox", QMessageBox::Warning, ToQ(LoadStr(kTextFehlerCaption)),
                    problems.join(QStringLiteral("\n\n")));
@@ -305,40 +305,64 @@ void CAuswahlBriefvorlagenDlg::accept()
         CKalvorDialog::accept();
 }
 
-void CAuswahlBriefvorlagenDlg::BookPostausgang()
+namespace {
+
+std::string Field(const BriefDatensatz& record, const char* column)
 {
-    CPostausgangDlg postausgang(this);
-    postausgang.m_Ausgang = COleDateTime::GetCurrentTime();
+    for (const auto& [name, value] : record)
+        if (name == column)
+            return value;
+    return {};
+}
+
+int IdField(const BriefDatensatz& record, const char* column)
+{
+    const int value = std::atoi(Field(record, column).c_str());
+    return value >= 1 ? value : 0;
+}
+
+} // namespace
+
+void CAuswahlBriefvorlagenDlg::BookPostausgang(const std::vector<BriefDatensatz>& records)
+{
     if (m_nWdId < 1) {
-        int pid = -1;
-        int id = -1;
-        int fid = -1;
-        if (!m_selBrief.ReadIds(pid, id, fid)) {
-            ShowReadError(this, QStringLiteral("Sys_SelBrief"));
-            return;
-        }
-        postausgang.m_nPid = pid;
-        postausgang.m_nAdresseId = id;
-        postausgang.m_nFid = fid;
-        postausgang.m_nWid = 0;
+        // One entry per addressee, under his customer number when he is a customer, so that each letter
+        // shows on its customer's list.
+        CString stichwort;
         const long row = m_grid->Row();
         if (row >= 1 && row < m_nRowCounter)
-            postausgang.m_strStichwort = m_grid->TextMatrix(row, kBeschreibung);
-    } else {
-        SBriefWiedervorlage wiedervorlage;
-        bool found = false;
-        if (LoadBriefWiedervorlage(m_nWdId, &wiedervorlage, &found) != kResultOk) {
-            ShowReadError(this, QStringLiteral("Wiedervorlagen"));
-            return;
+            stichwort = m_grid->TextMatrix(row, kBeschreibung);
+        for (const BriefDatensatz& record : records) {
+            CPostausgangDlg postausgang(this);
+            postausgang.m_Ausgang = COleDateTime::GetCurrentTime();
+            postausgang.m_nPid = IdField(record, "pid");
+            postausgang.m_nAdresseId = IdField(record, "id");
+            postausgang.m_nFid = IdField(record, "fid");
+            postausgang.m_nWid = 0;
+            postausgang.m_strKundennummer = CString(Field(record, "Kdnr"));
+            postausgang.m_strStichwort = stichwort;
+            if (postausgang.InsertPostausgang() != kResultOk) {
+                ShowTableError(this, kTextInsertFailed, QStringLiteral("Kundeninfo"));
+                return;
+            }
         }
-        postausgang.m_strKundennummer = CString(wiedervorlage.kdId);
-        postausgang.m_nPid = wiedervorlage.pid;
-        postausgang.m_nFid = wiedervorlage.fid;
-        postausgang.m_strStichwort = CString(wiedervorlage.stWort);
-        postausgang.m_strBemerkung = CString(wiedervorlage.notiz);
-        postausgang.m_nWid = m_nWdId;
-        postausgang.m_nAdresseId = m_nId;
+        return;
     }
+    CPostausgangDlg postausgang(this);
+    postausgang.m_Ausgang = COleDateTime::GetCurrentTime();
+    SBriefWiedervorlage wiedervorlage;
+    bool found = false;
+    if (LoadBriefWiedervorlage(m_nWdId, &wiedervorlage, &found) != kResultOk) {
+        ShowReadError(this, QStringLiteral("Wiedervorlagen"));
+        return;
+    }
+    postausgang.m_strKundennummer = CString(wiedervorlage.kdId);
+    postausgang.m_nPid = wiedervorlage.pid;
+    postausgang.m_nFid = wiedervorlage.fid;
+    postausgang.m_strStichwort = CString(wiedervorlage.stWort);
+    postausgang.m_strBemerkung = CString(wiedervorlage.notiz);
+    postausgang.m_nWid = m_nWdId;
+    postausgang.m_nAdresseId = m_nId;
     if (postausgang.InsertPostausgang() != kResultOk)
         ShowTableError(this, kTextInsertFailed, QStringLiteral("Kundeninfo"));
 }

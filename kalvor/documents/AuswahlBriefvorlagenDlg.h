@@ -12,15 +12,16 @@
 //
 // OK writes one document per marked template, a letter per addressee (LetterMerge), into the
 // installation's folder "Dokumente/Briefe" and opens each. With "Ja" under "Eintragen in den
-// Postausgang", one entry of the outgoing-mail book is booked once a letter has been written: for a
-// resubmission (m_nWdId) from its row, else for the first addressee. OK without a mark says so and
-// keeps the dialog open; a letter that could not be written or opened is named with its path. The dialog
-// closes when a letter was written.
+// Postausgang", the outgoing-mail book gets its entries once a letter has been written: for a
+// resubmission (m_nWdId) one from its row, else one per addressee with his customer number. OK without
+// a mark says so and keeps the dialog open; a letter that could not be written or opened is named with
+// its path. The dialog closes when a letter was written.
 //
 // Object names: "AuswahlBriefvorlagenDlg"; the grid "grid" (columns: mark, "Dateiname", "Beschreibung",
 // the hidden BrId, the folder); the radio buttons "ja", "nein"; the buttons "neu", "bearbeiten",
 // "loeschen", "ok", "abbrechen". Message boxes: "keineVorlageBox", "briefFehlerBox".
 #include "gui/KalvorDialog.h"
+#include "kalvor/documents/LetterMerge.h"
 #include "kalvor/documents/SelBrief.h"
 
 #include "platform/CString.h"
@@ -70,8 +71,8 @@ private:
     void EditVorlage(int brId);
     // The row now clicked last (-1: none); "Bearbeiten" and "Löschen" follow it.
     void SetCurrentVorlage(int brId);
-    // The outgoing-mail entry of the letters written.
-    void BookPostausgang();
+    // The outgoing-mail entries of the letters written to the records.
+    void BookPostausgang(const std::vector<BriefDatensatz>& records);
 
     CFlexGrid* m_grid;
     QRadioButton* m_ja;

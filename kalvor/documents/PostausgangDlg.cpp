@@ -138,7 +138,7 @@ CPostausgangDlg::CPostausgangDlg(QWidget* parent)
 
 int CPostausgangDlg::DoModal()
 {
-    OnInitDialog();
+    // The base initialises the dialog when it is first shown.
     return exec();
 }
 

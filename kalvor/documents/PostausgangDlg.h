@@ -73,10 +73,10 @@ public:
     int GetRowState() const { return m_nRowState; }
 
 protected:
+    void OnInitDialog() override;
     void accept() override;
 
 private:
-    void OnInitDialog();
     // Between the members and the controls: true takes the controls' values.
     void UpdateData(bool save);
     // The save of OK, "Neu" and "Brief / Fax": the recipient and its address, then the insert or update.

@@ -5,6 +5,7 @@
 
 #include "platform/TextFormat.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -44,23 +45,32 @@ SReportRequest ParseReportRequest(const CString& path)
     const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
     request.folder = CString(slash == std::string::npos ? std::string() : full.substr(0, slash + 1));
 
+    // The kind is the report's own word at the start of the name; the marks of the lists are read only
+    // for the lists, so that a customer number holding one of them stays a customer's request.
+    std::size_t wordEnd = 0;
+    while (wordEnd < name.size() && std::isalpha(static_cast<unsigned char>(name[wordEnd])))
+        ++wordEnd;
+    const std::string word = name.substr(0, wordEnd);
     std::string normalised = name;
-    const std::size_t percent = name.find('%');
-    const std::size_t bracket = name.find('[');
-    if (percent != std::string::npos && percent >= 1) {
+    if (word == "ProvisionsListe") {
         request.kind = EReportKind::Commission;
-        request.btId = LeadingInt(Before(name.substr(percent + 1), ".rpt"));
-        std::string rest = name.substr(0, percent);
+        const std::size_t percent = name.rfind('%');
+        std::string rest = Before(name, ".rpt");
+        if (percent != std::string::npos) {
+            request.btId = LeadingInt(Before(name.substr(percent + 1), ".rpt"));
+            rest = name.substr(0, percent);
+        }
         request.fId = LeadingInt(After(rest, "&"));
         rest = Before(rest, "&");
         request.to = CString(After(rest, "*B"));
         rest = Before(rest, "*B");
         request.from = CString(After(rest, "#A"));
         normalised = Before(rest, "#A") + "_" + request.from.Str() + "_" + request.to.Str() + ".rpt";
-    } else if (bracket != std::string::npos && bracket >= 1) {
+    } else if (word == "VertragsListe") {
         request.kind = EReportKind::ContractList;
         std::string rest = Before(name, ".rpt");
-        request.iSpId = LeadingInt(After(rest, "["));
+        if (rest.find('[') != std::string::npos)
+            request.iSpId = LeadingInt(After(rest, "["));
         rest = Before(rest, "[");
         request.fId = LeadingInt(After(rest, "@"));
         rest = Before(rest, "@");

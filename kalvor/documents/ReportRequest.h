@@ -6,8 +6,9 @@
 //   commission list                     <folder>/ProvisionsListe_<word>#A<from>*B<to>&<FId>%<BtId>.rpt
 //   contract list                       <folder>/VertragsListe?A<from>!B<to>@<FId>[<iSpId>.rpt
 //
-// Only the file name is read: a "%" or "[" in a folder (a customer's folder carries his name) cannot
-// change the kind. Dates are "dd.mm.yyyy".
+// The kind is the name's first word ("ProvisionsListe", "VertragsListe", else a customer's report), and
+// only the file name is read: a "%" or "[" in a customer number or in a folder (a customer's folder
+// carries his name) cannot change the kind. Dates are "dd.mm.yyyy".
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
 

@@ -1,6 +1,7 @@
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/DocumentPrint.h"
 #include "gui/QtText.h"
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 #include "kalvor/documents/OrdnernameDlg.h"
@@ -174,6 +175,26 @@ void CVertragsverwaltungDlg::OnDrucken()
     if (!m_tree->LiesInside(path, true)) {
         ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text, kNotInsideFolder);
         return;
+    }
+    // Every path below prints on the default printer.
+    if (!IsPrinterAvailable()) {
+        ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text,
+                    QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+        return;
+    }
+    switch (PrintPathOf(path.toStdString())) {
+    case EPrintPath::Rtf:
+        // Laid out as the program prints its reports; the print system would print the RTF code.
+        if (!PrintRtfFileDirect(path))
+            ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text,
+                        QStringLiteral("Die RTF-Datei kann nicht gelesen oder gedruckt werden."));
+        return;
+    case EPrintPath::Office:
+        ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text,
+                    QStringLiteral("Dokumente dieser Art druckt ihr eigenes Programm: Bitte öffnen Sie das Dokument "
+                                   "mit \"Öffnen...\" und drucken Sie es dort."));
+        return;
+    case EPrintPath::PrintSystem: break;
     }
     // The print system takes PDF, PostScript, images and text; what it refuses comes back with its
     // reason.

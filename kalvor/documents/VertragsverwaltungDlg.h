@@ -1,8 +1,9 @@
 #pragma once
 // CVertragsverwaltungDlg "Vertragsverwaltung": a customer's document folder as a tree (COrdnerTreeCtrl).
-// The user copies files in ("Hinzufügen"), opens or prints a file with the desktop's programs
-// ("Öffnen...", "Drucken..."), makes and deletes folders and files ("Ordner erstellen...", "Löschen") and
-// starts the scan program of the settings ("Scannen"), after whose end the tree is read again. Every
+// The user copies files in ("Hinzufügen"), opens a file with the desktop's programs ("Öffnen...") or
+// prints it ("Drucken...": an RTF file laid out by the program on the default printer, an office document
+// refused, as only its own program can print it, anything else through the print system), makes and
+// deletes folders and files ("Ordner erstellen...", "Löschen") and starts the scan program of the settings ("Scannen"), after whose end the tree is read again. Every
 // path it touches lies inside the start folder.
 //
 // While the scan program runs, "Hinzufügen", "Scannen", "Ordner erstellen..." and the tree are disabled;

@@ -34,6 +34,7 @@ namespace {
 
 constexpr unsigned kTextSelectRow = 61235;   // "Bitte erst eine Zeile selektieren"
 constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
+constexpr unsigned kTextHinweisCaption = 61226; // "HINWEIS"
 
 constexpr const char* kFormat = "    |Erledigen bis           |Stichwort                                        |"
                                 "Vertragsnummer    | Kundennr| Erledigt Am       ||||";
@@ -367,6 +368,17 @@ void CWiedervorlagenListeDlg::OnErledigt()
         if (code == kResultOk)
             code = action.Commit();
     }
+    // Deleted meanwhile elsewhere: the write touched no row. The user learns so and sees the list as it
+    // is now.
+    if (code == kResultNoData) {
+        ShowNotice(GetWindow(), "geloeschtBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
+                   QStringLiteral("Die Wiedervorlage wurde inzwischen gelöscht."));
+        if (!m_grid)
+            return;
+        FillGrid();
+        SortByDueDate();
+        return;
+    }
     // A write that failed has been shown; nothing changed, so nobody is told.
     if (code != kResultOk)
         return;
@@ -419,6 +431,14 @@ void CWiedervorlagenListeDlg::OnEMail()
     if (!IsPlainMailAddress(address.toStdString())) {
         ShowNotice(window, "keineEmailAdresse", QMessageBox::Critical, QStringLiteral("Keine EMail-Adresse vorhanden"),
                    QStringLiteral("Der Empfänger hat keine EMail-Adresse, oder die Adresse ist ungültig. Es kann keine "
+                                  "EMail geschrieben werden!"));
+        return;
+    }
+    // The account is read again for every message: a server changed in the options since the list was
+    // opened is the one used.
+    if (!m_mapi.Load() || !m_mapi.Logon(window, GetMapiProfile(), GetMapiPassword())) {
+        ShowNotice(window, "keinMailKonto", QMessageBox::Critical, QStringLiteral("EMail"),
+                   QStringLiteral("Das E-Mail-Konto aus den Einstellungen ist nicht eingerichtet. Es kann keine "
                                   "EMail geschrieben werden!"));
         return;
     }

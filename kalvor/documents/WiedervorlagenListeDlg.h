@@ -100,7 +100,8 @@ private:
     long m_nMouseRow = 0;
     long m_nMouseCol = 0;
     bool m_bAnnouncing = false;
-    // Logged on while the window exists, when e-mail is switched on; "EMail" is enabled then.
+    // Logged on at opening, when e-mail is switched on; "EMail" is enabled then. Each sending reads the
+    // account again.
     CSimpleMAPI m_mapi;
     bool m_bMapi = false;
 };

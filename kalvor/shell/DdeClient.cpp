@@ -1,6 +1,8 @@
 #include "kalvor/shell/DdeClient.h"
 
 #include "kalvor/shell/DocumentProgram.h"
+
+#include "gui/DocumentPrint.h"
 #include "platform/TextCase.h"
 
 #include <QMessageBox>
@@ -135,7 +137,10 @@ bool PrintInDocumentProgram(QWidget* owner, const std::string& rtfPath)
     StartDocumentProgram(rtfPath);
     CDdeClient client;
     QString failure;
-    if (client.Connect("WinWord") != 1) {
+    // Without a printer the program cannot be reached either; the user is told what to set up.
+    if (!IsPrinterAvailable()) {
+        failure = QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
+    } else if (client.Connect("WinWord") != 1) {
         failure = QStringLiteral("Es konnte keine Verbindung zur Anwendung hergestellt werden.");
     } else {
         const bool printed = client.Execute(DdePrintCommand(std::filesystem::path(rtfPath).filename().string())) == 1;

@@ -50,7 +50,8 @@ private:
 std::string DdePrintCommand(const std::string& rtfFileName);
 
 // The print of a report's RTF file: starts the document program with it, and prints it over a
-// conversation. When no conversation comes about, the box "Es konnte keine Verbindung zur Anwendung
+// conversation. Without a printer the box (below) says "Es ist kein Standarddrucker eingerichtet.".
+// When no conversation comes about, the box "Es konnte keine Verbindung zur Anwendung
 // hergestellt werden." (object name "ddePrintErrorBox"), captioned "Dokument kann nicht gedruckt
 // werden.", comes over owner; when the program cannot print the file, the same box with "Die Anwendung
 // konnte das Dokument nicht drucken.". True when the report was printed.

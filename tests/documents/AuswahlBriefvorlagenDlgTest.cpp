@@ -5,6 +5,7 @@
 // letter-template database cannot be used.
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
+#include "kalvor/data/KundeninfoService.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/documents/SelBrief.h"
@@ -65,6 +66,8 @@ protected:
         anna = Person("Anna", "Abel", amsel);
         kunz = Person("Kai", "Kunz & <Söhne>", birke);
         zander = Insert("Firmen", "FId", "Firma1, id", "'Zander AG', " + std::to_string(zoll));
+        Kunde({.person = anna, .kundennr = "K-1"});
+        Kunde({.person = kunz, .kundennr = "K-2"});
     }
     void TearDown() override
     {
@@ -113,7 +116,7 @@ protected:
     std::string Entries()
     {
         std::string text;
-        for (const auto& row : raw.Query("SELECT pid, id, fid, wid, Stichwort FROM Kundeninfo ORDER BY KdIn")) {
+        for (const auto& row : raw.Query("SELECT KundenNr, pid, id, fid, wid, Stichwort FROM Kundeninfo ORDER BY KdIn")) {
             for (const std::string& value : row)
                 text += value + "|";
             text += "\n";
@@ -245,8 +248,19 @@ TEST_P(AuswahlBriefvorlagenDlgTest, MarkedTemplatesWriteALetterPerAddresseeAndBo
     ASSERT_EQ(launcher.Requests().size(), 1u);
     EXPECT_EQ(launcher.Requests()[0].kind, CRecordingProcessLauncher::Kind::Open);
     EXPECT_EQ(launcher.Requests()[0].args.back(), path);
-    // One entry, for the first addressee, with the chosen template's description as its keyword.
-    EXPECT_EQ(Entries(), N(anna) + "|" + N(amsel) + "|0|0|Angebot|\n");
+    // An entry per addressee, under his customer number, with the chosen template's description as its
+    // keyword; the company is no customer.
+    EXPECT_EQ(Entries(), "K-1|" + N(anna) + "|" + N(amsel) + "|0|0|Angebot|\n" + //
+                             "K-2|" + N(kunz) + "|" + N(birke) + "|0|0|Angebot|\n" + //
+                             "<NULL>|0|" + N(zoll) + "|" + N(zander) + "|0|Angebot|\n");
+    // Each customer's list of outgoing letters shows his.
+    for (const auto& [number, nachname] :
+         {std::pair<std::string, std::string>{"K-1", "Abel"}, {"K-2", "Kunz & <Söhne>"}}) {
+        std::vector<SKundeninfoZeile> listed;
+        ASSERT_EQ(CKundeninfoService().ListEntries(&number, &listed), 0);
+        ASSERT_EQ(listed.size(), 1u) << number;
+        EXPECT_EQ(listed[0].nachname, nachname);
+    }
 }
 
 TEST_P(AuswahlBriefvorlagenDlgTest, WithoutAMarkOrWithNeinNothingIsBooked)
@@ -302,7 +316,10 @@ TEST_P(AuswahlBriefvorlagenDlgTest, ALetterNotWrittenOrNotOpenedIsNamedWithItsPa
     const std::string path = (install / "Dokumente" / "Briefe" / Letters()[0].toStdString()).string();
     EXPECT_EQ(boxes.seen, "briefFehlerBox: Der Brief wurde geschrieben, kann aber nicht geöffnet werden: " + path +
                               "\nKein Programm für diese Datei\n");
-    EXPECT_EQ(Entries(), N(anna) + "|" + N(amsel) + "|0|0|<NULL>|\n") << "the letter was written";
+    EXPECT_EQ(Entries(), "K-1|" + N(anna) + "|" + N(amsel) + "|0|0|<NULL>|\n" + //
+                             "K-2|" + N(kunz) + "|" + N(birke) + "|0|0|<NULL>|\n" + //
+                             "<NULL>|0|" + N(zoll) + "|" + N(zander) + "|0|<NULL>|\n")
+        << "the letter was written";
 }
 
 TEST_P(AuswahlBriefvorlagenDlgTest, AResubmissionsLetterIsBookedFromItsRow)

@@ -181,6 +181,20 @@ TEST_P(ReportDocTest, InsertedValuesAreEscapedAndNeverExpandedAgain)
     EXPECT_TRUE(doc.messages.empty());
 }
 
+// The marks of the lists in a customer number ("%", "[") neither make a list of the sheet nor a period
+// to refuse.
+TEST_P(ReportDocTest, ACustomerNumberHoldingTheListsMarksGetsItsSheet)
+{
+    Template("Kundenblatt.rpt", "{\\rtf1 #NACHNAME$}\n");
+    for (const std::string number : {"47%11", "K[12]"}) {
+        SCOPED_TRACE(number);
+        Kunde({.person = Person({.nachname = "Nr " + number}), .kundennr = number});
+        ASSERT_TRUE(doc.OnOpenDocument(CString((CaseFolder() / ("Kundenblatt_" + number + ".rpt")).string())));
+        EXPECT_EQ(ReadFile(CaseFolder() / ("Kundenblatt_" + number + ".rtf")), "{\\rtf1 Nr " + number + "}\n");
+    }
+    EXPECT_TRUE(doc.messages.empty());
+}
+
 TEST_P(ReportDocTest, AMissingTemplateOrABadPeriodMakesNoReportAndLeavesTheOldOne)
 {
     std::ofstream(CaseFolder() / "Kundenblatt_4711.rtf") << "alt";

@@ -52,6 +52,10 @@ TEST(ReportRequest, PathGivesKindTemplateOutputAndFilter)
          "/k/100% [Sicher] GmbH_4711/Vertragsspiegel_4711.rtf", "Kundennr = '4711'"},
         {"/k/%Kundenblatt_4711.rpt", "%Kundenblatt.rpt", "/k/%Kundenblatt_4711.rtf", "Kundennr = '4711'"},
         {"/k/[Kundenblatt_O'Neill.rpt", "[Kundenblatt.rpt", "/k/[Kundenblatt_O'Neill.rtf", "Kundennr = 'O''Neill'"},
+        // A customer number holding the lists' marks is still a customer's.
+        {"/k/M_4%7/Kundenblatt_4%7.rpt", "Kundenblatt.rpt", "/k/M_4%7/Kundenblatt_4%7.rtf", "Kundennr = '4%7'"},
+        {"/k/M/Vertragsspiegel_A[1]@2?A!B.rpt", "Vertragsspiegel.rpt", "/k/M/Vertragsspiegel_A[1]@2?A!B.rtf",
+         "Kundennr = 'A[1]@2?A!B'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

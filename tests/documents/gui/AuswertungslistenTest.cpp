@@ -369,6 +369,14 @@ TEST_P(AuswertungslistenTest, PrintedListHoldsExactlyTheScreensContracts)
         EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
         CDocumentProgram::Instance().Reset();
     }
+    // Without a printer the box says that none is set up; the report stays in its folder.
+    CPrinterRedirect none{QString()};
+    const auto list = List(allsecur, -1, kListOpenBegin, kListOpenEnd);
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(list.get()).Click("drucken");
+    EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es ist kein Standarddrucker eingerichtet.\n");
+    EXPECT_TRUE(fs::exists(install / "Dokumente" / "Auswertungen" / cases[0].rtf));
+    CDocumentProgram::Instance().Reset();
 }
 
 KALVOR_INSTANTIATE_ENGINES(AuswertungslistenTest);

@@ -159,6 +159,18 @@ protected:
     int zoe = 0, carl = 0, alpha = 0, bert = 0;
 };
 
+// Opening reads the entry once: an unreadable table is reported once, not once per initialisation.
+TEST_P(PostausgangDlgTest, OpeningReadsTheEntryOnce)
+{
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME TO Kundeninfo_weg")) << raw.LastError();
+    kvtest::ShownBoxes boxes;
+    CPostausgangDlg dlg;
+    dlg.m_nKdIn = 1;
+    Run(dlg, [](QWidget* shown) { static_cast<QDialog*>(shown)->reject(); });
+    EXPECT_EQ(boxes.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Kundeninfo\n");
+    ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo_weg RENAME TO Kundeninfo")) << raw.LastError();
+}
+
 TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
 {
     const int kdId = Customer("100");

@@ -2,6 +2,7 @@
 // before overwriting, folders made beside a selected file, deletes that never reach outside the folder,
 // open and print through the process launcher with the path as one argument, and the scan program
 // whose end refills the tree. The window reads no database.
+#include "gui/DocumentPrint.h"
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/shell/Settings.h"
@@ -9,6 +10,7 @@
 #include "platform/RecordingProcessLauncher.h"
 
 #include "fixtures/GuiTest.h"
+#include "fixtures/PdfText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -373,6 +375,7 @@ TEST_F(VertragsverwaltungDlgTest, OpenAndPrintHandTheFileOverAsOneArgument)
 
     CRecordingProcessLauncher launcher;
     CProcessLauncherScope scope(launcher);
+    CPrinterRedirect printer(QString::fromStdString((root / "drucker.pdf").string()));
     Boxes boxes;
     Run([&](CChoosingDlg& dlg) {
         COrdnerTreeCtrl* tree = Tree(&dlg);
@@ -396,6 +399,47 @@ TEST_F(VertragsverwaltungDlgTest, OpenAndPrintHandTheFileOverAsOneArgument)
     EXPECT_EQ(boxes.seen, (std::vector<std::string>{"nichtGedrucktBox: Das Dokument konnte nicht gedruckt werden!",
                                                     "nichtGeoeffnetBox: Das Dokument konnte nicht geöffnet werden!",
                                                     "nichtGedrucktBox: Das Dokument konnte nicht gedruckt werden!"}));
+}
+
+// An RTF file (a report the program wrote into the folder) is laid out and printed as a document, never
+// handed to the print system as text; an office document is refused with the reason, and without a
+// printer the box says that none is set up, whatever the file.
+TEST_F(VertragsverwaltungDlgTest, PrintingLaysOutRtfAndRefusesOfficeDocuments)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    Write(start / "Kundenblatt_4711.rtf", "{\\rtf1\\ansi {\\b Kundenblatt} Hans Meier\\par}");
+    Write(start / "brief.odt", std::string("PK\x03\x04", 4) + "mimetypeapplication/vnd.oasis.opendocument.text");
+    Write(start / "vertrag.pdf", "%PDF-1.4\n");
+    const QString pdf = QString::fromStdString((root / "gedruckt.pdf").string());
+
+    CRecordingProcessLauncher launcher;
+    CProcessLauncherScope scope(launcher);
+    Boxes boxes;
+    Run([&](CChoosingDlg& dlg) {
+        {
+            CPrinterRedirect printer(pdf);
+            for (const char* name : {"Kundenblatt_4711.rtf", "brief.odt"}) {
+                Select(Tree(&dlg), name);
+                kvtest::Ui(&dlg).Click("drucken");
+            }
+        }
+        CPrinterRedirect none{QString()};
+        for (const char* name : {"Kundenblatt_4711.rtf", "vertrag.pdf"}) {
+            Select(Tree(&dlg), name);
+            kvtest::Ui(&dlg).Click("drucken");
+        }
+    });
+
+    EXPECT_TRUE(launcher.Requests().empty()) << "nothing goes to the print system as it is";
+    const QString printed = kvtest::PdfText(pdf);
+    EXPECT_TRUE(printed.contains("Kundenblatt Hans Meier")) << printed.toStdString();
+    EXPECT_FALSE(printed.contains("rtf1")) << printed.toStdString();
+    const std::string refused = "nichtGedrucktBox: Das Dokument konnte nicht gedruckt werden!";
+    EXPECT_EQ(boxes.seen, (std::vector<std::string>{refused, refused, refused}));
+    ASSERT_EQ(boxes.reasons.size(), 3u);
+    EXPECT_NE(boxes.reasons[0].find("Öffnen..."), std::string::npos) << boxes.reasons[0];
+    EXPECT_EQ(boxes.reasons[1], "Es ist kein Standarddrucker eingerichtet.");
+    EXPECT_EQ(boxes.reasons[2], "Es ist kein Standarddrucker eingerichtet.");
 }
 
 TEST_F(VertragsverwaltungDlgTest, OpeningRefusesProgramsAndDesktopEntriesAndPassesDocumentsOn)

@@ -240,6 +240,15 @@ TEST_P(WiedervorlagenListeDlgTest, HeaderSortsAscendingFirstAfterOpeningAndDesce
     EXPECT_EQ(Keywords(grid).back(), "mitte");
     ClickHeader(grid, Col::kVertragsnummer);
     EXPECT_EQ(Keywords(grid), (std::vector<std::string>{"früh", "mitte", "spät"}));
+
+    // A row deleted at another workstation meanwhile: the notice says so, and the list shows it gone.
+    ASSERT_TRUE(raw.Exec("DELETE FROM Wiedervorlagen WHERE StWort = 'spät'"));
+    ClickRow(grid, RowOf(grid, "spät"));
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    Press("erledigt");
+    EXPECT_NE(seen.find("Die Wiedervorlage wurde inzwischen gelöscht."), std::string::npos) << seen;
+    EXPECT_EQ(Keywords(grid), (std::vector<std::string>{"früh", "mitte"}));
 }
 
 TEST_P(WiedervorlagenListeDlgTest, ButtonsNeedAClickedRowAndOpenTheirDialogsWithIt)
@@ -330,6 +339,18 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
     EXPECT_EQ(sink.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>");
     EXPECT_NE(sink.Part(1, "subject").find("Rückruf"), std::string::npos) << sink.Part(1, "subject");
     EXPECT_NE(sink.Part(1, "text").find("Bitte anrufen"), std::string::npos) << sink.Part(1, "text");
+
+    // The account's server changed in the options while the list stays open: the next message goes there.
+    kvtest::SmtpSink moved;
+    ASSERT_TRUE(moved.Start({}));
+    ASSERT_TRUE(CMailAccountStore().Save(
+        {"Büro", "127.0.0.1", moved.Port(), MailConnection::None, "", "buero@makler.example", ""}, error))
+        << error;
+    kvtest::WhenModal([](QWidget* form) { kvtest::Child<QPushButton>(form, "senden")->click(); }, "CMailComposeDlg");
+    email->click();
+    ASSERT_TRUE(moved.HasMessage(1));
+    EXPECT_EQ(moved.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>");
+    EXPECT_FALSE(sink.HasMessage(2));
 }
 
 // "Brief / Fax..." offers the templates for the row's person alone: neither the user's earlier letter

@@ -130,7 +130,7 @@ TEST_F(DdeClient, PrintCommandSaysWhyNothingWasPrinted)
         CPrinterRedirect none{QString()};
         kvtest::ShownBoxes boxes;
         EXPECT_FALSE(PrintInDocumentProgram(nullptr, report));
-        EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es konnte keine Verbindung zur Anwendung hergestellt werden.\n");
+        EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es ist kein Standarddrucker eingerichtet.\n");
     }
     CPrinterRedirect printer(pdf);
     kvtest::ShownBoxes boxes;
