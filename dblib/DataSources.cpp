@@ -1,5 +1,7 @@
 #include "dblib/DataSources.h"
 
+#include "dblib/DriverFailureText.h"
+
 #include <odbcinst.h>
 #include <pwd.h>
 #include <sql.h>
@@ -176,7 +178,7 @@ public:
             SQLSMALLINT length = 0;
             error = "Unbekannter Fehler";
             if (SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, state, &native, text, sizeof text, &length)))
-                error = reinterpret_cast<const char*>(text);
+                error = DriverFailureText(reinterpret_cast<const char*>(state), reinterpret_cast<const char*>(text));
         }
         return m_connected;
     }

@@ -2,6 +2,7 @@
 #include "dblib/PostgresServer.h"
 
 #include "dblib/DataSources.h"
+#include "dblib/DriverFailureText.h"
 #include "platform/WipeSecret.h"
 
 #include <sodium.h>
@@ -61,7 +62,7 @@ bool CPostgresServer::Diagnose(short type, void* handle, std::string& error)
     SQLSMALLINT length = 0;
     error = "Unbekannter Fehler";
     if (handle && SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length)))
-        error = reinterpret_cast<const char*>(text);
+        error = DriverFailureText(reinterpret_cast<const char*>(state), reinterpret_cast<const char*>(text));
     return false;
 }
 

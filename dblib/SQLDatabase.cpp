@@ -1,5 +1,6 @@
 #include "dblib/SQLDatabase.h"
 
+#include "dblib/DriverFailureText.h"
 #include "dblib/SqlText.h"
 #include "platform/TextCase.h"
 #include "platform/WipeSecret.h"
@@ -1134,7 +1135,8 @@ bool CSQLDatabase::ReadDiagnostics(short type, void* handle, CSQLErrorInfo& reco
         return false;
     record.code = native;
     record.command = reinterpret_cast<const char*>(state);
-    record.text = reinterpret_cast<const char*>(text.data());
+    // The German sentence for a known failure first, the driver's own text beneath it.
+    record.text = DriverFailureText(record.command, reinterpret_cast<const char*>(text.data()));
     return true;
 }
 

@@ -21,6 +21,7 @@ constexpr unsigned kAppTitle = 57344; // "Kalvor"
 
 int main(int argc, char** argv)
 {
+    UseGermanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvor"));
     // The caption of the program's questions and notices.

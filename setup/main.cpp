@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--office-master") == 0)
         return RunOfficeMasterCommand(argc, argv);
 
+    UseGermanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvor Setup"));
     // The caption of the boxes without one of their own.

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    UseGermanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvar"));
     // The caption of the boxes without one of their own.

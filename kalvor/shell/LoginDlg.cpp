@@ -153,8 +153,12 @@ bool CLoginDlg::OnInitDialog()
 
 bool CLoginDlg::OfferLocalDatabase(const CSQLErrorInfo& record)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"),
-                    QString::fromUtf8(kServerUnreachableText) + QStringLiteral("\n\n") + DriverText(record),
+    // The sentence stands once, above the driver's words, also where the record's text begins with it.
+    const QString lead = QString::fromUtf8(kServerUnreachableText);
+    QString driverText = DriverText(record);
+    if (driverText.startsWith(lead + QLatin1Char('\n')))
+        driverText.remove(0, lead.size() + 1);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Fehler"), lead + QStringLiteral("\n\n") + driverText,
                     QMessageBox::NoButton, this);
     QPushButton* local = nullptr;
     // The network database's workstation has a database of its own to go on with, as the connect

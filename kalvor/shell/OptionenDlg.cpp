@@ -132,7 +132,7 @@ COptionenDlg::COptionenDlg(QWidget* parent)
                                               "lassen Sie das Feld leer."),
                                "mailHint"))
     , m_createAppointment(
-          Check(this, "createAppointment", QStringLiteral("Wiedervorlagen in Outlook als Termine eintragen")))
+          Check(this, "createAppointment", QStringLiteral("Wiedervorlagen als Termine in die Kalenderdatei eintragen")))
     , m_showAppointment(Check(this, "showAppointment", QStringLiteral("Erstellte Termine nach dem Speichern anzeigen")))
     , m_setReminder(Check(this, "setReminder", QStringLiteral("Termine mit Erinnerung erstellen")))
     , m_minutesLabel(NewNamedLabel(this, QStringLiteral("Minuten vor Erinnerung:"), "minutesLabel"))
@@ -223,8 +223,9 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     mailLayout->setColumnStretch(1, 1);
     mailLayout->setRowStretch(5, 1);
 
-    // ---- Verbindung mit Outlook ----
-    auto* calendar = new QGroupBox(QStringLiteral("Verbindung mit Outlook"), this);
+    // ---- The calendar: appointments go into an iCalendar file, which any calendar program reads ----
+    auto* calendar = new QGroupBox(QStringLiteral("Kalender (iCalendar-Datei)"), this);
+    calendar->setObjectName("calendarGroup");
     auto* minutes = new QHBoxLayout;
     minutes->addSpacing(16);
     minutes->addWidget(m_minutesLabel);

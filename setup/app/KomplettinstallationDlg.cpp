@@ -603,11 +603,12 @@ int CKomplettinstallationDlg::SetUpDatabase()
         QStringLiteral("' entsprechend geschützt ist! HINWEIS: Sie sollten den Ordner nur freigeben, wenn andere "
                        "Computer auf Ihre Datenbank zugreifen sollen.");
     if (AskJaNein(this, "freigabe", QStringLiteral("Freigabe"), question)) {
-        if (ShareFolder(databaseFolder, kShareName, "Verzeichnis mit der Kalvor Datenbank"))
+        CString reason;
+        if (ShareFolder(databaseFolder, kShareName, "Verzeichnis mit der Kalvor Datenbank", &reason))
             Record(CInstallationRecord::Share, kShareName);
-        else
-            ReportSetupError(1, "%s", "Bitte geben Sie den Ordner per Hand frei.",
-                             "Der Ordner konnte nicht freigegeben werden.");
+        else // no system error lies behind it: the reason is the file server's, not an errno's text
+            ReportSetupError(-1, "Der Ordner konnte nicht freigegeben werden. %s",
+                             "Bitte geben Sie den Ordner per Hand frei.", reason.GetString());
     }
     return 0;
 }

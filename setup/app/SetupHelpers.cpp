@@ -246,8 +246,15 @@ bool CheckWindowsVersion(const CString& osReleaseFile)
     const bool read = ReadOsRelease(release, osReleaseFile.Str());
     if (read)
         WriteLog("Setup wurde unter %s gestartet.", release.Get("PRETTY_NAME").c_str());
-    if (!read || !release.IsDebianFamily()) {
+    if (!read) {
         ReportLastError("%s", "Setup wird wieder beendet.", "Setup konnte die Windows-Version nicht feststellen!");
+        return false;
+    }
+    // A system Setup knows by name, but not one Kalvor runs on: said as such, not as an unknown one.
+    if (!release.IsDebianFamily()) {
+        const std::string name = release.Get("PRETTY_NAME").empty() ? release.Get("ID") : release.Get("PRETTY_NAME");
+        ReportSetupError(0, "Kalvor läuft nur unter Debian und verwandten Systemen, nicht unter %s.",
+                         "Setup wird wieder beendet.", name.c_str());
         return false;
     }
     return true;
@@ -356,13 +363,18 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
     return false;
 }
 
-bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark)
+bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark, CString* reason)
 {
-    if (!UserShare::IsAvailable())
-        return false;
-    UnshareFolder(shareName);
-    return UserShare::Add(shareName.Str(), WithoutTrailingSlash(folder).string(), remark.Str(),
-                          OfficeGroupName().Str(), nullptr);
+    if (UserShare::IsAvailable())
+        UnshareFolder(shareName);
+    // Without the file server, Add says so itself.
+    std::string error;
+    if (UserShare::Add(shareName.Str(), WithoutTrailingSlash(folder).string(), remark.Str(), OfficeGroupName().Str(),
+                       &error))
+        return true;
+    if (reason)
+        *reason = CString(error);
+    return false;
 }
 
 bool UnshareFolder(const CString& shareName)

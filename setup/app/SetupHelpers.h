@@ -80,7 +80,7 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error);
 
 // Shares the folder through the file server under shareName (an older share of that name is replaced),
 // for the office group alone with full rights and without guest access. False when the file server is not
-// installed or refuses.
-bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark);
+// installed or refuses; reason (when given) then tells why in German, with the file server's own words.
+bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark, CString* reason = nullptr);
 // Removes the share; false when the file server is not installed or has no such share.
 bool UnshareFolder(const CString& shareName);

@@ -158,6 +158,9 @@ CString SystemErrorText(int number)
     default:
         break;
     }
+    // A number the system has no text for (the program's own -1) gets none, not "Unknown error".
+    if (!strerrordesc_np(number))
+        return CString();
     char text[256];
     return CString(strerror_r(number, text, sizeof text));
 }

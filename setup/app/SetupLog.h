@@ -33,7 +33,7 @@ bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the end banner and closes the log; false with the error state set when it is closed already.
 bool CloseLog();
 
-// The system's German text for an errno value; empty for 0.
+// The system's German text for an errno value; empty for 0 and for numbers the system has no text for.
 CString SystemErrorText(int number);
 
 // Fills the error state, logs it, shows the error box and sets g_bErrorReported.

@@ -194,8 +194,18 @@ TEST_F(SetupHelpersTest, TheSystemIsLoggedAndOnlyTheDebianFamilyIsAccepted)
         kvtest::Ui(box).Click("schliessen");
     }, "CSetupFehlerDlg");
     EXPECT_FALSE(CheckWindowsVersion(C(other)));
-    EXPECT_TRUE(text.startsWith("Setup konnte die Windows-Version nicht feststellen!")) << text.toStdString();
+    // A system known by name is named, not taken for one that could not be told.
+    EXPECT_TRUE(text.startsWith("Kalvor läuft nur unter Debian und verwandten Systemen, nicht unter Fedora Linux 41."))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith("Setup wird wieder beendet.")) << text.toStdString();
+
+    text.clear();
+    kvtest::WhenModal([&](QWidget* box) {
+        text = box->findChild<QPlainTextEdit*>("fehlertext")->toPlainText();
+        kvtest::Ui(box).Click("schliessen");
+    }, "CSetupFehlerDlg");
+    EXPECT_FALSE(CheckWindowsVersion(C(folder / "fehlt")));
+    EXPECT_TRUE(text.startsWith("Setup konnte die Windows-Version nicht feststellen!")) << text.toStdString();
     ASSERT_TRUE(CloseLog());
     const std::string log = ReadText(SetupLogPath().Str());
     EXPECT_NE(log.find(" Setup wurde unter Debian GNU/Linux 13 (trixie) gestartet.\n"), std::string::npos);

@@ -116,6 +116,9 @@ TEST_F(SetupLogTest, AReportedErrorIsLoggedAndShownInTheBox)
     EXPECT_EQ(number, "0");
     EXPECT_EQ(text, "Nichts\n\n\nWeiter");
     EXPECT_EQ(SystemErrorText(0), "");
+    // Numbers the system has no text for (the program's own -1) get none rather than an English one.
+    for (const int unknown : {-1, -9999, 99999})
+        EXPECT_EQ(SystemErrorText(unknown), "") << unknown;
 
     // With the log closed the box still shows the error reported, not the log's own complaint.
     kvtest::WhenModal([&](QWidget* box) {

@@ -38,14 +38,19 @@ TEST_F(SystemToolsTest, ShareReplacesAnOlderShareForTheOfficeGroupAlone)
     Fake("net", "[ \"$2\" = delete ] && exit 255\nexit 0\n");
     EXPECT_TRUE(ShareFolder("/srv/db", "Kalvor_Database", ""));
     EXPECT_FALSE(UnshareFolder("Kalvor_Database"));
-    Fake("net", "exit 1\n");
-    EXPECT_FALSE(ShareFolder("/srv/db", "Kalvor_Database", ""));
+    Fake("net", "echo 'net usershare add: cannot share path /srv/db'\nexit 1\n");
+    CString reason;
+    EXPECT_FALSE(ShareFolder("/srv/db", "Kalvor_Database", "", &reason));
+    EXPECT_EQ(reason.Str().rfind("\"net\" endete mit dem Code 1: net usershare add: cannot share path /srv/db", 0), 0u)
+        << reason.Str();
 }
 
 TEST_F(SystemToolsTest, WithoutAFileServerSharingIsFalseAndNothingElseBreaks)
 {
     setenv("PATH", tools.c_str(), 1); // nothing else: no file server tool anywhere
-    EXPECT_FALSE(ShareFolder(CString((folder / "db").c_str()), "Kalvor_Database", "Kalvor Datenbank"));
+    CString reason;
+    EXPECT_FALSE(ShareFolder(CString((folder / "db").c_str()), "Kalvor_Database", "Kalvor Datenbank", &reason));
+    EXPECT_EQ(reason.Str(), "Der Dateiserver ist nicht installiert: das Programm \"net\" fehlt.");
     EXPECT_FALSE(UnshareFolder("Kalvor_Database"));
     gid_t gid = 0;
     CString error;

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     // Registering needs no window: Setup starts lodrin on machines that may have no display at all.
     if (arguments.empty() || (arguments.size() == 1 && arguments.front() == "-unregister"))
         return RunLodrin(arguments);
+    UseGermanLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lodrin"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Lodrin"));

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -336,6 +337,21 @@ TEST_F(OptionenDlgTest, CalendarFileIsTheUsersOwnAndAFullPath)
     EXPECT_TRUE(GetCalendarFile().IsEmpty());
     EXPECT_EQ(CalendarFilePath(), defaultFile.toStdString());
     unsetenv("XDG_DATA_HOME");
+}
+
+// The calendar group names what the program writes, an iCalendar file, and no calendar program.
+TEST_F(OptionenDlgTest, TheCalendarGroupIsNamedForTheFileItWrites)
+{
+    Open();
+    EXPECT_EQ(Get<QGroupBox>("calendarGroup")->title(), QStringLiteral("Kalender (iCalendar-Datei)"));
+    QStringList texts;
+    for (const QAbstractButton* button : dlg->findChildren<QAbstractButton*>())
+        texts << button->text();
+    for (const QLabel* label : dlg->findChildren<QLabel*>())
+        texts << label->text();
+    for (const QGroupBox* group : dlg->findChildren<QGroupBox*>())
+        texts << group->title();
+    EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Outlook"))) << texts.join('|').toStdString();
 }
 
 TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
