@@ -94,7 +94,7 @@ TEST_P(AdressauswahlPanelTest, PrivatePersonIsChosenWithHisAddress)
     EXPECT_TRUE(kvtest::Child<QRadioButton>(chooser, "privat")->isChecked());
     EXPECT_FALSE(List(chooser, "firmen")->isEnabled());
     EXPECT_FALSE(kvtest::Child<QLabel>(chooser, "firmenLabel")->isEnabled());
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert|Clever, Carl|Sachbearbeiterin, Ulla|Zimmer, Zoe");
     EXPECT_EQ(Entries(chooser, "firmen"), "|Alpha AG Versicherung|Beta GmbH");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
@@ -127,7 +127,7 @@ TEST_P(AdressauswahlPanelTest, CompanyIsChosenWithItsAddressAndItsPersons)
     EXPECT_EQ(chooser->GetId(), alphaAdresse);
     EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
     EXPECT_TRUE(List(chooser, "personen")->isEnabled());
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert");
 
     // One of its persons: the letter still goes to the company's address.
     kvtest::Ui(chooser).Choose("personen", "Dr. Bauer, Bert");
@@ -314,8 +314,8 @@ TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
     kvtest::Ui(chooser).Click("neuePerson");
     const int berger = std::stoi(Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Berger'"));
     EXPECT_EQ(chooser->GetPid(), berger);
-    EXPECT_EQ(Chosen(chooser, "personen"), " Berger, ");
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Berger, | Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+    EXPECT_EQ(Chosen(chooser, "personen"), "Berger,");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert|Berger,|Clever, Carl|Sachbearbeiterin, Ulla|Zimmer, Zoe");
 
     // A company made in the company dialog joins the list; the chosen company stays chosen.
     kvtest::Ui(chooser).Click("firma");
