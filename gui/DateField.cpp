@@ -107,6 +107,12 @@ COleDateTime CDateField::Date() const
     return date;
 }
 
+COleDateTime CDateField::DateOr(const COleDateTime& held) const
+{
+    const COleDateTime typed = Date();
+    return typed.GetStatus() == COleDateTime::valid ? typed : held;
+}
+
 bool CDateField::IsEmpty() const
 {
     return text().trimmed().isEmpty();

@@ -22,6 +22,9 @@ public:
     // Midnight of the day shown; a date with status null when the field is empty, and with status invalid
     // when its text is no complete date (a day that does not exist, a missing year).
     COleDateTime Date() const;
+    // The day shown, or `held` while the field holds no complete date: for a field that must always
+    // stand for a day.
+    COleDateTime DateOr(const COleDateTime& held) const;
     bool IsEmpty() const;
     // Empty, or a complete date: what a dialog checks before it saves.
     bool IsValid() const;

@@ -6,10 +6,16 @@
 #include "gui/QtText.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 QLineEdit* NewEdit(QWidget* parent, const char* name)
 {
@@ -53,6 +59,43 @@ CDateField* NewDateField(QWidget* parent, const QString& name)
     auto* field = new CDateField(parent);
     field->setObjectName(name);
     return field;
+}
+
+int CaptionWidth(const QWidget* window)
+{
+    // Window managers set captions in a bold face, and put the icon and up to three buttons of about a
+    // line's height and a half each beside them.
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height() + 24;
+}
+
+void KeepCaptionWhole(QWidget* window)
+{
+    int width = std::max(CaptionWidth(window), window->minimumSizeHint().width());
+    if (const QScreen* screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    window->setMinimumWidth(std::max(window->minimumWidth(), width));
+}
+
+QIcon LetterIcon(QChar letter, const QColor& tile)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(tile);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString(letter));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 QComboBox* NewChoiceList(QWidget* parent, const char* name, const QStringList& entries)

@@ -10,6 +10,8 @@
 #include <cstddef>
 
 class CDateField;
+class QColor;
+class QIcon;
 class CNumberEdit;
 class CPasswordEdit;
 class QCheckBox;
@@ -25,6 +27,15 @@ QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name);
 // An amount field, its figures to the right.
 CNumberEdit* NewAmount(QWidget* parent, const char* name);
 CDateField* NewDateField(QWidget* parent, const QString& name);
+
+// The width a window needs to show its caption whole in the title bar, beside the window icon and the
+// title bar's buttons.
+int CaptionWidth(const QWidget* window);
+// Keeps window at least as wide as its caption needs, but never wider than its screen's work area.
+void KeepCaptionWhole(QWidget* window);
+
+// A program's own window icon: a coloured tile with a white letter.
+QIcon LetterIcon(QChar letter, const QColor& tile);
 
 // A caption; with a buddy its mnemonic moves the focus to that field.
 QLabel* NewLabel(QWidget* parent, const QString& text, QWidget* buddy = nullptr);

@@ -169,9 +169,10 @@ void CAdressauswahlPanel::AddPerson(const SPersonEintrag& person, int company)
     const int pid = person.pid;
     if (pid == 0)
         return;
-    // "[Zusatz] Nachname, Vorname": a person without suffix begins with a blank, as the office knows it.
-    const QString entry = ToQ(person.namenszusatz) + QLatin1Char(' ') + ToQ(person.nachname) + QStringLiteral(", ") +
-                          ToQ(person.vorname);
+    // "[Zusatz] Nachname, Vorname", trimmed so that a person without suffix does not begin with a blank.
+    const QString entry = (ToQ(person.namenszusatz) + QLatin1Char(' ') + ToQ(person.nachname) + QStringLiteral(", ") +
+                          ToQ(person.vorname))
+                             .trimmed();
     const int index = m_personen->count();
     m_personen->addItem(entry);
     m_pidAt[index] = pid;

@@ -1,5 +1,6 @@
 #include "kalvor/documents/AuswertungslistenDlg.h"
 
+#include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/ProdukteService.h"
@@ -8,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,25 +23,6 @@ namespace {
 // The dates of a criterion that is not used.
 const COleDateTime kCriteriaOpenBegin(1910, 1, 1, 0, 0, 0);
 const COleDateTime kCriteriaOpenEnd(2100, 1, 1, 0, 0, 0);
-
-QDate CriteriaQDate(const COleDateTime& date)
-{
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
-}
-
-COleDateTime CriteriaDate(const QDate& day)
-{
-    return COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
-}
-
-QDateEdit* NewCriteriaDatePicker(QWidget* parent, const char* name)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
 
 int CriteriaIdAt(const std::vector<int>& ids, int index)
 {
@@ -72,9 +53,9 @@ CAuswertungslistenDlg::CAuswertungslistenDlg(QWidget* parent)
     m_produktWahl = NewCheck(this, QStringLiteral("Auswahl nach Produkten"), "produktWahl");
     m_produkt = NewCombo<QComboBox>(this, "produkt");
     m_beginnWahl = NewCheck(this, QStringLiteral("Alle Verträge mit Versicherungsbeginn ab:"), "beginnWahl");
-    m_beginnFeld = NewCriteriaDatePicker(this, "beginn");
+    m_beginnFeld = NewDateField(this, "beginn");
     m_endeWahl = NewCheck(this, QStringLiteral("Alle Verträge mit Versicherungsende ab:"), "endeWahl");
-    m_endeFeld = NewCriteriaDatePicker(this, "ende");
+    m_endeFeld = NewDateField(this, "ende");
     m_ok = NewButton(this, QStringLiteral("OK"), "ok");
     m_zeigeListe = NewButton(this, QStringLiteral("Zeige Liste"), "zeigeListe");
 
@@ -112,8 +93,8 @@ CAuswertungslistenDlg::CAuswertungslistenDlg(QWidget* parent)
     connect(m_endeWahl, &QCheckBox::clicked, this, &CAuswertungslistenDlg::OnEndeWahl);
     connect(m_versicherung, &QComboBox::activated, this, &CAuswertungslistenDlg::OnSelchangeVersicherung);
     connect(m_produkt, &QComboBox::activated, this, &CAuswertungslistenDlg::OnSelchangeProdukt);
-    connect(m_beginnFeld, &QDateEdit::dateChanged, this, [this] { m_beginnWahl->setChecked(true); });
-    connect(m_endeFeld, &QDateEdit::dateChanged, this, [this] { m_endeWahl->setChecked(true); });
+    connect(m_beginnFeld, &QLineEdit::textChanged, this, [this] { m_beginnWahl->setChecked(true); });
+    connect(m_endeFeld, &QLineEdit::textChanged, this, [this] { m_endeWahl->setChecked(true); });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_zeigeListe, &QPushButton::clicked, this, &CAuswertungslistenDlg::OnZeigeListe);
 }
@@ -128,9 +109,9 @@ void CAuswertungslistenDlg::UpdateData(bool save)
         m_nProduktWahl = m_produktWahl->isChecked() ? 1 : 0;
         m_strProdukt = m_produkt->currentIndex() >= 0 ? m_produkt->currentText() : QString();
         m_nBeginnWahl = m_beginnWahl->isChecked() ? 1 : 0;
-        m_beginn = CriteriaDate(m_beginnFeld->date());
+        m_beginn = m_beginnFeld->DateOr(m_beginn);
         m_nEndeWahl = m_endeWahl->isChecked() ? 1 : 0;
-        m_ende = CriteriaDate(m_endeFeld->date());
+        m_ende = m_endeFeld->DateOr(m_ende);
         return;
     }
     // Showing the members changes no switch: only the user's change of a date does.
@@ -143,9 +124,9 @@ void CAuswertungslistenDlg::UpdateData(bool save)
     if (m_strProdukt.isEmpty())
         m_produkt->setCurrentIndex(-1);
     m_beginnWahl->setChecked(m_nBeginnWahl != 0);
-    m_beginnFeld->setDate(CriteriaQDate(m_beginn));
+    m_beginnFeld->SetDate(m_beginn);
     m_endeWahl->setChecked(m_nEndeWahl != 0);
-    m_endeFeld->setDate(CriteriaQDate(m_ende));
+    m_endeFeld->SetDate(m_ende);
 }
 
 void CAuswertungslistenDlg::OnInitDialog()

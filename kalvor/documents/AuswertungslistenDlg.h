@@ -19,7 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CDateField;
 class QPushButton;
 
 class CAuswertungslistenDlg : public CKalvorDialog {
@@ -72,9 +72,9 @@ private:
     QCheckBox* m_produktWahl = nullptr;
     QComboBox* m_produkt = nullptr;
     QCheckBox* m_beginnWahl = nullptr;
-    QDateEdit* m_beginnFeld = nullptr;
+    CDateField* m_beginnFeld = nullptr;
     QCheckBox* m_endeWahl = nullptr;
-    QDateEdit* m_endeFeld = nullptr;
+    CDateField* m_endeFeld = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_zeigeListe = nullptr;
 

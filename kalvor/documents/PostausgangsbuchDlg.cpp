@@ -1,11 +1,14 @@
 #include "kalvor/documents/PostausgangsbuchDlg.h"
 
+#include "gui/DialogParts.h"
+#include "gui/FormGrid.h"
 #include "kalvor/shell/KundenPage.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QAbstractScrollArea>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -22,6 +25,9 @@ CPostausgangsbuchDlg::CPostausgangsbuchDlg(QWidget* parent)
     inside->setContentsMargins(7, 7, 7, 7);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_postausgaenge);
+    auto* close = NewButton(this, QStringLiteral("Schließen"), "schliessen");
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addLayout(NewButtonRow({nullptr, close}));
     resize(720, 420);
 }
 

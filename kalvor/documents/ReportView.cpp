@@ -6,6 +6,7 @@
 
 #include "gui/DialogParts.h"
 #include "gui/DocumentPrint.h"
+#include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "gui/RtfReader.h"
 #include "gui/RtfWriter.h"
@@ -240,6 +241,12 @@ CReportDoc* OpenReportDocument(const CString& path, QMdiArea* area)
     document->SetFrame(frame);
     frame->installEventFilter(document);
     frame->show();
+    // The window stays inside the area, on a small screen too: where the area places it and at its size
+    // it could reach past the area's edges, and its scroll bars with it.
+    if (area->isVisible()) {
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        frame->setGeometry(FitIntoArea(frame->geometry(), room));
+    }
     area->setActiveSubWindow(frame);
     view->setFocus();
     return document;

@@ -17,6 +17,9 @@ QLabel* Value(QWidget* parent, const QString& text, const char* name)
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long keyword or file path wraps, and never widens the window past the screen.
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 

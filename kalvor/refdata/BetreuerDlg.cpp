@@ -76,7 +76,7 @@ CBetreuerDlg::CBetreuerDlg(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* levelRow = new QHBoxLayout;
-    levelRow->addWidget(NewLabel(this, QStringLiteral("Hierachiestufen"), m_levels));
+    levelRow->addWidget(NewLabel(this, QStringLiteral("Hierarchiestufen"), m_levels));
     levelRow->addWidget(m_levels, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(levelRow);

@@ -61,6 +61,10 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     m_firmen->setObjectName("firmen");
     m_firmen->setEditable(false);
     m_firmen->setMaxVisibleItems(15);
+    // Wide enough for a company's name whatever the list holds when the dialog opens (an empty list
+    // would leave it a stub).
+    m_firmen->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_firmen->setMinimumContentsLength(32);
     m_gruppe = new QLabel(QStringLiteral("Firmendaten"), this);
     m_gruppe->setObjectName("firmenGruppe");
     m_gruppe->setBuddy(m_firmen);
@@ -98,7 +102,7 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     auto* adressLayout = new QVBoxLayout(adressdaten);
     adressLayout->addWidget(m_felder);
 
-    auto* ansprechpartner = NewGroup(this, QStringLiteral("Anprechpartner"), "ansprechpartner");
+    auto* ansprechpartner = NewGroup(this, QStringLiteral("Ansprechpartner"), "ansprechpartner");
     auto* contactLayout = new QVBoxLayout(ansprechpartner);
     contactLayout->addLayout(
         NewButtonRow({m_neuAnsprechpartner, m_bearbeitenAnsprechpartner, m_loeschenAnsprechpartner, nullptr}));
@@ -111,6 +115,7 @@ CFirmenDlg::CFirmenDlg(QWidget* parent)
     layout->addWidget(adressdaten);
     layout->addWidget(ansprechpartner, 1);
     layout->addLayout(NewButtonRow({m_neu, m_loeschen, nullptr, ok}));
+    KeepCaptionWhole(this);
 }
 
 CFirmenDlg::~CFirmenDlg() = default;
@@ -353,7 +358,8 @@ void CFirmenDlg::ClearFirma()
     m_adresse->ClearAdresse();
     m_adresse->SetOwner(SAdressOwner{});
     m_ansprechpartner->ClearAnsprechpartner();
-    m_neuAnsprechpartner->setEnabled(false);
+    // "Neu..." stores the new company first, so contacts can be added to it straight away.
+    m_neuAnsprechpartner->setEnabled(true);
     EnableContactButtons(false);
     m_loeschen->setEnabled(false);
 }
@@ -375,7 +381,7 @@ void CFirmenDlg::OnDelete()
         contacts = answer == QMessageBox::Yes ? CFirmenService::EContacts::Delete : CFirmenService::EContacts::Detach;
     }
     if (AskJaNeinAbbrechen(this, "loeschenFrage", QGuiApplication::applicationDisplayName(),
-                           QStringLiteral("Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernenmöchten?")) !=
+                           QStringLiteral("Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernen möchten?")) !=
         QMessageBox::Yes)
         return;
 

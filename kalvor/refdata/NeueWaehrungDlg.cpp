@@ -37,6 +37,7 @@ CNeueWaehrungDlg::CNeueWaehrungDlg(QWidget* parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
     resize(320, sizeHint().height());
+    KeepCaptionWhole(this);
 }
 
 void CNeueWaehrungDlg::OnInitDialog()

@@ -491,7 +491,7 @@ bool CProdukteDlg::InsertProduct()
     }
     TakeMask();
     if (m_strProdukt.isEmpty()) {
-        ShowError(QStringLiteral("Bitte erste Namen des neuen Produkts angeben"));
+        ShowError(QStringLiteral("Bitte ersten Namen des neuen Produkts angeben"));
         return false;
     }
     int iSpId = -1;

@@ -1,5 +1,6 @@
 #include "kalvor/refdata/ProvisionsauswertungDlg.h"
 
+#include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/refdata/ProvisionsListeDlg.h"
@@ -7,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,25 +24,6 @@ const COleDateTime kListBegin(2004, 1, 1, 0, 0, 0);
 const COleDateTime kUncheckedBegin(1910, 1, 1, 0, 0, 0);
 const COleDateTime kListEnd(2100, 1, 1, 0, 0, 0);
 
-QDate ToQDate(const COleDateTime& date)
-{
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
-}
-
-COleDateTime FromQDate(const QDate& day)
-{
-    return COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
-}
-
-QDateEdit* NewDatePicker(QWidget* parent, const char* name)
-{
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 } // namespace
 
 CProvisionsauswertungDlg::CProvisionsauswertungDlg(QWidget* parent, long btId, const QString& betreuer)
@@ -58,9 +39,9 @@ CProvisionsauswertungDlg::CProvisionsauswertungDlg(QWidget* parent, long btId, c
     m_versicherungWahl = NewCheck(this, QStringLiteral("Auswahl nach Versicherungsgesellschaft"), "versicherungWahl");
     m_versicherung = NewCombo<QComboBox>(this, "versicherung");
     m_beginnWahl = NewCheck(this, QStringLiteral("Beginn des abgerechneten Zeitraums"), "beginnWahl");
-    m_beginnFeld = NewDatePicker(this, "beginn");
+    m_beginnFeld = NewDateField(this, "beginn");
     m_endeWahl = NewCheck(this, QStringLiteral("Ende des abgerechneten Zeitraums"), "endeWahl");
-    m_endeFeld = NewDatePicker(this, "ende");
+    m_endeFeld = NewDateField(this, "ende");
     m_ok = NewButton(this, QStringLiteral("OK"), "ok");
     m_zeigeListe = NewButton(this, QStringLiteral("Zeige Liste"), "zeigeListe");
 
@@ -96,8 +77,8 @@ CProvisionsauswertungDlg::CProvisionsauswertungDlg(QWidget* parent, long btId, c
     connect(m_beginnWahl, &QCheckBox::clicked, this, &CProvisionsauswertungDlg::OnBeginnWahl);
     connect(m_endeWahl, &QCheckBox::clicked, this, &CProvisionsauswertungDlg::OnEndeWahl);
     connect(m_versicherung, &QComboBox::activated, this, &CProvisionsauswertungDlg::OnSelchangeVersicherung);
-    connect(m_beginnFeld, &QDateEdit::dateChanged, this, [this] { m_beginnWahl->setChecked(true); });
-    connect(m_endeFeld, &QDateEdit::dateChanged, this, [this] { m_endeWahl->setChecked(true); });
+    connect(m_beginnFeld, &QLineEdit::textChanged, this, [this] { m_beginnWahl->setChecked(true); });
+    connect(m_endeFeld, &QLineEdit::textChanged, this, [this] { m_endeWahl->setChecked(true); });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_zeigeListe, &QPushButton::clicked, this, &CProvisionsauswertungDlg::ShowList);
 }
@@ -110,9 +91,9 @@ void CProvisionsauswertungDlg::UpdateData(bool save)
         m_nVersicherungWahl = m_versicherungWahl->isChecked() ? 1 : 0;
         m_strVersicherung = m_versicherung->currentIndex() >= 0 ? m_versicherung->currentText() : QString();
         m_nBeginnWahl = m_beginnWahl->isChecked() ? 1 : 0;
-        m_beginn = FromQDate(m_beginnFeld->date());
+        m_beginn = m_beginnFeld->DateOr(m_beginn);
         m_nEndeWahl = m_endeWahl->isChecked() ? 1 : 0;
-        m_ende = FromQDate(m_endeFeld->date());
+        m_ende = m_endeFeld->DateOr(m_ende);
         return;
     }
     // Showing the members changes no switch: only the user's change of a date does.
@@ -123,9 +104,9 @@ void CProvisionsauswertungDlg::UpdateData(bool save)
     if (m_strVersicherung.isEmpty())
         m_versicherung->setCurrentIndex(-1);
     m_beginnWahl->setChecked(m_nBeginnWahl != 0);
-    m_beginnFeld->setDate(ToQDate(m_beginn));
+    m_beginnFeld->SetDate(m_beginn);
     m_endeWahl->setChecked(m_nEndeWahl != 0);
-    m_endeFeld->setDate(ToQDate(m_ende));
+    m_endeFeld->SetDate(m_ende);
 }
 
 void CProvisionsauswertungDlg::OnInitDialog()
@@ -171,7 +152,7 @@ void CProvisionsauswertungDlg::OnBeginnWahl()
     if (m_nBeginnWahl == 0) {
         m_beginn = kUncheckedBegin;
         const QSignalBlocker blocker(m_beginnFeld);
-        m_beginnFeld->setDate(ToQDate(m_beginn));
+        m_beginnFeld->SetDate(m_beginn);
     }
 }
 
@@ -181,7 +162,7 @@ void CProvisionsauswertungDlg::OnEndeWahl()
     if (m_nEndeWahl == 0) {
         m_ende = kListEnd;
         const QSignalBlocker blocker(m_endeFeld);
-        m_endeFeld->setDate(ToQDate(m_ende));
+        m_endeFeld->SetDate(m_ende);
     }
 }
 

@@ -24,7 +24,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class CDateField;
 class QLineEdit;
 class QPushButton;
 
@@ -73,9 +73,9 @@ private:
     QCheckBox* m_versicherungWahl = nullptr;
     QComboBox* m_versicherung = nullptr;
     QCheckBox* m_beginnWahl = nullptr;
-    QDateEdit* m_beginnFeld = nullptr;
+    CDateField* m_beginnFeld = nullptr;
     QCheckBox* m_endeWahl = nullptr;
-    QDateEdit* m_endeFeld = nullptr;
+    CDateField* m_endeFeld = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_zeigeListe = nullptr;
 

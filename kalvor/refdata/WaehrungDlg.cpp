@@ -167,9 +167,11 @@ void CWaehrungDlg::OnApply()
 
 void CWaehrungDlg::OnNew()
 {
-    const auto notTaken = [this] {
-        ShowNotice(this, "keineWaehrungBox", QMessageBox::NoIcon, ToQ(LoadStr(kWaehrungErrorCaption)),
-                   QStringLiteral("Es wurde keine neue Währung übernommen"));
+    const auto notTaken = [this](const QString& reason = QString()) {
+        QString text = QStringLiteral("Es wurde keine neue Währung übernommen");
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        ShowNotice(this, "keineWaehrungBox", QMessageBox::NoIcon, ToQ(LoadStr(kWaehrungErrorCaption)), text);
     };
     CNeueWaehrungDlg dlg;
     if (dlg.DoModal() != QDialog::Accepted) {
@@ -180,7 +182,12 @@ void CWaehrungDlg::OnNew()
     CWaehrungService currencies;
     switch (currencies.Insert(dlg.m_strName.toStdString(), rate)) {
     case CWaehrungService::EInsert::Stored: break;
-    case CWaehrungService::EInsert::Refused: notTaken(); return;
+    case CWaehrungService::EInsert::Refused:
+        // The service refuses a currency without a name and one that is there already in any case.
+        notTaken(dlg.m_strName.isEmpty()
+                     ? QStringLiteral("Die neue Währung hat keinen Namen.")
+                     : QStringLiteral("Die Währung \"%1\" ist schon eingetragen.").arg(dlg.m_strName));
+        return;
     case CWaehrungService::EInsert::ReadFailed: ShowReadError(this, ToQ(CWaehrungService::kTable)); return;
     case CWaehrungService::EInsert::Failed: return; // shown by the database object
     }

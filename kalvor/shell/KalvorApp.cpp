@@ -1,5 +1,6 @@
 #include "kalvor/shell/KalvorApp.h"
 
+#include "gui/DialogParts.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/AboutDlg.h"
@@ -28,7 +29,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPainter>
+#include <QColor>
 #include <QResource>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -92,21 +93,8 @@ namespace {
 // The program's own icons, for a missing resource file: a coloured tile with a letter.
 QIcon OwnIcon(int id)
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(id == 130 ? QColor(0xC0, 0x70, 0x10) : QColor(0x1F, 0x4E, 0x8C));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, id == 130 ? QStringLiteral("W") : QStringLiteral("K"));
-    painter.end();
-    return QIcon(pixmap);
+    return id == 130 ? LetterIcon(QLatin1Char('W'), QColor(0xC0, 0x70, 0x10))
+                     : LetterIcon(QLatin1Char('K'), QColor(0x1F, 0x4E, 0x8C));
 }
 
 QString ResourcePath(const char* kind, int id)

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,15 @@ TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneI
 
     UpdateResubmissionAppointment(9, uid, "Anruf Meier", "", Due(16));
     EXPECT_EQ(Windows().size(), 1u);
+
+    // A long keyword keeps the window inside the screen.
+    window->close();
+    const std::string longKeyword = std::string(60, 'x') + " " + std::string(400, 'y');
+    ASSERT_FALSE(CreateResubmissionAppointment(10, longKeyword.c_str(), "", Due(17)).IsEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Windows().size() == 1u && Windows().front()->isVisible(); }));
+    window = Windows().front();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+        << window->frameGeometry().width();
 
     QPointer<CTerminDlg> closing(window);
     kvtest::Child<QPushButton>(window, "schliessen")->click();

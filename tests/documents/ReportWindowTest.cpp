@@ -136,7 +136,9 @@ TEST_P(ReportWindowTest, SheetAndOverviewShowTheCustomerAndAskingAgainBringsTheS
     for (const char* text : {"Kundenblatt", "Hans Meier", "Hauptstr. 1", "10115 Berlin"})
         EXPECT_TRUE(Shown(sheet).contains(QString::fromUtf8(text))) << text;
     QMdiSubWindow* window = sheet->GetFrame();
-    EXPECT_EQ(window->size(), QSize(750, 720));
+    const QSize room = frame->MdiArea()->viewport()->size();
+    EXPECT_EQ(window->size(), QSize(750, 720).boundedTo(room));
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(window->geometry())) << "inside the area";
     EXPECT_EQ(window->windowTitle(), "Kundenblatt_4711.rpt[*]");
     EXPECT_FALSE(window->isWindowModified());
     // The report's file commands while it is the active window, the frame's own again without it.

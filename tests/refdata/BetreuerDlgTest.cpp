@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -104,6 +105,12 @@ TEST_P(BetreuerDlgTest, AnAdviserOfALevelIsMadeOfAPersonAndKeepsHisLevelWhenRena
     CBetreuerDlg dialog;
     kvtest::ShowActive(&dialog);
     EXPECT_EQ(Entries(&dialog, "hierarchiestufen"), (std::vector<std::string>{"", "Agent", "Direktor"}));
+    auto* levels = kvtest::Child<QComboBox>(&dialog, "hierarchiestufen");
+    ASSERT_TRUE(levels);
+    bool captioned = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        captioned = captioned || (label->buddy() == levels && label->text() == "Hierarchiestufen");
+    EXPECT_TRUE(captioned) << "the list's caption";
     EXPECT_EQ(Entries(&dialog, "betreuerListe"), (std::vector<std::string>{"Abel: Direktor", "Zorn, von: "}));
     kvtest::Ui ui(&dialog);
     EXPECT_FALSE(ui.Get("bearbeiten")->isEnabled());

@@ -1,6 +1,7 @@
 // The company dialog on both engines: a new company with its address and a contact person, a stored
 // company loaded by its key and edited, the insurers' list of the menu command, and "Löschen" with the
 // answers to its two questions.
+#include "gui/DialogParts.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
@@ -10,11 +11,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <string>
@@ -119,7 +122,7 @@ protected:
 
 const char* const kContactsQuestion = "ansprechpartnerFrage: Sollen die Daten der Ansprechpartner mitgelöscht werden ? ";
 const char* const kCompanyQuestion =
-    "loeschenFrage: Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernenmöchten?";
+    "loeschenFrage: Sind Sie sicher, dass Sie alle Firmendaten aus Ihrem System entfernen möchten?";
 
 TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
 {
@@ -196,6 +199,35 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
     // The company's own address is changed in place.
     EXPECT_EQ(Row("SELECT Strasse FROM Adressen"), "Markt 2");
     EXPECT_EQ(Count("Adressen"), "1");
+}
+
+TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)
+{
+    const int muster = Insert("Firmen", "FId", "Firma1, VGkz", "'Muster', 0");
+    CFirmenDlg dialog;
+    dialog.FId = muster;
+    Show(&dialog);
+    EXPECT_EQ(kvtest::Child<QGroupBox>(&dialog, "ansprechpartner")->title(), "Ansprechpartner");
+    EXPECT_GE(dialog.width(), CaptionWidth(&dialog)) << "the whole caption";
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    EXPECT_GE(kvtest::Child<QComboBox>(&dialog, "firmen")->width(), 200) << "room for a company's name";
+    kvtest::Ui(&dialog).Click("neu");
+    ASSERT_TRUE(kvtest::Child<QPushButton>(&dialog, "neuAnsprechpartner")->isEnabled());
+
+    kvtest::Ui(&dialog).Type("firma1", "Neue Firma");
+    kvtest::WhenModal(
+        [](QWidget* person) {
+            auto* edit = kvtest::Child<QLineEdit>(person, "nachname");
+            edit->setFocus();
+            kvtest::TypeText(edit, "Kontakt");
+            kvtest::Child<QPushButton>(person, "ok")->click();
+        },
+        "CPersonDlg");
+    kvtest::Ui(&dialog).Click("neuAnsprechpartner");
+    const std::string neue = Scalar("SELECT FId FROM Firmen WHERE Firma1 = 'Neue Firma'");
+    EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Kontakt'"), neue);
+    EXPECT_EQ(Entries(&dialog, "ansprechpartnerListe"), std::vector<std::string>{"Kontakt"});
+    dialog.reject();
 }
 
 TEST_P(FirmenDlgTest, AnAddressTypedIsStoredBeforeAnotherCompanyIsShown)

@@ -75,7 +75,7 @@ TEST_P(ProdukteDlgTest, ANewProductIsStoredWithItsParametersAndShownAgain)
     ui.Click("neuesProdukt");
     // Leaving the name empty stores nothing.
     ui.Type("produkt", "").Leave("produkt", "grundlagenText");
-    EXPECT_EQ(boxes.seen, "fehlerBox: Bitte erste Namen des neuen Produkts angeben\n");
+    EXPECT_EQ(boxes.seen, "fehlerBox: Bitte ersten Namen des neuen Produkts angeben\n");
     EXPECT_EQ(Count("Produkte"), "0");
 
     // The row is there as soon as the name is left.
@@ -96,7 +96,7 @@ TEST_P(ProdukteDlgTest, ANewProductIsStoredWithItsParametersAndShownAgain)
         .Type("versArt", "Sach")
         .Type("maxLaufzeit", "10 Jahre")
         .Click("uebernehmen");
-    EXPECT_EQ(boxes.seen, "fehlerBox: Bitte erste Namen des neuen Produkts angeben\n") << "no box since";
+    EXPECT_EQ(boxes.seen, "fehlerBox: Bitte ersten Namen des neuen Produkts angeben\n") << "no box since";
     EXPECT_EQ(Spalten(iSpId), "Hausrat Spezial|2|Jahresbeitrag|24 Monate|Prozent|500|12|1250|1000|Sach|10");
     EXPECT_EQ(Count("Produkte"), "1");
     EXPECT_FALSE(ui.Get("produkt")->isEnabled()) << "the form is cleared";

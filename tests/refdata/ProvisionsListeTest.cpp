@@ -19,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -186,8 +185,14 @@ TEST_P(ProvisionsListeTest, EvaluationOffersInsurersAndHandsItsCriteriaToTheList
     // A start switched on and off again shows 01.01.1910, but the list begins with 2004; a changed date
     // switches its criterion on.
     ui.Click("beginnWahl").Click("beginnWahl");
-    EXPECT_EQ(ui.Get<QDateEdit>("beginn")->date(), QDate(1910, 1, 1));
-    ui.Get<QDateEdit>("ende")->setDate(QDate(2009, 12, 31));
+    EXPECT_EQ(ui.Text("beginn"), "01.01.1910");
+    // A date typed over the shown one, wherever the cursor stands, is taken.
+    auto* ende = ui.Get<QLineEdit>("ende");
+    ende->setFocus();
+    ende->end(false);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(ende, Qt::Key_Backspace);
+    QTest::keyClicks(ende, "31.12.2009");
     EXPECT_TRUE(ui.Get<QCheckBox>("endeWahl")->isChecked());
 
     // Escape and the close box show the list with these criteria; only "OK" closes.

@@ -3,10 +3,14 @@
 // without a name and one whose name exists in any case are not stored.
 #include "kalvor/refdata/WaehrungDlg.h"
 
+#include "gui/DialogParts.h"
+#include "kalvor/refdata/NeueWaehrungDlg.h"
+
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +117,15 @@ TEST_P(WaehrungDlgTest, ApplyShowsWhileTheRateDiffersAndStoresItWithSixDecimals)
     dialog->accept();
 }
 
+TEST_P(WaehrungDlgTest, TheNewCurrencyDialogShowsItsWholeCaption)
+{
+    CNeueWaehrungDlg dialog;
+    dialog.show();
+    EXPECT_GE(dialog.width(), CaptionWidth(&dialog));
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    dialog.reject();
+}
+
 TEST_P(WaehrungDlgTest, ANewCurrencyThatIsCancelledNamelessOrThereAlreadyIsNotStored)
 {
     Insert("Waehrung", "WaId", "Waehrung, Faktor, Faktor2", "'US-Dollar', 1.08, 0");
@@ -120,13 +133,21 @@ TEST_P(WaehrungDlgTest, ANewCurrencyThatIsCancelledNamelessOrThereAlreadyIsNotSt
         const char* what;
         const char* name;
         bool cancel;
-    } cases[] = {{"cancelled", "Yen", true}, {"without a name", "", false}, {"there in other case", "us-DOLLAR", false}};
+        const char* box;
+    } cases[] = {
+        {"cancelled", "Yen", true, "keineWaehrungBox: Es wurde keine neue Währung übernommen\n"},
+        {"without a name", "", false,
+         "keineWaehrungBox: Es wurde keine neue Währung übernommen: Die neue Währung hat keinen Namen.\n"},
+        {"there in other case", "us-DOLLAR", false,
+         "keineWaehrungBox: Es wurde keine neue Währung übernommen: Die Währung \"us-DOLLAR\" ist schon "
+         "eingetragen.\n"},
+    };
     std::unique_ptr<CWaehrungDlg> dialog = Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kvtest::ShownBoxes boxes;
         New(dialog.get(), QString::fromUtf8(c.name), "2,5", c.cancel);
-        EXPECT_EQ(boxes.seen, "keineWaehrungBox: Es wurde keine neue Währung übernommen\n");
+        EXPECT_EQ(boxes.seen, c.box);
         EXPECT_EQ(Count("Waehrung"), "1");
         EXPECT_EQ(Entries(dialog.get()), std::vector<QString>{"US-Dollar"});
     }

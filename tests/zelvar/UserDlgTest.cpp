@@ -6,6 +6,7 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "fixtures/GuiTest.h"
+#include "gui/DialogParts.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/UserDlg.h"
@@ -132,6 +133,7 @@ TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPass
                     kvtest::Ui ui(person);
                     EXPECT_EQ(ui.Get<QComboBox>("anrede")->currentText(), "Herr");
                     EXPECT_FALSE(ui.Get<QPushButton>("ok")->isEnabled());
+                    EXPECT_GE(person->width(), CaptionWidth(person)) << "the whole caption";
                     ui.Type("vorname", "Jörg").Type("zusatz", "von").Type("nachname", "Neumann");
                     EXPECT_TRUE(ui.Get<QPushButton>("ok")->isEnabled());
                     ui.Click("ok");

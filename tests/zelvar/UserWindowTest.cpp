@@ -3,6 +3,7 @@
 // Sys_Users and rights rows but keeps his person.
 #include "dblib/SQLDatabaseSec.h"
 #include "fixtures/GuiTest.h"
+#include "gui/FlexGrid.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/TableInfoDlg.h"
@@ -97,6 +98,23 @@ TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTa
     child->close();
     QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
     QTRY_COMPARE(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 0);
+}
+
+TEST_P(UserWindowTest, AUserWindowShowsTenGridRowsOnALaptopScreen)
+{
+    Grant(chef, "Kunden", -1, "r");
+    // The frame as it stands maximised on a 1280x800 screen, below its title bar.
+    frame->resize(1280, 770);
+    QTRY_VERIFY(frame->MdiArea()->viewport()->height() > 600);
+    CChildFrame* child = Open(chef.pid);
+    ASSERT_NE(child, nullptr);
+    kvtest::Ui(child).Get<QTabBar>("reiter")->setCurrentIndex(1);
+    auto* grid = child->findChild<CFlexGrid*>("datensaetze");
+    ASSERT_NE(grid, nullptr);
+    QTRY_VERIFY(grid->isVisible());
+    EXPECT_GE(grid->viewport()->height() / grid->rowHeight(0), 11) << "the header row and ten rows";
+    EXPECT_TRUE(QRect(QPoint(0, 0), frame->MdiArea()->viewport()->size()).contains(child->geometry()));
+    child->close();
 }
 
 TEST_P(UserWindowTest, OpenRequestsThatFindNoUserOpenNoWindow)

@@ -1,6 +1,7 @@
 #include "zelvar/app/MainFrame.h"
 
 #include "gui/DialogParts.h"
+#include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "zelvar/app/ChildFrame.h"
 #include "zelvar/app/GroupsDlg.h"
@@ -252,6 +253,11 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CZelvarDoc> doc)
         UpdateCommands();
     });
     child->show();
+    // As tall as the area: a table page's record grid then shows ten rows and more on a laptop screen,
+    // where the window's least size showed two.
+    const QRect room(QPoint(0, 0), m_mdi->viewport()->size());
+    if (room.height() > child->height())
+        child->setGeometry(FitIntoArea(QRect(child->x(), 0, child->width(), room.height()), room));
     m_mdi->setActiveSubWindow(child);
     RebuildMenus();
     UpdateCommands();

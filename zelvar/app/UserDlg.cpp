@@ -312,6 +312,7 @@ CNewPersonDlg::CNewPersonDlg(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(form, 1);
     layout->addLayout(buttons);
+    KeepCaptionWhole(this);
 }
 
 void CNewPersonDlg::OnChangeName()

@@ -9,7 +9,10 @@
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
+#include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QDir>
 #include <QFileInfo>
 
@@ -22,6 +25,8 @@ bool CZelvarApp::InitInstance(const LoginStep& login)
 {
     // The stored password form draws from the C library's generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Every window of the program, the login first, shows the program's own icon.
+    QApplication::setWindowIcon(LetterIcon(QLatin1Char('Z'), QColor(0x2E, 0x6B, 0x3A)));
     if (!LoadStartProfile())
         return false;
     if (!login || !login())

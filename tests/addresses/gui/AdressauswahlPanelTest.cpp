@@ -94,17 +94,17 @@ TEST_P(AdressauswahlPanelTest, PrivatePersonIsChosenWithHisAddress)
     EXPECT_TRUE(kvtest::Child<QRadioButton>(chooser, "privat")->isChecked());
     EXPECT_FALSE(List(chooser, "firmen")->isEnabled());
     EXPECT_FALSE(kvtest::Child<QLabel>(chooser, "firmenLabel")->isEnabled());
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert|Clever, Carl|Sachbearbeiterin, Ulla|Zimmer, Zoe");
     EXPECT_EQ(Entries(chooser, "firmen"), "|Alpha AG Versicherung|Beta GmbH");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
 
-    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
     EXPECT_EQ(chooser->GetPid(), zoe);
     EXPECT_EQ(chooser->GetId(), zoeAdresse);
     EXPECT_EQ(Shown(chooser), "Gartenweg 3|20095|Hamburg");
 
-    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", "Clever, Carl");
     EXPECT_EQ(chooser->GetPid(), carl);
     EXPECT_EQ(chooser->GetId(), -1);
     EXPECT_EQ(Shown(chooser), "||");
@@ -127,7 +127,7 @@ TEST_P(AdressauswahlPanelTest, CompanyIsChosenWithItsAddressAndItsPersons)
     EXPECT_EQ(chooser->GetId(), alphaAdresse);
     EXPECT_EQ(Shown(chooser), "Industriestr. 1|10115|Berlin");
     EXPECT_TRUE(List(chooser, "personen")->isEnabled());
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert");
 
     // One of its persons: the letter still goes to the company's address.
     kvtest::Ui(chooser).Choose("personen", "Dr. Bauer, Bert");
@@ -159,11 +159,11 @@ TEST_P(AdressauswahlPanelTest, SelectEmpfaengerShowsTheStoredRecipient)
         std::string person, company, address;
     } cases[] = {
         {bert, alpha, bert, alpha, true, "Dr. Bauer, Bert", "Alpha AG Versicherung", "Industriestr. 1|10115|Berlin"},
-        {zoe, -1, zoe, -1, false, " Zimmer, Zoe", "", "Gartenweg 3|20095|Hamburg"},
+        {zoe, -1, zoe, -1, false, "Zimmer, Zoe", "", "Gartenweg 3|20095|Hamburg"},
         {-1, beta, -1, beta, true, "", "Beta GmbH", "||"},
         // A person who is not one of the company's is not chosen with it.
         {zoe, alpha, -1, alpha, true, "", "Alpha AG Versicherung", "Industriestr. 1|10115|Berlin"},
-        {carl, 0, carl, -1, false, " Clever, Carl", "", "||"},
+        {carl, 0, carl, -1, false, "Clever, Carl", "", "||"},
         {-1, -1, -1, -1, false, "", "", "||"},
     };
     for (const auto& c : cases) {
@@ -214,7 +214,7 @@ TEST_P(AdressauswahlPanelTest, SwitchingKindsKeepsOnlyWhatIsShown)
     EXPECT_EQ(Count("Adressen"), "3");
 
     // A private person without a company is not taken over as a company's person.
-    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
     kvtest::Ui(chooser).Click("firma");
     EXPECT_EQ(chooser->GetPid(), -1);
     EXPECT_EQ(chooser->GetFid(), -1);
@@ -227,7 +227,7 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
     CAdressauswahlPanel* chooser = Chooser();
 
     // A person without address gets the typed one.
-    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", "Clever, Carl");
     kvtest::Ui(chooser).Type("strasse", "Neue Str. 1");
     kvtest::Ui(chooser).Type("plz", "50667");
     kvtest::Ui(chooser).Type("ort", QString::fromUtf8("Köln"));
@@ -248,7 +248,7 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
 
     // An address that a neighbour shares is not changed under her: the person gets a row of his own.
     kvtest::Ui(chooser).Click("privat");
-    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
     kvtest::Ui(chooser).Type("strasse", "Gartenweg 5");
     Leave();
     ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
@@ -262,7 +262,7 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
 {
     CAdressauswahlPanel* chooser = Chooser();
-    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", "Clever, Carl");
     // Carl moves in with Bert: leaving the street links Bert's row.
     kvtest::Ui(chooser).Type("strasse", "Bergstr. 9");
     Leave();
@@ -286,10 +286,10 @@ TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
     const std::string before = Row("SELECT COUNT(*) FROM Adressen") + Row("SELECT id FROM Persadr ORDER BY pid") +
                                 AdresseRow(zoeAdresse);
     CAdressauswahlPanel* chooser = Chooser();
-    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
     kvtest::Ui(chooser).Type("strasse", "Gartenweg 7");
     Leave(); // the focus leaves the chooser
-    kvtest::Ui(chooser).Choose("personen", " Clever, Carl");
+    kvtest::Ui(chooser).Choose("personen", "Clever, Carl");
     kvtest::Ui(chooser).Type("strasse", "Irgendwo 1");
     Leave();
     host->Dialog()->reject();
@@ -301,7 +301,7 @@ TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)
 TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
 {
     CAdressauswahlPanel* chooser = Chooser();
-    kvtest::Ui(chooser).Choose("personen", " Zimmer, Zoe");
+    kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
     kvtest::WhenModal(
         [](QWidget* dialog) {
             auto* nachname = dialog->findChild<QLineEdit*>("nachname");
@@ -314,8 +314,8 @@ TEST_P(AdressauswahlPanelTest, NewPersonAndNewCompanyAreOffered)
     kvtest::Ui(chooser).Click("neuePerson");
     const int berger = std::stoi(Scalar("SELECT pid FROM Persadr WHERE Nachname = 'Berger'"));
     EXPECT_EQ(chooser->GetPid(), berger);
-    EXPECT_EQ(Chosen(chooser, "personen"), " Berger, ");
-    EXPECT_EQ(Entries(chooser, "personen"), "| Alt, Anna|Dr. Bauer, Bert| Berger, | Clever, Carl| Sachbearbeiterin, Ulla| Zimmer, Zoe");
+    EXPECT_EQ(Chosen(chooser, "personen"), "Berger,");
+    EXPECT_EQ(Entries(chooser, "personen"), "|Alt, Anna|Dr. Bauer, Bert|Berger,|Clever, Carl|Sachbearbeiterin, Ulla|Zimmer, Zoe");
 
     // A company made in the company dialog joins the list; the chosen company stays chosen.
     kvtest::Ui(chooser).Click("firma");

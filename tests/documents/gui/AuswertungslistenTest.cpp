@@ -21,7 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTest>
@@ -175,8 +175,8 @@ TEST_P(AuswertungslistenTest, InsurersAndProductsNarrowEachOtherToTheContractsCo
     ASSERT_TRUE(versicherung && produkt);
     EXPECT_EQ(Items(versicherung), (ListTexts{"Allsecur", "Zentral Versicherung AG"})) << "only insurers";
     EXPECT_EQ(Items(produkt), (ListTexts{"Hausrat", "Kfz", "Leben"}));
-    EXPECT_EQ(ui.Get<QDateEdit>("beginn")->date(), QDate(1910, 1, 1));
-    EXPECT_EQ(ui.Get<QDateEdit>("ende")->date(), QDate(2100, 1, 1));
+    EXPECT_EQ(ui.Text("beginn"), "01.01.1910");
+    EXPECT_EQ(ui.Text("ende"), "01.01.2100");
 
     // Every insurer with a contract of the product, and each product of the insurer once.
     EXPECT_TRUE(dialog.RefillInsurers(kfz, -1));
@@ -207,7 +207,15 @@ TEST_P(AuswertungslistenTest, InsurersAndProductsNarrowEachOtherToTheContractsCo
     EXPECT_EQ(dialog.ProductId(), kfz);
 
     // Escape shows the list with the criteria; closing it with OK clears them, the dates stay.
-    ui.Get<QDateEdit>("beginn")->setDate(QDate(2001, 2, 3));
+    // A date typed behind the shown one, without selecting its day, is taken.
+    auto* beginn = ui.Get<QLineEdit>("beginn");
+    beginn->setFocus();
+    beginn->end(false);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(beginn, Qt::Key_Backspace);
+    QTest::keyClicks(beginn, "3.2.2001");
+    ui.Leave("beginn");
+    EXPECT_TRUE(ui.Get<QCheckBox>("beginnWahl")->isChecked());
     ListTexts shown;
     kvtest::WhenModal(
         [&shown](QWidget* list) {
@@ -222,7 +230,7 @@ TEST_P(AuswertungslistenTest, InsurersAndProductsNarrowEachOtherToTheContractsCo
     EXPECT_EQ(dialog.ProductId(), -1);
     for (const char* box : {"versicherungWahl", "produktWahl", "beginnWahl", "endeWahl"})
         EXPECT_FALSE(ui.Get<QCheckBox>(box)->isChecked()) << box;
-    EXPECT_EQ(ui.Get<QDateEdit>("beginn")->date(), QDate(2001, 2, 3));
+    EXPECT_EQ(ui.Text("beginn"), "03.02.2001");
     EXPECT_EQ(Items(versicherung).size(), 2u);
     EXPECT_EQ(Items(produkt).size(), 3u);
     ui.Click("ok");

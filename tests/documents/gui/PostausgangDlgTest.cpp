@@ -347,7 +347,7 @@ TEST_P(PostausgangDlgTest, OkStoresTheChosenRecipientWithTheAddressTheChooserSho
         QString person;
         std::string stored; // id|pid|fid of the entry; a column the insert leaves out reads 0
     } cases[] = {
-        {"", " Zimmer, Zoe", N(zoeAdresse) + "|" + N(zoe) + "|0"},
+        {"", "Zimmer, Zoe", N(zoeAdresse) + "|" + N(zoe) + "|0"},
         {"Alpha AG Versicherung", "", N(alphaAdresse) + "|0|" + N(alpha)},
         // A person of the company: the letter still goes to the company's address.
         {"Alpha AG Versicherung", "Dr. Bauer, Bert", N(alphaAdresse) + "|" + N(bert) + "|" + N(alpha)},
@@ -376,7 +376,7 @@ TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCan
     const int kdId = Customer("100");
     const std::string links = Links();
     const auto chooseCarl = [](QWidget* dialog) {
-        ChooseRecipient(dialog, "", " Clever, Carl");
+        ChooseRecipient(dialog, "", "Clever, Carl");
         TypeAdresse(dialog, "Neuweg 5", "12345", "Neustadt");
         Replace(dialog, "stichwort", "Willkommen");
     };
@@ -443,7 +443,7 @@ TEST_P(PostausgangDlgTest, AnEntryOpensWithItsRecipientAndNeuOrLoeschenClearTheC
     EXPECT_EQ(Run(person,
                   [](QWidget* dialog) {
                       EXPECT_TRUE(kvtest::Child<QRadioButton>(dialog, "privat")->isChecked());
-                      EXPECT_EQ(Chosen(dialog, "personen"), " Zimmer, Zoe");
+                      EXPECT_EQ(Chosen(dialog, "personen"), "Zimmer, Zoe");
                       EXPECT_EQ(Shown(dialog), "Gartenweg 3|20095|Hamburg");
                       Replace(dialog, "bemerkung", "nachgefasst");
                       kvtest::Ui(dialog).Click("neu");
@@ -484,7 +484,7 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
                   [&](QWidget* dialog) {
                       // Another recipient at a new address; the entry's update then fails (on the recipient's
                       // column: an update writes only what changed, and the recipient did).
-                      ChooseRecipient(dialog, "", " Clever, Carl");
+                      ChooseRecipient(dialog, "", "Clever, Carl");
                       TypeAdresse(dialog, "Neuweg 5", "12345", "Neustadt");
                       ASSERT_TRUE(raw.Exec("ALTER TABLE Kundeninfo RENAME COLUMN pid TO pid_alt")) << raw.LastError();
                       kvtest::Ui(dialog).Click("ok");
@@ -559,7 +559,7 @@ TEST_P(PostausgangDlgTest, BriefFaxWithoutTheLetterDatabaseSaysSoAndOffersNoTemp
     dlg.m_nKdId = kdId;
     EXPECT_EQ(Run(dlg,
                   [&](QWidget* dialog) {
-                      ChooseRecipient(dialog, "", " Zimmer, Zoe");
+                      ChooseRecipient(dialog, "", "Zimmer, Zoe");
                       Replace(dialog, "stichwort", "Angebot");
                       // Whatever comes up is closed, so that a choice opened by mistake fails the test.
                       kvtest::WhenModal([&seen](QWidget* modal) {

@@ -67,9 +67,10 @@ TEST_P(PostausgangsbuchDlgTest, ListsTheEntriesOfEveryCustomerAndAddsOnesOfNobod
             "CPostausgangDlg");
         kvtest::Ui(dialog).Click("neu");
         afterNeu = Listed(dialog);
-        static_cast<QDialog*>(dialog)->reject();
+        kvtest::Ui(dialog).Click("schliessen");
     });
     book.DoModal();
+    EXPECT_FALSE(book.isVisible()) << "closed with its button";
 
     EXPECT_EQ(listed, (std::set<std::string>{"Angebot", "Kündigung", "ohne Kunde"}));
     EXPECT_EQ(numberShown, "hidden");

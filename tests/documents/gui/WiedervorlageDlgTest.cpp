@@ -165,7 +165,7 @@ TEST_P(WiedervorlageDlgTest, NewResubmissionStoresRecipientKeywordAndItsEvent)
                       auto* erledigtAm = kvtest::Child<QDateEdit>(dialog, "erledigtAm");
                       EXPECT_EQ(erledigtAm->date(), QDate(1999, 1, 1));
                       EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigenBis")->minimumDate(), QDate::currentDate());
-                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      ChoosePerson(dialog, "Zimmer, Zoe");
                       ui.Type("stichwort", QStringLiteral("Kündigung")).Type("vertragsnummer", "V-'1");
                       kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Frist\nbeachten");
                       kvtest::Child<QDateEdit>(dialog, "erledigenBis")->setDate(due);
@@ -214,7 +214,7 @@ TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
     CWiedervorlageDlg ohneStichwort;
     EXPECT_EQ(Run(ohneStichwort,
                   [&](QWidget* dialog) {
-                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      ChoosePerson(dialog, "Zimmer, Zoe");
                       AnswerBoxes({QMessageBox::Ok}, &seen);
                       kvtest::Ui(dialog).Click("ok");
                       AnswerBoxes({QMessageBox::Ok}, &seen);
@@ -251,7 +251,7 @@ TEST_P(WiedervorlageDlgTest, StoredResubmissionIsWrittenFieldByFieldWithItsEvent
                   [&](QWidget* dialog) {
                       kvtest::Ui ui(dialog);
                       EXPECT_EQ(ui.Text("stichwort"), "Alt");
-                      EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "personen")->currentText(), " Zimmer, Zoe");
+                      EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "personen")->currentText(), "Zimmer, Zoe");
                       // Overdue: the picker reaches back to the stored due date.
                       auto* erledigenBis = kvtest::Child<QDateEdit>(dialog, "erledigenBis");
                       EXPECT_EQ(erledigenBis->date(), QDate::currentDate().addDays(-20));
@@ -364,12 +364,12 @@ TEST_P(WiedervorlageDlgTest, EMailGoesToTheRecipientsCheckedAddress)
                       auto* email = kvtest::Child<QPushButton>(dialog, "email");
                       ASSERT_TRUE(email->isEnabled());
                       // An address the mail layer would refuse is refused here.
-                      ChoosePerson(dialog, " Clever, Carl");
+                      ChoosePerson(dialog, "Clever, Carl");
                       kvtest::Ui(dialog).Type("stichwort", "Beitrag");
                       AnswerBoxes({QMessageBox::Ok}, &seen);
                       email->click();
 
-                      ChoosePerson(dialog, " Zimmer, Zoe");
+                      ChoosePerson(dialog, "Zimmer, Zoe");
                       kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Bitte melden");
                       kvtest::WhenModal(
                           [](QWidget* form) {
