@@ -164,7 +164,7 @@ TEST_F(ReportTemplateTest, KeywordsAreFoundOnTheirLineWhateverTheirCaseAndMarks)
     // A keyword runs from its "#" to the first "$": a second "$" stays as text.
     const std::string output = Expand("#heute$|##HEUTE$$|# ohne Ende\n#HeUtE$#DOKEND$#SUMPRNETTO$ #JAHRSUMME$\n"
                                       "Preis 5 # fest #dokend\n");
-    EXPECT_EQ(output, Today() + "|" + Today() + "$|# ohne Ende\n" + Today() + "0.00 0.00\nPreis 5 # fest #dokend\n");
+    EXPECT_EQ(output, Today() + "|" + Today() + "$|# ohne Ende\n" + Today() + "0,00 0,00\nPreis 5 # fest #dokend\n");
     EXPECT_TRUE(doc.messages.empty());
     EXPECT_EQ(doc.ResolveKeyword("#tablelist$"), "TABLELIST");
 }

@@ -137,7 +137,9 @@ TEST_P(ReportWindowTest, SheetAndOverviewShowTheCustomerAndAskingAgainBringsTheS
         EXPECT_TRUE(Shown(sheet).contains(QString::fromUtf8(text))) << text;
     QMdiSubWindow* window = sheet->GetFrame();
     const QSize room = frame->MdiArea()->viewport()->size();
-    EXPECT_EQ(window->size(), QSize(750, 720).boundedTo(room));
+    // Its own size where the area has room for it, else cut to the room below and beside its place.
+    EXPECT_EQ(window->width(), std::min(750, room.width()));
+    EXPECT_LE(window->height(), 720);
     EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(window->geometry())) << "inside the area";
     EXPECT_EQ(window->windowTitle(), "Kundenblatt_4711.rpt[*]");
     EXPECT_FALSE(window->isWindowModified());

@@ -150,7 +150,7 @@ TEST_P(ZusatzVersicherungenDlgTest, TheTotalAddsTheThreePremiumsWhenOneIsLeft)
             kvtest::Ui(dialog).Type("GesamtBeitrag", "1").Leave("GesamtBeitrag");
             kvtest::Ui(dialog).Type("BuzRente", "500").Leave("BuzRente");
             kvtest::Ui(dialog).Type("UZVSumme", "600").Leave("UZVSumme");
-            EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "1");
+            EXPECT_EQ(kvtest::Ui(dialog).Text("GesamtBeitrag"), "1,00");
             kvtest::Ui(dialog).Type("BuzBeitrag", c.buz).Leave("BuzBeitrag");
             kvtest::Ui(dialog).Type("UZVBeitrag", c.uzv).Leave("UZVBeitrag");
             kvtest::Ui(dialog).Type("RisikoBeitrag", c.risiko).Leave("RisikoBeitrag");

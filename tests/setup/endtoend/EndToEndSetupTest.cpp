@@ -12,6 +12,8 @@
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
 
+#include <QFileInfo>
+
 #include "fixtures/EndToEndDriver.h"
 #include "fixtures/EndToEndWorld.h"
 #include "fixtures/GuiTest.h"
@@ -187,8 +189,13 @@ TEST_F(EndToEnd, Uninstall)
         ModalAnswers answers({{"datenbankSichern", ModalAnswers::Press(QMessageBox::Yes)},
                               {"datenbankSpeichern",
                                [&copy](QWidget* modal) {
+                                   // Each database that goes (the main one, the letter database) is
+                                   // saved beside the copy under the name the dialog proposes.
                                    auto* dialog = static_cast<QFileDialog*>(modal);
-                                   dialog->selectFile(QString::fromStdString(copy.string()));
+                                   const std::string proposed =
+                                       QFileInfo(dialog->selectedFiles().value(0)).fileName().toStdString();
+                                   const fs::path target = proposed.empty() ? copy : copy.parent_path() / proposed;
+                                   dialog->selectFile(QString::fromStdString(target.string()));
                                    static_cast<QDialog*>(dialog)->accept(); // as "Speichern" does
                                }},
                               {"dokumenteLoeschen", ModalAnswers::Press(QMessageBox::Yes)}});
