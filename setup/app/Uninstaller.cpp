@@ -99,10 +99,9 @@ bool IsKeyInside(const std::string& path, const std::string& key)
     return path.size() == key.size() || path[key.size()] == '\\';
 }
 
-// Deletes the key (a path below the machine's root) and every key below it except the kept ones and the keys
-// below them, the deepest first. found tells
-// whether there was anything. False when a key could not be deleted; a key that is not there is gone
-// already.
+// Deletes the key (a path below the machine's root) and every key below it except the kept keys and the
+// keys below them, the deepest first. found tells whether there was anything. False when a key could not be
+// deleted; a key that is not there is gone already.
 bool DeleteKeyTree(const std::string& key, bool& found, const std::vector<std::string>& keptKeys)
 {
     const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
@@ -529,8 +528,13 @@ void CUninstaller::DropOfficeMasterOfThisRun()
         ++m_nRemoved;
         return;
     }
-    WriteLog("Die Einstellungen der Datenbank des Büros (Remote) bleiben erhalten. %s", error.GetString());
     m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Remote");
+    const char* const kept = "Die Einstellungen der Datenbank des Büros (Remote) mit dem Passwort ihrer Rolle "
+                             "bleiben erhalten.";
+    if (m_bCleanup)
+        WriteLog("%s %s", error.GetString(), kept);
+    else
+        ReportSetupError(-1, "%s", kept, error.GetString());
 }
 
 void CUninstaller::DeleteSettings()
