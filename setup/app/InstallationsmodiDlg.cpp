@@ -1,5 +1,6 @@
 #include "setup/app/InstallationsmodiDlg.h"
 
+#include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupPictures.h"
@@ -97,8 +98,19 @@ void CInstallationsmodiDlg::OnInitDialog()
     if (version.IsEmpty()) {
         WriteLog("%s", "Es wurde keine frühere Version gefunden.");
         m_pUpdate->setEnabled(false);
-        m_pRemove->setEnabled(false);
         mode = ChoiceComplete;
+        // An installation that stopped halfway and was not cleaned up stores no version, but its record
+        // names what it made: that is offered for removal.
+        CInstallationRecord record;
+        installed = record.Load() && !record.Entries().empty();
+        if (installed) {
+            WriteLog("Eine abgebrochene Installation wurde gefunden (%s) => Deinstallationsmodus wählen.",
+                     record.Path().GetString());
+            mode = ChoiceRemove;
+            m_pWordVersion->setEnabled(false);
+        } else {
+            m_pRemove->setEnabled(false);
+        }
     } else {
         WriteLog("Es wurde eine vorhandene Version gefunden (Version: %s).", version.GetString());
         m_pFoundVersion->setText(ToQ(version));

@@ -1,6 +1,7 @@
 #pragma once
 // The wizard's first page: what Setup is to do. It looks for an installed version in the machine store
-// and offers what fits: a first installation, an update of an older version, the removal of this version.
+// and offers what fits: a first installation, an update of an older version, the removal of this version
+// (or of an installation that stopped halfway and left its record).
 // A newer installed version leaves nothing to choose; without the installation sources only the removal
 // of an installed version remains.
 

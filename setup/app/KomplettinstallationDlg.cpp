@@ -54,6 +54,7 @@ constexpr const char* kZelvarProgram = "zelvar";
 constexpr const char* kUninstallEntry = "Kalvor.uninstall";
 constexpr const char* kUninstallSection = "Kalvor";
 constexpr const char* kSetupProgram = "setup";
+constexpr const char* kDocumentsFolder = "Dokumente";
 constexpr int kProgressSteps = 8;
 constexpr int kPostgresPort = 5432;
 
@@ -76,6 +77,21 @@ bool Exists(const CString& path)
 {
     std::error_code error;
     return fs::exists(path.Str(), error);
+}
+
+// Whether the folder holds nothing but a real folder "Dokumente": what the uninstall of an earlier
+// installation leaves when the customers' documents are kept. The new installation takes them over.
+bool HoldsOnlyDocuments(const CString& folder)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder.Str(), error);
+    if (error || entries == fs::directory_iterator())
+        return false;
+    const fs::directory_entry entry = *entries;
+    if (entry.path().filename() != kDocumentsFolder || !fs::is_directory(entry.symlink_status(error)) || error)
+        return false;
+    entries.increment(error);
+    return !error && entries == fs::directory_iterator();
 }
 
 // The error box for a failure of Setup's own, told by the text of the step that failed: it has no system
@@ -335,12 +351,43 @@ bool CKomplettinstallationDlg::CheckTargetFolder()
         }
     }
 
+    if (HoldsOnlyDocuments(folder)) {
+        WriteLog("Die Dokumente im Ordner %s werden übernommen.", folder.GetString());
+        return true;
+    }
     if (!IsFolderEmpty(g_strInstallFolder)) {
         ShowNotice(this, "zielNichtLeer", QMessageBox::Warning, QStringLiteral("Achtung"),
                    QStringLiteral("Das Installationsverzeichnis muss leer sein!"));
         return false;
     }
     return true;
+}
+
+OfficeMasterInfo CKomplettinstallationDlg::ServerEntries() const
+{
+    OfficeMasterInfo master;
+    master.strHost = ToCString(m_pHost->text().trimmed());
+    master.nPort = m_pPort->value();
+    master.strAdminRole = ToCString(m_pAdminRole->text().trimmed());
+    master.strAdminPassword = ToCString(m_pAdminPassword->GetPassword());
+    master.strRegistryKey = kSettingsKey;
+    return master;
+}
+
+bool CKomplettinstallationDlg::CheckServerEntries()
+{
+    if (m_nDatabase != ServerDatabase)
+        return true;
+    OfficeMasterInfo master = ServerEntries();
+    CString error;
+    const bool usable = CheckOfficeMasterServer(master, error);
+    WipeSecret(master.strAdminPassword);
+    if (usable)
+        return true;
+    ShowNotice(this, "serverFehler", QMessageBox::Warning, QStringLiteral("Achtung"),
+               ToQ(error) + QStringLiteral("\n\nBitte prüfen Sie die Angaben zum Datenbankserver."));
+    m_pHost->setFocus();
+    return false;
 }
 
 void CKomplettinstallationDlg::SetStatus(const QString& text)
@@ -554,16 +601,12 @@ int CKomplettinstallationDlg::SetUpDatabase()
     }
 
     if (m_nDatabase == ServerDatabase) {
-        OfficeMasterInfo master;
-        master.strHost = ToCString(m_pHost->text().trimmed());
-        master.nPort = m_pPort->value();
-        master.strAdminRole = ToCString(m_pAdminRole->text().trimmed());
-        master.strAdminPassword = ToCString(m_pAdminPassword->GetPassword());
-        master.strRegistryKey = kSettingsKey;
+        OfficeMasterInfo master = ServerEntries();
         m_pAdminPassword->SetPassword(QString());
         CString error;
         WriteLog("Datenbank des Büros auf dem Server %s anlegen...", master.strHost.GetString());
-        const bool created = CreateOfficeMaster(master, m_pRecord.get(), error);
+        // Held until the installation has ended: its clean-up takes database and role away again.
+        const bool created = CreateOfficeMaster(master, m_pRecord.get(), error, true);
         WipeSecret(master.strAdminPassword);
         if (!created) {
             m_strDatabaseError = error;

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+struct OfficeMasterInfo;
 class CFolderEdit;
 class CFolderTreeCtrl;
 class CInstallationRecord;
@@ -37,8 +38,13 @@ public:
 
     // Takes the chosen folder, with "." and ".." and links resolved, as the installation folder; false after
     // a warning box (the page stays) when it is a folder directly below "/", when Kalvor is installed in
-    // another folder already, or when the folder is not empty.
+    // another folder already, or when the folder is not empty. A folder that holds only the "Dokumente" an
+    // uninstall kept is taken, with the documents as they are.
     bool CheckTargetFolder();
+    // With the server's database chosen: connects to the server with what was typed and checks that the
+    // office's database can be made there; false after a warning box (the page stays). True for the other
+    // choices.
+    bool CheckServerEntries();
     // Installs into the checked folder: folder, runtime packages, program files, then InstallRest. A failing
     // step that the system cannot do without shows the error box and offers the clean-up.
     void InstallFiles();
@@ -86,6 +92,8 @@ private:
     // After the office's database was made on the server: the database settings and Setup's connection
     // take the office role of its Remote settings. False when they cannot be read or written.
     bool UseOfficeRole();
+    // The server's entries of the page, the administering role's password with them.
+    OfficeMasterInfo ServerEntries() const;
 
     CFolderTreeCtrl* m_pTree;
     CFolderEdit* m_pFolder;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,22 +136,62 @@ private:
     bool m_written = false;
 };
 
+// Drops what a creation made, the database before its owner; what cannot be dropped is added to left.
+void DropMade(CPostgresServer& admin, const std::string& database, const std::string& role, std::vector<std::string>& left)
+{
+    std::string reason;
+    if (!database.empty() && !admin.Execute("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)", reason))
+        left.push_back("die Datenbank \"" + database + "\"");
+    if (!role.empty() && !admin.Execute("DROP ROLE IF EXISTS " + role, reason))
+        left.push_back("die Rolle \"" + role + "\"");
+}
+
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string list;
+    for (const std::string& item : items)
+        list += (list.empty() ? "" : ", ") + item;
+    return list;
+}
+
+// The master an installation of this process made and may still take back, with the administering
+// connection it was made through.
+struct HeldMaster {
+    std::unique_ptr<CPostgresServer> admin;
+    std::string database;
+    std::string role;
+};
+
+HeldMaster& Held()
+{
+    static HeldMaster held;
+    return held;
+}
+
 // The steps of one creation, and the removal of what they made when a later one fails.
 class MasterCreation {
 public:
     MasterCreation(const OfficeMasterInfo& info, CInstallationRecord* record) : m_info(info), m_record(record) {}
     ~MasterCreation() { WipeSecret(m_password); }
 
-    bool Run(std::string& error)
+    // The entries, the administering role's login and rights, and that neither database nor office role
+    // exist yet; nothing is made.
+    bool Check(std::string& error)
     {
-        WriteLog("Datenbank des Büros auf dem Server %s:%d anlegen...", m_info.strHost.GetString(), m_info.nPort);
-        const std::string schemaFolder = SchemaFolder(m_info);
-        if (!CheckInfo(m_info, schemaFolder, error) || !ConnectAdmin(error) || !CheckServer(error)) {
+        if (!CheckInfo(m_info, SchemaFolder(m_info), error) || !ConnectAdmin(error) || !CheckServer(error)) {
             WriteLog("Abgelehnt: %s", error.c_str());
             return false;
         }
+        return true;
+    }
+
+    bool Run(std::string& error)
+    {
+        WriteLog("Datenbank des Büros auf dem Server %s:%d anlegen...", m_info.strHost.GetString(), m_info.nPort);
+        if (!Check(error))
+            return false;
         const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
-                          MakeSchema(schemaFolder, error) && WriteDataSource(error) && SaveSettings(error);
+                          MakeSchema(SchemaFolder(m_info), error) && WriteDataSource(error) && SaveSettings(error);
         if (!made) {
             WriteLog("Fehler: %s", error.c_str());
             RemoveWhatWasMade(error);
@@ -158,6 +199,13 @@ public:
         }
         WriteLog("Datenbank des Büros angelegt: %s", RemoteDatabaseText(m_info).c_str());
         return true;
+    }
+
+    // Hands the administering connection and what it made to the hold of this process (see
+    // DropHeldOfficeMaster).
+    void Hold()
+    {
+        Held() = HeldMaster{std::move(m_ownAdmin), Database(), Role()};
     }
 
 private:
@@ -349,27 +397,23 @@ private:
     void RemoveWhatWasMade(std::string& error)
     {
         std::vector<std::string> left;
-        std::string reason;
         if (m_dataSourceMade && !RemoveDataSource(kOfficeMasterDataSource))
             left.push_back(std::string("die Datenquelle ") + kOfficeMasterDataSource);
-        if (m_databaseMade && !m_admin.Execute("DROP DATABASE IF EXISTS " + Database() + " WITH (FORCE)", reason))
-            left.push_back("die Datenbank \"" + Database() + "\"");
-        if (m_roleMade && !m_admin.Execute("DROP ROLE IF EXISTS " + Role(), reason))
-            left.push_back("die Rolle \"" + Role() + "\"");
+        DropMade(m_admin, m_databaseMade ? Database() : std::string(), m_roleMade ? Role() : std::string(), left);
         if (left.empty()) {
             WriteLog("Was angelegt war, wurde wieder entfernt.");
             return;
         }
-        std::string list;
-        for (const std::string& item : left)
-            list += (list.empty() ? "" : ", ") + item;
+        const std::string list = Listed(left);
         error += " Nicht entfernt werden konnten: " + list + ".";
         WriteLog("Nicht entfernt werden konnten: %s.", list.c_str());
     }
 
     const OfficeMasterInfo& m_info;
     CInstallationRecord* m_record;
-    CPostgresServer m_admin;
+    // The connection lives on the heap so that Hold can hand it on; m_admin is not used after that.
+    std::unique_ptr<CPostgresServer> m_ownAdmin = std::make_unique<CPostgresServer>();
+    CPostgresServer& m_admin = *m_ownAdmin;
     std::string m_password;
     bool m_adminIsSuperuser = false;
     bool m_roleMade = false;
@@ -412,13 +456,52 @@ bool ReadPassword(const std::string& role, std::string& password)
 }  // namespace
 }  // namespace officemaster
 
-bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error)
+bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error, bool holdForCleanup)
 {
     std::string text;
     officemaster::MasterCreation creation(info, record);
     const bool created = creation.Run(text);
     error = text;
+    if (created && holdForCleanup)
+        creation.Hold();
     return created;
+}
+
+bool CheckOfficeMasterServer(const OfficeMasterInfo& info, CString& error)
+{
+    std::string text;
+    officemaster::MasterCreation creation(info, nullptr);
+    const bool usable = creation.Check(text);
+    error = text;
+    return usable;
+}
+
+bool OfficeMasterHeld()
+{
+    return officemaster::Held().admin != nullptr;
+}
+
+bool DropHeldOfficeMaster(CString& error)
+{
+    officemaster::HeldMaster held = std::move(officemaster::Held());
+    officemaster::Held() = {};
+    if (!held.admin)
+        return true;
+    WriteLog("Datenbank %s und Rolle %s des Büros wieder entfernen...", held.database.c_str(), held.role.c_str());
+    std::vector<std::string> left;
+    officemaster::DropMade(*held.admin, held.database, held.role, left);
+    if (left.empty()) {
+        WriteLog("Datenbank und Rolle des Büros wurden entfernt.");
+        return true;
+    }
+    error = "Auf dem Datenbankserver bleiben: " + officemaster::Listed(left) + ".";
+    WriteLog("%s", error.GetString());
+    return false;
+}
+
+void ReleaseHeldOfficeMaster()
+{
+    officemaster::Held() = {};
 }
 
 int RunOfficeMasterCommand(int argc, char** argv)

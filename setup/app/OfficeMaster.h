@@ -38,7 +38,24 @@ struct OfficeMasterInfo {
 // Creates the office's master as described above. record, when given, gets the data source and the
 // registry key. False with a German text in error; the generated password never appears in it, nor in
 // the installation log.
-bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error);
+// holdForCleanup (an installation that goes on after this step): the administering connection stays open
+// with what the call made, so that the clean-up after a later failure of the installation can drop database
+// and role again (DropHeldOfficeMaster). The administering role's password itself is not kept.
+bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error,
+                        bool holdForCleanup = false);
+
+// The checks CreateOfficeMaster makes before it makes anything: the entries, the administering role's login
+// on the server and its rights, and that database and office role are not there yet. False with a German
+// text in error; nothing is made on the server.
+bool CheckOfficeMasterServer(const OfficeMasterInfo& info, CString& error);
+
+// Whether a master made with holdForCleanup is still held.
+bool OfficeMasterHeld();
+// Drops the held master's database and office role; the hold ends either way. False with what stays on the
+// server named in error (then the settings with the office role's password are the only way into it).
+bool DropHeldOfficeMaster(CString& error);
+// The installation has ended: the held master stays on the server, the connection is closed.
+void ReleaseHeldOfficeMaster();
 
 // setup --office-master --host H [--port P] --admin ROLE
 // The administrating role's password is read from standard input: without echo from a terminal, else one

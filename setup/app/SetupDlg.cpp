@@ -6,6 +6,7 @@
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupPictures.h"
@@ -79,6 +80,7 @@ CSetupDlg::CSetupDlg(QWidget* parent)
 
 CSetupDlg::~CSetupDlg()
 {
+    ReleaseHeldOfficeMaster();
     if (g_pSetupDlg == this)
         g_pSetupDlg = nullptr;
 }
@@ -161,6 +163,8 @@ void CSetupDlg::ShowAccountPage()
 
 void CSetupDlg::ShowFinalPage()
 {
+    // The installation has ended, cleaned up or not: the office's database it made stays as it now is.
+    ReleaseHeldOfficeMaster();
     m_pFinalPage = new CAbschlussDlg(m_pPageArea);
     ShowPage(m_pFinalPage, kFinalPicture, StepFinal);
 }
@@ -212,7 +216,8 @@ void CSetupDlg::OnNext()
         }
         break;
     case StepCompleteOptions:
-        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder())
+        // Nothing is made before the folder and the server's entries are found good.
+        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries())
             break;
         m_nStep = StepInstalled;
         m_pCompletePage->InstallFiles();

@@ -1,5 +1,6 @@
 #include "setup/app/Uninstaller.h"
 
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
@@ -98,10 +99,10 @@ bool IsKeyInside(const std::string& path, const std::string& key)
     return path.size() == key.size() || path[key.size()] == '\\';
 }
 
-// Deletes the key (a path below the machine's root) and every key below it, the deepest first. found tells
-// whether there was anything. False when a key could not be deleted; a key that is not there is gone
-// already.
-bool DeleteKeyTree(const std::string& key, bool& found)
+// Deletes the key (a path below the machine's root) and every key below it except the kept keys and the
+// keys below them, the deepest first. found tells whether there was anything. False when a key could not be
+// deleted; a key that is not there is gone already.
+bool DeleteKeyTree(const std::string& key, bool& found, const std::vector<std::string>& keptKeys)
 {
     const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
     RegistryContent content;
@@ -110,7 +111,8 @@ bool DeleteKeyTree(const std::string& key, bool& found)
         return false;
     std::vector<std::string> keys;
     for (const RegistryContent::Key& entry : content.Keys())
-        if (IsKeyInside(entry.path, key))
+        if (IsKeyInside(entry.path, key) &&
+            std::none_of(keptKeys.begin(), keptKeys.end(), [&](const std::string& kept) { return IsKeyInside(entry.path, kept); }))
             keys.push_back(entry.path);
     found = !keys.empty();
     std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
@@ -222,13 +224,11 @@ CUninstaller::Outcome CUninstaller::Run()
                  m_record.Path().GetString());
     }
 
-    if (!m_bCleanup) {
-        if (!AskForDatabases()) {
-            WriteLog("%s", "Deinstallation durch den Benutzer abgebrochen.");
-            return Stopped;
-        }
-        AskForDocuments();
+    if (!m_bCleanup && !AskForDatabases()) {
+        WriteLog("%s", "Deinstallation durch den Benutzer abgebrochen.");
+        return Stopped;
     }
+    AskForDocuments();
 
     if (m_bHaveRecord) {
         UnregisterCertificateType();
@@ -237,6 +237,8 @@ CUninstaller::Outcome CUninstaller::Run()
     }
 
     m_questions.Progress(IUninstallQuestions::Stage::Settings);
+    m_keptKeys.clear();
+    DropOfficeMasterOfThisRun();
     DeleteSettings();
     DeleteShortcuts();
     DeleteDataSourcesAndShare();
@@ -408,6 +410,13 @@ void CUninstaller::AskForDocuments()
         if (!IsRealFolder(documents) || IsFolderEmpty(CString(documents.c_str())) ||
             IsInsideAny(Real(CString(documents.c_str())), m_kept))
             continue;
+        // The clean-up asks nothing: documents that were there before its run (taken over from an earlier
+        // installation) stay.
+        if (m_bCleanup) {
+            WriteLog("Die Dokumente (%s) bleiben erhalten.", documents.c_str());
+            m_kept.push_back(CString(documents.c_str()));
+            continue;
+        }
         WriteLog("%s", "Fragen ob die Dokumente gelöscht werden sollen...");
         if (m_questions.AskDeleteDocuments(CString(documents.c_str()))) {
             WriteLog("%s", "Dokumente löschen.");
@@ -507,6 +516,27 @@ void CUninstaller::DeleteFiles()
     }
 }
 
+void CUninstaller::DropOfficeMasterOfThisRun()
+{
+    // The office's database that this Setup's own installation made on the server is young and goes with
+    // it: left there, it would refuse every later attempt, and the settings that go now hold the only copy
+    // of its office role's password.
+    if (!OfficeMasterHeld())
+        return;
+    CString error;
+    if (DropHeldOfficeMaster(error)) {
+        ++m_nRemoved;
+        return;
+    }
+    m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Remote");
+    const char* const kept = "Die Einstellungen der Datenbank des Büros (Remote) mit dem Passwort ihrer Rolle "
+                             "bleiben erhalten.";
+    if (m_bCleanup)
+        WriteLog("%s %s", error.GetString(), kept);
+    else
+        ReportSetupError(-1, "%s", kept, error.GetString());
+}
+
 void CUninstaller::DeleteSettings()
 {
     // The clean-up after a failed installation takes what its run recorded only: the fixed names may be those
@@ -522,7 +552,7 @@ void CUninstaller::DeleteSettings()
     bool failed = false;
     for (const std::string& key : keys) {
         bool found = false;
-        const bool deleted = DeleteKeyTree(key, found);
+        const bool deleted = DeleteKeyTree(key, found, m_keptKeys);
         if (found)
             ++m_nRemoved;
         if (!deleted && !m_bCleanup) {

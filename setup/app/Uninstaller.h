@@ -10,11 +10,12 @@
 // so is a "Dokumente" folder. Without a record only the registry keys, the data sources, the share and the
 // shortcuts of their fixed names go, and the log names the folders left. The clean-up after a failed
 // installation removes only what the record of that run lists: the fixed names may be another
-// installation's.
+// installation's; it asks nothing and keeps a "Dokumente" folder with documents in it.
 
 #include "platform/CString.h"
 #include "setup/app/InstallationRecord.h"
 
+#include <string>
 #include <vector>
 
 // The questions and the progress of an uninstall. Every answer stands for a box or dialog of the page.
@@ -76,6 +77,9 @@ private:
     void UnregisterCertificateType();
     void DeleteFolders();
     void DeleteFiles();
+    // Drops the office's database on the server that an installation of this process made and still holds;
+    // when that fails, the settings with its office role's password are kept.
+    void DropOfficeMasterOfThisRun();
     void DeleteSettings();
     void DeleteShortcuts();
     void DeleteDataSourcesAndShare();
@@ -97,5 +101,6 @@ private:
     std::vector<CString> m_doomedFolders; // the listed folders to delete
     std::vector<CString> m_kept;        // paths inside those folders that stay
     std::vector<CString> m_systemFolders;
+    std::vector<std::string> m_keptKeys; // registry keys that stay, with the keys below them
     std::vector<CString> m_foldersLeft;
 };

@@ -5,6 +5,7 @@
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/Uninstaller.h"
 
 #include "SetupWorld.h"
@@ -356,12 +357,12 @@ TEST_F(KomplettinstallationTest, AnExistingDatabaseIsInstalledInsteadOfThePrepar
 TEST_F(KomplettinstallationTest, AFolderThatIsNotEmptyIsRefusedAndNothingIsInstalled)
 {
     const fs::path target = root / "opt" / "Kalvor";
-    fs::create_directories(target);
+    fs::create_directories(target / "Dokumente");
     platformtest::WriteText(target / "alt.txt", "alt");
     ShowPage();
     ChooseFolder(target);
     Boxes boxes;
-    EXPECT_FALSE(page->CheckTargetFolder());
+    EXPECT_FALSE(page->CheckTargetFolder()) << "kept documents make no room for other files";
     EXPECT_EQ(boxes.seen, "zielNichtLeer: Das Installationsverzeichnis muss leer sein!\n");
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 }
@@ -605,6 +606,38 @@ TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderA
     EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
 }
 
+// The folder an uninstall left with the customers' documents it kept is taken for a new installation: the
+// documents stay as they are, also through the clean-up of a run that fails.
+TEST_F(KomplettinstallationTest, AFolderHoldingOnlyKeptDocumentsIsTakenAndTheDocumentsStay)
+{
+    UniqueMainDataSource();
+    const fs::path target = root / "opt" / "Kalvor";
+    const fs::path contract = target / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf";
+    fs::create_directories(contract.parent_path());
+    platformtest::WriteText(contract, "Vertrag");
+    const fs::path lodrin = sources / "Zelvar" / "lodrin";
+    fs::rename(lodrin, folder / "lodrin"); // the first run stops at Zelvar
+    NoQuestions questions;
+    wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
+
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing run" : "second run");
+        if (!fails)
+            fs::rename(folder / "lodrin", lodrin);
+        ShowPage();
+        ChooseFolder(target);
+        Boxes boxes;
+        ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
+        page->InstallFiles();
+        EXPECT_EQ(wizard.cleanupOffers, 1);
+        EXPECT_EQ(fs::exists(target / "kalvor"), !fails);
+        EXPECT_EQ(platformtest::ReadText(contract), "Vertrag");
+    }
+    EXPECT_EQ(questions.asked, 0);
+    EXPECT_TRUE(wizard.nextEnabled);
+    EXPECT_EQ(Stored("Common", "InstallDir"), target.string());
+}
+
 // The uninstaller and the shortcuts are passed over when they fail: the installation ends all the same.
 TEST_F(KomplettinstallationTest, AMissingUninstallerOrDesktopIsReportedAndTheInstallationGoesOn)
 {
@@ -649,6 +682,7 @@ protected:
 
     void TearDown() override
     {
+        ReleaseHeldOfficeMaster();
         if (!admin.dsn.empty())
             DropMaster();
         KomplettinstallationTest::TearDown();
@@ -658,7 +692,24 @@ protected:
     {
         kvtest::RawConnection raw(admin);
         raw.Exec("DROP DATABASE IF EXISTS kalvor WITH (FORCE)");
+        raw.Exec("DROP OWNED BY kalvor_office");
         raw.Exec("DROP ROLE IF EXISTS kalvor_office");
+    }
+
+    // Chooses the server's database with the cluster's entries, the port and the role as given.
+    void EnterServer(const std::string& port, const std::string& role)
+    {
+        Ui().Click("serverDatenbank");
+        Ui().Type("serverHost", QString::fromStdString(cluster["host"])).Type("serverVerwalter", QString::fromStdString(role));
+        Ui().Get<QSpinBox>("serverPort")->setValue(std::stoi(port));
+    }
+
+    // Whether the cluster has the office's database and its role.
+    std::pair<bool, bool> OnServer()
+    {
+        kvtest::RawConnection raw(admin);
+        return {raw.Scalar("SELECT count(*) FROM pg_database WHERE datname = 'kalvor'") == "1",
+                raw.Scalar("SELECT count(*) FROM pg_roles WHERE rolname = 'kalvor_office'") == "1"};
     }
 
     std::map<std::string, std::string> cluster;
@@ -671,12 +722,12 @@ TEST_F(OfficeMasterPageTest, TheOfficeDatabaseIsMadeOnThePostgreSQLServer)
     Ui().Click("serverDatenbank");
     EXPECT_FALSE(Ui().Get<QLineEdit>("datenbankDatei")->isEnabled());
     ASSERT_TRUE(Ui().Get<QLineEdit>("serverHost")->isEnabled());
-    Ui().Type("serverHost", QString::fromStdString(cluster["host"])).Type("serverVerwalter", QString::fromStdString(cluster["user"]));
-    Ui().Get<QSpinBox>("serverPort")->setValue(std::stoi(cluster["port"]));
+    EnterServer(cluster["port"], cluster["user"]);
     const fs::path target = root / "opt" / "Kalvor";
     ChooseFolder(target);
     ASSERT_TRUE(page->CheckTargetFolder());
     Boxes boxes;
+    ASSERT_TRUE(page->CheckServerEntries());
     page->InstallFiles();
     EXPECT_EQ(boxes.seen, "") << "no share question, no error";
     EXPECT_EQ(wizard.cleanupOffers, 0);
@@ -700,6 +751,99 @@ TEST_F(OfficeMasterPageTest, TheOfficeDatabaseIsMadeOnThePostgreSQLServer)
     EXPECT_TRUE(office.SelectTest("Sys_SchemaVersion", "*", ""));
     office.Close();
     EXPECT_TRUE(Calls("net").empty());
+}
+
+// Entries the office's database cannot be made with are refused on the page, in German, and nothing is made
+// on the server; a database of the same name that is there already is named before anything is copied.
+TEST_F(OfficeMasterPageTest, BadPostgreSQLEntriesAreRefusedOnThePage)
+{
+    ShowPage();
+    const struct {
+        const char* name;
+        std::string port;
+        std::string role;
+        bool databaseThere;
+        std::string box;
+    } cases[] = {
+        {"unknown role", cluster["port"], "niemand_im_buero", false, "serverFehler: Die Anmeldung als \"niemand_im_buero\""},
+        {"database there", cluster["port"], cluster["user"], true, "serverFehler: Die Datenbank \"kalvor\" gibt es auf dem Server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.databaseThere)
+            ASSERT_TRUE(kvtest::RawConnection(admin).Exec("CREATE DATABASE kalvor"));
+        EnterServer(c.port, c.role);
+        Boxes boxes;
+        EXPECT_FALSE(page->CheckServerEntries());
+        EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("Bitte prüfen Sie die Angaben zum Datenbankserver."), std::string::npos);
+        EXPECT_EQ(OnServer().second, false);
+    }
+    EXPECT_FALSE(OfficeMasterHeld());
+}
+
+// A run that fails after the office's database was made takes database and role away again in its clean-up,
+// with the settings that held the role's password: the second attempt with the same entries succeeds.
+TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunLetsTheSecondAttemptSucceed)
+{
+    const fs::path lodrin = sources / "Zelvar" / "lodrin";
+    fs::rename(lodrin, folder / "lodrin"); // the first run stops at Zelvar, after the database
+    NoQuestions questions;
+    std::pair<bool, bool> duringCleanup;
+    wizard.onCleanup = [&] {
+        duringCleanup = OnServer();
+        CUninstaller(questions).Run();
+    };
+    const fs::path target = root / "opt" / "Kalvor";
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "failing run" : "second run");
+        if (!fails)
+            fs::rename(folder / "lodrin", lodrin);
+        ShowPage();
+        EnterServer(cluster["port"], cluster["user"]);
+        ChooseFolder(target);
+        Boxes boxes;
+        ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
+        ASSERT_TRUE(page->CheckServerEntries()) << boxes.seen;
+        page->InstallFiles();
+        EXPECT_EQ(wizard.cleanupOffers, 1);
+        if (fails) {
+            EXPECT_EQ(duringCleanup, std::make_pair(true, true)) << "the failure came after the database";
+            EXPECT_EQ(OnServer(), std::make_pair(false, false));
+            EXPECT_EQ(Stored("Remote", "Password"), "<missing>");
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+    EXPECT_TRUE(wizard.nextEnabled) << Log();
+    CSQLDatabase office;
+    ASSERT_EQ(office.Connect("KALV_Database", "kalvor_office", DecodeStoredPassword(CString(Stored("Database", "Password"))).Str()), 0);
+    EXPECT_TRUE(office.SelectTest("Sys_SchemaVersion", "*", ""));
+    office.Close();
+}
+
+// When the office's database cannot be taken away again, the clean-up keeps the settings with the office
+// role's password, the only way into what stays on the server.
+TEST_F(OfficeMasterPageTest, WhatCannotBeDroppedFromPostgreSQLKeepsThePasswordsSettings)
+{
+    fs::remove(sources / "Zelvar" / "lodrin");
+    NoQuestions questions;
+    wizard.onCleanup = [&] {
+        // A right on another database keeps the role on the server.
+        EXPECT_TRUE(kvtest::RawConnection(admin).Exec("GRANT CONNECT ON DATABASE postgres TO kalvor_office"));
+        CUninstaller(questions).Run();
+    };
+    ShowPage();
+    EnterServer(cluster["port"], cluster["user"]);
+    ChooseFolder(root / "opt" / "Kalvor");
+    Boxes boxes;
+    ASSERT_TRUE(page->CheckTargetFolder());
+    page->InstallFiles();
+    ASSERT_EQ(wizard.cleanupOffers, 1);
+    EXPECT_TRUE(OnServer().second);
+    EXPECT_EQ(Stored("Remote", "User"), "kalvor_office");
+    EXPECT_FALSE(DecodeStoredPassword(CString(Stored("Remote", "Password"))).IsEmpty());
+    EXPECT_EQ(Stored("Database", "Server"), "<missing>") << "the rest of the settings goes";
+    EXPECT_NE(Log().find("Auf dem Datenbankserver bleiben: die Rolle \"kalvor_office\"."), std::string::npos) << Log();
 }
 
 }  // namespace

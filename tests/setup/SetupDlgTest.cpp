@@ -4,6 +4,7 @@
 #include "setup/app/AbschlussDlg.h"
 #include "setup/app/DeinstallationDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationRecord.h"
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
@@ -34,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -207,9 +209,7 @@ protected:
         auto* page = Current<CKomplettinstallationDlg>();
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
-        auto* tree = kvtest::Child<CFolderTreeCtrl>(page, "folderTree");
-        tree->Init(QString::fromStdString(target.string()) + "/");
-        tree->Commit();
+        ChooseTarget(target);
 
         BoxAnswers boxes({QMessageBox::No});
         Wizard().Click("weiter");
@@ -221,6 +221,14 @@ protected:
         EXPECT_TRUE(fs::exists(target / "kalvor"));
         EXPECT_TRUE(Wizard().Get<QPushButton>("weiter")->isEnabled());
         EXPECT_TRUE(Logged("Die Komplettinstallation wurde abgeschlossen.")) << platformtest::ReadText(SetupLogPath().Str());
+    }
+
+    // Chooses the folder on the complete installation's page, as a click in its tree does.
+    void ChooseTarget(const fs::path& target) const
+    {
+        auto* tree = kvtest::Child<CFolderTreeCtrl>(Current<CKomplettinstallationDlg>(), "folderTree");
+        tree->Init(QString::fromStdString(target.string()) + "/");
+        tree->Commit();
     }
 
     template <class Page>
@@ -457,6 +465,76 @@ TEST_F(SetupDlgTest, TheRemovalRunsOnItsPageAndEndsOnTheFinalPage)
     Wizard().Click("weiter");
     EXPECT_NE(Current<CAbschlussDlg>(), nullptr);
     EXPECT_EQ(wizard->GetStep(), StepFinal);
+}
+
+// The server's entries are checked on their page when "Weiter >>" is pressed, before the folder is made: a
+// server that cannot be reached is named in German and the page stays for the entries to be mended.
+TEST_F(SetupDlgTest, AServerThatCannotBeReachedIsRefusedBeforeAnythingIsMade)
+{
+    InstallationSources();
+    const fs::path target = folder / "root" / "srv" / "Kalvor";
+    Open();
+    Wizard().Click("weiter");
+    auto* page = Current<CKomplettinstallationDlg>();
+    ASSERT_NE(page, nullptr);
+    kvtest::Ui entries(page);
+    entries.Click("serverDatenbank").Type("serverHost", "127.0.0.1").Type("serverVerwalter", "postgres");
+    entries.Get<QSpinBox>("serverPort")->setValue(1); // nobody listens there
+    ChooseTarget(target);
+
+    BoxAnswers boxes({QMessageBox::Ok});
+    Wizard().Click("weiter");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Achtung: Die Anmeldung als \"postgres\" am Datenbankserver 127.0.0.1:1 ist "
+                                  "fehlgeschlagen: Der Datenbankserver ist nicht erreichbar.", 0), 0u)
+        << boxes.seen[0];
+    EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+    EXPECT_EQ(Current<CKomplettinstallationDlg>(), page);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+}
+
+// An installation that stopped halfway, its clean-up declined, stored no version but left its record: the
+// next Setup offers its removal, which takes what the record lists.
+TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
+{
+    InstallationSources();
+    fs::remove(sources / "Zelvar" / "lodrin"); // the installation stops at Zelvar, after its databases
+    const fs::path target = folder / "root" / "srv" / "Kalvor";
+    Open();
+    Wizard().Click("weiter");
+    ChooseTarget(target);
+    {
+        kvtest::WhenModal([](QWidget* box) { kvtest::Ui(box).Click("schliessen"); }, "CSetupFehlerDlg");
+        BoxAnswers boxes({QMessageBox::No, QMessageBox::No});
+        Wizard().Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 2u);
+        EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: ", 0), 0u) << boxes.seen[1];
+    }
+    ASSERT_EQ(wizard->GetStep(), StepFinal);
+    Close();
+    ASSERT_TRUE(fs::exists(target / "kalvor"));
+    ASSERT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+
+    g_nRunMode = RunModeNone;
+    Open();
+    const kvtest::Ui modes(Current<CInstallationsmodiDlg>());
+    EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 2);
+    EXPECT_TRUE(modes.Get<QRadioButton>("entfernen")->isEnabled());
+    EXPECT_TRUE(modes.Get<QRadioButton>("komplett")->isEnabled()) << "another folder may still be chosen";
+    Wizard().Click("weiter");
+    ASSERT_NE(Current<CDeinstallationDlg>(), nullptr);
+    {
+        // Each database in the folder is asked for; no copies.
+        BoxAnswers boxes({QMessageBox::No, QMessageBox::No});
+        Wizard().Click("weiter");
+        for (const std::string& seen : boxes.seen)
+            EXPECT_EQ(seen.rfind("Datenbank sichern?: ", 0), 0u) << seen;
+    }
+    EXPECT_EQ(g_nRunMode, RunModeRemoved);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+    EXPECT_FALSE(fs::exists(folder / "root" / "opt" / "qvx"));
 }
 
 TEST_F(SetupDlgTest, PicturesComeFromTheResourceFileWhenItIsThere)

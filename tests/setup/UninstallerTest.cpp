@@ -482,7 +482,12 @@ TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
     EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
     EXPECT_EQ(answers.Asked(), 0);
     EXPECT_EQ(answers.documentsAsked, "");
-    EXPECT_FALSE(fs::exists(program));
+    // Documents in the folder were there before the failed run, which took them over: they stay, alone.
+    EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(program))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Dokumente"});
     g_strInstallFolder.Empty();
 }
 
