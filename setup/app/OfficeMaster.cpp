@@ -246,8 +246,8 @@ public:
             return false;
         }
         const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
-                          MakeSchema(schemaFolder, error) && WriteDataSource(error) && SaveSettings(error) &&
-                          SaveAccessFile(error);
+                          MakeSchema(schemaFolder, error) && SaveAccessFile(error) && WriteDataSource(error) &&
+                          SaveSettings(error);
         if (!made) {
             WriteLog("Fehler: %s", error.c_str());
             RemoveWhatWasMade(error);
