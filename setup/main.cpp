@@ -9,9 +9,12 @@
 
 int main(int argc, char** argv)
 {
-    // The office's master database is made from a terminal, on a server that may have no display.
+    // The office's master database is made, and workstations join it, from a terminal, on computers that
+    // may have no display.
     if (argc > 1 && std::strcmp(argv[1], "--office-master") == 0)
         return RunOfficeMasterCommand(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--join-office") == 0)
+        return RunJoinOfficeCommand(argc, argv);
 
     UseGermanLocale();
     QApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "kalvor/shell/DatenquelleDlg.h"
 #include "kalvor/shell/MailKontoPanel.h"
 #include "kalvor/shell/RemoteDatabase.h"
+#include "kalvor/shell/VerbindenDlg.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringTable.h"
 #include "platform/TextCase.h"
@@ -112,6 +113,8 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     , m_remoteUser(NewEdit(this, "remoteUser"))
     , m_remotePasswordLabel(NewNamedLabel(this, QStringLiteral("Passwort:"), "remotePasswordLabel"))
     , m_remotePassword(NewPasswordEdit(this, "remotePassword"))
+    , m_sharedFolderLabel(NewNamedLabel(this, QStringLiteral("Gemeinsamer Ordner:"), "sharedFolderLabel"))
+    , m_sharedFolder(NewEdit(this, "sharedFolder"))
     , m_importCertificate(NewButton(this, QStringLiteral("Sicherheitszertifikat importieren"), "importCertificate"))
     , m_testNetwork(NewButton(this, QStringLiteral("Verbindung testen"), "testNetwork"))
     , m_askModeLabel(
@@ -181,9 +184,11 @@ COptionenDlg::COptionenDlg(QWidget* parent)
     remote->addWidget(m_remoteUser, 2, 1);
     remote->addWidget(m_remotePasswordLabel, 3, 0);
     remote->addWidget(m_remotePassword, 3, 1);
-    remote->addWidget(m_importCertificate, 4, 0, 1, 2);
-    remote->addWidget(m_testNetwork, 5, 0, 1, 2);
-    remote->setRowStretch(6, 1);
+    remote->addWidget(m_sharedFolderLabel, 4, 0);
+    remote->addWidget(m_sharedFolder, 4, 1);
+    remote->addWidget(m_importCertificate, 5, 0, 1, 2);
+    remote->addWidget(m_testNetwork, 6, 0, 1, 2);
+    remote->setRowStretch(7, 1);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(local, 1);
@@ -287,6 +292,8 @@ void COptionenDlg::OnInitDialog()
         m_strServer = GetRemoteDatabase();
     m_strRemoteUser = GetRemoteUser();
     m_strRemotePassword = GetRemotePassword();
+    // The folder the network mode checks, its default too: the user sees what the start will look for.
+    m_strSharedFolder = GetSharedFolderPath();
 
     m_askMode->clear();
     for (const char* text : kAskModeTexts)
@@ -345,6 +352,7 @@ void COptionenDlg::UpdateData(bool fromControls)
         m_strServer = ToCString(m_server->text());
         m_strRemoteUser = ToCString(m_remoteUser->text());
         m_strRemotePassword = ToCString(m_remotePassword->GetPassword());
+        m_strSharedFolder = ToCString(m_sharedFolder->text().trimmed());
         m_nAskMode = m_askMode->currentIndex();
         m_strServerAddress = ToCString(m_serverAddress->text().trimmed());
         m_strScanProgram = ToCString(m_scanProgram->text());
@@ -366,6 +374,7 @@ void COptionenDlg::UpdateData(bool fromControls)
     m_server->setText(ToQ(m_strServer));
     m_remoteUser->setText(ToQ(m_strRemoteUser));
     m_remotePassword->SetPassword(ToQ(m_strRemotePassword));
+    m_sharedFolder->setText(ToQ(m_strSharedFolder));
     m_askMode->setCurrentIndex(m_nAskMode);
     m_serverAddress->setText(ToQ(m_strServerAddress));
     m_scanProgram->setText(ToQ(m_strScanProgram));
@@ -394,6 +403,16 @@ void COptionenDlg::OnOK()
         m_serverAddress->selectAll();
         return;
     }
+    if (m_bNetwork && !m_strSharedFolder.IsEmpty() && m_strSharedFolder[0] != '/') {
+        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+                              QStringLiteral("Der gemeinsame Ordner \"%1\" muss mit seinem vollständigen Pfad angegeben "
+                                             "werden (beginnend mit \"/\"). Lassen Sie das Feld leer, um den "
+                                             "vorgegebenen Ordner zu verwenden.")
+                                  .arg(ToQ(m_strSharedFolder)));
+        m_sharedFolder->setFocus();
+        m_sharedFolder->selectAll();
+        return;
+    }
     const QString calendarFile = m_calendarFile->text().trimmed();
     if (!calendarFile.isEmpty() && !calendarFile.startsWith(QLatin1Char('/'))) {
         QMessageBox::critical(this, ToQ(LoadStr(57344)),
@@ -419,6 +438,7 @@ void COptionenDlg::OnOK()
         SetRemoteServer(m_strServer);
         SetRemoteUser(m_strRemoteUser);
         SetRemotePassword(m_strRemotePassword);
+        SetRemoteLocalLetter(m_strSharedFolder);
         if (m_nAskMode >= 0)
             theSettings.Common.AskMode = m_nAskMode;
     } else {
@@ -634,7 +654,8 @@ bool COptionenDlg::TestNetworkDatabase(CString& reason)
 void COptionenDlg::EnableNetworkControls(bool enable)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{m_serverLabel, m_server, m_remoteUserLabel, m_remoteUser,
-                                                             m_remotePasswordLabel, m_remotePassword, m_askModeLabel,
+                                                             m_remotePasswordLabel, m_remotePassword, m_sharedFolderLabel,
+                                                             m_sharedFolder, m_askModeLabel,
                                                              m_askMode, m_testNetwork, m_importCertificate})
         control->setEnabled(enable);
 }

@@ -89,6 +89,7 @@ private:
     CString m_strServer; // the network database, "host[:port]/database"
     CString m_strRemoteUser;
     CString m_strRemotePassword;
+    CString m_strSharedFolder; // the office's shared folder of the network mode
     CString m_strServerAddress; // where the LAN server listens; empty: every interface
     int m_nAskMode = 0;         // index of the start-up choice, -1 when none is selected
     int m_nMinutes = 0;
@@ -109,6 +110,8 @@ private:
     QLineEdit* m_remoteUser;
     QLabel* m_remotePasswordLabel;
     CPasswordEdit* m_remotePassword;
+    QLabel* m_sharedFolderLabel;
+    QLineEdit* m_sharedFolder;
     QPushButton* m_importCertificate;
     QPushButton* m_testNetwork;
     QLabel* m_askModeLabel;

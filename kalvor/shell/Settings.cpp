@@ -145,6 +145,7 @@ bool SaveSettings()
     text("Remote", "RemoteDatabase", s.Remote.RemoteDatabase);
     text("Remote", "Password", s.Remote.Password);
     text("Remote", "User", s.Remote.User);
+    text("Remote", "LocalLetter", s.Remote.LocalLetter);
     text("Common", "InstallDir", s.Common.InstallDir);
     number("Common", "MainDb", s.Common.MainDb);
     number("Common", "AskMode", s.Common.AskMode);
@@ -192,6 +193,7 @@ void SetRemotePassword(const CString& password) { theSettings.Remote.Password = 
 CString GetRemoteUser() { return theSettings.Remote.User; }
 void SetRemoteUser(const CString& user) { theSettings.Remote.User = user; }
 CString GetRemoteLocalLetter() { return theSettings.Remote.LocalLetter; }
+void SetRemoteLocalLetter(const CString& folder) { theSettings.Remote.LocalLetter = folder; }
 
 CString GetCalendarFile()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's settings: one program-wide variable per value of Kalvor's key in the machine scope of the
 // registry, one sub-key per section. LoadSettings reads every value and gives missing ones their defaults;
-// SaveSettings writes them back. The start-up runs Load, Save, Load, so that every missing value except
-// Remote\LocalLetter is written once with its default.
+// SaveSettings writes them back. The start-up runs Load, Save, Load, so that every missing value is
+// written once with its default (Remote\LocalLetter: empty, which means the default shared folder).
 //
 // Passwords: Database\Password and Remote\Password hold the stored form of dblib/StoredPassword, which the
 // installer, the rights administration and the certificates share. MAPI\Password holds the password
@@ -43,7 +43,7 @@ struct CProgramSettings {
         CString Server;         // server address
         CString Password;       // stored form
         CString User;
-        CString LocalLetter;    // read, never written by the program
+        CString LocalLetter;    // the office's shared folder; empty: the default (VerbindenDlg)
     } Remote;
     struct CommonSection {
         CString InstallDir;
@@ -61,7 +61,7 @@ extern CProgramSettings theSettings;
 // Reads every setting; true when every value was present. Missing values take their defaults; the three
 // Database values have none and keep the read's fallback, the one-character text of code 255.
 bool LoadSettings();
-// Writes every setting but Remote\LocalLetter; a value that cannot be written is skipped. Returns true.
+// Writes every setting; a value that cannot be written is skipped. Returns true.
 bool SaveSettings();
 // What the last LoadSettings found wrong with the store itself: a damaged file (named, with the damaged
 // line) or one that cannot be read. Empty when the store could be read, also when it does not exist yet.
@@ -93,6 +93,7 @@ void SetRemotePassword(const CString& password); // scrambles
 CString GetRemoteUser();
 void SetRemoteUser(const CString& user);
 CString GetRemoteLocalLetter();
+void SetRemoteLocalLetter(const CString& folder);
 
 // The user's resubmission calendar file: the value CalendarFile of the Outlook section in the user's own
 // scope (empty when not set), written there at once; CalendarFilePath is the stored path or, when there is

@@ -170,7 +170,11 @@ CString GetSharedFolderPath()
     CString folder = GetRemoteLocalLetter();
     folder.TrimLeft();
     folder.TrimRight();
-    return folder.IsEmpty() ? CString(SharedFolder::kDefaultFolder) : folder;
+    if (!folder.IsEmpty())
+        return folder;
+    // The default lies below the installation folder, where the office mounts its share.
+    const CString installDir = GetInstallDir();
+    return installDir.IsEmpty() ? CString(SharedFolder::kDefaultFolder) : installDir + "/" + kDefaultSharedFolderName;
 }
 
 void CancelRemoteDrive()

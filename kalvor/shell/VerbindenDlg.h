@@ -54,8 +54,13 @@ private:
 // The shared folder that a CVerbindenDlg connected while the program runs; empty when none.
 extern CString g_strRemoteDrive;
 
+// The folder below the installation folder where the office's share is mounted when the settings name
+// none.
+inline constexpr const char* kDefaultSharedFolderName = "Gemeinsam";
+
 // The folder the connect dialog checks: the Remote setting "LocalLetter" (the local name of the main
-// computer's share, here the folder where the system mounts it), else SharedFolder::kDefaultFolder.
+// computer's share, here the folder where the system mounts it), else kDefaultSharedFolderName below the
+// installation folder, else (no installation folder known) SharedFolder::kDefaultFolder.
 CString GetSharedFolderPath();
 
 // Asks whether the user really wants to work on the local database instead of the network's: what he

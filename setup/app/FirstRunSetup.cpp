@@ -217,7 +217,7 @@ bool InstallDatabase(const fs::path& source, const fs::path& installDir, const c
     return true;
 }
 
-// The first administrator with a one-time password, which goes to the terminal once.
+// The first administrator of the new database; his one-time password goes to the terminal once.
 bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal, std::string& error)
 {
     CSQLDatabase db;
@@ -226,10 +226,26 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
         error = "Die neue Datenbank kann nicht geöffnet werden: " + record->command + " " + record->text;
         return false;
     }
-    std::string password = GenerateOneTimePassword();
+    std::string password;
+    const bool created = CreateOneTimeAdministrator(db, password, error);
+    db.Close();
+    if (!created)
+        return false;
+    PrintFirstLogin(terminal, "Kalvor ist für diesen Benutzer eingerichtet / Kalvor has been set up for this user:\n  " +
+                                  paths.installDir.string(),
+                    password);
+    WipeSecret(password);
+    return true;
+}
+
+}  // namespace firstrun
+}  // namespace
+
+bool CreateOneTimeAdministrator(ISQLDatabase& db, std::string& password, std::string& error)
+{
+    password = GenerateOneTimePassword();
     if (password.empty()) {
         error = "Das Passwort des Administrators kann nicht erzeugt werden.";
-        db.Close();
         return false;
     }
     AdministratorEntries entries;
@@ -239,18 +255,21 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
     entries.bMustChangePassword = true;
     CSQLErrorInfo failed;
     const bool stored = CreateAdministratorAccount(db, entries, &failed);
-    db.Close();
     // The entries' copy is overwritten before it goes, as the page does with what was typed.
     WipeSecret(entries.strPassword);
     if (!stored) {
         error = "Der Administrator kann nicht angelegt werden: " + failed.command + " " + failed.text;
         WipeSecret(password);
+        password.clear();
         return false;
     }
+    return true;
+}
 
+void PrintFirstLogin(std::ostream& terminal, const std::string& heading, const std::string& password)
+{
     terminal << "\n"
-             << "Kalvor ist für diesen Benutzer eingerichtet / Kalvor has been set up for this user:\n"
-             << "  " << paths.installDir.string() << "\n\n"
+             << heading << "\n\n"
              << "Erste Anmeldung / first login:            " << kFirstRunAdminLastName << ", "
              << kFirstRunAdminFirstName << "\n"
              << "Einmaliges Passwort / one-time password:  " << password << "\n\n"
@@ -258,12 +277,7 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
              << "und nicht noch einmal angezeigt. / The first login asks for a password of your own; this one\n"
              << "is stored nowhere and will not be shown again.\n\n";
     terminal.flush();
-    WipeSecret(password);
-    return true;
 }
-
-}  // namespace firstrun
-}  // namespace
 
 FirstRunPaths FirstRunPaths::Below(const fs::path& installDir)
 {

@@ -84,6 +84,17 @@ struct FirstRunResult {
     std::string message; // Failed: why, in German
 };
 
+class ISQLDatabase;
+
+// Makes the first administrator ("Administrator, Kalvor", group 1, with the administrators' rights) in the
+// connected database with a generated one-time password that the first login must change. True with the
+// password (the caller wipes it); false with a German text in error.
+bool CreateOneTimeAdministrator(ISQLDatabase& db, std::string& password, std::string& error);
+
+// Writes the first login (the administrator's name and his one-time password) to the terminal below the
+// heading, with the note that it is shown this once.
+void PrintFirstLogin(std::ostream& terminal, const std::string& heading, const std::string& password);
+
 // Sets the environment of this process to the paths (Environment, and Setup's root) and makes what is
 // missing. The one-time password of a new database goes to terminal, and nowhere else.
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& sources, std::ostream& terminal);

@@ -606,7 +606,7 @@ int CKomplettinstallationDlg::SetUpDatabase()
         CString error;
         WriteLog("Datenbank des Büros auf dem Server %s anlegen...", master.strHost.GetString());
         // Held until the installation has ended: its clean-up takes database and role away again.
-        const bool created = CreateOfficeMaster(master, m_pRecord.get(), error, true);
+        const bool created = CreateOfficeMaster(master, m_pRecord.get(), error, nullptr, true);
         WipeSecret(master.strAdminPassword);
         if (!created) {
             m_strDatabaseError = error;

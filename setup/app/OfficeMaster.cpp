@@ -1,5 +1,6 @@
 #include "setup/app/OfficeMaster.h"
 
+#include "setup/app/FirstRunSetup.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -12,6 +13,8 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
+#include "platform/PrivateFiles.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
@@ -50,11 +53,101 @@ bool IsValidHost(const std::string& host)
     return true;
 }
 
+// What a workstation needs to reach the master: the same on the master's computer, in the access file and
+// on every workstation that joined with it.
+struct OfficeAccess {
+    std::string host;
+    int port = 5432;
+    std::string database;
+    std::string role;
+    std::string storedPassword; // dblib/StoredPassword's form
+};
+
 // The Remote setting as Kalvor reads it: host[:port]/database, an IPv6 address in brackets.
+std::string RemoteDatabaseText(const std::string& host, int port, const std::string& database)
+{
+    return (IsIpv6(host) ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/" + database;
+}
+
 std::string RemoteDatabaseText(const OfficeMasterInfo& info)
 {
-    const std::string host = IsIpv6(info.strHost.Str()) ? "[" + info.strHost.Str() + "]" : info.strHost.Str();
-    return host + ":" + std::to_string(info.nPort) + "/" + info.strDatabase.Str();
+    return RemoteDatabaseText(info.strHost.Str(), info.nPort, info.strDatabase.Str());
+}
+
+bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
+{
+    if (CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, access.host,
+                                 std::to_string(access.port), access.database, access.role))
+        return true;
+    error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+    return false;
+}
+
+// The Remote settings name the master for the network mode; the Database settings make the data source
+// with the office role and its stored password the database Kalvor starts on, so that nobody is asked for
+// a password only the settings know.
+bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, std::string& error)
+{
+    const std::string remote = RemoteDatabaseText(access.host, access.port, access.database);
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, key);
+    registry.WriteNumber("Remote", "Enable", 1);
+    registry.WriteString("Remote", "Server", remote);
+    registry.WriteString("Remote", "RemoteDatabase", remote);
+    registry.WriteString("Remote", "User", access.role);
+    registry.WriteString("Remote", "Password", access.storedPassword);
+    registry.WriteString("Database", "Server", kOfficeMasterDataSource);
+    registry.WriteString("Database", "User", access.role);
+    registry.WriteString("Database", "Password", access.storedPassword);
+    if (!registry.TakeError())
+        return true;
+    error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
+    if (!registry.GetStoreProblem().IsEmpty())
+        error += " " + registry.GetStoreProblem().Str();
+    return false;
+}
+
+constexpr const char* kAccessSection = "Buero";
+
+bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::string& error)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::FILE* file = OpenPrivateFileForWriting(path);
+    bool written = file != nullptr;
+    if (file) {
+        const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
+                                 "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
+                                 "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
+        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        written = std::fclose(file) == 0 && written;
+    }
+    if (!written)
+        error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden.";
+    return written;
+}
+
+// The access file's values; false with a German text when one is missing or not of its kind.
+bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& error)
+{
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "Die Zugangsdatei " + path + " gibt es nicht.";
+        return false;
+    }
+    auto value = [&](const char* key) { return GetPrivateProfileString(kAccessSection, key, "", path).Str(); };
+    access.host = value("Host");
+    access.database = value("Database");
+    access.role = value("User");
+    access.storedPassword = value("Password");
+    access.port = GetPrivateProfileInt(kAccessSection, "Port", 0, path);
+    if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
+        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role) ||
+        DecodeStoredPassword(CString(access.storedPassword)).IsEmpty()) {
+        error = "Die Datei " + path + " ist keine vollständige Zugangsdatei der Datenbank des Büros.";
+        return false;
+    }
+    return true;
 }
 
 std::string SchemaFolder(const OfficeMasterInfo& info)
@@ -171,7 +264,10 @@ HeldMaster& Held()
 // The steps of one creation, and the removal of what they made when a later one fails.
 class MasterCreation {
 public:
-    MasterCreation(const OfficeMasterInfo& info, CInstallationRecord* record) : m_info(info), m_record(record) {}
+    MasterCreation(const OfficeMasterInfo& info, CInstallationRecord* record, std::string* administratorPassword)
+        : m_info(info), m_record(record), m_administratorPassword(administratorPassword)
+    {
+    }
     ~MasterCreation() { WipeSecret(m_password); }
 
     // The entries, the administering role's login and rights, and that neither database nor office role
@@ -191,7 +287,8 @@ public:
         if (!Check(error))
             return false;
         const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
-                          MakeSchema(SchemaFolder(m_info), error) && WriteDataSource(error) && SaveSettings(error);
+                          MakeSchema(SchemaFolder(m_info), error) && SaveAccessFile(error) && WriteDataSource(error) &&
+                          SaveSettings(error);
         if (!made) {
             WriteLog("Fehler: %s", error.c_str());
             RemoveWhatWasMade(error);
@@ -347,22 +444,29 @@ private:
         SchemaUpgradeOptions options;
         options.target = kSchemaVersion;
         const SchemaUpgrade upgrade = UpgradeSchema(db, folder, options);
-        db.Close();
         if (!upgrade.Succeeded()) {
+            db.Close();
             error = upgrade.Message();
             return false;
         }
         WriteLog("Datenbank auf die Version %d gebracht.", upgrade.after);
-        return true;
+        const bool administrator =
+            !m_administratorPassword || CreateOneTimeAdministrator(db, *m_administratorPassword, error);
+        db.Close();
+        if (administrator && m_administratorPassword)
+            WriteLog("Der erste Administrator ist angelegt.");
+        return administrator;
+    }
+
+    OfficeAccess Access() const
+    {
+        return {Host(), m_info.nPort, Database(), Role(), EncodeStoredPassword(m_password).Str()};
     }
 
     bool WriteDataSource(std::string& error)
     {
-        if (!CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, Host(),
-                                      std::to_string(m_info.nPort), Database(), Role())) {
-            error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+        if (!WriteOfficeDataSource(Access(), error))
             return false;
-        }
         m_dataSourceMade = true;
         if (m_record)
             m_record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
@@ -372,23 +476,23 @@ private:
 
     bool SaveSettings(std::string& error)
     {
-        const std::string remote = RemoteDatabaseText(m_info);
-        CRegistry registry;
-        registry.SetKey(HKEY_LOCAL_MACHINE, m_info.strRegistryKey);
-        registry.WriteNumber("Remote", "Enable", 1);
-        registry.WriteString("Remote", "Server", remote);
-        registry.WriteString("Remote", "RemoteDatabase", remote);
-        registry.WriteString("Remote", "User", Role());
-        registry.WriteString("Remote", "Password", EncodeStoredPassword(m_password));
-        if (registry.TakeError()) {
-            error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
-            if (!registry.GetStoreProblem().IsEmpty())
-                error += " " + registry.GetStoreProblem().Str();
+        if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, error))
             return false;
-        }
         if (m_record)
             m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
         WriteLog("Einstellungen der Datenbank des Büros gespeichert.");
+        return true;
+    }
+
+    bool SaveAccessFile(std::string& error)
+    {
+        const std::string path = OfficeAccessFilePath().Str();
+        if (!WriteAccessFile(Access(), path, error))
+            return false;
+        m_accessFileMade = true;
+        if (m_record)
+            m_record->Add(CInstallationRecord::File, CString(path));
+        WriteLog("Zugangsdatei für die Arbeitsplätze geschrieben: %s", path.c_str());
         return true;
     }
 
@@ -397,6 +501,9 @@ private:
     void RemoveWhatWasMade(std::string& error)
     {
         std::vector<std::string> left;
+        std::error_code ignored;
+        if (m_accessFileMade)
+            std::filesystem::remove(OfficeAccessFilePath().Str(), ignored);
         if (m_dataSourceMade && !RemoveDataSource(kOfficeMasterDataSource))
             left.push_back(std::string("die Datenquelle ") + kOfficeMasterDataSource);
         DropMade(m_admin, m_databaseMade ? Database() : std::string(), m_roleMade ? Role() : std::string(), left);
@@ -414,8 +521,10 @@ private:
     // The connection lives on the heap so that Hold can hand it on; m_admin is not used after that.
     std::unique_ptr<CPostgresServer> m_ownAdmin = std::make_unique<CPostgresServer>();
     CPostgresServer& m_admin = *m_ownAdmin;
+    std::string* m_administratorPassword;
     std::string m_password;
     bool m_adminIsSuperuser = false;
+    bool m_accessFileMade = false;
     bool m_roleMade = false;
     bool m_databaseMade = false;
     bool m_dataSourceMade = false;
@@ -423,8 +532,35 @@ private:
 
 void PrintUsage()
 {
-    std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE\n"
-                 "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n";
+    std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
+                 "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
+                 "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
+}
+
+// An existing data source of the workstations' name is the computer's own database, perhaps: it is
+// replaced only when the user says so, on a terminal, or the command line says so beforehand.
+bool MayReplaceDataSource(bool replaceGiven)
+{
+    if (replaceGiven || !OfficeDataSourceExists())
+        return true;
+    const std::string where = GetDataSourceValue(kOfficeMasterDataSource, "Database");
+    const std::string described =
+        std::string("Die Datenquelle ") + kOfficeMasterDataSource + " gibt es auf diesem Rechner schon" +
+        (where.empty() ? std::string() : " (Datenbank " + where + ")") + ".";
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << described << " Sie wird nur ersetzt, wenn Sie es bestätigen: rufen Sie Setup an einem "
+                     "Terminal auf oder geben Sie --replace-data-source an. Es wurde nichts geändert.\n";
+        return false;
+    }
+    std::cerr << described << "\nSoll sie durch die Datenbank des Büros ersetzt werden? Die Datenbank, auf die "
+                 "sie bisher zeigt, bleibt, wie sie ist. (j/N): "
+              << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
+        return true;
+    std::cerr << "Es wurde nichts geändert.\n";
+    return false;
 }
 
 // One line of standard input; from a terminal without echo.
@@ -456,11 +592,16 @@ bool ReadPassword(const std::string& role, std::string& password)
 }  // namespace
 }  // namespace officemaster
 
-bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error, bool holdForCleanup)
+bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error,
+                        std::string* administratorPassword, bool holdForCleanup)
 {
     std::string text;
-    officemaster::MasterCreation creation(info, record);
+    officemaster::MasterCreation creation(info, record, administratorPassword);
     const bool created = creation.Run(text);
+    if (!created && administratorPassword) {
+        WipeSecret(*administratorPassword);
+        administratorPassword->clear();
+    }
     error = text;
     if (created && holdForCleanup)
         creation.Hold();
@@ -470,7 +611,7 @@ bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* recor
 bool CheckOfficeMasterServer(const OfficeMasterInfo& info, CString& error)
 {
     std::string text;
-    officemaster::MasterCreation creation(info, nullptr);
+    officemaster::MasterCreation creation(info, nullptr, nullptr);
     const bool usable = creation.Check(text);
     error = text;
     return usable;
@@ -504,17 +645,101 @@ void ReleaseHeldOfficeMaster()
     officemaster::Held() = {};
 }
 
+CString OfficeAccessFilePath()
+{
+    return CString(std::filesystem::path(CInstallationRecord::DefaultPath().Str()).parent_path() / "arbeitsplatz.ini");
+}
+
+bool OfficeDataSourceExists()
+{
+    for (const DataSourceInfo& source : ListDataSources())
+        if (source.name == kOfficeMasterDataSource)
+            return true;
+    return false;
+}
+
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error)
+{
+    using namespace officemaster;
+    OfficeAccess access;
+    std::string text;
+    if (!ReadAccessFile(accessFile.Str(), access, text)) {
+        error = text;
+        return false;
+    }
+    // The role must get in before anything of this computer changes: a wrong file or a server that is
+    // down leaves the workstation as it was.
+    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
+    std::string reason;
+    const bool reached = TestPostgresConnection(access.host, access.port, access.database, access.role, password, reason);
+    WipeSecret(password);
+    if (!reached) {
+        error = "Die Datenbank des Büros " + RemoteDatabaseText(access.host, access.port, access.database) +
+                " ist mit der Zugangsdatei nicht zu erreichen: " + reason;
+        return false;
+    }
+    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, text)) {
+        error = text;
+        return false;
+    }
+    if (record) {
+        record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
+        record->Add(CInstallationRecord::Key, registryKey);
+    }
+    WriteLog("Arbeitsplatz mit der Datenbank des Büros %s verbunden.",
+             RemoteDatabaseText(access.host, access.port, access.database).c_str());
+    return true;
+}
+
+int RunJoinOfficeCommand(int argc, char** argv)
+{
+    CString accessFile;
+    bool replace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--join-office" && i + 1 < argc && accessFile.IsEmpty())
+            accessFile = argv[++i];
+        else if (arg == "--replace-data-source")
+            replace = true;
+        else {
+            officemaster::PrintUsage();
+            return 2;
+        }
+    }
+    if (accessFile.IsEmpty()) {
+        officemaster::PrintUsage();
+        return 2;
+    }
+    if (!officemaster::MayReplaceDataSource(replace))
+        return 1;
+    OpenLog();
+    CInstallationRecord record;
+    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
+    CString error;
+    const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error);
+    CloseLog();
+    if (!joined) {
+        std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << error.Str() << "\n";
+        return 1;
+    }
+    std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
+              << kOfficeMasterDataSource << ".\n";
+    return 0;
+}
+
 int RunOfficeMasterCommand(int argc, char** argv)
 {
     OfficeMasterInfo info;
     bool portGiven = false;
+    bool replace = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--office-master")
             continue;
-        if (arg == "--host" && hasValue) {
-            info.strHost = argv[++i];
+        if (arg == "--replace-data-source") {
+            replace = true;
+        } else if (arg == "--host" && hasValue) {            info.strHost = argv[++i];
         } else if (arg == "--admin" && hasValue) {
             info.strAdminRole = argv[++i];
         } else if (arg == "--port" && hasValue && !portGiven) {
@@ -537,6 +762,8 @@ int RunOfficeMasterCommand(int argc, char** argv)
     }
     if (g_strSourceFolder.IsEmpty())
         g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
+    if (!officemaster::MayReplaceDataSource(replace))
+        return 1;
 
     std::string password;
     if (!officemaster::ReadPassword(info.strAdminRole.Str(), password)) {
@@ -555,7 +782,8 @@ int RunOfficeMasterCommand(int argc, char** argv)
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
-    const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error);
+    std::string administratorPassword;
+    const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error, &administratorPassword);
     WipeSecret(info.strAdminPassword);
     CloseLog();
     if (!created) {
@@ -564,6 +792,11 @@ int RunOfficeMasterCommand(int argc, char** argv)
     }
     std::cout << "Die Datenbank des Büros wurde angelegt: " << officemaster::RemoteDatabaseText(info)
               << "\nDie Arbeitsplätze erreichen sie über die Datenquelle " << kOfficeMasterDataSource
-              << " mit der Rolle " << info.strOfficeRole.Str() << ".\n";
+              << " mit der Rolle " << info.strOfficeRole.Str() << ".\n"
+              << "Jeder weitere Arbeitsplatz wird mit der Zugangsdatei " << OfficeAccessFilePath().Str()
+              << " verbunden (vertraulich: sie öffnet die Datenbank): dort als root\n"
+                 "    setup --join-office ZUGANGSDATEI\n";
+    PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
+    WipeSecret(administratorPassword);
     return 0;
 }

@@ -9,13 +9,21 @@
 // may log in and nothing more: no superuser, no roles, no databases.
 //
 // The Remote settings below the registry key name the master ("host[:port]/database") and the office role
-// with its password in the stored form (dblib/StoredPassword), as Kalvor's options dialog writes them.
+// with its password in the stored form (dblib/StoredPassword), as Kalvor's options dialog writes them; the
+// Database settings name the data source with the same role and password, so that Kalvor connects with
+// them and never asks anybody for a password that only the settings know.
+//
+// Workstations join with the access file that the command writes beside the installation record
+// (OfficeAccessFilePath): server, port, database, office role and its password in the stored form, mode
+// 0600. `setup --join-office FILE` on a workstation writes from it the same data source and settings.
 //
 // A database of that name that exists already is refused, never touched; the same holds for an existing
 // office role. When a later step fails, what this call made (database, role, data source) is removed
 // again, so that a second attempt starts clean.
 
 #include "platform/CString.h"
+
+#include <string>
 
 class CInstallationRecord;
 
@@ -36,13 +44,15 @@ struct OfficeMasterInfo {
 };
 
 // Creates the office's master as described above. record, when given, gets the data source and the
-// registry key. False with a German text in error; the generated password never appears in it, nor in
-// the installation log.
+// registry key. administratorPassword, when given, gets the one-time password of the first administrator
+// ("Administrator, Kalvor") made in the new database; without it no user is made (the wizard has a page
+// for him). False with a German text in error; the generated passwords never appear in it, nor in the
+// installation log.
 // holdForCleanup (an installation that goes on after this step): the administering connection stays open
 // with what the call made, so that the clean-up after a later failure of the installation can drop database
 // and role again (DropHeldOfficeMaster). The administering role's password itself is not kept.
 bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* record, CString& error,
-                        bool holdForCleanup = false);
+                        std::string* administratorPassword = nullptr, bool holdForCleanup = false);
 
 // The checks CreateOfficeMaster makes before it makes anything: the entries, the administering role's login
 // on the server and its rights, and that database and office role are not there yet. False with a German
@@ -57,8 +67,28 @@ bool DropHeldOfficeMaster(CString& error);
 // The installation has ended: the held master stays on the server, the connection is closed.
 void ReleaseHeldOfficeMaster();
 
-// setup --office-master --host H [--port P] --admin ROLE
+// Where the office master leaves the access file for the workstations: beside the installation record.
+CString OfficeAccessFilePath();
+
+// Whether this computer has a data source of the workstations' name already (of any driver).
+bool OfficeDataSourceExists();
+
+// Joins this computer to the office's master with the access file: checks that the office role can log
+// in with it, then writes the data source and the settings as the master does (registry key as in info).
+// record, when given, gets the data source and the key. False with a German text in error.
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error);
+
+// setup --office-master --host H [--port P] --admin ROLE [--replace-data-source]
 // The administrating role's password is read from standard input: without echo from a terminal, else one
-// line. Writes what it does in German to standard output and errors to standard error; 0 on success, 1
-// when the master could not be created, 2 for a wrong command line.
+// line. Writes what it does in German to standard output and errors to standard error, the first
+// administrator's one-time password once to standard output; 0 on success, 1 when the master could not
+// be created, 2 for a wrong command line.
+//
+// An existing data source of the workstations' name is replaced only when the user says so: asked on a
+// terminal, else only with --replace-data-source; otherwise nothing is made (1).
 int RunOfficeMasterCommand(int argc, char** argv);
+
+// setup --join-office FILE [--replace-data-source]: JoinOffice with the access file, asking before it
+// replaces a data source as above. 0 on success, 1 when the workstation could not join, 2 for a wrong
+// command line.
+int RunJoinOfficeCommand(int argc, char** argv);

@@ -11,6 +11,8 @@
 #include "dblib/DataSources.h"
 #include "dblib/PostgresServer.h"
 #include "dblib/SQLDatabase.h"
+#include "dblib/SQLDatabaseSec.h"
+#include "dblib/Table.h"
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
@@ -310,7 +312,8 @@ TEST_F(OfficeMasterPostgreSQLTest, AnAdministratorWithoutSuperuserRightsWillDo)
 }
 
 // Runs the command with the given arguments and standard input; its output comes back in output.
-int RunCommand(std::vector<std::string> args, const std::string& input, std::string& output)
+int RunCommand(std::vector<std::string> args, const std::string& input, std::string& output,
+               int (*command)(int, char**) = RunOfficeMasterCommand)
 {
     std::vector<char*> argv;
     for (std::string& arg : args)
@@ -320,7 +323,7 @@ int RunCommand(std::vector<std::string> args, const std::string& input, std::str
     auto* savedIn = std::cin.rdbuf(in.rdbuf());
     auto* savedOut = std::cout.rdbuf(out.rdbuf());
     auto* savedErr = std::cerr.rdbuf(err.rdbuf());
-    const int status = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
+    const int status = command(static_cast<int>(argv.size()), argv.data());
     std::cin.rdbuf(savedIn);
     std::cout.rdbuf(savedOut);
     std::cerr.rdbuf(savedErr);
@@ -359,6 +362,104 @@ TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
          }) {
         EXPECT_EQ(RunCommand(wrong, "x\n", output), 2) << wrong.back();
     }
+}
+
+// The whole way of an office: the master is made on a computer that has a database of its own, the first
+// administrator logs in there with the printed one-time password, and a second workstation (a settings
+// store of its own) joins with the access file and sees what the first one saved. The computers share
+// the data source file: the driver manager reads it once per process.
+TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdministratorLogsIn)
+{
+    Forget("kalvor", "kalvor_office");
+    const fs::path ownDatabase = folder / "Kalvor.db";
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
+    const std::string port = std::to_string(Cluster().port);
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port", port,
+                                             "--admin", Cluster().user};
+
+    // The computer's own data source is not replaced unasked.
+    std::string output;
+    EXPECT_EQ(RunCommand(master, std::string(kSuperPassword) + "\n", output), 1);
+    EXPECT_NE(output.find("Die Datenquelle KALV_Database gibt es auf diesem Rechner schon"), std::string::npos)
+        << output;
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
+    EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
+
+    std::vector<std::string> replacing = master;
+    replacing.push_back("--replace-data-source");
+    ASSERT_EQ(RunCommand(replacing, std::string(kSuperPassword) + "\n", output), 0) << output;
+    const std::string label = "Einmaliges Passwort / one-time password:  ";
+    const auto at = output.find(label);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string oneTime = output.substr(at + label.size(), output.find('\n', at) - at - label.size());
+    ASSERT_EQ(oneTime.size(), 12u) << output;
+    EXPECT_EQ(Log().find(oneTime), std::string::npos) << "printed once, never logged";
+
+    // Kalvor starts on the data source with the office role and its stored password: nobody is asked.
+    const std::string office = DecodeStoredPassword(CString(StoredText("Password"))).Str();
+    CRegistry settings;
+    settings.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+    EXPECT_EQ(settings.ReadString("Database", "Server").Str(), kOfficeMasterDataSource);
+    EXPECT_EQ(settings.ReadString("Database", "User").Str(), "kalvor_office");
+    EXPECT_EQ(DecodeStoredPassword(settings.ReadString("Database", "Password")).Str(), office);
+
+    // The first administrator logs in with the one-time password and must choose his own.
+    {
+        CSQLDatabase plain;
+        CSQLDatabaseSec db(&plain);
+        ASSERT_EQ(db.Connect(kOfficeMasterDataSource, "kalvor_office", office), kResultOk);
+        CTable<int, int, CString, CString> users;
+        ASSERT_EQ(db.ListUsers(&users, ""), kResultOk);
+        ASSERT_EQ(users.GetSize(), 1);
+        EXPECT_EQ(users.GetValueAt(0).Str(), "Administrator, Kalvor");
+        const int pid = users.GetKeyAt(0);
+        bool mustChange = false;
+        EXPECT_NE(db.Login(pid, "falsch", &mustChange, false), kResultOk);
+        ASSERT_EQ(db.Login(pid, oneTime, &mustChange, false), kResultOk);
+        EXPECT_TRUE(mustChange);
+        ASSERT_EQ(db.ChangePassword(pid, oneTime, "Eigenes-Passwort-9"), kResultOk);
+        ASSERT_EQ(db.Login(pid, "Eigenes-Passwort-9", &mustChange, false), kResultOk);
+        EXPECT_FALSE(mustChange);
+        db.Close();
+    }
+    kvtest::TestDatabase reached;
+    reached.engine = kvtest::Engine::PostgreSQL;
+    reached.dsn = kOfficeMasterDataSource;
+    reached.user = "kalvor_office";
+    reached.password = office;
+    ASSERT_TRUE(kvtest::RawConnection(reached).Exec("INSERT INTO Kunden (Kundennr) VALUES ('K-4711')"));
+
+    // The second workstation: a settings store of its own. A wrong access file changes nothing.
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    ASSERT_EQ(fs::status(accessFile).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    const fs::path wrongFile = folder / "falsch.ini";
+    std::string wrong = platformtest::ReadText(accessFile);
+    wrong.replace(wrong.find("Password=") + 9, std::string::npos, EncodeStoredPassword("falsch").Str() + "\n");
+    platformtest::WriteText(wrongFile, wrong);
+    EXPECT_EQ(RunCommand({"setup", "--join-office", wrongFile.string(), "--replace-data-source"}, "", output,
+                         RunJoinOfficeCommand),
+              1);
+    EXPECT_NE(output.find("mit der Zugangsdatei nicht zu erreichen"), std::string::npos) << output;
+    EXPECT_EQ(StoredNumber("Enable"), -1) << "nothing written";
+
+    // A data source of that name is there already: asked for, as on the master.
+    EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile}, "", output, RunJoinOfficeCommand), 1);
+    EXPECT_NE(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << output;
+    ASSERT_EQ(RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
+                         RunJoinOfficeCommand),
+              0)
+        << output;
+    EXPECT_EQ(StoredNumber("Enable"), 1);
+    EXPECT_EQ(StoredText("RemoteDatabase"), Cluster().host + ":" + port + "/kalvor");
+    CRegistry second;
+    second.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+    EXPECT_EQ(second.ReadString("Database", "User").Str(), "kalvor_office");
+    const std::string stored = second.ReadString("Database", "Password").Str();
+    EXPECT_EQ(stored.find(office), std::string::npos) << "never in the clear";
+    reached.password = DecodeStoredPassword(CString(stored)).Str();
+    EXPECT_EQ(kvtest::RawConnection(reached).Scalar("SELECT count(*) FROM Kunden WHERE Kundennr = 'K-4711'"), "1");
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
 }
 
 // The administrator's password typed on a terminal must not appear on it.

@@ -74,11 +74,11 @@ TEST_F(SettingsTest, EmptyStoreGivesEveryDefault)
     EXPECT_EQ(GetMapiPassword(), "");
 }
 
-TEST_F(SettingsTest, StartUpSequenceWritesEveryValueButLocalLetter)
+TEST_F(SettingsTest, StartUpSequenceWritesEveryValue)
 {
     EXPECT_FALSE(LoadSettings());
     EXPECT_TRUE(SaveSettings());
-    EXPECT_FALSE(LoadSettings()) << "Remote\\LocalLetter is still missing";
+    EXPECT_TRUE(LoadSettings());
 
     const std::tuple<const char*, const char*, RegistryValue> written[] = {
         {"Scan", "Program", RegistryValue::String("(not set)")},
@@ -98,6 +98,7 @@ TEST_F(SettingsTest, StartUpSequenceWritesEveryValueButLocalLetter)
         {"Remote", "RemoteDatabase", RegistryValue::String("(not set)")},
         {"Remote", "Password", RegistryValue::String("(not set)")},
         {"Remote", "User", RegistryValue::String("(not set)")},
+        {"Remote", "LocalLetter", RegistryValue::String("(not set)")},
         {"Common", "InstallDir", RegistryValue::String("(not set)")},
         {"Common", "MainDb", RegistryValue::Number(1)},
         {"Common", "AskMode", RegistryValue::Number(1)},
@@ -111,7 +112,6 @@ TEST_F(SettingsTest, StartUpSequenceWritesEveryValueButLocalLetter)
         EXPECT_EQ(value, expected) << section << "\\" << name;
         ++count;
     }
-    EXPECT_FALSE(Has("Remote", "LocalLetter"));
     RegistryContent content;
     ASSERT_TRUE(Store().Load(content).Ok());
     std::size_t stored = 0;
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, StoredValuesLoadAndSaveBack)
 
     RegistryValue value;
     ASSERT_TRUE(Has("Remote", "LocalLetter", &value));
-    EXPECT_EQ(value.text, "kalvor-share") << "never written by the program";
+    EXPECT_EQ(value.text, "changed in memory") << "the options dialog sets the shared folder";
     ASSERT_TRUE(Has("Common", "Version", &value));
     EXPECT_EQ(value.text, "2.1");
     ASSERT_TRUE(Has("Remote", "Password", &value));

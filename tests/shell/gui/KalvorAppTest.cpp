@@ -398,7 +398,7 @@ TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
         EXPECT_EQ(app->ExitInstance(), 0);
         ExpectNothingLeft(c.name);
         // The start's load, save, load has completed the store in every case.
-        EXPECT_FALSE(LoadSettings()) << "Remote\\LocalLetter is never written";
+        EXPECT_TRUE(LoadSettings());
         EXPECT_EQ(theSettings.Common.AskMode, 1);
         EXPECT_EQ(theSettings.Outlook.MinutesBeforeReminding, 5);
     }

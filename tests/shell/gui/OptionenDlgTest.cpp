@@ -5,6 +5,7 @@
 #include "gui/QtText.h"
 #include "kalvor/shell/OptionenDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/VerbindenDlg.h"
 
 #include "dblib/Lodriner.h"
 #include "dblib/StoredPassword.h"
@@ -270,13 +271,13 @@ TEST_F(OptionenDlgTest, NetworkSwitchChoosesTheStartAndKeepsTheRemoteLogin)
     EXPECT_EQ(askMode->currentIndex(), 0) << "the stored choice";
     EXPECT_EQ(askMode->count(), 3);
     EXPECT_EQ(askMode->itemText(2), "Immer mit der Netzwerk-Datenbank");
-    for (const char* name : {"server", "remoteUser", "remotePassword", "askMode", "importCertificate", "serverLabel"})
+    for (const char* name : {"server", "remoteUser", "remotePassword", "sharedFolder", "askMode", "importCertificate", "serverLabel"})
         EXPECT_FALSE(Get<QWidget>(name)->isEnabled()) << name;
     EXPECT_FALSE(Button("testNetwork")->isVisible());
 
     Check("network")->click();
     EXPECT_EQ(askMode->currentText(), "Immer mit der Netzwerk-Datenbank");
-    for (const char* name : {"server", "remoteUser", "remotePassword", "askMode", "importCertificate", "serverLabel"})
+    for (const char* name : {"server", "remoteUser", "remotePassword", "sharedFolder", "askMode", "importCertificate", "serverLabel"})
         EXPECT_TRUE(Get<QWidget>(name)->isEnabled()) << name;
     // Switched on again, the stored login is there: OK keeps it instead of storing empty fields.
     EXPECT_EQ(kvtest::Ui(dlg).Edit("server")->text(), "server/kalvor");
@@ -622,6 +623,34 @@ TEST_F(OptionenDlgTest, ImportedCertificateSurvivesOkAndCancel)
             EXPECT_EQ(GetRemotePassword(), "Zert-Geheim");
         }
     }
+}
+
+// The network mode checks the office's shared folder: the dialog shows the one the start will look for,
+// by default below the installation folder, and keeps a full path the user types.
+TEST_F(OptionenDlgTest, TheSharedFolderDefaultsBelowTheInstallationFolderAndIsStored)
+{
+    theSettings.Common.InstallDir = "/opt/kalvor";
+    theSettings.Remote.Enable = 1;
+    SaveSettings();
+    const std::string before = shelltest::ReadText(machineStore);
+
+    Open();
+    EXPECT_EQ(kvtest::Ui(dlg).Edit("sharedFolder")->text(), "/opt/kalvor/Gemeinsam");
+    RetypeOption(kvtest::Ui(dlg).Edit("sharedFolder"), "buero/dokumente");
+    OptionenBox box;
+    AnswerOptionenBox(&box);
+    Button("ok")->click();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.text.contains("buero/dokumente")) << box.text.toStdString();
+    EXPECT_EQ(shelltest::ReadText(machineStore), before);
+
+    RetypeOption(kvtest::Ui(dlg).Edit("sharedFolder"), "/srv/buero");
+    Button("ok")->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(StoredText("Remote", "LocalLetter"), "/srv/buero");
+    Reload();
+    EXPECT_EQ(GetSharedFolderPath(), "/srv/buero");
 }
 
 TEST_F(OptionenDlgTest, RefusedServerAddressStoresNothing)
