@@ -8,27 +8,41 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include <type_traits>
+
 class QMimeData;
 
 // True when source brings a text to insert: a non-empty plain text, or with richText also HTML.
 bool PasteBringsText(const QMimeData* source, bool richText);
 
+// The guard over one of the toolkit's multi-line fields; the two fields below are all its uses.
+template <class Edit>
+class CPasteSafeEdit : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return PasteBringsText(source, TakesRichText()) && Edit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (canInsertFromMimeData(source))
+            Edit::insertFromMimeData(source);
+    }
+
+private:
+    bool TakesRichText() const
+    {
+        if constexpr (std::is_base_of_v<QTextEdit, Edit>)
+            return this->acceptRichText();
+        else
+            return false;
+    }
+};
+
 // A multi-line field of plain text (notes, memos, message texts).
-class CPasteSafePlainEdit : public QPlainTextEdit {
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-};
-
+using CPasteSafePlainEdit = CPasteSafeEdit<QPlainTextEdit>;
 // A multi-line field of formatted text (reports, the ReadMe text).
-class CPasteSafeRichEdit : public QTextEdit {
-public:
-    using QTextEdit::QTextEdit;
-
-protected:
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-};
+using CPasteSafeRichEdit = CPasteSafeEdit<QTextEdit>;

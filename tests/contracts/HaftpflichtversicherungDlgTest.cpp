@@ -29,15 +29,6 @@ protected:
         return request;
     }
 
-    static void Pick(QWidget* dialog, const char* list, const char* entry)
-    {
-        auto* combo = kvtest::Child<QComboBox>(dialog, list);
-        const int index = combo->findText(QString::fromUtf8(entry));
-        ASSERT_GE(index, 0) << entry;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-
     static std::string Chosen(QWidget* dialog, const char* list)
     {
         return kvtest::Child<QComboBox>(dialog, list)->currentText().toStdString();
@@ -100,7 +91,7 @@ TEST_P(HaftpflichtversicherungDlgTest, HandlersOnTheForm)
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
     kvtest::Ui(&dialog).Type("vorAblauf", "01.02.2020").Leave("vorAblauf");
     EXPECT_TRUE(Checked(&dialog, "vorVersJa"));
-    Pick(&dialog, "vorGrund", "Vereinbarung");
+    kvtest::Ui(&dialog).Choose("vorGrund", "Vereinbarung");
     kvtest::Ui(&dialog).Type("vorGesell", "Alte Haftpflicht AG").Leave("vorGesell");
     kvtest::Ui(&dialog).Click("vorVersNein");
     EXPECT_FALSE(Checked(&dialog, "vorVersJa"));
@@ -118,7 +109,7 @@ TEST_P(HaftpflichtversicherungDlgTest, NewRowStoredReadBackAndOpenedAgain)
             kvtest::Ui(modal).Type("faBeitrag", "80,10").Leave("faBeitrag");
             kvtest::Ui(modal).Type("faName", "Anna Meier").Leave("faName");
             kvtest::Ui(modal).Type("faDat", "17.05.1980").Leave("faDat");
-            Pick(modal, "privatBed", "AHB");
+            kvtest::Ui(modal).Choose("privatBed", "AHB");
             kvtest::Ui(modal).Click("tiehaltung");
             kvtest::Ui(modal).Type("anzHund", "2 Hunde").Leave("anzHund");
             kvtest::Ui(modal).Type("tierBeitrag", "45,5").Leave("tierBeitrag");

@@ -14,9 +14,14 @@ namespace {
 
 using letterstest::Recipients;
 
-TEST(SelBriefServiceTest, ARecordIsInsertedOnceAndThenCompleted)
+// Each test starts on a new letter-template database with the tables of the letter scripts.
+class SelBriefServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { letterstest::MakeLetterDatabase(); }
+};
+
+TEST_F(SelBriefServiceTest, ARecordIsInsertedOnceAndThenCompleted)
 {
-    letterstest::MakeLetterDatabase();
     CSelBriefService letters;
     ASSERT_TRUE(letters.IsConnected());
 
@@ -47,9 +52,8 @@ TEST(SelBriefServiceTest, ARecordIsInsertedOnceAndThenCompleted)
     EXPECT_TRUE(Recipients().empty());
 }
 
-TEST(SelBriefServiceTest, TheRegisterHoldsEachTemplateOnce)
+TEST_F(SelBriefServiceTest, TheRegisterHoldsEachTemplateOnce)
 {
-    letterstest::MakeLetterDatabase();
     CSelBriefService letters;
     EXPECT_TRUE(letters.RegisterVorlage("Mahnung", "/opt/Vorlagen"));
     EXPECT_TRUE(letters.RegisterVorlage("Angebot 'neu'", "/opt/Vorlagen"));
@@ -91,9 +95,8 @@ TEST(SelBriefServiceTest, TheRegisterHoldsEachTemplateOnce)
                                                "Mahnung|/srv/Vorlagen|"}));
 }
 
-TEST(SelBriefServiceTest, TheIdsAndRecordsComeInTheOrderWritten)
+TEST_F(SelBriefServiceTest, TheIdsAndRecordsComeInTheOrderWritten)
 {
-    letterstest::MakeLetterDatabase();
     CSelBriefService letters;
     int pid = -1, id = -1, fid = -1;
     ASSERT_EQ(letters.ReadIds(&pid, &id, &fid), 0);
@@ -120,9 +123,8 @@ TEST(SelBriefServiceTest, TheIdsAndRecordsComeInTheOrderWritten)
 }
 
 // The users of one installation share the letter-template database; each one's records are his alone.
-TEST(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
+TEST_F(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
 {
-    letterstest::MakeLetterDatabase();
     CSelBriefService anna(11), bert(12);
     int annas = 0, berts = 0;
     ASSERT_EQ(anna.WriteRecord(&annas, {SSelBriefWert::Key("pid", 1), SSelBriefWert::Text("Nachname", "Abel")}), 0);
@@ -131,16 +133,7 @@ TEST(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
     int other = annas;
     EXPECT_EQ(bert.WriteRecord(&other, {SSelBriefWert::Text("Nachname", "Fremd")}), 100);
 
-    auto names = [](CSelBriefService& letters) {
-        std::vector<std::vector<std::pair<std::string, std::string>>> records;
-        EXPECT_EQ(letters.ReadSelection(&records), 0);
-        std::string text;
-        for (const auto& record : records)
-            for (const auto& [column, value] : record)
-                if (column == "Nachname")
-                    text += value + ";";
-        return text;
-    };
+    auto names = [](CSelBriefService& letters) { return letterstest::SelectionValues(letters, {"Nachname"}); };
     EXPECT_EQ(names(anna), "Abel;");
     EXPECT_EQ(names(bert), "Bauer;");
     int pid = -1, id = -1, fid = -1;
@@ -153,7 +146,7 @@ TEST(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
     EXPECT_EQ(names(bert), "Bauer;");
 }
 
-TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
+TEST_F(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
 {
     letterstest::MakeLetterDatabase(false);
     CSelBriefService letters;

@@ -111,14 +111,7 @@ TEST_P(SelBriefTest, TwoUsersPreparingLettersAtOnceEachMergeTheirOwnAddressees)
     ASSERT_EQ(mine.PrepareLetter({{.pid = hans, .Kdnr = "4711", .STwort = "Mahnung"}}), 0);
 
     auto names = [](CSelBrief& letters) {
-        std::vector<std::vector<std::pair<std::string, std::string>>> records;
-        EXPECT_EQ(letters.ReadSelection(&records), 0);
-        std::string text;
-        for (const auto& record : records)
-            for (const auto& [column, value] : record)
-                if (column == "Vorname" || column == "Notiz" || column == "STwort")
-                    text += value + ";";
-        return text;
+        return letterstest::SelectionValues(letters, {"Vorname", "Notiz", "STwort"});
     };
     EXPECT_EQ(names(mine), "Hans;;Mahnung;");
     EXPECT_EQ(names(theirs), "Eva;Angebot;;");

@@ -44,8 +44,6 @@ protected:
     static QPushButton* Button(QWidget* dialog, const char* name) { return kvtest::Child<QPushButton>(dialog, name); }
     static bool ApplyOffered(QWidget* dialog) { return Button(dialog, "uebernehmen")->isVisible(); }
 
-    static void Choose(QWidget* dialog, int row) { Liste(dialog)->setCurrentRow(row); }
-
     static std::vector<QString> Entries(QWidget* dialog)
     {
         std::vector<QString> entries;
@@ -134,7 +132,7 @@ TEST_P(ListEditorsTest, DeleteRemovesTheChosenEntryOnlyWhateverItsName)
 
         // The chosen entry goes, even with another entry's name typed over it; its twin, the nameless
         // entry and the one whose name was typed stay.
-        Choose(dialog.get(), 3);
+        kvtest::Ui(dialog.get()).ChooseRow("liste", 3);
         const int chosen = dialog->m_nKey;
         kvtest::Ui(dialog.get()).Type("name", "Anders");
         kvtest::Ui(dialog.get()).Click("loeschen");
@@ -143,7 +141,7 @@ TEST_P(ListEditorsTest, DeleteRemovesTheChosenEntryOnlyWhateverItsName)
         EXPECT_EQ(Entries(dialog.get()), (std::vector<QString>{"", "Anders", "Gleich"}));
 
         // The nameless entry is deleted as chosen, not with every other NULL.
-        Choose(dialog.get(), 0);
+        kvtest::Ui(dialog.get()).ChooseRow("liste", 0);
         kvtest::Ui(dialog.get()).Click("loeschen");
         EXPECT_EQ(Names(*liste), "Gleich,Anders");
         dialog->accept();

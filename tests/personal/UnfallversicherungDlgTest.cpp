@@ -46,14 +46,6 @@ protected:
         return request;
     }
 
-    static void Pick(QWidget* dialog, const char* list, const char* entry)
-    {
-        auto* combo = kvtest::Child<QComboBox>(dialog, list);
-        const int index = combo->findText(QString::fromUtf8(entry));
-        ASSERT_GE(index, 0) << entry;
-        combo->setCurrentIndex(index);
-    }
-
     static std::string Chosen(QWidget* dialog, const char* list)
     {
         return kvtest::Child<QComboBox>(dialog, list)->currentText().toStdString();
@@ -188,8 +180,8 @@ TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
     kvtest::WhenModal(
         [](QWidget* modal) {
             EXPECT_EQ(Chosen(modal, "progression1"), "") << "no scale at start";
-            Pick(modal, "progression1", "B 350 %");
-            Pick(modal, "progression3", "C 500 %");
+            kvtest::Ui(modal).Choose("progression1", "B 350 %");
+            kvtest::Ui(modal).Choose("progression3", "C 500 %");
             kvtest::Ui(modal).Click("bezug2");
             kvtest::Ui(modal).Type("gefahr1", "A").Leave("gefahr1");
             kvtest::Ui(modal).Type("gefahr1Satz", "1,2").Leave("gefahr1Satz");
@@ -233,7 +225,7 @@ TEST_P(UnfallversicherungDlgTest, ScalesStoredByKeyReadBackAndADeletedScale)
             EXPECT_EQ(kvtest::Ui(modal).Text("vorAblauf"), "01.01.1970");
             EXPECT_EQ(kvtest::Ui(modal).Text("gesamtPraemie"), "92,85");
             EXPECT_EQ(kvtest::Ui(modal).Text("versnummer"), "UF-31-neu");
-            Pick(modal, "progression2", "A 225 %");
+            kvtest::Ui(modal).Choose("progression2", "A 225 %");
             kvtest::Ui(modal).Type("tod2Euro", "7,20").Leave("tod2Euro");
             kvtest::Ui(modal).Click("ok");
         },

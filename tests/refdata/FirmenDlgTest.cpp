@@ -64,6 +64,19 @@ protected:
             "QMessageBox");
     }
 
+    // Answers the person dialog that "neuAnsprechpartner" opens: a contact with the surname "Kontakt".
+    static void AnswerContactKontakt()
+    {
+        kvtest::WhenModal(
+            [](QWidget* person) {
+                auto* edit = kvtest::Child<QLineEdit>(person, "nachname");
+                edit->setFocus();
+                kvtest::TypeText(edit, "Kontakt");
+                kvtest::Child<QPushButton>(person, "ok")->click();
+            },
+            "CPersonDlg");
+    }
+
     // An insurer at its own address with three contact persons: one at his own address, one at an
     // address he shares with a person who is nobody's contact, one who is a customer's person (employed
     // by the insurer). A contract, an outgoing letter, a resubmission and a co-insured person refer to
@@ -116,6 +129,17 @@ protected:
         ASSERT_TRUE(kvtest::Ui(&dialog).Get<QPushButton>("loeschen")->isEnabled());
     }
 
+    // Opens the insurer (Open) and clicks "Löschen", answering the boxes in turn; the boxes as AnswerBoxes
+    // records them.
+    std::vector<std::string> Delete(CFirmenDlg& dialog, std::vector<QMessageBox::StandardButton> answers)
+    {
+        Open(dialog);
+        std::vector<std::string> seen;
+        AnswerBoxes(std::move(answers), &seen);
+        kvtest::Ui(&dialog).Click("loeschen");
+        return seen;
+    }
+
     int adresse = -1, fid = -1, ownAddress = -1, own = -1, sharedAddress = -1, sharing = -1, neighbour = -1;
     int customer = -1, agId = -1, kdId = -1;
 };
@@ -145,14 +169,7 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
     kvtest::Ui(&dialog).Type("plz", "10115").Leave("plz", "fax");
     kvtest::Ui(&dialog).Type("ort", "Berlin").Leave("ort", "fax");
 
-    kvtest::WhenModal(
-        [](QWidget* person) {
-            auto* edit = kvtest::Child<QLineEdit>(person, "nachname");
-            edit->setFocus();
-            kvtest::TypeText(edit, "Kontakt");
-            kvtest::Child<QPushButton>(person, "ok")->click();
-        },
-        "CPersonDlg");
+    AnswerContactKontakt();
     kvtest::Child<QPushButton>(&dialog, "neuAnsprechpartner")->click();
     EXPECT_EQ(Entries(&dialog, "ansprechpartnerListe"), std::vector<std::string>{"Kontakt"});
     EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Kontakt'"), S(fid));
@@ -215,14 +232,7 @@ TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)
     ASSERT_TRUE(kvtest::Child<QPushButton>(&dialog, "neuAnsprechpartner")->isEnabled());
 
     kvtest::Ui(&dialog).Type("firma1", "Neue Firma");
-    kvtest::WhenModal(
-        [](QWidget* person) {
-            auto* edit = kvtest::Child<QLineEdit>(person, "nachname");
-            edit->setFocus();
-            kvtest::TypeText(edit, "Kontakt");
-            kvtest::Child<QPushButton>(person, "ok")->click();
-        },
-        "CPersonDlg");
+    AnswerContactKontakt();
     kvtest::Ui(&dialog).Click("neuAnsprechpartner");
     const std::string neue = Scalar("SELECT FId FROM Firmen WHERE Firma1 = 'Neue Firma'");
     EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Kontakt'"), neue);
@@ -320,10 +330,7 @@ TEST_P(FirmenDlgTest, DeletingWithTheContactsLeavesNothingThatRefersToTheCompany
 {
     Insurer();
     CFirmenDlg dialog;
-    Open(dialog);
-    std::vector<std::string> seen;
-    AnswerBoxes({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok}, &seen);
-    kvtest::Ui(&dialog).Click("loeschen");
+    const std::vector<std::string> seen = Delete(dialog, {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok});
     EXPECT_EQ(seen, (std::vector<std::string>{kContactsQuestion, kCompanyQuestion,
                                               "hinweisBox: Folgende Ansprechpartner sind Kunden oder Benutzer und "
                                               "wurden nur von der Firma gelöst: Karl Kunde"}));
@@ -359,10 +366,7 @@ TEST_P(FirmenDlgTest, NeinToTheContactsKeepsThemDetached)
 {
     Insurer();
     CFirmenDlg dialog;
-    Open(dialog);
-    std::vector<std::string> seen;
-    AnswerBoxes({QMessageBox::No, QMessageBox::Yes}, &seen);
-    kvtest::Ui(&dialog).Click("loeschen");
+    const std::vector<std::string> seen = Delete(dialog, {QMessageBox::No, QMessageBox::Yes});
     EXPECT_EQ(seen, (std::vector<std::string>{kContactsQuestion, kCompanyQuestion}));
     EXPECT_EQ(Count("Firmen"), "0");
     EXPECT_EQ(Row("SELECT FId FROM Persadr WHERE pid IN (" + S(own) + ", " + S(sharing) + ", " + S(customer) +
@@ -384,10 +388,7 @@ TEST_P(FirmenDlgTest, AnythingButJaToTheCompanyQuestionChangesNothing)
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.size() == 1 ? "Abbrechen to the contacts" : "Nein or Abbrechen to the company");
         CFirmenDlg dialog;
-        Open(dialog);
-        std::vector<std::string> seen;
-        AnswerBoxes(answer, &seen);
-        kvtest::Ui(&dialog).Click("loeschen");
+        const std::vector<std::string> seen = Delete(dialog, answer);
         EXPECT_EQ(seen.size(), answer.size());
         EXPECT_EQ(Tables(), before);
         // Still listed and shown.

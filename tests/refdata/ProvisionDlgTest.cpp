@@ -36,6 +36,14 @@ protected:
                            .zahlungsart = "monatlich", .beginn = "1999-03-01"});
     }
 
+    // The dialog on the adviser's record pvId (-1: a new record), shown and active as the list opens it.
+    void Open(CProvisionDlg& dialog, int pvId = -1)
+    {
+        dialog.m_nPvId = pvId;
+        dialog.m_nBeId = betreuer;
+        kvtest::ShowActive(&dialog);
+    }
+
     static std::vector<std::string> Entries(QWidget* dialog, const char* name)
     {
         std::vector<std::string> entries;
@@ -82,9 +90,8 @@ TEST_P(ProvisionDlgTest, ANewRecordIsComputedForAContractWithoutRecordAndStored)
     Provision({.vertrag = vonAnderen, .betreuer = andererBetreuer, .hierarchie = stufe});
 
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
     dialog.m_strBetreuer = "Berater, Bernd";
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     kvtest::Ui ui(&dialog);
     // Neither the contract with his record nor another adviser's contract; a record of another adviser
     // does not count.
@@ -134,9 +141,7 @@ TEST_P(ProvisionDlgTest, AStoredRecordKeepsItsBasisAndIsWrittenWholePaidOutAndDe
     ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 150 WHERE VtId = " + S(vertrag))) << raw.LastError();
 
     CProvisionDlg dialog;
-    dialog.m_nPvId = pvId;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog, pvId);
     kvtest::Ui ui(&dialog);
     EXPECT_EQ(ui.Text("berGrundlage"), "100,00");
     EXPECT_EQ(Shown(&dialog), (Texts{"72,00", "7,20", "64,80", "72,00"}));
@@ -174,8 +179,7 @@ TEST_P(ProvisionDlgTest, AStoredRecordKeepsItsBasisAndIsWrittenWholePaidOutAndDe
 TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
 {
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     kvtest::Ui ui(&dialog);
     ui.Choose("vertrag", "V-100");
     ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
@@ -190,8 +194,7 @@ TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureO
 {
     const int ohneProdukt = Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     kvtest::Ui ui(&dialog);
     ui.Choose("vertrag", "V-100");
     EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
@@ -220,8 +223,7 @@ TEST_P(ProvisionDlgTest, AProductWithoutBasisTextKeepsTheBasisCaption)
     const int vtId = Vertrag({.vertragsnummer = "V-400", .produkt = ohneText, .betreuer = betreuer, .beitrag = 40.0});
     {
         CProvisionDlg dialog;
-        dialog.m_nBeId = betreuer;
-        kvtest::ShowActive(&dialog);
+        Open(dialog);
         kvtest::Ui ui(&dialog);
         ui.Choose("vertrag", "V-100");
         EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Monatsbeitrag");
@@ -229,9 +231,7 @@ TEST_P(ProvisionDlgTest, AProductWithoutBasisTextKeepsTheBasisCaption)
         EXPECT_EQ(ui.Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
     }
     CProvisionDlg dialog;
-    dialog.m_nPvId = Provision({.vertrag = vtId, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 40.0});
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog, Provision({.vertrag = vtId, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 40.0}));
     EXPECT_EQ(kvtest::Ui(&dialog).Get<QLabel>("grundlagenText")->text().toStdString(), "Berechnungsgrundlage");
 }
 
@@ -239,8 +239,7 @@ TEST_P(ProvisionDlgTest, AContractChoiceThatTheFieldsRefuseKeepsTheContractChose
 {
     Vertrag({.vertragsnummer = "V-200", .produkt = produkt, .betreuer = betreuer, .beitrag = 50.0});
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     kvtest::Ui ui(&dialog);
     ui.Choose("vertrag", "V-100");
     {
@@ -291,9 +290,7 @@ TEST_P(ProvisionDlgTest, APayoutOfZeroOrLessIsRefusedAndKeepsWhatWasPaid)
     ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 18, Auszahlung = 150, RestBetrag = 30 WHERE PvId = " +
                          S(pvId))) << raw.LastError();
     CProvisionDlg dialog;
-    dialog.m_nPvId = pvId;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog, pvId);
     kvtest::Ui ui(&dialog);
     for (const char* entry : {"-20", "0"}) {
         SCOPED_TRACE(entry);
@@ -316,9 +313,7 @@ TEST_P(ProvisionDlgTest, TheOpenAmountIsGrossLessPaidWheneverEitherChanges)
     ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 9, Auszahlung = 0, RestBetrag = 90 WHERE PvId = " +
                          S(pvId))) << raw.LastError();
     CProvisionDlg dialog;
-    dialog.m_nPvId = pvId;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog, pvId);
     kvtest::Ui ui(&dialog);
     ui.Type("auszahlung", "30").Leave("auszahlung", "laufzeit");
     EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "60,00"}));
@@ -348,10 +343,8 @@ TEST_P(ProvisionDlgTest, AnAdviserLevelThatCannotBeReadComputesNothingAndStoresN
     {
         // A stored record keeps the level and the amounts it was written with.
         CProvisionDlg dialog;
-        dialog.m_nPvId = pvId;
-        dialog.m_nBeId = betreuer;
         kvtest::ShownBoxes boxes;
-        kvtest::ShowActive(&dialog);
+        Open(dialog, pvId);
         kvtest::Ui ui(&dialog);
         ui.Leave("laufzeit", "auszahlung");
         EXPECT_EQ(boxes.seen, readError + notComputed);
@@ -364,9 +357,8 @@ TEST_P(ProvisionDlgTest, AnAdviserLevelThatCannotBeReadComputesNothingAndStoresN
     {
         // A new one is computed from no level and not stored.
         CProvisionDlg dialog;
-        dialog.m_nBeId = betreuer;
         kvtest::ShownBoxes boxes;
-        kvtest::ShowActive(&dialog);
+        Open(dialog);
         kvtest::Ui ui(&dialog);
         ui.Choose("vertrag", "V-200");
         EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
@@ -382,8 +374,7 @@ TEST_P(ProvisionDlgTest, AnAdviserLevelThatCannotBeReadComputesNothingAndStoresN
 TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
 {
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     kvtest::Ui ui(&dialog);
     {
         kvtest::ShownBoxes boxes;
@@ -417,9 +408,8 @@ TEST_P(ProvisionDlgTest, WhenTheRecordsCannotBeCheckedNoContractIsOffered)
     Vertrag({.vertragsnummer = "V-101", .produkt = produkt, .betreuer = betreuer, .beitrag = 10.0});
     ASSERT_TRUE(raw.Exec("ALTER TABLE Provisionen RENAME TO ProvisionenAlt")) << raw.LastError();
     CProvisionDlg dialog;
-    dialog.m_nBeId = betreuer;
     kvtest::ShownBoxes boxes;
-    kvtest::ShowActive(&dialog);
+    Open(dialog);
     EXPECT_EQ(boxes.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: "
                           "Vertragsdaten\n");
     EXPECT_EQ(Entries(&dialog, "vertrag"), Texts{});

@@ -111,6 +111,23 @@ public:
     bool cancelEnabled = true;
 };
 
+// The uninstall page shown in a host, with a wizard that records what the page tells it; the wizard is
+// Setup's wizard while the page lives.
+struct PageInWizard {
+    PageInWizard()
+    {
+        g_pSetupDlg = &wizard;
+        page = host.Show(new CDeinstallationDlg(host.Window()));
+    }
+    ~PageInWizard() { g_pSetupDlg = nullptr; }
+    PageInWizard(const PageInWizard&) = delete;
+    PageInWizard& operator=(const PageInWizard&) = delete;
+
+    UninstallWizard wizard;
+    kvtest::PanelHost host;
+    CDeinstallationDlg* page = nullptr;
+};
+
 // While it lives, answers the page's boxes and save dialogs: a box with the answers scripted for its name,
 // in turn, and when there are none with its default button, as Return does; it records "name: default"
 // and the box's further text. A save dialog gets the next scripted path ("" cancels it).
@@ -494,10 +511,8 @@ TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
 TEST_F(UninstallerTest, ThePageAsksInBoxesSavesThroughItsDialogAndLeadsOn)
 {
     Install(false);
-    UninstallWizard wizard;
-    g_pSetupDlg = &wizard;
-    kvtest::PanelHost host;
-    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    PageInWizard shown;
+    auto* page = shown.page;
     EXPECT_FALSE(kvtest::Child<QLabel>(page, "abschluss")->isVisible());
 
     const fs::path saved = folder / "Kalvor.db";
@@ -511,7 +526,6 @@ TEST_F(UninstallerTest, ThePageAsksInBoxesSavesThroughItsDialogAndLeadsOn)
         },
         "QFileDialog");
     page->Uninstall();
-    g_pSetupDlg = nullptr;
 
     EXPECT_EQ(seen.rfind("datenbankSichern: Die Kalvor Datenbank befindet sich", 0), 0u) << seen;
     EXPECT_TRUE(fs::exists(saved));
@@ -519,32 +533,29 @@ TEST_F(UninstallerTest, ThePageAsksInBoxesSavesThroughItsDialogAndLeadsOn)
     for (const char* line : {"dateienEntfernen", "dateienMarke", "einstellungenEntfernen", "einstellungenMarke",
                              "uninstallerEntfernen", "uninstallerMarke", "abschluss"})
         EXPECT_TRUE(kvtest::Child<QWidget>(page, line)->isVisible()) << line;
-    EXPECT_TRUE(wizard.nextEnabled);
-    EXPECT_FALSE(wizard.cancelEnabled) << "after the uninstall Setup only goes forward";
-    EXPECT_EQ(wizard.pressed, 0);
+    EXPECT_TRUE(shown.wizard.nextEnabled);
+    EXPECT_FALSE(shown.wizard.cancelEnabled) << "after the uninstall Setup only goes forward";
+    EXPECT_EQ(shown.wizard.pressed, 0);
 }
 
 TEST_F(UninstallerTest, ThePageStoppedByTheUserShowsTheFinalPageAtOnce)
 {
     Install(false);
     fs::remove(database);
-    UninstallWizard wizard;
-    g_pSetupDlg = &wizard;
-    kvtest::PanelHost host;
-    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    PageInWizard shown;
+    auto* page = shown.page;
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Cancel, &seen);
     page->Uninstall();
-    g_pSetupDlg = nullptr;
 
     EXPECT_EQ(seen.rfind("datenbankUnbekannt: Es konnte nicht festgestellt werden, ob die Datenbank '" +
                              database.string() + "' vorhanden ist.",
                          0),
               0u)
         << seen;
-    EXPECT_EQ(wizard.pressed, 1);
-    EXPECT_TRUE(wizard.nextEnabled);
-    EXPECT_TRUE(wizard.cancelEnabled);
+    EXPECT_EQ(shown.wizard.pressed, 1);
+    EXPECT_TRUE(shown.wizard.nextEnabled);
+    EXPECT_TRUE(shown.wizard.cancelEnabled);
     EXPECT_EQ(g_nRunMode, RunModeRemove);
     EXPECT_TRUE(fs::exists(program / "kalvor"));
     EXPECT_FALSE(kvtest::Child<QLabel>(page, "abschluss")->isVisible());
@@ -578,10 +589,8 @@ TEST_F(UninstallerTest, EveryDatabaseFileThatWouldGoIsAskedForByItsName)
 TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
 {
     Install();
-    UninstallWizard wizard;
-    g_pSetupDlg = &wizard;
-    kvtest::PanelHost host;
-    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    PageInWizard shown;
+    auto* page = shown.page;
     {
         // The save dialog cancelled: the question whether not to save keeps "Nein" as its default; the
         // second time the user says "Ja" himself. The documents stay on Return.
@@ -594,20 +603,16 @@ TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
     }
     EXPECT_FALSE(fs::exists(database));
     EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
-    g_pSetupDlg = nullptr;
 }
 
 TEST_F(UninstallerTest, ReturnOnTheUnknownDatabaseStopsTheUninstall)
 {
     Install(false);
     fs::remove(database);
-    UninstallWizard wizard;
-    g_pSetupDlg = &wizard;
-    kvtest::PanelHost host;
-    auto* page = host.Show(new CDeinstallationDlg(host.Window()));
+    PageInWizard shown;
+    auto* page = shown.page;
     ReturnOnBoxes boxes;
     page->Uninstall();
-    g_pSetupDlg = nullptr;
     EXPECT_EQ(boxes.defaults, "datenbankUnbekannt: Abbrechen\n");
     EXPECT_EQ(g_nRunMode, RunModeRemove);
     EXPECT_TRUE(fs::exists(program / "kalvor"));

@@ -121,11 +121,6 @@ protected:
         return letters;
     }
 
-    static void Choose(CTableInfoDlg* page, const QString& filter)
-    {
-        kvtest::Ui(page).Choose("rechteFilter", filter);
-    }
-
     static void SelectRows(CTableInfoDlg* page, long first, long last)
     {
         page->Grid()->SetRow(first);
@@ -195,7 +190,7 @@ TEST_P(TableInfoDlgTest, GridShowsEveryRecordWithItsTextsAndTheUsersRightsUnderE
     EXPECT_EQ(page->FindRecordRow(99), -1);
 
     // Under a filter the letters give way to check marks, on grey for her own record.
-    Choose(page, "Datensatz lesen");
+    kvtest::Ui(page).Choose("rechteFilter", "Datensatz lesen");
     const auto picture = [grid](long row) {
         grid->SetRow(row);
         grid->SetCol(0);
@@ -211,7 +206,7 @@ TEST_P(TableInfoDlgTest, GridShowsEveryRecordWithItsTextsAndTheUsersRightsUnderE
     EXPECT_NE(picture(3).toImage().pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(picture(1).size(), QSize(13, 10));
     EXPECT_FALSE(page->ShowRights()) << "the filter shown already changes nothing";
-    Choose(page, "Datensatz löschen");
+    kvtest::Ui(page).Choose("rechteFilter", "Datensatz löschen");
     EXPECT_TRUE(picture(1).isNull()) << "rw holds no d";
     EXPECT_FALSE(picture(3).isNull());
 
@@ -237,7 +232,7 @@ TEST_P(TableInfoDlgTest, ContextMenuOffersTheFiltersRightOnly)
         {"Datensatz löschen", {"Alles", "Löschen"}},
     };
     for (const Case& c : cases) {
-        Choose(page, c.filter);
+        kvtest::Ui(page).Choose("rechteFilter", c.filter);
         std::unique_ptr<QMenu> popup(page->CreateRightsMenu(nullptr));
         EXPECT_EQ(Items(popup.get(), "erlauben"), c.items) << c.filter.toStdString();
         EXPECT_EQ(Items(popup.get(), "verbieten"), c.items) << c.filter.toStdString();
@@ -277,7 +272,7 @@ TEST_P(TableInfoDlgTest, MenuGrantsAndRevokesOnTheSelectedRecordsUnderEachFilter
     };
     for (const Step& step : steps) {
         const std::string name = step.filter.toStdString() + " / " + step.item.toStdString();
-        Choose(page, step.filter);
+        kvtest::Ui(page).Choose("rechteFilter", step.filter);
         SelectRows(page, step.first, step.last);
         kvtest::ShownBoxes boxes;
         Run(page, step.submenu, step.item);
@@ -315,12 +310,12 @@ TEST_P(TableInfoDlgTest, CheckBoxesWriteTheTableLevelRow)
     kvtest::ShownBoxes boxes;
     ui.Click("neueErstellen");
     EXPECT_EQ(TableLevel(), "nrw");
-    Choose(page, "Datensatz lesen");
+    kvtest::Ui(page).Choose("rechteFilter", "Datensatz lesen");
     EXPECT_TRUE(assignNew->isChecked()) << "she holds r";
     ui.Click("neuenZuweisen");
     EXPECT_EQ(TableLevel(), "nw");
     EXPECT_TRUE(doc->IsModified());
-    Choose(page, "Alle");
+    kvtest::Ui(page).Choose("rechteFilter", "Alle");
     EXPECT_FALSE(assignNew->isChecked());
     ui.Click("neuenZuweisen");
     EXPECT_EQ(TableLevel(), "dnrw");
@@ -351,7 +346,7 @@ TEST_P(TableInfoDlgTest, ChangesHoldWhenAnotherConnectionCommitsAfterThePageRead
     EXPECT_EQ(TableLevel(), "nrw");
 
     // Each step reads (the filter, the grid after a grant) before another connection commits again.
-    Choose(page, "Datensatz lesen");
+    kvtest::Ui(page).Choose("rechteFilter", "Datensatz lesen");
     AnotherConnectionCommits();
     ui.Click("neuenZuweisen");
     EXPECT_EQ(TableLevel(), "nw");

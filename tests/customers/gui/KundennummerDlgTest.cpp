@@ -56,11 +56,6 @@ protected:
     {
         return kvtest::Child<QPushButton>(&dlg, name);
     }
-    static void Enter(CKundennummerDlg& dlg, const QString& text)
-    {
-        Field(dlg, "kundennummer")->clear();
-        kvtest::TypeText(Field(dlg, "kundennummer"), text);
-    }
 };
 
 TEST_P(KundennummerDlgTest, ShowsTheCounterAndTheBlockEndOnlyOnTheMasterOverTheNetwork)
@@ -104,7 +99,7 @@ TEST_P(KundennummerDlgTest, OkWritesAHigherNumberAndLeavesTheBlockAlone)
     SetRemoteMaster();
     SetCounter("Kundennummer = 1234, KundenMax = 2500");
     const int result = Run([&](CKundennummerDlg& dlg) {
-        Enter(dlg, "2000");
+        kvtest::Ui(&dlg).Type("kundennummer", "2000");
         // A field copy's block reserved while the dialog is open.
         ASSERT_TRUE(raw.Exec("UPDATE Sys_Kundennummer SET KundenMax = 3000 WHERE KdId = 1"));
         Button(dlg, "ok")->click();
@@ -132,7 +127,7 @@ TEST_P(KundennummerDlgTest, RefusedNumbersWriteNothingAndKeepTheDialogOpen)
     const int result = Run([&](CKundennummerDlg& dlg) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed);
-            Enter(dlg, c.typed);
+            kvtest::Ui(&dlg).Type("kundennummer", c.typed);
             std::vector<Box> boxes;
             AnswerNextBox(boxes);
             Button(dlg, "ok")->click();
@@ -157,7 +152,7 @@ TEST_P(KundennummerDlgTest, LeavingTheFieldWarnsAtOnce)
         kvtest::Activate(&dlg);
         QLineEdit* field = Field(dlg, "kundennummer");
         field->setFocus(Qt::TabFocusReason);
-        Enter(dlg, "1000");
+        kvtest::Ui(&dlg).Type("kundennummer", "1000");
         std::vector<Box> boxes;
         AnswerNextBox(boxes);
         Button(dlg, "ok")->setFocus(Qt::TabFocusReason);
@@ -178,7 +173,7 @@ TEST_P(KundennummerDlgTest, NumberHandedOutMeanwhileIsNotHandedOutAgain)
             AllocatedNumber number;
             ASSERT_EQ(AllocateCustomerNumber(admin, NumberCounter::Master, &number), 0);
         }
-        Enter(dlg, "1238");
+        kvtest::Ui(&dlg).Type("kundennummer", "1238");
         std::vector<Box> boxes;
         AnswerNextBox(boxes);
         Button(dlg, "ok")->click();
@@ -186,7 +181,7 @@ TEST_P(KundennummerDlgTest, NumberHandedOutMeanwhileIsNotHandedOutAgain)
         EXPECT_EQ(boxes[0].name, "lowerNumberBox");
         EXPECT_EQ(Field(dlg, "kundennummer")->text(), "1240");
         EXPECT_EQ(Counter("Kundennummer"), "1240");
-        Enter(dlg, "1300");
+        kvtest::Ui(&dlg).Type("kundennummer", "1300");
         Button(dlg, "ok")->click();
     });
     EXPECT_EQ(result, QDialog::Accepted);
@@ -206,7 +201,7 @@ TEST_P(KundennummerDlgTest, UnreadableCounterIsNeverWritten)
         EXPECT_TRUE(boxes[0].text.endsWith("Tabelle: Sys_Kundennummer")) << boxes[0].text.toStdString();
         EXPECT_EQ(Field(dlg, "kundennummer")->text(), "");
         EXPECT_FALSE(Button(dlg, "ok")->isEnabled());
-        Enter(dlg, "5000");
+        kvtest::Ui(&dlg).Type("kundennummer", "5000");
         Button(dlg, "ok")->click();
         EXPECT_TRUE(dlg.isVisible());
         Button(dlg, "cancel")->click();

@@ -87,8 +87,6 @@ protected:
         return kvtest::Child<CFlexGrid>(page->GetWindow(), "grid");
     }
 
-    void Press(const char* button) { kvtest::Child<QPushButton>(page->GetWindow(), button)->click(); }
-
     // Row of the keyword; 0 when not shown.
     static long RowOf(CFlexGrid* grid, const std::string& stichwort)
     {
@@ -178,10 +176,10 @@ TEST_P(WiedervorlagenListeDlgTest, RowsGetTheColourOfTheirDueDateAndDoneOverdueO
     EXPECT_EQ(Keywords(grid).front(), "ohne Datum");
     EXPECT_EQ(grid->TextMatrix(6, Col::kErledigenBis).Str(), grid->TextMatrix(5, Col::kErledigenBis).Str());
 
-    Press("alleAnzeigen");
+    kvtest::Ui(page->GetWindow()).Click("alleAnzeigen");
     EXPECT_GT(RowOf(grid, "erledigt überfällig"), 0);
     EXPECT_EQ(beeps, 2);
-    Press("alleAnzeigen");
+    kvtest::Ui(page->GetWindow()).Click("alleAnzeigen");
     EXPECT_EQ(RowOf(grid, "erledigt überfällig"), 0);
 }
 
@@ -204,7 +202,7 @@ TEST_P(WiedervorlagenListeDlgTest, ACustomerTabListsOnlyHisResubmissionsAndNoneW
     grid = Open(ohneNummer, 1);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->Rows(), 1);
-    Press("alleAnzeigen");
+    kvtest::Ui(page->GetWindow()).Click("alleAnzeigen");
     EXPECT_EQ(grid->Rows(), 4);
 }
 
@@ -226,7 +224,7 @@ TEST_P(WiedervorlagenListeDlgTest, HeaderSortsAscendingFirstAfterOpeningAndDesce
     QObject context;
     QObject::connect(&AppEvents(), &CAppEvents::WiedervorlagenGeaendert, &context, [&] { ++announced; });
     ClickRow(grid, RowOf(grid, "mitte"));
-    Press("erledigt");
+    kvtest::Ui(page->GetWindow()).Click("erledigt");
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wiedervorlagen WHERE StWort = 'mitte' AND ErledigtAm >= " + Day(0)),
               "1");
     EXPECT_EQ(announced, 1);
@@ -246,7 +244,7 @@ TEST_P(WiedervorlagenListeDlgTest, HeaderSortsAscendingFirstAfterOpeningAndDesce
     ClickRow(grid, RowOf(grid, "spät"));
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    Press("erledigt");
+    kvtest::Ui(page->GetWindow()).Click("erledigt");
     EXPECT_NE(seen.find("Die Wiedervorlage wurde inzwischen gelöscht."), std::string::npos) << seen;
     EXPECT_EQ(Keywords(grid), (std::vector<std::string>{"früh", "mitte"}));
 }
@@ -274,15 +272,15 @@ TEST_P(WiedervorlagenListeDlgTest, ButtonsNeedAClickedRowAndOpenTheirDialogsWith
     for (const char* button : {"erledigt", "telefonat"}) {
         std::string seen;
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
-        Press(button);
+        kvtest::Ui(page->GetWindow()).Click(button);
         EXPECT_NE(seen.find("Bitte erst eine Zeile selektieren: Wiedervorlage"), std::string::npos) << seen;
     }
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Wiedervorlagen WHERE ErledigtAm IS NULL"), "1");
     EXPECT_TRUE(phoneBook.empty());
 
-    Press("neu");
+    kvtest::Ui(page->GetWindow()).Click("neu");
     ClickRow(grid, 1);
-    Press("telefonat");
+    kvtest::Ui(page->GetWindow()).Click("telefonat");
     ClickRow(grid, 1, true);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].wdId, -1);
@@ -408,7 +406,7 @@ TEST_P(WiedervorlagenListeDlgTest, BriefFaxMergesOnlyThisLetterOrStopsWithTheNot
             static_cast<QDialog*>(modal)->reject();
         });
         ClickRow(grid, RowOf(grid, "Angebot"));
-        Press("briefFax");
+        kvtest::Ui(page->GetWindow()).Click("briefFax");
         EXPECT_EQ(seen, c.seen);
         if (c.refused) {
             ASSERT_TRUE(letters.Exec("DROP TRIGGER sperre"));

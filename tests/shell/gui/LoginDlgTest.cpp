@@ -156,15 +156,6 @@ QStringList Users(QWidget* login)
     return names;
 }
 
-// Selects the user of that name in the login's list.
-void Choose(QWidget* login, const QString& name)
-{
-    auto* list = Child<QListWidget>(login, "userList");
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << name.toStdString();
-    list->setCurrentItem(found.first());
-}
-
 // Notes whether the watched widget was ever shown.
 class ShowRecorder : public QObject {
 public:
@@ -276,7 +267,7 @@ TEST_P(LoginDlgTest, TheRightPasswordLogsTheChosenUserIn)
                                            users = Users(login);
                                            passwordEnabledBefore = Child<CPasswordEdit>(login, "password")->isEnabled();
                                            okEnabledBefore = Child<QPushButton>(login, "ok")->isEnabled();
-                                           Choose(login, "Muster, Erika");
+                                           kvtest::Ui(login).Choose("userList", "Muster, Erika");
                                            passwordEnabledAfter = Child<CPasswordEdit>(login, "password")->isEnabled();
                                            Retype(login, "password", "x");
                                            QTest::keyClick(Child<CPasswordEdit>(login, "password"), Qt::Key_Backspace);
@@ -311,7 +302,7 @@ TEST_P(LoginDlgTest, AWrongPasswordIsRefusedAndMayBeRetyped)
         bool stillChosen = false, textSelected = false, loggedOut = false;
         const int result = RunLogin(dlg, {{"CLoginDlg",
                                            [&](QWidget* login) {
-                                               Choose(login, "Muster, Erika");
+                                               kvtest::Ui(login).Choose("userList", "Muster, Erika");
                                                Retype(login, "password", QString::fromUtf8(password));
                                                kvtest::Ui(login).Click("ok");
                                            }},
@@ -357,7 +348,7 @@ TEST_P(LoginDlgTest, AForcedChangeStoresTheNewPasswordAsAHash)
     const int result = RunLogin(
         dlg, {{"CLoginDlg",
                [&](QWidget* login) {
-                   Choose(login, "Berger, Hans");
+                   kvtest::Ui(login).Choose("userList", "Berger, Hans");
                    Retype(login, "password", kBergerPassword);
                    kvtest::Ui(login).Click("ok");
                }},
@@ -441,7 +432,7 @@ TEST_P(LoginDlgTest, CancelEndsWithNobodyLoggedIn)
         std::vector<Step> steps;
         if (c.giveUpChange) {
             steps.push_back({"CLoginDlg", [&](QWidget* login) {
-                                 Choose(login, "Berger, Hans");
+                                 kvtest::Ui(login).Choose("userList", "Berger, Hans");
                                  Retype(login, "password", kBergerPassword);
                                  kvtest::Ui(login).Click("ok");
                              }});
@@ -457,7 +448,7 @@ TEST_P(LoginDlgTest, CancelEndsWithNobodyLoggedIn)
                                  kvtest::Ui(login).Click("cancel");
                                  return;
                              }
-                             Choose(login, "Muster, Erika");
+                             kvtest::Ui(login).Choose("userList", "Muster, Erika");
                              Retype(login, "password", kMusterPassword);
                              kvtest::Ui(login).Click("ok");
                          }});
@@ -782,7 +773,7 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
                    kvtest::Ui(login).Click("eigeneDatenbank"); // "Ja"
                    localUsers = Users(login);
                    hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
-                   Choose(login, "Lokal, Lena");
+                   kvtest::Ui(login).Choose("userList", "Lokal, Lena");
                    Retype(login, "password", "Lokal-4");
                    kvtest::Ui(login).Click("ok");
                }},

@@ -1,0 +1,188 @@
+// CFlexGrid: sorting the data rows, generically, through the Compare signal or by a header click.
+#include "gui/FlexGrid.h"
+
+#include "gui/FlexGridModel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// A stable merge sort that stays a permutation whatever the comparison answers: a custom comparison
+// from a list need not be a strict order (rows with an invalid date compare equal to every row), and
+// std::sort/std::stable_sort may run off their range on such a comparison.
+template <typename Compare>
+void MergeSort(std::vector<long>& items, const Compare& compare)
+{
+    std::vector<long> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t left = 0; left < items.size(); left += 2 * width) {
+            const size_t mid = std::min(left + width, items.size());
+            const size_t right = std::min(left + 2 * width, items.size());
+            size_t a = left, b = mid, out = left;
+            while (a < mid && b < right)
+                buffer[out++] = compare(items[b], items[a]) < 0 ? items[b++] : items[a++];
+            while (a < mid)
+                buffer[out++] = items[a++];
+            while (b < right)
+                buffer[out++] = items[b++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
+// --- sorting -----------------------------------------------------------------------------------------
+
+std::vector<long> CFlexGrid::SortedRows(short sort)
+{
+    std::vector<long> rows;
+    rows.reserve(static_cast<size_t>(Rows() - m_fixedRows));
+    for (long row = m_fixedRows; row < Rows(); ++row)
+        rows.push_back(row);
+    if (sort == SortCustom) {
+        MergeSort(rows, [this](long a, long b) {
+            short cmp = 0;
+            emit Compare(a, b, &cmp);
+            return static_cast<int>(cmp);
+        });
+        return rows;
+    }
+    // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
+    // An entry carries the next 8 bytes of its key, so that most comparisons stay inside the entries;
+    // rows whose bytes so far are equal are sorted again on their next 8 bytes, run by run, until their
+    // keys end. Equal rows keep their order in both directions (the row number decides last).
+    const CFlexGridModel::ColumnKeys& keys = m_model->Keys(m_col, m_collator);
+    struct Entry {
+        uint64_t prefix;  // the key's bytes from depth on, big-endian, zeros past its end
+        double value;
+        size_t offset;
+        uint32_t length;
+        int kind;
+        long row;
+    };
+    flexgrid::GridArray<Entry> entries;
+    entries.reserve(rows.size());
+    for (long row : rows) {
+        const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
+        entries.push_back(Entry{0, key.value, key.offset, key.length, key.kind, row});
+    }
+    const unsigned char* arena = keys.arena.data();
+    const auto load = [arena](Entry& e, size_t depth) {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (depth + i < e.length ? arena[e.offset + depth + i] : 0u);
+        e.prefix = prefix;
+    };
+    const int direction = sort == SortDescending ? -1 : 1;
+    size_t depth = 0;
+    // Texts whose prefixes are equal: a key that ends within them comes before a longer one (as a byte
+    // compare of the whole keys has it); two that go on are left to the next round.
+    const auto compare = [direction, &depth](const Entry& x, const Entry& y) {
+        int cmp = 0;
+        if (x.kind != y.kind)
+            cmp = x.kind < y.kind ? -1 : 1;
+        else if (x.kind == 1 || x.kind == 2)
+            cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
+        else if (x.kind == 3) {
+            if (x.prefix != y.prefix)
+                cmp = x.prefix < y.prefix ? -1 : 1;
+            else {
+                const bool xEnds = x.length <= depth + 8, yEnds = y.length <= depth + 8;
+                if (xEnds && yEnds)
+                    cmp = x.length < y.length ? -1 : (y.length < x.length ? 1 : 0);
+                else if (xEnds != yEnds)
+                    cmp = xEnds ? -1 : 1;
+            }
+        }
+        cmp *= direction;
+        return cmp != 0 ? cmp < 0 : x.row < y.row;
+    };
+    const auto goesOn = [&depth](const Entry& x, const Entry& y) {
+        return x.kind == 3 && y.kind == 3 && x.prefix == y.prefix && x.length > depth + 8 && y.length > depth + 8;
+    };
+    for (Entry& e : entries)
+        if (e.kind == 3)
+            load(e, 0);
+    std::sort(entries.begin(), entries.end(), compare);
+    // The runs still to sort on later bytes: [first, last) at a depth.
+    struct Run {
+        size_t first, last, depth;
+    };
+    std::vector<Run> runs;
+    const auto findRuns = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last;) {
+            size_t j = i + 1;
+            while (j < last && goesOn(entries[i], entries[j]))
+                ++j;
+            if (j - i > 1)
+                runs.push_back(Run{i, j, depth + 8});
+            i = j;
+        }
+    };
+    findRuns(0, entries.size());
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        depth = run.depth;
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(run.first);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(run.last);
+        bool allEqual = true;
+        for (auto e = first; e != last; ++e) {
+            load(*e, depth);
+            allEqual = allEqual && e->prefix == first->prefix && e->length > depth + 8;
+        }
+        // A run is in row order; bytes equal all along need no sort (long common beginnings).
+        if (!allEqual)
+            std::sort(first, last, compare);
+        findRuns(run.first, run.last);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        rows[i] = entries[i].row;
+    return rows;
+}
+
+void CFlexGrid::SetSort(short sort)
+{
+    if (sort != SortAscending && sort != SortDescending && sort != SortCustom)
+        return;
+    if (Rows() - m_fixedRows < 2 || m_col < 0 || m_col >= Cols())
+        return;
+    const std::vector<long> order = SortedRows(sort);
+    setUpdatesEnabled(false);
+    m_model->Reorder(order);
+    setUpdatesEnabled(true);
+}
+
+void CFlexGrid::SetHeaderSort(long col, long keyCol, bool custom)
+{
+    m_headerSorts[col] = HeaderSort{keyCol < 0 ? col : keyCol, custom};
+}
+
+short CFlexGrid::SortOrder(long col) const
+{
+    const auto found = m_sortOrders.find(col);
+    return found == m_sortOrders.end() ? SortNone : found->second;
+}
+
+void CFlexGrid::SetSortOrder(long col, short order)
+{
+    m_sortOrders[col] = order;
+}
+
+void CFlexGrid::HeaderClicked(long col)
+{
+    const auto found = m_headerSorts.find(col);
+    if (found == m_headerSorts.end())
+        return;
+    const short order = SortOrder(col) == SortAscending ? SortDescending : SortAscending;
+    for (auto& [other, state] : m_sortOrders)
+        state = SortNone;
+    m_sortOrders[col] = order;
+    SetCol(found->second.keyCol);
+    SetSort(found->second.custom ? SortCustom : order);
+    SetCol(m_fixedCols);
+    SetColSel(Cols() - 1);
+    emit HeaderSorted(col, order);
+}
