@@ -153,33 +153,48 @@ TEST(SelBriefServiceTest, EachUsersRecordsAreHisAlone)
     EXPECT_EQ(names(bert), "Bauer;");
 }
 
-TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFailsAndNamesItsTable)
+TEST(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
 {
     letterstest::MakeLetterDatabase(false);
     CSelBriefService letters;
     ASSERT_TRUE(letters.IsConnected());
-    // The table a window's error box names after the failed call.
-    const auto failedOn = [&letters](const char* table) {
-        EXPECT_NE(letters.LastFailure().code, 0) << table;
-        EXPECT_EQ(letters.LastFailure().table, table);
-    };
     EXPECT_NE(letters.ClearSelection(), 0);
-    failedOn("Sys_SelBrief");
     int selId = 0;
     EXPECT_NE(letters.WriteRecord(&selId, {SSelBriefWert::Key("pid", 7)}), 0);
     EXPECT_EQ(selId, 0);
     selId = 4;
     EXPECT_NE(letters.WriteRecord(&selId, {SSelBriefWert::Text("Ort", "Köln")}), 0);
-    failedOn("Sys_SelBrief");
     std::vector<SBriefvorlage> rows;
     EXPECT_NE(letters.ListVorlagen(&rows), 0);
-    failedOn("Sys_BriefVorlagen");
     EXPECT_FALSE(letters.RegisterVorlage("Mahnung", "/opt/Vorlagen"));
     int brId = -1;
     EXPECT_FALSE(letters.SaveVorlage("Mahnung", "/opt/Vorlagen", "", &brId));
-    failedOn("Sys_BriefVorlagen");
     std::vector<std::vector<std::pair<std::string, std::string>>> records;
     EXPECT_NE(letters.ReadSelection(&records), 0);
+}
+
+// What a window's error box names after a failed call: the table of that call.
+TEST(SelBriefServiceFailureTest, EachFailedCallNamesItsTable)
+{
+    letterstest::MakeLetterDatabase(false);
+    CSelBriefService letters;
+    ASSERT_TRUE(letters.IsConnected());
+    const auto failedOn = [&letters](const char* table) {
+        EXPECT_NE(letters.LastFailure().code, 0) << table;
+        EXPECT_EQ(letters.LastFailure().table, table);
+    };
+    letters.ClearSelection();
+    failedOn("Sys_SelBrief");
+    std::vector<SBriefvorlage> rows;
+    letters.ListVorlagen(&rows);
+    failedOn("Sys_BriefVorlagen");
+    int selId = 4;
+    letters.WriteRecord(&selId, {SSelBriefWert::Text("Ort", "Köln")});
+    failedOn("Sys_SelBrief");
+    letters.RegisterVorlage("Mahnung", "/opt/Vorlagen");
+    failedOn("Sys_BriefVorlagen");
+    std::vector<std::vector<std::pair<std::string, std::string>>> records;
+    letters.ReadSelection(&records);
     failedOn("Sys_SelBrief");
 }
 
