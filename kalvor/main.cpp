@@ -9,15 +9,10 @@
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/FehlerDlg.h"
 #include "kalvor/shell/KalvorApp.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 
 #include <QApplication>
-
-namespace {
-
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,7 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kalvor"));
     // The caption of the program's questions and notices.
-    QGuiApplication::setApplicationDisplayName(ToQ(LoadStr(kAppTitle)));
+    QGuiApplication::setApplicationDisplayName(ToQ(LoadStr(kTextAppTitle)));
     InstallGermanQtTexts();
     InstallErrorBox();
     InstallConnectionLossBox();

@@ -1,8 +1,12 @@
 #pragma once
-// IProcessLauncher: the one way the program opens files, prints them and runs other programs. Windows
-// call TheProcessLauncher(); tests put a CRecordingProcessLauncher in its place and read what would
+// IProcessLauncher: how the windows of Kalvor and Zelvar open files, print them and run other programs.
+// They call TheProcessLauncher(); tests put a CRecordingProcessLauncher in its place and read what would
 // have been started. Mail, calendar and letter merging reach the outside world through siblings of
 // this interface of their own.
+//
+// It is not the only way: Setup, Ostrel, lodrin and Kalvor's restart call platform/Process.h directly
+// (RunAndWait, SpawnDetached, the own executable's path): what they start (the package tools, the
+// remover's copy of itself, the program again) is no file a window opens but their own work.
 //
 // Every program is started with an argument list, never through a shell: a file name with blanks,
 // quotes or semicolons stays one argument and cannot change what runs. Every failure comes back as a

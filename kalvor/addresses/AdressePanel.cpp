@@ -3,6 +3,7 @@
 #include "gui/AutoCompleteEdit.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr const char* kLand = "D";
-constexpr unsigned kTextTitle = 57344; // "Kalvor"
 
 std::string Std(const QLineEdit* edit)
 {
@@ -122,7 +122,7 @@ void CAdressePanel::UpdateAdresse(int id)
 void CAdressePanel::DeleteAdresse(int id)
 {
     if (m_service.IsUsedByOthers(id, SAdressOwner{})) {
-        QMessageBox question(QMessageBox::Question, ToQ(LoadStr(kTextTitle)),
+        QMessageBox question(QMessageBox::Question, ToQ(LoadStr(kTextAppTitle)),
                              QStringLiteral("Die Adresse wird mehrfach benutzt, soll die Adresse überall gelöscht werden ?"),
                              QMessageBox::Yes | QMessageBox::No, this);
         question.setObjectName("adresseMehrfachBenutzt");

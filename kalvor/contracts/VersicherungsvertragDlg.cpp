@@ -14,6 +14,7 @@
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Placeholders.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/Trace.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr unsigned kCaptionFehler = 61217;
-constexpr unsigned kCaptionHinweis = 61226;
 const char* const kVertragGeloescht = "Der Vertrag wurde inzwischen gelöscht.";
 const char* const kSparteFehlt = "Sie müssen eine Versicherungssparte auswählen oder auf Abbrechen klicken";
 
@@ -217,7 +216,7 @@ void CVersicherungsvertragDlg::OnInitDialog()
         if (!found) {
             // Deleted by another workstation since the list was filled: nothing here to edit. The editor
             // closes once it runs, and the list is filled anew.
-            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                        ToQ(kVertragGeloescht));
             m_nVtId = -9;
             m_loeschen->setEnabled(false);
@@ -361,7 +360,7 @@ void CVersicherungsvertragDlg::OnSelchangeSparte()
 
 void CVersicherungsvertragDlg::Refuse(QWidget* field, const QString& text)
 {
-    ShowNotice(this, "eingabeBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)), text);
+    ShowNotice(this, "eingabeBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)), text);
     field->setFocus();
 }
 
@@ -549,7 +548,7 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
     }
     if (gone) {
         // Another workstation deleted it meanwhile: nothing of it can be stored any more.
-        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    ToQ(kVertragGeloescht));
         m_nVtId = -9;
         m_loeschen->setEnabled(false);
@@ -568,7 +567,7 @@ bool CVersicherungsvertragDlg::ProduktGewaehlt()
 {
     if (m_sparte->currentIndex() >= 0)
         return true;
-    ShowNotice(this, "spartenBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)), ToQ(kSparteFehlt));
+    ShowNotice(this, "spartenBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)), ToQ(kSparteFehlt));
     return false;
 }
 
@@ -618,7 +617,7 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
 
     constexpr int kLeben = 7;
     if (m_nDtId < 1 || m_nDtId > 9) {
-        ShowNotice(this, "detailBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionFehler)),
+        ShowNotice(this, "detailBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)),
                    QStringLiteral("Zu dieser Vertragsart wurde kein Detail zugeordnet"));
     } else if (!linedialogs::Has(m_nDtId)) {
         CPlaceholderDlg notice(m_strProdukt, this);

@@ -12,6 +12,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -32,8 +33,6 @@ using customers::RunAdressdatenDlg;
 using customers::WriteRows;
 
 namespace {
-constexpr unsigned kTextTitle = 57344;        // "Kalvor"
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
 
 // One grid row as the fill builds it.
 struct SRow {
@@ -366,7 +365,7 @@ bool CAdresslisteDlg::DeleteFirma(long row)
 
 bool CAdresslisteDlg::AskDelete(const QString& text)
 {
-    return AskJaNein(this, "loeschenFrage", ToQ(LoadStr(kTextTitle)), text, QMessageBox::No);
+    return AskJaNein(this, "loeschenFrage", ToQ(LoadStr(kTextAppTitle)), text, QMessageBox::No);
 }
 
 void CAdresslisteDlg::ShowBox(const char* name, const QString& caption, const QString& text)

@@ -8,6 +8,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ReferenzlistenService.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -24,7 +25,6 @@
 #include <vector>
 
 namespace {
-constexpr unsigned kPageTitle = 57344; // "Kalvor"
 
 // The earliest birthday the page takes; later than today is refused as well.
 const QDate kFirstBirthday(1910, 1, 1);
@@ -290,7 +290,7 @@ void CAngehoerigePage::OnDestroy()
     if (!m_bReadFailed && !(Shown() == m_loaded)) {
         const QStringList impossible = ImpossibleDates();
         if (!impossible.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kPageTitle)),
+            QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kTextAppTitle)),
                             QStringLiteral("Ein Geburtsdatum muss ein Datum vom 01.01.1910 bis heute sein "
                                            "(TT.MM.JJJJ). Nicht gespeichert wurde das Geburtsdatum von: ") +
                                 impossible.join(QStringLiteral(", ")),

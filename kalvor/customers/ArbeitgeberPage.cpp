@@ -8,6 +8,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -19,9 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr unsigned kTextAnsprechpartnerWaehlen = 61225; // "Bitte erst Ansprechpartner auswählen"
-constexpr unsigned kTextHinweis = 61226;                // "HINWEIS"
 
 std::string Std(const QLineEdit* edit)
 {
@@ -328,7 +326,7 @@ bool CArbeitgeberPage::HasContactSelection()
 {
     if (m_ansprechpartner->SelectedPosition() >= 0)
         return true;
-    ShowNotice(GetWindow(), "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+    ShowNotice(GetWindow(), "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                ToQ(LoadStr(kTextAnsprechpartnerWaehlen)));
     return false;
 }

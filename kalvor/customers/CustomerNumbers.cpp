@@ -4,15 +4,10 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
-
-namespace {
-
-constexpr unsigned kNumbersTitle = 57344; // "Kalvor"
-
-} // namespace
 
 NumberCounter CounterOfConnection()
 {
@@ -60,7 +55,7 @@ CString ReserveKundennummer(QWidget* parent, bool* provisional)
         return CString();
     }
     if (allocated.provisional)
-        QMessageBox::critical(parent, ToQ(LoadStr(kNumbersTitle)),
+        QMessageBox::critical(parent, ToQ(LoadStr(kTextAppTitle)),
                               QStringLiteral("Es ist keine reservierte Kundennummer mehr frei ! Es wird eine "
                                              "vorläufige Kundennummer vergeben!!!"));
     return allocated.number;
@@ -92,7 +87,7 @@ CString ConvertKundennummerOnLoad(QWidget* parent, int kdId, const CString& numb
         return conversion.finalNumber.IsEmpty() ? number : conversion.finalNumber;
     if (code != kResultOk)
         return number;
-    QMessageBox::warning(parent, ToQ(LoadStr(kNumbersTitle)), ConversionMessage(number, conversion.finalNumber));
+    QMessageBox::warning(parent, ToQ(LoadStr(kTextAppTitle)), ConversionMessage(number, conversion.finalNumber));
     return conversion.finalNumber;
 }
 

@@ -1,16 +1,13 @@
 #include "kalvor/customers/KundenTabCtrl.h"
 
 #include "gui/QtText.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QMessageBox>
 #include <QTabBar>
 #include <QVBoxLayout>
-
-namespace {
-constexpr unsigned kTabsTitle = 57344; // "Kalvor"
-}
 
 CKundenTabCtrl::CKundenTabCtrl(QWidget* parent)
     : QWidget(parent)
@@ -146,7 +143,7 @@ bool CKundenTabCtrl::LeaveKundendaten()
             return false;
         if (page.IsAbandoned()) {
             QMessageBox box(
-                QMessageBox::NoIcon, ToQ(LoadStr(kTabsTitle)),
+                QMessageBox::NoIcon, ToQ(LoadStr(kTextAppTitle)),
                 QStringLiteral("Es wurden keine Kundendaten angegeben, Bitte nachholen oder Maske schliessen"),
                 QMessageBox::Ok, this);
             box.setObjectName("keineKundendatenBox");

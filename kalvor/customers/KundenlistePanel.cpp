@@ -12,6 +12,7 @@
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/DocumentFrame.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
-
 // The grid's place in the panel; the panel keeps it 5 pixels narrower and 15 pixels lower than itself.
 constexpr int kGridOffset = 5;
 constexpr int kGridWidthLess = 5;
@@ -49,7 +48,7 @@ const char* const kNichtGeloescht =
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const char* name, const QString& text)
 {
-    QMessageBox box(icon, ToQ(LoadStr(kAppTitle)), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, ToQ(LoadStr(kTextAppTitle)), text, QMessageBox::Ok, parent);
     box.setObjectName(QString::fromLatin1(name));
     box.exec();
 }

@@ -7,6 +7,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
 #include "kalvor/shell/ConnectionValues.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
@@ -20,12 +21,9 @@
 
 namespace {
 
-constexpr unsigned kNummerErrorCaption = 61217; // "FEHLER"
-constexpr unsigned kTextNotPositive = 61234;  // "Eingegebener Wert muss numerisch und > 0  sein"
-
 void ShowError(QWidget* parent, const char* name, const QString& text)
 {
-    ShowNotice(parent, name, QMessageBox::NoIcon, ToQ(LoadStr(kNummerErrorCaption)), text);
+    ShowNotice(parent, name, QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), text);
 }
 
 } // namespace

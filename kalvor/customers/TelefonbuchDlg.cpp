@@ -7,6 +7,7 @@
 #include "kalvor/customers/ListenGrid.h"
 #include "kalvor/data/TelefonbuchService.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
@@ -27,9 +28,6 @@ using customers::RunAdressdatenDlg;
 using customers::WriteRows;
 
 namespace {
-
-constexpr unsigned kTextHinweisCaption = 61226; // "HINWEIS"
-constexpr unsigned kTextNotFound = 61232;       // "Es wurde kein Eintrag im Telefonbuch gefunden"
 
 struct SPhoneRow {
     CString texts[CTelefonbuchDlg::kPid];
@@ -175,7 +173,7 @@ void CTelefonbuchDlg::OnInitDialog()
         m_grid->SetRow(1);
         if (pid > 0 || FId > 0) {
             ShowNotice(this, "hinweisBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextHinweisCaption)),
-                       ToQ(LoadStr(kTextNotFound)));
+                       ToQ(LoadStr(kTextTelefonbuchLeer)));
         }
     }
     SelectCurrentRow();

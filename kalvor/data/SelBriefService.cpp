@@ -40,7 +40,7 @@ bool CSelBriefService::IsConnected()
 
 short CSelBriefService::ClearSelection()
 {
-    return m_db.Delete(kSelection, OwnRecords());
+    return Note(m_db.Delete(kSelection, OwnRecords()), kSelection);
 }
 
 short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>& values)
@@ -54,11 +54,11 @@ short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>
         CSQLString columnList, valueList;
         BuildValueLists(names, literals, kSkipNullValues, columnList, valueList);
         if (columnList.empty())
-            return kResultOk;
+            return Note(kResultOk, kSelection);
         columnList += ", UID";
         valueList += ", " + Id(m_owner);
         long newId = 0;
-        const short code = m_db.InsertGetId(kSelection, columnList, valueList, &newId);
+        const short code = Note(m_db.InsertGetId(kSelection, columnList, valueList, &newId), kSelection);
         if (Succeeded(code))
             *selId = static_cast<int>(newId);
         return code;
@@ -66,14 +66,14 @@ short CSelBriefService::WriteRecord(int* selId, const std::vector<SSelBriefWert>
     CSQLString setList;
     BuildAssignmentList(names, literals, kSkipNullValues, setList);
     if (setList.empty())
-        return kResultOk;
-    return m_db.Update(kSelection, setList, "SelId = " + Id(*selId) + " AND " + OwnRecords());
+        return Note(kResultOk, kSelection);
+    return Note(m_db.Update(kSelection, setList, "SelId = " + Id(*selId) + " AND " + OwnRecords()), kSelection);
 }
 
 short CSelBriefService::ListVorlagen(std::vector<SBriefvorlage>* rows)
 {
     CResultset result;
-    const short code = m_db.Select(kRegister, "BrId,Beschreibung,DatName,Path", "", "DatName ASC", &result);
+    const short code = Note(m_db.Select(kRegister, "BrId,Beschreibung,DatName,Path", "", "DatName ASC", &result), kRegister);
     if (!Succeeded(code))
         return code;
     while (result.MoveNext())
@@ -87,19 +87,20 @@ bool CSelBriefService::RegisterVorlage(const std::string& datName, const std::st
     const CSQLString name = SqlLiteral(datName);
     const CSQLString folder = SqlLiteral(path);
     CResultset result;
-    const short code = m_db.Select(kRegister, "BrId", "DatName = " + name + " AND Path = " + folder, "", &result);
+    const short code =
+        Note(m_db.Select(kRegister, "BrId", "DatName = " + name + " AND Path = " + folder, "", &result), kRegister);
     if (!Succeeded(code))
         return false;
     if (m_db.MoveNext(&result))
         return true;
-    return Succeeded(m_db.Insert(kRegister, "DatName, Path", name + ", " + folder));
+    return Succeeded(Note(m_db.Insert(kRegister, "DatName, Path", name + ", " + folder), kRegister));
 }
 
 short CSelBriefService::GetVorlage(int brId, SBriefvorlage* row, bool* found)
 {
     *found = false;
     CResultset result;
-    const short code = m_db.Select(kRegister, "DatName,Path,Beschreibung", "BrId=" + Id(brId), "", &result);
+    const short code = Note(m_db.Select(kRegister, "DatName,Path,Beschreibung", "BrId=" + Id(brId), "", &result), kRegister);
     if (!Succeeded(code))
         return code;
     if (m_db.MoveNext(&result)) {
@@ -117,12 +118,14 @@ bool CSelBriefService::SaveVorlage(const std::string& datName, const std::string
     const CSQLString name = SqlLiteral(datName);
     const CSQLString folder = SqlLiteral(path);
     const CSQLString text = SqlLiteral(beschreibung);
-    const short code = m_db.Update(kRegister, "DatName = " + name + ", Path = " + folder + ", Beschreibung = " + text,
-                                   "BrId = " + Id(*brId) + " OR (DatName = " + name + " AND Path = " + folder + ")");
+    const short code = Note(m_db.Update(kRegister, "DatName = " + name + ", Path = " + folder + ", Beschreibung = " + text,
+                                        "BrId = " + Id(*brId) + " OR (DatName = " + name + " AND Path = " + folder + ")"),
+                            kRegister);
     if (code == kResultNoData) {
         long newId = 0;
-        if (!Succeeded(m_db.InsertGetId(kRegister, "DatName, Path, Beschreibung", name + ", " + folder + ", " + text,
-                                        &newId)))
+        if (!Succeeded(Note(m_db.InsertGetId(kRegister, "DatName, Path, Beschreibung",
+                                             name + ", " + folder + ", " + text, &newId),
+                            kRegister)))
             return false;
         *brId = static_cast<int>(newId);
         return true;
@@ -132,13 +135,13 @@ bool CSelBriefService::SaveVorlage(const std::string& datName, const std::string
 
 short CSelBriefService::DeleteVorlage(int brId)
 {
-    return m_db.Delete(kRegister, "BrId = " + Id(brId));
+    return Note(m_db.Delete(kRegister, "BrId = " + Id(brId)), kRegister);
 }
 
 short CSelBriefService::ReadIds(int* pid, int* id, int* fid)
 {
     CResultset result;
-    const short code = m_db.Select(kSelection, "pid, id, fid", OwnRecords(), "SelId ASC", &result);
+    const short code = Note(m_db.Select(kSelection, "pid, id, fid", OwnRecords(), "SelId ASC", &result), kSelection);
     if (!Succeeded(code))
         return code;
     if (m_db.MoveNext(&result)) {
@@ -159,7 +162,7 @@ short CSelBriefService::ReadSelection(std::vector<std::vector<std::pair<std::str
     for (const char* column : kColumns)
         columns += (columns.empty() ? "" : ",") + std::string(column);
     CResultset result;
-    const short code = m_db.Select(kSelection, columns, OwnRecords(), "SelId ASC", &result);
+    const short code = Note(m_db.Select(kSelection, columns, OwnRecords(), "SelId ASC", &result), kSelection);
     if (!Succeeded(code))
         return code;
     while (m_db.MoveNext(&result)) {

@@ -11,8 +11,10 @@
 // Each object holds its own connection, opened by the constructor with the user "admin" and no password
 // (an embedded database file that only its owner can read) and closed by the destructor. Every text goes
 // into the statements as an SQL literal, every key as a number. Failures are not shown here: each
-// function returns the code of its database call, and the caller decides what to say.
+// function returns the code of its database call, and the caller decides what to say; LastFailure()
+// names the table after every call.
 #include "dblib/SQLDatabase.h"
+#include "kalvor/data/DataFailure.h"
 
 #include <string>
 #include <utility>
@@ -40,7 +42,7 @@ struct SBriefvorlage {
     std::string path{};
 };
 
-class CSelBriefService {
+class CSelBriefService : public CDataFailureRecord {
 public:
     static constexpr const char* kDataSource = "Kalvor_Briefvorlage";
 

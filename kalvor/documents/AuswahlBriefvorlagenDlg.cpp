@@ -1,10 +1,11 @@
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 
-#include "kalvor/data/BriefWiedervorlage.h"
+#include "kalvor/data/WiedervorlagenService.h"
 #include "kalvor/documents/LetterMerge.h"
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/VorlagenDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr const char* kRegisterTable = "Sys_BriefVorlagen";
-constexpr unsigned kTextFehlerCaption = 61217; // "FEHLER"
 constexpr long kMarkedColour = 0xFFFF;
 constexpr long kUnmarkedColour = 0xCEFFFF;
 const QString kTemplateSuffix = QStringLiteral(".odt");
@@ -143,7 +142,7 @@ bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
     // Rows whose file is gone leave the register; the others keep their descriptions.
     std::vector<SBriefvorlage> rows;
     if (!Succeeded(m_selBrief.ListVorlagen(&rows))) {
-        ShowReadError(this, kRegisterTable);
+        ShowReadError(this, m_selBrief.LastFailure());
         return false;
     }
     for (const SBriefvorlage& row : rows) {
@@ -152,7 +151,7 @@ bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
             continue;
         const short code = m_selBrief.DeleteVorlage(row.brId);
         if (!Succeeded(code) && code != kResultNoData) {
-            ShowTableError(this, kTextDeleteFailed, kRegisterTable);
+            ShowTableError(this, kTextDeleteFailed, m_selBrief.LastFailure());
             return false;
         }
     }
@@ -164,7 +163,7 @@ bool CAuswahlBriefvorlagenDlg::RegisterTemplateFiles()
         if (file.completeBaseName().startsWith(QLatin1Char('~')))
             continue;
         if (!m_selBrief.RegisterVorlage(ToCString(file.completeBaseName()), m_strVorlagenPfad)) {
-            ShowReadError(this, kRegisterTable);
+            ShowReadError(this, m_selBrief.LastFailure());
             return false;
         }
     }
@@ -176,7 +175,7 @@ bool CAuswahlBriefvorlagenDlg::FillGrid()
     m_nRowCounter = 1;
     std::vector<SBriefvorlage> vorlagen;
     if (!Succeeded(m_selBrief.ListVorlagen(&vorlagen))) {
-        ShowReadError(this, kRegisterTable);
+        ShowReadError(this, m_selBrief.LastFailure());
         return false;
     }
     m_grid->SetRows(static_cast<long>(vorlagen.size()) + 1);
@@ -249,7 +248,7 @@ void CAuswahlBriefvorlagenDlg::OnLoeschen()
         return;
     const short code = m_selBrief.DeleteVorlage(m_nBrId);
     if (!Succeeded(code) && code != kResultNoData) {
-        ShowTableError(this, kTextDeleteFailed, kRegisterTable);
+        ShowTableError(this, kTextDeleteFailed, m_selBrief.LastFailure());
         return;
     }
     SetCurrentVorlage(-1);
@@ -261,13 +260,13 @@ void CAuswahlBriefvorlagenDlg::accept()
 {
     const std::vector<long> marked = m_grid->MarkedRows();
     if (marked.empty()) {
-        ShowNotice(this, "keineVorlageBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextFehlerCaption)),
+        ShowNotice(this, "keineVorlageBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)),
                    QStringLiteral("Bitte erst eine Vorlage auswählen"));
         return;
     }
     std::vector<BriefDatensatz> records;
     if (!Succeeded(m_selBrief.ReadSelection(&records))) {
-        ShowReadError(this, QStringLiteral("Sys_SelBrief"));
+        ShowReadError(this, m_selBrief.LastFailure());
         return;
     }
 
@@ -298,7 +297,7 @@ void CAuswahlBriefvorlagenDlg::accept()
     if (written > 0 && m_ja->isChecked())
         BookPostausgang(records);
     if (!problems.isEmpty())
-        ShowNotice(this, "briefFehlerBox", QMessageBox::Warning, ToQ(LoadStr(kTextFehlerCaption)),
+        ShowNotice(this, "briefFehlerBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)),
                    problems.join(QStringLiteral("\n\n")));
     // Nothing written: the choice stays, so that another template can be taken.
     if (written > 0)
@@ -342,7 +341,7 @@ void CAuswahlBriefvorlagenDlg::BookPostausgang(const std::vector<BriefDatensatz>
             postausgang.m_strKundennummer = CString(Field(record, "Kdnr"));
             postausgang.m_strStichwort = stichwort;
             if (postausgang.InsertPostausgang() != kResultOk) {
-                ShowTableError(this, kTextInsertFailed, QStringLiteral("Kundeninfo"));
+                ShowTableError(this, kTextInsertFailed, postausgang.LastFailure());
                 return;
             }
         }
@@ -350,10 +349,11 @@ void CAuswahlBriefvorlagenDlg::BookPostausgang(const std::vector<BriefDatensatz>
     }
     CPostausgangDlg postausgang(this);
     postausgang.m_Ausgang = COleDateTime::GetCurrentTime();
-    SBriefWiedervorlage wiedervorlage;
+    SWiedervorlage wiedervorlage;
     bool found = false;
-    if (LoadBriefWiedervorlage(m_nWdId, &wiedervorlage, &found) != kResultOk) {
-        ShowReadError(this, QStringLiteral("Wiedervorlagen"));
+    CWiedervorlagenService wiedervorlagen;
+    if (wiedervorlagen.Load(m_nWdId, wiedervorlage, &found) != kResultOk) {
+        ShowReadError(this, wiedervorlagen.LastFailure());
         return;
     }
     postausgang.m_strKundennummer = CString(wiedervorlage.kdId);
@@ -364,5 +364,5 @@ void CAuswahlBriefvorlagenDlg::BookPostausgang(const std::vector<BriefDatensatz>
     postausgang.m_nWid = m_nWdId;
     postausgang.m_nAdresseId = m_nId;
     if (postausgang.InsertPostausgang() != kResultOk)
-        ShowTableError(this, kTextInsertFailed, QStringLiteral("Kundeninfo"));
+        ShowTableError(this, kTextInsertFailed, postausgang.LastFailure());
 }

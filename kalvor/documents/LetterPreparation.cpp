@@ -1,5 +1,6 @@
 #include "kalvor/documents/LetterPreparation.h"
 
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 
 #include "dblib/SQLResultCodes.h"
@@ -7,12 +8,6 @@
 #include "gui/QtText.h"
 
 #include <QMessageBox>
-
-namespace {
-
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
-
-} // namespace
 
 bool PrepareLetterRecords(QWidget* parent, CSelBrief& letters, const std::vector<SBriefAdressat>& adressaten)
 {

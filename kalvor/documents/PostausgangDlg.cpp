@@ -12,6 +12,7 @@
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -30,7 +31,6 @@
 #include <string>
 
 namespace {
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
 
 // The last day an outgoing date may name.
 const QDate kLastDay(2100, 1, 1);
@@ -70,7 +70,7 @@ SPostausgang EntryOf(const CPostausgangDlg& dlg)
 
 void ShowMessage(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, ToQ(LoadStr(kAppTitle)), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, ToQ(LoadStr(kTextAppTitle)), text, QMessageBox::Ok, parent);
     box.setObjectName(objectName);
     box.exec();
 }
@@ -226,6 +226,7 @@ short CPostausgangDlg::InsertPostausgang()
     int key = -1;
     CPostausgangService service;
     const short code = service.Insert(entry, &key);
+    m_lastFailure = service.LastFailure();
     if (code == kResultNoData)
         return kResultOk; // nothing but the day: nothing to store
     if (code != kResultOk)
@@ -253,6 +254,7 @@ short CPostausgangDlg::UpdatePostausgang()
     const SPostausgang entry = EntryOf(*this);
     CPostausgangService service;
     const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr);
+    m_lastFailure = service.LastFailure();
     if (code == kResultNoData) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
         ShowTableError(this, kTextUpdateFailed, service.LastFailure());

@@ -67,6 +67,8 @@ public:
     // Writes the members to the entry m_nKdIn; refused with "Sie haben für Ihr Anschreiben keine Adresse
     // ausgewählt! Bitte nachholen" when there is no address. The result of the write (-1 when refused).
     short UpdatePostausgang();
+    // The table of the last insert or update, for the caller's error box when it failed.
+    const SDataFailure& LastFailure() const { return m_lastFailure; }
     // Empties the members for the next entry; the day becomes today and the chooser shows no recipient.
     void ClearPostausgang();
 
@@ -93,6 +95,7 @@ private:
     int m_nRowState = kRowStateNew;
     // The entry as it was loaded or inserted: an update writes only what differs from it.
     std::optional<SPostausgang> m_loaded;
+    SDataFailure m_lastFailure;
 
     QLabel* m_kundennummerLabel;
     QLineEdit* m_kundennummer;

@@ -5,6 +5,7 @@
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/Trace.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned int kTextAchtung = 61218;
 const char* const kFail = "FAIL";
 const char* const kTable = "TABLELIST";
 
@@ -334,7 +334,7 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
     const short code = m_keys.Find(keyword.Str(), &key, &found);
     if (!Succeeded(code) || !found) {
         if (warn)
-            ShowMessage(LoadStr(kTextAchtung),
+            ShowMessage(LoadStr(kTextAchtungCaption),
                         "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword +
                             " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
                         !Succeeded(code));
@@ -345,7 +345,7 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
     m_nValueType = key.colTyp;
     if (!ReadKeyValue(value)) {
         if (warn)
-            ShowMessage(LoadStr(kTextAchtung),
+            ShowMessage(LoadStr(kTextAchtungCaption),
                         "Eintrag für das Schlüsselwort: " + keyword +
                             " ist nicht korrekt. Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
                         true);

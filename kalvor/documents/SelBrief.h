@@ -50,6 +50,8 @@ public:
     CSelBrief& operator=(const CSelBrief&) = delete;
 
     bool IsConnected();
+    // The table of the last call on the letter-template database, for the caller's error box.
+    const SDataFailure& LastFailure() const { return m_letters.LastFailure(); }
 
     // The records of a letter: empties the user's records and writes one per addressee, in order. The
     // first failure ends it and empties the records again, so that the merge takes neither an earlier

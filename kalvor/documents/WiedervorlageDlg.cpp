@@ -18,6 +18,7 @@
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/SmtpMail.h"
@@ -37,7 +38,6 @@
 #include <algorithm>
 
 namespace {
-constexpr unsigned kAppTitle = 57344; // "Kalvor"
 
 // A resubmission deleted in this dialog: nothing more is saved.
 constexpr int kGeloescht = -9;
@@ -466,7 +466,7 @@ bool CWiedervorlageDlg::ValidateWiedervorlage()
 {
     TakeControls();
     if ((m_nPid > 0 || m_nFid > 0) && m_nWdId != kGeloescht && m_strStichwort.IsEmpty()) {
-        ShowNotice(this, "stichwortBox", QMessageBox::Critical, ToQ(LoadStr(kAppTitle)),
+        ShowNotice(this, "stichwortBox", QMessageBox::Critical, ToQ(LoadStr(kTextAppTitle)),
                    QStringLiteral("Die Angabe eines Stichworts ist zwingend notwendig."));
         return false;
     }
@@ -562,7 +562,7 @@ void CWiedervorlageDlg::OnEMail()
         return;
     }
     if (!loaded) {
-        ShowNotice(this, "emailLadenBox", QMessageBox::NoIcon, ToQ(LoadStr(kAppTitle)),
+        ShowNotice(this, "emailLadenBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextAppTitle)),
                    QStringLiteral("Die EMail-Adresse konnte nicht geladen werden!"));
         return;
     }

@@ -8,6 +8,7 @@
 #include "kalvor/data/WiedervorlagenListeService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -31,10 +32,6 @@
 #include <vector>
 
 namespace {
-
-constexpr unsigned kTextSelectRow = 61235;   // "Bitte erst eine Zeile selektieren"
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
-constexpr unsigned kTextHinweisCaption = 61226; // "HINWEIS"
 
 constexpr const char* kFormat = "    |Erledigen bis           |Stichwort                                        |"
                                 "Vertragsnummer    | Kundennr| Erledigt Am       ||||";

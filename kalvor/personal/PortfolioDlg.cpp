@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/FondsService.h"
 #include "kalvor/data/PortfoliosService.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -25,8 +26,6 @@ namespace {
 constexpr long kColFonds = 0;
 constexpr long kColAnteil = 1;
 constexpr long kColKey = 2;
-
-constexpr unsigned kTextCaption = 61217; // "FEHLER"
 
 } // namespace
 
@@ -172,7 +171,7 @@ void CPortfolioDlg::FillGrid()
             ++gridRow;
         }
         if (sum > 100)
-            ShowNotice(this, "portfolioBox", QMessageBox::Warning, ToQ(LoadStr(kTextCaption)),
+            ShowNotice(this, "portfolioBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)),
                        QStringLiteral("Die Anteile des Portfolios übersteigen 100 % ! Bitte korrigieren!"));
     }
     m_grid->SetColWidth(kColKey, 0);

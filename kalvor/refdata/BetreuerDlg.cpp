@@ -4,6 +4,7 @@
 #include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/data/HierarchienService.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -18,10 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr unsigned kAdviserWarningCaption = 61218; // "ACHTUNG"
-constexpr unsigned kAdviserNoteCaption = 61226;    // "HINWEIS"
-constexpr unsigned kAdviserRemovedNote = 61227;    // "Der Betreuer wird nur aus der Liste entfernt, ..."
 
 // "Name, Vorname Zusatz: Stufe"; the part after the colon stays empty for an adviser without a level.
 QString AdviserLine(const SBetreuer& row, const QString& level)
@@ -40,7 +37,7 @@ QString AdviserLine(const SBetreuer& row, const QString& level)
 // A warning with "Ja" and "Nein"; true for "Ja". "Nein" answers Return: "Ja" loses data for good.
 bool AskDeleteAdviser(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kAdviserWarningCaption)), text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)), text, QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setObjectName("aussendienstBox");
     box.setDefaultButton(QMessageBox::No);
@@ -340,6 +337,6 @@ void CBetreuerDlg::OnDelete()
     }
     EndWithoutSelection();
     FillAdviserList();
-    ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kAdviserNoteCaption)),
-               ToQ(LoadStr(kAdviserRemovedNote)));
+    ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
+               ToQ(LoadStr(kTextBetreuerEntfernt)));
 }

@@ -6,6 +6,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -25,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr unsigned kTextFehler = 61217;  // "FEHLER"
-constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
 
 // A question with "Ja", "Nein" and "Abbrechen"; the button pressed (Escape and the close box: Cancel).
 int AskJaNeinAbbrechen(QWidget* parent, const char* objectName, const QString& caption, const QString& text)
@@ -374,7 +372,7 @@ void CFirmenDlg::OnDelete()
     // Both answers are in before anything is written: "Abbrechen" at either question leaves all as it was.
     auto contacts = CFirmenService::EContacts::Tidy;
     if (m_ansprechpartner->Count() > 0) {
-        const int answer = AskJaNeinAbbrechen(this, "ansprechpartnerFrage", ToQ(LoadStr(kTextFehler)),
+        const int answer = AskJaNeinAbbrechen(this, "ansprechpartnerFrage", ToQ(LoadStr(kTextErrorCaption)),
                                               QStringLiteral("Sollen die Daten der Ansprechpartner mitgelöscht werden ? "));
         if (answer == QMessageBox::Cancel)
             return;
@@ -403,7 +401,7 @@ void CFirmenDlg::OnDelete()
         QStringList names;
         for (const std::string& name : kept)
             names.append(ToQ(name));
-        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Folgende Ansprechpartner sind Kunden oder Benutzer und wurden nur von der Firma "
                                   "gelöst: ") +
                        names.join(QStringLiteral(", ")));
@@ -424,7 +422,7 @@ bool CFirmenDlg::HasContactSelection()
 {
     if (m_ansprechpartner->SelectedPosition() >= 0)
         return true;
-    ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+    ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                QStringLiteral("Bitte erst eine Zeile selektieren") + QStringLiteral(": Ansprechpartner"));
     return false;
 }

@@ -5,6 +5,7 @@
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned kStufenFehler = 61217; // "FEHLER"
 constexpr double kMaxWert = 999999.0;
 
 } // namespace
@@ -211,11 +211,11 @@ bool CHierarchieStufenDlg::StoreShown()
     if (!exists) {
         int newId = -1;
         if (m_hierarchien.Insert(m_strBezeichnung.Str(), &newId) != kResultOk) {
-            ShowTableError(this, kTextInsertFailed, QStringLiteral("Hierarchien"));
+            ShowTableError(this, kTextInsertFailed, m_hierarchien.LastFailure());
             return false;
         }
         if (newId <= 0) { // stored, but its key is unknown: the value would go to no level
-            ShowTableError(this, kTextNewIdFailed, QStringLiteral("Hierarchien"));
+            ShowTableError(this, kTextNewIdFailed, m_hierarchien.LastFailure());
             return false;
         }
         m_lHrId = newId;
@@ -233,12 +233,12 @@ bool CHierarchieStufenDlg::StoreShown()
     const unsigned failedText = hasValue ? kTextUpdateFailed : kTextInsertFailed;
     if (m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert) != kResultOk) {
         keepTyped();
-        ShowTableError(this, failedText, QStringLiteral("ProvWerte"));
+        ShowTableError(this, failedText, m_provWerte.LastFailure());
         return false;
     }
     if (action.Commit() != kResultOk) {
         keepTyped();
-        ShowTableError(this, failedText, QStringLiteral("ProvWerte"));
+        ShowTableError(this, failedText, m_provWerte.LastFailure());
         return false;
     }
     m_bOwnValue = true;
@@ -249,7 +249,7 @@ bool CHierarchieStufenDlg::StoreShown()
 
 int CHierarchieStufenDlg::AskDelete(const char* objectName, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, ToQ(LoadStr(kStufenFehler)), text,
+    QMessageBox box(QMessageBox::Question, ToQ(LoadStr(kTextErrorCaption)), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setObjectName(objectName);
     box.setDefaultButton(QMessageBox::No);

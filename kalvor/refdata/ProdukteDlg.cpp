@@ -8,6 +8,7 @@
 #include "kalvor/data/LeadingInteger.h"
 #include "kalvor/data/ProvWerteService.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -25,8 +26,6 @@
 #include <string>
 
 namespace {
-
-constexpr unsigned kProdukteFehler = 61217; // "FEHLER"
 
 constexpr int kRoleSchluessel = Qt::UserRole;         // a list entry's key: iSpId, HrId
 constexpr int kRoleStufenwert = Qt::UserRole + 1;   // a level entry's value
@@ -203,7 +202,7 @@ void CProdukteDlg::DoDataExchange(CDataExchange& dx)
 
 void CProdukteDlg::ShowError(const QString& text)
 {
-    ShowNotice(this, "fehlerBox", QMessageBox::Warning, ToQ(LoadStr(kProdukteFehler)), text);
+    ShowNotice(this, "fehlerBox", QMessageBox::Warning, ToQ(LoadStr(kTextErrorCaption)), text);
 }
 
 void CProdukteDlg::FillProductList()

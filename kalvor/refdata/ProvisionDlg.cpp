@@ -14,6 +14,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -30,9 +31,6 @@
 #include <vector>
 
 namespace {
-
-constexpr unsigned kCaptionHinweis = 61226; // "HINWEIS"
-constexpr unsigned kCaptionAchtung = 61218; // "ACHTUNG"
 
 const char* const kProvisionenTable = "Provisionen";
 // The caption of the basis field where the product gives none of its own.
@@ -331,7 +329,7 @@ void CProvisionDlg::CalcProvision(int difference)
 
     // Computed as if the adviser had no level, the commission would be weighed by 1 and stored as earned.
     if (!m_bStufeGelesen) {
-        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die Provision "
                                   "kann nicht berechnet werden."));
         return;
@@ -350,7 +348,7 @@ void CProvisionDlg::CalcProvision(int difference)
         angaben.stornoReserve = produkt.stornoReserve;
     }
     if (!angaben.produktGefunden) {
-        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Für diesen Vertrag ist kein Produkt hinterlegt. Die Provision kann nicht "
                                   "berechnet werden."));
         return;
@@ -378,7 +376,7 @@ void CProvisionDlg::CalcProvision(int difference)
 
     const SProvisionsbetraege betraege = BerechneProvision(angaben);
     if (betraege.status == EProvisionsstatus::PunkteZuGross) {
-        ShowNotice(this, "punkteBox", QMessageBox::Warning, ToQ(LoadStr(kCaptionAchtung)),
+        ShowNotice(this, "punkteBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)),
                    QStringLiteral("Die Punkte dieser Provision sind größer als 2147483647 und können nicht "
                                   "gespeichert werden. Bitte prüfen Sie Berechnungsgrundlage und Laufzeit."));
         return;
@@ -495,7 +493,7 @@ void CProvisionDlg::OnKillfocusPayout()
     if (stand.abgelehnt) {
         m_dAuszahlung = before;
         UpdateData(false);
-        ShowNotice(this, "auszahlungBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+        ShowNotice(this, "auszahlungBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag bleibt "
                                   "unverändert."));
         return;
@@ -592,13 +590,13 @@ void CProvisionDlg::OnOK()
         return;
     if (m_nRowState == kRowStateNew) {
         if (m_nVtId <= 0) {
-            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                        QStringLiteral("Bitte wählen Sie zuerst einen Versicherungsvertrag aus."));
             m_vertrag->setFocus();
             return;
         }
         if (!m_bStufeGelesen) {
-            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kCaptionHinweis)),
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                        QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die "
                                       "Provision kann nicht gespeichert werden."));
             return;

@@ -6,6 +6,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/WaehrungService.h"
 #include "kalvor/refdata/NeueWaehrungDlg.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr unsigned kWaehrungErrorCaption = 61217; // "FEHLER"
 
 // The rate as it is stored: six decimals.
 double RateAsStored(double rate)
@@ -171,7 +170,7 @@ void CWaehrungDlg::OnNew()
         QString text = QStringLiteral("Es wurde keine neue Währung übernommen");
         if (!reason.isEmpty())
             text += QStringLiteral(": ") + reason;
-        ShowNotice(this, "keineWaehrungBox", QMessageBox::NoIcon, ToQ(LoadStr(kWaehrungErrorCaption)), text);
+        ShowNotice(this, "keineWaehrungBox", QMessageBox::NoIcon, ToQ(LoadStr(kTextErrorCaption)), text);
     };
     CNeueWaehrungDlg dlg;
     if (dlg.DoModal() != QDialog::Accepted) {

@@ -7,6 +7,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "platform/TextFormat.h"
@@ -22,8 +23,6 @@
 #include <variant>
 
 namespace {
-
-constexpr unsigned kTextHinweis = 61226; // "HINWEIS"
 
 ELineKind StoredKind(ELineField kind)
 {
@@ -597,7 +596,7 @@ void CLineRecord::ShowPendingError()
     if (theDatabase.InAction())
         return;
     if (std::exchange(m_bGonePending, false)) {
-        ShowNotice(m_pOwner, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweis)),
+        ShowNotice(m_pOwner, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "dblib/ConnectFailure.h"
 #include "dblib/SQLResultCodes.h"
-#include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
@@ -11,8 +10,6 @@
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,56 +33,34 @@ QString DriverText(const CSQLErrorInfo& record)
 }  // namespace
 
 CLoginDlg::CLoginDlg(QWidget* parent)
-    : QDialog(parent)
-    , m_UserList(new QListWidget(this))
-    , m_PasswordEdit(new CPasswordEdit(this))
-    , m_ok(Button(this, "ok", QStringLiteral("OK")))
-    , m_cancel(Button(this, "cancel", QStringLiteral("Abbrechen")))
+    : CUserLoginDlg(parent)
     , m_eigeneDatenbank(Button(this, "eigeneDatenbank", QStringLiteral("Mit eigener Datenbank verbinden")))
 {
-    setWindowTitle(QStringLiteral("Bitte melden Sie sich an"));
-    m_UserList->setObjectName("userList");
-    m_UserList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_PasswordEdit->setObjectName("password");
-    m_PasswordEdit->setEnabled(false);
-    auto* passwordLabel = new QLabel(QStringLiteral("Passwort:"), this);
-    passwordLabel->setObjectName("passwordLabel");
-    passwordLabel->setBuddy(m_PasswordEdit);
-    m_ok->setDefault(true);
-    m_ok->setEnabled(false);
-    m_cancel->setAutoDefault(false);
     m_eigeneDatenbank->setAutoDefault(false);
     m_eigeneDatenbank->hide();
-
-    connect(m_UserList, &QListWidget::itemSelectionChanged, this, &CLoginDlg::OnSelchangeUserList);
-    connect(m_PasswordEdit, &QLineEdit::textChanged, this, &CLoginDlg::OnChangePassword);
-    connect(m_ok, &QPushButton::clicked, this, &CLoginDlg::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &CLoginDlg::reject);
     connect(m_eigeneDatenbank, &QPushButton::clicked, this, &CLoginDlg::OnEigeneDatenbank);
-
-    auto* password = new QHBoxLayout;
-    password->addWidget(passwordLabel);
-    password->addWidget(m_PasswordEdit, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_UserList, 1);
-    left->addLayout(password);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
     // With the other buttons, away from the password field: a click meant for the field must not
     // switch the database.
-    buttons->addWidget(m_eigeneDatenbank);
+    m_buttons->addWidget(m_eigeneDatenbank);
+}
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(left, 1);
-    top->addLayout(buttons);
+CSQLDatabaseSec& CLoginDlg::RightsLayer()
+{
+    return theDatabase;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    resize(380, 280);
+std::unique_ptr<CPasswordEntryDlg> CLoginDlg::NewPasswordDialog()
+{
+    auto change = std::make_unique<CNewPasswordDlg>(this);
+    change->m_strCaption = "Sie müssen Ihr Passwort ändern";
+    return change;
+}
+
+void CLoginDlg::OnLoggedIn(int pid, const CString& password)
+{
+    m_nPid = pid;
+    m_strLoginPassword = password;
+    g_nLoggedInPid = pid;
 }
 
 int CLoginDlg::exec()
@@ -96,18 +71,13 @@ int CLoginDlg::exec()
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
-    return QDialog::exec();
+    return CUserLoginDlg::exec();
 }
 
 bool CLoginDlg::OnInitDialog()
 {
     CNewPasswordDlg prompt(this);
-
-    m_PidByPosition.RemoveAll();
-    m_UserList->clear();
-    m_PasswordEdit->clear();
-    m_PasswordEdit->setEnabled(false);
-    m_ok->setEnabled(false);
+    ClearUsers();
 
     for (;;) {
         const short code = theDatabase.Connect(CSQLString(GetDsnName()), CSQLString(GetConnectUser()),
@@ -137,13 +107,7 @@ bool CLoginDlg::OnInitDialog()
     // A database password entered above reaches the machine store here, once it has proved right.
     SaveSettings();
 
-    CTable<int, int, CString, CString> users;
-    if (theDatabase.ListUsers(&users, "") == kResultOk) {
-        for (int i = 0; i < users.GetSize(); ++i) {
-            m_UserList->addItem(ToQ(users.GetValueAt(i)));
-            m_PidByPosition.Add(m_UserList->count() - 1, users.GetKeyAt(i));
-        }
-    }
+    ListUsers("");
 
     if (g_bNetworkMode)
         m_eigeneDatenbank->show();
@@ -208,95 +172,6 @@ bool CLoginDlg::AskDatabasePassword(CNewPasswordDlg& prompt, const CString& reas
     return true;
 }
 
-void CLoginDlg::OnSelchangeUserList()
-{
-    if (!m_UserList->selectedItems().isEmpty()) {
-        m_PasswordEdit->setEnabled(true);
-        m_PasswordEdit->setFocus();
-    } else {
-        m_PasswordEdit->setEnabled(false);
-        m_UserList->setFocus();
-    }
-}
-
-void CLoginDlg::OnChangePassword()
-{
-    m_ok->setEnabled(!m_PasswordEdit->GetPassword().isEmpty());
-}
-
-void CLoginDlg::OnOK()
-{
-    CString password = ToCString(m_PasswordEdit->GetPassword());
-    const QList<QListWidgetItem*> selected = m_UserList->selectedItems();
-    if (selected.isEmpty()) {
-        m_ok->setEnabled(false);
-        return;
-    }
-    const int position = m_UserList->row(selected.first());
-    m_nPid = m_PidByPosition.GetValueAt(m_PidByPosition.IndexOf(position));
-
-    bool mustChange = false;
-    if (theDatabase.Login(m_nPid, CSQLString(password), &mustChange, true) != kResultOk) {
-        QMessageBox::critical(
-            this, QStringLiteral("Anmeldung fehlgeschlagen"),
-            QStringLiteral("Sie konnten nicht angemeldet werden. Wahrscheinlich haben Sie ein falsches Passwort eingegeben."));
-        m_PasswordEdit->setFocus();
-        m_PasswordEdit->selectAll();
-        return;
-    }
-
-    if (mustChange && !ForcePasswordChange(password)) {
-        // The rights layer keeps the user logged in with the change pending, which it refuses every
-        // checked operation; another login or Cancel ends that.
-        QMessageBox::critical(this, QStringLiteral("Fehler"),
-                              QStringLiteral("Sie können sich nur anmelden, wenn Sie Ihr Passwort jetzt ändern."));
-        m_UserList->clearSelection();
-        m_UserList->setCurrentRow(-1);
-        m_PasswordEdit->clear();
-        m_PasswordEdit->setEnabled(false);
-        m_UserList->setFocus();
-        return;
-    }
-
-    m_strLoginPassword = password;
-    g_nLoggedInPid = m_nPid;
-    accept();
-}
-
-bool CLoginDlg::ForcePasswordChange(CString& password)
-{
-    // One object for all attempts, so that a refused entry is shown again for correcting.
-    CNewPasswordDlg change(this);
-    change.m_strCaption = "Sie müssen Ihr Passwort ändern";
-    change.m_bShowOld = true;
-    change.m_bShowMustChange = false;
-    change.m_bShowConfirm = true;
-    change.m_bShowImport = false;
-    for (;;) {
-        if (change.exec() != QDialog::Accepted)
-            return false;
-        if (change.m_strNew.Str() == password.Str()) {
-            QMessageBox::critical(this, QStringLiteral("Passwort ändern"),
-                                  QStringLiteral("Ihr neues Passwort darf nicht Ihrem alten Passwort entsprechen!"));
-            continue;
-        }
-        const short code = theDatabase.ChangePassword(m_nPid, CSQLString(change.m_strOld), CSQLString(change.m_strNew));
-        if (code == kResultNoData) {
-            QMessageBox::critical(
-                this, QStringLiteral("Fehler"),
-                QStringLiteral("Ihr Passwort konnte nicht geändert werden. Sie haben ein falsches altes Passwort eingegeben."));
-            continue;
-        }
-        if (code != kResultOk) {
-            QMessageBox::critical(this, QStringLiteral("Fehler"),
-                                  QStringLiteral("Beim Ändern Ihres Passwortes trat ein Fehler auf."));
-            continue;
-        }
-        password = change.m_strNew;
-        return true;
-    }
-}
-
 void CLoginDlg::UseOwnDatabase()
 {
     SetConnectDsn(GetDatabaseServer());
@@ -326,5 +201,5 @@ void CLoginDlg::reject()
 {
     if (theDatabase.GetUID() != -1)
         theDatabase.Logout();
-    QDialog::reject();
+    CUserLoginDlg::reject();
 }

@@ -1,10 +1,9 @@
 #pragma once
 // CLoginDlg: the login with which the program starts work, run by the start after the choice of the
-// database. Before it shows itself it connects theDatabase with the connection values; while the
-// database refuses the connection it asks for the database password (CNewPasswordDlg), stores it in
-// the settings and tries again. It then lists the users, checks the chosen user's password with the
-// rights layer's Login, and when the user's record demands it makes the user choose a new password
-// before the login counts.
+// database: the shared core (gui/UserLoginDlg.h: the user list, the password, the login and the forced
+// change) on theDatabase. Before it shows itself it connects theDatabase with the connection values;
+// while the database refuses the connection it asks for the database password (CNewPasswordDlg), stores
+// it in the settings and tries again. It then lists all users.
 //
 // A server that cannot be reached is no matter of passwords: the user is told so, with the driver's
 // text, and may go on with the local database in network mode, or end the program.
@@ -14,20 +13,14 @@
 // source cannot be reached at all or is no database of the program (a message says why; the login is
 // then never shown).
 //
-// OK is the default button, so Return in the password field logs in. Object names: "userList",
-// "passwordLabel", "password" (CPasswordEdit), "ok", "cancel", "eigeneDatenbank".
+// Object names besides the core's: "eigeneDatenbank".
 #include "dblib/SQLErrorInfo.h"
-#include "dblib/Table.h"
+#include "gui/UserLoginDlg.h"
 #include "platform/CString.h"
 
-#include <QDialog>
-
 class CNewPasswordDlg;
-class CPasswordEdit;
-class QListWidget;
-class QPushButton;
 
-class CLoginDlg : public QDialog {
+class CLoginDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
     explicit CLoginDlg(QWidget* parent = nullptr);
@@ -35,9 +28,8 @@ public:
     // Connects and lists the users, then runs the dialog; Rejected without showing it when the connect
     // is given up.
     int exec() override;
-    int DoModal() { return exec(); }
 
-    // The pid of the user chosen at the last OK; -1 before.
+    // The pid of the user logged in; -1 before.
     int m_nPid = -1;
     // The password with which the user finally logged in (after a forced change the new one); set
     // when the dialog ends accepted.
@@ -46,6 +38,11 @@ public:
 public slots:
     // A user whose password change is still pending is logged out again.
     void reject() override;
+
+protected:
+    CSQLDatabaseSec& RightsLayer() override;
+    std::unique_ptr<CPasswordEntryDlg> NewPasswordDialog() override;
+    void OnLoggedIn(int pid, const CString& password) override;
 
 private:
     // Connects, asking for the database password while the connection is refused, and fills the user
@@ -60,17 +57,7 @@ private:
     bool OfferLocalDatabase(const CSQLErrorInfo& record);
     // Makes the connection values name the local database.
     void UseOwnDatabase();
-    void OnSelchangeUserList();
-    void OnChangePassword();
-    void OnOK();
-    // Runs the forced change until it succeeds. False when the user gave it up.
-    bool ForcePasswordChange(CString& password);
     void OnEigeneDatenbank();
 
-    QListWidget* m_UserList;
-    CPasswordEdit* m_PasswordEdit;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
     QPushButton* m_eigeneDatenbank;
-    CTable<int, int, int, int> m_PidByPosition; // list position -> pid
 };

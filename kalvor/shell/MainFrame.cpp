@@ -14,6 +14,7 @@
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/VorlageFrame.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/SynchronisationDlg.h"
 #include "platform/ProcessLauncher.h"
@@ -97,7 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     , m_mdiArea(new QMdiArea(this))
 {
     setObjectName("mainFrame");
-    setWindowTitle(ToQ(LoadStr(128)));
+    setWindowTitle(ToQ(LoadStr(kTextFrameTitle)));
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -194,7 +195,7 @@ void CMainFrame::CreateMenus()
         QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(name);
         // Leaving the menu leaves the prompt of its last entry behind unless the pane is reset.
-        connect(menu, &QMenu::aboutToHide, this, [this] { m_messagePane->setText(ToQ(LoadStr(57345))); });
+        connect(menu, &QMenu::aboutToHide, this, [this] { m_messagePane->setText(ToQ(LoadStr(kTextIdle))); });
         return menu;
     };
 
@@ -307,7 +308,7 @@ void CMainFrame::CreateBars()
 void CMainFrame::CreateStatusBar()
 {
     statusBar()->setObjectName("statusBar");
-    m_messagePane = new QLabel(ToQ(LoadStr(57345)), statusBar());
+    m_messagePane = new QLabel(ToQ(LoadStr(kTextIdle)), statusBar());
     m_messagePane->setObjectName("messagePane");
     statusBar()->addWidget(m_messagePane, 1);
 
@@ -315,7 +316,7 @@ void CMainFrame::CreateStatusBar()
     m_databasePane->setObjectName("databasePane");
     m_databasePane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Sized for the longest of its texts.
-    m_databasePane->setMinimumWidth(m_databasePane->fontMetrics().horizontalAdvance(ToQ(LoadStr(340))) + 12);
+    m_databasePane->setMinimumWidth(m_databasePane->fontMetrics().horizontalAdvance(ToQ(LoadStr(kTextDatabasePane))) + 12);
     statusBar()->addPermanentWidget(m_databasePane);
 }
 
@@ -397,7 +398,7 @@ bool CMainFrame::event(QEvent* event)
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             const bool entryHighlighted = menu && menu->activeAction() && !menu->activeAction()->isSeparator()
                                           && !menu->activeAction()->menu();
-            m_messagePane->setText(entryHighlighted ? QString() : ToQ(LoadStr(57345)));
+            m_messagePane->setText(entryHighlighted ? QString() : ToQ(LoadStr(kTextIdle)));
         }
         return true;
     }
@@ -422,7 +423,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::OnFileNew()
 {
     if (m_templates.empty()) {
-        QMessageBox::information(this, ToQ(LoadStr(57344)),
+        QMessageBox::information(this, ToQ(LoadStr(kTextAppTitle)),
                                  QStringLiteral("Kunden- und Berichtsfenster sind noch nicht verfügbar."));
         return;
     }
@@ -497,12 +498,12 @@ void CMainFrame::OnHilfe()
     const QString path = HelpFilePath();
     if (!QFileInfo(path).isFile()) {
         const QString text = QStringLiteral("Die Hilfe ist nicht installiert.\n\nDie Hilfedatei %1 fehlt.").arg(path);
-        QMessageBox::information(this, ToQ(LoadStr(57344)), text);
+        QMessageBox::information(this, ToQ(LoadStr(kTextAppTitle)), text);
         return;
     }
     std::string error;
     if (!TheProcessLauncher().Open(path.toStdString(), &error))
-        QMessageBox::warning(this, ToQ(LoadStr(57344)),
+        QMessageBox::warning(this, ToQ(LoadStr(kTextAppTitle)),
                              QStringLiteral("Die Hilfe kann nicht angezeigt werden.\n\n%1").arg(ToQ(error)));
 }
 
@@ -665,7 +666,7 @@ CDocument* CMainFrame::OpenDocument(const CString& path)
     const QString message = customerOrReport
                                 ? QStringLiteral("Kunden- und Berichtsfenster sind noch nicht verfügbar.")
                                 : QStringLiteral("Eine Datei dieser Art kann Kalvor nicht öffnen:\n") + text;
-    QMessageBox::information(this, ToQ(LoadStr(57344)), message);
+    QMessageBox::information(this, ToQ(LoadStr(kTextAppTitle)), message);
     return nullptr;
 }
 

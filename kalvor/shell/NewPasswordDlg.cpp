@@ -7,172 +7,56 @@
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/Settings.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-// A plain dialog: unlike the form dialogs, Return presses its default button here.
-QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
-
 CNewPasswordDlg::CNewPasswordDlg(QWidget* parent)
-    : QDialog(parent)
+    : CPasswordEntryDlg(parent)
     , m_reason(NewNamedLabel(this, QString(), "reason"))
-    , m_oldLabel(NewNamedLabel(this, QStringLiteral("Altes Passwort:"), "oldLabel"))
-    , m_OldEdit(NewPasswordEdit(this, "old"))
-    , m_newLabel(NewNamedLabel(this, QStringLiteral("Neues Passwort:"), "newLabel"))
-    , m_NewEdit(NewPasswordEdit(this, "new"))
-    , m_confirmLabel(NewNamedLabel(this, QStringLiteral("Bestätigung:"), "confirmLabel"))
-    , m_ConfirmEdit(NewPasswordEdit(this, "confirm"))
-    , m_mustChange(new QCheckBox(QStringLiteral("Benutzer muss Passwort bei der nächsten Anmeldung ändern"), this))
-    , m_import(DialogButton(this, "import", QStringLiteral("Sicherheitszertifikat importieren")))
-    , m_ok(DialogButton(this, "ok", QStringLiteral("OK")))
-    , m_cancel(DialogButton(this, "cancel", QStringLiteral("Abbrechen")))
+    , m_import(new QPushButton(QStringLiteral("Sicherheitszertifikat importieren"), this))
 {
-    setWindowTitle(QStringLiteral("Neues Passwort festlegen"));
     m_reason->setWordWrap(true);
     m_reason->hide();
-    m_mustChange->setObjectName("mustChange");
-    m_oldLabel->setBuddy(m_OldEdit);
-    m_newLabel->setBuddy(m_NewEdit);
-    m_confirmLabel->setBuddy(m_ConfirmEdit);
-    m_OldEdit->hide();
-    m_oldLabel->hide();
+    m_import->setObjectName("import");
     m_import->hide();
     m_import->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    m_ok->setDefault(true);
-    m_ok->setEnabled(false);
-
-    connect(m_NewEdit, &QLineEdit::textChanged, this, &CNewPasswordDlg::OnChangeEntry);
-    connect(m_ConfirmEdit, &QLineEdit::textChanged, this, &CNewPasswordDlg::OnChangeEntry);
+    // The import sits below the fields, but the Tab key reaches it before OK, as it did when it was
+    // made first.
+    setTabOrder(m_mustChange, m_import);
+    setTabOrder(m_import, m_ok);
+    setTabOrder(m_ok, m_cancel);
     connect(m_import, &QPushButton::clicked, this, &CNewPasswordDlg::OnImportZertifikat);
-    connect(m_ok, &QPushButton::clicked, this, &CNewPasswordDlg::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* fields = new QGridLayout;
-    fields->addWidget(m_oldLabel, 0, 0);
-    fields->addWidget(m_OldEdit, 0, 1);
-    fields->addWidget(m_newLabel, 1, 0);
-    fields->addWidget(m_NewEdit, 1, 1);
-    fields->addWidget(m_confirmLabel, 2, 0);
-    fields->addWidget(m_ConfirmEdit, 2, 1);
-    fields->addWidget(m_mustChange, 3, 0, 1, 2);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addLayout(fields, 1);
-    top->addLayout(buttons);
-
+    m_layout->insertWidget(0, m_reason);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_import);
     bottom->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_reason);
-    layout->addLayout(top);
-    layout->addLayout(bottom);
-    setMinimumWidth(400);
-}
-
-void CNewPasswordDlg::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        OnInitDialog();
-    QDialog::showEvent(event);
+    m_layout->addLayout(bottom);
 }
 
 void CNewPasswordDlg::OnInitDialog()
 {
-    m_oldLabel->setVisible(m_bShowOld);
-    m_OldEdit->setVisible(m_bShowOld);
-    m_mustChange->setVisible(m_bShowMustChange);
-    m_confirmLabel->setVisible(m_bShowConfirm);
-    m_ConfirmEdit->setVisible(m_bShowConfirm);
     m_import->setVisible(m_bShowImport);
     m_reason->setText(ToQ(m_strReason));
     m_reason->setVisible(!m_strReason.IsEmpty());
     m_bImported = false;
-
-    // The box starts ticked whenever it is shown, whatever the caller left in the member.
-    m_bMustChange = 1;
-    UpdateData(false);
-
-    if (!m_strCaption.IsEmpty())
-        setWindowTitle(ToQ(m_strCaption));
-    if (!m_strNewLabel.IsEmpty())
-        m_newLabel->setText(ToQ(m_strNewLabel));
-    if (!m_strCheckText.IsEmpty())
-        m_mustChange->setText(ToQ(m_strCheckText));
-
-    // A second run shows the entries of the first, and they may be confirmed at once.
-    m_ok->setEnabled(!m_strNew.IsEmpty());
-    (m_bShowOld ? m_OldEdit : m_NewEdit)->setFocus();
+    CPasswordEntryDlg::OnInitDialog();
 }
 
-void CNewPasswordDlg::UpdateData(bool fromControls)
+bool CNewPasswordDlg::OnEntriesAgree()
 {
-    if (fromControls) {
-        m_bMustChange = m_mustChange->isChecked() ? 1 : 0;
-        m_strConfirm = ToCString(m_ConfirmEdit->GetPassword());
-        m_strNew = ToCString(m_NewEdit->GetPassword());
-        m_strOld = ToCString(m_OldEdit->GetPassword());
-        return;
-    }
-    // Filling one field must not read the others back before they are filled.
-    m_bMovingData = true;
-    m_mustChange->setChecked(m_bMustChange != 0);
-    m_ConfirmEdit->SetPassword(ToQ(m_strConfirm));
-    m_NewEdit->SetPassword(ToQ(m_strNew));
-    m_OldEdit->SetPassword(ToQ(m_strOld));
-    m_bMovingData = false;
-}
-
-void CNewPasswordDlg::OnChangeEntry()
-{
-    if (m_bMovingData)
-        return;
-    UpdateData(true);
-    m_ok->setEnabled(!m_strNew.IsEmpty() && (!m_bShowConfirm || !m_strConfirm.IsEmpty()));
-}
-
-void CNewPasswordDlg::OnOK()
-{
-    UpdateData(true);
-    if (m_bShowConfirm && m_strNew.Str() != m_strConfirm.Str()) {
-        QMessageBox::warning(this, QStringLiteral("Achtung"),
-                             QStringLiteral("Die beiden Passwörter stimmen nicht überein! Bitte geben Sie sie erneut ein."));
-        m_NewEdit->setFocus();
-        return;
-    }
-    if (m_onOK) {
-        const CString refused = m_onOK(m_strOld, m_strNew);
-        if (!refused.IsEmpty()) {
-            m_reason->setText(ToQ(refused));
-            m_reason->show();
-            m_OldEdit->clear();
-            (m_bShowOld ? m_OldEdit : m_NewEdit)->setFocus();
-            return;
-        }
-    }
-    accept();
+    if (!m_onOK)
+        return true;
+    const CString refused = m_onOK(m_strOld, m_strNew);
+    if (refused.IsEmpty())
+        return true;
+    m_reason->setText(ToQ(refused));
+    m_reason->show();
+    m_OldEdit->clear();
+    FirstField()->setFocus();
+    return false;
 }
 
 void CNewPasswordDlg::OnImportZertifikat()

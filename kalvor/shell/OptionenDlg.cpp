@@ -14,6 +14,7 @@
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/VerbindenDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "platform/TextCase.h"
 #include "platform/calendar/CalendarFile.h"
@@ -394,7 +395,7 @@ void COptionenDlg::OnOK()
     UpdateData(true);
     // Checked before anything is stored, so that a refused value leaves every setting as it was.
     if (!m_strServerAddress.IsEmpty() && !IsNumericAddress(m_strServerAddress.Str())) {
-        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+        QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)),
                               QStringLiteral("Die Adresse des LAN-Servers \"%1\" ist keine numerische Netzwerkadresse "
                                              "(z. B. 192.168.1.10). Lassen Sie das Feld leer, damit der Server auf "
                                              "allen Netzwerkschnittstellen antwortet.")
@@ -415,7 +416,7 @@ void COptionenDlg::OnOK()
     }
     const QString calendarFile = m_calendarFile->text().trimmed();
     if (!calendarFile.isEmpty() && !calendarFile.startsWith(QLatin1Char('/'))) {
-        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+        QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)),
                               QStringLiteral("Die Kalenderdatei \"%1\" muss mit ihrem vollständigen Pfad angegeben "
                                              "werden (beginnend mit \"/\"). Lassen Sie das Feld leer, um die "
                                              "vorgegebene Datei zu verwenden.")
@@ -470,7 +471,7 @@ void COptionenDlg::OnOK()
 
     SaveSettings();
     if (!mailPasswordKept)
-        QMessageBox::warning(this, ToQ(LoadStr(57344)),
+        QMessageBox::warning(this, ToQ(LoadStr(kTextAppTitle)),
                              QStringLiteral("Das EMail-Passwort konnte nicht verschlüsselt gespeichert werden, weil "
                                             "der Schlüssel der Installation (%1) nicht gelesen oder angelegt werden "
                                             "konnte. Das bisherige Passwort bleibt gespeichert; alle anderen "
@@ -513,7 +514,7 @@ void COptionenDlg::OnTestOdbc()
     QString text = QStringLiteral("Verbindungsversuch fehlgeschlagen!");
     if (!record.text.empty())
         text += QStringLiteral("\n\n") + ToQ(MaskPasswords(record.text));
-    QMessageBox::critical(this, ToQ(LoadStr(57344)), text);
+    QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)), text);
 }
 
 void COptionenDlg::OnCreateAppointment()
@@ -561,7 +562,7 @@ bool COptionenDlg::StoreMailAccount()
         reason = QStringLiteral("Das EMail-Konto konnte nicht gespeichert werden:\n") + QString::fromStdString(problem);
         field = m_mapiProfile;
     }
-    QMessageBox::critical(this, ToQ(LoadStr(57344)), reason);
+    QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)), reason);
     field->setFocus();
     return false;
 }
@@ -630,7 +631,7 @@ void COptionenDlg::OnTestNetzwerk()
     if (connected)
         QMessageBox::information(this, QStringLiteral("Erfolg"), QStringLiteral("Der Verbindungsversuch war erfolgreich!"));
     else
-        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+        QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)),
                               QStringLiteral("Der Verbindungsversuch ist fehlgeschlagen!\n\n") + ToQ(reason));
 }
 

@@ -1,6 +1,7 @@
 #include "kalvor/shell/StringTable.h"
 
 #include "kalvor/shell/CommandIds.h"
+#include "kalvor/shell/StringIds.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,10 +15,10 @@ struct StringEntry {
 
 // Sorted by id.
 constexpr StringEntry kStrings[] = {
-    {128, "Kalvor"},
-    {129, "\nKunde\nKunde\nKalvor Datei (*.psn)\n.psn\nKalvor.Document\nKalvor Document"},
-    {339, "Windows sockets initialization failed."},
-    {340, "Netzwerk-Datenbank (Stamm)"},
+    {kTextFrameTitle, "Kalvor"},
+    {kTextDocumentTemplate, "\nKunde\nKunde\nKalvor Datei (*.psn)\n.psn\nKalvor.Document\nKalvor Document"},
+    {kTextSocketsFailed, "Windows sockets initialization failed."},
+    {kTextDatabasePane, "Netzwerk-Datenbank (Stamm)"},
     {ID_EXTRAS_KUNDENARTEN, "Kundenarten bearbeiten"},
     {ID_EXTRAS_NATIONALITAETEN, "Nationalitäten bearbeiten"},
     {ID_EXTRAS_VERSICHERUNGSGESELLSCHAFTEN, "Versicherungsgesellschaften bearbeiten"},
@@ -31,8 +32,8 @@ constexpr StringEntry kStrings[] = {
     {ID_EXTRAS_PASSWORT_AENDERN, "Hier können Sie Ihr Passwort ändern."},
     {ID_EXTRAS_HIERARCHIE_STUFEN, "Eingeben der Hierarchie-Stufen"},
     {ID_HILFE_README, "Öffnen des Readme-Files"},
-    {57344, "Kalvor"},
-    {57345, "Bereit"},
+    {kTextAppTitle, "Kalvor"},
+    {kTextIdle, "Bereit"},
     {ID_DATEI_NEU, "Erstellt ein neues Dokument.\nNeu"},
     {ID_DATEI_SCHLIESSEN, "Schließt das aktive Dokument.\nSchließen"},
     {ID_DATEI_SPEICHERN, "Speichert das aktive Dokument.\nSpeichern"},
@@ -46,25 +47,25 @@ constexpr StringEntry kStrings[] = {
     {ID_FENSTER_NEBENEINANDER, "Ordnet die Fenster nebeneinander an.\nFenster nebeneinander"},
     {ID_HILFE_INFO, "Zeigt Programminformationen, Versionsnummer und Copyright an.\nInfo"},
     {ID_DATEI_BEENDEN, "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden"},
-    {59137, "UF"},
-    {59138, "NUM"},
-    {59139, "RF"},
+    {kTextIndicatorCaps, "UF"},
+    {kTextIndicatorNum, "NUM"},
+    {kTextIndicatorScroll, "RF"},
     {ID_ANSICHT_SYMBOLLEISTE, "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten"},
     {ID_ANSICHT_STATUSLEISTE, "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten"},
-    {61217, "FEHLER"},
-    {61218, "ACHTUNG"},
-    {61220, "Es konnten keine Daten aus der Tabelle gelesen werden: "},
-    {61221, "Tabelle konnte nicht aktualisiert werden:"},
-    {61222, "Tabelle konnte nicht gelöscht werden"},
-    {61223, "Ermittlung der neuen ID nach einem Insert schlug fehl:"},
-    {61224, "Es konnten keine neuen Daten eingetragen werden"},
-    {61225, "Bitte erst Ansprechpartner auswählen"},
-    {61226, "HINWEIS"},
-    {61227, "Der Betreuer wird nur aus der Liste entfernt, nicht aus der Tabelle der Personen !"},
-    {61232, "Es wurde kein Eintrag im Telefonbuch gefunden"},
-    {61234, "Eingegebener Wert muss numerisch und > 0  sein"},
-    {61235, "Bitte erst eine Zeile selektieren"},
-    {61238, "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der richtigen Version "
+    {kTextErrorCaption, "FEHLER"},
+    {kTextAchtungCaption, "ACHTUNG"},
+    {kTextReadFailed, "Es konnten keine Daten aus der Tabelle gelesen werden: "},
+    {kTextUpdateFailed, "Tabelle konnte nicht aktualisiert werden:"},
+    {kTextDeleteFailed, "Tabelle konnte nicht gelöscht werden"},
+    {kTextNewIdFailed, "Ermittlung der neuen ID nach einem Insert schlug fehl:"},
+    {kTextInsertFailed, "Es konnten keine neuen Daten eingetragen werden"},
+    {kTextAnsprechpartnerWaehlen, "Bitte erst Ansprechpartner auswählen"},
+    {kTextHinweisCaption, "HINWEIS"},
+    {kTextBetreuerEntfernt, "Der Betreuer wird nur aus der Liste entfernt, nicht aus der Tabelle der Personen !"},
+    {kTextTelefonbuchLeer, "Es wurde kein Eintrag im Telefonbuch gefunden"},
+    {kTextNotPositive, "Eingegebener Wert muss numerisch und > 0  sein"},
+    {kTextSelectRow, "Bitte erst eine Zeile selektieren"},
+    {kTextOleInitFailed, "Fehler bei der OLE-Initialisierung. Überprüfen Sie, ob die OLE-Bibliotheken in der richtigen Version "
             "vorliegen."},
 };
 

@@ -3,13 +3,10 @@
 #include "gui/QtText.h"
 #include "kalvor/data/DataFailure.h"
 #include "kalvor/shell/ConnectionLoss.h"
+#include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 
 #include <QMessageBox>
-
-namespace {
-constexpr unsigned kTextErrorCaption = 61217; // "FEHLER"
-}
 
 QString TableErrorText(unsigned textId, const QString& table)
 {

@@ -7,17 +7,12 @@
 // fail the same way.
 //
 // Object name of the box: "tableErrorBox".
+#include "kalvor/shell/StringIds.h" // the messages: kTextReadFailed, kTextUpdateFailed, ...
+
 #include <QString>
 
 class QWidget;
 struct SDataFailure;
-
-// String-table numbers of the messages.
-constexpr unsigned kTextReadFailed = 61220;   // "Es konnten keine Daten aus der Tabelle gelesen werden: "
-constexpr unsigned kTextUpdateFailed = 61221; // "Tabelle konnte nicht aktualisiert werden:"
-constexpr unsigned kTextDeleteFailed = 61222; // "Tabelle konnte nicht gelöscht werden"
-constexpr unsigned kTextNewIdFailed = 61223;  // "Ermittlung der neuen ID nach einem Insert schlug fehl:"
-constexpr unsigned kTextInsertFailed = 61224; // "Es konnten keine neuen Daten eingetragen werden"
 
 // The box's text: the message and "Tabelle: " + table joined without a blank (the messages bring their
 // own separator, or none); the message alone when the table is empty.

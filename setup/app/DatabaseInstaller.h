@@ -1,7 +1,9 @@
 #pragma once
 // Putting one prepared database in place: the installation sources carry each database as a finished
 // SQLite file; this step copies it into a target folder, registers a data source for the copy and, when
-// asked to, writes the database settings that Kalvor reads at its next start. Setup never creates tables.
+// asked to, writes the database settings that Kalvor reads at its next start. This step creates no
+// tables: the prepared file has them. The office's shared PostgreSQL master is made elsewhere
+// (setup/app/OfficeMaster), and that step runs the schema scripts.
 //
 // The copy is made by the database engine from a consistent snapshot of the source (a byte copy would miss
 // what still sits in a write-ahead log beside it). It is written under a temporary name in the target

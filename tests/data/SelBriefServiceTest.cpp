@@ -166,4 +166,29 @@ TEST_F(SelBriefServiceTest, WithoutTheTablesEveryStatementFails)
     EXPECT_NE(letters.ReadSelection(&records), 0);
 }
 
+// What a window's error box names after a failed call: the table of that call.
+TEST(SelBriefServiceFailureTest, EachFailedCallNamesItsTable)
+{
+    letterstest::MakeLetterDatabase(false);
+    CSelBriefService letters;
+    ASSERT_TRUE(letters.IsConnected());
+    const auto failedOn = [&letters](const char* table) {
+        EXPECT_NE(letters.LastFailure().code, 0) << table;
+        EXPECT_EQ(letters.LastFailure().table, table);
+    };
+    letters.ClearSelection();
+    failedOn("Sys_SelBrief");
+    std::vector<SBriefvorlage> rows;
+    letters.ListVorlagen(&rows);
+    failedOn("Sys_BriefVorlagen");
+    int selId = 4;
+    letters.WriteRecord(&selId, {SSelBriefWert::Text("Ort", "Köln")});
+    failedOn("Sys_SelBrief");
+    letters.RegisterVorlage("Mahnung", "/opt/Vorlagen");
+    failedOn("Sys_BriefVorlagen");
+    std::vector<std::vector<std::pair<std::string, std::string>>> records;
+    letters.ReadSelection(&records);
+    failedOn("Sys_SelBrief");
+}
+
 } // namespace

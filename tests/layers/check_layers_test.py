@@ -20,7 +20,8 @@ CHECK = None
 # German texts with SQL words, SQL in a shell module that is no window, a process started and a mail
 # library used in platform/, QLocale::system() in gui/, allow-listed lines of rules 7 and 8, and the
 # paste-safe text fields on Qt's own in their helper, made by a window that also casts to, declares and
-# points at Qt's.
+# points at Qt's, and the string ids in their home, used by name beside numbers that only look like one
+# (a buffer as large as a small id, a neighbour of a large one, an id in a comment or a text).
 TREE = {
     "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
 project(scratch NONE)
@@ -108,6 +109,12 @@ add_subdirectory(kalvor/refdata)
     "kalvor/main.cpp": '#include "kalvor/customers/KundenPage.h"\n#include "kalvor/refdata/FirmenDlg.h"\n'
                        "void RegisterCustomerParts();\nint main() { RegisterCustomerParts(); }\n",
     "zelvar/MainFrame.h": '#pragma once\n#include "gui/FlexGrid.h"\nclass CMainFrame {\n};\n',
+    "kalvor/shell/StringIds.h": "#pragma once\ninline constexpr unsigned int kTextFrameTitle = 128;\n"
+                                "inline constexpr unsigned int kTextErrorCaption = 61217; // \"FEHLER\"\n",
+    "kalvor/shell/TableErrorBox.cpp": '#include "kalvor/shell/StringIds.h"\n'
+                                      "constexpr int kBefore = 61216;\n"
+                                      'const char* kNote = "61217 = FEHLER";\n'
+                                      "void Box() { char text[128] = {}; LoadStr(kTextErrorCaption); } // not 61217\n",
 }
 
 # name, rule, the file the report must name, edits: (path, old text or None to append, new text)
@@ -255,6 +262,14 @@ CASES = [
      [("gui/FlexGrid.cpp", None, "auto Note() { return std::make_unique<QTextEdit>(); }\n")]),
     ("a multi-line input box", 9, "kalvor/shell/Eingabe.cpp",
      [("kalvor/shell/Eingabe.cpp", None, 'QString Ask() { return QInputDialog::getMultiLineText(nullptr, "T", "L"); }\n')]),
+    # String ids declared again or loaded by number
+    ("a window declares FEHLER as its own constant", 10, "kalvor/refdata/FirmenDlg.cpp",
+     [("kalvor/refdata/FirmenDlg.cpp", None, 'constexpr unsigned kFehler = 61217; // "FEHLER"\n')]),
+    ("an enumerator with a string id", 10, "kalvor/customers/KundenPage.cpp",
+     [("kalvor/customers/KundenPage.cpp", None, "enum Texts { kHinweis = 61217 };\n")]),
+    ("gui defines a string id", 10, "gui/FlexGrid.h", [("gui/FlexGrid.h", None, "#define IDS_FEHLER 61217\n")]),
+    ("a text loaded by its bare number", 10, "kalvor/shell/MainFrame.cpp",
+     [("kalvor/shell/MainFrame.cpp", None, "void Title() { LoadStr(128); }\n")]),
 ]
 
 

@@ -108,7 +108,7 @@ TEST_P(LoginTest, AForcedChangeRunsUntilItSucceedsAndTheNewPasswordCounts)
     // One step for each run of the change dialog, in order.
     std::vector<std::function<void(QWidget*)>> steps = {
         // Given up: the login stays open without a choice.
-        [](QWidget* change) { kvtest::Ui(change).Click("abbrechen"); },
+        [](QWidget* change) { kvtest::Ui(change).Click("cancel"); },
         // The confirmation differs.
         [](QWidget* change) {
             EXPECT_TRUE(kvtest::Ui(change).Get("old")->isVisible());
@@ -232,7 +232,7 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
                 ui.Type("new", "erster-versuch").Click("ok");
             },
             "CNewPasswordDlg");
-        ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("abbrechen"); }));
+        ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("cancel"); }));
         EXPECT_TRUE(shownAsPrompt);
         EXPECT_EQ(g_bConnected, 1);
 
@@ -248,7 +248,7 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
 
     // "Abbrechen" in the prompt ends the login.
     PointSqliteSource(db, missing);
-    kvtest::WhenModal([](QWidget* prompt) { kvtest::Ui(prompt).Click("abbrechen"); }, "CNewPasswordDlg");
+    kvtest::WhenModal([](QWidget* prompt) { kvtest::Ui(prompt).Click("cancel"); }, "CNewPasswordDlg");
     EXPECT_FALSE(RunLogin(nullptr));
     PointSqliteSource(db, db.file);
 }

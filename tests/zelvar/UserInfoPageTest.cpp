@@ -214,7 +214,7 @@ TEST_P(UserInfoPageTest, PasswordSetOnThePageIsTheOneTheLoginAccepts)
 
     // "Abbrechen" changes nothing.
     const std::string hash = Scalar("SELECT Password FROM Sys_Users WHERE UID = " + uid);
-    kvtest::WhenModal([](QWidget* dialog) { kvtest::Ui(dialog).Click("abbrechen"); }, "CNewPasswordDlg");
+    kvtest::WhenModal([](QWidget* dialog) { kvtest::Ui(dialog).Click("cancel"); }, "CNewPasswordDlg");
     ui.Click("aendern");
     EXPECT_EQ(Scalar("SELECT Password FROM Sys_Users WHERE UID = " + uid), hash);
 

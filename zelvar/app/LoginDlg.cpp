@@ -2,73 +2,37 @@
 
 #include "dblib/SQLResultCodes.h"
 #include "gui/DialogParts.h"
-#include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 #include "platform/WipeSecret.h"
 #include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include <string>
 
-namespace {
+CLoginDlg::CLoginDlg(QWidget* parent) : CUserLoginDlg(parent) {}
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
+CSQLDatabaseSec& CLoginDlg::RightsLayer()
 {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
+    return m_sec;
 }
 
-}  // namespace
-
-CLoginDlg::CLoginDlg(QWidget* parent)
-    : QDialog(parent)
-    , m_UserList(new QListWidget(this))
-    , m_PasswordEdit(new CPasswordEdit(this))
-    , m_ok(Button(this, "ok", QStringLiteral("OK")))
-    , m_cancel(Button(this, "abbrechen", QStringLiteral("Abbrechen")))
+std::unique_ptr<CPasswordEntryDlg> CLoginDlg::NewPasswordDialog()
 {
-    setWindowTitle(QStringLiteral("Bitte melden Sie sich an"));
-    m_UserList->setObjectName("userList");
-    m_UserList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_PasswordEdit->setObjectName("password");
-    m_PasswordEdit->setEnabled(false);
-    auto* passwordLabel = new QLabel(QStringLiteral("Passwort:"), this);
-    passwordLabel->setObjectName("passwordLabel");
-    passwordLabel->setBuddy(m_PasswordEdit);
-    m_ok->setDefault(true);
-    m_ok->setEnabled(false);
-    m_cancel->setAutoDefault(false);
+    return std::make_unique<CNewPasswordDlg>(this);
+}
 
-    connect(m_UserList, &QListWidget::itemSelectionChanged, this, &CLoginDlg::OnSelchangeUserList);
-    connect(m_PasswordEdit, &QLineEdit::textChanged, this, &CLoginDlg::OnChangePassword);
-    connect(m_ok, &QPushButton::clicked, this, &CLoginDlg::OnOK);
-    connect(m_cancel, &QPushButton::clicked, this, &CLoginDlg::reject);
-
-    auto* password = new QHBoxLayout;
-    password->addWidget(passwordLabel);
-    password->addWidget(m_PasswordEdit, 1);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_UserList, 1);
-    left->addLayout(password);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
-    resize(380, 280);
+void CLoginDlg::OnLoggedIn(int pid, const CString& password)
+{
+    // The password he has now: later logins of this run (a new person) use it.
+    m_nPid = pid;
+    m_strPassword = password;
+    g_nLoginPid = pid;
+    g_strLoginPassword = password;
+    if (m_openDocument)
+        m_openDocument(CString("<!" + std::to_string(pid)));
 }
 
 CLoginDlg::~CLoginDlg()
@@ -87,16 +51,12 @@ int CLoginDlg::exec()
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
-    return QDialog::exec();
+    return CUserLoginDlg::exec();
 }
 
 bool CLoginDlg::OnInitDialog()
 {
-    m_PidByIndex.RemoveAll();
-    m_UserList->clear();
-    m_PasswordEdit->clear();
-    m_PasswordEdit->setEnabled(false);
-    m_ok->setEnabled(false);
+    ClearUsers();
 
     for (;;) {
         const short code = m_sec.Connect(CSQLString(theProfile.GetServer()), CSQLString(theProfile.GetUser()),
@@ -129,13 +89,7 @@ bool CLoginDlg::OnInitDialog()
         return false;
     }
 
-    CTable<int, int, CString, CString> users;
-    if (m_sec.ListUsers(&users, "GID = 1") == kResultOk) {
-        for (int i = 0; i < users.GetSize(); ++i) {
-            m_UserList->addItem(ToQ(users.GetValueAt(i)));
-            m_PidByIndex.Add(m_UserList->count() - 1, users.GetKeyAt(i));
-        }
-    }
+    ListUsers("GID = 1");
     m_UserList->setFocus();
     return true;
 }
@@ -156,95 +110,6 @@ bool CLoginDlg::AskDatabasePassword()
     theProfile.SetSavePassword(prompt.m_bMustChange != 0);
     theProfile.SetPassword(prompt.m_strNew);
     return true;
-}
-
-void CLoginDlg::OnSelchangeUserList()
-{
-    if (!m_UserList->selectedItems().isEmpty()) {
-        m_PasswordEdit->setEnabled(true);
-        m_PasswordEdit->setFocus();
-    } else {
-        m_PasswordEdit->setEnabled(false);
-        m_UserList->setFocus();
-    }
-}
-
-void CLoginDlg::OnChangePassword()
-{
-    m_ok->setEnabled(!m_PasswordEdit->GetPassword().isEmpty());
-}
-
-void CLoginDlg::OnOK()
-{
-    CString password = ToCString(m_PasswordEdit->GetPassword());
-    const QList<QListWidgetItem*> selected = m_UserList->selectedItems();
-    if (selected.isEmpty()) {
-        m_ok->setEnabled(false);
-        return;
-    }
-    const int pid = m_PidByIndex.Lookup(m_UserList->row(selected.first()));
-
-    bool mustChange = false;
-    if (m_sec.Login(pid, CSQLString(password), &mustChange, true) != kResultOk) {
-        ShowNotice(this, "anmeldungBox", QMessageBox::Critical, QStringLiteral("Anmeldung fehlgeschlagen"),
-                   QStringLiteral("Sie konnten nicht angemeldet werden. Wahrscheinlich haben Sie ein falsches "
-                                  "Passwort eingegeben."));
-        m_PasswordEdit->setFocus();
-        m_PasswordEdit->selectAll();
-        return;
-    }
-
-    if (mustChange && !ForcePasswordChange(pid, password)) {
-        ShowNotice(this, "aendernBox", QMessageBox::Critical, QStringLiteral("Fehler"),
-                   QStringLiteral("Sie können sich nur anmelden, wenn Sie Ihr Passwort jetzt ändern."));
-        m_UserList->clearSelection();
-        m_UserList->setCurrentRow(-1);
-        m_PasswordEdit->clear();
-        m_PasswordEdit->setEnabled(false);
-        m_UserList->setFocus();
-        return;
-    }
-
-    // The password he has now: later logins of this run (a new person) use it.
-    m_nPid = pid;
-    m_strPassword = password;
-    g_nLoginPid = pid;
-    g_strLoginPassword = password;
-    if (m_openDocument)
-        m_openDocument(CString("<!" + std::to_string(pid)));
-    accept();
-}
-
-bool CLoginDlg::ForcePasswordChange(int pid, CString& password)
-{
-    // One object for all attempts, so that a refused entry is shown again for correcting.
-    CNewPasswordDlg change(this);
-    change.m_bShowOld = true;
-    change.m_bShowMustChange = false;
-    change.m_bShowConfirm = true;
-    for (;;) {
-        if (change.exec() != QDialog::Accepted)
-            return false;
-        if (change.m_strNew.Str() == password.Str()) {
-            ShowNotice(this, "gleichBox", QMessageBox::Critical, QStringLiteral("Passwort ändern"),
-                       QStringLiteral("Ihr neues Passwort darf nicht Ihrem alten Passwort entsprechen!"));
-            continue;
-        }
-        const short code = m_sec.ChangePassword(pid, CSQLString(change.m_strOld), CSQLString(change.m_strNew));
-        if (code == kResultNoData) {
-            ShowNotice(this, "aendernBox", QMessageBox::Critical, QStringLiteral("Fehler"),
-                       QStringLiteral("Ihr Passwort konnte nicht geändert werden. Sie haben ein falsches altes "
-                                      "Passwort eingegeben."));
-            continue;
-        }
-        if (code != kResultOk) {
-            ShowNotice(this, "aendernBox", QMessageBox::Critical, QStringLiteral("Fehler"),
-                       QStringLiteral("Beim Ändern Ihres Passwortes trat ein Fehler auf."));
-            continue;
-        }
-        password = change.m_strNew;
-        return true;
-    }
 }
 
 bool RunLogin(QWidget* parent, const std::function<void(const CString& path)>& openDocument)

@@ -16,22 +16,16 @@
 // without dropping his rights views (a Kalvor of the same administrator may read them) and the
 // connection is closed. Everything after works on the profile connection.
 //
-// OK is the default button. Object names: "userList", "passwordLabel", "password" (CPasswordEdit), "ok",
-// "abbrechen".
+// The user list, the password, the login and the forced change are the shared core's
+// (gui/UserLoginDlg.h).
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
-#include "dblib/Table.h"
+#include "gui/UserLoginDlg.h"
 #include "platform/CString.h"
-
-#include <QDialog>
 
 #include <functional>
 
-class CPasswordEdit;
-class QListWidget;
-class QPushButton;
-
-class CLoginDlg : public QDialog {
+class CLoginDlg : public CUserLoginDlg {
     Q_OBJECT
 public:
     explicit CLoginDlg(QWidget* parent = nullptr);
@@ -40,7 +34,6 @@ public:
     // Connects and lists the administrators, then runs the dialog; Rejected without showing it when the
     // connect is given up or the database refused.
     int exec() override;
-    int DoModal() { return exec(); }
 
     // Opens a document by its path; the login asks it for "<!" and the pid, the administrator's own user
     // window. Set by the caller before the run; nothing is opened while it is empty.
@@ -51,25 +44,20 @@ public:
     // The password with which he finally logged in (after a forced change the new one).
     CString m_strPassword;
 
+protected:
+    CSQLDatabaseSec& RightsLayer() override;
+    std::unique_ptr<CPasswordEntryDlg> NewPasswordDialog() override;
+    void OnLoggedIn(int pid, const CString& password) override;
+
 private:
     // Connects, asking for the database password while the connection is refused, loads what the
     // program needs of the database and fills the list. False when the dialog is to end rejected.
     bool OnInitDialog();
     // Asks for the database password and keeps it in the profile. False on "Abbrechen".
     bool AskDatabasePassword();
-    void OnSelchangeUserList();
-    void OnChangePassword();
-    void OnOK();
-    // Runs the forced change until it succeeds; password becomes the new one. False when given up.
-    bool ForcePasswordChange(int pid, CString& password);
 
-    QListWidget* m_UserList;
-    CPasswordEdit* m_PasswordEdit;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
     CSQLDatabase m_db;
     CSQLDatabaseSec m_sec{&m_db};
-    CTable<int, int, int, int> m_PidByIndex; // list index -> pid
 };
 
 // Runs the login over theProfile; true when an administrator logged in. openDocument as
