@@ -405,7 +405,7 @@ void COptionenDlg::OnOK()
         return;
     }
     if (m_bNetwork && !m_strSharedFolder.IsEmpty() && m_strSharedFolder[0] != '/') {
-        QMessageBox::critical(this, ToQ(LoadStr(57344)),
+        QMessageBox::critical(this, ToQ(LoadStr(kTextAppTitle)),
                               QStringLiteral("Der gemeinsame Ordner \"%1\" muss mit seinem vollständigen Pfad angegeben "
                                              "werden (beginnend mit \"/\"). Lassen Sie das Feld leer, um den "
                                              "vorgegebenen Ordner zu verwenden.")
