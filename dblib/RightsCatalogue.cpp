@@ -189,6 +189,24 @@ bool CTables::ApplyGroupRights(CSQLString table, CSQLString letters, CSQLString 
     return true;
 }
 
+bool CTables::ApplyGroupDefaults(int gid, CSQLString userCondition, ISQLDatabase& database, CSQLErrorInfo* error)
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        CResultset defaults;
+        const std::string condition = "TID = " + std::to_string(GetTidAt(i)) + " AND GID = " + std::to_string(gid);
+        if (database.Select("Sys_TableSec", "Rechte", condition, "", &defaults) < 0)
+            return CatalogueFailed(database, error);
+        CSQLString letters;
+        if (defaults.MoveNext())
+            letters = defaults.GetString("Rechte", "");
+        // No read stays open on the connection while it writes.
+        database.CloseResult(&defaults);
+        if (!ApplyGroupRights(GetNameAt(i), letters, userCondition, 1, database, error))
+            return false;
+    }
+    return true;
+}
+
 bool CTables::HasIndividualRights(CSQLString table, int uid, ISQLDatabase& database, CSQLErrorInfo* error)
 {
     std::string rightsTable;

@@ -61,6 +61,11 @@ public:
     // error (when given).
     bool ApplyGroupRights(CSQLString table, CSQLString letters, CSQLString userCondition, int mode,
                           ISQLDatabase& database, CSQLErrorInfo* error = nullptr);
+    // Gives the users that userCondition selects their group's default rights on every watched table: for
+    // each table of the catalogue the group's letters (Sys_TableSec.Rechte of its TID and gid; none when
+    // the group has no row) go through ApplyGroupRights. Runs on the caller's connection and neither
+    // commits nor rolls back; on failure error (when given) describes it.
+    bool ApplyGroupDefaults(int gid, CSQLString userCondition, ISQLDatabase& database, CSQLErrorInfo* error = nullptr);
     // Whether the user holds record rows on table that deviate from his table-level letters (without
     // "n"). False without a table-level row and when a select fails.
     bool HasIndividualRights(CSQLString table, int uid, ISQLDatabase& database, CSQLErrorInfo* error = nullptr);

@@ -5,13 +5,9 @@
 #include "setup/app/SetupSettings.h"
 #include "setup/app/SetupWizard.h"
 
-#include "dblib/PasswordHash.h"
-#include "dblib/Resultset.h"
-#include "dblib/RightsCatalogue.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLErrorInfo.h"
 #include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
@@ -28,7 +24,6 @@
 
 namespace {
 
-constexpr int kAdministratorsGroup = 1;
 constexpr const char* kCancelled = "Die Installation wurde abgebrochen.";
 
 // The database password Setup connects with.
@@ -55,13 +50,6 @@ short ConnectSetupDatabase(CSQLDatabase& database)
                             CSQLString(password.Str()));
 }
 
-bool Fail(ISQLDatabase& database, CSQLErrorInfo* error)
-{
-    if (error)
-        database.LoadDiagnostics(error);
-    return false;
-}
-
 QLabel* NewText(QWidget* parent, const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -70,64 +58,6 @@ QLabel* NewText(QWidget* parent, const char* text)
 }
 
 } // namespace
-
-bool CreateAdministratorAccount(ISQLDatabase& database, const AdministratorEntries& entries, CSQLErrorInfo* error,
-                                long* pid)
-{
-    // The hash first: it may fail without anything written.
-    const std::string hash = entries.strPassword.IsEmpty() ? std::string() : HashUserPassword(entries.strPassword.Str());
-    if (hash.empty()) {
-        if (error)
-            *error = CSQLErrorInfo(-1, "INSERT INTO", "Das Passwort des Administrators konnte nicht gespeichert werden.");
-        return false;
-    }
-
-    database.SetTransactionMode(1);
-    auto failed = [&](bool loaded) {
-        // The record of the failure first: the rollback would replace the connection's own.
-        if (!loaded)
-            Fail(database, error);
-        database.Rollback();
-        return false;
-    };
-
-    const std::string person = std::string(SqlLiteral(CSQLString(entries.strAnrede.Str()))) + ", " +
-                               std::string(SqlLiteral(CSQLString(entries.strNachname.Str()))) + ", " +
-                               std::string(SqlLiteral(CSQLString(entries.strZusatz.Str()))) + ", " +
-                               std::string(SqlLiteral(CSQLString(entries.strVorname.Str())));
-    long newPid = -1;
-    if (database.InsertGetId("persadr", "Anrede, Nachname, Namenszusatz, Vorname", person, &newPid) != kResultOk)
-        return failed(false);
-
-    const std::string user = std::to_string(newPid) + ", " + std::to_string(kAdministratorsGroup) + ", " +
-                             std::string(SqlLiteral(CSQLString(hash))) + ", " +
-                             (entries.bMustChangePassword ? "1" : "0");
-    if (database.Insert("Sys_Users", "pid, GID, Password, MustChangePassword", user) != kResultOk)
-        return failed(false);
-
-    CTables tables;
-    if (!tables.Load(database, error))
-        return failed(true);
-    const std::string administrator = "pid = " + std::to_string(newPid);
-    for (int i = 0; i < tables.GetCount(); ++i) {
-        CResultset group;
-        const std::string condition =
-            "TID = " + std::to_string(tables.GetTidAt(i)) + " AND GID = " + std::to_string(kAdministratorsGroup);
-        if (database.Select("Sys_TableSec", "Rechte", condition, "", &group) != kResultOk)
-            return failed(false);
-        CSQLString letters;
-        if (group.MoveNext())
-            letters = group.GetString("Rechte", "");
-        database.CloseResult(&group);
-        if (!tables.ApplyGroupRights(tables.GetNameAt(i), letters, administrator, 1, database, error))
-            return failed(true);
-    }
-    if (database.Commit() != kResultOk)
-        return failed(false);
-    if (pid)
-        *pid = newPid;
-    return true;
-}
 
 CKontoerstellungDlg::CKontoerstellungDlg(QWidget* parent)
     : QWidget(parent)
@@ -247,7 +177,7 @@ int CKontoerstellungDlg::AdministratorExists()
         ReportDatabaseError(error);
         return -1;
     }
-    const bool exists = database.SelectTest("Sys_Users", "*", "GID = " + std::to_string(kAdministratorsGroup));
+    const bool exists = HasAdministrator(database);
     database.Close();
     return exists ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // The wizard's page for the first administrator account: shown when the installed database has no user
 // of the administrators group.
 
+#include "setup/app/AdministratorStore.h"
 #include "platform/CString.h"
 
 #include <QWidget>
@@ -13,25 +14,6 @@ class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QShowEvent;
-
-// What the first administrator is made of. An empty salutation, first name or suffix is stored as NULL.
-struct AdministratorEntries {
-    CString strAnrede;
-    CString strVorname;
-    CString strZusatz;
-    CString strNachname;
-    CString strPassword; // as typed; only its stored login form reaches the database
-    // The first login makes him choose a password of his own (a generated one-time password).
-    bool bMustChangePassword = false;
-};
-
-// Makes the administrator on the open database in one transaction: his person in persadr, his row in
-// Sys_Users in the administrators group (GID 1) with the stored login form of the password, and on every
-// watched table the rights rows of the administrators group. On failure everything is rolled back, error
-// (when given) describes the failure and the result is false; pid (when given) gets the new person's key.
-// The connection is left in transaction mode 1 and stays open.
-bool CreateAdministratorAccount(ISQLDatabase& database, const AdministratorEntries& entries,
-                                CSQLErrorInfo* error = nullptr, long* pid = nullptr);
 
 class CKontoerstellungDlg : public QWidget {
     Q_OBJECT

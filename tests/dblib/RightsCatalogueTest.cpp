@@ -214,6 +214,41 @@ TEST_P(RightsCatalogueTest, GroupRightsAreTheCallersToCommitOrRollBack)
     EXPECT_EQ(Rows(), before);
 }
 
+TEST_P(RightsCatalogueTest, GroupDefaultsGiveTheGroupsLettersOnEveryWatchedTable)
+{
+    // A second watched table, and the defaults of group 3 on both; group 4 has none on Klienten.
+    ASSERT_EQ(admin.CreateTable("Akten", "AkId counter, Titel text(20)"), 0) << Describe(admin);
+    ASSERT_EQ(WatchTable(admin, "Akten", "AkId"), 0) << Describe(admin);
+    ASSERT_EQ(admin.Insert("Akten", "Titel", "'Antrag'"), 0) << Describe(admin);
+    ASSERT_TRUE(catalogue.Load(admin)) << Describe(admin);
+    ASSERT_EQ(admin.CreateTable("Sys_TableSec", "GID int, TID int, Rechte text(4)"), 0) << Describe(admin);
+    const std::string klienten = std::to_string(catalogue.GetTidAt(0)), akten = std::to_string(catalogue.GetTidAt(1));
+    ASSERT_EQ(admin.Insert("Sys_TableSec", "GID, TID, Rechte", "3, " + klienten + ", 'nr  '"), 0) << Describe(admin);
+    ASSERT_EQ(admin.Insert("Sys_TableSec", "GID, TID, Rechte", "3, " + akten + ", 'rw'"), 0) << Describe(admin);
+    ASSERT_EQ(admin.Insert("Sys_TableSec", "GID, TID, Rechte", "4, " + akten + ", 'r'"), 0) << Describe(admin);
+
+    CSQLErrorInfo error;
+    // A new user, chosen by his person: B receives group 3's letters on both tables.
+    ASSERT_TRUE(catalogue.ApplyGroupDefaults(3, "pid = 102", admin, &error)) << error.text;
+    EXPECT_EQ(Rows(), WithRowsOfC({"A:-1:rw", "A:1:r", "A:2:brwd", "B:-1:nr", "B:1:r", "B:2:r", "B:3:r"}));
+    std::vector<std::string> akte;
+    for (const auto& row : kvtest::RawConnection(db).Query("SELECT Rechte FROM Sec_Akten WHERE UID = " +
+                                                           std::to_string(uids["B"]) + " ORDER BY RefIndex"))
+        akte.push_back(std::string(RightsLetters(row[0])));
+    EXPECT_EQ(akte, (std::vector<std::string>{"rw", "rw"}));
+
+    // A group without a default on a table takes every right there away, but never a creator's row.
+    ASSERT_TRUE(catalogue.ApplyGroupDefaults(4, "UID = " + std::to_string(uids["A"]), admin, &error)) << error.text;
+    EXPECT_EQ(Rows(), WithRowsOfC({"A:2:brwd", "B:-1:nr", "B:1:r", "B:2:r", "B:3:r"}));
+
+    // Without the defaults table the read fails and the connection says why.
+    ASSERT_EQ(admin.DeleteTable("Sys_TableSec"), 0) << Describe(admin);
+    error = CSQLErrorInfo();
+    EXPECT_FALSE(catalogue.ApplyGroupDefaults(3, "pid = 103", admin, &error));
+    EXPECT_NE(error.code, 0);
+    EXPECT_NE(error.text, kSqlSuccessText);
+}
+
 TEST_P(RightsCatalogueTest, RefusesNamesThatCannotGoIntoAStatementAndReportsFailures)
 {
     const std::vector<std::string> before = Rows();

@@ -18,7 +18,8 @@ CHECK = None
 # escape, the program's main including subsystems and calling their Register...Parts(), gui linking Qt,
 # kalvor/data on kalvor/domain, a window that makes a service and a CDbAction on the database and shows
 # German texts with SQL words, SQL in a shell module that is no window, a process started and a mail
-# library used in platform/, QLocale::system() in gui/, allow-listed lines of rules 7 and 8, and the
+# library used in platform/, QLocale::system() in gui/, allow-listed lines of rules 7 and 8, Zelvar's and
+# Setup's statements and transactions in their store files called by their windows, and the
 # paste-safe text fields on Qt's own in their helper, made by a window that also casts to, declares and
 # points at Qt's, and the string ids in their home, used by name beside numbers that only look like one
 # (a buffer as large as a small id, a neighbour of a large one, an id in a comment or a text).
@@ -115,6 +116,20 @@ add_subdirectory(kalvor/refdata)
                                       "constexpr int kBefore = 61216;\n"
                                       'const char* kNote = "61217 = FEHLER";\n'
                                       "void Box() { char text[128] = {}; LoadStr(kTextErrorCaption); } // not 61217\n",
+    "zelvar/app/UserStore.cpp": '#include "dblib/Database.h"\n'
+                                "bool HasUser(ISQLDatabase& db, int pid)\n{\n"
+                                '    return db.SelectTest("Sys_Users", "*", "pid = " + std::to_string(pid));\n}\n'
+                                'void DropUser(ISQLDatabase& db) { db.ExecuteSQL("DELETE FROM Sys_Users WHERE UID = 2"); }\n'
+                                "void Undo(ISQLDatabase& db) { db.Rollback(); }\n",
+    "zelvar/app/UserDlg.cpp": "#include <QDialog>\n"
+                              "class CUserDlg : public QDialog {\n    CSQLDatabase m_db;\n    void OnOK();\n};\n"
+                              "void CUserDlg::OnOK()\n{\n    if (!HasUser(m_db, 3))\n        Undo(m_db);\n}\n",
+    "setup/app/AdministratorStore.cpp": '#include "dblib/Database.h"\n'
+                                        'bool HasAdministrator(ISQLDatabase& database) { return database.SelectTest('
+                                        '"Sys_Users", "*", "GID = 1"); }\n',
+    "setup/app/KontoerstellungDlg.cpp": "#include <QWidget>\n"
+                                        "int Exists()\n{\n    CSQLDatabase database;\n"
+                                        "    return HasAdministrator(database) ? 0 : 1;\n}\n",
 }
 
 # name, rule, the file the report must name, edits: (path, old text or None to append, new text)
@@ -234,6 +249,21 @@ CASES = [
      [("kalvor/customers/LifeSubDialogs.cpp", None, 'const char* kDrop = "DELETE FROM Fonds WHERE VtId = 1";\n')]),
     ("an allow-listed window file breaks the rule on another line", 7, "kalvor/customers/TelefonbuchDlg.cpp",
      [("kalvor/customers/TelefonbuchDlg.cpp", None, "bool Next(CResultset& r) { return theDatabase.MoveNext(&r); }\n")]),
+    # Zelvar's and Setup's windows
+    ("a Zelvar window holds a DELETE statement", 7, "zelvar/app/GroupsDlg.cpp",
+     [("zelvar/app/GroupsDlg.cpp", None, 'const char* kDrop = "DELETE FROM Sys_Groups WHERE GID = 1";\n')]),
+    ("a Zelvar window selects through its connection", 7, "zelvar/app/UserDlg.cpp",
+     [("zelvar/app/UserDlg.cpp", None, 'void Read(CUserDlg& d) { CResultset r; d.m_db.Select("persadr", "pid", "", "", &r); }\n'
+                                        "void CUserDlg::Save() { m_db.Commit(); }\n")]),
+    ("a Zelvar frame deletes through a connection of its own", 7, "zelvar/app/ChildFrame.cpp",
+     [("zelvar/app/ChildFrame.cpp", None, "void Close()\n{\n    CSQLDatabase inner;\n    CSQLDatabaseSec sec(&inner);\n"
+                                          '    sec.Delete("Sys_Users", "UID = 2");\n}\n')]),
+    ("a Setup window holds an INSERT statement", 7, "setup/app/KontoerstellungDlg.cpp",
+     [("setup/app/KontoerstellungDlg.cpp", None,
+       'std::string Row() { return "INSERT INTO Sys_Users (pid, GID) VALUES (1, 1)"; }\n')]),
+    ("a Setup window tests through the database", 7, "setup/app/KontoerstellungDlg.cpp",
+     [("setup/app/KontoerstellungDlg.cpp", "HasAdministrator(database)",
+       'database.SelectTest("Sys_Users", "*", "GID = 1")')]),
     ("rule 7 allow-list entry that matches nothing", 7, "scripts/check-layers.allow",
      [("kalvor/customers/TelefonbuchDlg.cpp", "theDatabase.GetInt(&r", "kunden.Pid(r")]),
     # The outside world

@@ -1,8 +1,8 @@
 #include "zelvar/app/Groups.h"
 
-#include "dblib/Resultset.h"
 #include "dblib/SQLDatabase.h"
 #include "gui/QtText.h"
+#include "zelvar/app/GroupStore.h"
 #include "zelvar/app/ProgrammProfil.h"
 
 #include <QComboBox>
@@ -20,14 +20,13 @@ void CGroups::Load(const CProgrammProfil& profile)
 void CGroups::Load(ISQLDatabase& db)
 {
     m_groups.RemoveAll();
-    CResultset result;
-    if (db.Select("Sys_Groups", "GID, Name", "", "", &result) < 0)
+    std::vector<SGroupRow> rows;
+    if (ReadGroups(db, "", rows) < 0)
         return;
-    while (db.MoveNext(&result)) {
-        const int gid = result.GetInt("GID", 0);
-        const CString name(result.GetString("Name", ""));
-        if (gid > 0 && !name.IsEmpty())
-            m_groups.Add(gid, name);
+    for (const SGroupRow& row : rows) {
+        const CString name(row.name);
+        if (row.gid > 0 && !name.IsEmpty())
+            m_groups.Add(row.gid, name);
     }
 }
 

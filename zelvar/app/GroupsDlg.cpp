@@ -1,11 +1,11 @@
 #include "zelvar/app/GroupsDlg.h"
 
-#include "dblib/Resultset.h"
 #include "dblib/RightsCatalogue.h"
 #include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "zelvar/app/GroupStore.h"
+#include "zelvar/app/TransactionStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QComboBox>
@@ -81,7 +81,7 @@ CGroupsDlg::CGroupsDlg(QWidget* parent)
 CGroupsDlg::~CGroupsDlg()
 {
     if (m_db.IsConnected()) {
-        m_db.Rollback();
+        UndoChanges(m_db);
         m_db.Close();
     }
 }
@@ -104,7 +104,7 @@ void CGroupsDlg::OnInitDialog()
     m_rights->clear();
     for (const char* text : kRightTexts)
         m_rights->addItem(QString::fromUtf8(text));
-    m_db.SetTransactionMode(1);
+    BeginChanges(m_db);
     NoGroup();
 }
 
@@ -113,15 +113,12 @@ void CGroupsDlg::FillGroupCombo()
     m_groups->clear();
     m_groups->addItem(QStringLiteral("Neue Gruppe..."), -1);
     m_groups->addItem(QString(), -1);
-    CResultset rows;
-    if (m_db.Select("Sys_Groups", "GID, Name", "", "Name ASC", &rows) != kResultOk)
+    std::vector<SGroupRow> rows;
+    if (ReadGroups(m_db, "Name ASC", rows) != kResultOk)
         return;
-    while (rows.MoveNext()) {
-        const int gid = rows.GetInt("GID", 0);
-        const std::string name = rows.GetString("Name", "");
-        if (gid != 0 && !name.empty())
-            m_groups->addItem(ToQ(name), gid);
-    }
+    for (const SGroupRow& row : rows)
+        if (row.gid != 0 && !row.name.empty())
+            m_groups->addItem(ToQ(row.name), row.gid);
     EndRead();
 }
 
@@ -175,8 +172,8 @@ bool CGroupsDlg::CreateGroup()
     enter.m_strPrompt = QStringLiteral("Bitte geben Sie hier einen Namen für die Gruppen ein:");
     if (enter.exec() != QDialog::Accepted)
         return false;
-    long gid = -1;
-    if (m_db.InsertGetId("Sys_Groups", "Name", SqlLiteral(ToSql(enter.m_strText)), &gid) != kResultOk || gid <= 0) {
+    const long gid = InsertGroup(m_db, ToSql(enter.m_strText));
+    if (gid <= 0) {
         EndRead();
         Ask(this, "gruppeFehlerBox", QMessageBox::Critical, QStringLiteral("Die neue Gruppe konnte nicht erstellt werden. "),
             QMessageBox::Ok);
@@ -202,18 +199,11 @@ void CGroupsDlg::LoadGroupRights(int gid)
 {
     m_working.clear();
     m_loaded.clear();
-    CResultset rows;
-    if (m_db.Select("Sys_TableSec, Sys_Tables", "Name, Rechte",
-                    "GID = " + std::to_string(gid) + " AND Sys_TableSec.TID = Sys_Tables.TID", "", &rows) != kResultOk)
+    std::map<std::string, std::string> letters;
+    if (!ReadGroupRights(m_db, gid, letters))
         return;
-    while (rows.MoveNext()) {
-        const std::string name = rows.GetString("Name", "");
-        if (name.empty())
-            continue;
-        const std::string letters = RightsLetters(rows.GetString("Rechte", ""));
-        m_working[name] = letters;
-        m_loaded[name] = letters;
-    }
+    m_working = letters;
+    m_loaded = letters;
     EndRead();
 }
 
@@ -270,32 +260,11 @@ bool CGroupsDlg::SaveGroupRights(int gid)
         if (loaded != m_loaded.end() && SameRights(loaded->second, letters))
             continue;
         CSQLErrorInfo error;
-        bool done = false;
-        CResultset tids;
-        if (m_db.Select("Sys_Tables", "TID", "Name = " + SqlLiteral(table), "", &tids) == kResultOk) {
-            const long tid = tids.MoveNext() ? tids.GetLong("TID", -1) : -1;
-            const std::string where = "GID = " + std::to_string(gid) + " AND TID = " + std::to_string(tid);
-            const std::string rights = letters.empty() ? std::string("NULL") : std::string(SqlLiteral(letters));
-            short code = kResultRefused;
-            if (tid > 0)
-                code = m_db.SelectTest("Sys_TableSec", "*", where)
-                           ? m_db.Update("Sys_TableSec", "Rechte = " + rights, where)
-                           : m_db.Insert("Sys_TableSec", "GID, TID, Rechte",
-                                         std::to_string(gid) + ", " + std::to_string(tid) + ", " + rights);
-            if (code == kResultOk)
-                done = theTables.ApplyGroupRights(table, letters, "GID = " + std::to_string(gid), 1, m_db, &error);
-            else if (tid > 0)
-                m_db.LoadDiagnostics(&error);
-            else
-                error = CSQLErrorInfo(-1, "SELECT", "Die Tabelle wird nicht überwacht.");
-        } else {
-            m_db.LoadDiagnostics(&error);
-        }
-        if (!done) {
+        if (!WriteGroupRights(m_db, theTables, gid, table, letters, &error)) {
             // With nothing written before this save, all of it goes, and the tables saved so far count as
             // unsaved again. Otherwise the transaction already held the lock and keeps what it wrote.
             if (!writtenBefore) {
-                m_db.Rollback();
+                UndoChanges(m_db);
                 m_bWritten = false;
                 m_loaded = loadedBefore;
             }
@@ -313,18 +282,14 @@ bool CGroupsDlg::SaveGroupRights(int gid)
 void CGroupsDlg::EndRead()
 {
     if (!m_bWritten && m_db.IsConnected())
-        m_db.Rollback();
+        UndoChanges(m_db);
 }
 
 void CGroupsDlg::EndTransaction(bool commit)
 {
     if (!m_db.IsConnected())
         return;
-    if (commit)
-        m_db.Commit();
-    else
-        m_db.Rollback();
-    m_db.SetTransactionMode(0);
+    EndChanges(m_db, commit);
 }
 
 void CGroupsDlg::accept()

@@ -4,11 +4,13 @@
 #include "dblib/RightsCatalogue.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/FlexGrid.h"
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
+#include "zelvar/app/TableStore.h"
+#include "zelvar/app/TransactionStore.h"
+#include "zelvar/app/UserStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QCheckBox>
@@ -54,13 +56,6 @@ constexpr MenuItem kRevokeItems[] = {{CTableInfoDlg::kRevokeAll, "Alles", "rwd"}
                                      {CTableInfoDlg::kRevokeRead, "Lesen", "r"},
                                      {CTableInfoDlg::kRevokeWrite, "Schreiben", "w"},
                                      {CTableInfoDlg::kRevokeDelete, "Löschen", "d"}};
-
-// The rights table of a watched table; empty for a name that is no plain SQL name, which never enters
-// a statement.
-std::string RightsTable(const CString& table)
-{
-    return CSQLDatabaseSec::IsIdentifier(table.Str()) ? "Sec_" + table.Str() : std::string();
-}
 
 std::string Fixed(double value)
 {
@@ -167,14 +162,9 @@ void CTableInfoDlg::OnInitDialog()
 
 void CTableInfoDlg::ReadTableLevelRights()
 {
-    const std::string rightsTable = RightsTable(m_strTable);
-    if (rightsTable.empty())
+    std::string letters;
+    if (ReadTableLevelLetters(m_doc->GetDatabase(), m_strTable.Str(), m_doc->GetUID(), letters) != kResultOk)
         return;
-    CResultset rows;
-    if (m_doc->GetDatabase().Select(rightsTable, "Rechte", "UID = " + std::to_string(m_doc->GetUID()) + " AND RefIndex = -1",
-                                    "", &rows) != kResultOk)
-        return;
-    const std::string letters = rows.MoveNext() ? std::string(RightsLetters(rows.GetString("Rechte", ""))) : std::string();
     m_entry.Rechte = CString(letters.c_str());
     m_entry.bNeu = letters.find('n') != std::string::npos;
 }
@@ -188,10 +178,8 @@ long CTableInfoDlg::MeasureText(const QString& text) const
 void CTableInfoDlg::FillGrid()
 {
     m_rowOfKey.clear();
-    if (!CSQLDatabaseSec::IsIdentifier(m_strTable.Str()))
-        return;
     CResultset rows;
-    if (m_doc->GetDatabase().Select(m_strTable.Str(), "*", "", "", &rows) != kResultOk)
+    if (SelectRecords(m_doc->GetDatabase(), m_strTable.Str(), &rows) != kResultOk)
         return;
     const int count = rows.GetRecordCount();
     const int columns = rows.GetColumnCount();
@@ -291,29 +279,24 @@ bool CTableInfoDlg::ShowRights()
     }
     m_pictured.clear();
 
-    CSQLDatabase& db = m_doc->GetDatabase();
-    const std::string rightsTable = RightsTable(m_strTable);
-    CResultset rows;
+    std::vector<std::pair<long, std::string>> rows;
     m_nLastFilter = filter;
-    if (rightsTable.empty() ||
-        db.Select(rightsTable, "RefIndex, Rechte", "RefIndex <> -1 AND UID = " + std::to_string(m_doc->GetUID()),
-                  "RefIndex ASC", &rows) != kResultOk) {
+    if (!ReadRecordRights(m_doc->GetDatabase(), m_strTable.Str(), m_doc->GetUID(), rows)) {
         m_grid->SetRows(2);
         m_rowOfKey.clear();
         m_grid->SetCol(1);
         return false;
     }
     bool any = false;
-    while (rows.MoveNext()) {
+    for (const auto& [key, letters] : rows) {
         any = true;
-        const long key = rows.GetLong("RefIndex", 0);
         if (key <= 0)
             continue;
         const long r = FindRecordRow(key);
         if (r < 0)
             continue;
         m_grid->SetRow(r);
-        ShowRightsCell(CString(rows.GetString("Rechte", "").c_str()), filter);
+        ShowRightsCell(CString(letters.c_str()), filter);
     }
     m_grid->SetRow(row);
     m_grid->SetCol(col);
@@ -365,12 +348,10 @@ bool CTableInfoDlg::SetTableLevelRights(const CString& letters, QCheckBox* box, 
     CSQLDatabase& db = m_doc->GetDatabase();
     CSQLErrorInfo error;
     bool done = m_doc->GetTables().SetTableLevelRights(m_strTable.Str(), m_doc->GetUID(), letters.Str(), db, &error);
-    if (done && db.Commit() != kResultOk) {
-        db.LoadDiagnostics(&error);
+    if (done && !CommitChanges(db, &error))
         done = false;
-    }
     if (!done) {
-        db.Rollback();
+        UndoChanges(db);
         ShowNotice(this, "rechtFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Das Recht konnte nicht gesetzt werden. ") + ToQ(std::string(error.text)));
         box->setChecked(wasChecked);
@@ -457,49 +438,14 @@ void CTableInfoDlg::OnCommand(int id)
 
 void CTableInfoDlg::SetRecordRights(const CString& letters, bool grant)
 {
-    CSQLDatabase& db = m_doc->GetDatabase();
-    const std::string rightsTable = RightsTable(m_strTable);
-    const std::string uid = std::to_string(m_doc->GetUID());
     const long first = std::min(m_grid->Row(), m_grid->RowSel());
     const long last = std::max(m_grid->Row(), m_grid->RowSel());
+    std::vector<long> keys;
+    for (long r = std::max(first, 1L); r <= last && m_grid->Cols() > 1; ++r)
+        keys.push_back(KeyOfRow(r));
     CSQLErrorInfo error;
-    bool done = !rightsTable.empty();
-    const bool described = !done;
-    if (described)
-        error = CSQLErrorInfo(-1, "SELECT", CSQLString(("Kein gültiger Tabellenname: " + m_strTable.Str()).c_str()));
-    for (long r = std::max(first, 1L); done && r <= last && m_grid->Cols() > 1; ++r) {
-        const std::string key = std::to_string(KeyOfRow(r));
-        CResultset rows;
-        if (db.Select(rightsTable, "Index_Sec" + m_strTable.Str() + " AS SecIndex, Rechte",
-                      "UID = " + uid + " AND RefIndex = " + key, "", &rows) != kResultOk) {
-            done = false;
-            break;
-        }
-        long secIndex = 0;
-        std::string held;
-        if (rows.MoveNext()) {
-            secIndex = rows.GetLong("SecIndex", 0);
-            held = RightsLetters(rows.GetString("Rechte", ""));
-        }
-        const std::string now = grant ? AddRights(held, letters.Str()) : RemoveRights(held, letters.Str());
-        short code;
-        if (secIndex > 0) {
-            const std::string where = "Index_Sec" + m_strTable.Str() + " = " + std::to_string(secIndex) + " AND " +
-                                      std::string(NotCreatorRowCondition());
-            code = now.empty() ? db.Delete(rightsTable, where) : db.Update(rightsTable, "Rechte = " + SqlLiteral(now), where);
-        } else {
-            code = db.Insert(rightsTable, "UID, RefIndex, Rechte",
-                             uid + ", " + key + ", " + (now.empty() ? std::string("NULL") : std::string(SqlLiteral(now))));
-        }
-        if (code != kResultOk)
-            done = false;
-    }
-    if (done && db.Commit() != kResultOk)
-        done = false;
-    if (!done) {
-        if (!described)
-            db.LoadDiagnostics(&error);
-        db.Rollback();
+    if (!ChangeRecordRights(m_doc->GetDatabase(), m_strTable.Str(), m_doc->GetUID(), keys, letters.Str(), grant, &error)) {
+        UndoChanges(m_doc->GetDatabase());
         ShowNotice(this, "rechteFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Die Rechte konnten nicht gesetzt werden. ") + ToQ(std::string(error.text)));
         return;

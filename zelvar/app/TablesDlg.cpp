@@ -1,11 +1,11 @@
 #include "zelvar/app/TablesDlg.h"
 
-#include "dblib/Resultset.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "platform/TextCase.h"
+#include "zelvar/app/TableStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QGridLayout>
@@ -31,12 +31,6 @@ bool IsOffered(const std::string& name)
         if (name.size() >= prefix.size() && TextCase::EqualNoCase(std::string_view(name).substr(0, prefix.size()), prefix))
             return false;
     return true;
-}
-
-bool IsWholeNumberType(int type)
-{
-    return type == SqlType::kInteger || type == SqlType::kSmallInt || type == SqlType::kTinyInt ||
-           type == SqlType::kBigInt;
 }
 
 QListWidget* NewTableList(QWidget* parent, const char* name)
@@ -138,18 +132,15 @@ void CTablesDlg::OnInitDialog()
     m_watched->clear();
     if (ConnectProfile(m_db, theProfile) != kResultOk)
         return;
-    CResultset tables;
-    if (m_db.ListTables(&tables, 0) == kResultOk) {
-        while (tables.MoveNext()) {
-            const std::string name = tables.GetString("TABLE_NAME", "");
+    std::vector<std::string> names;
+    if (ListTableNames(m_db, names)) {
+        for (const std::string& name : names)
             if (IsOffered(name))
                 m_available->addItem(ToQ(name));
-        }
     }
-    CResultset watched;
-    if (m_db.Select("Sys_Tables", "Name", "", "Name ASC", &watched) == kResultOk) {
-        while (watched.MoveNext()) {
-            const QString name = ToQ(watched.GetString("Name", ""));
+    if (ReadWatchedTableNames(m_db, names)) {
+        for (const std::string& watched : names) {
+            const QString name = ToQ(watched);
             if (name.isEmpty())
                 continue;
             m_watched->addItem(name);
@@ -180,9 +171,7 @@ QString CTablesDlg::CheckKey(const std::string& table, std::string* key)
     if (m_db.GetPrimaryKeyColumn(table, &column) != kResultOk || column.empty())
         return QStringLiteral("Die Tabelle '%1' kann nicht überwacht werden: sie hat keinen Primärschlüssel.").arg(name);
     *key = column;
-    CResultset probe;
-    if (!CSQLDatabaseSec::IsIdentifier(*key) || m_db.Select(table, *key, "1 = 0", "", &probe) != kResultOk ||
-        !IsWholeNumberType(probe.GetColumnType(CSQLString(*key))))
+    if (!IsWholeNumberKey(m_db, table, *key))
         return QStringLiteral("Die Tabelle '%1' kann nicht überwacht werden: ihr Primärschlüssel '%2' ist keine "
                               "ganze Zahl.")
             .arg(name, ToQ(*key));

@@ -1,14 +1,12 @@
 #include "zelvar/app/UserDlg.h"
 
 #include "dblib/PasswordHash.h"
-#include "dblib/Resultset.h"
 #include "dblib/SQLDatabase.h"
-#include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
-#include "platform/TextCase.h"
+#include "zelvar/app/TransactionStore.h"
+#include "zelvar/app/UserStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QComboBox>
@@ -36,11 +34,6 @@ QString ListName(std::string name)
     while (!name.empty() && (name.back() == ' ' || name.back() == ','))
         name.pop_back();
     return ToQ(name);
-}
-
-CSQLString PidCondition(const char* column, int pid)
-{
-    return CSQLString((std::string(column) + " = " + std::to_string(pid)).c_str());
 }
 
 } // namespace
@@ -81,27 +74,23 @@ int CUserDlg::exec()
 void CUserDlg::OnInitDialog()
 {
     m_list->clear();
-    const char* condition = "persadr.pid IN (SELECT pid FROM Sys_Users)";
     if (m_nMode == kCreate) {
         auto* entry = new QListWidgetItem(QStringLiteral("Neue Person..."), m_list);
         entry->setData(Qt::UserRole, kNewPersonEntry);
-        condition = "persadr.pid NOT IN (SELECT pid FROM Sys_Users)";
     }
-    CResultset persons;
-    if (m_db.Select("persadr", "pid, (Nachname || ', ' || Vorname) AS Name", condition, "", &persons) >= 0) {
-        while (m_db.MoveNext(&persons)) {
-            const int pid = persons.GetInt("pid", 0);
-            const QString name = ListName(persons.GetString("Name", ""));
-            if (pid <= 0 || name.isEmpty()
-                || std::find(theOpenUsers.begin(), theOpenUsers.end(), pid) != theOpenUsers.end())
-                continue;
-            auto* entry = new QListWidgetItem(name, m_list);
-            entry->setData(Qt::UserRole, pid);
-        }
+    std::vector<SPersonRow> persons;
+    ReadPersons(m_db, m_nMode == kCreate, persons);
+    for (const SPersonRow& person : persons) {
+        const QString name = ListName(person.name);
+        if (person.pid <= 0 || name.isEmpty()
+            || std::find(theOpenUsers.begin(), theOpenUsers.end(), person.pid) != theOpenUsers.end())
+            continue;
+        auto* entry = new QListWidgetItem(name, m_list);
+        entry->setData(Qt::UserRole, person.pid);
     }
     // The read ends here: a new person is written on a connection of its own, which the embedded engine
     // would keep waiting while this one still holds its read.
-    m_db.Rollback();
+    UndoChanges(m_db);
     m_ok->setEnabled(false);
 }
 
@@ -166,7 +155,7 @@ void CUserDlg::NotFound(int pid)
 
 void CUserDlg::CreationFailed(const CSQLErrorInfo& error)
 {
-    m_db.Rollback();
+    UndoChanges(m_db);
     ShowNotice(this, "erstellenFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                QStringLiteral("Der Benutzer konnte nicht erstellt werden. ") + ToQ(std::string(error.text)));
 }
@@ -177,20 +166,19 @@ bool CUserDlg::CreateUser(int pid)
     user.pid = pid;
     user.InitialPassword = CString(GenerateOneTimePassword());
 
-    CResultset person;
-    if (m_db.Select("persadr", "Nachname, Vorname, Namenszusatz", PidCondition("pid", pid), "", &person) < 0) {
-        m_db.Rollback();
-        ReadFailed();
+    SPersonNames names;
+    const EUserRead read = ReadPersonNames(m_db, pid, names);
+    if (read != EUserRead::kFound) {
+        UndoChanges(m_db);
+        if (read == EUserRead::kFailed)
+            ReadFailed();
+        else
+            NotFound(pid);
         return false;
     }
-    if (!m_db.MoveNext(&person)) {
-        m_db.Rollback();
-        NotFound(pid);
-        return false;
-    }
-    user.Nachname = CString(person.GetString("Nachname", ""));
-    user.Vorname = CString(person.GetString("Vorname", ""));
-    user.Namenszusatz = CString(person.GetString("Namenszusatz", ""));
+    user.Nachname = CString(names.nachname);
+    user.Vorname = CString(names.vorname);
+    user.Namenszusatz = CString(names.namenszusatz);
 
     // Only the hash is stored; the password itself goes to his window once.
     const std::string hash = HashUserPassword(user.InitialPassword.Str());
@@ -200,53 +188,13 @@ bool CUserDlg::CreateUser(int pid)
         return false;
     }
 
-    m_db.SetTransactionMode(1);
     CSQLErrorInfo error;
     long uid = -1;
-    const std::string values = std::to_string(pid) + ", " + std::to_string(g_nDefaultGroup) + ", "
-                               + std::string(SqlLiteral(CSQLString(hash.c_str()))) + ", 1";
-    if (m_db.InsertGetId("Sys_Users", "pid, GID, Password, MustChangePassword", values.c_str(), &uid) != 0) {
-        m_db.LoadDiagnostics(&error);
+    if (!InsertUser(m_db, theTables, pid, g_nDefaultGroup, hash, &uid, &error)) {
         CreationFailed(error);
         return false;
     }
     user.UID = static_cast<int>(uid);
-
-    bool personsWatched = false;
-    for (int i = 0; i < theTables.GetCount(); ++i) {
-        const CSQLString table = theTables.GetNameAt(i);
-        if (TextCase::EqualNoCase(table, "Persadr"))
-            personsWatched = true;
-        CResultset group;
-        const std::string condition = "TID = " + std::to_string(theTables.GetTidAt(i))
-                                      + " AND GID = " + std::to_string(g_nDefaultGroup);
-        if (m_db.Select("Sys_TableSec", "Rechte", condition.c_str(), "", &group) < 0) {
-            m_db.LoadDiagnostics(&error);
-            CreationFailed(error);
-            return false;
-        }
-        CSQLString letters;
-        if (m_db.MoveNext(&group))
-            letters = CSQLString(group.GetString("Rechte", ""));
-        if (!theTables.ApplyGroupRights(table, letters, PidCondition("pid", pid), 1, m_db, &error)) {
-            CreationFailed(error);
-            return false;
-        }
-    }
-    // His full rights on his own person record; the rights table exists only while persons are watched.
-    if (personsWatched) {
-        const std::string row = std::to_string(pid) + ", " + std::to_string(uid) + ", 'brwd'";
-        if (m_db.Insert("Sec_Persadr", "RefIndex, UID, Rechte", row.c_str()) != 0) {
-            m_db.LoadDiagnostics(&error);
-            CreationFailed(error);
-            return false;
-        }
-    }
-    if (m_db.Commit() != 0) {
-        m_db.LoadDiagnostics(&error);
-        CreationFailed(error);
-        return false;
-    }
     user.GID = g_nDefaultGroup;
     user.bMustChangePassword = true;
     m_user = user;
@@ -257,25 +205,24 @@ bool CUserDlg::LoadUser(int pid)
 {
     if (pid <= 0)
         return false;
-    CResultset rows;
-    const std::string condition = "persadr.pid = Sys_Users.pid AND persadr.pid = " + std::to_string(pid);
-    if (m_db.Select("persadr, Sys_Users", "UID, GID, Nachname, Vorname, Namenszusatz, MustChangePassword",
-                    condition.c_str(), "", &rows) < 0) {
+    SUserRow row;
+    const EUserRead read = ReadUser(m_db, pid, row);
+    if (read == EUserRead::kFailed) {
         ReadFailed();
         return false;
     }
-    if (!m_db.MoveNext(&rows)) {
+    if (read == EUserRead::kMissing) {
         NotFound(pid);
         return false;
     }
     ZelvarUserData user;
     user.pid = pid;
-    user.UID = rows.GetInt("UID", -1);
-    user.GID = rows.GetInt("GID", -1);
-    user.Nachname = CString(rows.GetString("Nachname", ""));
-    user.Vorname = CString(rows.GetString("Vorname", ""));
-    user.Namenszusatz = CString(rows.GetString("Namenszusatz", ""));
-    user.bMustChangePassword = rows.GetInt("MustChangePassword", 0) != 0;
+    user.UID = row.uid;
+    user.GID = row.gid;
+    user.Nachname = CString(row.names.nachname);
+    user.Vorname = CString(row.names.vorname);
+    user.Namenszusatz = CString(row.names.namenszusatz);
+    user.bMustChangePassword = row.mustChangePassword;
     m_user = user;
     return true;
 }
@@ -324,28 +271,16 @@ void CNewPersonDlg::OnOK()
 {
     if (m_vorname->text().isEmpty() || m_nachname->text().isEmpty())
         return;
-    const std::string values = std::string(SqlLiteral(ToSql(m_anrede->currentText()))) + ", "
-                               + std::string(SqlLiteral(ToSql(m_nachname->text()))) + ", "
-                               + std::string(SqlLiteral(ToSql(m_zusatz->text()))) + ", "
-                               + std::string(SqlLiteral(ToSql(m_vorname->text())));
-
+    SPersonNames names;
+    names.anrede = ToSql(m_anrede->currentText());
+    names.nachname = ToSql(m_nachname->text());
+    names.namenszusatz = ToSql(m_zusatz->text());
+    names.vorname = ToSql(m_vorname->text());
     // Through the rights layer as the administrator: it checks his "n" on persons and writes the rights
-    // rows of the new record. His rights views stay for his other programs.
-    CSQLDatabase inner;
-    CSQLDatabaseSec sec(&inner);
+    // rows of the new record.
     long pid = -1;
-    bool mustChange = false;
-    short code = sec.Connect(CSQLString(theProfile.GetServer()), CSQLString(theProfile.GetUser()),
-                             CSQLString(theProfile.GetPassword()));
-    if (code == kResultOk)
-        code = sec.Login(g_nLoginPid, CSQLString(g_strLoginPassword), &mustChange, false);
-    if (code == kResultOk)
-        code = sec.InsertGetId("persadr", "Anrede, Nachname, Namenszusatz, Vorname", values.c_str(), &pid);
     CSQLErrorInfo error;
-    if (code != kResultOk)
-        sec.LoadDiagnostics(&error);
-    sec.LogoutKeepingViews();
-    sec.Close();
+    const short code = InsertPersonAsLoginUser(names, &pid, &error);
     if (code != kResultOk) {
         ShowNotice(this, "personFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Die Person konnte nicht erstellt werden. ") + ToQ(std::string(error.text)));

@@ -2,13 +2,12 @@
 
 #include "dblib/PasswordHash.h"
 #include "dblib/RightsCatalogue.h"
-#include "dblib/Resultset.h"
 #include "dblib/SQLErrorInfo.h"
-#include "dblib/SQLResultCodes.h"
-#include "dblib/SqlText.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "zelvar/app/NewPasswordDlg.h"
+#include "zelvar/app/TransactionStore.h"
+#include "zelvar/app/UserStore.h"
 #include "zelvar/app/ZelvarDoc.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
@@ -23,11 +22,6 @@
 
 namespace {
 
-std::string UserRowCondition(int uid)
-{
-    return "UID = " + std::to_string(uid);
-}
-
 // A field with its button to the right, as one row of the form.
 QHBoxLayout* FieldWithButton(QWidget* field, QPushButton* button)
 {
@@ -35,27 +29,6 @@ QHBoxLayout* FieldWithButton(QWidget* field, QPushButton* button)
     row->addWidget(field, 1);
     row->addWidget(button);
     return row;
-}
-
-// Updates the user's row; an update that finds no row fails too, since the user is gone.
-bool UpdateUserRow(ISQLDatabase& db, int uid, const std::string& setList, CSQLErrorInfo* error)
-{
-    const short code = db.Update("Sys_Users", setList.c_str(), UserRowCondition(uid).c_str());
-    if (Succeeded(code))
-        return true;
-    if (code == kResultNoData)
-        *error = CSQLErrorInfo(code, "UPDATE", "Der Benutzer ist nicht mehr vorhanden.");
-    else
-        db.LoadDiagnostics(error);
-    return false;
-}
-
-bool CommitPage(ISQLDatabase& db, CSQLErrorInfo* error)
-{
-    if (db.Commit() == kResultOk)
-        return true;
-    db.LoadDiagnostics(error);
-    return false;
 }
 
 } // namespace
@@ -120,36 +93,20 @@ void CUserInfoDlg::SelectDocumentGroup()
 
 bool CUserInfoDlg::ApplyGroupRights(int gid, CSQLErrorInfo* error)
 {
-    ISQLDatabase& db = m_doc->GetDatabase();
-    CTables& tables = m_doc->GetTables();
-    const std::string user = UserRowCondition(m_doc->GetUID());
-    for (int i = 0; i < tables.GetCount(); ++i) {
-        CResultset defaults;
-        const std::string condition =
-            "TID = " + std::to_string(tables.GetTidAt(i)) + " AND GID = " + std::to_string(gid);
-        if (db.Select("Sys_TableSec", "Rechte", condition.c_str(), "", &defaults) < 0) {
-            db.LoadDiagnostics(error);
-            return false;
-        }
-        CSQLString letters;
-        if (db.MoveNext(&defaults))
-            letters = RightsLetters(defaults.GetString("Rechte", ""));
-        if (!tables.ApplyGroupRights(tables.GetNameAt(i), letters, user.c_str(), 1, db, error))
-            return false;
-    }
-    return true;
+    return m_doc->GetTables().ApplyGroupDefaults(gid, ("UID = " + std::to_string(m_doc->GetUID())).c_str(),
+                                                 m_doc->GetDatabase(), error);
 }
 
 bool CUserInfoDlg::FinishRights(bool ok, CSQLErrorInfo& error)
 {
     ISQLDatabase& db = m_doc->GetDatabase();
-    if (ok && CommitPage(db, &error)) {
+    if (ok && CommitChanges(db, &error)) {
         // The table pages start from the user's letters: they are the new group's now.
         m_doc->LoadTableRights();
         m_doc->EndRead();
         return true;
     }
-    db.Rollback();
+    UndoChanges(db);
     ShowNotice(this, "zuruecksetzenFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                QStringLiteral("Die Werte konnten nicht zurückgesetzt werden. ") + ToQ(std::string(error.text)));
     return false;
@@ -168,7 +125,7 @@ void CUserInfoDlg::OnSelendokGroup(int index)
         return;
     }
     CSQLErrorInfo error;
-    const bool ok = UpdateUserRow(m_doc->GetDatabase(), m_doc->GetUID(), "GID = " + std::to_string(gid), &error)
+    const bool ok = UpdateUserGroup(m_doc->GetDatabase(), m_doc->GetUID(), gid, &error)
                     && ApplyGroupRights(gid, &error);
     // The document's group changes only with the committed rows.
     if (FinishRights(ok, error))
@@ -206,10 +163,9 @@ void CUserInfoDlg::OnChangePassword()
     const std::string hash = HashUserPassword(password);
     ISQLDatabase& db = m_doc->GetDatabase();
     CSQLErrorInfo error;
-    const std::string setList = "Password = " + std::string(SqlLiteral(CSQLString(hash.c_str())))
-                                + ", MustChangePassword = " + std::to_string(dialog.m_bMustChange ? 1 : 0);
-    if (hash.empty() || !UpdateUserRow(db, m_doc->GetUID(), setList, &error) || !CommitPage(db, &error)) {
-        db.Rollback();
+    if (hash.empty() || !UpdateUserPassword(db, m_doc->GetUID(), hash, dialog.m_bMustChange, &error)
+        || !CommitChanges(db, &error)) {
+        UndoChanges(db);
         ShowNotice(this, "passwortFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                    QStringLiteral("Das Passwort konnte nicht geändert werden!"));
         return;
@@ -234,9 +190,8 @@ void CUserInfoDlg::OnMustChangePassword()
     const int checked = m_mustChange->isChecked() ? 1 : 0;
     ISQLDatabase& db = m_doc->GetDatabase();
     CSQLErrorInfo error;
-    if (!UpdateUserRow(db, m_doc->GetUID(), "MustChangePassword = " + std::to_string(checked), &error)
-        || !CommitPage(db, &error)) {
-        db.Rollback();
+    if (!UpdateMustChangePassword(db, m_doc->GetUID(), checked != 0, &error) || !CommitChanges(db, &error)) {
+        UndoChanges(db);
         ShowData(); // the box shows its previous state again
         return;
     }

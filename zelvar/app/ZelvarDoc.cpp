@@ -1,10 +1,10 @@
 #include "zelvar/app/ZelvarDoc.h"
 
-#include "dblib/Resultset.h"
-#include "dblib/SQLDatabaseSec.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "zelvar/app/TransactionStore.h"
 #include "zelvar/app/UserDlg.h"
+#include "zelvar/app/UserStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QApplication>
@@ -14,20 +14,6 @@
 #include <string>
 
 namespace {
-
-// The rights table of a watched table; empty for a name that is no plain SQL name, which never enters
-// a statement.
-CSQLString RightsTable(const CString& table)
-{
-    if (!CSQLDatabaseSec::IsIdentifier(table.Str()))
-        return CSQLString();
-    return CSQLString(("Sec_" + table.Str()).c_str());
-}
-
-CSQLString UidCondition(int uid)
-{
-    return CSQLString(("UID = " + std::to_string(uid)).c_str());
-}
 
 QWidget* MainWindow()
 {
@@ -42,7 +28,7 @@ CZelvarDoc::CZelvarDoc() : m_tables(theTables), m_groups(theGroups), m_strServer
     if (g_bConnected != 1)
         return;
     if (ConnectProfile(m_db, theProfile) == 0)
-        m_db.SetTransactionMode(1);
+        BeginChanges(m_db);
     else
         m_db.LoadDiagnostics(&m_error);
 }
@@ -63,7 +49,7 @@ bool CZelvarDoc::Connected()
 CZelvarDoc::~CZelvarDoc()
 {
     if (m_db.IsConnected()) {
-        m_db.Rollback();
+        UndoChanges(m_db);
         m_db.Close();
     }
     if (m_bCounted) {
@@ -153,21 +139,15 @@ bool CZelvarDoc::LoadTableRights()
     m_rights.clear();
     for (int i = 0; i < m_tables.GetCount(); ++i) {
         const CString table(m_tables.GetNameAt(i));
-        const CSQLString rightsTable = RightsTable(table);
-        if (rightsTable.empty()) {
+        if (RightsTableOf(table.Str()).empty()) {
             m_error = CSQLErrorInfo(-1, "SELECT", CSQLString(("Kein gültiger Tabellenname: " + table.Str()).c_str()));
             return false;
         }
-        CResultset result;
-        if (m_db.Select(rightsTable, "Rechte", ("RefIndex = -1 AND UID = " + std::to_string(m_nUID)).c_str(), "",
-                        &result) < 0) {
+        std::string letters;
+        if (ReadTableLevelLetters(m_db, table.Str(), m_nUID, letters) < 0) {
             m_db.LoadDiagnostics(&m_error);
             return false;
         }
-        std::string letters;
-        if (m_db.MoveNext(&result))
-            letters = result.GetString("Rechte", "");
-        letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
         TabellenRechte rights;
         rights.bIndividuell = m_tables.HasIndividualRights(table.Str().c_str(), m_nUID, m_db);
         rights.bNeu = letters.find('n') != std::string::npos;
@@ -181,12 +161,12 @@ bool CZelvarDoc::LoadTableRights()
 void CZelvarDoc::EndRead()
 {
     if (m_db.IsConnected())
-        m_db.Rollback();
+        UndoChanges(m_db);
 }
 
 bool CZelvarDoc::OnSaveDocument()
 {
-    if (m_db.Commit() != 0)
+    if (!CommitChanges(m_db))
         return false;
     m_bModified = false;
     return true;
@@ -199,40 +179,16 @@ void CZelvarDoc::DeleteUser()
                        + QStringLiteral(" wirklich löschen?"),
                    QMessageBox::No))
         return;
-    const CSQLString condition = UidCondition(m_nUID);
     bool ok = m_db.IsConnected();
     if (!ok)
         m_error = CSQLErrorInfo(-1, "DELETE", "Keine Verbindung zur Datenbank.");
-    for (int i = 0; ok && i < m_tables.GetCount(); ++i) {
-        const CSQLString rightsTable = RightsTable(CString(m_tables.GetNameAt(i)));
-        if (rightsTable.empty()) {
-            m_error = CSQLErrorInfo(-1, "DELETE",
-                                    CSQLString(("Kein gültiger Tabellenname: " + m_tables.GetNameAt(i)).c_str()));
-            ok = false;
-            break;
-        }
-        const short result = m_db.Delete(rightsTable, condition);
-        if (result != 0 && result != 100) {
-            m_db.LoadDiagnostics(&m_error);
-            ok = false;
-        }
-    }
-    if (ok) {
-        const short result = m_db.Delete("Sys_Users", condition);
-        if (result != 0 && result != 100) {
-            m_db.LoadDiagnostics(&m_error);
-            ok = false;
-        }
-    }
-    if (ok && m_db.Commit() != 0) {
-        m_db.LoadDiagnostics(&m_error);
-        ok = false;
-    }
+    else
+        ok = ::DeleteUser(m_db, m_tables, m_nUID, &m_error);
     if (!ok) {
         // The window stays, and what was deleted so far is undone now: the next change the window commits
         // would otherwise take it along, leaving the user his account without his rights.
         if (m_db.IsConnected())
-            m_db.Rollback();
+            UndoChanges(m_db);
         ShowNotice(MainWindow(), "loeschFehlerBox", QMessageBox::Critical, QStringLiteral("Achtung"),
                    QStringLiteral("Der Benutzer konnte nicht gelöscht werden! ") + ToQ(CString(m_error.text)));
         return;

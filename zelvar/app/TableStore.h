@@ -1,0 +1,31 @@
+#pragma once
+// The statements on the database's tables as the table windows see them: the tables there are, the
+// watched ones, a watched table's records and one user's rights rows on them.
+#include "dblib/SQLErrorInfo.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CResultset;
+class ISQLDatabase;
+
+// The names of the database's tables. False when the listing fails.
+bool ListTableNames(ISQLDatabase& db, std::vector<std::string>& names);
+// The names in the catalogue of watched tables, by name. False when the select fails.
+bool ReadWatchedTableNames(ISQLDatabase& db, std::vector<std::string>& names);
+// Whether the column key of table is a whole number (a plain SQL name both, and readable).
+bool IsWholeNumberKey(ISQLDatabase& db, const std::string& table, const std::string& key);
+
+// Every record of a watched table with all its columns, into rows. The select's result code;
+// kResultRefused for a name that cannot go into a statement.
+short SelectRecords(ISQLDatabase& db, const std::string& table, CResultset* rows);
+// The user's record rows (RefIndex, Rechte as stored) on a watched table, by RefIndex. False when the
+// name cannot go into a statement or the select fails.
+bool ReadRecordRights(ISQLDatabase& db, const std::string& table, int uid,
+                      std::vector<std::pair<long, std::string>>& rows);
+// Grants (adds) or revokes (removes) letters on the user's record rows of the records keys, never on a
+// creator's row, and commits. On failure error describes it and the transaction stays open for the caller
+// to undo.
+bool ChangeRecordRights(ISQLDatabase& db, const std::string& table, int uid, const std::vector<long>& keys,
+                        const std::string& letters, bool grant, CSQLErrorInfo* error);
