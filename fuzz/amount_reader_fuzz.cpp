@@ -5,6 +5,7 @@
 // as the same cents and shows the same text again, and the cents show the same text too. A whole number
 // it takes reads back unchanged from its text. Any double the formatter is given comes out as nothing
 // (outside the range) or as a text that reads back as its amount rounded to cents.
+#include "fuzz/FuzzSupport.h"
 #include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
@@ -17,23 +18,17 @@
 
 namespace {
 
-void Check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
-
 void CheckShown(double value, const std::string& shown)
 {
     double again = 0;
-    Check(ReadAmount(shown, &again) == EAmountRead::Ok);
-    Check(FormatAmount(again) == shown);
-    Check(again == Round2(value));
+    Must(ReadAmount(shown, &again) == EAmountRead::Ok);
+    Must(FormatAmount(again) == shown);
+    Must(again == Round2(value));
     long long cents = 0;
-    Check(AmountToCents(value, &cents));
+    Must(AmountToCents(value, &cents));
     long long back = 0;
-    Check(AmountToCents(again, &back) && back == cents);
-    Check(FormatCents(cents) == shown);
+    Must(AmountToCents(again, &back) && back == cents);
+    Must(FormatCents(cents) == shown);
 }
 
 } // namespace
@@ -44,23 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double value = 0;
     if (ReadAmount(text, &value) == EAmountRead::Ok) {
-        Check(std::isfinite(value) && std::fabs(value) < kAmountLimit);
+        Must(std::isfinite(value) && std::fabs(value) < kAmountLimit);
         const std::string shown = FormatAmount(value);
-        Check(!shown.empty());
+        Must(!shown.empty());
         CheckShown(value, shown);
         for (int decimals = 0; decimals <= 6; ++decimals) {
             double read = 0;
             const std::string other = FormatAmount(value, decimals);
-            Check(other.empty() || ReadAmount(other, &read) == EAmountRead::Ok);
+            Must(other.empty() || ReadAmount(other, &read) == EAmountRead::Ok);
         }
     }
 
     long long whole = 0;
     if (ReadWholeNumber(text, &whole) == EAmountRead::Ok) {
-        Check(whole > -static_cast<long long>(kAmountLimit) && whole < static_cast<long long>(kAmountLimit));
+        Must(whole > -static_cast<long long>(kAmountLimit) && whole < static_cast<long long>(kAmountLimit));
         long long again = 0;
-        Check(ReadWholeNumber(FormatAmount(static_cast<double>(whole), 0), &again) == EAmountRead::Ok);
-        Check(again == whole);
+        Must(ReadWholeNumber(FormatAmount(static_cast<double>(whole), 0), &again) == EAmountRead::Ok);
+        Must(again == whole);
     }
 
     // The same bytes as a double, as a computation or the database might hand one over.
@@ -69,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&raw, data, sizeof raw);
         const std::string shown = FormatAmount(raw);
         long long cents = 0;
-        Check(shown.empty() != AmountToCents(raw, &cents));
+        Must(shown.empty() != AmountToCents(raw, &cents));
         if (!shown.empty())
             CheckShown(raw, shown);
     }

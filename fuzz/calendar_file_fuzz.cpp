@@ -4,16 +4,14 @@
 // A file the calendar refuses stays as it is, with a reason naming it. A file it takes must take a change
 // and read clean again afterwards (it never calls its own file damaged), every event it held must come back
 // with the same UID and number text, and adding and removing a second event must give back the same bytes.
+#include "fuzz/FuzzSupport.h"
 #include "platform/calendar/CalendarFile.h"
 
 #include <libical/ical.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <strings.h>
 #include <utility>
@@ -21,36 +19,15 @@
 
 namespace {
 
-void Must(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Must(holds) Must(holds, __LINE__)
-
 const std::string& File()
 {
-    static const std::string file = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "kalvor-calendar-fuzz-XXXXXX").string();
-        Must(::mkdtemp(folder.data()) != nullptr);
-        return folder + "/Wiedervorlagen.ics";
-    }();
+    static const std::string file = (fuzz::NewTempFolder("calendar") / "Wiedervorlagen.ics").string();
     return file;
 }
 
 std::string Read()
 {
-    std::ifstream in(File(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const std::string& text)
-{
-    std::ofstream(File(), std::ios::binary | std::ios::trunc) << text;
+    return fuzz::ReadFile(File());
 }
 
 // Each event's UID and the raw text of its number, as the parser gives them; the program's own event left out.
@@ -99,7 +76,7 @@ CalendarEvent Own(long id)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    Write(text);
+    fuzz::WriteFile(File(), text);
     CCalendarFile calendar(File());
     const CalendarResult checked = calendar.Check();
     if (!checked.Ok()) {

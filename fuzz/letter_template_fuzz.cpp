@@ -5,27 +5,18 @@
 // The reader must refuse or read within its limits, with a reason naming the file when it refuses. The
 // merge must end with a reason or with a content part that reads again as XML and holds every letter's
 // page break; nothing may throw out of either.
+#include "fuzz/FuzzSupport.h"
 #include "kalvor/documents/LetterMerge.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QXmlStreamReader>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
-
-void Check(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Check(holds) Check(holds, __LINE__)
 
 const std::vector<BriefDatensatz>& Records()
 {
@@ -41,7 +32,7 @@ void Merge(const QByteArray& content)
     QByteArray merged;
     QString error;
     if (!MergeContent(content, Records(), QStringLiteral("05.03.2026"), &merged, &error)) {
-        Check(!error.isEmpty());
+        Must(!error.isEmpty());
         return;
     }
     QXmlStreamReader again(merged);
@@ -54,8 +45,8 @@ void Merge(const QByteArray& content)
                                      QStringLiteral("style-name")) == QLatin1String("KalvorNeuerBrief"))
             ++breaks;
     }
-    Check(!again.hasError());
-    Check(breaks == static_cast<qsizetype>(Records().size()) - 1);
+    Must(!again.hasError());
+    Must(breaks == static_cast<qsizetype>(Records().size()) - 1);
 }
 
 } // namespace
@@ -69,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ReadZipArchiveData(bytes, "Vorlage.odt", &entries, &error, limits)) {
         std::uint64_t total = 0;
         for (const ZipEntry& entry : entries) {
-            Check(entry.data.size() <= limits.entryBytes);
+            Must(entry.data.size() <= limits.entryBytes);
             total += entry.data.size();
             if (entry.name == "content.xml")
                 Merge(QByteArray::fromStdString(entry.data));
         }
-        Check(total <= limits.totalBytes);
+        Must(total <= limits.totalBytes);
     } else {
-        Check(entries.empty() && error.find("Vorlage.odt") != std::string::npos);
+        Must(entries.empty() && error.find("Vorlage.odt") != std::string::npos);
     }
     Merge(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return 0;

@@ -5,47 +5,30 @@
 // A write that is refused leaves the file as it was. A write that is taken must read back as written, and
 // every other key of the file (every section and key name that a line of the file spells) must read as
 // it did before.
+#include "fuzz/FuzzSupport.h"
 #include "platform/PrivateProfile.h"
 #include "platform/TextCase.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-void Must(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Must(holds) Must(holds, __LINE__)
-
 const std::string& File()
 {
-    static const std::string file = [] {
-        std::string folder = (std::filesystem::temp_directory_path() / "kalvor-profile-fuzz-XXXXXX").string();
-        Must(::mkdtemp(folder.data()) != nullptr);
-        return folder + "/profile.ini";
-    }();
+    static const std::string file = (fuzz::NewTempFolder("profile") / "profile.ini").string();
     return file;
 }
 
 std::string Read()
 {
-    std::ifstream in(File(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return fuzz::ReadFile(File());
 }
 
 std::string Trim(std::string text)
@@ -75,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string key = input.ConsumeRandomLengthString(64);
     const std::string value = input.ConsumeRandomLengthString(1100);
     const std::string text = input.ConsumeRemainingBytesAsString();
-    std::ofstream(File(), std::ios::binary | std::ios::trunc) << text;
+    fuzz::WriteFile(File(), text);
 
     // The names a reader may ask for: what each line spells as a section or a key, and the written ones.
     std::vector<std::string> sections{"", Trim(section)};

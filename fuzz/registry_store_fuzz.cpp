@@ -4,25 +4,16 @@
 // A text that is refused names its line and leaves no content. A text that is taken must be written so that
 // it reads again as the same keys and values and is written again byte for byte the same; a value set in it
 // (any bytes in name and text) must read back as it was set, with every other value unchanged.
+#include "fuzz/FuzzSupport.h"
 #include "platform/RegistryStore.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void Must(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Must(holds) Must(holds, __LINE__)
 
 bool Same(const RegistryContent& a, const RegistryContent& b)
 {

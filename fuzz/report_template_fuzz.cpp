@@ -6,6 +6,7 @@
 // ends at most one keyword (inserted values, which hold keywords themselves, are not read again), and
 // a line warns at most once. Each line is also read as a request path: its template and output names
 // stay in the request's folder, and a list whose filter was built has dates for its period.
+#include "fuzz/FuzzSupport.h"
 #include "kalvor/documents/ReportKeywords.h"
 #include "kalvor/documents/ReportRequest.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -31,15 +31,6 @@ std::string SqlDateLiteral(const COleDateTime&)
 
 namespace {
 
-void Check(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Check(holds) Check(holds, __LINE__)
-
 void Keywords(std::string line)
 {
     const std::size_t dollars = static_cast<std::size_t>(std::count(line.begin(), line.end(), '$'));
@@ -47,32 +38,32 @@ void Keywords(std::string line)
     bool warned = false;
     ExpandKeywordLine(line, [&](const std::string& keyword, bool warn, std::string* value) {
         ++calls;
-        Check(keyword.size() >= 2 && keyword.front() == '#' && keyword.back() == '$');
+        Must(keyword.size() >= 2 && keyword.front() == '#' && keyword.back() == '$');
         const std::size_t name = keyword.find_first_not_of('#');
-        Check(keyword.find('#', name) == std::string::npos);
-        Check(keyword.find('$') == keyword.size() - 1);
-        Check(warn == !warned);
+        Must(keyword.find('#', name) == std::string::npos);
+        Must(keyword.find('$') == keyword.size() - 1);
+        Must(warn == !warned);
         switch (keyword.size() % 3) {
         case 0: *value = "<#WERT$ $>"; return EKeywordResult::Value;
         case 1: return EKeywordResult::Table;
         default: warned = true; return EKeywordResult::Fail;
         }
     });
-    Check(calls <= dollars);
+    Must(calls <= dollars);
 }
 
 void Request(const std::string& path)
 {
     const SReportRequest request = ParseReportRequest(CString(path));
-    Check(path.compare(0, request.folder.Str().size(), request.folder.Str()) == 0);
+    Must(path.compare(0, request.folder.Str().size(), request.folder.Str()) == 0);
     for (const CString* name : {&request.templateName, &request.outputName, &request.normalised})
-        Check(name->Str().find_first_of("/\\") == std::string::npos);
-    Check(request.templateName.IsEmpty() || request.templateName.Str().ends_with(".rpt"));
-    Check(request.outputName.Str().ends_with(".rtf"));
+        Must(name->Str().find_first_of("/\\") == std::string::npos);
+    Must(request.templateName.IsEmpty() || request.templateName.Str().ends_with(".rpt"));
+    Must(request.outputName.Str().ends_with(".rtf"));
     CString filter;
     if (ReportFilter(request, &filter) && request.kind != EReportKind::Customer) {
-        Check(ParseDateTime(request.from).GetStatus() == COleDateTime::valid);
-        Check(ParseDateTime(request.to).GetStatus() == COleDateTime::valid);
+        Must(ParseDateTime(request.from).GetStatus() == COleDateTime::valid);
+        Must(ParseDateTime(request.to).GetStatus() == COleDateTime::valid);
     }
 }
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes into the request decoder that the LAN server runs on every connection, and the decoded
 // request into the server's answer. Built by scripts/fuzz-request-decoder with clang's libFuzzer; not
 // part of the CMake build.
+#include "fuzz/FuzzSupport.h"
 #include "kalvor/shell/DbServerSocket.h"
 
 #include <cstdint>
@@ -13,12 +14,6 @@ const DbServerCredentials kLogin{"Müller", "geheim€", "kalvor", "PostgreSQL",
 struct FuzzServer : CDbServerSocket {
     using CDbServerSocket::AnswerRequest;
 };
-
-void Check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 CArchive::State Decode(const void* data, std::size_t size, CDbRequest& request)
 {
@@ -37,17 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (in.GetState() != CArchive::State::Ok) {
         // Nothing of a failed read leaks into the fields beyond the bounds.
         for (const CString* text : {&request.text1, &request.text2, &request.text3})
-            Check(text->GetLength() <= static_cast<int>(3 * CArchive::kMaxTextBytes));
+            Must(text->GetLength() <= static_cast<int>(3 * CArchive::kMaxTextBytes));
         return 0;
     }
     const std::size_t length = in.GetConsumed();
-    Check(length >= 11 && length <= size && length <= CArchive::kMaxMessageBytes);
+    Must(length >= 11 && length <= size && length <= CArchive::kMaxMessageBytes);
 
     // Every shorter prefix of a complete message is incomplete: the server waits for the rest instead
     // of answering or dropping a request that is still arriving.
     CDbRequest partial;
     for (const std::size_t n : {std::size_t{0}, length - 1, length / 2, size > 0 ? data[0] % length : 0})
-        Check(Decode(data, n, partial) == CArchive::State::NeedMore);
+        Must(Decode(data, n, partial) == CArchive::State::NeedMore);
 
     // What was read, written again and read back, is the same request.
     CArchive out;
@@ -55,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDbRequest again;
     CArchive back(out.GetStored().data(), out.GetStored().size());
     again.Serialize(back);
-    Check(back.GetState() == CArchive::State::Ok && back.GetConsumed() == out.GetStored().size());
-    Check(again.kind == request.kind && again.flag == request.flag && again.text1 == request.text1
+    Must(back.GetState() == CArchive::State::Ok && back.GetConsumed() == out.GetStored().size());
+    Must(again.kind == request.kind && again.flag == request.flag && again.text1 == request.text1
           && again.text2 == request.text2 && again.text3 == request.text3);
 
     // The answer repeats the kind and grants only the right login.
@@ -67,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CRequestContext context{"192.0.2.1"};
     auto answer = server.AnswerRequest(std::make_unique<CDbRequest>(request), context);
     const auto& a = static_cast<const CDbRequest&>(*answer);
-    Check(a.kind == request.kind);
-    Check(a.flag == (right ? 1 : 0));
-    Check(a.text1 == (right ? DbServerAnswerPath(kLogin).c_str() : ""));
-    Check(a.text2.IsEmpty() && a.text3.IsEmpty());
+    Must(a.kind == request.kind);
+    Must(a.flag == (right ? 1 : 0));
+    Must(a.text1 == (right ? DbServerAnswerPath(kLogin).c_str() : ""));
+    Must(a.text2.IsEmpty() && a.text3.IsEmpty());
     return 0;
 }

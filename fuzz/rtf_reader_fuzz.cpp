@@ -3,6 +3,7 @@
 //
 // The reader must end on any input, with no paragraph longer than its bound, and the layout of what it
 // read must end within the run's time limit.
+#include "fuzz/FuzzSupport.h"
 #include "gui/RtfReader.h"
 
 #include <QByteArray>
@@ -11,21 +12,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-void Check(bool holds, int line)
-{
-    if (holds)
-        return;
-    std::fprintf(stderr, "check failed in line %d\n", line);
-    std::abort();
-}
-#define Check(holds) Check(holds, __LINE__)
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -40,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QTextDocument document;
     const bool isRtf = ReadRtf(rtf, document);
-    Check(!document.isModified());
-    Check(!document.isUndoAvailable());
+    Must(!document.isModified());
+    Must(!document.isUndoAvailable());
     if (isRtf)
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            Check(block.length() - 1 <= 4096);
+            Must(block.length() - 1 <= 4096);
     document.setTextWidth(600);
-    Check(document.size().height() >= 0);
+    Must(document.size().height() >= 0);
     return 0;
 }

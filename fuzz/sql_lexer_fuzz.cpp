@@ -12,6 +12,7 @@
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlLexer.h"
 #include "dblib/SqlText.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,12 +22,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 // A catalogue that says yes to everything, so that every rule of the engine step gets to rewrite.
 class EverythingCatalogue : public ISqlCatalogue {
@@ -41,30 +36,30 @@ void CheckTokens(std::string_view text)
     std::size_t pos = 0;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
-        Check(!t.text.empty());
-        Check(t.offset == pos && t.text.data() == text.data() + pos);
-        Check(!t.unclosed || i + 1 == tokens.size());
-        Check(!t.unclosed || t.End() == text.size());
+        Must(!t.text.empty());
+        Must(t.offset == pos && t.text.data() == text.data() + pos);
+        Must(!t.unclosed || i + 1 == tokens.size());
+        Must(!t.unclosed || t.End() == text.size());
         switch (t.kind) {
         case SqlTokenKind::Space:
             for (char c : t.text)
-                Check(IsSqlBlank(c));
+                Must(IsSqlBlank(c));
             break;
         case SqlTokenKind::Word:
-            Check(IsSqlWordStart(static_cast<unsigned char>(t.text.front())));
+            Must(IsSqlWordStart(static_cast<unsigned char>(t.text.front())));
             for (char c : t.text)
-                Check(IsSqlWordChar(static_cast<unsigned char>(c)));
+                Must(IsSqlWordChar(static_cast<unsigned char>(c)));
             break;
         case SqlTokenKind::Comment:
-            Check(t.text.substr(0, 2) == "--" || t.text.substr(0, 2) == "/*");
-            Check(t.text.substr(0, 2) != "--" || t.text.find('\n') == std::string_view::npos);
+            Must(t.text.substr(0, 2) == "--" || t.text.substr(0, 2) == "/*");
+            Must(t.text.substr(0, 2) != "--" || t.text.find('\n') == std::string_view::npos);
             break;
         default:
             break;
         }
         pos = t.End();
     }
-    Check(pos == text.size());
+    Must(pos == text.size());
 }
 
 // The opaque tokens' texts in order.
@@ -86,11 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string quoted = SqlQuoted(text);
     const std::vector<SqlToken> one = LexSql(quoted);
-    Check(one.size() == 1 && IsStandardString(one[0]) && !one[0].unclosed && SqlUnquoted(one[0]) == text);
+    Must(one.size() == 1 && IsStandardString(one[0]) && !one[0].unclosed && SqlUnquoted(one[0]) == text);
 
     const CSQLString rewritten = RewriteNullComparisons(CSQLString(text));
     CheckTokens(rewritten);
-    Check(Opaque(rewritten) == Opaque(text));
+    Must(Opaque(rewritten) == Opaque(text));
 
     static const auto sqlite = CSqlEngine::Create("SQLite");
     static const auto postgres = CSqlEngine::Create("PostgreSQL");
@@ -108,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (ref.name[1] == 'L' || ref.name[1] == 'l'))
                 access.Replace(ref.first, ref.last, "V_Kl");
         std::set<std::string> tables;
-        Check(SqlTablesRead(access.Text(), *engine, tables));
-        Check(tables.count("KL") == 0);
+        Must(SqlTablesRead(access.Text(), *engine, tables));
+        Must(tables.count("KL") == 0);
     }
     return 0;
 }

@@ -349,12 +349,10 @@ int IntTextValue(const QString& text)
 
 COleDateTime ParseTimeOfDay(const QString& text)
 {
-    COleDateTime result;
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        result.SetStatus(COleDateTime::null);
-        return result;
-    }
+    if (trimmed.isEmpty())
+        return NullDate();
+    COleDateTime result;
     static const QRegularExpression pattern(
         QStringLiteral("^(?:(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})\\s+)?(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
     const QRegularExpressionMatch match = pattern.match(trimmed);

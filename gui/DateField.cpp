@@ -93,11 +93,9 @@ void CDateField::SetDate(const COleDateTime& date)
 
 COleDateTime CDateField::Date() const
 {
+    if (IsEmpty())
+        return NullDate();
     COleDateTime date;
-    if (IsEmpty()) {
-        date.SetStatus(COleDateTime::null);
-        return date;
-    }
     const QDate day = ParseDay(text());
     if (!day.isValid()) {
         date.SetStatus(COleDateTime::invalid);

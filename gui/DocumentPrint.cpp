@@ -97,6 +97,11 @@ bool IsPrinterAvailable()
     return !QPrinterInfo::defaultPrinter().isNull();
 }
 
+QString NoPrinterReason()
+{
+    return IsPrinterAvailable() ? QString() : QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
+}
+
 bool PrintDocumentDirect(const QTextDocument& document)
 {
     if (Redirect())

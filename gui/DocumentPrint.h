@@ -20,6 +20,9 @@ bool PrintDocumentWithDialog(const QTextDocument& document, QWidget* parent);
 
 // Whether printing without a dialog has a printer: the system's default printer.
 bool IsPrinterAvailable();
+// What the user is told when printing without a dialog finds no printer: "Es ist kein Standarddrucker
+// eingerichtet."; empty when there is one.
+QString NoPrinterReason();
 
 // Prints on the default printer without a dialog. False when there is none or printing fails.
 bool PrintDocumentDirect(const QTextDocument& document);

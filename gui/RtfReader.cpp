@@ -1,6 +1,7 @@
 #include "gui/RtfReader.h"
 
 #include "dblib/SocketMessage.h"
+#include "platform/Utf8.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -59,37 +60,6 @@ const std::array<QChar, 256>& Cp1252Chars()
         return chars;
     }();
     return table;
-}
-
-// The length of the valid UTF-8 sequence of two to four bytes at data, 0 when there is none.
-int Utf8SequenceLength(const unsigned char* data, qsizetype available)
-{
-    const unsigned char lead = data[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (available < length || data[1] < low || data[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if (data[i] < 0x80 || data[i] > 0xBF)
-            return 0;
-    return length;
 }
 
 // Lone surrogates (a \u of half a pair) become the replacement character.
@@ -610,10 +580,13 @@ private:
             return;
         }
         if (c >= 0x80) {
-            const int length = Utf8SequenceLength(m_data + m_pos, m_size - m_pos);
+            const std::size_t length = Utf8SequenceLength(
+                std::string_view(reinterpret_cast<const char*>(m_data), static_cast<std::size_t>(m_size)),
+                static_cast<std::size_t>(m_pos));
             if (length > 0) {
-                const QString text = QString::fromUtf8(reinterpret_cast<const char*>(m_data + m_pos), length);
-                m_pos += length;
+                const QString text =
+                    QString::fromUtf8(reinterpret_cast<const char*>(m_data + m_pos), static_cast<qsizetype>(length));
+                m_pos += static_cast<qsizetype>(length);
                 for (const QChar ch : text)
                     AddChar(ch, ch.isLowSurrogate());
                 return;

@@ -1,9 +1,8 @@
 #include "platform/FileType.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Process.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,29 +63,12 @@ bool WriteWholeFile(const fs::path& path, const std::string& text, std::string& 
         error = "Der Ordner \"" + path.parent_path().string() + "\" kann nicht angelegt werden: " + code.message();
         return false;
     }
-    const fs::path temp = path.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = ::fchmod(fd, 0644) == 0;
-        for (std::size_t done = 0; ok && done < text.size();) {
-            const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            ok = wrote > 0;
-            if (ok)
-                done += static_cast<std::size_t>(wrote);
-        }
-        ok = ::fsync(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        error = "Die Datei \"" + path.string() + "\" kann nicht geschrieben werden: " + std::strerror(errno);
-        ::unlink(temp.c_str());
-    }
-    return ok;
+    AtomicFileOptions options;
+    options.mode = 0644; // the desktop reads it as every user
+    const AtomicFileResult written = ReplaceFileAtomically(path, text, options);
+    if (!written.Ok())
+        error = written.message;
+    return written.Ok();
 }
 
 bool RemoveFile(const fs::path& path, std::string& error)

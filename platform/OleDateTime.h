@@ -59,3 +59,11 @@ private:
     };
     bool Decode(Parts& parts) const;
 };
+
+// A date that holds none (status null): stored as NULL, shown empty.
+inline COleDateTime NullDate()
+{
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    return none;
+}

@@ -1,15 +1,13 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/TextCase.h"
+#include "platform/Utf8.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,35 +42,6 @@ bool ReadFile(const std::string& file, std::string& text, bool& exists)
     buffer << in.rdbuf();
     text = buffer.str();
     return !in.bad();
-}
-
-// Writes text to a fresh file beside the target and renames it over the target.
-bool ReplaceFile(const std::string& file, const std::string& text, bool exists)
-{
-    mode_t mode = 0660;
-    struct stat info {};
-    if (exists && ::stat(file.c_str(), &info) == 0)
-        mode = info.st_mode & 07777;
-    std::string temp = file + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, mode) == 0;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -183,9 +152,14 @@ CString GetPrivateProfileString(const CString& section, const CString& key, cons
         return defaultText;
     std::string result = *value;
     if (result.size() > kProfileTextBuffer - 1) {
-        std::size_t cut = kProfileTextBuffer - 1;
-        while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80)
-            --cut;
+        // Cut before the character that would not fit whole; a byte that starts none counts alone.
+        std::size_t cut = 0;
+        for (;;) {
+            const std::size_t next = cut + std::max<std::size_t>(1, Utf8SequenceLength(result, cut));
+            if (next > kProfileTextBuffer - 1)
+                break;
+            cut = next;
+        }
         result.resize(cut);
     }
     return CString(std::move(result));
@@ -230,5 +204,8 @@ bool WritePrivateProfileString(const CString& section, const CString& key, const
     CPrivateProfileText profile;
     profile.Parse(content);
     profile.Set(sectionName, keyName, Trim(text.Str()));
-    return ReplaceFile(file, profile.Serialize(), exists);
+    AtomicFileOptions options;
+    options.mode = 0660; // a new file: owner and office group
+    options.keepMode = true;
+    return ReplaceFileAtomically(file, profile.Serialize(), options).Ok();
 }

@@ -1,7 +1,10 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/HexDigits.h"
+#include "platform/LockFile.h"
 #include "platform/TextCase.h"
+#include "platform/Utf8.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +13,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,40 +46,6 @@ std::string_view TrimSeparators(std::string_view path)
     while (!path.empty() && path.back() == '\\')
         path.remove_suffix(1);
     return path;
-}
-
-// Length of the valid UTF-8 sequence that starts at text[i] (a byte of 0x80 or more), 0 when there is none.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        if (c == 0xED)
-            high = 0x9F; // no UTF-16 surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
 }
 
 // Percent-encodes what would break a line or is no UTF-8. Spaces at either end are encoded too, so that
@@ -160,50 +128,6 @@ std::string FormatNumber(std::uint32_t number)
     return std::to_string(static_cast<std::int32_t>(number));
 }
 
-// Holds a flock on the store's lock file for its lifetime.
-class StoreLock {
-public:
-    StoreLock() = default;
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    ~StoreLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-
-    // An exclusive lock must be had. A shared one is taken when the lock file can be opened: a reader that
-    // may not create it (a read-only folder) still reads a whole file, since writers replace it by rename.
-    bool Acquire(const fs::path& path, mode_t mode, bool exclusive, std::string& error)
-    {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::fchmod(fd, mode); // the umask must not keep the office's group out
-        } else if (errno == EEXIST) {
-            fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0)
-                fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (fd < 0) {
-            if (!exclusive)
-                return true;
-            error = SystemError("Die Sperrdatei kann nicht geöffnet werden", path, errno);
-            return false;
-        }
-        m_fd = fd;
-        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno == EINTR)
-                continue;
-            error = SystemError("Die Sperrdatei kann nicht gesperrt werden", path, errno);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 fs::path WithSuffix(const fs::path& file, const char* suffix)
 {
     fs::path result = file;
@@ -230,21 +154,6 @@ bool EnsureFolder(const fs::path& folder, mode_t mode, std::string& error)
         return false;
     }
     ::chmod(folder.c_str(), mode);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
     return true;
 }
 
@@ -506,9 +415,9 @@ StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
 
 StoreResult RegistryStore::Load(RegistryContent& content) const
 {
-    StoreLock lock;
+    CLockFile lock;
     std::string error;
-    if (!lock.Acquire(WithSuffix(m_file, ".lock"), FileMode(m_scope), false, error))
+    if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Shared, FileMode(m_scope), error))
         return {StoreStatus::Failed, error};
     return LoadLocked(content);
 }
@@ -556,8 +465,8 @@ StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryConten
     std::string error;
     if (!EnsureFolder(m_file.parent_path(), FolderMode(m_scope), error))
         return {StoreStatus::Failed, error};
-    StoreLock lock;
-    if (!lock.Acquire(WithSuffix(m_file, ".lock"), FileMode(m_scope), true, error))
+    CLockFile lock;
+    if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Exclusive, FileMode(m_scope), error))
         return {StoreStatus::Failed, error};
 
     RegistryContent content;
@@ -569,34 +478,12 @@ StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryConten
         return result;
     const std::string text = content.Serialize();
 
-    // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a
-    // writer that died is removed first. O_EXCL|O_NOFOLLOW: never write through a planted link.
-    const fs::path temp = WithSuffix(m_file, ".new");
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht geschrieben werden", temp, errno)};
-    ::fchmod(fd, FileMode(m_scope));
-    struct stat old {};
-    if (::stat(m_file.c_str(), &old) == 0)
-        (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // keep the office's group where allowed
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(temp.c_str());
-        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht geschrieben werden", temp, writeError)};
-    }
-    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temp.c_str());
-        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht ersetzt werden", m_file, renameError)};
-    }
-    const fs::path folder = m_file.has_parent_path() ? m_file.parent_path() : fs::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd); // the rename itself survives a power cut
-        ::close(dirFd);
-    }
+    // One writer at a time holds the lock, so one fixed temporary name suffices.
+    AtomicFileOptions options;
+    options.mode = FileMode(m_scope);
+    options.keepGroup = true; // the office's group
+    options.lockedSuffix = ".new";
+    if (const AtomicFileResult written = ReplaceFileAtomically(m_file, text, options); !written.Ok())
+        return {StoreStatus::Failed, written.message};
     return {};
 }

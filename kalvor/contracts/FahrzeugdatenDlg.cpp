@@ -21,13 +21,6 @@ namespace {
 // The whole numbers of the vehicle have no sign and fit the column.
 constexpr double kMaxNumber = 999999999.0;
 
-COleDateTime NoDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
-}
-
 // The day "Löschen" stores in both dates.
 COleDateTime ClearedDate()
 {
@@ -44,7 +37,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength)
 } // namespace
 
 CFahrzeugdatenDlg::CFahrzeugdatenDlg(QWidget* parent)
-    : CKalvorDialog(parent), m_Erstzulassung(NoDate()), m_ZulDatum(NoDate()), m_record("KFZ_Vertrag", this),
+    : CKalvorDialog(parent), m_Erstzulassung(NullDate()), m_ZulDatum(NullDate()), m_record("KFZ_Vertrag", this),
       m_kundennr(NewEdit(this, "kundennr")), m_versnummer(NewEdit(this, "versnummer")),
       m_fahrzArt(NewCombo<QComboBox>(this, "FahrzArt")), m_erstzulassung(new CDateField(this)),
       m_zulDatum(new CDateField(this)), m_ok(NewButton(this, QStringLiteral("OK"), "ok")),

@@ -16,7 +16,7 @@ namespace {
 } // namespace
 
 CSchutzbriefDlg::CSchutzbriefDlg(QWidget* parent)
-    : CLineDetailDlg("Schutzbrief", parent), m_DeckungDat(NoLineDate()), m_DeckungZeit(NoLineDate())
+    : CLineDetailDlg("Schutzbrief", parent), m_DeckungDat(NullDate()), m_DeckungZeit(NullDate())
 {
     setObjectName("SchutzbriefDlg");
     setWindowTitle(QStringLiteral("Schutzbrief"));

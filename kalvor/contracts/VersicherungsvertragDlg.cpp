@@ -282,8 +282,8 @@ void CVersicherungsvertragDlg::ClearFields()
         list->setCurrentIndex(-1);
     m_status->setCurrentIndex(0);
     m_gesellschaft->setCurrentIndex(0);
-    m_beginn->SetDate(SVertrag::NullDate());
-    m_ende->SetDate(SVertrag::NullDate());
+    m_beginn->SetDate(NullDate());
+    m_ende->SetDate(NullDate());
     m_strProdukt.clear();
 }
 

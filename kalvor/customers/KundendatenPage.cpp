@@ -183,8 +183,7 @@ void CKundendatenPage::LoadKunde()
     SKunde kunde;
     kunde.pid = m_nPid;
     bool found = false;
-    COleDateTime geburtstag;
-    geburtstag.SetStatus(COleDateTime::null);
+    COleDateTime geburtstag = NullDate();
     CKundenService kunden;
     if (kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
         ShowReadError(page, kunden.LastFailure());

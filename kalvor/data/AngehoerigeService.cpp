@@ -37,8 +37,7 @@ short CAngehoerigeService::Load(int anId, const std::vector<SAngehoerigeSpalte>&
     const short code = Note(m_db.Select("Angehoerige", list, "AnId=" + std::to_string(anId), "", &rows), "Angehoerige");
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     while (m_db.MoveNext(&rows)) {
         *found = true;
         texts->assign(columns.size(), std::string());

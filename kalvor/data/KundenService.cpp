@@ -56,8 +56,7 @@ short CKundenService::LoadKunde(int kdId, SKunde& kunde, bool* found, COleDateTi
                             "Kunden");
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     while (m_db.MoveNext(&rows)) {
         *found = true;
         kunde.pid = static_cast<int>(m_db.GetLong(&rows, "pid", 0));

@@ -41,8 +41,7 @@ short CKundeninfoService::ListEntries(const std::string* kundennr, std::vector<S
     const short code = m_db.Select("Kundeninfo", "Ausgang,Stichwort,id,pid,fid,wid,Bemerkung,KdIn", where, "", &rows);
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     std::vector<std::pair<long, long>> links; // fid, pid of each entry
     std::set<long> companies, persons;
     while (m_db.MoveNext(&rows)) {

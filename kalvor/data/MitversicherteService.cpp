@@ -70,8 +70,7 @@ short CMitversicherteService::Load(int mtId, SMitversicherte& row, bool* found)
                             "Mitversicherte");
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     while (m_db.MoveNext(&rows)) {
         row.kundennr = m_db.GetString(&rows, "Kundennr", "");
         row.versnummer = m_db.GetString(&rows, "Versnummer", "");

@@ -29,11 +29,7 @@ struct SMitversicherte {
     std::string konto{};
     std::string blz{};
     std::string bank{};
-    COleDateTime geburt = [] {
-        COleDateTime none;
-        none.SetStatus(COleDateTime::null);
-        return none;
-    }(); // a status other than valid is no birthday (NULL)
+    COleDateTime geburt = NullDate(); // a status other than valid is no birthday (NULL)
     std::string branche{};
     std::string arbeit{};  // the employment type as its text
     std::string familie{}; // the marital status as its text

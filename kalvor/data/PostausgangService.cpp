@@ -41,8 +41,7 @@ short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
              "Kundeninfo");
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     while (m_db.MoveNext(&rows)) {
         for (const STextColumn& column : kTexts)
             entry.*column.text = m_db.GetString(&rows, column.name, "");

@@ -27,11 +27,7 @@ struct SPostausgang {
     int wid = 0; // the resubmission
     std::string stichwort{};
     std::string bemerkung{};
-    COleDateTime ausgang = [] {
-        COleDateTime none;
-        none.SetStatus(COleDateTime::null);
-        return none;
-    }(); // the day it went out
+    COleDateTime ausgang = NullDate(); // the day it went out
 };
 
 // LastFailure() names the table after Load, Insert and Update.

@@ -57,8 +57,8 @@ short CProvisionenService::Load(int pvId, SProvision& row, bool* found)
     row.vtId = m_db.GetInt(&result, "VtId", 0);
     row.btId = m_db.GetInt(&result, "BtId", 0);
     row.hrId = m_db.GetInt(&result, "HrId", 0);
-    row.abschluss = m_db.GetDateTime(&result, "Abschluss", SProvision::NullDate());
-    row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+    row.abschluss = m_db.GetDateTime(&result, "Abschluss", NullDate());
+    row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
     row.berGrundlage = m_db.GetDouble(&result, "BerGrundlage", 0.0);
     row.laufzeit = optional("Laufzeit");
     row.provBrutto = m_db.GetDouble(&result, "ProvBrutto", 0.0);
@@ -142,7 +142,7 @@ short CProvisionenService::ListUebersicht(const CString& view, int btId, std::ve
         row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
         row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
         row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
         row.art = m_db.GetString(&result, "Art", "");
         row.vorname = m_db.GetString(&result, "Vorname", "");
         row.nachname = m_db.GetString(&result, "Nachname", "");
@@ -191,7 +191,7 @@ short CProvisionenService::ListAbgerechnet(const std::string& view, long btId, l
         row.vorname = m_db.GetString(&result, "Vorname", "");
         row.nachname = m_db.GetString(&result, "Nachname", "");
         row.namenszusatz = m_db.GetString(&result, "NamensZusatz", "");
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", SProvision::NullDate());
+        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
         row.provBrutto = m_db.GetDouble(&result, "ProvBrutto", 0.0);
         row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
         row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);

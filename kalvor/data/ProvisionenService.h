@@ -32,13 +32,6 @@ struct SProvision {
     double auszahlung = 0.0;
     double restBetrag = 0.0;
     std::string art{};
-
-    static COleDateTime NullDate()
-    {
-        COleDateTime none;
-        none.SetStatus(COleDateTime::null);
-        return none;
-    }
 };
 
 // One adviser's commission record as his overview lists it, from the user's commission view: the
@@ -54,7 +47,7 @@ struct SProvisionUebersicht {
     std::string firma1{};
     std::string firma2{};
     std::string art{};
-    COleDateTime abgerechnet = SProvision::NullDate();
+    COleDateTime abgerechnet = NullDate();
     double provNetto = 0.0;
     double stornoReserve = 0.0;
     double restBetrag = 0.0;
@@ -63,7 +56,7 @@ struct SProvisionUebersicht {
 // A row of the commission list: a record settled in the period, with its contract, insurer and customer.
 struct SProvisionsListenZeile {
     std::string vertragsnummer{}, firma1{}, firma2{}, vorname{}, nachname{}, namenszusatz{};
-    COleDateTime abgerechnet = SProvision::NullDate();
+    COleDateTime abgerechnet = NullDate();
     double provBrutto = 0.0, stornoReserve = 0.0, provNetto = 0.0, auszahlung = 0.0, restBetrag = 0.0;
 };
 

@@ -11,13 +11,6 @@
 
 namespace {
 
-COleDateTime NullDate()
-{
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
-    return none;
-}
-
 bool IsDay(const COleDateTime& date, int year, int month, int day)
 {
     return date.GetStatus() == COleDateTime::valid && date.GetYear() == year && date.GetMonth() == month &&

@@ -114,7 +114,7 @@ short CVertragsdatenService::ReadZeilen(const std::string& where, std::vector<SV
     const short code = m_db.Select(kListFrom, kListColumns, where, "Vertragsdaten.Vertragsnummer ASC", &rows);
     if (code != kResultOk)
         return code;
-    const COleDateTime none = SVertrag::NullDate();
+    const COleDateTime none = NullDate();
     // By position: the joined tables' columns need no names of their own.
     while (m_db.MoveNext(&rows)) {
         SVertragslistenZeile line;
@@ -160,7 +160,7 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
                             "Vertragsdaten");
     if (code != kResultOk)
         return code;
-    const COleDateTime none = SVertrag::NullDate();
+    const COleDateTime none = NullDate();
     while (m_db.MoveNext(&rows)) {
         row.kdId = m_db.GetInt(&rows, "KdId", 0);
         row.vStId = m_db.GetInt(&rows, "VStId", 0);

@@ -48,13 +48,6 @@ struct SVertrag {
     std::string bemerkung{};
     double nachlass1 = 0.0;
     double nachlass2 = 0.0;
-
-    static COleDateTime NullDate()
-    {
-        COleDateTime none;
-        none.SetStatus(COleDateTime::null);
-        return none;
-    }
 };
 
 // A contract offered for a commission record of an adviser.

@@ -23,8 +23,7 @@ short CWiedervorlagenListeService::ListResubmissions(const std::string* kundennr
         m_db.Select("Wiedervorlagen", "KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr", where, "", &rows);
     if (code != kResultOk)
         return code;
-    COleDateTime none;
-    none.SetStatus(COleDateTime::null);
+    const COleDateTime none = NullDate();
     list->reserve(static_cast<size_t>(m_db.GetRecordCount(&rows)));
     while (m_db.MoveNext(&rows)) {
         SWiedervorlageZeile line;

@@ -74,7 +74,7 @@ short CWiedervorlagenService::Load(int wdId, SWiedervorlage& row, bool* found)
         for (const SKeyColumn& column : kKeys)
             row.*column.key = static_cast<int>(m_db.GetLong(&rows, column.name, 0));
         for (const SDateColumn& column : kDates)
-            row.*column.date = m_db.GetDateTime(&rows, column.name, SWiedervorlage::NoDate());
+            row.*column.date = m_db.GetDateTime(&rows, column.name, NullDate());
         row.terminUid = m_db.GetString(&rows, "TerminUid", "");
         *found = true;
     }

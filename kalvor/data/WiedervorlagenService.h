@@ -26,16 +26,9 @@ struct SWiedervorlage {
     std::string stWort{};
     std::string notiz{};
     std::string vertragsnr{};
-    COleDateTime erledigenBis = NoDate();
-    COleDateTime erledigtAm = NoDate();
+    COleDateTime erledigenBis = NullDate();
+    COleDateTime erledigtAm = NullDate();
     std::string terminUid{};
-
-    static COleDateTime NoDate()
-    {
-        COleDateTime none;
-        none.SetStatus(COleDateTime::null);
-        return none;
-    }
 };
 
 // The done date of a resubmission that is not done.

@@ -44,11 +44,9 @@ QDate ToQDate(const COleDateTime& date)
 
 COleDateTime FromQDate(const QDate& day)
 {
+    if (!day.isValid())
+        return NullDate();
     COleDateTime date;
-    if (!day.isValid()) {
-        date.SetStatus(COleDateTime::null);
-        return date;
-    }
     date.SetDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
     return date;
 }

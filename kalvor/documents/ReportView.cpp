@@ -97,8 +97,9 @@ bool CReportView::OnFilePrintDirect()
 {
     if (PrintDocumentDirect(*document()))
         return true;
-    const QString reason = IsPrinterAvailable() ? QStringLiteral("Der Drucker hat den Auftrag nicht angenommen.")
-                                                : QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
+    QString reason = NoPrinterReason();
+    if (reason.isEmpty())
+        reason = QStringLiteral("Der Drucker hat den Auftrag nicht angenommen.");
     ShowNotice(this, "druckFehlerBox", QMessageBox::Warning, QStringLiteral("Fehler"),
                QStringLiteral("Der Bericht konnte nicht gedruckt werden. ") + reason);
     return false;

@@ -177,9 +177,8 @@ void CVertragsverwaltungDlg::OnDrucken()
         return;
     }
     // Every path below prints on the default printer.
-    if (!IsPrinterAvailable()) {
-        ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text,
-                    QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+    if (const QString noPrinter = NoPrinterReason(); !noPrinter.isEmpty()) {
+        ShowAchtung(this, "nichtGedrucktBox", QMessageBox::Critical, text, noPrinter);
         return;
     }
     switch (PrintPathOf(path.toStdString())) {

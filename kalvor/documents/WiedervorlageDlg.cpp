@@ -55,7 +55,7 @@ QDate ToQDate(const COleDateTime& date)
 COleDateTime FromQDate(const QDate& day)
 {
     if (!day.isValid())
-        return SWiedervorlage::NoDate();
+        return NullDate();
     return COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
 }
 

@@ -2,7 +2,6 @@
 // What the natural-hazard add-on edits, as plain values, and what a click on one of its answer pairs does
 // to them. The window binds its fields to these values (check boxes 0/1, texts, the chosen list entry
 // with "" for none), applies the click and shows them again.
-#include "kalvor/domain/LineDate.h"
 #include "platform/OleDateTime.h"
 
 #include <array>
@@ -37,8 +36,8 @@ struct SElementarWerte {
     std::string vorAnzahl{}; // a whole number typed as text
     double vorEuro = 0.0;
     std::string schaden{};   // the cover applied for
-    COleDateTime antrag = NoLineDate(); // a null date while none is entered
-    COleDateTime beginn = NoLineDate();
+    COleDateTime antrag = NullDate(); // a null date while none is entered
+    COleDateTime beginn = NullDate();
     std::string rueckstArt{}; // the chosen kind of backflow precaution; "": none chosen
     std::string rueckstText{};               // "Sonstiges"
     double beitrag = 0.0;

@@ -70,13 +70,6 @@ struct SHaftpflichtWerte {
     COleDateTime pruefung = NullDate();
     double wasserBeitrag = 0.0;
     double gesamtbeitrag = 0.0;
-
-    static COleDateTime NullDate()
-    {
-        COleDateTime date;
-        date.SetStatus(COleDateTime::null);
-        return date;
-    }
 };
 
 // The date a clearing writes: 1 January 1900, midnight.

@@ -3,7 +3,6 @@
 // The window reads its fields into these values, applies one event and shows the values again, so the
 // rules below hold whatever the window looks like. The members have the types the window binds to its
 // fields: check boxes 0/1, texts (whole numbers typed as text too) and the chosen list entry ("": none).
-#include "kalvor/domain/LineDate.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -13,7 +12,7 @@ struct SHausratWerte {
     int vorVersJa = 0, vorVersNein = 0;
     int vorAblehnungJa = 0, vorAblehnungNein = 0;
     int vorSchadenJa = 0, vorSchadenNein = 0;
-    COleDateTime vorAblauf = NoLineDate(); // the expiry; null while none is known
+    COleDateTime vorAblauf = NullDate(); // the expiry; null while none is known
     std::string vorGesell{}, vorVersNr{}, vorGefahr{}, vorVonWem{};
     std::string vorGrund{};  // the chosen reason; "": none chosen
     std::string vorAnzahl{};               // the count of claims, a whole number typed as text

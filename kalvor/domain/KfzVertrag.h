@@ -11,13 +11,6 @@
 #include <string>
 
 struct SKfzVertrag {
-    SKfzVertrag()
-    {
-        Fschein.SetStatus(COleDateTime::null);
-        Verbleib_seit.SetStatus(COleDateTime::null);
-        Beitrag_bis.SetStatus(COleDateTime::null);
-    }
-
     // Tariff features.
     int Privat = 0;
     int Gewerblich = 0;
@@ -31,7 +24,7 @@ struct SKfzVertrag {
     std::string Vorversicherung{};
     int KuendAntrag = 0;
     int KuendVers = 0;
-    COleDateTime Fschein{};
+    COleDateTime Fschein = NullDate();
     std::string FKlasse{};
     std::string Zweitfahrzeug{};
     std::string SFHaftPflicht_akt{};
@@ -51,8 +44,8 @@ struct SKfzVertrag {
     std::string Tarif{};
     std::string Kennz_alt{};
     std::string Verbleib{};
-    COleDateTime Verbleib_seit{};
-    COleDateTime Beitrag_bis{};
+    COleDateTime Verbleib_seit = NullDate();
+    COleDateTime Beitrag_bis = NullDate();
 
     // Motor liability.
     int KH_Plus = 0;

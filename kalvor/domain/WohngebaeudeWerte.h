@@ -5,7 +5,6 @@
 //
 // Check boxes are 0/1; a choice list holds the text of its chosen entry (empty: no entry chosen, " " is
 // the blank entry); the three counts are whole numbers typed as text.
-#include "kalvor/domain/LineDate.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -18,7 +17,7 @@ struct SWohngebaeude {
     int vorAblehnungNein = 0;
     int vorSchadenJa = 0;
     int vorSchadenNein = 0;
-    COleDateTime vorAblauf = NoLineDate(); // expiry of the previous insurance; null: none entered
+    COleDateTime vorAblauf = NullDate(); // expiry of the previous insurance; null: none entered
     std::string vorGesell{};
     std::string vorVersNr{};
     std::string vorGrund{}; // "aufgrund:"

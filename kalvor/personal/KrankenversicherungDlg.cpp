@@ -159,7 +159,7 @@ CKrankenversicherungDlg::CKrankenversicherungDlg(QWidget* parent) : CLineDetailD
     setWindowTitle(QStringLiteral("Krankenversicherung"));
     SetPremiumLine(true);
     for (COleDateTime& date : m_dates)
-        date = NoLineDate();
+        date = NullDate();
     const SColumnNames& names = ColumnNames();
 
     // The previous insurances and the waiting periods.

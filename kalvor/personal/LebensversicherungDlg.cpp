@@ -33,7 +33,7 @@ COleDateTime NoAnswerDate()
 } // namespace
 
 CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
-    : CLineDetailDlg("Leben", parent), m_ZuschlagWann(NoLineDate()), m_AblehnungWann(NoLineDate())
+    : CLineDetailDlg("Leben", parent), m_ZuschlagWann(NullDate()), m_AblehnungWann(NullDate())
 {
     setObjectName("LebensversicherungDlg");
     setWindowTitle(QStringLiteral("Lebens-Versicherung"));

@@ -68,8 +68,8 @@ public:
     QString m_strFuerWen;
     QString m_strVorGesell;
     QString m_strVorVersNr;
-    COleDateTime m_VorAblauf = NoLineDate();
-    COleDateTime m_BezahltBis = NoLineDate();
+    COleDateTime m_VorAblauf = NullDate();
+    COleDateTime m_BezahltBis = NullDate();
     int m_bDynamikJa = 0;
     int m_bDynamikNein = 0;
     std::array<SUnfallPerson, 4> m_personen{};

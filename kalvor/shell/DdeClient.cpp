@@ -136,13 +136,11 @@ bool PrintInDocumentProgram(QWidget* owner, const std::string& rtfPath)
 {
     StartDocumentProgram(rtfPath);
     CDdeClient client;
-    QString failure;
     // Without a printer the program cannot be reached either; the user is told what to set up.
-    if (!IsPrinterAvailable()) {
-        failure = QStringLiteral("Es ist kein Standarddrucker eingerichtet.");
-    } else if (client.Connect("WinWord") != 1) {
+    QString failure = NoPrinterReason();
+    if (failure.isEmpty() && client.Connect("WinWord") != 1) {
         failure = QStringLiteral("Es konnte keine Verbindung zur Anwendung hergestellt werden.");
-    } else {
+    } else if (failure.isEmpty()) {
         const bool printed = client.Execute(DdePrintCommand(std::filesystem::path(rtfPath).filename().string())) == 1;
         client.Disconnect();
         if (!printed)

@@ -72,7 +72,7 @@ public:
 
     // An answer pair "Ja"/"Nein" (check boxes and their members): a click on one sets it and clears the
     // other, a second click leaves it set. onNein runs after "Nein" is set and empties what only "Ja"
-    // makes sense with (texts "", counts "0", dates the fixed day the line writes there, or NoLineDate()
+    // makes sense with (texts "", counts "0", dates the fixed day the line writes there, or NullDate()
     // where it names none; see LineRecord.h): all of it is stored as such.
     void AnswerPair(QAbstractButton* ja, int& bJa, QAbstractButton* nein, int& bNein,
                     std::function<void()> onNein = {});

@@ -344,7 +344,7 @@ void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
         break;
     case ELineField::Date:
     case ELineField::Time:
-        *static_cast<COleDateTime*>(field.member) = value.null ? NoLineDate() : value.date;
+        *static_cast<COleDateTime*>(field.member) = value.null ? NullDate() : value.date;
         break;
     }
 }

@@ -32,14 +32,14 @@
 // IntText, Text and Choice also bind a std::string in UTF-8 (the values of kalvor/domain are plain C++): the
 // frame converts it where it meets its control and the row.
 // Dates: the frame stores the date a member holds and invents none. A NULL date reads as a null date
-// (NoLineDate()), shows empty and stays NULL unless the user enters one or a handler sets one; a date
+// (NullDate()), shows empty and stays NULL unless the user enters one or a handler sets one; a date
 // field the user empties is stored NULL. Two kinds of date are set by the window itself:
 //   - a default: only the day of the act, today, for a row not stored yet, set in InitNewRow(); a stored
 //     row's NULL date never gets today (or any other day) when it is opened;
 //   - a fixed date a handler writes on purpose, as its line's rules name it: most lines write 01.01.1900
 //     into the dates their "Nein" empties, and a few name another day (01.01.1970, 01.01.1930). Such a
 //     date is an ordinary value: it is stored, read back and shown as that day.
-// A handler that empties a date without a fixed day of its line sets NoLineDate(), stored as NULL.
+// A handler that empties a date without a fixed day of its line sets NullDate(), stored as NULL.
 // Emptied texts are stored as NULL (an IntText with EmptyIsZero() as 0), so a cleared column stays
 // cleared.
 //
@@ -87,7 +87,6 @@
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
 #include "gui/RowState.h"
 #include "kalvor/data/LineRowService.h"
-#include "kalvor/domain/LineDate.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/OleDateTime.h"
 

@@ -1,5 +1,9 @@
 #include "platform/calendar/CalendarFile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/LockFile.h"
+#include "platform/Utf8.h"
+
 #include <libical/ical.h>
 #include <sodium.h>
 
@@ -14,7 +18,6 @@
 #include <pwd.h>
 #include <string_view>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,43 +37,6 @@ std::string SystemError(const std::string& what, const std::string& path, int er
 // A function pointer for the deleter: the type is also a member of CCalendarFile::Parsed, outside this file's
 // unnamed namespace.
 using Component = std::unique_ptr<icalcomponent, void (*)(icalcomponent*)>;
-
-// Holds a flock on the calendar's lock file for its lifetime.
-class FileLock {
-public:
-    FileLock() = default;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd); // releases the lock
-    }
-
-    // An exclusive lock must be had. A reader creates no lock file and reads without one where there is
-    // none (no writer yet, a read-only folder): writers replace the file by rename, so it is read whole.
-    bool Acquire(const std::string& path, bool exclusive, std::string& error)
-    {
-        m_fd = exclusive ? ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)
-                         : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (m_fd < 0) {
-            if (!exclusive)
-                return true;
-            error = SystemError("Die Sperrdatei des Kalenders kann nicht geöffnet werden", path, errno);
-            return false;
-        }
-        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            if (errno == EINTR)
-                continue;
-            error = SystemError("Die Sperrdatei des Kalenders kann nicht gesperrt werden", path, errno);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 // Creates the folder and its missing parents, private to the user (a calendar holds customers' affairs).
 bool EnsureFolder(const fs::path& folder, std::string& error)
@@ -163,39 +129,6 @@ bool DropEmptyValueMarks(icalcomponent* component)
          child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
         clean = DropEmptyValueMarks(child) && clean;
     return clean;
-}
-
-// Whether the text is UTF-8, as iCalendar is: the writer folds long lines between characters and cuts
-// another encoding's bytes apart, breaking lines where there were none.
-bool IsUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        unsigned char low = 0x80, high = 0xBF; // the second byte's range
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else if (c >= 0x80) {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // Whether the value of an unfolded line (after the first colon outside quotes) escapes only what a text
@@ -292,6 +225,8 @@ CalendarResult ParseText(const std::string& path, const std::string& text, Compo
         if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
             return {CalendarStatus::Unreadable, unreadable + ": sie enthält Steuerzeichen."};
     }
+    // iCalendar is UTF-8: the writer folds long lines between characters and would cut another encoding's
+    // bytes apart, breaking lines where there were none.
     if (!IsUtf8(text))
         return {CalendarStatus::Unreadable, unreadable + ": sie ist kein UTF-8-Text."};
     if (!NestsCleanly(text))
@@ -419,57 +354,6 @@ void ReadEvent(icalcomponent* event, CalendarEvent& values)
         if (icalproperty* trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY))
             values.reminderMinutes = -icaldurationtype_as_int(icalproperty_get_trigger(trigger).duration) / 60;
     }
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the file by a new one with the text: written beside it, then renamed over it.
-CalendarResult ReplaceFile(const std::string& path, const std::string& text, int& newFd, struct stat& written)
-{
-    newFd = -1;
-    // One writer at a time holds the lock, so one fixed temporary name suffices; a file left by a writer
-    // that died is removed first. O_EXCL|O_NOFOLLOW: never write through a planted link.
-    const std::string temp = path + ".new";
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht geschrieben werden", temp, errno)};
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777); // a calendar the user shares keeps its mode
-    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
-    const int writeError = errno;
-    if (!ok) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht geschrieben werden", temp, writeError)};
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return {CalendarStatus::Failed, SystemError("Die Kalenderdatei kann nicht ersetzt werden", path, renameError)};
-    }
-    newFd = fd;
-    const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd); // the rename itself survives a power cut
-        ::close(dirFd);
-    }
-    return {};
 }
 
 } // namespace
@@ -600,9 +484,9 @@ CalendarResult CCalendarFile::Load() const
 
 CalendarResult CCalendarFile::Check() const
 {
-    FileLock lock;
+    CLockFile lock;
     std::string error;
-    if (!lock.Acquire(m_path + ".lock", false, error))
+    if (!lock.Acquire(m_path + ".lock", CLockFile::Kind::Shared, 0600, error))
         return {CalendarStatus::Failed, error};
     return Load();
 }
@@ -611,9 +495,9 @@ CalendarResult CCalendarFile::Find(const std::string& uid, long resubmissionId, 
 {
     if (resubmissionId < 1 || uid.empty())
         return {CalendarStatus::NotFound, {}};
-    FileLock lock;
+    CLockFile lock;
     std::string error;
-    if (!lock.Acquire(m_path + ".lock", false, error))
+    if (!lock.Acquire(m_path + ".lock", CLockFile::Kind::Shared, 0600, error))
         return {CalendarStatus::Failed, error};
     CalendarResult result = Load();
     if (!result.Ok())
@@ -654,8 +538,8 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
     std::string error;
     if (!EnsureFolder(fs::path(m_path).parent_path(), error))
         return {CalendarStatus::Failed, error};
-    FileLock lock;
-    if (!lock.Acquire(m_path + ".lock", true, error))
+    CLockFile lock;
+    if (!lock.Acquire(m_path + ".lock", CLockFile::Kind::Exclusive, 0600, error))
         return {CalendarStatus::Failed, error};
 
     // The file as it is now, under the lock: another writer may have changed other events since.
@@ -706,12 +590,19 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
     Component check{nullptr, icalcomponent_free};
     if (!ParseCalendar(m_path, out, check).Ok())
         return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht geschrieben werden, ohne sie zu beschädigen."};
+    // A calendar the user shares keeps its mode. The new file stays open to identify it.
+    AtomicFileOptions options;
+    options.keepMode = true;
+    options.lockedSuffix = ".new"; // one writer at a time holds the lock
     int written = -1;
+    if (const AtomicFileResult replaced = ReplaceFileAtomically(m_path, out, options, &written); !replaced.Ok())
+        return {CalendarStatus::Failed, replaced.message};
     struct stat st {};
-    result = ReplaceFile(m_path, out, written, st);
-    if (result.Ok()) {
-        parsed->Identify(written, st);
-        m_parsed = std::move(parsed);
+    if (::fstat(written, &st) != 0) {
+        ::close(written);
+        return {}; // the file is written; the next access reads it afresh
     }
-    return result;
+    parsed->Identify(written, st);
+    m_parsed = std::move(parsed);
+    return {};
 }

@@ -2,6 +2,8 @@
 
 #include "setup/app/SetupHelpers.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,28 +114,7 @@ bool CInstallationRecord::Save() const
         content += '\n';
     }
 
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool written = ::fchmod(fd, 0600) == 0;
-    size_t done = 0;
-    while (written && done < content.size()) {
-        const ssize_t wrote = ::write(fd, content.data() + done, content.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            written = false;
-        else
-            done += static_cast<size_t>(wrote);
-    }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileAtomically(path, content).Ok();
 }
 
 bool CInstallationRecord::Remove() const

@@ -3,6 +3,7 @@
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
+#include "platform/AtomicFile.h"
 #include "platform/DesktopEntry.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
@@ -205,25 +206,11 @@ bool CreateShortcut(const CString& target, const CString& linkFile, const CStrin
     for (std::string word; words >> word;)
         entry.exec.push_back(word);
 
-    // Written beside and renamed into place: a desktop never sees half an entry.
-    const fs::path temp = link.string() + ".neu";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << entry.Text();
-        out.close();
-        if (!out)
-            return false;
-    }
-    std::error_code error;
-    // A launcher on a desktop is started only when it may be executed.
-    fs::permissions(temp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, error);
-    fs::rename(temp, link, error);
-    if (error) {
-        fs::remove(temp, error);
-        return false;
-    }
-    return true;
+    // Written beside and renamed into place: a desktop never sees half an entry. A launcher on a desktop
+    // is started only when it may be executed.
+    AtomicFileOptions options;
+    options.mode = 0755;
+    return ReplaceFileAtomically(link, entry.Text(), options).Ok();
 }
 
 bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,

@@ -140,7 +140,7 @@ TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
     ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Bemerkung = 'von nebenan' WHERE VtId = " + S(vtId)));
     SVertrag now = loaded;
     now.brutto = 75.5;
-    now.beginn = SVertrag::NullDate();
+    now.beginn = NullDate();
     now.vertragsnummer = "V-2";
     now.iSpId = 0; // no product chosen: the stored one stays
     std::string traced;

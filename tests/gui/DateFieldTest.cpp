@@ -11,13 +11,6 @@
 
 namespace {
 
-COleDateTime NullDate()
-{
-    COleDateTime date;
-    date.SetStatus(COleDateTime::null);
-    return date;
-}
-
 TEST(DateFieldTest, EmptyFieldRoundTripsAsNull)
 {
     CDateField field;

@@ -17,6 +17,7 @@
 #include "dblib/Lodriner.h"
 #include "dblib/StoredPassword.h"
 #include "gui/SimpleMAPI.h"
+#include "platform/AtomicFile.h"
 #include "platform/MailAccounts.h"
 #include "platform/PrivateFiles.h"
 #include "platform/RegistryStore.h"
@@ -367,40 +368,6 @@ QString FileErrorReason(int code)
     }
 }
 
-// Writes bytes to path: into a new file of mode 0600 beside it, which then replaces path. 0, or the errno
-// of the step that failed; the new file is gone then and path untouched.
-int ReplaceFile(const std::string& path, const std::string& bytes)
-{
-    const std::filesystem::path target(path);
-    if (!target.has_filename())
-        return EISDIR;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return errno;
-    int error = 0;
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temp.c_str());
-    return error;
-}
-
 // The mail password of the installation's settings (MAPI\Password in Kalvor's key, sealed with the key
 // file of the mail accounts); empty when none is set. A value that is not sealed is taken as it stands.
 CString StoredMailPassword()
@@ -458,7 +425,7 @@ bool CMainFrame::WriteCertificate(const CString& path)
     }
     const std::string bytes = ::WriteCertificate(theProfile.GetName(), theProfile.GetVersion(), theProfile.GetUser(),
                                                  EncodeStoredPassword(theProfile.GetPassword()), entries);
-    if (const int error = ReplaceFile(path.Str(), bytes); error != 0) {
+    if (const int error = ReplaceFileAtomically(path.Str(), bytes).error; error != 0) {
         ShowNotice(this, "dateiFehlerBox", QMessageBox::Critical, QStringLiteral("Zelvar"),
                    QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden.\n\n%2")
                        .arg(ToQ(path), FileErrorReason(error)));
