@@ -1,9 +1,11 @@
 #include "kalvor/documents/ErgebnisListeDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/DocumentPrint.h"
 #include "gui/FlexGrid.h"
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
+#include "gui/RtfReader.h"
 #include "kalvor/data/VertragsauswertungService.h"
 #include "kalvor/documents/ReportRequest.h"
 #include "kalvor/documents/LetterPreparation.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -237,5 +240,15 @@ void CErgebnisListeDlg::PrintVertragsListe()
         notMade();
         return;
     }
-    PrintInDocumentProgram(this, rtf.string());
+    if (IsPrinterAvailable()) {
+        PrintInDocumentProgram(this, rtf.string());
+        return;
+    }
+    // Without a printer the document program cannot print: the print dialog offers a PDF file instead.
+    QTextDocument document;
+    if (!ReadRtfFile(QString::fromStdString(rtf.string()), document)) {
+        notMade();
+        return;
+    }
+    PrintDocumentWithDialog(document, this);
 }

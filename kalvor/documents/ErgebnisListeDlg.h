@@ -7,7 +7,8 @@
 // "Brief / Fax" writes one merge record per marked row into the letter-template database and opens the
 // template choice; "Telefon" opens the phone book on the first marked row's person; "Drucken" has the
 // contract-list report of the same criteria made in the evaluations folder and printed by the document
-// program: it lists exactly the contracts of the screen, marked or not.
+// program: it lists exactly the contracts of the screen, marked or not. Without a printer the report goes
+// through the print dialog, which offers a PDF file.
 //
 // Object names: "ErgebnisListeDlg"; the grid "grid"; buttons "ok", "briefFax", "telefon", "drucken";
 // message boxes "hinweisBox" (nothing marked), "fehlerBox" (records not written), "berichtBox" (report not
