@@ -9,8 +9,6 @@
 #include "kalvor/data/VertragsauswertungService.h"
 #include "kalvor/documents/ReportRequest.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/documents/SelBrief.h"
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/shell/DdeClient.h"
 #include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/ReportRequests.h"
@@ -187,8 +185,6 @@ void CErgebnisListeDlg::OnBriefFax()
                    QStringLiteral("Es wurde keine Adresse ausgewählt !"));
         return;
     }
-    CAuswahlBriefvorlagenDlg vorlagen(this);
-    CSelBrief selBrief;
     std::vector<SBriefAdressat> adressaten;
     for (long row : marked)
         adressaten.push_back({.pid = CellInt(row, kPid),
@@ -196,9 +192,7 @@ void CErgebnisListeDlg::OnBriefFax()
                               .fid = 0,
                               .Kdnr = m_grid->TextMatrix(row, kKundenNr),
                               .Versicherungsnr = m_grid->TextMatrix(row, kVersicherungsNr)});
-    if (!PrepareLetterRecords(this, selBrief, adressaten))
-        return;
-    vorlagen.DoModal();
+    PrepareLetter(this, adressaten);
 }
 
 void CErgebnisListeDlg::OnTelefon()
