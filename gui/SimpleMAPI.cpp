@@ -2,6 +2,7 @@
 
 #include "gui/BitteWartenDlg.h"
 #include "gui/MailComposeDlg.h"
+#include "gui/QtText.h"
 #include "platform/SmtpMail.h"
 #include "platform/WipeSecret.h"
 
@@ -18,11 +19,6 @@ std::function<void(const std::string&)>& LogSink()
 {
     static std::function<void(const std::string&)> sink;
     return sink;
-}
-
-QString ToQ(const CString& text)
-{
-    return QString::fromStdString(text.Str());
 }
 
 std::string PlainAddress(const CString& stored)

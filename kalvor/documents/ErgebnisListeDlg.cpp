@@ -1,16 +1,11 @@
 #include "kalvor/documents/ErgebnisListeDlg.h"
 
 #include "gui/DialogParts.h"
-#include "gui/DocumentPrint.h"
 #include "gui/FlexGrid.h"
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
-#include "gui/RtfReader.h"
 #include "kalvor/data/VertragsauswertungService.h"
-#include "kalvor/documents/ReportRequest.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/shell/DdeClient.h"
-#include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/ReportRequests.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -21,50 +16,21 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
-namespace {
-
-QString PadResultCaption(const char* caption, int width)
-{
-    return QString::fromUtf8(caption).leftJustified(width, QLatin1Char(' '));
-}
-
-std::optional<fs::file_time_type> ResultReportWrittenAt(const fs::path& file)
-{
-    std::error_code error;
-    const fs::file_time_type at = fs::last_write_time(file, error);
-    return error ? std::nullopt : std::optional<fs::file_time_type>(at);
-}
-
-} // namespace
-
 CErgebnisListeDlg::CErgebnisListeDlg(QWidget* parent)
-    : CKalvorDialog(parent)
-    , m_grid(new CFlexGrid(this))
+    : CEvaluationListDlg(parent, "ErgebnisListeDlg", QStringLiteral("Ergebnis Liste"),
+                         {{"", 6}, {"KundenNr", 9}, {"Anrede", 11}, {"Nachname", 18}, {"Vorname", 18},
+                          {"NaZuSatz", 9}, {"VersicherungsNr", 19}, {"Produkt", 23}, {"Gesellschaft", 39},
+                          {"", 0}, {"", 0}, {"", 0}})
     , m_ok(NewButton(this, QStringLiteral("OK"), "ok"))
     , m_briefFax(NewButton(this, QStringLiteral("Brief / Fax"), "briefFax"))
     , m_telefon(NewButton(this, QStringLiteral("Telefon"), "telefon"))
     , m_drucken(NewButton(this, QStringLiteral("Drucken"), "drucken"))
 {
-    setObjectName("ErgebnisListeDlg");
-    setWindowTitle(QStringLiteral("Ergebnis Liste"));
-
-    m_grid->setObjectName("grid");
-    const QStringList captions = {PadResultCaption("", 6),         PadResultCaption("KundenNr", 9),        PadResultCaption("Anrede", 11),
-                                  PadResultCaption("Nachname", 18), PadResultCaption("Vorname", 18),        PadResultCaption("NaZuSatz", 9),
-                                  PadResultCaption("VersicherungsNr", 19), PadResultCaption("Produkt", 23), PadResultCaption("Gesellschaft", 39),
-                                  QString(),                  QString(),                        QString()};
-    m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
-    m_grid->SetRows(1);
     m_grid->SetBackColor(kUnmarkedColour);
     m_grid->SetKeyCol(kKey);
     CFlexGrid::MarkLook look;
@@ -214,35 +180,5 @@ void CErgebnisListeDlg::PrintVertragsListe()
     order.to = m_ende;
     order.fId = FId;
     order.iSpId = iSpId;
-
-    const auto notMade = [this] {
-        ShowNotice(this, "berichtBox", QMessageBox::Critical, QStringLiteral("FEHLER"),
-                   QStringLiteral("Bericht konnte nicht erstellt werden!"));
-    };
-    IDocumentFrame* frame = GetDocumentFrame();
-    CString request;
-    if (frame == nullptr || !BuildReportRequest(order, &request)) {
-        notMade();
-        return;
-    }
-    const fs::path rtf(ParseReportRequest(request).OutputPath().Str());
-    // Only a report this press made is printed, never an older one of the same name.
-    const std::optional<fs::file_time_type> before = ResultReportWrittenAt(rtf);
-    frame->OpenAndCloseDocument(request);
-    const std::optional<fs::file_time_type> after = ResultReportWrittenAt(rtf);
-    if (!after || after == before) {
-        notMade();
-        return;
-    }
-    if (IsPrinterAvailable()) {
-        PrintInDocumentProgram(this, rtf.string());
-        return;
-    }
-    // Without a printer the document program cannot print: the print dialog offers a PDF file instead.
-    QTextDocument document;
-    if (!ReadRtfFile(QString::fromStdString(rtf.string()), document)) {
-        notMade();
-        return;
-    }
-    PrintDocumentWithDialog(document, this);
+    PrintReport(order);
 }

@@ -13,14 +13,13 @@
 // Object names: "ErgebnisListeDlg"; the grid "grid"; buttons "ok", "briefFax", "telefon", "drucken";
 // message boxes "hinweisBox" (nothing marked), "fehlerBox" (records not written), "berichtBox" (report not
 // made); the print's own box is "ddePrintErrorBox".
-#include "gui/KalvorDialog.h"
+#include "kalvor/shell/EvaluationListDlg.h"
 
 #include "platform/OleDateTime.h"
 
-class CFlexGrid;
 class QPushButton;
 
-class CErgebnisListeDlg : public CKalvorDialog {
+class CErgebnisListeDlg : public CEvaluationListDlg {
     Q_OBJECT
 public:
     enum Column : long {
@@ -44,8 +43,6 @@ public:
 
     explicit CErgebnisListeDlg(QWidget* parent = nullptr);
 
-    int DoModal() { return exec(); }
-
     // Set by the opener: insurer and product (1 or more to narrow), the begin and end days (01.01.1910 and
     // 01.01.2100 when not chosen).
     int FId = -1;
@@ -53,7 +50,6 @@ public:
     COleDateTime m_beginn;
     COleDateTime m_ende;
 
-    CFlexGrid* Grid() const { return m_grid; }
     // The number of contract rows of the last fill.
     long FilledRows() const { return m_nFilledRows; }
 
@@ -71,7 +67,6 @@ private:
     void PrintVertragsListe();
     int CellInt(long row, long col) const;
 
-    CFlexGrid* m_grid;
     QPushButton* m_ok;
     QPushButton* m_briefFax;
     QPushButton* m_telefon;
