@@ -6,7 +6,6 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/customers/ListenDialoge.h"
-#include "kalvor/customers/ListenGrid.h"
 #include "kalvor/data/AdresslisteService.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
@@ -18,19 +17,12 @@
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
-#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <set>
 #include <string>
 #include <vector>
-
-using customers::PadCaption;
-using customers::ReadSucceeded;
-using customers::RunAdressdatenDlg;
-using customers::WriteRows;
 
 namespace {
 
@@ -59,26 +51,16 @@ void SetFirma(SRow& row, const SAdresslisteFirma& firma)
 } // namespace
 
 CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
-    : CKalvorDialog(parent)
-    , m_grid(new CFlexGrid(this))
-    , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    : CPersonenFirmenListeDlg(parent, "AdresslisteDlg", QStringLiteral("Adressliste"),
+                              {{"", 6}, {"Firma1", 23}, {"Firma2", 20}, {"Anrede", 10}, {"Nachname", 18},
+                               {"Vorname", 18}, {"NaZuSatz", 9}, {"Strasse", 33}, {"Land", 10}, {"Postleitzahl", 13},
+                               {"Ort", 39}, {"", 3}, {"", 1}, {"", 0}, {"", 0}},
+                              {kFirma1, kNachname, kVorname})
     , m_neueFirmenAdresse(new QPushButton(QStringLiteral("Neue Firmen - Adresse..."), this))
     , m_neuePrivatAdresse(new QPushButton(QStringLiteral("Neue Privat-Adresse..."), this))
     , m_adresseLoeschen(new QPushButton(QStringLiteral("Adresse löschen"), this))
     , m_briefFax(new QPushButton(QStringLiteral("Brief / Fax"), this))
 {
-    setObjectName("AdresslisteDlg");
-    setWindowTitle(QStringLiteral("Adressliste"));
-
-    m_grid->setObjectName("grid");
-    const QStringList captions = {PadCaption("", 6),         PadCaption("Firma1", 23),       PadCaption("Firma2", 20),
-                                  PadCaption("Anrede", 10),  PadCaption("Nachname", 18),     PadCaption("Vorname", 18),
-                                  PadCaption("NaZuSatz", 9), PadCaption("Strasse", 33),      PadCaption("Land", 10),
-                                  PadCaption("Postleitzahl", 13), PadCaption("Ort", 39),     PadCaption("", 3),
-                                  PadCaption("", 1),         QString(),                      QString()};
-    m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
-    m_grid->SetRows(1);
-    m_grid->SetWholeRowSelection(true);
     m_grid->SetBackColor(kUnmarkedColour);
     m_grid->SetKeyCol(kKey);
     CFlexGrid::MarkLook look;
@@ -89,35 +71,20 @@ CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
     look.pictureCol = kMark;
     look.pictureAlignment = CFlexGrid::AlignCenterCenter;
     m_grid->SetMarkLook(look);
-    for (long col : {kFirma1, kNachname, kVorname})
-        m_grid->SetHeaderSort(col);
     connect(m_grid, &CFlexGrid::MouseDown, this, &CAdresslisteDlg::OnMouseDownGrid);
     connect(m_grid, &CFlexGrid::Click, this, &CAdresslisteDlg::OnClickGrid);
     connect(m_grid, &CFlexGrid::DblClick, this, &CAdresslisteDlg::OnDblClickGrid);
 
-    m_ok->setObjectName("ok");
     m_neueFirmenAdresse->setObjectName("neueFirmenAdresse");
     m_neuePrivatAdresse->setObjectName("neuePrivatAdresse");
     m_adresseLoeschen->setObjectName("adresseLoeschen");
     m_briefFax->setObjectName("briefFax");
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_neueFirmenAdresse, &QPushButton::clicked, this, &CAdresslisteDlg::OnNeueFirmenAdresse);
     connect(m_neuePrivatAdresse, &QPushButton::clicked, this, &CAdresslisteDlg::OnNeuePrivatAdresse);
     connect(m_adresseLoeschen, &QPushButton::clicked, this, &CAdresslisteDlg::OnAdresseLoeschen);
     connect(m_briefFax, &QPushButton::clicked, this, &CAdresslisteDlg::OnBriefFax);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addStretch();
-    buttons->addWidget(m_neueFirmenAdresse);
-    buttons->addWidget(m_neuePrivatAdresse);
-    buttons->addStretch();
-    buttons->addWidget(m_adresseLoeschen);
-    buttons->addWidget(m_briefFax);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addLayout(buttons);
-    resize(1100, 640);
+    LayOut({nullptr, m_neueFirmenAdresse, m_neuePrivatAdresse, nullptr, m_adresseLoeschen, m_briefFax}, 1100, 640);
 }
 
 void CAdresslisteDlg::OnInitDialog()
@@ -129,7 +96,7 @@ void CAdresslisteDlg::OnInitDialog()
     m_grid->SetSortOrder(kNachname, CFlexGrid::SortAscending);
     m_grid->SetSortOrder(kFirma1, CFlexGrid::SortNone);
     m_grid->SetSortOrder(kVorname, CFlexGrid::SortNone);
-    SelectCurrentRow();
+    SelectCurrentRow(kMark);
     m_grid->setFocus();
 }
 
@@ -147,7 +114,7 @@ void CAdresslisteDlg::FillAdressliste()
     CAdresslisteService list;
     std::string failedView;
     std::vector<SAdresslistePerson> persons;
-    ReadSucceeded(this, list.Personen(persons, &failedView), failedView);
+    ReadSucceeded(list.Personen(persons, &failedView), failedView);
     for (const SAdresslistePerson& person : persons) {
         SRow row;
         row.texts[kNachname] = CString(person.nachname);
@@ -182,7 +149,7 @@ void CAdresslisteDlg::FillAdressliste()
     }
 
     std::vector<SAdresslisteFirma> companies;
-    ReadSucceeded(this, list.Firmen(companies, &failedView), failedView);
+    ReadSucceeded(list.Firmen(companies, &failedView), failedView);
     for (const SAdresslisteFirma& company : companies) {
         SRow row;
         row.pid = -1;
@@ -194,7 +161,7 @@ void CAdresslisteDlg::FillAdressliste()
 
     // Every row is written afresh; the marks come back with the keys.
     m_nLastRow = 0;
-    WriteRows(m_grid, rows.size(), kMark, "Keine Adress-Daten vorhanden", [this, &rows](long r, std::size_t i) {
+    WriteRows(rows.size(), kMark, "Keine Adress-Daten vorhanden", [this, &rows](long r, std::size_t i) {
         const SRow& row = rows[i];
         for (long col = kMark; col < kAdresseId; ++col)
             m_grid->SetTextMatrix(r, col, row.texts[col]);
@@ -213,7 +180,7 @@ void CAdresslisteDlg::RefillAdressliste()
 {
     FillAdressliste();
     ReapplySort();
-    SelectCurrentRow();
+    SelectCurrentRow(kMark);
 }
 
 void CAdresslisteDlg::ReapplySort()
@@ -228,12 +195,6 @@ void CAdresslisteDlg::ReapplySort()
     }
 }
 
-void CAdresslisteDlg::SelectCurrentRow()
-{
-    m_grid->SetCol(kMark);
-    m_grid->SetColSel(m_grid->Cols() - 1);
-}
-
 void CAdresslisteDlg::OnMouseDownGrid(short, short, long, long)
 {
     m_nMouseCol = m_grid->MouseCol();
@@ -246,7 +207,7 @@ void CAdresslisteDlg::OnClickGrid()
     if (m_grid->MouseRow() < 1 || m_nMouseCol != kMark || m_nLastRow == 0)
         return;
     m_grid->ToggleMark(m_grid->Row());
-    SelectCurrentRow();
+    SelectCurrentRow(kMark);
 }
 
 void CAdresslisteDlg::OnDblClickGrid()
@@ -259,11 +220,11 @@ void CAdresslisteDlg::OnDblClickGrid()
     bool refill = false;
     const int fid = CellInt(r, kFId);
     if (IsCompanyRow(r) && fid > 0) {
-        refill = RunDialog(FirmenDlgRequest{0, fid}) == QDialog::Accepted;
+        refill = OpenCompany(0, fid);
     } else {
         const int pid = CellInt(r, kPid);
         if (pid > 0)
-            refill = RunAdressdatenDlg(pid) == QDialog::Accepted;
+            refill = OpenPerson(pid);
     }
     if (refill)
         RefillAdressliste();
@@ -271,13 +232,13 @@ void CAdresslisteDlg::OnDblClickGrid()
 
 void CAdresslisteDlg::OnNeueFirmenAdresse()
 {
-    if (RunDialog(FirmenDlgRequest{-1, -1}) == QDialog::Accepted)
+    if (OpenCompany(-1, -1))
         RefillAdressliste();
 }
 
 void CAdresslisteDlg::OnNeuePrivatAdresse()
 {
-    if (RunAdressdatenDlg(-1) == QDialog::Accepted)
+    if (OpenPerson(-1))
         RefillAdressliste();
 }
 
@@ -385,11 +346,6 @@ void CAdresslisteDlg::OnBriefFax()
     for (long row : marked)
         request.empfaenger.push_back({CellInt(row, kPid), IsCompanyRow(row) ? CellInt(row, kFId) : 0, CellInt(row, kAdresseId)});
     RunDialog(request);
-}
-
-int CAdresslisteDlg::CellInt(long row, long col) const
-{
-    return ToQ(m_grid->TextMatrix(row, col)).trimmed().toInt();
 }
 
 bool CAdresslisteDlg::IsCompanyRow(long row) const

@@ -20,14 +20,13 @@
 // Object names: "AdresslisteDlg"; the grid "grid"; the buttons "ok", "neueFirmenAdresse",
 // "neuePrivatAdresse", "adresseLoeschen", "briefFax"; message boxes "loeschenFrage", "hinweisBox",
 // "fehlerBox".
-#include "gui/KalvorDialog.h"
+#include "kalvor/customers/PersonenFirmenListeDlg.h"
 
 #include "platform/CString.h"
 
-class CFlexGrid;
 class QPushButton;
 
-class CAdresslisteDlg : public CKalvorDialog {
+class CAdresslisteDlg : public CPersonenFirmenListeDlg {
     Q_OBJECT
 public:
     // The grid's columns; the last four are hidden.
@@ -55,12 +54,8 @@ public:
 
     explicit CAdresslisteDlg(QWidget* parent = nullptr);
 
-    int DoModal() { return exec(); }
-
     // Reads the list again; the marks and an ascending sort stay.
     void RefillAdressliste();
-
-    CFlexGrid* Grid() const { return m_grid; }
 
 protected:
     void OnInitDialog() override;
@@ -68,7 +63,6 @@ protected:
 private:
     void FillAdressliste();
     void ReapplySort();
-    void SelectCurrentRow();
 
     void OnMouseDownGrid(short button, short shift, long x, long y);
     void OnClickGrid();
@@ -85,11 +79,8 @@ private:
     bool AskDelete(const QString& text);
     void ShowBox(const char* name, const QString& caption, const QString& text);
 
-    int CellInt(long row, long col) const;
     bool IsCompanyRow(long row) const;
 
-    CFlexGrid* m_grid;
-    QPushButton* m_ok;
     QPushButton* m_neueFirmenAdresse;
     QPushButton* m_neuePrivatAdresse;
     QPushButton* m_adresseLoeschen;

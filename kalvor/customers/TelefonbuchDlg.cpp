@@ -3,29 +3,19 @@
 #include "gui/DialogParts.h"
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
-#include "kalvor/customers/ListenDialoge.h"
-#include "kalvor/customers/ListenGrid.h"
 #include "kalvor/data/TelefonbuchService.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
-#include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-using customers::PadCaption;
-using customers::ReadSucceeded;
-using customers::RunAdressdatenDlg;
-using customers::WriteRows;
 
 namespace {
 
@@ -39,45 +29,22 @@ struct SPhoneRow {
 } // namespace
 
 CTelefonbuchDlg::CTelefonbuchDlg(QWidget* parent)
-    : CKalvorDialog(parent)
-    , m_grid(new CFlexGrid(this))
-    , m_ok(new QPushButton(QStringLiteral("OK"), this))
+    : CPersonenFirmenListeDlg(parent, "TelefonbuchDlg", QStringLiteral("Telefonbuch Personen"),
+                              {{"Nachname", 18}, {"Vorname", 18}, {"NaZuSatz", 9}, {"Tel. Privat", 26},
+                               {"Tel. Gesch.", 26}, {"Fax", 26}, {"Handy", 21}, {"email", 31}, {"", 0}, {"", 0},
+                               {"", 0}},
+                              {kNachname, kVorname})
     , m_email(new QPushButton(QStringLiteral("EMail"), this))
     , m_mailHinweis(new QLabel(this))
 {
-    setObjectName("TelefonbuchDlg");
-    setWindowTitle(QStringLiteral("Telefonbuch Personen"));
-
-    m_grid->setObjectName("grid");
-    const QStringList captions = {PadCaption("Nachname", 18),    PadCaption("Vorname", 18),
-                                  PadCaption("NaZuSatz", 9),     PadCaption("Tel. Privat", 26),
-                                  PadCaption("Tel. Gesch.", 26), PadCaption("Fax", 26),
-                                  PadCaption("Handy", 21),       PadCaption("email", 31),
-                                  QString(),                     QString(),
-                                  QString()};
-    m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
-    m_grid->SetRows(1);
-    m_grid->SetWholeRowSelection(true);
-    m_grid->SetHeaderSort(kNachname);
-    m_grid->SetHeaderSort(kVorname);
     connect(m_grid, &CFlexGrid::DblClick, this, &CTelefonbuchDlg::OnDblClickGrid);
 
-    m_ok->setObjectName("ok");
     m_email->setObjectName("email");
     m_email->setEnabled(false);
     m_mailHinweis->setObjectName("mailHinweis");
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_email, &QPushButton::clicked, this, &CTelefonbuchDlg::OnEMail);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addStretch();
-    buttons->addWidget(m_mailHinweis);
-    buttons->addWidget(m_email);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_grid);
-    layout->addLayout(buttons);
-    resize(1000, 620);
+    LayOut({nullptr, m_mailHinweis, m_email}, 1000, 620);
 }
 
 CTelefonbuchDlg::~CTelefonbuchDlg()
@@ -94,7 +61,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
     CTelefonbuchService book;
     std::string failedView;
     std::vector<STelefonbuchPerson> persons;
-    const bool personsRead = ReadSucceeded(this, book.Personen(persons, &failedView), failedView);
+    const bool personsRead = ReadSucceeded(book.Personen(persons, &failedView), failedView);
     for (const STelefonbuchPerson& person : persons) {
         SPhoneRow row;
         row.texts[kEmail] = CString(person.email);
@@ -136,7 +103,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
     // Without the persons the companies are left out too: an empty book, and the reason shown.
     if (personsRead) {
         std::vector<STelefonbuchFirma> companies;
-        ReadSucceeded(this, book.Firmen(companies, &failedView), failedView);
+        ReadSucceeded(book.Firmen(companies, &failedView), failedView);
         for (const STelefonbuchFirma& company : companies) {
             SPhoneRow row;
             row.kind = "F";
@@ -151,7 +118,7 @@ void CTelefonbuchDlg::FillTelefonbuch()
         }
     }
 
-    WriteRows(m_grid, rows.size(), kNachname, "Keine Daten vorhanden", [this, &rows](long r, std::size_t i) {
+    WriteRows(rows.size(), kNachname, "Keine Daten vorhanden", [this, &rows](long r, std::size_t i) {
         const SPhoneRow& row = rows[i];
         for (long col = kNachname; col < kPid; ++col)
             m_grid->SetTextMatrix(r, col, row.texts[col]);
@@ -176,7 +143,7 @@ void CTelefonbuchDlg::OnInitDialog()
                        ToQ(LoadStr(kTextTelefonbuchLeer)));
         }
     }
-    SelectCurrentRow();
+    SelectCurrentRow(kNachname);
     m_grid->scrollTo(m_grid->model()->index(static_cast<int>(m_grid->Row() - 1), 0));
     SetUpMail();
 }
@@ -208,12 +175,6 @@ void CTelefonbuchDlg::SortByNachname()
     m_grid->SetSort(CFlexGrid::SortAscending);
 }
 
-void CTelefonbuchDlg::SelectCurrentRow()
-{
-    m_grid->SetCol(kNachname);
-    m_grid->SetColSel(m_grid->Cols() - 1);
-}
-
 void CTelefonbuchDlg::SetUpMail()
 {
     QString why;
@@ -236,20 +197,20 @@ void CTelefonbuchDlg::OnDblClickGrid()
     const long r = m_grid->RowSel();
     if (r < 1 || m_grid->TextMatrix(r, kKind).IsEmpty())
         return;
-    const int rowPid = ToQ(m_grid->TextMatrix(r, kPid)).toInt();
-    const int rowFid = ToQ(m_grid->TextMatrix(r, kFId)).toInt();
+    const int rowPid = CellInt(r, kPid);
+    const int rowFid = CellInt(r, kFId);
     bool refill = false;
     // Rows of contact persons carry their company: they open the company.
     if (rowFid < 1) {
         if (rowPid > 0)
-            refill = RunAdressdatenDlg(rowPid) == QDialog::Accepted;
+            refill = OpenPerson(rowPid);
     } else {
-        refill = RunDialog(FirmenDlgRequest{-1, rowFid}) == QDialog::Accepted;
+        refill = OpenCompany(-1, rowFid);
     }
     if (refill)
         FillTelefonbuch();
     SortByNachname();
-    SelectCurrentRow();
+    SelectCurrentRow(kNachname);
 }
 
 void CTelefonbuchDlg::OnEMail()

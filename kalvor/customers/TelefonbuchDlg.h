@@ -12,14 +12,13 @@
 //
 // Object names: "TelefonbuchDlg"; the grid "grid"; the buttons "ok" and "email"; the text "mailHinweis";
 // message boxes "hinweisBox", "empfaengerNichtAkzeptiert", "fehlendeEmailAdresse".
-#include "gui/KalvorDialog.h"
 #include "gui/SimpleMAPI.h"
+#include "kalvor/customers/PersonenFirmenListeDlg.h"
 
-class CFlexGrid;
 class QLabel;
 class QPushButton;
 
-class CTelefonbuchDlg : public CKalvorDialog {
+class CTelefonbuchDlg : public CPersonenFirmenListeDlg {
     Q_OBJECT
 public:
     enum Column : long {
@@ -40,16 +39,12 @@ public:
     explicit CTelefonbuchDlg(QWidget* parent = nullptr);
     ~CTelefonbuchDlg() override;
 
-    int DoModal() { return exec(); }
-
     // The entry to show first, set before the dialog runs: a person (pid) or, without one, a company
     // (FId); -1 for none.
     int pid = -1;
     int FId = -1;
 
     void FillTelefonbuch();
-
-    CFlexGrid* Grid() const { return m_grid; }
 
 protected:
     void OnInitDialog() override;
@@ -58,7 +53,6 @@ private:
     // The row of the requested entry; 0 when it is not listed.
     long LocateEntry() const;
     void SortByNachname();
-    void SelectCurrentRow();
     void SetUpMail();
 
     void OnDblClickGrid();
@@ -66,8 +60,6 @@ private:
     // Asks whether to leave the row out; true for "Ja".
     bool AskSkip(const char* name, const QString& caption, const QString& text);
 
-    CFlexGrid* m_grid;
-    QPushButton* m_ok;
     QPushButton* m_email;
     QLabel* m_mailHinweis;
     CSimpleMAPI m_mapi;

@@ -9,9 +9,7 @@
 // Object names: "AuswertungslistenDlg"; "versicherungWahl", "versicherung", "produktWahl", "produkt",
 // "beginnWahl", "beginn", "endeWahl", "ende"; buttons "ok", "zeigeListe"; the combination box
 // "kombinationBox".
-#include "gui/KalvorDialog.h"
-
-#include "platform/OleDateTime.h"
+#include "kalvor/shell/EvaluationCriteriaDlg.h"
 
 #include <QString>
 
@@ -19,16 +17,12 @@
 
 class QCheckBox;
 class QComboBox;
-class CDateField;
-class QPushButton;
 
-class CAuswertungslistenDlg : public CKalvorDialog {
+class CAuswertungslistenDlg : public CEvaluationCriteriaDlg {
     Q_OBJECT
 public:
     explicit CAuswertungslistenDlg(QWidget* parent = nullptr);
     ~CAuswertungslistenDlg() override;
-
-    int DoModal() { return exec(); }
 
     // Rebuild the insurer list (narrowed to the product when productId is 1 or more) and the product list
     // (narrowed to the insurer when insurerId is 1 or more). False, after the combination message, when
@@ -36,49 +30,29 @@ public:
     bool RefillInsurers(int productId, int insurerId);
     bool RefillProducts(int insurerId, int productId);
 
-    // The ids of the current selections; -1 without.
-    int InsurerId() const;
+    // The id of the current product; -1 without (the insurer's: InsurerId).
     int ProductId() const;
 
-    // Members of the data exchange.
-    int m_nVersicherungWahl = 0;
-    QString m_strVersicherung;
+    // Members of the data exchange besides the insurer and the dates.
     int m_nProduktWahl = 0;
     QString m_strProdukt;
-    int m_nBeginnWahl = 0;
-    COleDateTime m_beginn;
-    int m_nEndeWahl = 0;
-    COleDateTime m_ende;
-
-    void reject() override;
 
 protected:
     void OnInitDialog() override;
+    void UpdateData(bool save) override;
+    // "Zeige Liste": the matching contracts; a list closed with OK clears the criteria, the dates stay.
+    void ShowList() override;
+    void OnVersicherungWahl() override;
+    void OnSelchangeVersicherung(int index) override;
 
 private:
-    void UpdateData(bool save);
-    void FillInsurers(int productId, int insurerId, bool* found);
     void ShowCombinationError();
-    void OnVersicherungWahl();
     void OnProduktWahl();
-    void OnSelchangeVersicherung();
     void OnSelchangeProdukt();
-    void OnBeginnWahl();
-    void OnEndeWahl();
-    void OnZeigeListe();
 
-    QCheckBox* m_versicherungWahl = nullptr;
-    QComboBox* m_versicherung = nullptr;
     QCheckBox* m_produktWahl = nullptr;
     QComboBox* m_produkt = nullptr;
-    QCheckBox* m_beginnWahl = nullptr;
-    CDateField* m_beginnFeld = nullptr;
-    QCheckBox* m_endeWahl = nullptr;
-    CDateField* m_endeFeld = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_zeigeListe = nullptr;
 
-    // Item index to FId and to iSpId, rebuilt with their lists.
-    std::vector<int> m_insurerIds;
+    // Item index of the product list to iSpId, rebuilt with the list.
     std::vector<int> m_productIds;
 };

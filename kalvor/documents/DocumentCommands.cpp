@@ -1,12 +1,10 @@
 #include "kalvor/documents/DocumentCommands.h"
 
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/AuswertungslistenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
 #include "kalvor/documents/PostausgangsbuchDlg.h"
 #include "kalvor/documents/ReportView.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/CommandIds.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
@@ -20,14 +18,10 @@ namespace {
 // chosen.
 int RunBriefauswahl(const BriefauswahlRequest& request)
 {
-    CAuswahlBriefvorlagenDlg vorlagen;
-    CSelBrief selBrief;
     std::vector<SBriefAdressat> adressaten;
     for (const SBriefEmpfaenger& empfaenger : request.empfaenger)
         adressaten.push_back({.pid = empfaenger.pid, .id = empfaenger.id, .fid = empfaenger.fid});
-    if (!PrepareLetterRecords(request.parent, selBrief, adressaten))
-        return 0;
-    return vorlagen.DoModal();
+    return PrepareLetter(request.parent, adressaten);
 }
 
 } // namespace

@@ -5,12 +5,7 @@
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
 #include "kalvor/data/VertragsauswertungService.h"
-#include "kalvor/documents/ReportRequest.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/documents/SelBrief.h"
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
-#include "kalvor/shell/DdeClient.h"
-#include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/ReportRequests.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -23,47 +18,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
-namespace {
-
-QString PadResultCaption(const char* caption, int width)
-{
-    return QString::fromUtf8(caption).leftJustified(width, QLatin1Char(' '));
-}
-
-std::optional<fs::file_time_type> ResultReportWrittenAt(const fs::path& file)
-{
-    std::error_code error;
-    const fs::file_time_type at = fs::last_write_time(file, error);
-    return error ? std::nullopt : std::optional<fs::file_time_type>(at);
-}
-
-} // namespace
-
 CErgebnisListeDlg::CErgebnisListeDlg(QWidget* parent)
-    : CKalvorDialog(parent)
-    , m_grid(new CFlexGrid(this))
+    : CEvaluationListDlg(parent, "ErgebnisListeDlg", QStringLiteral("Ergebnis Liste"),
+                         {{"", 6}, {"KundenNr", 9}, {"Anrede", 11}, {"Nachname", 18}, {"Vorname", 18},
+                          {"NaZuSatz", 9}, {"VersicherungsNr", 19}, {"Produkt", 23}, {"Gesellschaft", 39},
+                          {"", 0}, {"", 0}, {"", 0}})
     , m_ok(NewButton(this, QStringLiteral("OK"), "ok"))
     , m_briefFax(NewButton(this, QStringLiteral("Brief / Fax"), "briefFax"))
     , m_telefon(NewButton(this, QStringLiteral("Telefon"), "telefon"))
     , m_drucken(NewButton(this, QStringLiteral("Drucken"), "drucken"))
 {
-    setObjectName("ErgebnisListeDlg");
-    setWindowTitle(QStringLiteral("Ergebnis Liste"));
-
-    m_grid->setObjectName("grid");
-    const QStringList captions = {PadResultCaption("", 6),         PadResultCaption("KundenNr", 9),        PadResultCaption("Anrede", 11),
-                                  PadResultCaption("Nachname", 18), PadResultCaption("Vorname", 18),        PadResultCaption("NaZuSatz", 9),
-                                  PadResultCaption("VersicherungsNr", 19), PadResultCaption("Produkt", 23), PadResultCaption("Gesellschaft", 39),
-                                  QString(),                  QString(),                        QString()};
-    m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
-    m_grid->SetRows(1);
     m_grid->SetBackColor(kUnmarkedColour);
     m_grid->SetKeyCol(kKey);
     CFlexGrid::MarkLook look;
@@ -184,8 +151,6 @@ void CErgebnisListeDlg::OnBriefFax()
                    QStringLiteral("Es wurde keine Adresse ausgewählt !"));
         return;
     }
-    CAuswahlBriefvorlagenDlg vorlagen(this);
-    CSelBrief selBrief;
     std::vector<SBriefAdressat> adressaten;
     for (long row : marked)
         adressaten.push_back({.pid = CellInt(row, kPid),
@@ -193,9 +158,7 @@ void CErgebnisListeDlg::OnBriefFax()
                               .fid = 0,
                               .Kdnr = m_grid->TextMatrix(row, kKundenNr),
                               .Versicherungsnr = m_grid->TextMatrix(row, kVersicherungsNr)});
-    if (!PrepareLetterRecords(this, selBrief, adressaten))
-        return;
-    vorlagen.DoModal();
+    PrepareLetter(this, adressaten);
 }
 
 void CErgebnisListeDlg::OnTelefon()
@@ -217,25 +180,5 @@ void CErgebnisListeDlg::PrintVertragsListe()
     order.to = m_ende;
     order.fId = FId;
     order.iSpId = iSpId;
-
-    const auto notMade = [this] {
-        ShowNotice(this, "berichtBox", QMessageBox::Critical, QStringLiteral("FEHLER"),
-                   QStringLiteral("Bericht konnte nicht erstellt werden!"));
-    };
-    IDocumentFrame* frame = GetDocumentFrame();
-    CString request;
-    if (frame == nullptr || !BuildReportRequest(order, &request)) {
-        notMade();
-        return;
-    }
-    const fs::path rtf(ParseReportRequest(request).OutputPath().Str());
-    // Only a report this press made is printed, never an older one of the same name.
-    const std::optional<fs::file_time_type> before = ResultReportWrittenAt(rtf);
-    frame->OpenAndCloseDocument(request);
-    const std::optional<fs::file_time_type> after = ResultReportWrittenAt(rtf);
-    if (!after || after == before) {
-        notMade();
-        return;
-    }
-    PrintInDocumentProgram(this, rtf.string());
+    PrintReport(order);
 }

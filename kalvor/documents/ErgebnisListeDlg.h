@@ -7,19 +7,19 @@
 // "Brief / Fax" writes one merge record per marked row into the letter-template database and opens the
 // template choice; "Telefon" opens the phone book on the first marked row's person; "Drucken" has the
 // contract-list report of the same criteria made in the evaluations folder and printed by the document
-// program: it lists exactly the contracts of the screen, marked or not.
+// program: it lists exactly the contracts of the screen, marked or not. Without a printer the report goes
+// through the print dialog, which offers a PDF file.
 //
 // Object names: "ErgebnisListeDlg"; the grid "grid"; buttons "ok", "briefFax", "telefon", "drucken";
 // message boxes "hinweisBox" (nothing marked), "fehlerBox" (records not written), "berichtBox" (report not
 // made); the print's own box is "ddePrintErrorBox".
-#include "gui/KalvorDialog.h"
+#include "kalvor/shell/EvaluationListDlg.h"
 
 #include "platform/OleDateTime.h"
 
-class CFlexGrid;
 class QPushButton;
 
-class CErgebnisListeDlg : public CKalvorDialog {
+class CErgebnisListeDlg : public CEvaluationListDlg {
     Q_OBJECT
 public:
     enum Column : long {
@@ -43,8 +43,6 @@ public:
 
     explicit CErgebnisListeDlg(QWidget* parent = nullptr);
 
-    int DoModal() { return exec(); }
-
     // Set by the opener: insurer and product (1 or more to narrow), the begin and end days (01.01.1910 and
     // 01.01.2100 when not chosen).
     int FId = -1;
@@ -52,7 +50,6 @@ public:
     COleDateTime m_beginn;
     COleDateTime m_ende;
 
-    CFlexGrid* Grid() const { return m_grid; }
     // The number of contract rows of the last fill.
     long FilledRows() const { return m_nFilledRows; }
 
@@ -70,7 +67,6 @@ private:
     void PrintVertragsListe();
     int CellInt(long row, long col) const;
 
-    CFlexGrid* m_grid;
     QPushButton* m_ok;
     QPushButton* m_briefFax;
     QPushButton* m_telefon;

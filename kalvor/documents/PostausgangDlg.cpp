@@ -9,7 +9,6 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/StringIds.h"
@@ -359,15 +358,8 @@ void CPostausgangDlg::OnBrief()
     // The entry is stored first; a letter for an entry that could not be stored is not prepared.
     if (!TakeAndSave())
         return;
-    CSelBrief selBrief(this);
-    CAuswahlBriefvorlagenDlg vorlagen(this);
-    if (!PrepareLetterRecords(this, selBrief,
-                              {{.pid = m_nPid, .id = m_nAdresseId, .fid = m_nFid, .Kdnr = m_strKundennummer}}))
-        return;
-    vorlagen.m_nPid = m_nPid;
-    vorlagen.m_nFid = m_nFid;
-    vorlagen.m_nId = m_nAdresseId;
-    if (vorlagen.DoModal() != QDialog::Accepted)
+    if (PrepareLetter(this, {{.pid = m_nPid, .id = m_nAdresseId, .fid = m_nFid, .Kdnr = m_strKundennummer}},
+                      {.pid = m_nPid, .fid = m_nFid, .id = m_nAdresseId}) != QDialog::Accepted)
         return;
     // Persons and companies made meanwhile are offered from now on.
     m_empfaenger->FillEmpfaengerListen();

@@ -12,10 +12,8 @@
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/OutlookKalender.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringIds.h"
@@ -510,22 +508,15 @@ void CWiedervorlageDlg::OnBrief()
     // not for a resubmission that could not be stored.
     if (!SaveWiedervorlage() && !m_bSaveCancelled)
         return;
-    CSelBrief selBrief(this);
-    if (!PrepareLetterRecords(this, selBrief,
-                              {{.pid = m_nPid,
-                                .id = m_nAdresseId,
-                                .fid = m_nFid,
-                                .Kdnr = m_strKundennummer,
-                                .Versicherungsnr = m_strVertragsnummer,
-                                .Notiz = m_strNotiz,
-                                .STwort = m_strStichwort}}))
-        return;
-    CAuswahlBriefvorlagenDlg vorlagen(this);
-    vorlagen.m_nPid = m_nPid;
-    vorlagen.m_nWdId = m_nWdId;
-    vorlagen.m_nFid = m_nFid;
-    vorlagen.m_nId = m_nAdresseId;
-    if (vorlagen.DoModal() != QDialog::Accepted)
+    if (PrepareLetter(this,
+                      {{.pid = m_nPid,
+                        .id = m_nAdresseId,
+                        .fid = m_nFid,
+                        .Kdnr = m_strKundennummer,
+                        .Versicherungsnr = m_strVertragsnummer,
+                        .Notiz = m_strNotiz,
+                        .STwort = m_strStichwort}},
+                      {.pid = m_nPid, .fid = m_nFid, .id = m_nAdresseId, .wdId = m_nWdId}) != QDialog::Accepted)
         return;
     // Persons and companies made meanwhile are offered from now on.
     m_empfaenger->FillEmpfaengerListen();

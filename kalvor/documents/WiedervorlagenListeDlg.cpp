@@ -1,8 +1,6 @@
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
 
-#include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/LetterPreparation.h"
-#include "kalvor/documents/SelBrief.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/WiedervorlagenListeService.h"
@@ -340,17 +338,13 @@ void CWiedervorlagenListeDlg::OnBriefFax()
     if (!OneRowSelected() || !RowChosen(": Wiedervorlage"))
         return;
     const long row = m_grid->Row();
-    CSelBrief selBrief;
-    CAuswahlBriefvorlagenDlg vorlagen(GetWindow());
-    if (!PrepareLetterRecords(GetWindow(), selBrief,
-                              {{.pid = std::atoi(m_grid->TextMatrix(row, kPid)),
-                                .id = 0,
-                                .fid = 0,
-                                .Kdnr = m_grid->TextMatrix(row, kKundennr),
-                                .Versicherungsnr = m_grid->TextMatrix(row, kVertragsnummer)}}))
-        return;
-    vorlagen.m_nWdId = std::atoi(m_grid->TextMatrix(row, kWdId));
-    vorlagen.DoModal();
+    PrepareLetter(GetWindow(),
+                  {{.pid = std::atoi(m_grid->TextMatrix(row, kPid)),
+                    .id = 0,
+                    .fid = 0,
+                    .Kdnr = m_grid->TextMatrix(row, kKundennr),
+                    .Versicherungsnr = m_grid->TextMatrix(row, kVertragsnummer)}},
+                  {.wdId = std::atoi(m_grid->TextMatrix(row, kWdId))});
 }
 
 void CWiedervorlagenListeDlg::OnErledigt()

@@ -1,14 +1,10 @@
 #include "kalvor/refdata/ProvisionsListeDlg.h"
 
 #include "gui/DialogParts.h"
-#include "gui/DocumentPrint.h"
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
-#include "gui/RtfReader.h"
 #include "kalvor/data/ProvisionenService.h"
 #include "kalvor/data/UserViewReads.h"
-#include "kalvor/shell/DdeClient.h"
-#include "kalvor/shell/DocumentFrame.h"
 #include "kalvor/shell/ReportRequests.h"
 #include "platform/Amount.h"
 #include "platform/TextFormat.h"
@@ -18,25 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStringList>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A header caption padded to its column's width in characters.
-QString ListeCaption(const char* text, int width)
-{
-    return QString::fromUtf8(text).leftJustified(width);
-}
 
 QString ShownAmount(double amount)
 {
@@ -53,31 +36,14 @@ QString Kunde(const SProvisionsListenZeile& row)
     return text;
 }
 
-// The time a file was last written; none when it is missing.
-std::optional<fs::file_time_type> WrittenAt(const fs::path& file)
-{
-    std::error_code error;
-    const fs::file_time_type at = fs::last_write_time(file, error);
-    return error ? std::nullopt : std::optional<fs::file_time_type>(at);
-}
-
 } // namespace
 
 CProvisionsListeDlg::CProvisionsListeDlg(QWidget* parent)
-    : CKalvorDialog(parent)
-    , m_grid(new CFlexGrid(this))
+    : CEvaluationListDlg(parent, "ProvisionsListeDlg", QStringLiteral("Auswahl ProvisionsListe"),
+                         {{"VersicherungsNr", 16}, {"Gesellschaft", 24}, {"Abrechnungs Datum", 17}, {">Brutto", 11},
+                          {">Storno Reserve", 14}, {">Netto", 11}, {">Auszahlung", 11}, {">RestBetrag", 11},
+                          {"Kunde", 32}})
 {
-    setObjectName("ProvisionsListeDlg");
-    setWindowTitle(QStringLiteral("Auswahl ProvisionsListe"));
-
-    m_grid->setObjectName("grid");
-    const QStringList captions = {ListeCaption("VersicherungsNr", 16),  ListeCaption("Gesellschaft", 24),
-                                  ListeCaption("Abrechnungs Datum", 17), ListeCaption(">Brutto", 11),
-                                  ListeCaption(">Storno Reserve", 14),  ListeCaption(">Netto", 11),
-                                  ListeCaption(">Auszahlung", 11),      ListeCaption(">RestBetrag", 11),
-                                  ListeCaption("Kunde", 32)};
-    m_grid->SetFormatString(ToCString(captions.join(QLatin1Char('|'))));
-    m_grid->SetRows(1);
     m_grid->SetWholeRowSelection(true);
     m_grid->SetHeaderSort(kVersicherungsNr);
     m_grid->SetHeaderSort(kGesellschaft);
@@ -210,39 +176,5 @@ void CProvisionsListeDlg::PrintProvisionsListe()
     order.fId = static_cast<int>(m_nFId);
     order.btId = static_cast<int>(m_nBeId);
 
-    const auto notMade = [this] {
-        ShowNotice(this, "berichtBox", QMessageBox::Critical, QStringLiteral("FEHLER"),
-                   QStringLiteral("Bericht konnte nicht erstellt werden!"));
-    };
-    IDocumentFrame* frame = GetDocumentFrame();
-    CString request;
-    if (frame == nullptr || !BuildReportRequest(order, &request)) {
-        notMade();
-        return;
-    }
-    // The report document writes "<name before the period>_<from>_<to>.rtf" beside the request.
-    const fs::path requestPath(request.Str());
-    const std::string name = requestPath.filename().string();
-    const fs::path rtf = requestPath.parent_path() / (name.substr(0, name.find("#A")) + "_" + DateToStr(m_von).Str() +
-                                                      "_" + DateToStr(m_bis).Str() + ".rtf");
-
-    // Only a report this press made is printed, never an older one of the same name.
-    const std::optional<fs::file_time_type> before = WrittenAt(rtf);
-    frame->OpenAndCloseDocument(request);
-    const std::optional<fs::file_time_type> after = WrittenAt(rtf);
-    if (!after || after == before) {
-        notMade();
-        return;
-    }
-    if (IsPrinterAvailable()) {
-        PrintInDocumentProgram(this, rtf.string());
-        return;
-    }
-    // Without a printer the document program cannot print: the print dialog offers a PDF file instead.
-    QTextDocument document;
-    if (!ReadRtfFile(QString::fromStdString(rtf.string()), document)) {
-        notMade();
-        return;
-    }
-    PrintDocumentWithDialog(document, this);
+    PrintReport(order);
 }

@@ -15,17 +15,16 @@
 // Object names: the dialog "ProvisionsListeDlg"; "grid", "betreuer" (disabled), the sums "summeBrutto",
 // "summeNetto", "summeAuszahlung", "summeRestBetrag"; the buttons "drucken", "ok". Message box
 // "berichtBox" (the report could not be made); the print's own box is "ddePrintErrorBox".
-#include "gui/KalvorDialog.h"
+#include "kalvor/shell/EvaluationListDlg.h"
 
 #include "platform/OleDateTime.h"
 
 #include <QString>
 
-class CFlexGrid;
 class QLineEdit;
 class QPushButton;
 
-class CProvisionsListeDlg : public CKalvorDialog {
+class CProvisionsListeDlg : public CEvaluationListDlg {
     Q_OBJECT
 public:
     // The grid's columns.
@@ -44,8 +43,6 @@ public:
 
     explicit CProvisionsListeDlg(QWidget* parent = nullptr);
     ~CProvisionsListeDlg() override;
-
-    int DoModal() { return exec(); }
 
     // Set by the opener before the run.
     long m_nBeId = -1;       // the adviser; below 1: every adviser
@@ -68,7 +65,6 @@ private:
     void OnCompare(long row1, long row2, short* cmp);
     void PrintProvisionsListe();
 
-    CFlexGrid* m_grid = nullptr;
     QLineEdit* m_betreuer = nullptr;
     QLineEdit* m_summeBrutto = nullptr;
     QLineEdit* m_summeNetto = nullptr;

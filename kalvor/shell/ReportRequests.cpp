@@ -37,16 +37,18 @@ std::string FileWord(const CString& word)
 
 } // namespace
 
-bool BuildReportRequest(const SReportOrder& order, CString* path)
+bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output)
 {
     fs::path folder;
     std::string name;
+    std::string outputName;
     switch (order.report) {
     case EReportRequest::Kundenblatt:
     case EReportRequest::Vertragsspiegel:
         folder = fs::path(order.customerFolder.Str());
         name = std::string(order.report == EReportRequest::Kundenblatt ? "Kundenblatt_" : "Vertragsspiegel_") +
                order.kundennr.Str() + ".rpt";
+        outputName = name.substr(0, name.size() - 4) + ".rtf";
         if (!FolderThere(folder)) {
             *path = CString(folder.string());
             return false;
@@ -61,15 +63,21 @@ bool BuildReportRequest(const SReportOrder& order, CString* path)
             return false;
         }
         const std::string from = DateToStr(order.from).Str(), to = DateToStr(order.to).Str();
-        if (order.report == EReportRequest::VertragsListe)
+        if (order.report == EReportRequest::VertragsListe) {
             name = "VertragsListe?A" + from + "!B" + to + "@" + std::to_string(order.fId) + "[" +
                    std::to_string(order.iSpId) + ".rpt";
-        else
-            name = "ProvisionsListe_" + FileWord(order.adviser) + "#A" + from + "*B" + to + "&" +
-                   std::to_string(order.fId) + "%" + std::to_string(order.btId) + ".rpt";
+            outputName = "VertragsListe_" + from + "_" + to + ".rtf";
+        } else {
+            const std::string word = "ProvisionsListe_" + FileWord(order.adviser);
+            name = word + "#A" + from + "*B" + to + "&" + std::to_string(order.fId) + "%" +
+                   std::to_string(order.btId) + ".rpt";
+            outputName = word + "_" + from + "_" + to + ".rtf";
+        }
         break;
     }
     }
     *path = CString((folder / name).string());
+    if (output != nullptr)
+        *output = CString((folder / outputName).string());
     return true;
 }

@@ -21,5 +21,6 @@ struct SReportOrder {
 // The request's path. The customer folder is made when it is missing (its parent must exist); the lists
 // go to <InstallDir>/Dokumente/Auswertungen, made when missing inside the installation folder. The
 // adviser word keeps only letters, digits, "-" and "_". False, with the folder that could not be made
-// in *path, when the folder is missing and cannot be made.
-bool BuildReportRequest(const SReportOrder& order, CString* path);
+// in *path, when the folder is missing and cannot be made. With output, also the path of the RTF file
+// the report document writes for the request (beside it, named without the ids).
+bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output = nullptr);

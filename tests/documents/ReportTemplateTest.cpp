@@ -278,11 +278,12 @@ TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
-        CString path;
-        ASSERT_TRUE(BuildReportRequest(c.order, &path));
+        CString path, output;
+        ASSERT_TRUE(BuildReportRequest(c.order, &path, &output));
         EXPECT_TRUE(fs::is_directory(fs::path(path.Str()).parent_path()));
         const SReportRequest request = ParseReportRequest(path);
         EXPECT_EQ(request.OutputPath(), CString(c.output));
+        EXPECT_EQ(output, CString(c.output)) << "the window waits for the file the report writes";
         CString filter;
         EXPECT_TRUE(ReportFilter(request, &filter));
         EXPECT_EQ(filter, CString(c.filter));

@@ -170,16 +170,16 @@ TEST_P(ProvisionsListeTest, EvaluationOffersInsurersAndHandsItsCriteriaToTheList
     EXPECT_EQ(ui.Text("betreuer"), "Alpha / Anton");
 
     // Untouched: every insurer, 01.01.2004 to 01.01.2100.
-    EXPECT_EQ(dialog.VersicherungsId(), -1);
+    EXPECT_EQ(dialog.InsurerId(), -1);
     EXPECT_EQ(DateToStr(dialog.PeriodBegin()).Str(), "01.01.2004");
     EXPECT_EQ(DateToStr(dialog.PeriodEnd()).Str(), "01.01.2100");
 
     // Choosing an insurer checks its switch; unchecking drops it.
     ui.Choose("versicherung", "Zentral Versicherung AG");
     EXPECT_TRUE(ui.Get<QCheckBox>("versicherungWahl")->isChecked());
-    EXPECT_EQ(dialog.VersicherungsId(), zentral);
+    EXPECT_EQ(dialog.InsurerId(), zentral);
     ui.Click("versicherungWahl");
-    EXPECT_EQ(dialog.VersicherungsId(), -1);
+    EXPECT_EQ(dialog.InsurerId(), -1);
     EXPECT_EQ(versicherung->currentIndex(), -1);
 
     // A start switched on and off again shows 01.01.1910, but the list begins with 2004; a changed date

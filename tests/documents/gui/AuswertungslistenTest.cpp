@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 
 #include <algorithm>
@@ -377,14 +379,44 @@ TEST_P(AuswertungslistenTest, PrintedListHoldsExactlyTheScreensContracts)
         EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
         CDocumentProgram::Instance().Reset();
     }
-    // Without a printer the box says that none is set up; the report stays in its folder.
+}
+
+// Without a printer the list goes through the print dialog, where the user picks a PDF file; the report
+// also stays in its folder.
+TEST_P(AuswertungslistenTest, WithoutAPrinterTheListIsPrintedThroughThePrintDialog)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    frame = std::make_unique<CMainFrame>();
+    RegisterReportDocuments(*frame);
+    frame->show();
+    kvtest::Activate(frame.get());
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Brutto = 1762.92"));
+
     CPrinterRedirect none{QString()};
+    const QString pdf = QString::fromStdString((CaseFolder() / "gewaehlt.pdf").string());
+    bool asked = false;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            asked = true;
+            auto* dialog = static_cast<QPrintDialog*>(modal);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            dialog->done(QDialog::Accepted);
+        },
+        "QPrintDialog");
     const auto list = List(allsecur, -1, kListOpenBegin, kListOpenEnd);
     kvtest::ShownBoxes boxes;
     kvtest::Ui(list.get()).Click("drucken");
-    EXPECT_EQ(boxes.seen, "ddePrintErrorBox: Es ist kein Standarddrucker eingerichtet.\n");
-    EXPECT_TRUE(fs::exists(install / "Dokumente" / "Auswertungen" / cases[0].rtf));
-    CDocumentProgram::Instance().Reset();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_TRUE(CDocumentProgram::Instance().Conversation().empty()) << "no document program without a printer";
+    EXPECT_TRUE(fs::exists(install / "Dokumente" / "Auswertungen" / "VertragsListe_01.01.1910_01.01.2100.rtf"));
+    const QString text = kvtest::PdfText(pdf);
+    for (const char* whole : {"V-1", "V-2", "V-3", "1.762,92", "Kd.-Nr.", "Vertragsnummer", "Gesellschaft", "Produkt",
+                              "Beginn", "Ende", "Beitrag", "01.01.2018", "01.01.2030"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << " in\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("V-4"))) << "another insurer's contract";
+    EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
 }
 
 KALVOR_INSTANTIATE_ENGINES(AuswertungslistenTest);
