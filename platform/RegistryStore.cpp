@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/HexDigits.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 
 #include <cerrno>
@@ -32,7 +33,7 @@ mode_t FolderMode(RegistryScope scope)
 
 std::string SystemError(const char* what, const fs::path& path, int error)
 {
-    return std::string(what) + " '" + path.string() + "': " + std::strerror(error);
+    return std::string(what) + " '" + path.string() + "': " + SystemMessageText(error);
 }
 
 // Key paths are compared and stored without the separators at their ends, so that "a\b\" and "\a\b"
