@@ -5,7 +5,9 @@
 // Prints "seconds <name> <s>" for every measurement, "ratio <name> <x>" (ours / client) and
 // "bytes resultset_per_row <n>" (the heap a result set of the select holds per row). On PostgreSQL also
 // "ratio select_100k_vs_libpq": the same select through the engine's client library in this process on
-// a warm connection, every value read once (no process start, no printing: the driver's own share).
+// a warm connection, every value read once (no process start, no printing: the driver's own share), and
+// "ratio select_100k_vs_odbc_fetch": over the same ODBC driver fetched bare (columns bound, blocks of rows,
+// nothing kept), which leaves our own cost above the driver.
 #include "dblib/LargeBuffers.h"
 #include "dblib/SQLDatabase.h"
 
@@ -15,6 +17,8 @@
 
 #include <libpq-fe.h>
 #include <malloc.h>
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +119,89 @@ double LibpqSelectSeconds(const kvtest::TestDatabase& db, const std::string& que
     return seconds;
 }
 
+// The select through the ODBC driver alone, on a connection made and used once before: the ten columns
+// bound to arrays of kFetchBlock rows in their C types, the rows fetched block by block and dropped; each
+// block's first row is looked at once, so that the fetch cannot be left out.
+constexpr SQLULEN kFetchBlock = 1000;
+
+template <class T>
+using Column = std::vector<T>;
+
+double BareFetchSeconds(const kvtest::TestDatabase& db, const std::string& query)
+{
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    auto check = [](SQLRETURN result, const char* what) {
+        if (!SQL_SUCCEEDED(result))
+            bench::Fail(std::string("bare ODBC fetch: ") + what + " failed");
+    };
+    check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), "SQLAllocHandle(ENV)");
+    check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+          "SQLSetEnvAttr");
+    check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), "SQLAllocHandle(DBC)");
+    check(SQLConnect(dbc, (SQLCHAR*)db.dsn.c_str(), SQL_NTS, (SQLCHAR*)db.user.c_str(), SQL_NTS,
+                     (SQLCHAR*)db.password.c_str(), SQL_NTS),
+          "SQLConnect");
+
+    Column<SQLINTEGER> id(kFetchBlock), nummer(kFetchBlock), menge(kFetchBlock);
+    Column<SQLSMALLINT> stufe(kFetchBlock);
+    Column<SQLDOUBLE> betrag(kFetchBlock), anteil(kFetchBlock);
+    constexpr SQLLEN kNameBytes = 4 * 40 + 1, kNotizBytes = 4 * 80 + 1;
+    Column<SQLCHAR> name(kFetchBlock * kNameBytes), ort(kFetchBlock * kNameBytes), notiz(kFetchBlock * kNotizBytes);
+    Column<SQL_TIMESTAMP_STRUCT> datum(kFetchBlock);
+    Column<SQLLEN> lengths(kFetchBlock * 10);
+    SQLULEN fetched = 0;
+    long rows = 0, touched = 0;
+
+    const auto run = [&] {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), "SQLAllocHandle(STMT)");
+        check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
+              "SQL_ATTR_ROW_BIND_TYPE");
+        check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kFetchBlock), 0),
+              "SQL_ATTR_ROW_ARRAY_SIZE");
+        check(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), "SQL_ATTR_ROWS_FETCHED_PTR");
+        const struct {
+            SQLSMALLINT type;
+            SQLPOINTER values;
+            SQLLEN bytes;
+        } columns[] = {
+            {SQL_C_SLONG, id.data(), sizeof(SQLINTEGER)},
+            {SQL_C_SLONG, nummer.data(), sizeof(SQLINTEGER)},
+            {SQL_C_SLONG, menge.data(), sizeof(SQLINTEGER)},
+            {SQL_C_SSHORT, stufe.data(), sizeof(SQLSMALLINT)},
+            {SQL_C_DOUBLE, betrag.data(), sizeof(SQLDOUBLE)},
+            {SQL_C_DOUBLE, anteil.data(), sizeof(SQLDOUBLE)},
+            {SQL_C_CHAR, name.data(), kNameBytes},
+            {SQL_C_CHAR, ort.data(), kNameBytes},
+            {SQL_C_CHAR, notiz.data(), kNotizBytes},
+            {SQL_C_TYPE_TIMESTAMP, datum.data(), sizeof(SQL_TIMESTAMP_STRUCT)},
+        };
+        for (SQLUSMALLINT c = 0; c < 10; ++c)
+            check(SQLBindCol(stmt, c + 1, columns[c].type, columns[c].values, columns[c].bytes,
+                             lengths.data() + c * kFetchBlock),
+                  "SQLBindCol");
+        check(SQLExecDirect(stmt, (SQLCHAR*)query.c_str(), SQL_NTS), "SQLExecDirect");
+        long count = 0;
+        SQLRETURN result;
+        while (SQL_SUCCEEDED(result = SQLFetch(stmt))) {
+            count += static_cast<long>(fetched);
+            touched += id[0] + name[0] + datum[0].year;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        rows = count;
+        return result == SQL_NO_DATA && count == kSelectRows;
+    };
+    run();
+    const double seconds = BestOf(run);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (touched == 0 || rows != kSelectRows)
+        std::exit(1);
+    return seconds;
+}
+
 void MeasureSelect(kvtest::Engine engine)
 {
     const kvtest::TestDatabase db = kvtest::CreateTestDatabase(engine);
@@ -167,6 +255,9 @@ void MeasureSelect(kvtest::Engine engine)
         const double library = LibpqSelectSeconds(db, query);
         Report("seconds", "select_100k_libpq", library);
         Report("ratio", "select_100k_vs_libpq", ours / library);
+        const double fetch = BareFetchSeconds(db, query);
+        Report("seconds", "select_100k_odbc_fetch", fetch);
+        Report("ratio", "select_100k_vs_odbc_fetch", ours / fetch);
     }
     database.Close();
     kvtest::DropTestDatabase(db);

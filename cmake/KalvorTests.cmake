@@ -63,6 +63,41 @@ function(kalvor_test)
   set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT ${KALVOR_TEST_TIMEOUT})
 endfunction()
 
+# kalvor_screen_test(NAME <test binary> LABEL <folder label> FILTER <gtest pattern> [POSTGRES] [SCREENS <w>x<h> ...])
+#   runs the binary's window tests that match the pattern once more on a screen of each size (1280x800
+#   unless SCREENS says otherwise): Qt's offscreen platform reads its screen from a file, and
+#   KALVOR_TEST_SCREEN names the size for the tests to check that they got it. With POSTGRES the cases on
+#   PostgreSQL run as a second test, labelled "postgres" and tied to the throwaway cluster.
+function(kalvor_screen_test)
+  cmake_parse_arguments(S "POSTGRES" "NAME;LABEL;FILTER" "SCREENS" ${ARGN})
+  if(NOT S_SCREENS)
+    set(S_SCREENS 1280x800)
+  endif()
+  set(env ${KALVOR_TEST_ENV})
+  list(FILTER env EXCLUDE REGEX "^QT_QPA_PLATFORM=")
+  foreach(screen ${S_SCREENS})
+    string(REPLACE "x" ";" size ${screen})
+    list(GET size 0 width)
+    list(GET size 1 height)
+    set(config ${CMAKE_BINARY_DIR}/screens/screen-${screen}.json)
+    file(WRITE ${config} "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": ${width}, "
+                         "\"height\": ${height}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+    set(screen_env ${env} "QT_QPA_PLATFORM=offscreen:configfile=${config}" "KALVOR_TEST_SCREEN=${screen}")
+    set(test ${S_NAME}_screen_${screen})
+    if(S_POSTGRES)
+      add_test(NAME ${test} COMMAND ${S_NAME} --gtest_filter=${S_FILTER}:-*PostgreSQL*)
+      add_test(NAME ${test}_postgres COMMAND ${S_NAME} --gtest_filter=${S_FILTER}*PostgreSQL*)
+      set_tests_properties(${test}_postgres PROPERTIES
+        LABELS "${S_LABEL};gui;postgres" FIXTURES_REQUIRED pgcluster ENVIRONMENT "${screen_env}"
+        TIMEOUT ${KALVOR_TEST_TIMEOUT})
+    else()
+      add_test(NAME ${test} COMMAND ${S_NAME} --gtest_filter=${S_FILTER})
+    endif()
+    set_tests_properties(${test} PROPERTIES LABELS "${S_LABEL};gui" ENVIRONMENT "${screen_env}"
+                         TIMEOUT ${KALVOR_TEST_TIMEOUT})
+  endforeach()
+endfunction()
+
 # The end-to-end chain: an installation by Setup's wizard into a world of its own below the build tree, the
 # programs used against it, and its removal. Its steps are test processes of several binaries, one after the
 # other (CTest fixtures), all in the same world: the system folders below KALVOR_SETUP_ROOT, the machine

@@ -3,6 +3,7 @@
 #include "dblib/SocketMessage.h"
 #include "dblib/StoredPassword.h"
 #include "platform/RegistryStore.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 
 #include <cerrno>
@@ -273,7 +274,7 @@ bool ReadCertificateFile(const std::string& path, std::string& bytes, CString& p
         else if (error == EACCES || error == EPERM)
             problem = "Sie haben keine Berechtigung, die Datei " + Quoted(path) + " zu lesen.";
         else
-            problem = "Die Datei " + Quoted(path) + " konnte nicht geöffnet werden (" + std::strerror(error) + ").";
+            problem = "Die Datei " + Quoted(path) + " konnte nicht geöffnet werden. " + SystemMessageText(error);
         return false;
     }
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -290,7 +291,7 @@ bool ReadCertificateFile(const std::string& path, std::string& bytes, CString& p
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                problem = "Die Datei " + Quoted(path) + " konnte nicht gelesen werden (" + std::strerror(errno) + ").";
+                problem = "Die Datei " + Quoted(path) + " konnte nicht gelesen werden. " + SystemMessageText(errno);
                 ok = false;
                 break;
             }

@@ -1,5 +1,7 @@
 #include "dblib/MessageSocket.h"
 
+#include "platform/SystemMessage.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -293,7 +295,7 @@ void CMessageServerSocket::OnAcceptReady()
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 // The pending connection stays readable: without a pause the loop would spin on it.
-                Log(std::string("LAN-Server: keine Verbindung angenommen: ") + std::strerror(errno));
+                Log(std::string("LAN-Server: keine Verbindung angenommen: ") + SystemMessageText(errno));
                 m_watcher->Unwatch(m_listenFd);
                 m_acceptPaused = true;
                 break;

@@ -1,5 +1,7 @@
 #include "gui/KalvorDialog.h"
 
+#include "gui/DialogParts.h"
+
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -153,9 +155,18 @@ void CKalvorDialog::FitIntoWorkArea()
         return;
     const QRect area = screen->availableGeometry();
     // The window system's frame (title bar, borders) has to fit as well.
-    const QRect frame = frameGeometry();
-    const QSize border = frame.size() - size();
+    const QSize border = frameGeometry().size() - size();
     const QSize room = area.size() - border;
+    // Wide enough for the caption that the initialisation left, as far as the work area allows, and still
+    // centred where it stood.
+    const int grow = std::min(CaptionWidth(this), room.width()) - width();
+    if (grow > 0) {
+        const bool moved = testAttribute(Qt::WA_Moved);
+        resize(width() + grow, height());
+        move(pos() - QPoint(grow / 2, 0));
+        setAttribute(Qt::WA_Moved, moved);
+    }
+    const QRect frame = frameGeometry();
     const bool tooHigh = height() > room.height();
     const bool tooWide = width() > room.width();
     if ((tooHigh || tooWide) && MakeScrollable()) {

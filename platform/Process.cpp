@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include "platform/SystemMessage.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -95,10 +97,8 @@ std::string StartFailure(const std::string& program, int code)
     case ENOEXEC:
         reason = "Die Datei ist kein ausführbares Programm.";
         break;
-    default: {
-        char text[256];
-        reason = strerror_r(code, text, sizeof text);
-    }
+    default:
+        reason = SystemMessageText(code);
     }
     return "Das Programm " + program + " kann nicht gestartet werden: " + reason;
 }

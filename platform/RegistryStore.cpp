@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/HexDigits.h"
 #include "platform/LockFile.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 #include "platform/Utf8.h"
 
@@ -34,7 +35,7 @@ mode_t FolderMode(RegistryScope scope)
 
 std::string SystemError(const char* what, const fs::path& path, int error)
 {
-    return std::string(what) + " '" + path.string() + "': " + std::strerror(error);
+    return std::string(what) + " '" + path.string() + "': " + SystemMessageText(error);
 }
 
 // Key paths are compared and stored without the separators at their ends, so that "a\b\" and "\a\b"

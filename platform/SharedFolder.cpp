@@ -1,5 +1,7 @@
 #include "platform/SharedFolder.h"
 
+#include "platform/SystemMessage.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,14 +33,6 @@ int StatAndAccess(const std::string& path)
     if (access(path.c_str(), R_OK | W_OK | X_OK) != 0)
         return errno;
     return 0;
-}
-
-std::string FolderSystemText(int error)
-{
-    char buffer[256] = {0};
-    // The GNU strerror_r, which may return a static text instead of filling the buffer.
-    const char* text = strerror_r(error, buffer, sizeof buffer);
-    return text ? text : "";
 }
 
 std::string Name(const std::string& folder)
@@ -98,7 +92,7 @@ Result Connect(const std::string& folder, std::chrono::milliseconds timeout)
                        "Auf den freigegebenen Ordner besteht kein Lese- und Schreibzugriff (" + name + ").", error);
     default:
         return Refused(Status::Failed,
-                       "Der freigegebene Ordner ist nicht erreichbar (" + name + "): " + FolderSystemText(error), error);
+                       "Der freigegebene Ordner ist nicht erreichbar (" + name + "): " + SystemMessageText(error), error);
     }
 
     std::lock_guard lock(g_mutex);

@@ -2,6 +2,7 @@
 
 #include "dblib/SqlLexer.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 
 #include <cerrno>
@@ -169,25 +170,7 @@ CString GetLogFilePath()
 
 CString FormatSystemMessage(int number)
 {
-    // The C library speaks English here (the program runs in the C locale); the errors of the LAN
-    // server's start, which the user can act on, are given in German.
-    switch (number) {
-    case EADDRINUSE:
-        return CString("Die Adresse wird bereits verwendet.");
-    case EADDRNOTAVAIL:
-        return CString("Die angeforderte Adresse kann nicht zugewiesen werden.");
-    case EACCES:
-        return CString("Keine Berechtigung.");
-    default:
-        break;
-    }
-    if (!strerrordesc_np(number)) // no text for numbers the system does not know (database codes)
-        return CString();
-    char buffer[256];
-    std::string text = strerror_r(number, buffer, sizeof buffer);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return CString(std::move(text));
+    return CString(SystemMessageText(number));
 }
 
 CString GetErrorSystemText()

@@ -38,8 +38,8 @@ bool IsLogFileOpen();
 // The full path of the open log; empty while it is closed.
 CString GetLogFilePath();
 
-// The system's text for an error number (errno), without a line end; empty when there is none. German
-// for the errors of opening the LAN server's port (address in use or not assignable, no permission).
+// The system's German text for an error number (errno), without a line end; empty for 0 and for numbers
+// the system does not know (database codes).
 CString FormatSystemMessage(int number);
 // FormatSystemMessage of the record's number.
 CString GetErrorSystemText();

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LockFile.h"
 #include "platform/Utf8.h"
+#include "platform/SystemMessage.h"
 
 #include <libical/ical.h>
 #include <sodium.h>
@@ -31,7 +32,7 @@ constexpr const char* kProductId = "-//Kalvor//Wiedervorlagen//DE";
 
 std::string SystemError(const std::string& what, const std::string& path, int error)
 {
-    return what + " (" + path + "): " + std::strerror(error);
+    return what + " (" + path + "): " + SystemMessageText(error);
 }
 
 // A function pointer for the deleter: the type is also a member of CCalendarFile::Parsed, outside this file's

@@ -1,5 +1,7 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/SystemMessage.h"
+
 #include <zip.h>
 
 #include <cerrno>
@@ -237,7 +239,7 @@ bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entri
         std::filesystem::remove(temporary, ignored);
         if (reason == EEXIST && exists)
             *exists = true;
-        *error = "Die Datei " + path + " kann nicht angelegt werden: " + std::strerror(reason);
+        *error = "Die Datei " + path + " kann nicht angelegt werden: " + SystemMessageText(reason);
         return false;
     }
     std::filesystem::remove(temporary, ignored);

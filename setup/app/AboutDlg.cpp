@@ -2,6 +2,8 @@
 
 #include "setup/app/SetupPictures.h"
 
+#include "gui/DialogParts.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,4 +28,5 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    KeepCaptionWhole(this);
 }

@@ -3,6 +3,7 @@
 #include "setup/app/SetupFehlerDlg.h"
 
 #include "platform/PrivateFiles.h"
+#include "platform/SystemMessage.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -126,43 +127,7 @@ bool CloseLog()
 
 CString SystemErrorText(int number)
 {
-    if (number == 0)
-        return CString();
-    // The reasons an installation meets, in German; the rest as the system words them.
-    switch (number) {
-    case ENOENT:
-        return CString("Die Datei oder der Ordner wurde nicht gefunden.");
-    case EACCES:
-    case EPERM:
-        return CString("Zugriff verweigert.");
-    case EEXIST:
-        return CString("Die Datei oder der Ordner ist bereits vorhanden.");
-    case ENOSPC:
-        return CString("Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden.");
-    case EROFS:
-        return CString("Das Dateisystem ist schreibgeschützt.");
-    case ENOTDIR:
-        return CString("Ein Teil des Pfades ist kein Ordner.");
-    case EISDIR:
-        return CString("Der Pfad ist ein Ordner.");
-    case ENOTEMPTY:
-        return CString("Der Ordner ist nicht leer.");
-    case EBUSY:
-        return CString("Die Datei oder der Ordner wird gerade verwendet.");
-    case ENAMETOOLONG:
-        return CString("Der Dateiname ist zu lang.");
-    case ELOOP:
-        return CString("Der Pfad enthält zu viele symbolische Verknüpfungen.");
-    case EIO:
-        return CString("Ein-/Ausgabefehler.");
-    default:
-        break;
-    }
-    // A number the system has no text for (the program's own -1) gets none, not "Unknown error".
-    if (!strerrordesc_np(number))
-        return CString();
-    char text[256];
-    return CString(strerror_r(number, text, sizeof text));
+    return CString(SystemMessageText(number));
 }
 
 void ReportSetupError(int number, const char* format, const char* consequence, ...)

@@ -100,6 +100,18 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWou
     editor->reject();
 }
 
+// A new contract and one with its values, as the list opens them, on a laptop's screen.
+TEST_P(VersicherungsvertragDlgTest, TheEditorStaysOnTheScreen)
+{
+    if (!kvtest::OnTestScreen())
+        GTEST_SKIP() << "runs on a configured screen";
+    OpenEditor(-1);
+    kvtest::ExpectFitsScreen(editor.get());
+    const int vtId = Contract("Vertragsnummer", "'A-1'");
+    OpenEditor(vtId);
+    kvtest::ExpectFitsScreen(editor.get());
+}
+
 TEST_P(VersicherungsvertragDlgTest, ANewContractIsStoredWithTheDefaultsAndOnlyAnUntouchedNumberIsRenumbered)
 {
     Contract("Vertragsnummer", "'A-1'");

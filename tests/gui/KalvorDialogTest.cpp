@@ -4,6 +4,7 @@
 #include "gui/KalvorDialog.h"
 
 #include "gui/DataExchange.h"
+#include "gui/DialogParts.h"
 
 #include "fixtures/GuiTest.h"
 
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -235,6 +238,26 @@ TEST(KalvorDialogTest, ADialogLargerThanTheWorkAreaScrollsItsFormAndKeepsItsButt
         EXPECT_TRUE(ok->isVisible());
         EXPECT_TRUE(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
         EXPECT_EQ(dialog.focusWidget(), kvtest::Child<QLineEdit>(&dialog, "edit"));
+    }
+}
+
+// A form narrower than its caption: the dialog is widened about where it was centred, up to the work area
+// (a caption longer than the screen is wide gives no scroll bar).
+TEST(KalvorDialogTest, ADialogIsAtLeastAsWideAsItsCaptionAllows)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const int words : {2, 60}) {
+        SCOPED_TRACE(words);
+        CKalvorDialog dialog;
+        AddForm(&dialog, &dialog);
+        dialog.setWindowTitle(QStringLiteral("Versicherungsgesellschaften ").repeated(words).trimmed());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const int border = dialog.frameGeometry().width() - dialog.width();
+        EXPECT_EQ(dialog.width(), std::min(CaptionWidth(&dialog), area.width() - border));
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+        EXPECT_EQ(dialog.findChild<QScrollArea*>(), nullptr);
+        EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - area.center().x()), 1);
     }
 }
 

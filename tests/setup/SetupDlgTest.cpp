@@ -315,6 +315,20 @@ TEST_F(SetupDlgTest, TheModePageChoosesByTheInstalledVersion)
     }
 }
 
+// The wizard at the top left of a laptop's screen: each page of a complete installation lies inside the
+// work area with its buttons shown and its caption whole.
+TEST_F(SetupDlgTest, TheWizardsPagesStayOnTheScreen)
+{
+    if (!kvtest::OnTestScreen())
+        GTEST_SKIP() << "runs on a configured screen";
+    Open();
+    kvtest::ExpectFitsScreen(wizard.get());
+    kvtest::Ui(Current<CInstallationsmodiDlg>()).Click("komplett");
+    Wizard().Click("weiter");
+    ASSERT_NE(Current<CKomplettinstallationDlg>(), nullptr);
+    kvtest::ExpectFitsScreen(wizard.get());
+}
+
 TEST_F(SetupDlgTest, VersionsCompareByDebiansRules)
 {
     struct Case {

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
@@ -100,11 +101,19 @@ TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTa
     QTRY_COMPARE(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 0);
 }
 
-TEST_P(UserWindowTest, AUserWindowShowsTenGridRowsOnALaptopScreen)
+TEST_P(UserWindowTest, AUserWindowShowsTenGridRowsOnTheScreen)
 {
     Grant(chef, "Kunden", -1, "r");
-    // The frame as it stands maximised on a 1280x800 screen, below its title bar.
-    frame->resize(1280, 770);
+    if (kvtest::OnTestScreen()) {
+        // As the program shows it first, then maximised by the user.
+        kvtest::ExpectFitsScreen(frame.get());
+        frame->showMaximized();
+        QTRY_COMPARE(frame->frameGeometry(), frame->screen()->availableGeometry());
+        kvtest::ExpectFitsScreen(frame.get());
+    } else {
+        // The frame as it stands maximised on a 1280x800 screen, below its title bar.
+        frame->resize(1280, 770);
+    }
     QTRY_VERIFY(frame->MdiArea()->viewport()->height() > 600);
     CChildFrame* child = Open(chef.pid);
     ASSERT_NE(child, nullptr);

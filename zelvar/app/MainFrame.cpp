@@ -22,6 +22,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/RegistryStore.h"
 #include "platform/SecretBox.h"
+#include "platform/SystemMessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -361,10 +362,8 @@ QString FileErrorReason(int code)
         return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
     case EISDIR:
         return QStringLiteral("Unter diesem Namen gibt es bereits einen Ordner.");
-    default: {
-        char text[256];
-        return QString::fromLocal8Bit(strerror_r(code, text, sizeof text));
-    }
+    default:
+        return QString::fromStdString(SystemMessageText(code));
     }
 }
 
@@ -476,8 +475,7 @@ void CMainFrame::OnCertificateByMail()
         file = UserTempFolderPath() + "/DBXXXXXX.dbc";
         const int fd = ::mkstemps(file.data(), 4);
         if (fd < 0) {
-            char text[256];
-            error = strerror_r(errno, text, sizeof text);
+            error = SystemMessageText(errno);
             file.clear();
         } else {
             ::close(fd);

@@ -348,6 +348,24 @@ TEST_P(AdresslisteDlgTest, TheDialogBarButtonsOpenTheAddressListAndThePhoneBook)
     }
 }
 
+TEST_P(AdresslisteDlgTest, TheDialogBarsDialogsStayOnTheScreen)
+{
+    if (!kvtest::OnTestScreen())
+        GTEST_SKIP() << "runs on a configured screen";
+    RegisterCustomerParts();
+    for (const unsigned int command : {1000u, 1003u, 32782u}) {
+        SCOPED_TRACE(command);
+        bool opened = false;
+        kvtest::WhenModal([&](QWidget* modal) {
+            opened = true;
+            kvtest::ExpectFitsScreen(modal);
+            static_cast<QDialog*>(modal)->reject();
+        });
+        EXPECT_TRUE(RunRegisteredCommand(command));
+        EXPECT_TRUE(opened);
+    }
+}
+
 KALVOR_INSTANTIATE_ENGINES(AdresslisteDlgTest);
 
 } // namespace

@@ -3,9 +3,11 @@
 // later visits of the first tab too and when only the number changed.
 #include "fixtures/CustomerWindowFixture.h"
 
+#include "gui/DialogParts.h"
 #include "kalvor/customers/CustomerFolder.h"
 
 #include <QMdiArea>
+#include <QScreen>
 
 #include <filesystem>
 
@@ -208,6 +210,31 @@ TEST_P(KalvorViewTest, WindowsOpenInsideTheVisibleArea)
         EXPECT_TRUE(area.contains(window.topLeft())) << i << ": " << window.x() << "," << window.y();
         EXPECT_LE(window.right(), std::max(area.right(), window.width() - 1)) << i;
         EXPECT_LE(window.bottom(), std::max(area.bottom(), window.height() - 1)) << i;
+    }
+}
+
+// The main window as the program opens it and maximised, with a customer window in it, on a laptop's
+// screen: the customer window stands inside the work area of the frame, its tabs and buttons in sight.
+TEST_P(KalvorViewTest, TheMainWindowAndACustomerWindowStayOnTheScreen)
+{
+    if (!kvtest::OnTestScreen())
+        GTEST_SKIP() << "runs on a configured screen";
+    kvtest::ExpectFitsScreen(frame.get());
+    frame->showMaximized();
+    QTRY_COMPARE(frame->frameGeometry(), frame->screen()->availableGeometry());
+    kvtest::ExpectFitsScreen(frame.get());
+    CKalvorDoc* document = OpenNew();
+    ASSERT_NE(document, nullptr);
+    QMdiSubWindow* window = document->GetFrame();
+    QTRY_VERIFY(window->isVisible());
+    const QRect area = frame->MdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(window->geometry()));
+    EXPECT_GE(window->width(), CaptionWidth(window));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect inArea(button->mapTo(frame->MdiArea()->viewport(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(area.contains(inArea)) << button->objectName().toStdString();
     }
 }
 

@@ -3,11 +3,14 @@
 #include "kalvor/customers/CustomerCommands.h"
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
+#include "kalvor/shell/WindowRegistry.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 
 #include <QDialog>
+
+#include <functional>
 
 namespace {
 
@@ -42,6 +45,38 @@ TEST_P(DocumentCommandsTest, EachCommandOpensItsDialog)
         EXPECT_EQ(window, c.className);
         EXPECT_EQ(caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(parent, nullptr);
+    }
+}
+
+// The correspondence's windows a user opens most, on a laptop's screen: the outgoing-mail book and the
+// evaluation, a new outgoing letter and a new resubmission.
+TEST_P(DocumentCommandsTest, TheirDialogsStayOnTheScreen)
+{
+    if (!kvtest::OnTestScreen())
+        GTEST_SKIP() << "runs on a configured screen";
+    RegisterCustomerParts();
+    RegisterDocumentParts();
+    const struct {
+        const char* className;
+        std::function<void()> open;
+    } windows[] = {
+        {"CPostausgangsbuchDlg", [] { RunRegisteredCommand(1006); }},
+        {"CAuswertungslistenDlg", [] { RunRegisteredCommand(1715); }},
+        {"CPostausgangDlg", [] { RunDialog(PostausgangDlgRequest{}); }},
+        {"CWiedervorlageDlg", [] { RunDialog(WiedervorlageDlgRequest{}); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.className);
+        bool opened = false;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                opened = true;
+                kvtest::ExpectFitsScreen(modal);
+                static_cast<QDialog*>(modal)->done(QDialog::Rejected);
+            },
+            w.className);
+        w.open();
+        EXPECT_TRUE(opened);
     }
 }
 
