@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/SystemMessage.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,7 +31,7 @@ bool WriteAll(int fd, std::string_view text)
 
 AtomicFileResult Failure(const char* what, const fs::path& target, int error)
 {
-    return {error, "Die Datei '" + target.string() + "' kann nicht " + what + " werden: " + std::strerror(error)};
+    return {error, "Die Datei '" + target.string() + "' kann nicht " + what + " werden: " + SystemMessageText(error)};
 }
 
 // Opens the temporary file beside the target. O_EXCL|O_NOFOLLOW: never write through a planted link.

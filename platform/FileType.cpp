@@ -1,4 +1,5 @@
 #include "platform/FileType.h"
+#include "platform/SystemMessage.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Process.h"
@@ -75,7 +76,7 @@ bool RemoveFile(const fs::path& path, std::string& error)
 {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return true;
-    error = "Die Datei \"" + path.string() + "\" kann nicht entfernt werden: " + std::strerror(errno);
+    error = "Die Datei \"" + path.string() + "\" kann nicht entfernt werden: " + SystemMessageText(errno);
     return false;
 }
 

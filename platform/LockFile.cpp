@@ -1,4 +1,5 @@
 #include "platform/LockFile.h"
+#include "platform/SystemMessage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace {
 
 std::string Reason(const char* what, const std::filesystem::path& path, int error)
 {
-    return "Die Sperrdatei '" + path.string() + "' kann nicht " + what + " werden: " + std::strerror(error);
+    return "Die Sperrdatei '" + path.string() + "' kann nicht " + what + " werden: " + SystemMessageText(error);
 }
 
 int OpenExclusive(const std::filesystem::path& path, mode_t mode)

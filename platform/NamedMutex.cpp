@@ -1,4 +1,5 @@
 #include "platform/NamedMutex.h"
+#include "platform/SystemMessage.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -28,9 +29,7 @@ bool IsPlainName(const std::string& name)
 
 std::string SystemText(int error)
 {
-    char buffer[256];
-    // The GNU form returns the text, which need not be in buffer.
-    return strerror_r(error, buffer, sizeof buffer);
+    return SystemMessageText(error);
 }
 
 // A folder of this user that nobody else may enter; a wider mode of our own folder is narrowed.

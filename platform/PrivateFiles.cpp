@@ -1,4 +1,5 @@
 #include "platform/PrivateFiles.h"
+#include "platform/SystemMessage.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,7 +22,7 @@ bool EnsureUserTempFolder(std::string& error)
 {
     const std::string folder = UserTempFolderPath();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "Der Ordner '" + folder + "' kann nicht angelegt werden: " + std::strerror(errno);
+        error = "Der Ordner '" + folder + "' kann nicht angelegt werden: " + SystemMessageText(errno);
         return false;
     }
     // The temp folder is shared: a folder of this name that another user made, or a link, could let
@@ -33,7 +34,7 @@ bool EnsureUserTempFolder(std::string& error)
         return false;
     }
     if ((st.st_mode & 0077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        error = "Der Ordner '" + folder + "' kann nicht geschützt werden: " + std::strerror(errno);
+        error = "Der Ordner '" + folder + "' kann nicht geschützt werden: " + SystemMessageText(errno);
         return false;
     }
     return true;
