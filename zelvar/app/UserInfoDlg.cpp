@@ -93,8 +93,7 @@ void CUserInfoDlg::SelectDocumentGroup()
 
 bool CUserInfoDlg::ApplyGroupRights(int gid, CSQLErrorInfo* error)
 {
-    return m_doc->GetTables().ApplyGroupDefaults(gid, ("UID = " + std::to_string(m_doc->GetUID())).c_str(),
-                                                 m_doc->GetDatabase(), error);
+    return ApplyUserGroupDefaults(m_doc->GetDatabase(), m_doc->GetTables(), m_doc->GetUID(), gid, error);
 }
 
 bool CUserInfoDlg::FinishRights(bool ok, CSQLErrorInfo& error)

@@ -136,6 +136,11 @@ short InsertPersonAsLoginUser(const SPersonNames& names, long* pid, CSQLErrorInf
     return code;
 }
 
+bool ApplyUserGroupDefaults(ISQLDatabase& db, CTables& tables, int uid, int gid, CSQLErrorInfo* error)
+{
+    return tables.ApplyGroupDefaults(gid, ("UID = " + std::to_string(uid)).c_str(), db, error);
+}
+
 bool UpdateUserGroup(ISQLDatabase& db, int uid, int gid, CSQLErrorInfo* error)
 {
     return UpdateUserRow(db, uid, "GID = " + std::to_string(gid), error);

@@ -54,6 +54,8 @@ short InsertPersonAsLoginUser(const SPersonNames& names, long* pid, CSQLErrorInf
 // The user's group, his password hash with its must-change flag, or the flag alone. An update that finds
 // no row fails too, since the user is gone. No commit.
 bool UpdateUserGroup(ISQLDatabase& db, int uid, int gid, CSQLErrorInfo* error);
+// Gives the user the default rights of group gid on every watched table (the rights catalogue's step).
+bool ApplyUserGroupDefaults(ISQLDatabase& db, CTables& tables, int uid, int gid, CSQLErrorInfo* error);
 bool UpdateUserPassword(ISQLDatabase& db, int uid, const std::string& passwordHash, bool mustChange,
                         CSQLErrorInfo* error);
 bool UpdateMustChangePassword(ISQLDatabase& db, int uid, bool mustChange, CSQLErrorInfo* error);
