@@ -227,7 +227,11 @@ std::string_view SqlInner(const SqlToken& token)
     if (token.kind != SqlTokenKind::DateLiteral && token.kind != SqlTokenKind::Escape &&
         token.kind != SqlTokenKind::QuotedName && !IsStandardString(token))
         return token.text;
-    return token.text.substr(1, token.text.size() - (token.unclosed ? 1 : 2));
+    // A token shorter than its signs (a rewrite may leave one empty) has nothing inside.
+    const std::size_t signs = token.unclosed ? 1 : 2;
+    if (token.text.size() <= signs)
+        return {};
+    return token.text.substr(1, token.text.size() - signs);
 }
 
 std::string SqlQuoted(std::string_view text)

@@ -115,8 +115,13 @@ bool IsDayInTimeProperty(icalcomponent* component, const char* text)
 bool DropEmptyValueMarks(icalcomponent* component)
 {
     bool clean = true;
-    for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;) {
-        icalproperty* next = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY);
+    // The marks are taken first: the check of a mark walks the component's properties with the same iterator
+    // the walk over the marks would use, so a walk interleaved with it could reach a mark already freed.
+    std::vector<icalproperty*> marks;
+    for (icalproperty* mark = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); mark;
+         mark = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY))
+        marks.push_back(mark);
+    for (icalproperty* mark : marks) {
         const char* text = icalproperty_get_xlicerror(mark);
         if (text && (std::strncmp(text, "No value for ", 13) == 0 || IsDayInTimeProperty(component, text))) {
             icalcomponent_remove_property(component, mark);
@@ -124,7 +129,6 @@ bool DropEmptyValueMarks(icalcomponent* component)
         } else {
             clean = false;
         }
-        mark = next;
     }
     for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
          child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))

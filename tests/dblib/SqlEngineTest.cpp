@@ -267,3 +267,21 @@ TEST_P(SqlEngineRoundTrip, AdaptedStatementsRunOnTheEngine)
 KALVOR_INSTANTIATE_ENGINES(SqlEngineRoundTrip);
 
 }  // namespace
+
+TEST(SqlEngine, ADamagedStatementIsAdaptedWithoutAnException)
+{
+    // A damaged statement (found by fuzzing) whose rewrite left a date literal without its signs.
+    static const char damaged[] =
+        "CREATE TABLE T (ID counter(C PRIMARY K\377\377\377\001\004\377\377\377\377\377\377\377\377"
+        "\377\377\377\377\377\377\377\377\377\377\377\000\000\000\000CREATE \000#0/2 # 1DA,Tg\000"
+        "Ea = #0/2 # 1DTx\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377"
+        "\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377"
+        "\377\377EY,B#A\001 N 2), D\350\377\377\377e); DR\000` Oz\000";
+    const std::string sql(damaged, sizeof damaged - 1);
+    ASSERT_EQ(sql.size(), 177u);
+    FakeCatalogue catalogue;
+    for (const char* name : {"SQLite", "PostgreSQL"}) {
+        const auto engine = CSqlEngine::Create(name);
+        EXPECT_NO_THROW(engine->Adapt(sql, catalogue)) << name;
+    }
+}

@@ -329,4 +329,22 @@ TEST_F(CalendarFileTest, DefaultPathFollowsTheUsersDataFolder)
     setenv("HOME", home.c_str(), 1);
 }
 
+TEST_F(CalendarFileTest, MarksOfLinesWithoutValueGoWithoutReadingAFreedMark)
+{
+    // A damaged file (found by fuzzing) with several marked lines in one event: dropping one mark while
+    // checking the next read a mark already freed.
+    static const char damaged[] =
+        "BEGIN:VCALENDAR\r\nVERSION:1.0\011\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1u1\r\nDTSTAMP:20260"
+        "100\r\nX-KALccccccccccacccccccccccccccccccccccccccc:VMOHD}}}}UMMARYigng'u\134, pr\303\274"
+        "fr\303\274fe\303\274\303\274feNDAR}}}}}}}}}}}}}}lue for :V\356\224\224}}}}TTDSAR}}DESCRI"
+        "P}}}}N:VCA}LENDAR\nX-KEND`:VMOHD}}}}UMMARgu\134, }}}}}}}}}}}}}}D%TSTAR}}DVEVENT\r\nUID:1"
+        "u1\r\nDTSTAMP:20260100\r\nX-KALccccccccccacccccccccSSSSSSSSSSSSSSSSSSND`:VMOHD}}}}UMMARY"
+        "i\nX-KEND`:VMOHD}}}}UMMARY0261}}}\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    WriteText(File(), std::string(damaged, sizeof damaged - 1));
+    CCalendarFile calendar(File());
+    const CalendarResult checked = calendar.Check();
+    EXPECT_TRUE(checked.Ok() || checked.status == CalendarStatus::Unreadable) << checked.error;
+}
+
 } // namespace
