@@ -39,6 +39,13 @@ QPushButton* NewButton(QWidget* parent, const QString& text, const char* name)
     return button;
 }
 
+QPushButton* NewDialogButton(QWidget* parent, const QString& text, const char* name)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
 QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name)
 {
     auto* box = new QCheckBox(text, parent);

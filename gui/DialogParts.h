@@ -23,6 +23,8 @@ class QWidget;
 QLineEdit* NewEdit(QWidget* parent, const char* name);
 CPasswordEdit* NewPasswordEdit(QWidget* parent, const char* name);
 QPushButton* NewButton(QWidget* parent, const QString& text, const char* name);
+// A button of a plain dialog: unlike the form dialogs' buttons, Return presses it while it has the focus.
+QPushButton* NewDialogButton(QWidget* parent, const QString& text, const char* name);
 QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name);
 // An amount field, its figures to the right.
 CNumberEdit* NewAmount(QWidget* parent, const char* name);

@@ -13,18 +13,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-// A plain dialog: unlike the form dialogs, Return presses its default button here.
-QPushButton* DialogButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
-
 CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
     : QDialog(parent)
     , m_layout(new QVBoxLayout(this))
@@ -35,8 +23,8 @@ CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
     , m_confirmLabel(NewNamedLabel(this, QStringLiteral("Bestätigung:"), "confirmLabel"))
     , m_ConfirmEdit(NewPasswordEdit(this, "confirm"))
     , m_mustChange(new QCheckBox(QStringLiteral("Benutzer muss Passwort bei der nächsten Anmeldung ändern"), this))
-    , m_ok(DialogButton(this, "ok", QStringLiteral("OK")))
-    , m_cancel(DialogButton(this, "cancel", QStringLiteral("Abbrechen")))
+    , m_ok(NewDialogButton(this, QStringLiteral("OK"), "ok"))
+    , m_cancel(NewDialogButton(this, QStringLiteral("Abbrechen"), "cancel"))
 {
     setWindowTitle(QStringLiteral("Neues Passwort festlegen"));
     m_mustChange->setObjectName("mustChange");

@@ -14,23 +14,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-}  // namespace
-
 CUserLoginDlg::CUserLoginDlg(QWidget* parent)
     : QDialog(parent)
     , m_UserList(new QListWidget(this))
     , m_PasswordEdit(new CPasswordEdit(this))
-    , m_ok(Button(this, "ok", QStringLiteral("OK")))
-    , m_cancel(Button(this, "cancel", QStringLiteral("Abbrechen")))
+    , m_ok(NewDialogButton(this, QStringLiteral("OK"), "ok"))
+    , m_cancel(NewDialogButton(this, QStringLiteral("Abbrechen"), "cancel"))
     , m_buttons(new QVBoxLayout)
 {
     setWindowTitle(QStringLiteral("Bitte melden Sie sich an"));

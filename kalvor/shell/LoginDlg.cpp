@@ -2,6 +2,7 @@
 
 #include "dblib/ConnectFailure.h"
 #include "dblib/SQLResultCodes.h"
+#include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
@@ -17,13 +18,6 @@
 
 namespace {
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 // A driver's text can quote a connection string; what reaches the screen never carries a password.
 QString DriverText(const CSQLErrorInfo& record)
 {
@@ -34,7 +28,7 @@ QString DriverText(const CSQLErrorInfo& record)
 
 CLoginDlg::CLoginDlg(QWidget* parent)
     : CUserLoginDlg(parent)
-    , m_eigeneDatenbank(Button(this, "eigeneDatenbank", QStringLiteral("Mit eigener Datenbank verbinden")))
+    , m_eigeneDatenbank(NewDialogButton(this, QStringLiteral("Mit eigener Datenbank verbinden"), "eigeneDatenbank"))
 {
     m_eigeneDatenbank->setAutoDefault(false);
     m_eigeneDatenbank->hide();

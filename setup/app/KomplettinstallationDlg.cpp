@@ -659,7 +659,7 @@ int CKomplettinstallationDlg::SetUpDatabase()
 bool CKomplettinstallationDlg::UseOfficeRole()
 {
     // Kalvor, Zelvar and the administrator page connect to the office's database as its office role, whose
-    // generated password only the Remote settings hold.
+    // generated password only the settings hold (the master's creation wrote them, Database and Remote).
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
     const CString user = registry.ReadString("Remote", "User");
@@ -671,14 +671,7 @@ bool CKomplettinstallationDlg::UseOfficeRole()
     g_strDataSource = kOfficeMasterDataSource;
     g_strDbUser = user;
     g_strDbPassword = DecodeStoredPassword(stored);
-    registry.WriteString("Database", "Server", g_strDataSource);
-    registry.WriteString("Database", "User", user);
-    registry.WriteString("Database", "Password", stored);
     WipeSecret(stored);
-    if (registry.TakeError() != 0) {
-        m_strDatabaseError = "Die Einstellungen der Datenbank konnten nicht gespeichert werden.";
-        return false;
-    }
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
-#include "platform/PrivateFiles.h"
+#include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
@@ -113,15 +113,10 @@ bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::s
 {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    std::FILE* file = OpenPrivateFileForWriting(path);
-    bool written = file != nullptr;
-    if (file) {
-        const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
-                                 "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
-                                 "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
-        written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = std::fclose(file) == 0 && written;
-    }
+    const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
+                             "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
+                             "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
+    const bool written = ReplaceFileAtomically(path, text).Ok(); // mode 0600: the file opens the database
     if (!written)
         error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden.";
     return written;
