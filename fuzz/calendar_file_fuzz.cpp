@@ -3,7 +3,8 @@
 //
 // A file the calendar refuses stays as it is, with a reason naming it. A file it takes must take a change
 // and read clean again afterwards (it never calls its own file damaged), every event it held must come back
-// with the same UID and number text, and adding and removing a second event must give back the same bytes.
+// with the same UID and number text, and adding, changing and removing a second event must give back the
+// same bytes.
 #include "fuzz/FuzzSupport.h"
 #include "platform/calendar/CalendarFile.h"
 
@@ -100,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           found.reminder && found.reminderMinutes == own.reminderMinutes);
     Must(Events(first, own.uid) == Events(text, own.uid));
 
-    const CalendarEvent second = Own(4712);
+    CalendarEvent second = Own(4712);
     Must(again.Add(second).Ok());
+    second.summary = "geändert";
+    second.reminder = false;
+    Must(again.Update(second).Ok());
+    Must(CCalendarFile(File()).Find(second.uid, second.resubmissionId, found).Ok() && found.summary == second.summary &&
+         !found.reminder);
     Must(again.Remove(second.uid, second.resubmissionId).Ok());
     Must(Read() == first);
     return 0;

@@ -246,24 +246,68 @@ CalendarResult ParseText(const std::string& path, const std::string& text, Compo
     return {};
 }
 
+// The component as the writer writes it; false when the writer cannot.
+bool Serialize(icalcomponent* component, std::string& text)
+{
+    char* serialized = icalcomponent_as_ical_string_r(component);
+    if (!serialized)
+        return false;
+    text.assign(serialized);
+    std::free(serialized);
+    return true;
+}
+
 // As ParseText, and the calendar must also read clean as the writer writes it: the parser keeps some
 // oddities (a quote running across a line's end) that the writer turns into broken lines. Such a file is
 // refused when it is read, not first when the next change would damage it.
-CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar)
+//
+// settled tells whether the writer writes the text back byte for byte. Then the text needs no second
+// parse (it was just read clean), and the text is the sum of its components' texts as the writer writes
+// them, which is what lets a change write the lines of one event anew (see Write).
+CalendarResult ParseCalendar(const std::string& path, const std::string& text, Component& calendar, bool& settled)
 {
+    settled = false;
     CalendarResult result = ParseText(path, text, calendar);
     if (!result.Ok())
         return result;
-    char* serialized = icalcomponent_as_ical_string_r(calendar.get());
-    if (!serialized)
+    std::string written;
+    if (!Serialize(calendar.get(), written))
         return {CalendarStatus::Unreadable, "Die Kalenderdatei '" + path + "' kann nicht aufgebaut werden."};
-    const std::string written(serialized);
-    std::free(serialized);
+    if (written == text) {
+        settled = true;
+        return {};
+    }
     Component again{nullptr, icalcomponent_free};
     if (!ParseText(path, written, again).Ok())
         return {CalendarStatus::Unreadable,
                 "Die Kalenderdatei '" + path + "' ist beschädigt: sie ließe sich nicht unverändert zurückschreiben."};
     return {};
+}
+
+// Where the lines of a component of the calendar stand in the calendar's settled text: the text holds
+// them at that component's place, so where it holds them only once that place is the one.
+bool FindLines(const std::string& text, icalcomponent* component, std::size_t& at, std::size_t& length)
+{
+    std::string lines;
+    if (!Serialize(component, lines) || lines.empty())
+        return false;
+    at = text.find(lines);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n') || text.find(lines, at + 1) != std::string::npos)
+        return false;
+    length = lines.size();
+    return true;
+}
+
+// Whether the lines of one event read clean in a calendar of their own, and the writer writes them back
+// byte for byte. The parser builds each component from its own lines, whatever stands before and after
+// them, and the writer writes a calendar as its properties followed by its components, each written
+// alone. So such lines put in place of one event's lines in a settled text, or added before its end,
+// give a text that reads clean and stays settled, without parsing the whole calendar again.
+bool ReadsBackAlone(const std::string& path, const std::string& lines)
+{
+    Component alone{nullptr, icalcomponent_free};
+    bool settled = false;
+    return ParseCalendar(path, "BEGIN:VCALENDAR\r\n" + lines + "END:VCALENDAR\r\n", alone, settled).Ok() && settled;
 }
 
 long ResubmissionIdOf(icalcomponent* event)
@@ -381,6 +425,8 @@ struct CCalendarFile::Parsed {
     off_t size = -1;
     struct timespec modified {};
     Component calendar{nullptr, icalcomponent_free};
+    // The file's text when the writer writes the calendar back as it stands (settled), else empty.
+    std::string text;
 
     void Identify(int file, const struct stat& st)
     {
@@ -480,9 +526,12 @@ CalendarResult CCalendarFile::Load() const
     std::string text;
     if (!ReadAll(fd, text))
         return {CalendarStatus::Unreadable, SystemError("Die Kalenderdatei kann nicht gelesen werden", m_path, errno)};
-    CalendarResult result = ParseCalendar(m_path, text, parsed->calendar);
+    bool settled = false;
+    CalendarResult result = ParseCalendar(m_path, text, parsed->calendar, settled);
     if (!result.Ok())
         return result;
+    if (settled)
+        parsed->text = std::move(text);
     m_parsed = std::move(parsed);
     return {};
 }
@@ -552,7 +601,16 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
     if (!result.Ok())
         return result;
     icalcomponent* calendar = m_parsed->calendar.get();
+    const std::string& text = m_parsed->text;
 
+    // A change of a settled calendar writes the lines of its one event anew and keeps every other line of
+    // the text as it was: the whole calendar then needs neither writing out nor reading back to be
+    // known clean. The lines of the event stand at [at, at + length) of the text; the changed event is
+    // the one whose lines take their place (none when it is removed).
+    bool inPlace = false;
+    std::size_t at = 0;
+    std::size_t length = 0;
+    icalcomponent* changed = nullptr;
     switch (change) {
     case Change::Add: {
         if (HasUid(calendar, event.uid))
@@ -563,20 +621,28 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         icalproperty_set_x_name(id, kIdProperty);
         icalcomponent_add_property(added, id);
         FillEvent(added, event);
+        // The calendar's last component: its lines go before the calendar's end.
         icalcomponent_add_component(calendar, added);
+        constexpr std::string_view end = "END:VCALENDAR\r\n";
+        inPlace = text.ends_with(end);
+        at = text.size() - (inPlace ? end.size() : 0);
+        changed = added;
         break;
     }
     case Change::Update: {
         icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
         if (!found)
             return {CalendarStatus::NotFound, {}};
+        inPlace = !text.empty() && FindLines(text, found, at, length);
         FillEvent(found, event);
+        changed = found;
         break;
     }
     case Change::Remove: {
         icalcomponent* found = FindEvent(calendar, event.uid, event.resubmissionId);
         if (!found)
             return {CalendarStatus::NotFound, {}};
+        inPlace = !text.empty() && FindLines(text, found, at, length);
         icalcomponent_remove_component(calendar, found);
         icalcomponent_free(found);
         break;
@@ -585,16 +651,25 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
 
     // From here the parsed calendar is ahead of the file until the new file is in place.
     std::unique_ptr<Parsed> parsed = std::move(m_parsed);
-    char* serialized = icalcomponent_as_ical_string_r(calendar);
-    if (!serialized)
-        return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
-    const std::string out(serialized);
-    std::free(serialized);
-    // The file must read back clean: a calendar that the writer could not write as it was read is left
-    // as it is rather than replaced by one that the next change would call damaged.
-    Component check{nullptr, icalcomponent_free};
-    if (!ParseCalendar(m_path, out, check).Ok())
-        return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht geschrieben werden, ohne sie zu beschädigen."};
+    std::string out;
+    bool settled = false;
+    if (inPlace) {
+        std::string lines;
+        if (!changed || (Serialize(changed, lines) && ReadsBackAlone(m_path, lines))) {
+            out.reserve(text.size() - length + lines.size());
+            out.append(text, 0, at).append(lines).append(text, at + length);
+            settled = true;
+        }
+    }
+    if (!settled) {
+        if (!Serialize(calendar, out))
+            return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht aufgebaut werden."};
+        // The file must read back clean: a calendar that the writer could not write as it was read is
+        // left as it is rather than replaced by one that the next change would call damaged.
+        Component check{nullptr, icalcomponent_free};
+        if (!ParseCalendar(m_path, out, check, settled).Ok())
+            return {CalendarStatus::Failed, "Die Kalenderdatei '" + m_path + "' kann nicht geschrieben werden, ohne sie zu beschädigen."};
+    }
     // A calendar the user shares keeps its mode. The new file stays open to identify it.
     AtomicFileOptions options;
     options.keepMode = true;
@@ -608,6 +683,7 @@ CalendarResult CCalendarFile::Write(Change change, const CalendarEvent& event)
         return {}; // the file is written; the next access reads it afresh
     }
     parsed->Identify(written, st);
+    parsed->text = settled ? std::move(out) : std::string();
     m_parsed = std::move(parsed);
     return {};
 }

@@ -182,6 +182,66 @@ TEST_F(CalendarFileTest, ForeignEventsAndPropertiesSurviveAChange)
     EXPECT_EQ(text.find("X-LIC-ERROR"), std::string::npos) << "the parser's marks stay out of the file";
 }
 
+// A change rewrites the lines of its own event only, and only there: a copy of the same lines elsewhere in
+// the file (here inside another program's to-do) is not the event.
+TEST_F(CalendarFileTest, AChangeRewritesItsOwnEventAndNotACopyOfItsLines)
+{
+    CCalendarFile calendar(File());
+    CalendarEvent event = Event(CCalendarFile::NewUid(), 9, "Original");
+    const CalendarEvent after = Event(CCalendarFile::NewUid(), 10, "danach");
+    ASSERT_TRUE(calendar.Add(event).Ok());
+    ASSERT_TRUE(calendar.Add(after).Ok());
+    std::string text = ReadText(File());
+    const auto begin = text.find("BEGIN:VEVENT\r\n");
+    const auto end = text.find("END:VEVENT\r\n", begin);
+    ASSERT_NE(end, std::string::npos);
+    const std::string copy = "BEGIN:VTODO\r\nUID:fremd-2\r\n" + text.substr(begin, end + 12 - begin) + "END:VTODO\r\n";
+    text.insert(begin, copy);
+    WriteText(File(), text);
+
+    event.summary = "geändert";
+    ASSERT_TRUE(CCalendarFile(File()).Update(event).Ok());
+    CalendarEvent found;
+    ASSERT_TRUE(CCalendarFile(File()).Find(event.uid, 9, found).Ok());
+    ExpectSame(found, event);
+    text = ReadText(File());
+    EXPECT_NE(text.find(copy), std::string::npos) << text;
+
+    ASSERT_TRUE(CCalendarFile(File()).Remove(event.uid, 9).Ok());
+    EXPECT_EQ(CCalendarFile(File()).Find(event.uid, 9, found).status, CalendarStatus::NotFound);
+    ASSERT_TRUE(CCalendarFile(File()).Find(after.uid, 10, found).Ok());
+    ExpectSame(found, after);
+    EXPECT_NE(ReadText(File()).find(copy), std::string::npos);
+}
+
+// Texts the writer writes but the file could not read back (a control character) are refused, whether
+// the event is new or changed, and the file stays as it was.
+TEST_F(CalendarFileTest, AChangeTheFileCouldNotReadBackIsRefused)
+{
+    CCalendarFile calendar(File());
+    CalendarEvent event = Event(CCalendarFile::NewUid(), 11, "lesbar");
+    ASSERT_TRUE(calendar.Add(event).Ok());
+    const std::string text = ReadText(File());
+
+    CalendarEvent added = Event(CCalendarFile::NewUid(), 12, "Steuer\x01zeichen");
+    EXPECT_EQ(calendar.Add(added).status, CalendarStatus::Failed);
+    EXPECT_EQ(ReadText(File()), text);
+    CalendarEvent changed = event;
+    changed.description = "Steuer\x02zeichen";
+    const CalendarResult result = calendar.Update(changed);
+    EXPECT_EQ(result.status, CalendarStatus::Failed);
+    EXPECT_NE(result.error.find(File()), std::string::npos) << result.error;
+    EXPECT_EQ(ReadText(File()), text);
+
+    CalendarEvent found;
+    ASSERT_TRUE(calendar.Find(event.uid, 11, found).Ok());
+    ExpectSame(found, event);
+    event.summary = "wieder lesbar";
+    ASSERT_TRUE(calendar.Update(event).Ok());
+    ASSERT_TRUE(CCalendarFile(File()).Find(event.uid, 11, found).Ok());
+    ExpectSame(found, event);
+}
+
 TEST_F(CalendarFileTest, AnUnreadableFileIsNeverReplaced)
 {
     const std::string damaged[] = {
