@@ -635,10 +635,11 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
             request.premium = 0.0;
             request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
         } else {
-            request.premium = row.versicherungsbeitrag;
+            request.premium = LinienbeitragFuerDetails(row.versicherungsbeitrag, row.zahlungsart);
         }
         linedialogs::Run(request);
-        m_netto->setText(AmountText(CentAmount(request.premium)));
+        m_netto->setText(
+            AmountText(NettobeitragNachDetails(row.versicherungsbeitrag, request.premium, row.zahlungsart)));
         // Once the line has a row of this contract, another product would leave it under the wrong line
         // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
         bool lineRows = true;
