@@ -182,8 +182,12 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_loeschen, &QPushButton::clicked, this, &CVersicherungsvertragDlg::DeleteVertrag);
     connect(m_details, &QPushButton::clicked, this, &CVersicherungsvertragDlg::OnDetailsZeigen);
-    for (CNumberEdit* edit : {m_netto, m_steuer, m_nachlass1, m_nachlass2})
-        connect(edit, &QLineEdit::editingFinished, this, &CVersicherungsvertragDlg::OnBeitragChanged);
+    for (const auto& amount : amounts) {
+        if (amount.field == m_brutto)
+            continue;
+        connect(amount.field, &QLineEdit::editingFinished, this, &CVersicherungsvertragDlg::OnBeitragChanged);
+        OnLeave(amount.field, [this, field = amount.field, caption = amount.caption] { OnAmountLeft(field, caption); });
+    }
     connect(m_zuschlag, &QComboBox::activated, this, &CVersicherungsvertragDlg::OnBeitragChanged);
     connect(m_sparte, &QComboBox::currentIndexChanged, this, &CVersicherungsvertragDlg::OnSelchangeSparte);
 }
@@ -347,6 +351,15 @@ void CVersicherungsvertragDlg::CalcBeitrag()
 void CVersicherungsvertragDlg::OnBeitragChanged()
 {
     CalcBeitrag();
+}
+
+void CVersicherungsvertragDlg::OnAmountLeft(CNumberEdit* field, const char* caption)
+{
+    // Said at once: the gross premium is not computed from such a text, and it would stand unchanged
+    // beside it until the save refuses it.
+    double value = 0.0;
+    if (const EAmountRead read = ReadNumber(field, &value); read != EAmountRead::Ok)
+        Refuse(field, ToQ(caption) + QStringLiteral(": ") + ToQ(AmountRefusal(read)));
 }
 
 void CVersicherungsvertragDlg::OnSelchangeSparte()
@@ -635,10 +648,11 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
             request.premium = 0.0;
             request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
         } else {
-            request.premium = row.versicherungsbeitrag;
+            request.premium = LinienbeitragFuerDetails(row.versicherungsbeitrag, row.zahlungsart);
         }
         linedialogs::Run(request);
-        m_netto->setText(AmountText(CentAmount(request.premium)));
+        m_netto->setText(
+            AmountText(NettobeitragNachDetails(row.versicherungsbeitrag, request.premium, row.zahlungsart)));
         // Once the line has a row of this contract, another product would leave it under the wrong line
         // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
         bool lineRows = true;

@@ -75,6 +75,8 @@ private:
     void OnOK();
     void OnDetailsZeigen();
     void OnBeitragChanged();
+    // An amount field left with a text that is no amount: the reason, with the field's caption.
+    void OnAmountLeft(CNumberEdit* field, const char* caption);
     void OnSelchangeSparte();
     // Whether a product is chosen; else the message that one must be.
     bool ProduktGewaehlt();

@@ -54,6 +54,9 @@ CString UserViewName(UserView view, int uid)
 //     later cannot make a name ambiguous;
 //   - a person without address stays in the list through a LEFT JOIN with Adressen on the right
 //     (the same rows as "Adressen RIGHT JOIN Persadr", which older SQLite versions cannot read);
+//   - a contract without insurer or product (none chosen, or the company deleted, which leaves FiD 0)
+//     stays in the contract and commission views through LEFT JOINs: the overviews, lists and their
+//     year's totals count every contract;
 //   - a view never has two columns of the same name (compared without regard to case): PostgreSQL
 //     refuses such a view and SQLite renames the second column. So the customer and commission
 //     views list the columns of the tables they show whole (a column added to one of those tables
@@ -99,8 +102,8 @@ SUserViewText UserViewDefinition(UserView view, const std::string& f)
                     ", Kunden.pid AS pid, Persadr.id AS id, Vertragsdaten.FiD AS Fid, Vertragsdaten.iSpId AS iSpId",
                 "(((Vertragsdaten INNER JOIN Kunden ON Vertragsdaten.KdId = Kunden.KdId) "
                 "INNER JOIN Persadr ON Kunden.pid = Persadr.pid) "
-                "INNER JOIN Produkte ON Vertragsdaten.iSpId = Produkte.iSpId) "
-                "INNER JOIN Firmen ON Vertragsdaten.FiD = Firmen.FId",
+                "LEFT JOIN Produkte ON Vertragsdaten.iSpId = Produkte.iSpId) "
+                "LEFT JOIN Firmen ON Vertragsdaten.FiD = Firmen.FId",
                 ""};
     case UserView::Kunde:
         // Left out as repeats: Angehoerige.AnId, Arbeitsverhaeltnis.AbId, Nationalitaeten.NaID,

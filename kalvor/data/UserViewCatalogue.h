@@ -9,7 +9,8 @@
 //   Persadrview_<id>       persons with their address and their company (address list)
 //   Firmenrest_<id>        the companies of Firmenview_ that no person refers to (address list, phone book)
 //   PersTelefon_<id>       persons with phone numbers and their company's (phone book)
-//   strViewVertraege_<id>  contracts with customer, person, product and insurer (evaluations, reports)
+//   strViewVertraege_<id>  every contract with customer and person, its product and insurer where it has
+//                          them (evaluations, reports)
 //   strViewKunde_<id>      customers with everything around them (report keywords)
 //   strViewProvision_<id>  commission records with contract, customer, person and adviser (commission)
 //

@@ -1,8 +1,12 @@
 #include "kalvor/domain/Premium.h"
 
+#include "platform/Amount.h"
 #include "platform/TextFormat.h"
 
-double Jahresbeitrag(double brutto, const std::string& zahlungsart)
+#include <algorithm>
+#include <cmath>
+
+int ZahlungenImJahr(const std::string& zahlungsart)
 {
     const struct {
         const char* art;
@@ -10,8 +14,33 @@ double Jahresbeitrag(double brutto, const std::string& zahlungsart)
     } kinds[] = {{"1/1", 1}, {"1/2", 2}, {"1/4", 4}, {"1/12", 12}};
     for (const auto& kind : kinds)
         if (zahlungsart == kind.art)
-            return Round2(brutto * kind.payments);
-    return 0.0;
+            return kind.payments;
+    return 0;
+}
+
+double Jahresbeitrag(double brutto, const std::string& zahlungsart)
+{
+    return Round2(brutto * ZahlungenImJahr(zahlungsart));
+}
+
+double LinienbeitragFuerDetails(double nettoJeZahlung, const std::string& zahlungsart)
+{
+    long long cents = 0;
+    const int payments = ZahlungenImJahr(zahlungsart);
+    if (payments <= 1 || !AmountToCents(nettoJeZahlung, &cents))
+        return nettoJeZahlung;
+    return static_cast<double>(cents * payments) / 100.0;
+}
+
+double NettobeitragNachDetails(double bisher, double linienbeitrag, const std::string& zahlungsart)
+{
+    long long cents = 0;
+    if (!AmountToCents(linienbeitrag, &cents) || cents == 0)
+        return bisher;
+    const int payments = std::max(ZahlungenImJahr(zahlungsart), 1);
+    // Divided in cents: an annual premium whose share is half a cent (100,06 in four payments) rounds up
+    // as every amount does, which dividing the amount itself would miss by a hair.
+    return std::floor(static_cast<double>(cents) / payments + 0.5) / 100.0;
 }
 
 double Bruttobeitrag(const SBeitragsangaben& a)

@@ -7,6 +7,20 @@
 // cents; 0 for a kind the list does not know.
 double Jahresbeitrag(double brutto, const std::string& zahlungsart);
 
+// The payments a year of the payment kind: 1, 2, 4 or 12; 0 for a kind the list does not know.
+int ZahlungenImJahr(const std::string& zahlungsart);
+
+// A line's detail dialog reckons the premium of a year (its covers' annual premiums added up), the contract
+// a premium per payment. These two carry the premium across, in whole cents; a contract without a known
+// payment kind (none chosen yet) hands its premium over as it is and takes the line's as it is.
+//
+// The premium a line dialog gets: the contract's net premium per payment for the whole year.
+double LinienbeitragFuerDetails(double nettoJeZahlung, const std::string& zahlungsart);
+// The contract's net premium per payment after its line dialog: the line's premium of the year divided among
+// the payments, halves of a cent up. A line that holds no premium (0, or no amount at all) computed none:
+// the contract keeps the premium it had (bisher) rather than losing it to 0,00.
+double NettobeitragNachDetails(double bisher, double linienbeitrag, const std::string& zahlungsart);
+
 // What the gross premium of a contract is worked out from; the percentages are numbers of percent.
 struct SBeitragsangaben {
     double netto = 0.0;

@@ -85,7 +85,7 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWou
         {"netto", "1762,9", "1.762,90"},
         {"netto", "-0,5", "-0,50"},
         {"netto", "10,125", "10,125"},     // more decimals than shown: the save rounds it
-        {"netto", "1.5", "1.5"},           // refused on saving, kept as typed
+        {"netto", "1.5", "1.5"},           // refused (below), kept as typed
         {"netto", "10000000000000", "10000000000000"},
         {"nachlass1", "2,5", "2,50"},
         {"steuer", "1000", "1.000"},       // whole percents
@@ -93,9 +93,49 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWou
     };
     OpenEditor(-1);
     for (const auto& c : cases) {
+        kvtest::ShownBoxes boxes;
         kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit(c.field), c.typed);
         kvtest::LeaveField(kvtest::Ui(editor.get()).Edit(c.field), kvtest::Ui(editor.get()).Edit("bemerkung"));
         EXPECT_EQ(kvtest::Ui(editor.get()).Text(c.field), c.shown) << c.field << " " << c.typed;
+    }
+    editor->reject();
+}
+
+// A text that is no amount is refused as its field is left, with the reason and the field's name, and the
+// focus goes back to it; the gross premium is not computed from it.
+TEST_P(VersicherungsvertragDlgTest, AnAmountFieldLeftWithNoAmountSaysWhyAndWhere)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"netto", "1e307", "eingabeBox: Beitrag Netto: Bitte geben Sie eine Zahl ein.\n"},
+        {"netto", "10000000000000",
+         "eingabeBox: Beitrag Netto: Die Zahl ist zu groß. Bitte geben Sie eine Zahl unter 10.000.000.000.000 ein.\n"},
+        {"netto", "1.5", "eingabeBox: Beitrag Netto: Der Punkt trennt nur Tausender"},
+        {"nachlass2", "zehn", "eingabeBox: Nachlass in %: Bitte geben Sie eine Zahl ein.\n"},
+        {"steuer", "19 %", "eingabeBox: Steuer in %: Bitte geben Sie eine Zahl ein.\n"},
+        {"netto", "1.762,90", ""},
+        {"steuer", "19,5", ""}, // a number: that the tax takes whole percents is said on saving
+    };
+    OpenEditor(-1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        QLineEdit* field = kvtest::Ui(editor.get()).Edit(c.field);
+        QLineEdit* next = kvtest::Ui(editor.get()).Edit("bemerkung");
+        const std::string brutto = kvtest::Ui(editor.get()).Text("brutto");
+        kvtest::ShownBoxes boxes;
+        kvtest::ReplaceText(field, c.typed);
+        kvtest::LeaveField(field, next);
+        EXPECT_EQ(*c.message ? boxes.seen.substr(0, std::string(c.message).size()) : boxes.seen, c.message);
+        if (*c.message) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return editor->focusWidget() == field; }))
+                << (editor->focusWidget() ? editor->focusWidget()->objectName().toStdString() : "none");
+            EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), brutto);
+            kvtest::ReplaceText(field, "0");
+            kvtest::LeaveField(field, next);
+        }
     }
     editor->reject();
 }

@@ -156,7 +156,8 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
 
 // Every line is reached the same way: the product's line code picks the dialog registered for it, which
 // gets the contract's numbers (and, but for life, its net premium) and gives the premium back after
-// "Abbrechen" as it came (a new life contract has none yet: 0). The life kind follows the product's name.
+// "Abbrechen" as it came; a new life contract has none yet, which leaves the typed one. The life kind
+// follows the product's name.
 TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
 {
     RegisterPersonalParts();
@@ -172,9 +173,9 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
         {"Rechtsschutzversicherung", "CRechtsschutzversicherungDlg", nullptr, 100.0},
         {"Wohngebäudeversicherung", "CWohngebaeudeDlg", nullptr, 100.0},
         {"Schutzbrief", "CSchutzbriefDlg", nullptr, 100.0},
-        {"Kapitallebensversicherung", "CLebensversicherungDlg", "KapitalPanel", 0.0},
-        {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 0.0},
-        {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 0.0},
+        {"Kapitallebensversicherung", "CLebensversicherungDlg", "KapitalPanel", 100.0},
+        {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 100.0},
+        {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 100.0},
         {"Unfallversicherung", "CUnfallversicherungDlg", nullptr, 100.0},
         {"Krankenversicherung", "CKrankenversicherungDlg", nullptr, 100.0},
     };
@@ -198,6 +199,55 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
                      EXPECT_EQ(kvtest::Ui(editor).Edit("brutto")->text(), AmountText(c.netto));
                      kvtest::Ui(editor).Click("abbrechen");
                  });
+    }
+}
+
+// The lines reckon a year's premium, the contract a premium per payment: the household dialog of a
+// monthly contract shows the year's premium, and the year's premium it computes comes back as the
+// monthly one; a motor line that computed none (a cover ticked, no premium typed) leaves the typed one.
+TEST_P(VertragDetailsTest, TheLinesYearlyPremiumBecomesThePremiumPerPaymentAndNoneLeavesIt)
+{
+    const struct {
+        const char* produkt;
+        const char* zahlungsart;
+        const char* typed;   // into "Beitrag Netto" before "Details zeigen"
+        const char* dialog;
+        const char* shown;   // the line's total as its dialog opens
+        std::function<void(QWidget*)> type;
+        double netto, brutto; // stored after OK in the editor
+    } cases[] = {
+        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "1.481,40",
+         [](QWidget* line) {
+             kvtest::Ui(line).Type("hausratBeitrag", "1.500").Leave("hausratBeitrag");
+             EXPECT_EQ(kvtest::Ui(line).Text("gesamtPraemie"), "1.500,00");
+         },
+         125.00, 148.75},
+        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "1.481,40", [](QWidget*) {},
+         123.45, 146.91},
+        {"KFZ-Versicherung", "1/4", "456,78", "CKfzVersicherungDlg", "1.827,12",
+         [](QWidget* line) {
+             kvtest::Ui(line).Click("Teilkasko");
+             EXPECT_EQ(kvtest::Ui(line).Text("Gesamtbeitrag"), "0,00");
+         },
+         456.78, 543.57},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.produkt) + " " + c.typed);
+        const int vtId = Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer, iSpId, Zahlungsart, Steuer",
+                                S(kdId) + ", 'P-1', " + S(Produkt(c.produkt)) + ", '" + c.zahlungsart + "', 19");
+        CVersicherungsvertragDlg editor;
+        editor.m_nKdId = kdId;
+        editor.m_nVtId = vtId;
+        kvtest::ShowActive(&editor);
+        Set(&editor, "netto", QString::fromUtf8(c.typed));
+        Details(&editor, c.dialog, [&c](QWidget* line) {
+            EXPECT_EQ(kvtest::Ui(line).Text(c.produkt[0] == 'K' ? "Gesamtbeitrag" : "gesamtPraemie"), c.shown);
+            c.type(line);
+            kvtest::Ui(line).Click("ok");
+        });
+        kvtest::Ui(&editor).Click("ok");
+        EXPECT_DOUBLE_EQ(QString::fromStdString(Vertrag(vtId, "Versicherungsbeitrag")).toDouble(), c.netto);
+        EXPECT_DOUBLE_EQ(QString::fromStdString(Vertrag(vtId, "Brutto")).toDouble(), c.brutto);
     }
 }
 

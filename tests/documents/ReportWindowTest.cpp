@@ -203,6 +203,45 @@ TEST_P(ReportWindowTest, PrintedPdfHoldsTheCustomerAndHisContracts)
     EXPECT_GE(previewPages, 1);
 }
 
+// A contract whose insurer or product is not (or no longer) set is the customer's contract all the same:
+// the overview lists and prints it and counts its premium into the year's total.
+TEST_P(ReportWindowTest, ContractsWithoutInsurerOrProductAreListedPrintedAndCounted)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    const int zentral = Firma({.firma1 = "Zentral"});
+    const int leben = Produkt({.produkt = "Leben"});
+    const int berg = Kunde({.person = Person({.vorname = "Eva", .nachname = "Berg",
+                                              .adresse = Adresse("'Ring 2', 'D', '20095', 'Hamburg'")}),
+                            .kundennr = "4712"});
+    const struct {
+        const char* nummer;
+        std::optional<int> firma, produkt; // none: NULL; 0 is what a deleted insurer leaves
+        const char* zahlungsart;
+        const char* brutto;
+    } contracts[] = {
+        {"O-1", std::nullopt, leben, "1/12", "100.00"},      // 1.200,00 a year
+        {"O-2", 0, std::nullopt, "1/2", "50.00"},            // 100,00
+        {"O-3", zentral, std::nullopt, "1/1", "20.50"},      // 20,50
+    };
+    for (const auto& c : contracts) {
+        const int vtId = Vertrag({.kunde = berg, .vertragsnummer = c.nummer, .firma = c.firma, .produkt = c.produkt,
+                                  .zahlungsart = c.zahlungsart, .beginn = std::string("2021-04-01")});
+        ASSERT_TRUE(raw.Exec(std::string("UPDATE Vertragsdaten SET Brutto = ") + c.brutto +
+                             " WHERE VtId = " + std::to_string(vtId)));
+    }
+    const fs::path folder = install / "Dokumente" / "Berg_Eva_4712";
+    fs::create_directories(folder);
+
+    auto* overview = qobject_cast<CReportDoc*>(frame->OpenDocument(CString((folder / "Vertragsspiegel_4712.rpt").string())));
+    ASSERT_NE(overview, nullptr);
+    const QString pdf = QString::fromStdString((CaseFolder() / "ohne-gesellschaft.pdf").string());
+    CPrinterRedirect printer(pdf);
+    overview->GetView()->findChild<QAction*>("cmd57608")->trigger();
+    const QString text = kvtest::PdfText(pdf);
+    for (const char* wanted : {"Eva Berg", "O-1", "O-2", "O-3", "Leben", "Zentral", "1.320,50 EUR"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in\n" << text.toStdString();
+}
+
 TEST_P(ReportWindowTest, PrintingWithoutAPrinterSaysSo)
 {
     CReportDoc* sheet = Open("Kundenblatt_4711.rpt");

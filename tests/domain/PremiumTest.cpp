@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -20,6 +21,38 @@ TEST(JahresbeitragTest, MultipliesByThePaymentsOfTheKnownKindsAndGivesNothingFor
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(Jahresbeitrag(c.brutto, c.zahlungsart), c.expected) << c.brutto << " " << c.zahlungsart;
+}
+
+// A line dialog reckons the year, the contract each payment: the premium goes over as the year's and
+// comes back divided among the payments; a line that holds none leaves the contract's premium.
+TEST(LinienbeitragTest, TheYearsPremiumGoesToTheLineAndComesBackPerPayment)
+{
+    const struct {
+        double netto;          // the contract's net premium per payment
+        const char* zahlungsart;
+        double handedOver;     // what the line dialog gets
+        double line;           // what the line dialog holds when it closes
+        double back;           // the contract's net premium afterwards
+    } cases[] = {
+        {123.45, "1/12", 1481.40, 1481.40, 123.45}, // unchanged in the line: the same premium again
+        {123.45, "1/12", 1481.40, 1500.00, 125.00},
+        {59.50, "1/2", 119.00, 120.00, 60.00},
+        {25.00, "1/4", 100.00, 100.06, 25.02},      // 25,015 a payment: half a cent up
+        {25.00, "1/4", 100.00, 100.05, 25.01},      // 25,0125
+        {10.00, "1/12", 120.00, 100.00, 8.33},
+        {456.78, "1/1", 456.78, 500.10, 500.10},
+        {456.78, "", 456.78, 500.10, 500.10},       // no kind chosen: as it is, both ways
+        {456.78, "monatlich", 456.78, 500.10, 500.10},
+        {456.78, "1/12", 5481.36, 0.0, 456.78},     // the line computed none: the premium stays
+        {0.0, "1/12", 0.0, 0.0, 0.0},
+        {0.335, "1/12", 4.08, 4.08, 0.34},          // a premium with more than cents goes over in cents
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.netto) + " " + c.zahlungsart + " " + std::to_string(c.line));
+        EXPECT_DOUBLE_EQ(LinienbeitragFuerDetails(c.netto, c.zahlungsart), c.handedOver);
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.netto, c.line, c.zahlungsart), c.back);
+    }
+    EXPECT_EQ(NettobeitragNachDetails(77.0, std::nan(""), "1/12"), 77.0) << "no amount at all";
 }
 
 struct GrossCase {

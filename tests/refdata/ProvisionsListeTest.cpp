@@ -11,6 +11,7 @@
 
 #include "gui/DocumentPrint.h"
 #include "gui/FlexGrid.h"
+#include "gui/RtfReader.h"
 #include "platform/TextFormat.h"
 
 #include "fixtures/CustomersFixture.h"
@@ -25,6 +26,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 #include <filesystem>
@@ -312,6 +317,34 @@ TEST_P(ProvisionsListeTest, PrintedReportHoldsTheRowsAndSumsOfTheScreen)
             EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << " in\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("1762.92"))) << text.toStdString();
         CDocumentProgram::Instance().Reset();
+    }
+}
+
+// The printed list's amounts stand right in their columns, under headings that stand right too, so that
+// their decimal commas line up; the texts stand left.
+TEST_P(ProvisionsListeTest, PrintedAmountsStandRightInTheirColumns)
+{
+    OpenFrame();
+    CPrinterRedirect printer(QString::fromStdString((CaseFolder() / "alle.pdf").string()));
+    const auto list = List(a, -1, from2004, to2100);
+    kvtest::Ui(list.get()).Click("drucken");
+    QTextDocument printed;
+    ASSERT_TRUE(ReadRtfFile(
+        QString::fromStdString((Evaluations() / "ProvisionsListe_Alpha_01.01.2004_01.01.2100.rtf").string()), printed));
+    QTextTable* table = nullptr;
+    for (QTextBlock block = printed.begin(); block.isValid() && !table; block = block.next())
+        table = QTextCursor(block).currentTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->columns(), 9);
+    ASSERT_GE(table->rows(), 3) << "the heading and the records";
+    for (int row = 0; row < table->rows(); ++row) {
+        std::string alignments;
+        for (int column = 0; column < table->columns(); ++column) {
+            const Qt::Alignment alignment =
+                table->cellAt(row, column).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+            alignments += alignment == Qt::AlignRight ? 'R' : alignment == Qt::AlignLeft ? 'L' : '?';
+        }
+        EXPECT_EQ(alignments, "LLLLRRRRR") << "row " << row;
     }
 }
 

@@ -381,6 +381,43 @@ TEST_P(AuswertungslistenTest, PrintedListHoldsExactlyTheScreensContracts)
     }
 }
 
+// A contract without insurer or without product is listed and printed while no criterion asks for one,
+// and its premium is in the printed year's total.
+TEST_P(AuswertungslistenTest, ContractsWithoutInsurerOrProductAreListedPrintedAndCounted)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    frame = std::make_unique<CMainFrame>();
+    RegisterReportDocuments(*frame);
+    frame->show();
+    kvtest::Activate(frame.get());
+    const int berg = std::stoi(Scalar("SELECT KdId FROM Kunden WHERE Kundennr = '4712'"));
+    Vertrag({.kunde = berg, .vertragsnummer = "V-5", .produkt = kfz, .beginn = std::string("2019-01-01")});
+    Vertrag({.kunde = berg, .vertragsnummer = "V-6", .firma = zentral, .beginn = std::string("2019-01-01")});
+    Vertrag({.kunde = berg, .vertragsnummer = "V-7", .firma = 0, .produkt = 0, .beginn = std::string("2019-01-01")});
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Brutto = 100.25, Zahlungsart = '1/4'"));
+
+    const auto numbers = [](const Ergebnis& list) {
+        ListTexts shown = Column(list.Grid(), Ergebnis::kVersicherungsNr);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    EXPECT_EQ(numbers(*List(-1, -1, kListOpenBegin, kListOpenEnd)),
+              (ListTexts{"V-1", "V-2", "V-3", "V-4", "V-5", "V-6", "V-7"}));
+    EXPECT_EQ(numbers(*List(-1, kfz, kListOpenBegin, kListOpenEnd)), (ListTexts{"V-1", "V-2", "V-4", "V-5"}));
+    EXPECT_EQ(numbers(*List(zentral, -1, kListOpenBegin, kListOpenEnd)), (ListTexts{"V-4", "V-6"}));
+
+    const QString pdf = QString::fromStdString((CaseFolder() / "alle.pdf").string());
+    CPrinterRedirect printer(pdf);
+    const auto list = List(-1, -1, kListOpenBegin, kListOpenEnd);
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(list.get()).Click("drucken");
+    EXPECT_EQ(boxes.seen, "");
+    const QString text = kvtest::PdfText(pdf);
+    // Seven contracts of 100,25 four times a year.
+    for (const char* wanted : {"V-5", "V-6", "V-7", "Zentral", "2.807,00 EUR"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in\n" << text.toStdString();
+}
+
 // Without a printer the list goes through the print dialog, where the user picks a PDF file; the report
 // also stays in its folder.
 TEST_P(AuswertungslistenTest, WithoutAPrinterTheListIsPrintedThroughThePrintDialog)
