@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,16 +30,27 @@ const std::vector<BriefDatensatz>& Records()
     return records;
 }
 
+// Counts the parser's errors but those about a namespace name that is no URI: XML's rules of
+// well-formedness leave the names of namespaces alone, and the merge copies them as the template has them.
+void CountError(void*, xmlErrorPtr error)
+{
+    if (error->level >= XML_ERR_ERROR && error->code != XML_WAR_NS_URI && error->code != XML_WAR_NS_URI_RELATIVE)
+        ++*static_cast<int*>(static_cast<xmlParserCtxtPtr>(error->ctxt)->_private);
+}
+
 // Well-formed with namespaces as a word processor reads it, which the merge's own reader does not judge
 // alone: it lets a prefix through that is no XML name.
 bool WellFormed(const QByteArray& content)
 {
+    int errors = 0;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     Must(context != nullptr);
+    context->_private = &errors;
+    context->sax->serror = CountError;
     xmlDocPtr document =
         xmlCtxtReadMemory(context, content.constData(), static_cast<int>(content.size()), "content.xml", nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    const bool wellFormed = document && context->wellFormed && context->nsWellFormed;
+    const bool wellFormed = document && context->wellFormed && errors == 0;
     xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
     return wellFormed;

@@ -237,11 +237,18 @@ QString Shown(QStringView name)
     return shown;
 }
 
-// What the reader lets through in an element's declarations and other programs refuse: a prefix that is
-// no XML name (the letters written would be no XML a word processor opens), and a prefix declared twice
-// (another program may bind it to the other namespace, so the letters would not mean what the merge
-// wrote).
-QString DeclarationProblem(const QXmlStreamReader& reader)
+// Whether name is an XML name, with at most one colon between a prefix and the local name.
+bool IsQualifiedXmlName(QStringView name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? IsXmlName(name) : IsXmlName(name.left(colon)) && IsXmlName(name.mid(colon + 1));
+}
+
+// What the reader lets through in an element's names and declarations and other programs refuse: a name
+// or prefix that is no XML name (the letters written would be no XML a word processor opens), and a
+// prefix declared twice (another program may bind it to the other namespace, so the letters would not
+// mean what the merge wrote).
+QString NameProblem(const QXmlStreamReader& reader)
 {
     if (!reader.isStartElement())
         return {};
@@ -255,6 +262,14 @@ QString DeclarationProblem(const QXmlStreamReader& reader)
             return QStringLiteral("Der Namensraum \"%1\" ist doppelt angegeben.").arg(Shown(prefix));
         prefixes.insert(prefix);
     }
+    const auto notAName = [](QStringView name) {
+        return QStringLiteral("Der Name \"%1\" ist kein gültiger XML-Name.").arg(Shown(name));
+    };
+    if (!IsQualifiedXmlName(reader.qualifiedName()))
+        return notAName(reader.qualifiedName());
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        if (!IsQualifiedXmlName(attribute.qualifiedName()))
+            return notAName(attribute.qualifiedName());
     return {};
 }
 
@@ -350,7 +365,7 @@ QString CostlyMarkup(const QByteArray& content, const LetterMergeLimits& limits)
 
 bool Failed(const QXmlStreamReader& reader, QString* error)
 {
-    QString reason = reader.hasError() ? reader.errorString() : DeclarationProblem(reader);
+    QString reason = reader.hasError() ? reader.errorString() : NameProblem(reader);
     if (reason.isEmpty())
         return false;
     *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2").arg(reader.lineNumber()).arg(reason);

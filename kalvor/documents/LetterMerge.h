@@ -51,7 +51,7 @@ struct LetterMergeLimits {
 };
 
 // The body of an ODF text document's content part, once per record. False with the reason when the part
-// cannot be read as such a document (a namespace prefix that is no XML name, a document type among the
+// cannot be read as such a document (a name or namespace prefix that is no XML name, a document type among the
 // reasons), holds more attributes or declarations than the limits allow, or the merge would write or read
 // past its limits. What it makes is well-formed XML.
 bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,

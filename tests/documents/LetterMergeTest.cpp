@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,21 +38,35 @@ BriefDatensatz Addressee(const std::string& vorname, const std::string& nachname
     return record;
 }
 
+// Keeps the first error of the parser but those about a namespace name that is no URI: XML's rules of
+// well-formedness leave the names of namespaces alone, and the merge copies them as the template has them.
+void KeepFirstError(void*, xmlErrorPtr error)
+{
+    if (error->level < XML_ERR_ERROR || error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE)
+        return;
+    auto* first = static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(error->ctxt)->_private);
+    if (first->empty())
+        *first = error->message ? error->message : "?";
+}
+
 // Whether content is well-formed XML with namespaces as a word processor reads it: by a parser other
 // than the merge's own, which lets names through that no other reader takes.
 ::testing::AssertionResult WellFormed(const QByteArray& content)
 {
+    std::string reason;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
+    context->_private = &reason;
+    context->sax->serror = KeepFirstError;
     xmlDocPtr document =
         xmlCtxtReadMemory(context, content.constData(), static_cast<int>(content.size()), "content.xml", nullptr,
                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    const bool wellFormed = document && context->wellFormed && context->nsWellFormed;
-    const std::string reason = context->lastError.message ? context->lastError.message : "";
+    if (reason.empty() && (!document || !context->wellFormed))
+        reason = "not well-formed";
     xmlFreeDoc(document);
     xmlFreeParserCtxt(context);
-    if (wellFormed)
+    if (reason.empty())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not well-formed: " << reason << "\n" << content.left(2000).toStdString();
+    return ::testing::AssertionFailure() << reason << "\n" << content.left(2000).toStdString();
 }
 
 // The paragraphs of a merged content part, each as its text with line breaks as "\n"; a paragraph of the
@@ -299,28 +314,33 @@ bool HasPageBreakStyle(const QByteArray& content)
 }
 
 // Found by fuzzing: the reader takes the declaration of a prefix that is no XML name as long as nothing
-// uses the prefix, and the letters written with it are no XML a word processor opens.
-TEST_F(LetterMergeTest, APrefixThatIsNoXmlNameIsRefusedBeforeAnythingIsWritten)
+// uses the prefix, and an attribute whose name holds a null character, and the letters written with them
+// are no XML a word processor opens.
+TEST_F(LetterMergeTest, NamesThatAreNoXmlNamesAreRefusedBeforeAnythingIsWritten)
 {
     QDir().mkpath(folder);
     std::vector<ZipEntry> entries = ReadBack(kBrief);
     const QString letters = folder + "/Briefe";
+    const QString prefix = "Das Präfix \"%1\" eines Namensraums ist kein gültiger XML-Name.";
     const struct {
         QByteArray declaration;
-        const char* shown;
+        QByteArray attribute;
+        QString reason;
     } refused[] = {
-        {"xmlns:1s=\"urn:x\"", "1s"},
-        {"xmlns:1s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"", "1s"},
-        {"xmlns:a\x01" "b=\"urn:x\"", "a[U+0001]b"},
-        {QByteArray("xmlns:a\0b=\"urn:x\"", 17), "a[U+0000]b"},
-        {"xmlns:-x=\"urn:x\"", "-x"},
-        {"xmlns:.x=\"urn:x\"", ".x"},
+        {"xmlns:1s=\"urn:x\"", "", prefix.arg("1s")},
+        {"xmlns:1s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"", "", prefix.arg("1s")},
+        {"xmlns:a\x01" "b=\"urn:x\"", "", prefix.arg("a[U+0001]b")},
+        {QByteArray("xmlns:a\0b=\"urn:x\"", 17), "", prefix.arg("a[U+0000]b")},
+        {"xmlns:-x=\"urn:x\"", "", prefix.arg("-x")},
+        {"xmlns:.x=\"urn:x\"", "", prefix.arg(".x")},
+        {"", QByteArray(" text:style-na\0\0me=\"Standard\"", 29),
+         "Der Name \"text:style-na[U+0000][U+0000]me\" ist kein gültiger XML-Name."},
     };
     for (const auto& c : refused) {
-        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.reason.toStdString());
         for (ZipEntry& entry : entries)
             if (entry.name == "content.xml")
-                entry.data = ContentWith(c.declaration, "<text:p>#Nachname$</text:p>").toStdString();
+                entry.data = ContentWith(c.declaration, "<text:p" + c.attribute + ">#Nachname$</text:p>").toStdString();
         const QString source = folder + "/Vorlage.odt";
         QFile::remove(source);
         std::string failure;
@@ -329,18 +349,19 @@ TEST_F(LetterMergeTest, APrefixThatIsNoXmlNameIsRefusedBeforeAnythingIsWritten)
         const LetterMergeResult result =
             MergeLetters(source, {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, letters, "Brief", now, "");
         EXPECT_FALSE(result.written);
-        EXPECT_EQ(result.error.toStdString(), (source + ": Der Inhalt der Vorlage ist fehlerhaft (Zeile 1): Das Präfix \"" +
-                                               QString::fromUtf8(c.shown) + "\" eines Namensraums ist kein gültiger XML-Name.")
-                                                  .toStdString());
+        EXPECT_EQ(result.error.toStdString(),
+                  (source + ": Der Inhalt der Vorlage ist fehlerhaft (Zeile 1): " + c.reason).toStdString());
         EXPECT_FALSE(QDir(letters).exists()) << "nothing is written";
     }
 
     // Prefixes of letters, digits, points and hyphens beyond ASCII are names, also for the namespaces the
     // merge writes its page break in.
-    for (const QByteArray declaration :
+    for (const QByteArray& declaration :
          {QByteArray("xmlns:\xc3\xa4=\"urn:x\""), QByteArray("xmlns:a\xc2\xb7-1.2=\"urn:x\""),
           QByteArray("xmlns:_s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""),
-          QByteArray("xmlns:fo=\"urn:x\" xmlns:style=\"urn:y\"")}) {
+          QByteArray("xmlns:fo=\"urn:x\" xmlns:style=\"urn:y\""),
+          // Found by fuzzing: the name of a namespace is copied as it stands, also when it is no URI.
+          QByteArray("xmlns:x=\"urn:=a]b c\"")}) {
         QByteArray merged;
         QString error;
         ASSERT_TRUE(MergeContent(ContentWith(declaration, "<text:p>#Nachname$</text:p>"),
@@ -392,8 +413,9 @@ TEST_F(LetterMergeTest, OneElementsAttributesHaveABoundAndAreCopiedWhole)
                 continue;
             ++paragraphs;
             EXPECT_EQ(reader.attributes().size(), c.attributes);
-            if (c.attributes == 100)
+            if (c.attributes == 100) {
                 EXPECT_EQ(reader.attributes().value(QStringLiteral("urn:n7"), QStringLiteral("a")), QLatin1String("7"));
+            }
         }
         EXPECT_FALSE(reader.hasError());
         EXPECT_EQ(paragraphs, 2) << "each letter keeps them all";
