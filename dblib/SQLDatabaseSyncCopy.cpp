@@ -12,6 +12,7 @@
 #include "dblib/SchemaVersions.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/SqlText.h"
+#include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 
 #include <sql.h>
@@ -424,7 +425,8 @@ short CSQLDatabaseSync::ReplaceCopy()
     if (ec) {
         RemoveDatabaseFiles(fresh);
         Reconnect();
-        m_syncError = CSQLErrorInfo(kResultOdbcError, "COPY", "Die Kopie kann nicht ersetzt werden: " + ec.message());
+        m_syncError = CSQLErrorInfo(kResultOdbcError, "COPY",
+                                    "Die Kopie kann nicht ersetzt werden: " + SystemMessageText(ec.value()));
         return kResultOdbcError;
     }
     if ((code = Reconnect()) != kResultOk) {

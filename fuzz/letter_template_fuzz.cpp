@@ -3,13 +3,16 @@
 // into the merge too. Built by scripts/fuzz with clang's libFuzzer; not part of the CMake build.
 //
 // The reader must refuse or read within its limits, with a reason naming the file when it refuses. The
-// merge must end with a reason or with a content part that reads again as XML and holds every letter's
-// page break; nothing may throw out of either.
+// merge must end with a reason or with a content part that is well-formed XML with namespaces to another
+// parser than the merge's own and holds every letter's page break; nothing may throw out of either.
 #include "fuzz/FuzzSupport.h"
 #include "kalvor/documents/LetterMerge.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QXmlStreamReader>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +28,32 @@ const std::vector<BriefDatensatz>& Records()
         {{"Nachname", "Bauer"}, {"Vorname", ""}, {"Notiz", ""}, {"Ort", "Köln"}},
     };
     return records;
+}
+
+// Counts the parser's errors but those about a namespace name that is no URI: XML's rules of
+// well-formedness leave the names of namespaces alone, and the merge copies them as the template has them.
+void CountError(void*, xmlErrorPtr error)
+{
+    if (error->level >= XML_ERR_ERROR && error->code != XML_WAR_NS_URI && error->code != XML_WAR_NS_URI_RELATIVE)
+        ++*static_cast<int*>(static_cast<xmlParserCtxtPtr>(error->ctxt)->_private);
+}
+
+// Well-formed with namespaces as a word processor reads it, which the merge's own reader does not judge
+// alone: it lets a prefix through that is no XML name.
+bool WellFormed(const QByteArray& content)
+{
+    int errors = 0;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    Must(context != nullptr);
+    context->_private = &errors;
+    context->sax->serror = CountError;
+    xmlDocPtr document =
+        xmlCtxtReadMemory(context, content.constData(), static_cast<int>(content.size()), "content.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    const bool wellFormed = document && context->wellFormed && errors == 0;
+    xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+    return wellFormed;
 }
 
 void Merge(const QByteArray& content)
@@ -46,6 +75,7 @@ void Merge(const QByteArray& content)
             ++breaks;
     }
     Must(!again.hasError());
+    Must(WellFormed(merged));
     Must(breaks == static_cast<qsizetype>(Records().size()) - 1);
 }
 

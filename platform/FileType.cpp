@@ -61,7 +61,7 @@ bool WriteWholeFile(const fs::path& path, const std::string& text, std::string& 
     std::error_code code;
     fs::create_directories(path.parent_path(), code);
     if (code) {
-        error = "Der Ordner \"" + path.parent_path().string() + "\" kann nicht angelegt werden: " + code.message();
+        error = "Der Ordner \"" + path.parent_path().string() + "\" kann nicht angelegt werden: " + SystemMessageText(code.value());
         return false;
     }
     AtomicFileOptions options;

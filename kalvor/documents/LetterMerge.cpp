@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,46 +32,95 @@ bool IsOffice(const QXmlStreamReader& reader, const char* name)
     return reader.namespaceUri() == kOfficeNs && reader.name() == QLatin1String(name);
 }
 
-void CopyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer)
-{
-    // Declared before the element starts, a namespace belongs to it (or to its open parent, which
-    // keeps it in scope all the same).
-    for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations()) {
-        if (declaration.prefix().isEmpty())
-            writer.writeDefaultNamespace(declaration.namespaceUri().toString());
-        else
-            writer.writeNamespace(declaration.namespaceUri().toString(), declaration.prefix().toString());
+// The prefixes of the merge's own elements (the page break's style and paragraph, line breaks) and their
+// namespaces.
+enum OwnPrefix { kOffice, kText, kStyle, kFo, kOwnPrefixes };
+const std::array<std::pair<QLatin1String, const QString*>, kOwnPrefixes> kOwn = {{
+    {QLatin1String("office"), &kOfficeNs},
+    {QLatin1String("text"), &kTextNs},
+    {QLatin1String("style"), &kStyleNs},
+    {QLatin1String("fo"), &kFoNs},
+}};
+
+// Where the template binds the prefixes of the merge's own elements, while its elements are copied: the
+// merge declares such a prefix on its element only where the template binds it to another namespace or
+// not at all. Copied elements keep the template's names and declarations as they stand, so the writer is
+// never asked to look a namespace up through all declarations in scope.
+class OwnPrefixes {
+public:
+    void Enter(const QXmlStreamNamespaceDeclarations& declarations)
+    {
+        unsigned declared = 0;
+        for (const QXmlStreamNamespaceDeclaration& declaration : declarations)
+            for (int own = 0; own < kOwnPrefixes; ++own)
+                if (declaration.prefix() == kOwn[own].first) {
+                    m_bound[own].push_back(declaration.namespaceUri() == *kOwn[own].second);
+                    declared |= 1u << own;
+                }
+        m_frames.push_back(declared);
     }
-    writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
-    writer.writeAttributes(reader.attributes());
-}
+    void Leave()
+    {
+        for (int own = 0; own < kOwnPrefixes; ++own)
+            if (m_frames.back() & 1u << own)
+                m_bound[own].pop_back();
+        m_frames.pop_back();
+    }
+    // Declares own's prefix on the element being written unless the template binds it so already.
+    void Declare(QXmlStreamWriter& writer, OwnPrefix own) const
+    {
+        if (m_bound[own].empty() || !m_bound[own].back())
+            writer.writeAttribute(QStringLiteral("xmlns:") + kOwn[own].first, *kOwn[own].second);
+    }
 
-void CopyToken(const QXmlStreamReader& reader, QXmlStreamWriter& writer)
+private:
+    std::array<std::vector<bool>, kOwnPrefixes> m_bound; // per prefix, its bindings in scope: to its namespace?
+    std::vector<unsigned> m_frames;                      // per open element, the prefixes it declared
+};
+
+// An element of the merge's own, named by its prefix and local name, with the prefix declared where needed.
+void StartOwn(QXmlStreamWriter& writer, const OwnPrefixes& own, OwnPrefix prefix, const char* name, bool empty = false)
 {
-    if (reader.isStartElement())
-        CopyStartElement(reader, writer);
+    const QString qualified = kOwn[prefix].first + QLatin1Char(':') + QLatin1String(name);
+    if (empty)
+        writer.writeEmptyElement(qualified);
     else
-        writer.writeCurrentToken(reader);
+        writer.writeStartElement(qualified);
+    own.Declare(writer, prefix);
 }
 
-void WriteNewLetterStyle(QXmlStreamWriter& writer)
+void CopyStartElement(const QXmlStreamReader& reader, QXmlStreamWriter& writer, OwnPrefixes& own)
 {
-    writer.writeStartElement(kStyleNs, QStringLiteral("style"));
-    writer.writeAttribute(kStyleNs, QStringLiteral("name"), kNewLetterStyle);
-    writer.writeAttribute(kStyleNs, QStringLiteral("family"), QStringLiteral("paragraph"));
-    writer.writeEmptyElement(kStyleNs, QStringLiteral("paragraph-properties"));
-    writer.writeAttribute(kFoNs, QStringLiteral("break-before"), QStringLiteral("page"));
+    // By the names the template gives, under its own declarations: they stay in scope as they were.
+    writer.writeStartElement(reader.qualifiedName().toString());
+    for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+        writer.writeAttribute(declaration.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                             : QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                              declaration.namespaceUri().toString());
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+    own.Enter(reader.namespaceDeclarations());
+}
+
+void WriteNewLetterStyle(QXmlStreamWriter& writer, const OwnPrefixes& own)
+{
+    StartOwn(writer, own, kStyle, "style");
+    own.Declare(writer, kFo);
+    writer.writeAttribute(QStringLiteral("style:name"), kNewLetterStyle);
+    writer.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+    writer.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    writer.writeAttribute(QStringLiteral("fo:break-before"), QStringLiteral("page"));
     writer.writeEndElement();
 }
 
-void WriteValue(QXmlStreamWriter& writer, const QString& value)
+void WriteValue(QXmlStreamWriter& writer, const OwnPrefixes& own, const QString& value)
 {
     QString text = value;
     text.remove(QLatin1Char('\r'));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            writer.writeEmptyElement(kTextNs, QStringLiteral("line-break"));
+            StartOwn(writer, own, kText, "line-break", true);
         if (!lines[i].isEmpty())
             writer.writeCharacters(lines[i]);
     }
@@ -98,8 +152,8 @@ struct Values {
 
 // Text of the body with its placeholders replaced; a value is written as it is and the scan goes on
 // behind its placeholder. False when the budget ran out.
-bool WriteMerged(QXmlStreamWriter& writer, const QString& text, const Values& values, const MergeBudget& budget,
-                 const QXmlStreamReader& reader)
+bool WriteMerged(QXmlStreamWriter& writer, const OwnPrefixes& own, const QString& text, const Values& values,
+                 const MergeBudget& budget, const QXmlStreamReader& reader)
 {
     QString plain;
     qsizetype pos = 0;
@@ -125,7 +179,7 @@ bool WriteMerged(QXmlStreamWriter& writer, const QString& text, const Values& va
         if (!plain.isEmpty())
             writer.writeCharacters(plain);
         plain.clear();
-        WriteValue(writer, *value);
+        WriteValue(writer, own, *value);
         if (budget.Exceeded(reader))
             return false;
         pos = end + 1;
@@ -136,23 +190,182 @@ bool WriteMerged(QXmlStreamWriter& writer, const QString& text, const Values& va
     return true;
 }
 
-// A prefix declared twice on one element: the reader takes it, but another program may bind the prefix
-// to the other namespace, so the letters would not mean what the merge wrote.
-QString DuplicateDeclaration(const QXmlStreamReader& reader)
+// Whether name is an XML name without a colon, as a namespace prefix must be.
+bool IsXmlName(QStringView name)
+{
+    const auto startsName = [](char32_t c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+               (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+               (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+               (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+               (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    };
+    const auto inName = [&](char32_t c) {
+        return startsName(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+               (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+    };
+    if (name.isEmpty())
+        return false;
+    bool first = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            return false;
+        }
+        if (!(first ? startsName(c) : inName(c)))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+// A name as a message shows it: characters that show nothing by their code, a long one cut.
+QString Shown(QStringView name)
+{
+    QString shown;
+    for (const QChar c : name.left(40)) {
+        if (c.isPrint())
+            shown += c;
+        else
+            shown += QStringLiteral("[U+%1]").arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    }
+    if (name.size() > 40)
+        shown += QChar(0x2026);
+    return shown;
+}
+
+// Whether name is an XML name, with at most one colon between a prefix and the local name.
+bool IsQualifiedXmlName(QStringView name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? IsXmlName(name) : IsXmlName(name.left(colon)) && IsXmlName(name.mid(colon + 1));
+}
+
+// What the reader lets through in an element's names and declarations and other programs refuse: a name
+// or prefix that is no XML name (the letters written would be no XML a word processor opens), and a
+// prefix declared twice (another program may bind it to the other namespace, so the letters would not
+// mean what the merge wrote).
+QString NameProblem(const QXmlStreamReader& reader)
 {
     if (!reader.isStartElement())
         return {};
     const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
-    for (qsizetype i = 0; i < declarations.size(); ++i)
-        for (qsizetype j = 0; j < i; ++j)
-            if (declarations[i].prefix() == declarations[j].prefix())
-                return QStringLiteral("Der Namensraum \"%1\" ist doppelt angegeben.").arg(declarations[i].prefix());
+    QSet<QStringView> prefixes;
+    for (const QXmlStreamNamespaceDeclaration& declaration : declarations) {
+        const QStringView prefix = declaration.prefix();
+        if (!prefix.isEmpty() && !IsXmlName(prefix))
+            return QStringLiteral("Das Präfix \"%1\" eines Namensraums ist kein gültiger XML-Name.").arg(Shown(prefix));
+        if (prefixes.contains(prefix))
+            return QStringLiteral("Der Namensraum \"%1\" ist doppelt angegeben.").arg(Shown(prefix));
+        prefixes.insert(prefix);
+    }
+    const auto notAName = [](QStringView name) {
+        return QStringLiteral("Der Name \"%1\" ist kein gültiger XML-Name.").arg(Shown(name));
+    };
+    if (!IsQualifiedXmlName(reader.qualifiedName()))
+        return notAName(reader.qualifiedName());
+    for (const QXmlStreamAttribute& attribute : reader.attributes())
+        if (!IsQualifiedXmlName(attribute.qualifiedName()))
+            return notAName(attribute.qualifiedName());
+    return {};
+}
+
+// Behind the first terminator from from on; -1 when there is none.
+qsizetype Behind(const QByteArray& content, const char* terminator, qsizetype from)
+{
+    const qsizetype at = content.indexOf(terminator, from);
+    return at < 0 ? -1 : at + qsizetype(std::strlen(terminator));
+}
+
+// Whether the attribute whose "=" stands at equals (in the start tag from tagStart) declares a namespace.
+bool IsDeclaration(const QByteArray& content, qsizetype tagStart, qsizetype equals)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    qsizetype end = equals;
+    while (end > tagStart && space(content[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > tagStart && !space(content[start - 1]) && content[start - 1] != '"' && content[start - 1] != '\'')
+        --start;
+    const QByteArrayView name = QByteArrayView(content).sliced(start, end - start);
+    return name == "xmlns" || name.startsWith("xmlns:");
+}
+
+// What the reader would spend time on out of proportion to the content's size: it compares each
+// attribute of an element with every other one, looks a prefix up through the declarations in scope, and
+// looks a document type's attribute defaults up for every element. Found in one pass over the bytes
+// before the reader starts: its tags are the reader's up to the first thing the reader refuses, and the
+// reader reads nothing beyond that. The reason with its line, or empty.
+QString CostlyMarkup(const QByteArray& content, const LetterMergeLimits& limits)
+{
+    const auto reason = [&content](qsizetype at, const QString& what) {
+        return QStringLiteral("(Zeile %1): %2").arg(std::count(content.begin(), content.begin() + at, '\n') + 1).arg(what);
+    };
+    std::vector<int> declaredBy; // per open element, the namespaces its start tag declares
+    qsizetype inScope = 0;
+    qsizetype pos = 0;
+    while (pos >= 0 && (pos = content.indexOf('<', pos)) >= 0) {
+        const QByteArrayView rest = QByteArrayView(content).sliced(pos);
+        if (rest.startsWith("<!--")) {
+            pos = Behind(content, "-->", pos + 4);
+        } else if (rest.startsWith("<![CDATA[")) {
+            pos = Behind(content, "]]>", pos + 9);
+        } else if (rest.startsWith("<?")) {
+            pos = Behind(content, "?>", pos + 2);
+        } else if (rest.startsWith("<!DOCTYPE")) {
+            return reason(pos, QStringLiteral("Eine Dokumenttypdefinition (DOCTYPE) ist in einer Briefvorlage nicht "
+                                              "vorgesehen."));
+        } else if (rest.startsWith("<!")) {
+            return {};
+        } else if (rest.startsWith("</")) {
+            if (!declaredBy.empty()) {
+                inScope -= declaredBy.back();
+                declaredBy.pop_back();
+            }
+            pos = Behind(content, ">", pos + 2);
+        } else {
+            // A start tag: its attributes are the "=" outside the quoted values.
+            int attributes = 0, declarations = 0;
+            char quote = 0;
+            qsizetype i = pos + 1;
+            for (; i < content.size(); ++i) {
+                const char c = content[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>' || c == '<') {
+                    break;
+                } else if (c == '=') {
+                    if (++attributes > limits.attributesPerElement)
+                        return reason(pos, QStringLiteral("Ein Element hat mehr als %1 Attribute.")
+                                               .arg(limits.attributesPerElement));
+                    if (IsDeclaration(content, pos, i))
+                        ++declarations;
+                }
+            }
+            if (i >= content.size() || content[i] == '<')
+                return {};
+            if (inScope + declarations > limits.declarationsInScope)
+                return reason(pos, QStringLiteral("An einer Stelle gelten mehr als %1 Namensraumangaben.")
+                                       .arg(limits.declarationsInScope));
+            if (content[i - 1] != '/') {
+                declaredBy.push_back(declarations);
+                inScope += declarations;
+            }
+            pos = i + 1;
+        }
+    }
     return {};
 }
 
 bool Failed(const QXmlStreamReader& reader, QString* error)
 {
-    QString reason = reader.hasError() ? reader.errorString() : DuplicateDeclaration(reader);
+    QString reason = reader.hasError() ? reader.errorString() : NameProblem(reader);
     if (reason.isEmpty())
         return false;
     *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): %2").arg(reader.lineNumber()).arg(reason);
@@ -176,8 +389,8 @@ bool FindBodyText(QXmlStreamReader& reader)
 
 // The children of office:text, from a reader standing on its start, with the record's values. Later
 // letters leave out the declarations and forms, which a document holds once.
-bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const Values& values, bool first,
-                 const MergeBudget& budget, QString* error)
+bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, OwnPrefixes& own, const Values& values,
+                 bool first, const MergeBudget& budget, QString* error)
 {
     int depth = 0;
     while (!reader.atEnd()) {
@@ -195,14 +408,15 @@ bool WriteLetter(QXmlStreamReader& reader, QXmlStreamWriter& writer, const Value
                 continue;
             }
             ++depth;
-            CopyStartElement(reader, writer);
+            CopyStartElement(reader, writer, own);
         } else if (reader.isEndElement()) {
             if (depth == 0)
                 return true;
             --depth;
             writer.writeEndElement();
+            own.Leave();
         } else if (reader.isCharacters() && !reader.isCDATA()) {
-            if (!WriteMerged(writer, reader.text().toString(), values, budget, reader)) {
+            if (!WriteMerged(writer, own, reader.text().toString(), values, budget, reader)) {
                 *error = budget.TooLargeText();
                 return false;
             }
@@ -231,6 +445,10 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
         *error = QStringLiteral("Der Inhalt der Vorlage ist zu groß (mehr als %1 MB).").arg(limits.contentBytes >> 20);
         return false;
     }
+    if (const QString costly = CostlyMarkup(content, limits); !costly.isEmpty()) {
+        *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft ") + costly;
+        return false;
+    }
     {
         QXmlStreamReader probe(content);
         if (!FindBodyText(probe)) {
@@ -244,6 +462,7 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
     MergeBudget budget{merged, limits};
     QXmlStreamWriter writer(merged);
     QXmlStreamReader reader(content);
+    OwnPrefixes own;
     bool stylesWritten = false;
     int depth = 0;
     while (!reader.atEnd()) {
@@ -253,37 +472,39 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
         if (reader.isStartElement()) {
             ++depth;
             if (depth == 2 && IsOffice(reader, "body") && !stylesWritten) {
-                writer.writeStartElement(kOfficeNs, QStringLiteral("automatic-styles"));
-                WriteNewLetterStyle(writer);
+                StartOwn(writer, own, kOffice, "automatic-styles");
+                WriteNewLetterStyle(writer, own);
                 writer.writeEndElement();
                 stylesWritten = true;
             }
-            CopyStartElement(reader, writer);
+            CopyStartElement(reader, writer, own);
             if (depth == 3 && IsOffice(reader, "text")) {
                 for (std::size_t i = 0; i < records.size(); ++i) {
                     if (i > 0) {
-                        writer.writeEmptyElement(kTextNs, QStringLiteral("p"));
-                        writer.writeAttribute(kTextNs, QStringLiteral("style-name"), kNewLetterStyle);
+                        StartOwn(writer, own, kText, "p", true);
+                        writer.writeAttribute(QStringLiteral("text:style-name"), kNewLetterStyle);
                     }
                     QXmlStreamReader letter(content);
                     FindBodyText(letter);
-                    if (!WriteLetter(letter, writer, ValuesOf(records[i], heute), i == 0, budget, error))
+                    if (!WriteLetter(letter, writer, own, ValuesOf(records[i], heute), i == 0, budget, error))
                         return false;
                     budget.readBefore += letter.characterOffset();
                 }
                 reader.skipCurrentElement();
                 --depth;
                 writer.writeEndElement();
+                own.Leave();
             }
         } else if (reader.isEndElement()) {
             if (depth == 2 && IsOffice(reader, "automatic-styles")) {
-                WriteNewLetterStyle(writer);
+                WriteNewLetterStyle(writer, own);
                 stylesWritten = true;
             }
             --depth;
             writer.writeEndElement();
+            own.Leave();
         } else {
-            CopyToken(reader, writer);
+            writer.writeCurrentToken(reader);
         }
     }
     return !Failed(reader, error);

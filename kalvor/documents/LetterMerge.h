@@ -44,9 +44,15 @@ struct LetterMergeLimits {
     // The template's content part: the text and its styles, pictures lie beside it. A letter's is some
     // kilobytes; reading one of many megabytes takes seconds.
     qint64 contentBytes = qint64{8} << 20;
+    // One element's attributes (its namespace declarations among them), and the namespace declarations in
+    // force at one place: reading takes time with the square of either. A letter has some dozens.
+    int attributesPerElement = 256;
+    int declarationsInScope = 256;
 };
 
 // The body of an ODF text document's content part, once per record. False with the reason when the part
-// cannot be read as such a document or the merge would write or read past its limits.
+// cannot be read as such a document (a name or namespace prefix that is no XML name, a document type among the
+// reasons), holds more attributes or declarations than the limits allow, or the merge would write or read
+// past its limits. What it makes is well-formed XML.
 bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
                   QByteArray* merged, QString* error, const LetterMergeLimits& limits = {});

@@ -79,6 +79,10 @@ CString SumText(const CCentSum& sum)
     return CString(FormatAmount(sum.Value()));
 }
 
+// The lines of a template whose keywords cannot be replaced: their number, and the first few to name.
+constexpr int kNamedLines = 5;
+const char* const kKeywordTail = " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren";
+
 // The state of a table while its rows are read from the template: the marker searched next, the row
 // ends completed, and the lines held back from the line that completed the first row end on.
 struct STableScan {
@@ -201,15 +205,24 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         out.write(text.data(), static_cast<qint64>(text.size()));
     };
 
+    // The lines whose keywords cannot be replaced, each counted once: a template of thousands of such
+    // lines gives one message, not one a line.
+    int lineNumber = 0;
+    int failedLines = 0;
+    std::vector<std::pair<int, SKeywordFailure>> named;
     // Keyword mode on one line; true when the table keyword stood in it.
-    const auto keywordLine = [this](std::string& line) {
-        return ExpandKeywordLine(line, [this](const std::string& keyword, bool warn, std::string* text) {
+    const auto keywordLine = [&](std::string& line) {
+        return ExpandKeywordLine(line, [&](const std::string& keyword, bool warn, std::string* text) {
             CString value;
-            const EResolved resolved = Resolve(CString(keyword), &value, warn);
+            SKeywordFailure failure;
+            const EResolved resolved = Resolve(CString(keyword), &value, &failure);
             if (resolved == EResolved::Table)
                 return EKeywordResult::Table;
-            if (resolved == EResolved::Fail)
+            if (resolved == EResolved::Fail) {
+                if (warn && ++failedLines <= kNamedLines)
+                    named.emplace_back(lineNumber, failure);
                 return EKeywordResult::Fail;
+            }
             *text = RtfEscape(value).Str();
             return EKeywordResult::Value;
         });
@@ -219,6 +232,7 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     STableScan scan;
     std::string line;
     while (std::getline(in, line)) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!tableMode) {
@@ -270,6 +284,19 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     // A table left incomplete at the template's end is written as it stands.
     if (tableMode)
         write(scan.held);
+    if (failedLines == 1) {
+        const SKeywordFailure& failure = named.front().second;
+        ShowMessage(LoadStr(kTextAchtungCaption), failure.Text() + kKeywordTail, failure.errorIcon);
+    } else if (failedLines > 1) {
+        CString text = "In " + IntToStr(failedLines) + " Zeilen der Vorlage können Schlüsselwörter nicht ersetzt werden" +
+                       (failedLines > kNamedLines ? ", die ersten " + IntToStr(kNamedLines) + ":\n" : CString(":\n"));
+        bool errorIcon = false;
+        for (const auto& [number, failure] : named) {
+            text += "Zeile " + IntToStr(number) + ": " + failure.Text() + "\n";
+            errorIcon = errorIcon || failure.errorIcon;
+        }
+        ShowMessage(LoadStr(kTextAchtungCaption), text + "Bitte in der Vorlage korrigieren", errorIcon);
+    }
     if (!out.commit()) {
         ShowMessage("Fehler", "Bericht konnte nicht erstellt werden!", true);
         return false;
@@ -288,8 +315,22 @@ CString CReportDoc::ResolveKeyword(const CString& keywordText)
     return value;
 }
 
-CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* value, bool warn)
+CString CReportDoc::SKeywordFailure::Text() const
 {
+    return noEntry ? "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword
+                   : "Eintrag für das Schlüsselwort: " + keyword + " ist nicht korrekt.";
+}
+
+CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* value, SKeywordFailure* failure)
+{
+    // Described for the caller, or shown at once.
+    const auto fail = [&](const SKeywordFailure& what) {
+        if (failure)
+            *failure = what;
+        else
+            ShowMessage(LoadStr(kTextAchtungCaption), what.Text() + kKeywordTail, what.errorIcon);
+        return EResolved::Fail;
+    };
     CString keyword = keywordText;
     keyword.TrimLeft("#");
     keyword.TrimRight("$");
@@ -332,25 +373,13 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
     SDocKey key;
     bool found = false;
     const short code = m_keys.Find(keyword.Str(), &key, &found);
-    if (!Succeeded(code) || !found) {
-        if (warn)
-            ShowMessage(LoadStr(kTextAchtungCaption),
-                        "Es gibt keinen Eintrag für das Schlüsselwort: " + keyword +
-                            " Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
-                        !Succeeded(code));
-        return EResolved::Fail;
-    }
+    if (!Succeeded(code) || !found)
+        return fail({keyword, true, !Succeeded(code)});
     m_strValueColumn = CString(key.colName);
     m_strSource = CString(key.views + "_" + std::to_string(theDatabase.GetUID()));
     m_nValueType = key.colTyp;
-    if (!ReadKeyValue(value)) {
-        if (warn)
-            ShowMessage(LoadStr(kTextAchtungCaption),
-                        "Eintrag für das Schlüsselwort: " + keyword +
-                            " ist nicht korrekt. Eintrag kann nicht ersetzt werden. Bitte in der Vorlage korrigieren",
-                        true);
-        return EResolved::Fail;
-    }
+    if (!ReadKeyValue(value))
+        return fail({keyword, false, true});
     return EResolved::Value;
 }
 

@@ -38,7 +38,8 @@ public:
     const CString& GetOutputPath() const { return m_strOutputPath; }
 
     // Copies the template into the output file, expanding keywords and tables. False, after the
-    // message, when the template cannot be opened or the output cannot be written.
+    // message, when the template cannot be opened or the output cannot be written. Lines whose keywords
+    // cannot be replaced are named in one message at the end, however many there are.
     bool ExpandTemplate(const CString& templatePath, const CString& outputPath);
     // The text for the keyword text ("#heute$"): its value, "TABLELIST" for the table keyword, or
     // "FAIL" when the keyword stays in the text (after a message).
@@ -75,8 +76,15 @@ protected:
 
 private:
     enum class EResolved { Value, Table, Fail };
-    // warn false: a failure shows no message (another keyword of the same line has shown one).
-    EResolved Resolve(const CString& keywordText, CString* value, bool warn = true);
+    // A keyword that cannot be replaced: no entry for it, or an entry whose value cannot be read.
+    struct SKeywordFailure {
+        CString keyword;
+        bool noEntry = true;
+        bool errorIcon = false;
+        CString Text() const;
+    };
+    // With failure, a keyword that cannot be replaced is described there instead of in a message.
+    EResolved Resolve(const CString& keywordText, CString* value, SKeywordFailure* failure = nullptr);
     bool ReadKeyValue(CString* value);
     // Starts a table: its rows come from a query of its own.
     void BeginTable();

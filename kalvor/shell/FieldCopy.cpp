@@ -8,6 +8,7 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLDatabaseSync.h"
 #include "dblib/SqlEngine.h"
+#include "platform/SystemMessage.h"
 
 #include <unistd.h>
 
@@ -242,7 +243,8 @@ FieldCopyResult PrepareFieldCopy(const FieldCopyRequest& request)
     fs::rename(fresh, target, ec);
     if (ec) {
         RemoveDatabaseFiles(fresh);
-        return Failed(Failure::Copy, "Die Kopie kann nicht nach " + target + " gelegt werden: " + ec.message());
+        return Failed(Failure::Copy,
+                      "Die Kopie kann nicht nach " + target + " gelegt werden: " + SystemMessageText(ec.value()));
     }
     if (!CreateAccessDataSource(kLocalCopyDsn, kLocalCopyDescription, target, CSQLString(request.copyUser)))
         return Failed(Failure::Connection, "Die Datenquelle " + std::string(kLocalCopyDsn) +

@@ -13,11 +13,51 @@
 
 namespace {
 
+// The reason of a failed zip call in German: an error of the system by the system's German text, one of
+// the zip library's own by ours (the library's texts are English).
+std::string ZipErrorText(const zip_error_t* error)
+{
+    if (zip_error_system_type(error) == ZIP_ET_SYS)
+        if (std::string text = SystemMessageText(zip_error_code_system(error)); !text.empty())
+            return text;
+    switch (const int code = zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return "Die Datei ist kein Zip-Archiv.";
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_EOF:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA:
+        return "Das Zip-Archiv ist beschädigt.";
+    case ZIP_ER_MULTIDISK:
+        return "Zip-Archive aus mehreren Teilen werden nicht unterstützt.";
+    case ZIP_ER_COMPNOTSUPP:
+        return "Die Kompressionsart wird nicht unterstützt.";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return "Verschlüsselte Zip-Archive werden nicht unterstützt.";
+    case ZIP_ER_MEMORY:
+        return SystemMessageText(ENOMEM);
+    case ZIP_ER_NOENT:
+        return SystemMessageText(ENOENT);
+    case ZIP_ER_EXISTS:
+        return SystemMessageText(EEXIST);
+    case ZIP_ER_READ:
+        return "Lesefehler.";
+    case ZIP_ER_WRITE:
+        return "Schreibfehler.";
+    default:
+        return "Fehler " + std::to_string(code) + " beim Lesen oder Schreiben des Zip-Archivs.";
+    }
+}
+
+// The reason of a zip call that gave only the library's code (the system's error number is still errno).
 std::string OpenErrorText(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
+    std::string text = ZipErrorText(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -57,14 +97,14 @@ std::string ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat
                                    " kann nicht gelesen werden";
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file)
-        return unreadable + ": " + zip_strerror(archive);
+        return unreadable + ": " + ZipErrorText(zip_get_error(archive));
     data.reserve(static_cast<std::size_t>(stat.size));
     char piece[kReadPiece];
     std::string reason;
     for (;;) {
         const zip_int64_t read = zip_fread(file, piece, sizeof piece);
         if (read < 0) {
-            reason = unreadable + ": " + zip_file_strerror(file);
+            reason = unreadable + ": " + ZipErrorText(zip_file_get_error(file));
             break;
         }
         if (read == 0)
@@ -92,7 +132,7 @@ std::string ReadAllEntries(zip_t* archive, std::uint64_t archiveBytes, const std
         zip_stat_t stat;
         if (zip_stat_index(archive, index, 0, &stat) != 0 || !stat.name || !(stat.valid & ZIP_STAT_SIZE) ||
             !(stat.valid & ZIP_STAT_COMP_SIZE) || !(stat.valid & ZIP_STAT_COMP_METHOD))
-            return "Die Datei " + name + " ist beschädigt: " + zip_strerror(archive);
+            return "Die Datei " + name + " ist beschädigt: " + ZipErrorText(zip_get_error(archive));
         ZipEntry entry;
         entry.name = stat.name;
         if (!entry.name.empty() && entry.name.back() == '/')
@@ -147,7 +187,7 @@ bool ReadSource(zip_source_t* source, std::uint64_t archiveBytes, const std::str
     zip_error_init(&failure);
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &failure);
     if (!archive) {
-        *error = "Die Datei " + name + " kann nicht gelesen werden: " + zip_error_strerror(&failure);
+        *error = "Die Datei " + name + " kann nicht gelesen werden: " + ZipErrorText(&failure);
         zip_error_fini(&failure);
         zip_source_free(source);
         return false;
@@ -168,7 +208,7 @@ bool ReadZipArchive(const std::string& path, std::vector<ZipEntry>* entries, std
     zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &failure);
     if (!source || ignored) {
         *error = "Die Datei " + path + " kann nicht gelesen werden: " +
-                 (source ? ignored.message() : std::string(zip_error_strerror(&failure)));
+                 (source ? SystemMessageText(ignored.value()) : ZipErrorText(&failure));
         zip_error_fini(&failure);
         if (source)
             zip_source_free(source);
@@ -185,7 +225,7 @@ bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::
     zip_error_init(&failure);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &failure);
     if (!source) {
-        *error = "Die Datei " + name + " kann nicht gelesen werden: " + zip_error_strerror(&failure);
+        *error = "Die Datei " + name + " kann nicht gelesen werden: " + ZipErrorText(&failure);
         zip_error_fini(&failure);
         return false;
     }
@@ -220,7 +260,7 @@ bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entri
         if (index < 0) {
             if (source)
                 zip_source_free(source);
-            *error = "Die Datei " + path + " kann nicht geschrieben werden: " + zip_strerror(archive);
+            *error = "Die Datei " + path + " kann nicht geschrieben werden: " + ZipErrorText(zip_get_error(archive));
             zip_discard(archive);
             return false;
         }
@@ -228,7 +268,7 @@ bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entri
                                  entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) {
-        *error = "Die Datei " + path + " kann nicht geschrieben werden: " + zip_strerror(archive);
+        *error = "Die Datei " + path + " kann nicht geschrieben werden: " + ZipErrorText(zip_get_error(archive));
         zip_discard(archive);
         std::filesystem::remove(temporary, ignored);
         return false;

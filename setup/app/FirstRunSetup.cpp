@@ -16,6 +16,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
+#include "platform/SystemMessage.h"
 #include "platform/WipeSecret.h"
 
 #include <pwd.h>
@@ -66,7 +67,7 @@ bool MakeFolder(const fs::path& folder, std::string& error)
     if (fs::is_directory(folder, code))
         return true;
     if (!fs::create_directories(folder, code) && code) {
-        error = "Der Ordner " + folder.string() + " kann nicht angelegt werden: " + code.message();
+        error = "Der Ordner " + folder.string() + " kann nicht angelegt werden: " + SystemMessageText(code.value());
         return false;
     }
     fs::permissions(folder, fs::perms::owner_all, code);
@@ -346,7 +347,7 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
     const fs::path readMe = paths.installDir / "ReadMe.rtf";
     if (!sources.readMe.empty() && fs::is_regular_file(sources.readMe, code) && !fs::exists(readMe, code)) {
         if (!fs::copy_file(sources.readMe, readMe, code)) {
-            result.message = "ReadMe.rtf kann nicht kopiert werden: " + code.message();
+            result.message = "ReadMe.rtf kann nicht kopiert werden: " + SystemMessageText(code.value());
             return result;
         }
         recordIt(CInstallationRecord::File, readMe);
@@ -364,7 +365,7 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
                 continue;
             if (!fs::copy_file(entry.path(), target, code)) {
                 result.message = "Die Vorlage " + entry.path().filename().string() + " kann nicht kopiert werden: " +
-                                 code.message();
+                                 SystemMessageText(code.value());
                 return result;
             }
             recordIt(CInstallationRecord::File, target);

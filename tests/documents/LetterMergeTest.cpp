@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -35,10 +38,42 @@ BriefDatensatz Addressee(const std::string& vorname, const std::string& nachname
     return record;
 }
 
+// Keeps the first error of the parser but those about a namespace name that is no URI: XML's rules of
+// well-formedness leave the names of namespaces alone, and the merge copies them as the template has them.
+void KeepFirstError(void*, xmlErrorPtr error)
+{
+    if (error->level < XML_ERR_ERROR || error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE)
+        return;
+    auto* first = static_cast<std::string*>(static_cast<xmlParserCtxtPtr>(error->ctxt)->_private);
+    if (first->empty())
+        *first = error->message ? error->message : "?";
+}
+
+// Whether content is well-formed XML with namespaces as a word processor reads it: by a parser other
+// than the merge's own, which lets names through that no other reader takes.
+::testing::AssertionResult WellFormed(const QByteArray& content)
+{
+    std::string reason;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    context->_private = &reason;
+    context->sax->serror = KeepFirstError;
+    xmlDocPtr document =
+        xmlCtxtReadMemory(context, content.constData(), static_cast<int>(content.size()), "content.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    if (reason.empty() && (!document || !context->wellFormed))
+        reason = "not well-formed";
+    xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+    if (reason.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << reason << "\n" << content.left(2000).toStdString();
+}
+
 // The paragraphs of a merged content part, each as its text with line breaks as "\n"; a paragraph of the
 // style that starts a new letter as "<neu>".
 QStringList Paragraphs(const QByteArray& content)
 {
+    EXPECT_TRUE(WellFormed(content));
     QStringList paragraphs;
     QXmlStreamReader reader(content);
     QString text;
@@ -245,7 +280,167 @@ TEST_F(LetterMergeTest, TheMergeStopsAtItsBoundsAndStaysLinear)
     const QByteArray hashes = "<text:p>" + QByteArray(4 << 20, '#') + "Nachname$</text:p>";
     ASSERT_TRUE(MergeContent(content(hashes), {Addressee("Anna", "Abel")}, "", &merged, &error))
         << error.toStdString();
+    EXPECT_TRUE(WellFormed(merged));
     EXPECT_TRUE(merged.contains(QByteArray((4 << 20) - 1, '#') + "Abel</text:p>")) << "the last # starts the placeholder";
+}
+
+// A content part with the body's paragraph and what the root element declares besides office and text.
+QByteArray ContentWith(const QByteArray& rootDeclarations, const QByteArray& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" " +
+           rootDeclarations + "><office:body><office:text>" + body +
+           "</office:text></office:body></office:document-content>";
+}
+
+// Whether content holds the page break's paragraph style in the namespaces a word processor looks for,
+// whatever prefixes they have.
+bool HasPageBreakStyle(const QByteArray& content)
+{
+    const QString style = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+    QXmlStreamReader reader(content);
+    bool inStyle = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.namespaceUri() == style && reader.name() == QLatin1String("style"))
+            inStyle = reader.attributes().value(style, QStringLiteral("name")) == QLatin1String("KalvorNeuerBrief");
+        else if (inStyle && reader.isStartElement() && reader.namespaceUri() == style &&
+                 reader.name() == QLatin1String("paragraph-properties"))
+            return reader.attributes().value(QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"),
+                                             QStringLiteral("break-before")) == QLatin1String("page");
+    }
+    return false;
+}
+
+// Found by fuzzing: the reader takes the declaration of a prefix that is no XML name as long as nothing
+// uses the prefix, and an attribute whose name holds a null character, and the letters written with them
+// are no XML a word processor opens.
+TEST_F(LetterMergeTest, NamesThatAreNoXmlNamesAreRefusedBeforeAnythingIsWritten)
+{
+    QDir().mkpath(folder);
+    std::vector<ZipEntry> entries = ReadBack(kBrief);
+    const QString letters = folder + "/Briefe";
+    const QString prefix = "Das Präfix \"%1\" eines Namensraums ist kein gültiger XML-Name.";
+    const struct {
+        QByteArray declaration;
+        QByteArray attribute;
+        QString reason;
+    } refused[] = {
+        {"xmlns:1s=\"urn:x\"", "", prefix.arg("1s")},
+        {"xmlns:1s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\"", "", prefix.arg("1s")},
+        {"xmlns:a\x01" "b=\"urn:x\"", "", prefix.arg("a[U+0001]b")},
+        {QByteArray("xmlns:a\0b=\"urn:x\"", 17), "", prefix.arg("a[U+0000]b")},
+        {"xmlns:-x=\"urn:x\"", "", prefix.arg("-x")},
+        {"xmlns:.x=\"urn:x\"", "", prefix.arg(".x")},
+        {"", QByteArray(" text:style-na\0\0me=\"Standard\"", 29),
+         "Der Name \"text:style-na[U+0000][U+0000]me\" ist kein gültiger XML-Name."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.reason.toStdString());
+        for (ZipEntry& entry : entries)
+            if (entry.name == "content.xml")
+                entry.data = ContentWith(c.declaration, "<text:p" + c.attribute + ">#Nachname$</text:p>").toStdString();
+        const QString source = folder + "/Vorlage.odt";
+        QFile::remove(source);
+        std::string failure;
+        ASSERT_TRUE(WriteZipArchive(QFile::encodeName(source).toStdString(), entries, &failure)) << failure;
+
+        const LetterMergeResult result =
+            MergeLetters(source, {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, letters, "Brief", now, "");
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(result.error.toStdString(),
+                  (source + ": Der Inhalt der Vorlage ist fehlerhaft (Zeile 1): " + c.reason).toStdString());
+        EXPECT_FALSE(QDir(letters).exists()) << "nothing is written";
+    }
+
+    // Prefixes of letters, digits, points and hyphens beyond ASCII are names, also for the namespaces the
+    // merge writes its page break in.
+    for (const QByteArray& declaration :
+         {QByteArray("xmlns:\xc3\xa4=\"urn:x\""), QByteArray("xmlns:a\xc2\xb7-1.2=\"urn:x\""),
+          QByteArray("xmlns:_s=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""),
+          QByteArray("xmlns:fo=\"urn:x\" xmlns:style=\"urn:y\""),
+          // Found by fuzzing: the name of a namespace is copied as it stands, also when it is no URI.
+          QByteArray("xmlns:x=\"urn:=a]b c\"")}) {
+        QByteArray merged;
+        QString error;
+        ASSERT_TRUE(MergeContent(ContentWith(declaration, "<text:p>#Nachname$</text:p>"),
+                                 {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "", &merged, &error))
+            << declaration.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(Paragraphs(merged), QStringList({"Abel", "<neu>", "Bauer"})) << merged.toStdString();
+        EXPECT_TRUE(HasPageBreakStyle(merged)) << merged.toStdString();
+    }
+}
+
+// Found by fuzzing: reading and writing an element took time with the square of its attributes and
+// declarations, minutes for a template of some hundred kilobytes. An element keeps every attribute up to
+// a bound that no letter comes near; past it, and with a document type (whose attribute defaults the
+// reader looks up for every element), the template is refused.
+TEST_F(LetterMergeTest, OneElementsAttributesHaveABoundAndAreCopiedWhole)
+{
+    // The pattern once for each number from 0 to count - 1, each "%" in it replaced by the number.
+    const auto numbered = [](const char* pattern, int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += QByteArray(pattern).replace("%", QByteArray::number(i));
+        return out;
+    };
+    const QByteArray declarations = numbered(" xmlns:n%=\"urn:n%\"", 100);
+    const QByteArray attributes = numbered(" n%:a=\"%\"", 100);
+    // Signs of markup in values and in comments are no attributes.
+    const QByteArray tricky = numbered(" b%='x=\"y\">'", 100) + numbered(" c%=\"x='y'>\"", 100);
+    const QByteArray comment = "<!-- <x" + QByteArray(" a=\"1\"").repeated(300) + "> -->";
+    const QByteArray cdata = "<text:p><![CDATA[<x" + QByteArray(" a='1'").repeated(300) + ">]]></text:p>";
+    const struct {
+        QByteArray body;
+        int attributes;
+    } merged[] = {
+        {"<text:p" + declarations + attributes + ">#Nachname$</text:p>", 100},
+        {"<text:p" + tricky + ">x</text:p>" + comment + cdata, 200},
+    };
+    for (const auto& c : merged) {
+        QByteArray letters;
+        QString error;
+        ASSERT_TRUE(MergeContent(ContentWith("", c.body), {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "",
+                                 &letters, &error))
+            << error.toStdString();
+        EXPECT_TRUE(WellFormed(letters));
+        QXmlStreamReader reader(letters);
+        int paragraphs = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (!reader.isStartElement() || reader.name() != QLatin1String("p") || reader.attributes().size() < 2)
+                continue;
+            ++paragraphs;
+            EXPECT_EQ(reader.attributes().size(), c.attributes);
+            if (c.attributes == 100) {
+                EXPECT_EQ(reader.attributes().value(QStringLiteral("urn:n7"), QStringLiteral("a")), QLatin1String("7"));
+            }
+        }
+        EXPECT_FALSE(reader.hasError());
+        EXPECT_EQ(paragraphs, 2) << "each letter keeps them all";
+    }
+
+    const QByteArray plain = ContentWith("", "<text:p/>");
+    const QByteArray withoutDeclaration = plain.mid(plain.indexOf("?>") + 2);
+    const struct {
+        QByteArray content;
+        QString reason;
+    } refused[] = {
+        {ContentWith("", "<text:p" + attributes + declarations + numbered(" x%=\"1\"", 57) + "/>"),
+         "(Zeile 1): Ein Element hat mehr als 256 Attribute."},
+        {ContentWith(numbered(" xmlns:m%=\"urn:m\"", 300), "<text:p/>"),
+         "(Zeile 1): Ein Element hat mehr als 256 Attribute."},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE office:document-content [<!ATTLIST text:p text:a CDATA \"v\">]>" +
+             withoutDeclaration,
+         "(Zeile 2): Eine Dokumenttypdefinition (DOCTYPE) ist in einer Briefvorlage nicht vorgesehen."},
+    };
+    for (const auto& c : refused) {
+        QByteArray merged;
+        QString error;
+        EXPECT_FALSE(MergeContent(c.content, {Addressee("Anna", "Abel")}, "", &merged, &error));
+        EXPECT_EQ(error.toStdString(), ("Der Inhalt der Vorlage ist fehlerhaft " + c.reason).toStdString());
+    }
 }
 
 } // namespace

@@ -213,18 +213,47 @@ TEST_F(ReportTemplateTest, TheRowAfterTheHeaderIsRepeatedAndTheRestGoesOn)
     EXPECT_TRUE(doc.messages.empty());
 }
 
-TEST_F(ReportTemplateTest, AMalformedLineGivesOneMessageAndStaysAsItIs)
+TEST_F(ReportTemplateTest, MalformedLinesStayAsTheyAreAndAreNamedInOneMessage)
 {
-    // Stray "#" before a keyword are text; a line whose keywords fail is reported once, whatever it holds.
+    // Stray "#" before a keyword are text; a line whose keywords fail counts once, whatever it holds.
     const std::string hashes(30000, '#');
     const std::string output = Expand("Kosten ## pro Monat #netto in US$\n" + hashes + "$\n#a$ #heute$ #b$ #c$\n"
                                       "# #heute$ ## #$ zwei $ $\n");
     EXPECT_EQ(output, "Kosten ## pro Monat #netto in US$\n" + hashes + "$\n#a$ " + Today() + " #b$ #c$\n# " + Today() +
                           " ## #$ zwei $ $\n");
-    ASSERT_EQ(doc.messages.size(), 4u);
-    EXPECT_NE(doc.messages[0].find("Schlüsselwort: NETTO IN US "), std::string::npos) << doc.messages[0];
-    EXPECT_NE(doc.messages[1].find("Schlüsselwort:  "), std::string::npos) << doc.messages[1];
-    EXPECT_NE(doc.messages[2].find("Schlüsselwort: A "), std::string::npos) << doc.messages[2];
+    EXPECT_EQ(doc.messages, (std::vector<std::string>{
+                                "ACHTUNG (Fehler): In 4 Zeilen der Vorlage können Schlüsselwörter nicht ersetzt werden:\n"
+                                "Zeile 1: Es gibt keinen Eintrag für das Schlüsselwort: NETTO IN US\n"
+                                "Zeile 2: Es gibt keinen Eintrag für das Schlüsselwort: \n"
+                                "Zeile 3: Es gibt keinen Eintrag für das Schlüsselwort: A\n"
+                                "Zeile 4: Es gibt keinen Eintrag für das Schlüsselwort: \n"
+                                "Bitte in der Vorlage korrigieren"}));
+
+    // One such line keeps its own message.
+    doc.messages.clear();
+    Expand("a\n#b$\n");
+    EXPECT_EQ(doc.messages, (std::vector<std::string>{"ACHTUNG (Fehler): Es gibt keinen Eintrag für das Schlüsselwort: "
+                                                      "B Eintrag kann nicht ersetzt werden. Bitte in der Vorlage "
+                                                      "korrigieren"}));
+}
+
+// Found by fuzzing: a template of 20,000 malformed lines gave 20,000 message boxes, one after the other.
+TEST_F(ReportTemplateTest, ManyMalformedLinesGiveOneMessageWithTheFirstFiveAndTheirCount)
+{
+    std::string text = "{\\rtf1 #heute$\n";
+    for (int i = 1; i <= 20000; ++i)
+        text += "#Fehlt" + std::to_string(i) + "$ und #Nix$\n";
+    text += "#" + std::string(500, 'L') + "$}\n";
+    Expand(text);
+    ASSERT_EQ(doc.messages.size(), 1u);
+    EXPECT_EQ(doc.messages.front(), "ACHTUNG (Fehler): In 20001 Zeilen der Vorlage können Schlüsselwörter nicht "
+                                    "ersetzt werden, die ersten 5:\n"
+                                    "Zeile 2: Es gibt keinen Eintrag für das Schlüsselwort: FEHLT1\n"
+                                    "Zeile 3: Es gibt keinen Eintrag für das Schlüsselwort: FEHLT2\n"
+                                    "Zeile 4: Es gibt keinen Eintrag für das Schlüsselwort: FEHLT3\n"
+                                    "Zeile 5: Es gibt keinen Eintrag für das Schlüsselwort: FEHLT4\n"
+                                    "Zeile 6: Es gibt keinen Eintrag für das Schlüsselwort: FEHLT5\n"
+                                    "Bitte in der Vorlage korrigieren");
 }
 
 TEST_F(ReportTemplateTest, MissingTemplateOrUnwritableOutputLeavesTheOldReport)

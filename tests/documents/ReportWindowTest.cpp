@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -321,6 +322,32 @@ TEST_P(ReportWindowTest, AReportThatCannotBeMadeOpensNoWindowBesideAnOlderOne)
     EXPECT_TRUE(frame->OpenDocuments().empty());
     EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(FileBytes(kunde / "Kundenblatt_4711.rtf"), "{\\rtf1 alt}");
+}
+
+// Found by fuzzing: each malformed line of a template had a message box of its own.
+TEST_P(ReportWindowTest, MalformedLinesOfATemplateGiveOneBoxAndTheReportStillOpens)
+{
+    std::string text = FileBytes(install / "Vorlagen" / "Kundenblatt.rpt");
+    for (int i = 1; i <= 200; ++i)
+        text.insert(text.rfind('}'), "#Fehlt" + std::to_string(i) + "$\n");
+    std::ofstream(install / "Vorlagen" / "Kundenblatt.rpt", std::ios::binary) << text;
+
+    kvtest::ShownBoxes boxes;
+    CReportDoc* sheet = Open("Kundenblatt_4711.rpt");
+    ASSERT_NE(sheet, nullptr);
+    QTRY_VERIFY(!boxes.seen.empty());
+    const std::string first = "berichtBox: In 200 Zeilen der Vorlage können Schlüsselwörter nicht ersetzt werden, die ersten 5:";
+    EXPECT_EQ(boxes.seen.substr(0, first.size()), first) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("Zeile " + std::to_string(std::count(text.begin(), text.begin() + text.find("#Fehlt1$"), '\n') + 1) +
+                              ": Es gibt keinen Eintrag für das Schlüsselwort: FEHLT1\n"),
+              std::string::npos)
+        << boxes.seen;
+    int named = 0;
+    for (std::size_t at = boxes.seen.find("\nZeile "); at != std::string::npos; at = boxes.seen.find("\nZeile ", at + 1))
+        ++named;
+    EXPECT_EQ(named, 5) << boxes.seen;
+    EXPECT_EQ(boxes.seen.find("berichtBox", 1), std::string::npos) << "one box:\n" << boxes.seen;
+    EXPECT_TRUE(Shown(sheet).contains("Hans Meier")) << Shown(sheet).toStdString();
 }
 
 TEST_P(ReportWindowTest, ContractListMadeWithoutWindowIsPrintedOverADdeConversation)

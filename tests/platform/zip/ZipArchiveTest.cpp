@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,41 @@ TEST(ZipArchiveTest, FoundDamagedArchivesLeaveNothingHalfRead)
         EXPECT_NE(error.find(name), std::string::npos) << error;
     }
     EXPECT_GT(files, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A template that cannot be reached, or is no archive, is named with a German reason.
+TEST(ZipArchiveTest, FilesThatCannotBeReadOrWrittenAreNamedWithAGermanReason)
+{
+    const std::string folder = testing::TempDir() + "zip-texts-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string plain = folder + "/Notiz.txt";
+    std::ofstream(plain) << "kein Archiv";
+
+    const struct {
+        std::string path;
+        const char* reason;
+    } unreadable[] = {
+        {folder + "/Fehlt.odt", "Die Datei oder der Ordner wurde nicht gefunden."},
+        {plain + "/Brief.odt", "Ein Teil des Pfades ist kein Ordner."},
+        {folder, "Der Pfad ist ein Ordner."},
+        {plain, "Die Datei ist kein Zip-Archiv."},
+    };
+    for (const auto& c : unreadable) {
+        std::vector<ZipEntry> entries;
+        std::string error;
+        EXPECT_FALSE(ReadZipArchive(c.path, &entries, &error));
+        EXPECT_EQ(error, "Die Datei " + c.path + " kann nicht gelesen werden: " + c.reason);
+    }
+
+    std::string error;
+    EXPECT_FALSE(WriteZipArchive(plain + "/Brief.odt", {{"mimetype", "x", true}}, &error));
+    EXPECT_EQ(error, "Die Datei " + plain + "/Brief.odt kann nicht angelegt werden: Ein Teil des Pfades ist kein Ordner.");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
