@@ -61,8 +61,8 @@ int CRegistry::ReadNumber(const CString& section, const CString& name)
                     | (static_cast<std::uint32_t>(buffer[3]) << 24);
                 return static_cast<int>(number);
             }
-        } else if (!result.message.empty()) {
-            m_strStoreProblem = CString(result.message);
+        } else {
+            NoteProblem(result);
         }
     }
     m_nError = 1;
@@ -83,8 +83,8 @@ CString CRegistry::ReadString(const CString& section, const CString& name)
                     return CString();
                 return text;
             }
-        } else if (!result.message.empty()) {
-            m_strStoreProblem = CString(result.message);
+        } else {
+            NoteProblem(result);
         }
     }
     m_nError = 1;
@@ -99,7 +99,7 @@ void CRegistry::WriteNumber(const CString& section, const CString& name, int val
             store->Write(FullKey(section).Str(), name.Str(), RegistryValue::Number(static_cast<std::uint32_t>(value)));
         if (result.Ok())
             return;
-        m_strStoreProblem = CString(result.message);
+        NoteProblem(result);
     }
     m_nError = 1;
 }
@@ -113,7 +113,7 @@ void CRegistry::WriteString(const CString& section, const CString& name, const C
         const StoreResult result = store->Write(FullKey(section).Str(), name.Str(), RegistryValue::String(data));
         if (result.Ok())
             return;
-        m_strStoreProblem = CString(result.message);
+        NoteProblem(result);
     }
     m_nError = 1;
 }
@@ -125,8 +125,7 @@ void CRegistry::DeleteKey(const CString& name)
         const StoreResult result = store->DeleteKey(FullKey(name).Str());
         if (result.Ok())
             return;
-        if (!result.message.empty())
-            m_strStoreProblem = CString(result.message);
+        NoteProblem(result);
     }
     m_nError = 1;
 }
@@ -140,11 +139,18 @@ int CRegistry::HasSubkeys(const CString& name)
         const std::string key = FullKey(name).Str();
         if (result.Ok() && (content.HasKey(key) || content.HasSubkeys(key)))
             return content.HasSubkeys(key) ? 1 : 0;
-        if (!result.message.empty())
-            m_strStoreProblem = CString(result.message);
+        NoteProblem(result);
     }
     m_nError = 1;
     return -1;
+}
+
+void CRegistry::NoteProblem(const StoreResult& result)
+{
+    if (result.message.empty())
+        return;
+    m_strStoreProblem = CString(result.message);
+    m_bStoreRefused = result.status == StoreStatus::Refused;
 }
 
 int CRegistry::TakeError()

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct StoreResult;
+
 // The root keys: each names one scope of the registry store.
 enum HKEY {
     HKEY_NONE = 0,
@@ -55,9 +57,13 @@ public:
     // What the store reported at the last damaged or unreadable file, for the program log; empty when
     // nothing was reported. A missing value is no problem of the store and leaves it as it is.
     const CString& GetStoreProblem() const { return m_strStoreProblem; }
+    // Whether that problem is the machine store's refusal of an account outside the office's group; the
+    // problem's text then says so and what the administrator does about it.
+    bool IsStoreRefused() const { return m_bStoreRefused; }
 
 private:
     CString FullKey(const CString& section) const;
+    void NoteProblem(const StoreResult& result);
 
     Texts m_texts;
     CString m_strComputer; // always empty: only this computer's registry is reached
@@ -65,4 +71,5 @@ private:
     CString m_strKey;
     HKEY m_hRootKey = HKEY_NONE;
     CString m_strStoreProblem;
+    bool m_bStoreRefused = false;
 };

@@ -13,9 +13,12 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +130,69 @@ std::string FormatNumber(std::uint32_t number)
 {
     // Written as the signed value the programs read, so -1 reads as -1 rather than 4294967295.
     return std::to_string(static_cast<std::int32_t>(number));
+}
+
+bool ProcessInGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    for (int i = 0; i < got; ++i)
+        if (groups[static_cast<std::size_t>(i)] == gid)
+            return true;
+    return false;
+}
+
+// Whether the group list names the account as a member (the list a fresh login would give him).
+bool ListedInGroup(const std::string& user, gid_t primary, gid_t gid)
+{
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(user.c_str(), primary, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(user.c_str(), primary, groups.data(), &count) < 0)
+            return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (groups[static_cast<std::size_t>(i)] == gid)
+            return true;
+    return false;
+}
+
+// The machine store belongs to the office's group; an account outside it meets only the system's bare
+// "access denied", which tells nobody what to do. The sentence names the account, the group and the
+// administrator's step, or the new login when the account was added after this one. Empty when the
+// refusal has another cause: a store of root's own group, or a process that is in the group already.
+std::string RefusalText(const fs::path& file)
+{
+    struct stat st {};
+    // A non-member may not look into the group's folder: the folder's group then stands for the file's.
+    if (::stat(file.c_str(), &st) != 0 && ::stat(file.parent_path().c_str(), &st) != 0)
+        return {};
+    if (st.st_gid == 0 || ProcessInGroup(st.st_gid))
+        return {};
+    char buffer[4096];
+    struct group gr {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(st.st_gid, &gr, buffer, sizeof buffer, &foundGroup) != 0 || !foundGroup || !gr.gr_name)
+        return {};
+    const std::string group = gr.gr_name;
+    struct passwd pw {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &foundUser) != 0 || !foundUser || !pw.pw_name)
+        return {};
+    const std::string user = pw.pw_name;
+    const std::string where = "der die Einstellungen dieses Computers ('" + file.string() + "') gehören.";
+    if (ListedInGroup(user, pw.pw_gid, st.st_gid))
+        return "Ihr Benutzerkonto „" + user + "“ wurde nach Ihrer Anmeldung in die Gruppe „" + group + "“ aufgenommen, " +
+               where + " Die Mitgliedschaft gilt erst ab der nächsten Anmeldung: Bitte melden Sie sich ab und wieder an.";
+    return "Ihr Benutzerkonto „" + user + "“ ist nicht Mitglied der Gruppe „" + group + "“, " + where +
+           " Der Systemverwalter muss das Konto in diese Gruppe aufnehmen (adduser " + user + " " + group +
+           "); danach melden Sie sich neu an.";
 }
 
 fs::path WithSuffix(const fs::path& file, const char* suffix)
@@ -388,9 +454,13 @@ StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
     content = RegistryContent();
     const int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return {};
-        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, errno)};
+        if (error == EACCES && m_scope == RegistryScope::Machine)
+            if (std::string refusal = RefusalText(m_file); !refusal.empty())
+                return {StoreStatus::Refused, std::move(refusal)};
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, error)};
     }
     std::string text;
     char buffer[65536];
@@ -467,8 +537,12 @@ StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryConten
     if (!EnsureFolder(m_file.parent_path(), FolderMode(m_scope), error))
         return {StoreStatus::Failed, error};
     CLockFile lock;
-    if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Exclusive, FileMode(m_scope), error))
+    if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Exclusive, FileMode(m_scope), error)) {
+        if (m_scope == RegistryScope::Machine)
+            if (std::string refusal = RefusalText(m_file); !refusal.empty())
+                return {StoreStatus::Refused, std::move(refusal)};
         return {StoreStatus::Failed, error};
+    }
 
     RegistryContent content;
     StoreResult result = LoadLocked(content);

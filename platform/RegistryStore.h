@@ -86,12 +86,13 @@ enum class StoreStatus {
     Ok,
     Missing, // no file, no such key or no such value
     Damaged, // the file is not a store; it is never overwritten
-    Failed   // the file or its lock could not be read or written
+    Failed,  // the file or its lock could not be read or written
+    Refused  // the machine store is the office group's, and this account is not in it (the message says so)
 };
 
 struct StoreResult {
     StoreStatus status = StoreStatus::Ok;
-    std::string message; // for Damaged and Failed: what went wrong, with the file's path
+    std::string message; // for Damaged, Failed and Refused: what went wrong, with the file's path
 
     bool Ok() const { return status == StoreStatus::Ok; }
 };
@@ -99,7 +100,8 @@ struct StoreResult {
 class RegistryStore {
 public:
     // A store in the given file with the permissions of the scope: the machine store is read and written by
-    // the office's group (mode 0660), a user's store by its owner alone (0600).
+    // the office's group (mode 0660, the group of the file it replaces, or of its set-group-id folder), a
+    // user's store by its owner alone (0600).
     RegistryStore(std::filesystem::path file, RegistryScope scope);
 
     // The file of a scope as the environment names it now.

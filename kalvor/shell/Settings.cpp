@@ -13,6 +13,7 @@ namespace {
 
 DefaultMailProfileSource g_mailProfileSource = nullptr;
 CString g_strStoreProblem;
+bool g_bStoreRefused = false;
 
 // One row of the settings as LoadSettings reads them: a text or a number variable and its default.
 // A text row without default keeps the read's fallback result.
@@ -106,6 +107,7 @@ bool LoadSettings()
         }
     }
     g_strStoreProblem = registry.GetStoreProblem();
+    g_bStoreRefused = registry.IsStoreRefused();
     LogStoreProblem(registry);
     return complete;
 }
@@ -113,6 +115,11 @@ bool LoadSettings()
 CString GetSettingsStoreProblem()
 {
     return g_strStoreProblem;
+}
+
+bool IsSettingsStoreRefused()
+{
+    return g_bStoreRefused;
 }
 
 bool SaveSettings()

@@ -1,5 +1,6 @@
 #include "setup/app/AbschlussDlg.h"
 
+#include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
 
@@ -15,6 +16,14 @@ CAbschlussDlg::CAbschlussDlg(QWidget* parent)
 {
     setObjectName("abschlussSeite");
     auto* layout = new QVBoxLayout(this);
+    // Nobody can start the programs until his account is in the office's group: the administrator learns
+    // it here, where the installation ends.
+    if (g_nRunMode == RunModeComplete) {
+        auto* notice = new QLabel(ToQ(OfficeGroupNotice()), this);
+        notice->setObjectName("gruppenHinweis");
+        notice->setWordWrap(true);
+        layout->addWidget(notice);
+    }
     layout->addWidget(new QLabel(QStringLiteral("Installationsprotokoll:"), this));
     m_pLog = new QListWidget(this);
     m_pLog->setObjectName("protokoll");

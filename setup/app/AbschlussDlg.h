@@ -1,6 +1,7 @@
 #pragma once
-// The wizard's last page: the whole installation log. The log is closed before it is read, so the list
-// ends with the log's end banner; the wizard's button then says "Fertigstellen".
+// The wizard's last page: after an installation the notice that each user's account joins the office's
+// group, then the whole installation log. The log is closed before it is read, so the list ends with the
+// log's end banner; the wizard's button then says "Fertigstellen".
 
 #include <QWidget>
 

@@ -455,6 +455,14 @@ void CKomplettinstallationDlg::InstallFiles()
     // An empty folder chosen as it was becomes the program folder all the same: the uninstall removes it.
     Record(CInstallationRecord::Folder, target);
     WriteLog("%s", "Zielverzeichnis erstellt.");
+    // Before anything writes a setting: what is written then is the office group's from the start.
+    WriteLog("%s", "Ordner der Einstellungen für die Gruppe des Büros einrichten...");
+    if (CString reason; !PrepareMachineSettings(reason)) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportOwnError("Die Einstellungen konnten nicht eingerichtet werden! " + reason, kInstallationCancelled);
+        Abort();
+        return;
+    }
     StepProgress();
 
     SetStatus(QStringLiteral("Runtime System installieren..."));

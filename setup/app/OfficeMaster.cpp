@@ -88,6 +88,11 @@ bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
 // a password only the settings know.
 bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, std::string& error)
 {
+    // The clerks' programs read these settings: they belong to the office's group before they are written.
+    if (CString reason; !PrepareMachineSettings(reason)) {
+        error = reason.Str();
+        return false;
+    }
     const std::string remote = RemoteDatabaseText(access.host, access.port, access.database);
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, key);
@@ -718,7 +723,7 @@ int RunJoinOfficeCommand(int argc, char** argv)
         return 1;
     }
     std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
-              << kOfficeMasterDataSource << ".\n";
+              << kOfficeMasterDataSource << ".\n" << OfficeGroupNotice().Str() << "\n";
     return 0;
 }
 
@@ -790,7 +795,8 @@ int RunOfficeMasterCommand(int argc, char** argv)
               << " mit der Rolle " << info.strOfficeRole.Str() << ".\n"
               << "Jeder weitere Arbeitsplatz wird mit der Zugangsdatei " << OfficeAccessFilePath().Str()
               << " verbunden (vertraulich: sie öffnet die Datenbank): dort als root\n"
-                 "    setup --join-office ZUGANGSDATEI\n";
+                 "    setup --join-office ZUGANGSDATEI\n"
+              << OfficeGroupNotice().Str() << "\n";
     PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
     WipeSecret(administratorPassword);
     return 0;

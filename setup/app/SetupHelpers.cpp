@@ -7,6 +7,8 @@
 #include "platform/DesktopEntry.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
+#include "platform/RegistryStore.h"
+#include "platform/SystemMessage.h"
 #include "platform/UserShare.h"
 
 #include <fcntl.h>
@@ -316,8 +318,20 @@ CString GetCommonDesktopDir()
     return CString(desktop.c_str());
 }
 
+namespace {
+
+const char* NamedOfficeGroup()
+{
+    const char* name = std::getenv("KALVOR_OFFICE_GROUP");
+    return name && *name ? name : nullptr;
+}
+
+}  // namespace
+
 CString OfficeGroupName()
 {
+    if (const char* named = NamedOfficeGroup())
+        return CString(named);
     if (SetupRoot().IsEmpty())
         return CString("kalvor");
     const group* own = ::getgrgid(::getgid());
@@ -326,7 +340,7 @@ CString OfficeGroupName()
 
 bool EnsureOfficeGroup(gid_t& gid, CString& error)
 {
-    if (!SetupRoot().IsEmpty()) {
+    if (!SetupRoot().IsEmpty() && !NamedOfficeGroup()) {
         gid = ::getgid();
         return true;
     }
@@ -348,6 +362,68 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
     error = "Die Gruppe \"" + name + "\" konnte nicht angelegt werden. " +
             CString((result.outcome == RunResult::Exited ? result.output : result.error).c_str());
     return false;
+}
+
+bool PrepareMachineSettings(CString& error)
+{
+    const fs::path file = RegistryStore::DefaultFile(RegistryScope::Machine);
+    const fs::path folder = file.parent_path();
+    const CString folderText(folder.c_str());
+    // A folder of the system itself ("/etc") is never handed to the office.
+    if (!file.has_filename() || IsProtectedFolder(folderText)) {
+        error = "Die Einstellungen können nicht in '" + CString(file.c_str()) +
+                "' liegen: der Ordner gehört dem System und wird nicht der Gruppe des Büros gegeben.";
+        return false;
+    }
+    gid_t gid = 0;
+    if (!EnsureOfficeGroup(gid, error))
+        return false;
+    const auto failed = [&](const char* what, const fs::path& path, int code) {
+        error = CString(what) + " '" + CString(path.c_str()) + "' kann nicht der Gruppe \"" + OfficeGroupName() +
+                "\" gegeben werden: " + CString(SystemMessageText(code));
+        return false;
+    };
+    if (const int code = CreateFolderPath(folderText); code != 0) {
+        error = "Der Ordner der Einstellungen '" + folderText + "' kann nicht angelegt werden: " +
+                CString(SystemMessageText(code));
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0)
+        return failed("Der Ordner der Einstellungen", folder, errno);
+    if (!S_ISDIR(info.st_mode))
+        return failed("Der Ordner der Einstellungen", folder, ENOTDIR);
+    if (::chown(folder.c_str(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.c_str(), 02770) != 0)
+        return failed("Der Ordner der Einstellungen", folder, errno);
+    // The files are changed through what was opened, never through a link planted at their names.
+    for (const fs::path& path : {file, fs::path(file.string() + ".lock")}) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue; // the store makes it, with the folder's group
+            return failed("Die Datei", path, errno);
+        }
+        int code = 0;
+        if (::fstat(fd, &info) != 0)
+            code = errno;
+        else if (!S_ISREG(info.st_mode))
+            code = EINVAL;
+        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, 0660) != 0)
+            code = errno;
+        ::close(fd);
+        if (code != 0)
+            return failed("Die Datei", path, code);
+    }
+    return true;
+}
+
+CString OfficeGroupNotice()
+{
+    const CString group = OfficeGroupName();
+    return "Jedes Benutzerkonto, mit dem Kalvor und Zelvar auf diesem Computer gestartet werden, muss Mitglied der "
+           "Gruppe \"" + group + "\" sein, der die Einstellungen von Kalvor gehören. Der "
+           "Systemverwalter nimmt ein Konto mit dem Befehl \"adduser NAME " + group + "\" in die Gruppe auf; die "
+           "Mitgliedschaft gilt ab der nächsten Anmeldung des Benutzers.";
 }
 
 bool ShareFolder(const CString& folder, const CString& shareName, const CString& remark, CString* reason)

@@ -71,12 +71,22 @@ CString GetFileVersion(const CString& package);
 // missing, or it names no existing folder other than the home folder itself.
 CString GetCommonDesktopDir();
 
-// The group of the office's users, which gets the shared database folder: "kalvor"; below a
-// KALVOR_SETUP_ROOT the running user's own group.
+// The group of the office's users, which gets the shared database folder and the machine settings:
+// "kalvor"; below a KALVOR_SETUP_ROOT the running user's own group. KALVOR_OFFICE_GROUP names another
+// (tests give a group of their own, so that the machine's office group is never touched).
 CString OfficeGroupName();
 // The office group's id in gid; the group is made as a system group when it is missing (that needs root).
 // False with a German reason in error when it is missing and cannot be made.
 bool EnsureOfficeGroup(gid_t& gid, CString& error);
+// The machine settings (the registry store's file, /etc/kalvor/registry unless KALVOR_REGISTRY names
+// another) belong to the office like its database: their folder becomes the office group's with
+// set-group-id (2770), so that what a user's program writes there stays the group's, and the store and
+// its lock file, where they are already, become the group's with mode 0660, also those of an earlier
+// installation that only root could read. The folder is made when missing. False with a German reason.
+bool PrepareMachineSettings(CString& error);
+// What the administrator does for each user of Kalvor and Zelvar on this computer: the office group,
+// and how an account joins it.
+CString OfficeGroupNotice();
 
 // Shares the folder through the file server under shareName (an older share of that name is replaced),
 // for the office group alone with full rights and without guest access. False when the file server is not

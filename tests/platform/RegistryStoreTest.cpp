@@ -3,6 +3,7 @@
 // readable store, and two processes writing at once both keep their values.
 #include "platform/RegistryStore.h"
 
+#include "fixtures/OfficeAccounts.h"
 #include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,45 @@ TEST_F(RegistryStoreTest, FilesGetTheModesOfTheirScope)
     EXPECT_EQ(mode(userFile), 0600u);
     EXPECT_EQ(mode(userFile.parent_path()), 0700u);
     EXPECT_FALSE(fs::exists(machineStore.string() + ".new"));
+}
+
+// The machine store in the office group's folder (set-group-id, 2770) with its files the group's (0660):
+// an account outside the group, or one added after its login began, is told what to do instead of the
+// bare "access denied", for reading and for writing alike.
+TEST_F(RegistryStoreTest, AnAccountOutsideTheOfficeGroupIsToldWhatToDo)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path file = folder / "etc" / "kalvor" / "registry";
+    const RegistryStore store(file, RegistryScope::Machine);
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("x")).Ok());
+    office.HandOver(file);
+
+    const auto readAndWrite = [&store] {
+        RegistryValue value;
+        const StoreResult read = store.Read(kKey, "A", value);
+        const StoreResult written = store.Write(kKey, "B", RegistryValue::String("y"));
+        const auto shown = [](const StoreResult& result) {
+            return result.Ok() ? std::string("ok") : (result.status == StoreStatus::Refused ? "abgewiesen: " : "Fehler: ") + result.message;
+        };
+        return shown(read) + "\n" + shown(written);
+    };
+    const std::string where = "der die Einstellungen dieses Computers ('" + file.string() + "') gehören.";
+    const std::string outsider = "abgewiesen: Ihr Benutzerkonto „" + office.outsider + "“ ist nicht Mitglied der Gruppe „" +
+                                 office.group + "“, " + where + " Der Systemverwalter muss das Konto in diese Gruppe " +
+                                 "aufnehmen (adduser " + office.outsider + " " + office.group +
+                                 "); danach melden Sie sich neu an.";
+    const std::string earlierLogin = "abgewiesen: Ihr Benutzerkonto „" + office.clerk + "“ wurde nach Ihrer Anmeldung " +
+                                     "in die Gruppe „" + office.group + "“ aufgenommen, " + where +
+                                     " Die Mitgliedschaft gilt erst ab der nächsten Anmeldung: Bitte melden Sie sich " +
+                                     "ab und wieder an.";
+    EXPECT_EQ(office.RunAs(office.clerk, readAndWrite), "ok\nok");
+    EXPECT_EQ(office.RunAs(office.clerk, readAndWrite, false), earlierLogin + "\n" + earlierLogin);
+    EXPECT_EQ(office.RunAs(office.outsider, readAndWrite), outsider + "\n" + outsider);
+    RegistryValue value;
+    ASSERT_TRUE(store.Read(kKey, "B", value).Ok());
+    EXPECT_EQ(value.text, "y") << "the clerk's value";
 }
 
 TEST_F(RegistryStoreTest, WriteOverPlantedLinkAtTheTempNameLeavesTheLinkTargetAlone)

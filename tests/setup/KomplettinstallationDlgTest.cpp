@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -240,6 +243,11 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
     };
     for (std::size_t i = 0; i < std::size(settings); ++i)
         EXPECT_EQ(settings[i].first, settings[i].second) << "setting " << i;
+    // They belong to the office's group (below a setup root the user's own), as the database does.
+    struct stat settingsFolder {};
+    ASSERT_EQ(::stat(machineStore.parent_path().c_str(), &settingsFolder), 0);
+    EXPECT_EQ(settingsFolder.st_mode & 07777, 02770u);
+    EXPECT_EQ(settingsFolder.st_gid, ::getgid());
 
     // The shortcuts start the installed programs and are valid desktop entries.
     const fs::path menu = root / "usr" / "local" / "share" / "applications" / "Kalvor";

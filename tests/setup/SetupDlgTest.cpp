@@ -17,6 +17,7 @@
 #include "SetupWorld.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/PreparedDatabaseTest.h"
+#include "gui/QtText.h"
 #include "dblib/DataSources.h"
 #include "platform/Registry.h"
 
@@ -357,6 +358,7 @@ TEST_F(SetupDlgTest, WeiterWithoutAChoiceShowsTheWholeLogAndFinishes)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(wizard->GetStep(), StepFinal);
     EXPECT_EQ(g_nRunMode, RunModeNone);
+    EXPECT_EQ(page->findChild<QLabel*>("gruppenHinweis"), nullptr) << "nothing was installed";
 
     // The log was closed before it was read: the list holds every line of it, the end banner last.
     const std::vector<std::string> lines = LogLines();
@@ -731,8 +733,13 @@ TEST_P(SetupDlgAccountTest, TheAccountPageMakesTheFirstAdministratorAndTheFinalP
         .Type("bestaetigung", "Geheim-Wort-7");
     ui.Click("weiter");
     EXPECT_EQ(wizard->GetStep(), StepFinal);
-    EXPECT_NE(qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage()), nullptr);
+    auto* finalPage = qobject_cast<CAbschlussDlg*>(wizard->GetCurrentPage());
+    ASSERT_NE(finalPage, nullptr);
     EXPECT_EQ(Count("Sys_Users WHERE GID = 1"), "1");
+    // The administrator learns that nobody starts the programs before his account is in the office's group.
+    const QString notice = kvtest::Child<QLabel>(finalPage, "gruppenHinweis")->text();
+    EXPECT_TRUE(notice.contains("Gruppe \"" + ToQ(OfficeGroupName()) + "\"")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("adduser NAME " + ToQ(OfficeGroupName()))) << notice.toStdString();
 }
 
 TEST_P(SetupDlgAccountTest, AnExistingAdministratorLeadsStraightToTheFinalPage)

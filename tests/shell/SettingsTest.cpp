@@ -7,10 +7,15 @@
 #include "platform/RegistryStore.h"
 
 #include "ShellTestSupport.h"
+#include "fixtures/OfficeAccounts.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -226,6 +231,36 @@ TEST_F(SettingsTest, DamagedStoreIsLeftAsItIs)
     EXPECT_FALSE(LoadSettings());
     SaveSettings();
     EXPECT_EQ(shelltest::ReadText(machineStore), damaged);
+}
+
+// The store as Setup leaves it for an office: its folder the group's with set-group-id, the files the
+// group's with mode 0660. A clerk in the group starts on it; an account outside learns why it cannot.
+TEST_F(SettingsTest, AClerkOfTheOfficeGroupStartsOnTheStoreAndAnOutsiderIsToldWhyNot)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const std::filesystem::path store = folder / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+        registry.WriteString("Database", "Server", "KALV_Database");
+        ASSERT_EQ(registry.TakeError(), 0) << registry.GetStoreProblem().Str();
+    }
+    office.HandOver(store);
+
+    const auto start = [] {
+        LoadSettings();
+        return theSettings.Database.Server.Str() + "|" + (IsSettingsStoreRefused() ? "abgewiesen: " : "") +
+               GetSettingsStoreProblem().Str();
+    };
+    EXPECT_EQ(office.RunAs(office.clerk, start), "KALV_Database|");
+    EXPECT_EQ(office.RunAs(office.outsider, start),
+              "\xFF|abgewiesen: Ihr Benutzerkonto „" + office.outsider + "“ ist nicht Mitglied der Gruppe „" +
+                  office.group + "“, der die Einstellungen dieses Computers ('" + store.string() +
+                  "') gehören. Der Systemverwalter muss das Konto in diese Gruppe aufnehmen (adduser " +
+                  office.outsider + " " + office.group + "); danach melden Sie sich neu an.");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ZelvarWorld.h"
 
 #include "fixtures/GuiTest.h"
+#include "fixtures/OfficeAccounts.h"
 #include "gui/QtText.h"
 #include "platform/RecordingProcessLauncher.h"
 #include "platform/Registry.h"
@@ -260,6 +261,50 @@ TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)
     ASSERT_EQ(launcher.Requests().size(), 1u);
     EXPECT_EQ(launcher.Requests()[0].kind, CRecordingProcessLauncher::Kind::Open);
     EXPECT_EQ(launcher.Requests()[0].args.back(), path.toStdString());
+}
+
+// The machine store as Setup leaves it for an office: a clerk in its group reads Zelvar's settings; an
+// account outside learns why Zelvar ends, instead of a profile dialog of profiles it may not open.
+TEST_F(ZelvarStartTest, AnAccountOutsideTheOfficeGroupIsToldWhyZelvarEnds)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const std::filesystem::path store = folder / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    ASSERT_TRUE(RegistryStore::ForScope(RegistryScope::Machine).Write(kKey, "ProfilePath", RegistryValue::String(profiles.string())).Ok());
+    office.HandOver(store);
+
+    const auto load = [] {
+        const bool loaded = LoadSettings();
+        return std::string(loaded ? "gelesen " : "abgewiesen ") + g_strProfilePath.Str() + GetSettingsRefusal().Str();
+    };
+    EXPECT_EQ(office.RunAs(office.clerk, load), "gelesen " + profiles.string());
+    const std::string refused = office.RunAs(office.outsider, load);
+    EXPECT_EQ(refused.rfind("abgewiesen ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("ist nicht Mitglied der Gruppe „" + office.group + "“"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("(adduser " + office.outsider + " " + office.group + ")"), std::string::npos) << refused;
+
+    // Whatever comes up is closed: the profile dialog would be the wrong answer.
+    std::string seen;
+    kvtest::WhenModal([&seen](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen = box->objectName().toStdString() + ": " + box->text().toStdString();
+            box->buttons().first()->click();
+        } else {
+            seen = modal->metaObject()->className();
+            kvtest::Ui(modal).Click("abbrechen");
+        }
+    });
+    CZelvarApp app;
+    {
+        kvtest::FileAccessAs outsider(office.outsider);
+        EXPECT_FALSE(app.LoadStartProfile());
+    }
+    EXPECT_FALSE(app.ProfileDialogRan());
+    EXPECT_EQ(seen.rfind("einstellungenFehlerBox: Die Einstellungen können nicht gelesen werden, Zelvar wird beendet.", 0), 0u)
+        << seen;
+    EXPECT_NE(seen.find("Mitglied der Gruppe „" + office.group + "“"), std::string::npos) << seen;
 }
 
 } // namespace

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kKey = "software\\Quorvex\\Zelvar";
 
+CString g_strSettingsRefusal;
+
 CString HomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -34,7 +36,13 @@ bool LoadSettings()
     g_strDefaultProfile = registry.TakeError() ? CString() : text;
     const int number = registry.ReadNumber("", "DefaultGroup");
     g_nDefaultGroup = registry.TakeError() ? 2 : number;
-    return true;
+    g_strSettingsRefusal = registry.IsStoreRefused() ? registry.GetStoreProblem() : CString();
+    return g_strSettingsRefusal.IsEmpty();
+}
+
+CString GetSettingsRefusal()
+{
+    return g_strSettingsRefusal;
 }
 
 bool SaveSettings()

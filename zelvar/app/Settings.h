@@ -5,8 +5,12 @@
 #include "platform/CString.h"
 
 // Reads the three values into g_strProfilePath, g_strDefaultProfile and g_nDefaultGroup; a missing or
-// unreadable value takes its default and is not written back. Always true.
+// unreadable value takes its default and is not written back. True, but false when the store refuses
+// this account because it is not in the office's group (GetSettingsRefusal says so).
 bool LoadSettings();
+// Why the last LoadSettings was refused the store, naming the office's group and what the administrator
+// does about it; empty when it was not refused.
+CString GetSettingsRefusal();
 // Writes the three values in that order; false at the first that cannot be written.
 bool SaveSettings();
 

@@ -56,7 +56,14 @@ void CZelvarApp::OpenDocumentFile(const CString& path)
 
 bool CZelvarApp::LoadStartProfile()
 {
-    LoadSettings();
+    // Outside the office's group the profiles are out of reach too: the user learns why, not a dialog
+    // of profiles he may not open.
+    if (!LoadSettings()) {
+        ShowNotice(nullptr, "einstellungenFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
+                   QStringLiteral("Die Einstellungen können nicht gelesen werden, Zelvar wird beendet.\n\n")
+                       + ToQ(GetSettingsRefusal()));
+        return false;
+    }
     theProfile.Reset();
     bool loaded = false;
     // The profile folder becomes the current one: the certificate's save dialog opens there.

@@ -256,7 +256,7 @@ TEST_F(EndToEnd, SecondUninstallFindsNothing)
         std::vector<std::string> entries = e2e::EntriesBelow(e2e::Root());
         for (const std::string& entry : e2e::EntriesBelow(e2e::Home()))
             entries.push_back("~/" + entry);
-        entries.push_back(e2e::ReadFile(e2e::World() / "registry"));
+        entries.push_back(e2e::ReadFile(e2e::World() / "etc" / "kalvor" / "registry"));
         return entries;
     };
     const std::vector<std::string> before = everything();

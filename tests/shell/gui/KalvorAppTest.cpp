@@ -33,6 +33,7 @@
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
+#include "fixtures/OfficeAccounts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -448,6 +449,43 @@ TEST_F(KalvorAppTest, ADamagedSettingsStoreIsNamedWithItsLineAndLeftAsItIs)
         ExpectNothingLeft(c.name);
         EXPECT_EQ(ReadText(store), damaged) << "the store is never overwritten";
     }
+}
+
+// The store as Setup leaves it for an office, started by an account outside the office's group: the box
+// names the group and the administrator's step, and asks for no line of the file to be repaired.
+TEST_F(KalvorAppTest, AnAccountOutsideTheOfficeGroupIsToldWhyKalvorEnds)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    office.HandOver(store);
+    const std::string before = ReadText(store);
+    NewApp();
+    app->SetLoginRunner({});
+    QString boxText;
+    kvtest::WhenModal(
+        [&boxText](QWidget* modal) {
+            auto* box = static_cast<QMessageBox*>(modal);
+            boxText = box->text();
+            box->buttons().first()->click();
+        },
+        "QMessageBox");
+    ShownAppDialogs shown;
+    {
+        kvtest::FileAccessAs outsider(office.outsider);
+        EXPECT_FALSE(app->InitInstance({}));
+    }
+    EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("Die Einstellungen können nicht gelesen werden, Kalvor wird "
+                                                     "beendet.\n\nIhr Benutzerkonto „")))
+        << boxText.toStdString();
+    EXPECT_TRUE(boxText.contains(QString::fromStdString("nicht Mitglied der Gruppe „" + office.group + "“")))
+        << boxText.toStdString();
+    EXPECT_TRUE(boxText.contains(QString::fromStdString("adduser "))) << boxText.toStdString();
+    EXPECT_FALSE(boxText.contains("Zeile")) << boxText.toStdString();
+    EXPECT_FALSE(shown.names.contains("CLoginDlg"));
+    EXPECT_EQ(app->ExitInstance(), 0);
+    ExpectNothingLeft("outside the group");
+    EXPECT_EQ(ReadText(store), before);
 }
 
 TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)

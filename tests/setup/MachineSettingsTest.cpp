@@ -1,0 +1,133 @@
+// The machine settings belong to the office's group: Setup's step gives their folder the group with
+// set-group-id (2770) and the store and its lock file the group with mode 0660, also an older
+// installation's that only root could read; a clerk in the group reads Kalvor's settings and writes one,
+// and the files stay the group's; an account outside the group is told so. The accounts are made for the
+// test (root only), in a group of the test's own name.
+#include "setup/app/SetupHelpers.h"
+
+#include "FakeTools.h"
+#include "fixtures/OfficeAccounts.h"
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kKalvorKey = "software\\Quorvex\\Kalvor";
+
+// Owner, group and mode, so that a mismatch shows all three.
+std::string Owned(const fs::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "<fehlt>";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid) + " " + mode;
+}
+
+std::string Expected(uid_t uid, gid_t gid, const char* mode)
+{
+    return std::to_string(uid) + ":" + std::to_string(gid) + " " + mode;
+}
+
+class MachineSettingsTest : public setuptest::FakeToolsTest {
+protected:
+    void SetUp() override
+    {
+        FakeToolsTest::SetUp();
+        store = folder / "etc" / "kalvor" / "registry";
+        lock = fs::path(store.string() + ".lock");
+        setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("KALVOR_OFFICE_GROUP");
+        FakeToolsTest::TearDown();
+    }
+
+    fs::path store;
+    fs::path lock;
+};
+
+TEST_F(MachineSettingsTest, TheStoreIsTheOfficeGroupsAndStaysSoWhenAClerkWritesIt)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    setenv("KALVOR_OFFICE_GROUP", office.group.c_str(), 1);
+
+    // The store as an earlier Setup left it: root's alone.
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kKalvorKey);
+        registry.WriteString("Database", "Server", "KALV_Database");
+        registry.WriteNumber("Common", "AskMode", 1);
+        ASSERT_EQ(registry.TakeError(), 0) << registry.GetStoreProblem().Str();
+    }
+    ASSERT_EQ(Owned(store.parent_path()), Expected(0, 0, "0770"));
+
+    CString error;
+    ASSERT_TRUE(PrepareMachineSettings(error)) << error.Str();
+    EXPECT_EQ(Owned(store.parent_path()), Expected(0, office.gid, "2770"));
+    EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
+    EXPECT_EQ(Owned(lock), Expected(0, office.gid, "0660"));
+
+    // The clerk reads Kalvor's settings and saves one, as Kalvor's start does.
+    const std::string clerkSaw = office.RunAs(office.clerk, [] {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kKalvorKey);
+        const CString server = registry.ReadString("Database", "Server");
+        registry.WriteNumber("Common", "AskMode", 0);
+        return server.Str() + (registry.TakeError() ? " Fehler: " + registry.GetStoreProblem().Str() : " gespeichert");
+    });
+    EXPECT_EQ(clerkSaw, "KALV_Database gespeichert");
+    const struct passwd* clerk = ::getpwnam(office.clerk.c_str());
+    ASSERT_NE(clerk, nullptr);
+    EXPECT_EQ(Owned(store), Expected(clerk->pw_uid, office.gid, "0660")) << "the file the clerk put in its place";
+    EXPECT_EQ(Owned(store.parent_path()), Expected(0, office.gid, "2770"));
+    EXPECT_EQ(Owned(lock), Expected(0, office.gid, "0660"));
+    RegistryValue value;
+    ASSERT_TRUE(RegistryStore::ForScope(RegistryScope::Machine).Read("software\\Quorvex\\Kalvor\\Common", "AskMode", value).Ok());
+    EXPECT_EQ(value, RegistryValue::Number(0));
+
+    // The next Setup, and the next clerk, find it as it should be.
+    ASSERT_TRUE(PrepareMachineSettings(error)) << error.Str();
+    EXPECT_EQ(Owned(store), Expected(clerk->pw_uid, office.gid, "0660"));
+
+    // An account outside the group learns what is missing, not only that access is denied.
+    const std::string outsiderSaw = office.RunAs(office.outsider, [] {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kKalvorKey);
+        registry.ReadString("Database", "Server");
+        return std::string(registry.IsStoreRefused() ? "abgewiesen: " : "nicht abgewiesen: ") +
+               registry.GetStoreProblem().Str();
+    });
+    EXPECT_EQ(outsiderSaw, "abgewiesen: Ihr Benutzerkonto „" + office.outsider + "“ ist nicht Mitglied der Gruppe „" +
+                               office.group + "“, der die Einstellungen dieses Computers ('" + store.string() +
+                               "') gehören. Der Systemverwalter muss das Konto in diese Gruppe aufnehmen (adduser " +
+                               office.outsider + " " + office.group + "); danach melden Sie sich neu an.");
+}
+
+TEST_F(MachineSettingsTest, AFolderOfTheSystemIsNeverHandedToTheOffice)
+{
+    setenv("KALVOR_REGISTRY", "/etc/registry", 1);
+    CString error;
+    EXPECT_FALSE(PrepareMachineSettings(error));
+    EXPECT_EQ(error.Str(), "Die Einstellungen können nicht in '/etc/registry' liegen: der Ordner gehört dem System "
+                           "und wird nicht der Gruppe des Büros gegeben.");
+}
+
+}  // namespace
