@@ -5,6 +5,7 @@
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -68,14 +69,27 @@ CDateField* NewDateField(QWidget* parent, const QString& name)
     return field;
 }
 
+QString ShownCaption(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    // The toolkit hands the window manager a top-level window's title with the program's name after it,
+    // unless the title ends with that name already; an MDI child's title bar is drawn as it is.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!window->isWindow() || program.isEmpty() || title.endsWith(program))
+        return title;
+    return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
+
 int CaptionWidth(const QWidget* window)
 {
-    // Window managers set captions in a bold face, and put the icon and up to three buttons of about a
-    // line's height and a half each beside them.
-    QFont font = window->font();
+    // The title bar's font is the theme's (the window manager's own where the theme knows it), not the
+    // window's; window managers set it in a bold face, and put the icon and up to three buttons of about
+    // a line's height and a half each beside the caption.
+    QFont font = QApplication::font(window->isWindow() ? "QTitleBar" : "QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height() + 24;
+    return metrics.horizontalAdvance(ShownCaption(window)) + 6 * metrics.height() + 24;
 }
 
 void KeepCaptionWhole(QWidget* window)
