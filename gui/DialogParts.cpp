@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -119,6 +120,47 @@ QIcon LetterIcon(QChar letter, const QColor& tile)
     return QIcon(pixmap);
 }
 
+namespace {
+
+// A message box that keeps its caption whole: the toolkit sizes a box for its text and for its bare title
+// in another font, so a caption longer than the text is cut in the title bar. Widened about its centre
+// after each of the toolkit's sizings, as far as the work area allows.
+class CWholeCaptionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        KeepCaptionShown();
+    }
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            KeepCaptionShown();
+        return handled;
+    }
+
+private:
+    void KeepCaptionShown()
+    {
+        const QScreen* screen = this->screen();
+        if (!screen)
+            return;
+        const int border = frameGeometry().width() - width();
+        const int wanted = std::min(CaptionWidth(this), screen->availableGeometry().width() - border);
+        if (width() >= wanted)
+            return;
+        const int grow = wanted - width();
+        setFixedSize(wanted, height());
+        move(pos() - QPoint(grow / 2, 0));
+    }
+};
+
+} // namespace
+
 QComboBox* NewChoiceList(QWidget* parent, const char* name, const QStringList& entries)
 {
     auto* list = NewCombo<QComboBox>(parent, name);
@@ -145,7 +187,7 @@ int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const Q
         QMessageBox::StandardButtons buttons)
 {
     // The program's own name is the caption of its questions: each program sets it at start.
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
+    CWholeCaptionBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
     box.setObjectName(objectName);
     return box.exec();
 }
@@ -153,7 +195,7 @@ int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const Q
 bool AskJaNein(QWidget* parent, const char* objectName, const QString& caption, const QString& text,
                QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    CWholeCaptionBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -165,7 +207,7 @@ bool AskJaNein(QWidget* parent, const char* objectName, const QString& caption, 
 void ShowNotice(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& caption,
                 const QString& text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    CWholeCaptionBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setObjectName(objectName);
     box.exec();
 }
