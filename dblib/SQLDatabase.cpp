@@ -1113,6 +1113,11 @@ CSQLString CSQLDatabase::GetDatabaseVersion()
     return GetInfoText(SQL_DBMS_VER, "DATABASE VERSION");
 }
 
+CSQLString CSQLDatabase::GetServerName()
+{
+    return GetInfoText(SQL_SERVER_NAME, "SERVER NAME");
+}
+
 // ---- Diagnostics ------------------------------------------------------------------------------------
 
 bool CSQLDatabase::ReadDiagnostics(short type, void* handle, CSQLErrorInfo& record)

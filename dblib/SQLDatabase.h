@@ -92,6 +92,8 @@ public:
     CSQLString GetDatabaseName() override;
     CSQLString GetDatabaseEngine() override;
     CSQLString GetDatabaseVersion() override;
+    // The driver's SQL_SERVER_NAME: the host of a server's database. Closed and failed as above.
+    CSQLString GetServerName();
     int GetTransactionMode() override;
     // 1 table, 2 view, 3 system table (the embedded engine's sqlite_* tables among them), 0 otherwise;
     // 0 on a closed database.

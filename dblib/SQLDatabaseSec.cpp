@@ -439,6 +439,11 @@ CSQLString CSQLDatabaseSec::GetDatabaseEngine()
     return m_pInner->GetDatabaseEngine();
 }
 
+CSQLString CSQLDatabaseSec::GetServerName()
+{
+    return m_pInner->GetServerName();
+}
+
 CSQLString CSQLDatabaseSec::GetDatabaseVersion()
 {
     return m_pInner->GetDatabaseVersion();

@@ -136,6 +136,8 @@ public:
     CSQLString GetDatabaseName() override;
     CSQLString GetDatabaseEngine() override;
     CSQLString GetDatabaseVersion() override;
+    // The inner database's server (CSQLDatabase::GetServerName).
+    CSQLString GetServerName();
     int GetTransactionMode() override;
     int GetTableType(CSQLString table) override;
 

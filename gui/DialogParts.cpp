@@ -5,6 +5,7 @@
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -68,14 +70,27 @@ CDateField* NewDateField(QWidget* parent, const QString& name)
     return field;
 }
 
+QString ShownCaption(const QWidget* window)
+{
+    QString title = window->windowTitle();
+    title.remove(QStringLiteral("[*]"));
+    // The toolkit hands the window manager a top-level window's title with the program's name after it,
+    // unless the title ends with that name already; an MDI child's title bar is drawn as it is.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!window->isWindow() || program.isEmpty() || title.endsWith(program))
+        return title;
+    return title.isEmpty() ? program : title + QStringLiteral(" \u2014 ") + program;
+}
+
 int CaptionWidth(const QWidget* window)
 {
-    // Window managers set captions in a bold face, and put the icon and up to three buttons of about a
-    // line's height and a half each beside them.
-    QFont font = window->font();
+    // The title bar's font is the theme's (the window manager's own where the theme knows it), not the
+    // window's; window managers set it in a bold face, and put the icon and up to three buttons of about
+    // a line's height and a half each beside the caption.
+    QFont font = QApplication::font(window->isWindow() ? "QTitleBar" : "QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height() + 24;
+    return metrics.horizontalAdvance(ShownCaption(window)) + 6 * metrics.height() + 24;
 }
 
 void KeepCaptionWhole(QWidget* window)
@@ -105,6 +120,47 @@ QIcon LetterIcon(QChar letter, const QColor& tile)
     return QIcon(pixmap);
 }
 
+namespace {
+
+// A message box that keeps its caption whole: the toolkit sizes a box for its text and for its bare title
+// in another font, so a caption longer than the text is cut in the title bar. Widened about its centre
+// after each of the toolkit's sizings, as far as the work area allows.
+class CWholeCaptionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        KeepCaptionShown();
+    }
+    bool event(QEvent* event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible())
+            KeepCaptionShown();
+        return handled;
+    }
+
+private:
+    void KeepCaptionShown()
+    {
+        const QScreen* screen = this->screen();
+        if (!screen)
+            return;
+        const int border = frameGeometry().width() - width();
+        const int wanted = std::min(CaptionWidth(this), screen->availableGeometry().width() - border);
+        if (width() >= wanted)
+            return;
+        const int grow = wanted - width();
+        setFixedSize(wanted, height());
+        move(pos() - QPoint(grow / 2, 0));
+    }
+};
+
+} // namespace
+
 QComboBox* NewChoiceList(QWidget* parent, const char* name, const QStringList& entries)
 {
     auto* list = NewCombo<QComboBox>(parent, name);
@@ -131,7 +187,7 @@ int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const Q
         QMessageBox::StandardButtons buttons)
 {
     // The program's own name is the caption of its questions: each program sets it at start.
-    QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
+    CWholeCaptionBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
     box.setObjectName(objectName);
     return box.exec();
 }
@@ -139,7 +195,7 @@ int Ask(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const Q
 bool AskJaNein(QWidget* parent, const char* objectName, const QString& caption, const QString& text,
                QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    CWholeCaptionBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(objectName);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -151,7 +207,7 @@ bool AskJaNein(QWidget* parent, const char* objectName, const QString& caption, 
 void ShowNotice(QWidget* parent, const char* objectName, QMessageBox::Icon icon, const QString& caption,
                 const QString& text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    CWholeCaptionBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setObjectName(objectName);
     box.exec();
 }

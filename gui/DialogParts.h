@@ -30,8 +30,11 @@ QCheckBox* NewCheck(QWidget* parent, const QString& text, const QString& name);
 CNumberEdit* NewAmount(QWidget* parent, const char* name);
 CDateField* NewDateField(QWidget* parent, const QString& name);
 
-// The width a window needs to show its caption whole in the title bar, beside the window icon and the
-// title bar's buttons.
+// The caption the title bar shows for window: a top-level window's title with " — " and the program's
+// display name after it (the toolkit adds them on the desktop), an MDI child's title as it is.
+QString ShownCaption(const QWidget* window);
+// The width a window needs to show that caption whole in the title bar, in the title bar's font, beside
+// the window icon and the title bar's buttons.
 int CaptionWidth(const QWidget* window);
 // Keeps window at least as wide as its caption needs, but never wider than its screen's work area.
 void KeepCaptionWhole(QWidget* window);

@@ -27,7 +27,7 @@ public:
     virtual ~IProcessLauncher() = default;
 
     // Opens a file or URL with the program the desktop chose for its kind. True when it was handed
-    // over; false with the reason in error.
+    // over; false with the reason in error, which names the file or URL.
     virtual bool Open(const std::string& pathOrUrl, std::string* error) = 0;
     // Sends a file to a printer: the named one, or the system's default printer for an empty name.
     // True when the print job was accepted; false with the reason in error.

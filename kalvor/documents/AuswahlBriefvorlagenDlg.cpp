@@ -289,9 +289,10 @@ void CAuswahlBriefvorlagenDlg::accept()
         }
         ++written;
         std::string reason;
+        // The opener's reason names the file already.
         if (!TheProcessLauncher().Open(QFile::encodeName(letter.path).toStdString(), &reason))
-            problems << QStringLiteral("Der Brief wurde geschrieben, kann aber nicht geöffnet werden: %1\n%2")
-                            .arg(letter.path, QString::fromStdString(reason));
+            problems << QStringLiteral("Der Brief wurde geschrieben, aber nicht geöffnet.\n%1")
+                            .arg(QString::fromStdString(reason));
     }
 
     if (written > 0 && m_ja->isChecked())

@@ -1,6 +1,7 @@
 #include "kalvor/documents/PostausgangDlg.h"
 
 #include "dblib/SQLResultCodes.h"
+#include "gui/DataExchange.h"
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
@@ -15,8 +16,6 @@
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
-#include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,22 +31,14 @@
 namespace {
 
 // The last day an outgoing date may name.
-const QDate kLastDay(2100, 1, 1);
+const COleDateTime kLastDay(2100, 1, 1, 0, 0, 0);
 
-QDate ToQDate(const COleDateTime& date)
+// Midnight of the date's day; a date that is not valid as it is.
+COleDateTime Day(const COleDateTime& date)
 {
     if (date.GetStatus() != COleDateTime::valid)
-        return QDate();
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
-}
-
-COleDateTime FromQDate(const QDate& day)
-{
-    if (!day.isValid())
-        return NullDate();
-    COleDateTime date;
-    date.SetDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
-    return date;
+        return date;
+    return COleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), 0, 0, 0);
 }
 
 // The entry as the members hold it.
@@ -86,10 +77,7 @@ CPostausgangDlg::CPostausgangDlg(QWidget* parent)
     m_kundennummerLabel = new QLabel(QStringLiteral("Kundennummer"), this);
     m_kundennummerLabel->setObjectName("kundennummerLabel");
     m_kundennummerLabel->setBuddy(m_kundennummer);
-    m_ausgang = new QDateEdit(this);
-    m_ausgang->setObjectName("ausgang");
-    m_ausgang->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    m_ausgang->setCalendarPopup(true);
+    m_ausgang = NewDateField(this, "ausgang");
     m_stichwort = new QLineEdit(this);
     m_stichwort->setObjectName("stichwort");
     m_bemerkung = new QLineEdit(this);
@@ -143,7 +131,7 @@ void CPostausgangDlg::OnInitDialog()
 {
     m_nRowState = m_nKdIn < 1 ? kRowStateNew : kRowStateExisting;
     // A letter goes out today or later; a stored entry may keep its own day.
-    m_ausgang->setDateRange(QDate::currentDate(), kLastDay);
+    m_AusgangAb = Day(COleDateTime::GetCurrentTime());
     m_Ausgang = COleDateTime::GetCurrentTime();
     m_kundennummer->setReadOnly(false);
     if (!m_empfaenger) {
@@ -176,20 +164,24 @@ void CPostausgangDlg::OnInitDialog()
     UpdateData(false);
 }
 
-void CPostausgangDlg::UpdateData(bool save)
+bool CPostausgangDlg::UpdateData(bool save)
 {
     if (save) {
         m_strKundennummer = ToCString(m_kundennummer->text().trimmed());
         m_strStichwort = ToCString(m_stichwort->text());
         m_strBemerkung = ToCString(m_bemerkung->text());
-        m_Ausgang = FromQDate(m_ausgang->date());
-        return;
+        // The entry always has its day: an emptied field shows it again.
+        if (m_ausgang->IsEmpty())
+            m_ausgang->SetDate(m_Ausgang);
+        CDataExchange dx(this, true);
+        DDX_Date(dx, m_ausgang, m_Ausgang, &m_AusgangAb, &kLastDay);
+        return !dx.Failed();
     }
     m_kundennummer->setText(ToQ(m_strKundennummer));
     m_stichwort->setText(ToQ(m_strStichwort));
     m_bemerkung->setText(ToQ(m_strBemerkung));
-    const QDate day = ToQDate(m_Ausgang);
-    m_ausgang->setDate(day.isValid() ? day : QDate::currentDate());
+    m_ausgang->SetDate(m_Ausgang.GetStatus() == COleDateTime::valid ? m_Ausgang : COleDateTime::GetCurrentTime());
+    return true;
 }
 
 void CPostausgangDlg::LoadPostausgang()
@@ -211,10 +203,10 @@ void CPostausgangDlg::LoadPostausgang()
     m_nAdresseId = entry.id;
     m_strStichwort = CString(entry.stichwort);
     m_strBemerkung = CString(entry.bemerkung);
-    if (entry.ausgang.GetStatus() == COleDateTime::valid)
+    if (entry.ausgang.GetStatus() == COleDateTime::valid) {
         m_Ausgang = entry.ausgang;
-    const QDate first = ToQDate(entry.ausgang);
-    m_ausgang->setDateRange(first.isValid() ? first : QDate::currentDate(), kLastDay);
+        m_AusgangAb = Day(entry.ausgang);
+    }
 }
 
 short CPostausgangDlg::InsertPostausgang()
@@ -281,7 +273,8 @@ short CPostausgangDlg::SavePostausgang()
 
 bool CPostausgangDlg::TakeAndSave()
 {
-    UpdateData(true);
+    if (!UpdateData(true))
+        return false;
     // The letter goes to whom the chooser shows now, whatever the entry held before.
     m_nPid = m_empfaenger->GetPid();
     m_nFid = m_empfaenger->GetFid();
@@ -334,6 +327,7 @@ void CPostausgangDlg::StartNewEntry()
         m_strKundennummer = kundennummer;
     m_nKdIn = -1;
     m_nRowState = kRowStateNew;
+    m_AusgangAb = Day(COleDateTime::GetCurrentTime());
     UpdateData(false);
 }
 

@@ -12,7 +12,8 @@
 // none (which an update refuses).
 //
 // OK saves (insert or update) and closes with QDialog::Accepted; a save that was refused or failed keeps
-// the dialog open with what was typed. "Abbrechen" writes nothing. "Neu" saves and starts a new entry;
+// the dialog open with what was typed. The outgoing date is typed (or picked) in a date field; text that is
+// no day, or a day outside the field's range, is refused with its message, and nothing is saved. "Abbrechen" writes nothing. "Neu" saves and starts a new entry;
 // "Löschen" deletes the entry and starts a new one; both keep the dialog open. "Brief / Fax" saves, writes
 // the recipient with the customer number as the merge record of the letter-template database (CSelBrief)
 // and opens the template choice for him; after its OK the chooser's lists are read again.
@@ -31,7 +32,7 @@
 #include <optional>
 
 class CAdressauswahlPanel;
-class QDateEdit;
+class CDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -79,8 +80,9 @@ protected:
     void accept() override;
 
 private:
-    // Between the members and the controls: true takes the controls' values.
-    void UpdateData(bool save);
+    // Between the members and the controls: true takes the controls' values, and false when the date
+    // field holds no day it takes (its message was shown, the focus is on it).
+    bool UpdateData(bool save);
     // The save of OK, "Neu" and "Brief / Fax": the recipient and its address, then the insert or update.
     // False when nothing was stored that should have been.
     bool TakeAndSave();
@@ -93,13 +95,16 @@ private:
     void OnBrief();
 
     int m_nRowState = kRowStateNew;
+    // The first day the outgoing date takes: today, or a stored entry's own day (the last one is
+    // 01.01.2100).
+    COleDateTime m_AusgangAb;
     // The entry as it was loaded or inserted: an update writes only what differs from it.
     std::optional<SPostausgang> m_loaded;
     SDataFailure m_lastFailure;
 
     QLabel* m_kundennummerLabel;
     QLineEdit* m_kundennummer;
-    QDateEdit* m_ausgang;
+    CDateField* m_ausgang;
     QLineEdit* m_stichwort;
     QLineEdit* m_bemerkung;
     QGroupBox* m_anschrift;

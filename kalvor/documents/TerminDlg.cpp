@@ -3,14 +3,23 @@
 #include "gui/DialogParts.h"
 #include "gui/PasteSafeTextEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// The lines a keyword shows before it scrolls; a path, which the user may need whole, gets more.
+constexpr int kKeywordLines = 6;
+constexpr int kPathLines = 12;
 
 QLabel* Value(QWidget* parent, const QString& text, const char* name)
 {
@@ -21,6 +30,36 @@ QLabel* Value(QWidget* parent, const QString& text, const char* name)
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
+}
+
+// A text that may be longer than a line: wrapped to the window's width, at word boundaries or, for a
+// path without blanks, anywhere; as high as its lines up to maxLines, and scrolling beyond them, so that
+// none of it is cut off unseen and the window never grows past the screen.
+QTextEdit* WrappedValue(QWidget* parent, const QString& text, const char* name, int maxLines)
+{
+    auto* value = new CPasteSafeRichEdit(parent);
+    value->setObjectName(name);
+    value->setAcceptRichText(false);
+    value->setPlainText(text);
+    value->setReadOnly(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setFrameShape(QFrame::NoFrame);
+    value->viewport()->setAutoFillBackground(false);
+    value->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    value->setLineWrapMode(QTextEdit::WidgetWidth);
+    value->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    value->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    value->document()->setDocumentMargin(0);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    const int most = value->fontMetrics().lineSpacing() * maxLines;
+    const auto fit = [value, most](const QSizeF& size) {
+        const int frame = 2 * value->frameWidth();
+        value->setFixedHeight(std::min(static_cast<int>(std::ceil(size.height())), most) + frame);
+    };
+    QObject::connect(value->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     value, fit);
+    fit(value->document()->size());
+    return value;
 }
 
 QString DateText(const CalendarDate& date)
@@ -60,16 +99,16 @@ CTerminDlg::CTerminDlg(const CalendarEvent& event, const std::string& file)
     auto* close = NewButton(this, QStringLiteral("Schließen"), "schliessen");
 
     auto* grid = new QGridLayout;
-    grid->addWidget(NewLabel(this, QStringLiteral("Betreff:")), 0, 0);
-    grid->addWidget(Value(this, QString::fromStdString(event.summary), "betreff"), 0, 1);
+    grid->addWidget(NewLabel(this, QStringLiteral("Betreff:")), 0, 0, Qt::AlignTop);
+    grid->addWidget(WrappedValue(this, QString::fromStdString(event.summary), "betreff", kKeywordLines), 0, 1);
     grid->addWidget(NewLabel(this, QStringLiteral("Datum:")), 1, 0);
     grid->addWidget(Value(this, DateText(event.start), "datum"), 1, 1);
     grid->addWidget(NewLabel(this, QStringLiteral("Erinnerung:")), 2, 0);
     grid->addWidget(Value(this, ReminderText(event), "erinnerung"), 2, 1);
     grid->addWidget(NewLabel(this, QStringLiteral("Notiz:")), 3, 0, Qt::AlignTop);
     grid->addWidget(notiz, 3, 1);
-    grid->addWidget(NewLabel(this, QStringLiteral("Kalenderdatei:")), 4, 0);
-    grid->addWidget(Value(this, QString::fromStdString(file), "kalenderdatei"), 4, 1);
+    grid->addWidget(NewLabel(this, QStringLiteral("Kalenderdatei:")), 4, 0, Qt::AlignTop);
+    grid->addWidget(WrappedValue(this, QString::fromStdString(file), "kalenderdatei", kPathLines), 4, 1);
     grid->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;

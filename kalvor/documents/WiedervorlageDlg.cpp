@@ -2,6 +2,7 @@
 
 #include "dblib/SQLResultCodes.h"
 #include "gui/DataExchange.h"
+#include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/PasteSafeTextEdit.h"
 #include "gui/QtText.h"
@@ -22,8 +23,6 @@
 #include "platform/SmtpMail.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,21 +39,19 @@ namespace {
 // A resubmission deleted in this dialog: nothing more is saved.
 constexpr int kGeloescht = -9;
 
-const QDate kLastDay(2100, 1, 1);
-const QDate kNichtErledigt(1999, 1, 1);
+const COleDateTime kLastDay(2100, 1, 1, 0, 0, 0);
 
-QDate ToQDate(const COleDateTime& date)
+// Midnight of the date's day; a date that is not valid as it is.
+COleDateTime Day(const COleDateTime& date)
 {
     if (date.GetStatus() != COleDateTime::valid)
-        return QDate();
-    return QDate(date.GetYear(), date.GetMonth(), date.GetDay());
+        return date;
+    return COleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), 0, 0, 0);
 }
 
-COleDateTime FromQDate(const QDate& day)
+COleDateTime Today()
 {
-    if (!day.isValid())
-        return NullDate();
-    return COleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+    return Day(COleDateTime::GetCurrentTime());
 }
 
 } // namespace
@@ -73,14 +70,8 @@ CWiedervorlageDlg::CWiedervorlageDlg(QWidget* parent)
     m_notiz = new CPasteSafePlainEdit(this);
     m_notiz->setObjectName("notiz");
     m_notiz->setTabChangesFocus(true);
-    m_erledigenBis = new QDateEdit(this);
-    m_erledigenBis->setObjectName("erledigenBis");
-    m_erledigtAm = new QDateEdit(this);
-    m_erledigtAm->setObjectName("erledigtAm");
-    for (QDateEdit* date : {m_erledigenBis, m_erledigtAm}) {
-        date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        date->setCalendarPopup(true);
-    }
+    m_erledigenBis = NewDateField(this, "erledigenBis");
+    m_erledigtAm = NewDateField(this, "erledigtAm");
     m_betreuer = NewCombo<QComboBox>(this, "betreuer");
     m_wem = new QGroupBox(QStringLiteral("Wem ??"), this);
     m_wem->setObjectName("wem");
@@ -112,28 +103,21 @@ CWiedervorlageDlg::CWiedervorlageDlg(QWidget* parent)
     connect(m_email, &QPushButton::clicked, this, &CWiedervorlageDlg::OnEMail);
     connect(loeschen, &QPushButton::clicked, this, &CWiedervorlageDlg::DeleteWiedervorlage);
 
-    // Leaving a field, choosing an adviser, changing a date: a stored resubmission takes it at once.
-    for (QWidget* field : std::initializer_list<QWidget*>{m_kundennummer, m_vertragsnummer, m_stichwort, m_notiz})
+    // Leaving a field (a date field too), choosing an adviser: a stored resubmission takes it at once. A
+    // date the field does not take has been refused with its message and is not written.
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{m_kundennummer, m_vertragsnummer, m_stichwort, m_notiz, m_erledigtAm})
         OnLeave(field, [this] {
-            UpdateData(true);
-            WriteField();
+            if (UpdateData(true))
+                WriteField();
         });
     connect(m_betreuer, &QComboBox::currentIndexChanged, this, [this] {
         if (m_bFilling)
             return;
-        UpdateData(true);
-        WriteField();
+        if (UpdateData(true))
+            WriteField();
     });
-    connect(m_erledigenBis, &QDateEdit::dateChanged, this, [this] {
-        if (!m_bFilling)
-            OnErledigenBisChanged();
-    });
-    connect(m_erledigtAm, &QDateEdit::dateChanged, this, [this] {
-        if (m_bFilling)
-            return;
-        UpdateData(true);
-        WriteField();
-    });
+    OnLeave(m_erledigenBis, [this] { OnErledigenBisChanged(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(brief);
@@ -165,10 +149,7 @@ void CWiedervorlageDlg::OnInitDialog()
 {
     m_nRowState = m_nWdId < 1 ? kRowStateNew : kRowStateExisting;
     FillBetreuer();
-    m_bFilling = true;
-    m_erledigenBis->setDateRange(QDate::currentDate(), kLastDay);
-    m_erledigtAm->setDateRange(kNichtErledigt, QDate::currentDate());
-    m_bFilling = false;
+    m_ErledigenAb = Today();
     m_ErledigenBis = COleDateTime::GetCurrentTime();
     m_ErledigtAm = NichtErledigt();
 
@@ -231,18 +212,27 @@ void CWiedervorlageDlg::SetUpMail()
     m_email->setEnabled(m_bMapi);
 }
 
-void CWiedervorlageDlg::UpdateData(bool save)
+bool CWiedervorlageDlg::UpdateData(bool save)
 {
     if (save) {
         m_strKundennummer = ToCString(m_kundennummer->text());
         m_strVertragsnummer = ToCString(m_vertragsnummer->text());
         m_strStichwort = ToCString(m_stichwort->text());
         m_strNotiz = ToCString(m_notiz->toPlainText());
-        m_ErledigenBis = FromQDate(m_erledigenBis->date());
-        m_ErledigtAm = FromQDate(m_erledigtAm->date());
         const QVariant beId = m_betreuer->currentData();
         m_nBeId = beId.isValid() ? beId.toInt() : -1;
-        return;
+        // The resubmission always has a due day: an emptied field shows it again. An emptied done day
+        // is the day that means "not done".
+        if (m_erledigenBis->IsEmpty())
+            m_erledigenBis->SetDate(m_ErledigenBis);
+        if (m_erledigtAm->IsEmpty())
+            m_erledigtAm->SetDate(NichtErledigt());
+        const COleDateTime firstDone = NichtErledigt();
+        const COleDateTime today = Today();
+        CDataExchange dx(this, true);
+        DDX_Date(dx, m_erledigenBis, m_ErledigenBis, &m_ErledigenAb, &kLastDay);
+        DDX_Date(dx, m_erledigtAm, m_ErledigtAm, &firstDone, &today);
+        return !dx.Failed();
     }
     m_bFilling = true;
     m_kundennummer->setText(ToQ(m_strKundennummer));
@@ -250,20 +240,21 @@ void CWiedervorlageDlg::UpdateData(bool save)
     m_stichwort->setText(ToQ(m_strStichwort));
     if (m_notiz->toPlainText() != ToQ(m_strNotiz))
         m_notiz->setPlainText(ToQ(m_strNotiz));
-    const QDate due = ToQDate(m_ErledigenBis);
-    if (due.isValid())
-        m_erledigenBis->setDate(due);
-    const QDate done = ToQDate(m_ErledigtAm);
-    m_erledigtAm->setDate(done.isValid() ? done : kNichtErledigt);
+    if (m_ErledigenBis.GetStatus() == COleDateTime::valid)
+        m_erledigenBis->SetDate(m_ErledigenBis);
+    m_erledigtAm->SetDate(m_ErledigtAm.GetStatus() == COleDateTime::valid ? m_ErledigtAm : NichtErledigt());
     m_betreuer->setCurrentIndex(m_nBeId > 0 ? m_betreuer->findData(m_nBeId) : -1);
     m_bFilling = false;
+    return true;
 }
 
-void CWiedervorlageDlg::TakeControls()
+bool CWiedervorlageDlg::TakeControls()
 {
-    UpdateData(true);
+    if (!UpdateData(true))
+        return false;
     m_nPid = m_empfaenger->GetPid();
     m_nFid = m_empfaenger->GetFid();
+    return true;
 }
 
 SWiedervorlage CWiedervorlageDlg::Current() const
@@ -303,14 +294,10 @@ void CWiedervorlageDlg::LoadWiedervorlage()
     m_strStichwort = CString(row.stWort);
     m_strVertragsnummer = CString(row.vertragsnr);
     m_strNotiz = CString(row.notiz);
-    const QDate due = ToQDate(row.erledigenBis);
-    if (due.isValid()) {
+    if (row.erledigenBis.GetStatus() == COleDateTime::valid) {
         m_ErledigenBis = row.erledigenBis;
-        if (due < QDate::currentDate()) {
-            m_bFilling = true;
-            m_erledigenBis->setDateRange(due, kLastDay);
-            m_bFilling = false;
-        }
+        // An overdue resubmission may keep its day.
+        m_ErledigenAb = std::min(m_ErledigenAb, Day(row.erledigenBis));
     }
     if (row.erledigtAm.GetStatus() == COleDateTime::valid)
         m_ErledigtAm = row.erledigtAm;
@@ -326,10 +313,12 @@ void CWiedervorlageDlg::WriteField()
 
 void CWiedervorlageDlg::OnErledigenBisChanged()
 {
-    UpdateData(true);
+    const COleDateTime before = m_ErledigenBis;
+    if (!UpdateData(true))
+        return;
     // Due again after it was done: open once more.
-    const QDate done = ToQDate(m_ErledigtAm);
-    if (done.isValid() && done < ToQDate(m_ErledigenBis))
+    if (Day(m_ErledigenBis) != Day(before) && m_ErledigtAm.GetStatus() == COleDateTime::valid &&
+        Day(m_ErledigtAm) < Day(m_ErledigenBis))
         m_ErledigtAm = NichtErledigt();
     WriteField();
     UpdateData(false);
@@ -462,7 +451,8 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
 
 bool CWiedervorlageDlg::ValidateWiedervorlage()
 {
-    TakeControls();
+    if (!TakeControls())
+        return false;
     if ((m_nPid > 0 || m_nFid > 0) && m_nWdId != kGeloescht && m_strStichwort.IsEmpty()) {
         ShowNotice(this, "stichwortBox", QMessageBox::Critical, ToQ(LoadStr(kTextAppTitle)),
                    QStringLiteral("Die Angabe eines Stichworts ist zwingend notwendig."));
@@ -503,7 +493,8 @@ void CWiedervorlageDlg::DeleteWiedervorlage()
 
 void CWiedervorlageDlg::OnBrief()
 {
-    TakeControls();
+    if (!TakeControls())
+        return;
     // Without a recipient the letter is prepared all the same (for whom the template choice asks), but
     // not for a resubmission that could not be stored.
     if (!SaveWiedervorlage() && !m_bSaveCancelled)
@@ -524,7 +515,8 @@ void CWiedervorlageDlg::OnBrief()
 
 void CWiedervorlageDlg::OnEMail()
 {
-    TakeControls();
+    if (!TakeControls())
+        return;
     // As for a letter: no mail for a resubmission that could not be stored.
     if (!SaveWiedervorlage() && !m_bSaveCancelled)
         return;

@@ -3,9 +3,11 @@
 // date, done date, the customer and contract numbers it concerns, the adviser in charge and its recipient,
 // chosen in the address chooser in the group box "Wem ??".
 //
-// A stored resubmission is written field by field: leaving a changed field, choosing an adviser or
-// changing a date writes that column at once, and the resubmission's calendar event follows a write that
+// A stored resubmission is written field by field: leaving a changed field (a date field too) or choosing
+// an adviser writes that column at once, and the resubmission's calendar event follows a write that
 // worked. A new due date after the done date makes the resubmission open again (done date 1999-01-01).
+// The dates are typed (or picked) in date fields; a day outside the field's range, or text that is no day,
+// is refused with its message when the field is left and by OK, and is not written.
 //
 // There is no cancel: OK, Escape and the close box all check and save. A recipient needs a keyword; no
 // recipient is asked about. The recipient's address, the recipient's link to it and the resubmission are
@@ -28,8 +30,8 @@
 #include <optional>
 
 class CAdressauswahlPanel;
+class CDateField;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -89,10 +91,11 @@ private:
     void OnInitDialog() override;
     void FillBetreuer();
     void SetUpMail();
-    // Between the members and the controls: true takes the controls' values.
-    void UpdateData(bool save);
-    // The controls' values and the chooser's recipient into the members.
-    void TakeControls();
+    // Between the members and the controls: true takes the controls' values, and false when a date field
+    // holds no day it takes (its message was shown, the focus is on it; the members keep their days).
+    bool UpdateData(bool save);
+    // The controls' values and the chooser's recipient into the members; false as UpdateData.
+    bool TakeControls();
     SWiedervorlage Current() const;
     // A stored resubmission: writes the member's change at once (a new one only keeps it).
     void WriteField();
@@ -104,6 +107,9 @@ private:
     void UpdateTermin();
 
     int m_nRowState = kRowStateNew;
+    // The first due day the field takes: today, or an overdue resubmission's own day. The last one is
+    // 01.01.2100; a done day lies from 01.01.1999 (not done) to today.
+    COleDateTime m_ErledigenAb;
     // The row as it was loaded or last written: an update writes only what differs from it.
     std::optional<SWiedervorlage> m_loaded;
     // True while the members are put into the controls: their change signals are no user's edits.
@@ -117,8 +123,8 @@ private:
     QLineEdit* m_vertragsnummer;
     QLineEdit* m_stichwort;
     QPlainTextEdit* m_notiz;
-    QDateEdit* m_erledigenBis;
-    QDateEdit* m_erledigtAm;
+    CDateField* m_erledigenBis;
+    CDateField* m_erledigtAm;
     QComboBox* m_betreuer;
     QGroupBox* m_wem;
     QPushButton* m_email;

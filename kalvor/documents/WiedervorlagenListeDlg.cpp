@@ -116,6 +116,8 @@ QWidget* CWiedervorlagenListeDlg::OnCreate(QWidget* parent)
                 FillGrid();
         });
 
+    QObject::connect(&AppEvents(), &CAppEvents::EinstellungenGeaendert, page, [this] { SetUpMail(); });
+
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {neu, telefonat, briefFax, erledigt, alle, m_email})
         buttons->addWidget(b);
@@ -134,9 +136,20 @@ void CWiedervorlagenListeDlg::OnInitDialog()
     // Opened: no column counts as sorted yet, so the first click on a header sorts ascending.
     for (long col : {kErledigenBis, kVertragsnummer, kErledigtAm})
         m_grid->SetSortOrder(col, CFlexGrid::SortNone);
-    if (theSettings.MAPI.Enable != 0 && !m_bMapi && m_mapi.Load())
+    SetUpMail();
+}
+
+void CWiedervorlagenListeDlg::SetUpMail()
+{
+    if (m_bMapi) {
+        m_mapi.Logoff();
+        m_mapi.Unload();
+        m_bMapi = false;
+    }
+    if (theSettings.MAPI.Enable != 0 && m_mapi.Load())
         m_bMapi = m_mapi.Logon(GetWindow(), GetMapiProfile(), GetMapiPassword());
-    m_email->setEnabled(m_bMapi);
+    if (m_email)
+        m_email->setEnabled(m_bMapi);
 }
 
 void CWiedervorlagenListeDlg::OnDestroy()

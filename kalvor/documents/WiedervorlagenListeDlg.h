@@ -12,7 +12,8 @@
 // therefore has none in his tab (never the resubmissions of all others).
 //
 // The list is read again after each action of its own; the customer tab also follows the changes made
-// elsewhere (AppEvents), the resubmission window is refreshed by the main frame (CVorlageFrame).
+// elsewhere (AppEvents), the resubmission window is refreshed by the main frame (CVorlageFrame). "EMail"
+// follows the options (e-mail switched on, a mail account to log on to) as soon as they are stored.
 //
 // Object names: the window "WiedervorlagenListeDlg", its grid "grid", the buttons "neu", "telefonat",
 // "briefFax", "erledigt", "alleAnzeigen" and "email".
@@ -90,6 +91,9 @@ private:
     // True when exactly one row is selected; else the message.
     bool OneRowSelected();
     void AnnounceChange();
+    // Logs on to the mail account when e-mail is switched on, and enables "EMail" when that worked: at
+    // opening and again whenever the options are stored.
+    void SetUpMail();
 
     CFlexGrid* m_grid = nullptr;
     QPushButton* m_email = nullptr;
@@ -100,8 +104,8 @@ private:
     long m_nMouseRow = 0;
     long m_nMouseCol = 0;
     bool m_bAnnouncing = false;
-    // Logged on at opening, when e-mail is switched on; "EMail" is enabled then. Each sending reads the
-    // account again.
+    // Logged on at opening and after the options changed, when e-mail is switched on; "EMail" is enabled
+    // then. Each sending reads the account again.
     CSimpleMAPI m_mapi;
     bool m_bMapi = false;
 };

@@ -26,6 +26,8 @@ signals:
     void WiedervorlagenGeaendert();
     // The database connection was lost and is back: open windows read what they show again.
     void Wiederverbunden();
+    // The options were stored (OK in the options dialog): open windows that use them take them again.
+    void EinstellungenGeaendert();
 };
 
 // The program's one event hub.

@@ -1,6 +1,7 @@
 #include "kalvor/shell/MainFrame.h"
 
 #include "dblib/SQLResultCodes.h"
+#include "dblib/SqlEngine.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/AboutDlg.h"
@@ -376,9 +377,25 @@ QString CMainFrame::DatabasePaneText(int networkMode, const CString& dsn)
                              : QStringLiteral("Netzwerk-Datenbank (lokal)");
 }
 
+QString CMainFrame::OfficeDatabaseText(const CString& database, const CString& server)
+{
+    if (database.IsEmpty() || server.IsEmpty())
+        return {};
+    return QStringLiteral("Büro-Datenbank %1 auf %2").arg(ToQ(database), ToQ(server));
+}
+
 void CMainFrame::OnUpdateDatenbankPane()
 {
-    m_databasePane->setText(DatabasePaneText(g_bNetworkMode, GetDsnName()));
+    QString text = DatabasePaneText(g_bNetworkMode, GetDsnName());
+    // The embedded database is a file of this computer; a server's database is the office's.
+    if (g_bNetworkMode == 0 && theDatabase.IsConnected() &&
+        !CSqlEngine::Create(theDatabase.GetDatabaseEngine())->IsEmbedded()) {
+        const QString office =
+            OfficeDatabaseText(CString(theDatabase.GetDatabaseName()), CString(theDatabase.GetServerName()));
+        if (!office.isEmpty())
+            text = office;
+    }
+    m_databasePane->setText(text);
 }
 
 void CMainFrame::OnUpdateSynchronisation()

@@ -59,6 +59,10 @@ public:
     // "Netzwerk-Datenbank (Stamm)" for the data source "KALV_REMOTE" (exactly so written) and
     // "Netzwerk-Datenbank (lokal)" for any other.
     static QString DatabasePaneText(int networkMode, const CString& dsn);
+    // Without network mode on an office's database on a server (the office's main computer, whose own
+    // data source leads there), the pane names it instead: "Büro-Datenbank <database> auf <server>".
+    // Empty for a connection that is no server's database, or none.
+    static QString OfficeDatabaseText(const CString& database, const CString& server);
 
     // The help file that the help command shows: <installation folder>/Hilfe/Kalvor.html.
     static QString HelpFilePath();

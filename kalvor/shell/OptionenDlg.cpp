@@ -8,6 +8,7 @@
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 #include "kalvor/data/ProgramLog.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/DatenquelleDlg.h"
 #include "kalvor/shell/MailKontoPanel.h"
@@ -477,6 +478,7 @@ void COptionenDlg::OnOK()
                                             "konnte. Das bisherige Passwort bleibt gespeichert; alle anderen "
                                             "Einstellungen wurden übernommen.")
                                  .arg(QString::fromStdString(MapiKeyFilePath())));
+    AppEvents().EinstellungenGeaendert();
     accept();
 }
 

@@ -11,6 +11,7 @@
 #include "kalvor/documents/SelBrief.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/WindowRegistry.h"
+#include "platform/LinuxProcessLauncher.h"
 #include "platform/RecordingProcessLauncher.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -306,16 +308,28 @@ TEST_P(AuswahlBriefvorlagenDlgTest, ALetterNotWrittenOrNotOpenedIsNamedWithItsPa
     EXPECT_NE(boxes.seen.find((vorlagen / "Fax.odt").string()), std::string::npos) << boxes.seen;
     EXPECT_EQ(Entries(), "") << "no letter, no entry";
 
+    // The desktop has no program for the letter: the real opener says so, and the box names the letter
+    // once.
     boxes.seen.clear();
-    launcher.Script({RunResult::Exited, 3, "Kein Programm für diese Datei"});
-    Letter([&](CAuswahlBriefvorlagenDlg* dlg) {
-        ClickCell(dlg->Grid(), RowOf(dlg->Grid(), "Brief"), CAuswahlBriefvorlagenDlg::kMark);
-        kvtest::Ui(dlg).Click("ok");
-    });
+    const std::filesystem::path bin = install / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string searchPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + searchPath).c_str(), 1);
+    {
+        CLinuxProcessLauncher real;
+        CProcessLauncherScope scope(real);
+        Letter([&](CAuswahlBriefvorlagenDlg* dlg) {
+            ClickCell(dlg->Grid(), RowOf(dlg->Grid(), "Brief"), CAuswahlBriefvorlagenDlg::kMark);
+            kvtest::Ui(dlg).Click("ok");
+        });
+    }
+    setenv("PATH", searchPath.c_str(), 1);
     ASSERT_EQ(Letters().size(), 1);
     const std::string path = (install / "Dokumente" / "Briefe" / Letters()[0].toStdString()).string();
-    EXPECT_EQ(boxes.seen, "briefFehlerBox: Der Brief wurde geschrieben, kann aber nicht geöffnet werden: " + path +
-                              "\nKein Programm für diese Datei\n");
+    EXPECT_EQ(boxes.seen, "briefFehlerBox: Der Brief wurde geschrieben, aber nicht geöffnet.\n" + path +
+                              " kann nicht geöffnet werden: Es ist kein Programm eingerichtet, das sie öffnen kann.\n");
     EXPECT_EQ(Entries(), "K-1|" + N(anna) + "|" + N(amsel) + "|0|0|<NULL>|\n" + //
                              "K-2|" + N(kunz) + "|" + N(birke) + "|0|0|<NULL>|\n" + //
                              "<NULL>|0|" + N(zoll) + "|" + N(zander) + "|0|<NULL>|\n")

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -183,7 +185,7 @@ TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneI
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Termin"));
-    EXPECT_EQ(kvtest::Child<QLabel>(window, "betreff")->text(), QStringLiteral("Anruf Müller"));
+    EXPECT_EQ(kvtest::Child<QTextEdit>(window, "betreff")->toPlainText(), QStringLiteral("Anruf Müller"));
     EXPECT_EQ(kvtest::Child<QLabel>(window, "datum")->text(), QStringLiteral("15.12.2026 (ganztägig)"));
     EXPECT_EQ(kvtest::Child<QLabel>(window, "erinnerung")->text(), QStringLiteral("15 Minuten vorher"));
     EXPECT_EQ(kvtest::Child<QPlainTextEdit>(window, "notiz")->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
@@ -203,6 +205,49 @@ TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneI
     QPointer<CTerminDlg> closing(window);
     kvtest::Child<QPushButton>(window, "schliessen")->click();
     EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
+}
+
+// Whether the field shows its whole text, wrapped to its width, or offers the rest through its scroll bar.
+testing::AssertionResult ShowsAllOrScrolls(QTextEdit* field)
+{
+    if (!field)
+        return testing::AssertionFailure() << "no such field";
+    if (field->horizontalScrollBar()->maximum() > 0)
+        return testing::AssertionFailure() << "cut on the right";
+    const int text = static_cast<int>(field->document()->size().height());
+    if (text <= field->viewport()->height())
+        return testing::AssertionSuccess();
+    if (field->verticalScrollBar()->isVisible() && field->verticalScrollBar()->maximum() > 0)
+        return testing::AssertionSuccess() << "scrolls";
+    return testing::AssertionFailure() << text << " pixels of text in " << field->viewport()->height();
+}
+
+// A long calendar path is shown whole, wrapped; a keyword longer than the window holds scrolls.
+TEST_F(OutlookKalenderTest, TheAppointmentWindowShowsTheWholePathAndLetsALongKeywordScroll)
+{
+    theSettings.Outlook.ShowAppointment = 1;
+    const std::string path = (folder / std::string(70, 'a') / std::string(70, 'b') / std::string(70, 'c') /
+                              "termine.ics").string();
+    SetCalendarFile(CString(path));
+    std::string keyword;
+    for (int i = 0; i < 150; ++i)
+        keyword += "Wort" + std::to_string(i) + " ";
+    ASSERT_FALSE(CreateResubmissionAppointment(11, keyword.c_str(), "", Due(17)).IsEmpty());
+    ASSERT_EQ(Windows().size(), 1u);
+    CTerminDlg* window = Windows().front();
+    kvtest::ShowActive(window);
+
+    auto* file = kvtest::Child<QTextEdit>(window, "kalenderdatei");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->toPlainText().toStdString(), path);
+    EXPECT_TRUE(ShowsAllOrScrolls(file));
+    EXPECT_FALSE(file->verticalScrollBar()->isVisible()) << "a path of a few lines is shown whole";
+    auto* betreff = kvtest::Child<QTextEdit>(window, "betreff");
+    ASSERT_NE(betreff, nullptr);
+    EXPECT_EQ(betreff->toPlainText().toStdString(), keyword);
+    EXPECT_TRUE(ShowsAllOrScrolls(betreff));
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
+    SetCalendarFile(CString());
 }
 
 } // namespace

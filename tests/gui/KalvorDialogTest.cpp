@@ -9,6 +9,7 @@
 #include "fixtures/GuiTest.h"
 
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -259,6 +260,22 @@ TEST(KalvorDialogTest, ADialogIsAtLeastAsWideAsItsCaptionAllows)
         EXPECT_EQ(dialog.findChild<QScrollArea*>(), nullptr);
         EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - area.center().x()), 1);
     }
+}
+
+// The message boxes of the dialog parts show a caption longer than their text whole too (WhenModal checks
+// each box it answers), and stay on the screen.
+TEST(KalvorDialogTest, AMessageBoxIsAtLeastAsWideAsItsCaptionAllows)
+{
+    const QString caption = QStringLiteral("Fehlende oder ungültige EMail-Adresse");
+    QRect shown;
+    kvtest::WhenModal([&shown](QWidget* box) {
+        shown = box->frameGeometry();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(AskJaNein(nullptr, "frage", caption, QStringLiteral("Weiter?")));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
+    kvtest::WhenModal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
+    ShowNotice(nullptr, "hinweis", QMessageBox::Information, caption, QStringLiteral("Nein."));
 }
 
 // A dialog that fits is not touched: the size and place of a plain dialog with the same form.

@@ -225,7 +225,7 @@ TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)
     dialog.FId = muster;
     Show(&dialog);
     EXPECT_EQ(kvtest::Child<QGroupBox>(&dialog, "ansprechpartner")->title(), "Ansprechpartner");
-    EXPECT_GE(dialog.width(), CaptionWidth(&dialog)) << "the whole caption";
+    kvtest::ExpectCaptionWhole(&dialog);
     EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
     EXPECT_GE(kvtest::Child<QComboBox>(&dialog, "firmen")->width(), 200) << "room for a company's name";
     kvtest::Ui(&dialog).Click("neu");

@@ -117,12 +117,11 @@ TEST_P(WaehrungDlgTest, ApplyShowsWhileTheRateDiffersAndStoresItWithSixDecimals)
     dialog->accept();
 }
 
-TEST_P(WaehrungDlgTest, TheNewCurrencyDialogShowsItsWholeCaption)
+TEST_P(WaehrungDlgTest, TheNewCurrencyDialogShowsItsWholeCaptionOnTheScreen)
 {
     CNeueWaehrungDlg dialog;
     dialog.show();
-    EXPECT_GE(dialog.width(), CaptionWidth(&dialog));
-    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+    kvtest::ExpectFitsScreen(&dialog);
     dialog.reject();
 }
 

@@ -133,7 +133,6 @@ TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPass
                     kvtest::Ui ui(person);
                     EXPECT_EQ(ui.Get<QComboBox>("anrede")->currentText(), "Herr");
                     EXPECT_FALSE(ui.Get<QPushButton>("ok")->isEnabled());
-                    EXPECT_GE(person->width(), CaptionWidth(person)) << "the whole caption";
                     ui.Type("vorname", "Jörg").Type("zusatz", "von").Type("nachname", "Neumann");
                     EXPECT_TRUE(ui.Get<QPushButton>("ok")->isEnabled());
                     ui.Click("ok");
@@ -345,5 +344,14 @@ TEST_P(UserDlgTest, OpenUserShowsTheChosenUsersWindow)
 }
 
 KALVOR_INSTANTIATE_ENGINES(UserDlgTest);
+
+// The caption as the title bar shows it, the program's name after it, on a laptop's screen.
+TEST(NewPersonDlgTest, ShowsItsWholeCaptionOnTheScreen)
+{
+    CNewPersonDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::ExpectFitsScreen(&dialog);
+    dialog.reject();
+}
 
 } // namespace

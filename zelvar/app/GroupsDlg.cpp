@@ -76,6 +76,7 @@ CGroupsDlg::CGroupsDlg(QWidget* parent)
     layout->addWidget(hint);
     layout->addLayout(buttons);
     resize(480, 360);
+    KeepCaptionWhole(this);
 }
 
 CGroupsDlg::~CGroupsDlg()
@@ -338,6 +339,7 @@ CEnterTextDlg::CEnterTextDlg(QWidget* parent)
 int CEnterTextDlg::exec()
 {
     setWindowTitle(m_strCaption);
+    KeepCaptionWhole(this);
     m_prompt->setText(m_strPrompt);
     return QDialog::exec();
 }

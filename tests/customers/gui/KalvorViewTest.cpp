@@ -229,7 +229,7 @@ TEST_P(KalvorViewTest, TheMainWindowAndACustomerWindowStayOnTheScreen)
     QTRY_VERIFY(window->isVisible());
     const QRect area = frame->MdiArea()->viewport()->rect();
     EXPECT_TRUE(area.contains(window->geometry()));
-    EXPECT_GE(window->width(), CaptionWidth(window));
+    kvtest::ExpectCaptionWhole(window);
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         if (!button->isVisible())
             continue;

@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +152,18 @@ protected:
                "/" + Row("SELECT id, Strasse, Plz, Ort FROM Adressen ORDER BY id");
     }
 
+    // Types the day over what the date field shows, as a user does (Ctrl+A, the digits), and tabs on
+    // to next.
+    static void TypeDate(QWidget* dialog, const char* field, const QDate& day, const char* next)
+    {
+        QWidget* date = kvtest::Child<QWidget>(dialog, field);
+        kvtest::Activate(date);
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, day.toString("dd.MM.yyyy"));
+        kvtest::LeaveField(date, kvtest::Child<QWidget>(dialog, next));
+    }
+
     static std::string N(int value) { return std::to_string(value); }
 
     int zoeAdresse = 0, alphaAdresse = 0, bertAdresse = 0;
@@ -182,10 +193,9 @@ TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
                       [day](QWidget* dialog) {
                           EXPECT_TRUE(kvtest::Ui(dialog).Edit("kundennummer")->isVisible());
                           EXPECT_EQ(kvtest::Ui(dialog).Edit("kundennummer")->text(), "100");
-                          EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "ausgang")->date(), QDate::currentDate());
-                          // No day before today for a new letter.
-                          EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "ausgang")->minimumDate(), QDate::currentDate());
-                          kvtest::Child<QDateEdit>(dialog, "ausgang")->setDate(day);
+                          EXPECT_EQ(kvtest::Ui(dialog).Text("ausgang"),
+                                    QDate::currentDate().toString("dd.MM.yyyy").toStdString());
+                          TypeDate(dialog, "ausgang", day, "stichwort");
                           Replace(dialog, "stichwort", QStringLiteral("Kündigung"));
                           Replace(dialog, "bemerkung", "Frist 'sofort'");
                           kvtest::Ui(dialog).Click("ok");
@@ -233,9 +243,7 @@ TEST_P(PostausgangDlgTest, AnUpdateWritesEveryValueAndNeedsAnAddress)
     EXPECT_EQ(Run(dlg,
                   [](QWidget* dialog) {
                       EXPECT_EQ(kvtest::Ui(dialog).Edit("stichwort")->text(), "Angebot");
-                      auto* ausgang = kvtest::Child<QDateEdit>(dialog, "ausgang");
-                      EXPECT_EQ(ausgang->date(), QDate(2020, 5, 4));
-                      EXPECT_EQ(ausgang->minimumDate(), QDate(2020, 5, 4));
+                      EXPECT_EQ(kvtest::Ui(dialog).Text("ausgang"), "04.05.2020");
                       Replace(dialog, "stichwort", "");
                       Replace(dialog, "bemerkung", "neu");
                       kvtest::Ui(dialog).Click("ok");
@@ -262,6 +270,50 @@ TEST_P(PostausgangDlgTest, AnUpdateWritesEveryValueAndNeedsAnAddress)
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Row("SELECT * FROM Kundeninfo WHERE KdIn = " + std::to_string(without)), before);
+}
+
+TEST_P(PostausgangDlgTest, ATypedOutgoingDateIsStored)
+{
+    const QDate day = QDate::currentDate().addDays(2);
+    CPostausgangDlg neu;
+    neu.m_nKdId = Customer("100");
+    EXPECT_EQ(Run(neu,
+                  [day](QWidget* dialog) {
+                      TypeDate(dialog, "ausgang", day, "stichwort");
+                      Replace(dialog, "stichwort", "Angebot");
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    ASSERT_GT(neu.m_nKdIn, 0);
+    EXPECT_EQ(Scalar("SELECT Ausgang FROM Kundeninfo WHERE KdIn = " + N(neu.m_nKdIn)).substr(0, 10),
+              day.toString("yyyy-MM-dd").toStdString());
+
+    // A stored entry may keep an earlier day, and takes a typed one from it on; a day before it is refused.
+    const int adresse = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    const int otto = Person("Otto", "Ort", adresse);
+    const int stored = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort, Ausgang",
+                              "'100', " + N(adresse) + ", " + N(otto) + ", 'Alt', '2020-05-04 00:00:00'");
+    std::string refused;
+    CPostausgangDlg dlg;
+    dlg.m_nKdIn = stored;
+    EXPECT_EQ(Run(dlg,
+                  [&refused](QWidget* dialog) {
+                      kvtest::WhenModal(
+                          [&refused](QWidget* modal) {
+                              auto* box = static_cast<QMessageBox*>(modal);
+                              refused = box->objectName().toStdString() + ": " + box->text().toStdString();
+                              box->button(QMessageBox::Ok)->click();
+                          },
+                          "QMessageBox");
+                      TypeDate(dialog, "ausgang", QDate(2020, 5, 3), "stichwort");
+                      kvtest::Ui(dialog).Click("ok");
+                      EXPECT_TRUE(dialog->isVisible());
+                      TypeDate(dialog, "ausgang", QDate(2021, 6, 7), "stichwort");
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(refused, "dataExchangeBox: Bitte geben Sie ein Datum zwischen 04.05.2020 und 01.01.2100 ein.");
+    EXPECT_EQ(Scalar("SELECT Ausgang FROM Kundeninfo WHERE KdIn = " + N(stored)).substr(0, 10), "2021-06-07");
 }
 
 TEST_P(PostausgangDlgTest, NeuStoresAndStartsTheNextEntryLoeschenDeletesAndStaysOpen)

@@ -4,6 +4,7 @@
 // whose end refills the tree. The window reads no database.
 #include "gui/DocumentPrint.h"
 #include "kalvor/documents/OrdnerTreeCtrl.h"
+#include "kalvor/documents/OrdnernameDlg.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/LinuxProcessLauncher.h"
@@ -518,6 +519,15 @@ TEST_F(VertragsverwaltungDlgTest, TheScanProgramDisablesTheControlsUntilItEndsAn
         EXPECT_TRUE(Enabled(&dlg, "scannen"));
     });
     EXPECT_EQ(boxes.seen, std::vector<std::string>{"scanFehlerBox: Das Scan Programm konnte nicht gestartet werden!"});
+}
+
+// The caption as the title bar shows it, the program's name after it, on a laptop's screen.
+TEST(OrdnernameDlgTest, ShowsItsWholeCaptionOnTheScreen)
+{
+    COrdnernameDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::ExpectFitsScreen(&dialog);
+    dialog.reject();
 }
 
 }  // namespace

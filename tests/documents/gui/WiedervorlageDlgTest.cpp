@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -142,6 +141,18 @@ protected:
 
     static CalendarDate Date(const QDate& day) { return {day.year(), day.month(), day.day()}; }
 
+    // Types the day over what the date field shows, as a user does (Ctrl+A, the digits), and tabs on
+    // to next.
+    static void TypeDate(QWidget* dialog, const char* field, const QDate& day, const char* next)
+    {
+        QWidget* date = kvtest::Child<QWidget>(dialog, field);
+        kvtest::Activate(date);
+        date->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, day.toString("dd.MM.yyyy"));
+        kvtest::LeaveField(date, kvtest::Child<QWidget>(dialog, next));
+    }
+
     std::string calendar;
     std::string savedConfig;
     CProgramSettings::OutlookSection savedOutlook;
@@ -162,13 +173,12 @@ TEST_P(WiedervorlageDlgTest, NewResubmissionStoresRecipientKeywordAndItsEvent)
                       // The customer's number, not to be changed from his own list.
                       EXPECT_EQ(ui.Text("kundennummer"), "100");
                       EXPECT_TRUE(ui.Edit("kundennummer")->isReadOnly());
-                      auto* erledigtAm = kvtest::Child<QDateEdit>(dialog, "erledigtAm");
-                      EXPECT_EQ(erledigtAm->date(), QDate(1999, 1, 1));
-                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigenBis")->minimumDate(), QDate::currentDate());
+                      EXPECT_EQ(ui.Text("erledigtAm"), "01.01.1999");
+                      EXPECT_EQ(ui.Text("erledigenBis"), QDate::currentDate().toString("dd.MM.yyyy").toStdString());
                       ChoosePerson(dialog, "Zimmer, Zoe");
                       ui.Type("stichwort", QStringLiteral("Kündigung")).Type("vertragsnummer", "V-'1");
                       kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Frist\nbeachten");
-                      kvtest::Child<QDateEdit>(dialog, "erledigenBis")->setDate(due);
+                      TypeDate(dialog, "erledigenBis", due, "betreuer");
                       ui.Choose("betreuer", "Bea Berater");
                       ui.Click("ok");
                   }),
@@ -252,21 +262,22 @@ TEST_P(WiedervorlageDlgTest, StoredResubmissionIsWrittenFieldByFieldWithItsEvent
                       kvtest::Ui ui(dialog);
                       EXPECT_EQ(ui.Text("stichwort"), "Alt");
                       EXPECT_EQ(kvtest::Child<QComboBox>(dialog, "personen")->currentText(), "Zimmer, Zoe");
-                      // Overdue: the picker reaches back to the stored due date.
-                      auto* erledigenBis = kvtest::Child<QDateEdit>(dialog, "erledigenBis");
-                      EXPECT_EQ(erledigenBis->date(), QDate::currentDate().addDays(-20));
-                      EXPECT_EQ(erledigenBis->minimumDate(), QDate::currentDate().addDays(-20));
-                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigtAm")->date(), QDate::currentDate().addDays(-10));
+                      // Overdue: it shows the stored due date (which the field keeps taking).
+                      EXPECT_EQ(ui.Text("erledigenBis"),
+                                QDate::currentDate().addDays(-20).toString("dd.MM.yyyy").toStdString());
+                      EXPECT_EQ(ui.Text("erledigtAm"),
+                                QDate::currentDate().addDays(-10).toString("dd.MM.yyyy").toStdString());
 
                       ui.Type("stichwort", "Neu").Leave("stichwort", "vertragsnummer");
                       EXPECT_EQ(Resubmission(wdId, "StWort"), "Neu");
                       EXPECT_EQ(Event(wdId).summary, "Neu");
 
-                      // Due after the day it was done: open again.
-                      erledigenBis->setDate(due);
+                      // A typed due day after the day it was done: written when the field is left, and open
+                      // again.
+                      TypeDate(dialog, "erledigenBis", due, "betreuer");
                       EXPECT_EQ(Day(wdId, "ErledigenBis"), due.toString("yyyy-MM-dd").toStdString());
                       EXPECT_EQ(Day(wdId, "ErledigtAm"), "1999-01-01");
-                      EXPECT_EQ(kvtest::Child<QDateEdit>(dialog, "erledigtAm")->date(), QDate(1999, 1, 1));
+                      EXPECT_EQ(ui.Text("erledigtAm"), "01.01.1999");
                       EXPECT_EQ(Event(wdId).start, Date(due));
 
                       ui.Choose("betreuer", "Bea Berater");
@@ -277,6 +288,49 @@ TEST_P(WiedervorlageDlgTest, StoredResubmissionIsWrittenFieldByFieldWithItsEvent
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(Count("Wiedervorlagen"), "1");
     EXPECT_EQ(Resubmission(wdId, "KdId, pid, StWort, Notiz"), "100|" + std::to_string(zoe) + "|Neu|Notiz");
+}
+
+TEST_P(WiedervorlageDlgTest, TypedDatesAreStored)
+{
+    const QDate today = QDate::currentDate();
+    // A stored resubmission takes a typed day when the field is left (the due day: see
+    // StoredResubmissionIsWrittenFieldByFieldWithItsEvent).
+    const int wdId = StoredResubmission();
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    std::string refused;
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      TypeDate(dialog, "erledigtAm", today.addDays(-1), "betreuer");
+                      EXPECT_EQ(Day(wdId, "ErledigtAm"), today.addDays(-1).toString("yyyy-MM-dd").toStdString());
+
+                      // A day the field does not allow is refused with its range, and nothing is written.
+                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      TypeDate(dialog, "erledigenBis", QDate(2000, 1, 1), "betreuer");
+                      EXPECT_EQ(Day(wdId, "ErledigenBis"), today.addDays(-20).toString("yyyy-MM-dd").toStdString());
+                      refused = seen.empty() ? std::string() : seen.front();
+                      TypeDate(dialog, "erledigenBis", today.addDays(8), "betreuer");
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(refused, "dataExchangeBox: Bitte geben Sie ein Datum zwischen " +
+                           today.addDays(-20).toString("dd.MM.yyyy").toStdString() + " und 01.01.2100 ein.");
+    EXPECT_EQ(Day(wdId, "ErledigenBis"), today.addDays(8).toString("yyyy-MM-dd").toStdString());
+
+    // A new one stores the days typed with OK.
+    CWiedervorlageDlg neu;
+    EXPECT_EQ(Run(neu,
+                  [&](QWidget* dialog) {
+                      ChoosePerson(dialog, "Zimmer, Zoe");
+                      kvtest::Ui(dialog).Type("stichwort", "Anruf");
+                      TypeDate(dialog, "erledigenBis", today.addDays(3), "betreuer");
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Accepted);
+    ASSERT_GT(neu.m_nWdId, 0);
+    EXPECT_EQ(Day(neu.m_nWdId, "ErledigenBis"), today.addDays(3).toString("yyyy-MM-dd").toStdString());
+    EXPECT_EQ(Day(neu.m_nWdId, "ErledigtAm"), "1999-01-01");
 }
 
 TEST_P(WiedervorlageDlgTest, DeleteRemovesTheRowAndItsEvent)

@@ -7,6 +7,7 @@
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/KundenPage.h"
+#include "kalvor/shell/OptionenDlg.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/MailAccounts.h"
 #include "kalvor/shell/WindowRegistry.h"
@@ -17,6 +18,7 @@
 #include "fixtures/LetterDatabase.h"
 #include "fixtures/SmtpSink.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -349,6 +351,38 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
     ASSERT_TRUE(moved.HasMessage(1));
     EXPECT_EQ(moved.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>");
     EXPECT_FALSE(sink.HasMessage(2));
+}
+
+// The customer tab's "EMail" follows the options as soon as they are stored with OK, not only once the tab
+// is chosen again.
+TEST_P(WiedervorlagenListeDlgTest, TheEMailButtonFollowsTheOptions)
+{
+    const auto store = std::filesystem::path(kvtest::TestFolder()) / "wiedervorlagen-optionen-registry";
+    std::filesystem::remove(store);
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(CMailAccountStore().Save(
+        {"Büro", "127.0.0.1", 25, MailConnection::None, "", "buero@makler.example", ""}, error))
+        << error;
+    theSettings.MAPI.Enable = 0;
+    ASSERT_NE(Open(Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(Person("Anna", "Abel")) + ", '100'"), 1),
+              nullptr);
+    auto* email = kvtest::Child<QPushButton>(page->GetWindow(), "email");
+    EXPECT_FALSE(email->isEnabled());
+
+    const auto options = [](bool mail) {
+        COptionenDlg dlg;
+        dlg.show();
+        auto* box = kvtest::Child<QCheckBox>(&dlg, "mailSupport");
+        if (box->isChecked() != mail)
+            box->click();
+        kvtest::Ui(&dlg).Click("ok");
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    };
+    options(true);
+    EXPECT_TRUE(email->isEnabled()) << "mail switched on";
+    options(false);
+    EXPECT_FALSE(email->isEnabled()) << "mail switched off";
 }
 
 // "Brief / Fax..." offers the templates for the row's person alone: neither the user's earlier letter

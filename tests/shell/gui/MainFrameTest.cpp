@@ -10,6 +10,8 @@
 #include "platform/RecordingProcessLauncher.h"
 
 #include "../ShellTestSupport.h"
+#include "fixtures/LoggedInTest.h"
+#include "fixtures/TestDatabase.h"
 #include "fixtures/GuiTest.h"
 
 #include <QAbstractButton>
@@ -209,6 +211,34 @@ TEST_F(MainFrameTest, DatabasePaneAndSynchronisationFollowTheConnection)
         EXPECT_EQ(Command(32792)->isEnabled(), c.syncEnabled);
     }
 }
+
+// The pane names the database the program works on when that is an office's database on a server: the
+// local data source of the office's main computer leads there, and "Lokale Datenbank" would be untrue.
+class MainFrameDatabaseTest : public kvtest::LoggedInTest {
+protected:
+    void TearDown() override
+    {
+        frame.reset();
+        ProcessDeletes();
+        g_bNetworkMode = 0;
+        SetConnectDsn("");
+        LoggedInTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_P(MainFrameDatabaseTest, TheDatabasePaneNamesAServersDatabase)
+{
+    g_bNetworkMode = 0;
+    SetConnectDsn(db.dsn.c_str());
+    frame = std::make_unique<CMainFrame>();
+    const std::string expected = db.engine == kvtest::Engine::PostgreSQL
+                                     ? "Büro-Datenbank " + db.name + " auf " + kvtest::PostgresClusterInfo()["host"]
+                                     : "Lokale Datenbank";
+    EXPECT_EQ(kvtest::Child<QLabel>(frame.get(), "databasePane")->text().toStdString(), expected);
+}
+
+KALVOR_INSTANTIATE_ENGINES(MainFrameDatabaseTest);
 
 // ---------------------------------------------------------------------------------------------------------
 // Commands and their dialogs
