@@ -229,6 +229,11 @@ CUninstaller::Outcome CUninstaller::Run()
         return Stopped;
     }
     AskForDocuments();
+    m_keptKeys.clear();
+    if (m_bHaveRecord) {
+        AskForAccessFile();
+        AskForServerMasters();
+    }
 
     if (m_bHaveRecord) {
         UnregisterCertificateType();
@@ -237,7 +242,6 @@ CUninstaller::Outcome CUninstaller::Run()
     }
 
     m_questions.Progress(IUninstallQuestions::Stage::Settings);
-    m_keptKeys.clear();
     DropOfficeMasterOfThisRun();
     DeleteSettings();
     DeleteShortcuts();
@@ -424,6 +428,71 @@ void CUninstaller::AskForDocuments()
             WriteLog("%s", "Dokumente behalten.");
             m_kept.push_back(CString(documents.c_str()));
         }
+    }
+}
+
+void CUninstaller::AskForAccessFile()
+{
+    // The clean-up takes its run's own file: the master it belongs to goes with the clean-up.
+    if (m_bCleanup)
+        return;
+    const fs::path accessFile = Real(OfficeAccessFilePath());
+    for (const CString& file : m_record.Values(CInstallationRecord::File)) {
+        if (Real(file) != accessFile || !Exists(Plain(file)) || IsInsideAny(Real(file), m_kept))
+            continue;
+        WriteLog("Fragen ob die Zugangsdatei der Arbeitsplätze (%s) gelöscht werden soll...", file.GetString());
+        if (m_questions.AskDeleteAccessFile(file)) {
+            WriteLog("%s", "Zugangsdatei löschen.");
+        } else {
+            WriteLog("%s", "Zugangsdatei behalten.");
+            m_kept.push_back(CString(Plain(file).c_str()));
+        }
+    }
+}
+
+void CUninstaller::AskForServerMasters()
+{
+    // A finished installation's master is the office's database, which the workstations go on using; the
+    // clean-up drops the master of its own run through the connection it still holds.
+    if (m_bCleanup || OfficeMasterHeld())
+        return;
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kProductKey);
+    const CString version = registry.ReadString("Kalvor\\Common", "Version");
+    if (registry.TakeError() == 0 && !version.IsEmpty())
+        return;
+    for (const CString& entry : m_record.Values(CInstallationRecord::Server)) {
+        OfficeMasterInfo master;
+        if (!ParseOfficeServerRecordValue(entry, master))
+            continue;
+        const CString what("die Datenbank \"" + master.strDatabase.Str() + "\" und die Rolle \"" +
+                           master.strOfficeRole.Str() + "\" auf dem Server " + master.strHost.Str() + ":" +
+                           std::to_string(master.nPort));
+        WriteLog("Fragen ob %s entfernt werden sollen...", what.GetString());
+        CString password;
+        bool dropped = false;
+        CString error;
+        if (m_questions.AskDropServerMaster(what, master.strAdminRole, password)) {
+            master.strAdminPassword = password;
+            dropped = DropOfficeMaster(master, error);
+            WipeSecret(master.strAdminPassword);
+        } else {
+            WriteLog("%s", "Datenbank und Rolle bleiben auf dem Server.");
+        }
+        WipeSecret(password);
+        if (dropped) {
+            ++m_nRemoved;
+            continue;
+        }
+        // Whoever keeps the office's database keeps the only copy of its role's password with it.
+        m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Remote");
+        m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Database");
+        const char* const kept = "Die Einstellungen der Datenbank des Büros (Remote und Database) mit dem Passwort "
+                                 "ihrer Rolle bleiben erhalten.";
+        if (error.IsEmpty())
+            WriteLog("%s", kept);
+        else
+            ReportSetupError(-1, "%s", kept, error.GetString());
     }
 }
 

@@ -4,6 +4,7 @@
 // nothing. And the page: its boxes, its save dialog and what it tells the wizard.
 #include "setup/app/DeinstallationDlg.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
@@ -84,6 +85,11 @@ public:
         documentsAsked = folder.Str();
         return deleteDocuments;
     }
+    bool AskDeleteAccessFile(const CString& file) override
+    {
+        accessFileAsked = file.Str();
+        return deleteAccessFile;
+    }
     int Asked() const { return saveQuestions + saveDialogs + noCopyQuestions + failedCopyQuestions; }
 
     bool saveDatabase = false;
@@ -92,9 +98,10 @@ public:
     std::vector<bool> noCopyAnswers;
     bool stopAfterFailedCopy = false;
     bool deleteDocuments = false;
+    bool deleteAccessFile = false;
 
     int saveQuestions = 0, saveDialogs = 0, noCopyQuestions = 0, failedCopyQuestions = 0;
-    std::string unknownDatabase, documentsAsked;
+    std::string unknownDatabase, documentsAsked, accessFileAsked;
     std::vector<std::string> databasesAsked;
 };
 
@@ -603,6 +610,38 @@ TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
     }
     EXPECT_FALSE(fs::exists(database));
     EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
+}
+
+// `setup --office-master` records the access file that opens the office's database: it goes only when the
+// user says so, as the database and the documents do.
+TEST_F(UninstallerTest, TheOfficesAccessFileGoesOnlyWhenTheUserSaysSo)
+{
+    const fs::path accessFile = OfficeAccessFilePath().Str();
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "Ja" : "Nein");
+        MakeFile(accessFile, "[Buero]\nHost=server.buero\n");
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+        ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+        ASSERT_TRUE(record.Add(CInstallationRecord::Key, "Software\\Quorvex\\Kalvor"));
+        Answers asked;
+        asked.deleteAccessFile = remove;
+        EXPECT_EQ(CUninstaller(asked).Run(), CUninstaller::Removed);
+        EXPECT_EQ(asked.accessFileAsked, accessFile.string());
+        EXPECT_EQ(fs::exists(accessFile), !remove);
+        EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+    }
+
+    // The page's box names the file and keeps it on Return.
+    MakeFile(accessFile, "[Buero]\nHost=server.buero\n");
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+    PageInWizard shown;
+    ReturnOnBoxes boxes;
+    shown.page->Uninstall();
+    EXPECT_EQ(boxes.defaults, "zugangsdateiLoeschen: Nein\n");
+    EXPECT_NE(boxes.informative.find(accessFile.string()), std::string::npos) << boxes.informative;
+    EXPECT_TRUE(fs::exists(accessFile));
 }
 
 TEST_F(UninstallerTest, ReturnOnTheUnknownDatabaseStopsTheUninstall)
