@@ -12,6 +12,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/StoredPassword.h"
+#include "platform/FileType.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
@@ -245,7 +246,12 @@ CUninstaller::Outcome CUninstaller::Run()
     DropOfficeMasterOfThisRun();
     DeleteSettings();
     DeleteShortcuts();
+    // The desktop's caches that the certificate type's registration made describe nothing once its files
+    // and the shortcuts are gone.
+    RemoveUnusedFileTypeCaches(FileTypeDataFolder(SetupRoot().Str()));
     DeleteDataSourcesAndShare();
+    if (RemoveBlankUserDataSourceFile())
+        WriteLog("%s", "Die leere Datei der Datenquellen des Benutzers wurde entfernt.");
 
     m_questions.Progress(IUninstallQuestions::Stage::Uninstaller);
     if (m_bHaveRecord) {
@@ -643,6 +649,23 @@ void CUninstaller::DeleteSettings()
         ReportSetupError(-1, "%s", "In der Registry befinden Sich ein paar blinde Einträge unter "
                                    "HKEY_LOCAL_MACHINE\\Software\\Quorvex",
                          "Es konnte nicht alle Einstellungen gelöscht werden.");
+    else
+        RemoveEmptySettingsStore();
+}
+
+void CUninstaller::RemoveEmptySettingsStore()
+{
+    const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
+    RegistryContent content;
+    std::error_code error;
+    if (!fs::exists(store.File(), error) || !store.Load(content).Ok() || !content.Keys().empty())
+        return;
+    // The store, its lock, its temporary name and the key of the mail passwords that it held; then its
+    // folder (/etc/kalvor) when nothing else is in it.
+    for (const char* suffix : {"", ".key", ".new", ".lock"})
+        fs::remove(store.File().string() + suffix, error);
+    WriteLog("Der leere Speicher der Einstellungen (%s) wurde entfernt.", store.File().c_str());
+    RemoveEmptyParents(CString(store.File().c_str()));
 }
 
 void CUninstaller::DeleteShortcuts()

@@ -97,6 +97,8 @@ private:
     // when that fails, the settings with its office role's password are kept.
     void DropOfficeMasterOfThisRun();
     void DeleteSettings();
+    // Deletes the machine's settings store when no key is left in it, with its folder when empty.
+    void RemoveEmptySettingsStore();
     void DeleteShortcuts();
     void DeleteDataSourcesAndShare();
     void LogFoldersLeft();

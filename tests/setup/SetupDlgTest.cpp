@@ -427,8 +427,9 @@ TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
         Wizard().Click("abbrechen");
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[0].rfind("Sind Sie sicher: ", 0), 0u) << boxes.seen[0];
-        EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: Wollen Sie jetzt die Deinstallation starten?", 0), 0u)
-            << boxes.seen[1];
+        EXPECT_EQ(boxes.seen[1], "Installation bereinigen: Wollen Sie jetzt die Deinstallation starten? Sie entfernt "
+                                 "nur, was diese Installation angelegt hat; eine frühere Installation und vorhandene "
+                                 "Dokumente bleiben erhalten.");
         EXPECT_EQ(boxes.seen.size(), yes ? 4u : 2u);
         if (yes && boxes.seen.size() > 2)
             EXPECT_EQ(boxes.seen[2].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[2];

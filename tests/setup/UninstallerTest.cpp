@@ -353,6 +353,47 @@ TEST_F(UninstallerTest, ARecordedInstallationGoesExceptTheUninstallerFolderAndTh
     EXPECT_NE(ReadText(SetupLogPath().Str()).find("Es wurde keine Installation des Kalvor gefunden"), std::string::npos);
 }
 
+// What the installation made below the system's folders as a side effect goes with it when nothing else is
+// left in it: the desktop's caches of the certificate type, the user's data source file the installer
+// emptied, and the settings store with its folder and the key of the mail passwords. Whatever still holds
+// something of another program stays.
+TEST_F(UninstallerTest, WhatSetupLeftBesideItGoesWhenNothingElseIsInIt)
+{
+    const fs::path share = root / "usr" / "local" / "share";
+    const fs::path userOdbc = fs::path(kvtest::TestFolder()) / "user-odbc.ini";
+    for (const bool othersThere : {false, true}) {
+        SCOPED_TRACE(othersThere ? "others there" : "nothing else");
+        Install(false);
+        MakeFile(share / "mime" / "mime.cache");
+        MakeFile(share / "mime" / "application" / "x-kalvor-zertifikat.xml");
+        fs::create_directories(share / "mime" / "packages");
+        MakeFile(share / "applications" / "mimeinfo.cache");
+        MakeFile(machineStore.string() + ".key");
+        MakeFile(userOdbc, "\n\n");
+        if (othersThere) {
+            MakeFile(share / "mime" / "packages" / "andere.xml");
+            MakeFile(share / "applications" / "andere.desktop");
+            MakeFile(userOdbc, "[Andere]\nDriver=SQLite3\n");
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Andere");
+            registry.WriteString("Produkt", "Wert", "bleibt");
+        }
+        EXPECT_EQ(CUninstaller(answers).Run(), CUninstaller::Removed);
+        EXPECT_EQ(fs::exists(share / "mime" / "mime.cache"), othersThere);
+        EXPECT_EQ(fs::exists(share / "applications" / "mimeinfo.cache"), othersThere);
+        EXPECT_EQ(fs::exists(share / "applications"), othersThere);
+        EXPECT_TRUE(fs::is_directory(share)) << "the system's folder stays";
+        EXPECT_EQ(fs::exists(userOdbc), othersThere);
+        EXPECT_EQ(fs::exists(machineStore), othersThere);
+        EXPECT_EQ(fs::exists(machineStore.string() + ".key"), othersThere);
+        EXPECT_EQ(fs::exists(machineStore.parent_path()), othersThere) << "the store's folder goes when empty";
+        EXPECT_EQ(Registry().find("Quorvex"), std::string::npos) << Registry();
+        fs::remove_all(share);
+        fs::remove_all(folder / "draussen");
+    }
+    MakeFile(userOdbc, ""); // as the test world began
+}
+
 TEST_F(UninstallerTest, AChangedInstallDirReachesNothingOutsideTheRecord)
 {
     // Stand-ins for the system's root and the user's home: the registry may name anything.
