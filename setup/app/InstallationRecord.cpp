@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut", "server"};
+const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut", "server", "group"};
 
 bool ParseKind(const std::string& name, CInstallationRecord::Kind& kind)
 {

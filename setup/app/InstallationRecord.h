@@ -9,7 +9,8 @@
 //
 // Format: one entry a line, "<kind> <value>", kinds as below; values hold no line break. A Server entry
 // names the office's database and role that an installation made on a PostgreSQL server (see
-// OfficeServerRecordValue), which the server keeps when the computer's files go.
+// OfficeServerRecordValue), which the server keeps when the computer's files go. A Group entry names the
+// office group when the installation made it.
 
 #include "platform/CString.h"
 
@@ -17,7 +18,7 @@
 
 class CInstallationRecord {
 public:
-    enum Kind { Folder, File, DataSource, Share, Key, Shortcut, Server };
+    enum Kind { Folder, File, DataSource, Share, Key, Shortcut, Server, Group };
 
     struct Entry {
         Kind kind;

@@ -17,6 +17,11 @@ extern CString g_strZelvarFolder;  // the folder the rights program went to
 extern CString g_strDataSource;    // "KALV_Database"
 extern CString g_strDbUser;        // "admin"
 
+class CInstallationRecord;
+// The record of the installation that runs, while it runs: a step that makes something for the whole
+// computer on its way (the office group) lists it there.
+extern CInstallationRecord* g_pInstallationRecord;
+
 // KALVOR_SETUP_ROOT without trailing slash; empty when unset (the real system).
 CString SetupRoot();
 
@@ -74,8 +79,9 @@ CString GetCommonDesktopDir();
 // The group of the office's users, which gets the shared database folder: "kalvor"; below a
 // KALVOR_SETUP_ROOT the running user's own group.
 CString OfficeGroupName();
-// The office group's id in gid; the group is made as a system group when it is missing (that needs root).
-// False with a German reason in error when it is missing and cannot be made.
+// The office group's id in gid; the group is made as a system group when it is missing (that needs root),
+// and the running installation's record lists it then. False with a German reason in error when it is
+// missing and cannot be made.
 bool EnsureOfficeGroup(gid_t& gid, CString& error);
 
 // Shares the folder through the file server under shareName (an older share of that name is replaced),

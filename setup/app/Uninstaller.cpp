@@ -23,10 +23,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -250,6 +252,8 @@ CUninstaller::Outcome CUninstaller::Run()
     // and the shortcuts are gone.
     RemoveUnusedFileTypeCaches(FileTypeDataFolder(SetupRoot().Str()));
     DeleteDataSourcesAndShare();
+    if (m_bHaveRecord)
+        DeleteRecordedGroups();
     if (RemoveBlankUserDataSourceFile())
         WriteLog("%s", "Die leere Datei der Datenquellen des Benutzers wurde entfernt.");
 
@@ -718,6 +722,53 @@ void CUninstaller::DeleteDataSourcesAndShare()
     for (const CString& name : shares)
         if (UnshareFolder(name))
             ++m_nRemoved;
+}
+
+void CUninstaller::DeleteRecordedGroups()
+{
+    // The system's account tools answer, so that every source of accounts counts, not only /etc/group.
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1)
+            parts.push_back(line.substr(start, colon - start));
+        parts.push_back(line.substr(start));
+        return parts;
+    };
+    for (const CString& name : m_record.Values(CInstallationRecord::Group)) {
+        const std::string& group = name.Str();
+        if (group.empty() || group.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos ||
+            group.front() == '-')
+            continue;
+        const RunResult found = Process::RunAndWait({"getent", "group", group}, std::chrono::seconds(30));
+        if (found.outcome != RunResult::Exited || found.exitCode != 0)
+            continue; // gone already, or unknown: it stays
+        const std::vector<std::string> entry = fields(found.output.substr(0, found.output.find('\n')));
+        if (entry.size() < 4 || entry[0] != group)
+            continue;
+        bool inUse = !entry[3].empty();
+        if (!inUse) {
+            const RunResult users = Process::RunAndWait({"getent", "passwd"}, std::chrono::seconds(30));
+            inUse = users.outcome != RunResult::Exited || users.exitCode != 0;
+            std::istringstream lines(users.output);
+            for (std::string line; !inUse && std::getline(lines, line);) {
+                const std::vector<std::string> user = fields(line);
+                inUse = user.size() > 3 && user[3] == entry[2];
+            }
+        }
+        if (inUse) {
+            WriteLog("Die Gruppe %s bleibt: es gibt noch Benutzer in ihr.", group.c_str());
+            continue;
+        }
+        const RunResult removed = Process::RunAndWait({"groupdel", "--", group}, std::chrono::seconds(60));
+        if (removed.outcome == RunResult::Exited && removed.exitCode == 0) {
+            ++m_nRemoved;
+            WriteLog("Die Gruppe %s wurde entfernt.", group.c_str());
+        } else {
+            WriteLog("Die Gruppe %s konnte nicht entfernt werden: %s", group.c_str(),
+                     (removed.output.empty() ? removed.error : removed.output).c_str());
+        }
+    }
 }
 
 void CUninstaller::LogFoldersLeft()

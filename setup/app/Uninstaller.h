@@ -101,6 +101,9 @@ private:
     void RemoveEmptySettingsStore();
     void DeleteShortcuts();
     void DeleteDataSourcesAndShare();
+    // Deletes the groups the installation made once nobody is in them, neither as a member nor as his
+    // primary group; their files are gone with the installation's.
+    void DeleteRecordedGroups();
     void LogFoldersLeft();
 
     // Whether path lies inside a folder that is to be deleted, or is a file that is to be deleted.

@@ -394,6 +394,40 @@ TEST_F(UninstallerTest, WhatSetupLeftBesideItGoesWhenNothingElseIsInIt)
     MakeFile(userOdbc, ""); // as the test world began
 }
 
+// The office group that the installation made goes with it, but only while nobody is in it: neither a
+// member nor a user whose primary group it is. A group it did not make stays whatever it holds.
+TEST_F(UninstallerTest, TheOfficeGroupItMadeGoesOnlyWhenNobodyIsInIt)
+{
+    const std::string users = "root:x:0:0:root:/root:/bin/bash\nanna:x:1000:1000:Anna:/home/anna:/bin/bash\n";
+    const struct {
+        const char* name;
+        bool recorded;
+        std::string group;
+        std::string passwd;
+        bool deleted;
+    } cases[] = {
+        {"nobody in it", true, "kalvor:x:990:", users, true},
+        {"a member", true, "kalvor:x:990:anna", users, false},
+        {"someone's primary group", true, "kalvor:x:990:", users + "buero:x:1001:990::/home/buero:/bin/sh\n", false},
+        {"not made by Setup", false, "kalvor:x:990:", users, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake("getent", "[ \"$1\" = group ] && [ \"$2\" = kalvor ] && printf '%s\\n' '" + c.group + "' && exit 0\n"
+                       "[ \"$1\" = passwd ] && printf '%s' '" + c.passwd + "' && exit 0\n"
+                       "exit 2\n");
+        FakeRecorder("groupdel");
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, dataSource.c_str()));
+        if (c.recorded)
+            ASSERT_TRUE(record.Add(CInstallationRecord::Group, "kalvor"));
+        CUninstaller(answers).Run();
+        // "groupdel -- kalvor", each argument a line and the call closed by "--".
+        EXPECT_EQ(ReadText(tools / "groupdel.calls"), c.deleted ? "--\nkalvor\n--\n" : "");
+        fs::remove(tools / "groupdel.calls");
+    }
+}
+
 TEST_F(UninstallerTest, AChangedInstallDirReachesNothingOutsideTheRecord)
 {
     // Stand-ins for the system's root and the user's home: the registry may name anything.
