@@ -707,16 +707,31 @@ TEST_F(UninstallerTest, TheOfficesAccessFileGoesOnlyWhenTheUserSaysSo)
         EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
     }
 
-    // The page's box names the file and keeps it on Return.
+    // The page's box names the file and keeps it on Return. An installation that stopped after making the
+    // office's database on a server is asked about that too, and Return keeps it there with the settings
+    // that hold its role's password.
     MakeFile(accessFile, "[Buero]\nHost=server.buero\n");
     CInstallationRecord record;
     ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+    OfficeMasterInfo master;
+    master.strHost = "server.buero";
+    master.strAdminRole = "postgres";
+    ASSERT_TRUE(record.Add(CInstallationRecord::Server, OfficeServerRecordValue(master)));
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+    registry.WriteString("Remote", "Password", EncodeStoredPassword("buero-geheim"));
+    registry.WriteString("Database", "Password", EncodeStoredPassword("buero-geheim"));
+    registry.WriteString("Scan", "Programm", "scan");
     PageInWizard shown;
     ReturnOnBoxes boxes;
     shown.page->Uninstall();
-    EXPECT_EQ(boxes.defaults, "zugangsdateiLoeschen: Nein\n");
+    EXPECT_EQ(boxes.defaults, "zugangsdateiLoeschen: Nein\nserverDatenbankEntfernen: Nein\n");
     EXPECT_NE(boxes.informative.find(accessFile.string()), std::string::npos) << boxes.informative;
     EXPECT_TRUE(fs::exists(accessFile));
+    registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+    EXPECT_EQ(DecodeStoredPassword(registry.ReadString("Remote", "Password")).Str(), "buero-geheim");
+    EXPECT_EQ(DecodeStoredPassword(registry.ReadString("Database", "Password")).Str(), "buero-geheim");
+    EXPECT_EQ(Registry().find("Scan"), std::string::npos) << "the other settings go";
 }
 
 TEST_F(UninstallerTest, ReturnOnTheUnknownDatabaseStopsTheUninstall)
