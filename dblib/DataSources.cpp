@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,23 @@ bool RemoveDataSource(const CSQLString& name)
             removed = DeleteSection(name) || removed;
     }
     return removed;
+}
+
+bool RemoveBlankUserDataSourceFile()
+{
+    const std::string file = UserFile();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)))
+        return false;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            return false;
+    if (in.bad())
+        return false;
+    in.close();
+    return std::filesystem::remove(file, error);
 }
 
 std::vector<DataSourceInfo> ListDataSources()

@@ -41,6 +41,11 @@ bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& descript
 // user's file. False, with nothing changed, when neither holds it.
 bool RemoveDataSource(const CSQLString& name);
 
+// Deletes the user's data source file ($ODBCINI, else .odbc.ini in the account's home folder) when it holds
+// nothing but blank lines: the installer leaves the file behind when the last data source in it goes. True
+// when it was deleted.
+bool RemoveBlankUserDataSourceFile();
+
 // A data source as the driver manager lists it.
 struct DataSourceInfo {
     CSQLString name;

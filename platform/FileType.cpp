@@ -150,3 +150,27 @@ bool UnregisterFileType(const FileTypeRegistration& type, const std::string& dat
     ok = RemoveFile(HandlerEntryPath(type, dataFolder), error) && ok;
     return UpdateCaches(dataFolder, error) && ok;
 }
+
+void RemoveUnusedFileTypeCaches(const std::string& dataFolder)
+{
+    std::error_code code;
+    const fs::path mime = fs::path(dataFolder) / "mime";
+    const fs::path packages = mime / "packages";
+    if (fs::is_directory(fs::symlink_status(mime, code)) &&
+        (!fs::exists(fs::symlink_status(packages, code)) ||
+         (fs::is_directory(fs::symlink_status(packages, code)) && fs::is_empty(packages, code) && !code)))
+        fs::remove_all(mime, code);
+
+    const fs::path applications = fs::path(dataFolder) / "applications";
+    if (!fs::is_directory(fs::symlink_status(applications, code)))
+        return;
+    bool entries = false;
+    for (auto it = fs::recursive_directory_iterator(applications, fs::directory_options::skip_permission_denied, code);
+         !code && it != fs::recursive_directory_iterator(); it.increment(code))
+        entries = entries || it->path().extension() == ".desktop";
+    if (entries || code)
+        return;
+    fs::remove(applications / "mimeinfo.cache", code);
+    if (fs::is_empty(applications, code) && !code)
+        fs::remove(applications, code);
+}

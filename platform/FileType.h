@@ -32,3 +32,9 @@ bool RegisterFileType(const FileTypeRegistration& type, const std::string& dataF
 // Removes both files and updates the caches of the folders that exist. True when neither file is left
 // and the tools succeeded; a missing file is no failure.
 bool UnregisterFileType(const FileTypeRegistration& type, const std::string& dataFolder, std::string& error);
+
+// Removes the desktop's caches below dataFolder that describe nothing any more, with the folders they leave
+// empty: the whole "mime" folder when its "packages" folder holds no package (everything else in it is made
+// from the packages), and "applications/mimeinfo.cache" when no desktop entry is left below "applications".
+// For an uninstall, after its last registration and shortcut went.
+void RemoveUnusedFileTypeCaches(const std::string& dataFolder);

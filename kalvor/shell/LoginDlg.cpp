@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A driver's text can quote a connection string; what reaches the screen never carries a password.
@@ -34,8 +36,15 @@ CLoginDlg::CLoginDlg(QWidget* parent)
     m_eigeneDatenbank->hide();
     connect(m_eigeneDatenbank, &QPushButton::clicked, this, &CLoginDlg::OnEigeneDatenbank);
     // With the other buttons, away from the password field: a click meant for the field must not
-    // switch the database.
+    // switch the database. The column keeps the switch's room while it is hidden, and the dialog is wider by
+    // it, so that the list and the field stand in the same place whether the switch is offered or not.
+    QSizePolicy policy = m_eigeneDatenbank->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_eigeneDatenbank->setSizePolicy(policy);
     m_buttons->addWidget(m_eigeneDatenbank);
+    const int extra = m_eigeneDatenbank->sizeHint().width() -
+                      std::max(m_ok->sizeHint().width(), m_cancel->sizeHint().width());
+    resize(width() + std::max(0, extra), height());
 }
 
 CSQLDatabaseSec& CLoginDlg::RightsLayer()

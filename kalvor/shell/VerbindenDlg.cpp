@@ -153,7 +153,7 @@ bool AskWorkOnLocalDatabase(QWidget* parent)
         parent, QStringLiteral("Lokale Datenbank"),
         QStringLiteral("Wollen Sie wirklich eine Verbindung zur lokalen Datenbank herstellen? Die Änderungen die sie "
                        "dann durchführen, können nicht mit der Hauptdatenbank synchronisiert werden!"),
-        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No); // Return keeps the main database
     return answer != QMessageBox::No;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,6 +131,41 @@ public:
                                          "Möchten Sie die Dokumente löschen? Klicken Sie auf 'Nein', um sie zu "
                                          "behalten."),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    bool AskDeleteAccessFile(const CString& file) override
+    {
+        return Box(&m_page, "zugangsdateiLoeschen", QMessageBox::Question, "Zugangsdatei löschen?",
+                   QString::fromUtf8("Die Zugangsdatei der Arbeitsplätze würde bei der Deinstallation gelöscht. Sie "
+                                     "verbindet die Arbeitsplätze mit der Datenbank des Büros und kennt als einzige "
+                                     "das Passwort ihrer Rolle. Möchten Sie die Zugangsdatei löschen? Klicken Sie "
+                                     "auf 'Nein', um sie zu behalten."),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No, file) == QMessageBox::Yes;
+    }
+
+    bool AskDropServerMaster(const CString& what, const CString& adminRole, CString& password) override
+    {
+        const QString text =
+            QString::fromUtf8("Die abgebrochene Installation hat ") + ToQ(what) +
+            QString::fromUtf8(" angelegt. Sie bleiben dort, wenn die Installation entfernt wird; dann bleiben auch "
+                              "die Einstellungen mit dem Passwort der Rolle. Möchten Sie Datenbank und Rolle mit "
+                              "allen Daten darin vom Server entfernen?");
+        if (Box(&m_page, "serverDatenbankEntfernen", QMessageBox::Question, "Datenbank des Büros entfernen?", text,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        QInputDialog dialog(&m_page);
+        dialog.setObjectName("verwalterPasswort");
+        dialog.setWindowTitle(QString::fromUtf8("Datenbank des Büros entfernen"));
+        dialog.setLabelText(QString::fromUtf8("Passwort der verwaltenden Rolle \"") + ToQ(adminRole) +
+                            QString::fromUtf8("\" am Datenbankserver:"));
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        password = ToCString(dialog.textValue());
+        dialog.setTextValue(QString());
+        return true;
     }
 
     void Progress(Stage stage) override

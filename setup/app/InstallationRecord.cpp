@@ -12,15 +12,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
 
-const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut"};
+const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut", "server", "group"};
 
 bool ParseKind(const std::string& name, CInstallationRecord::Kind& kind)
 {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i) {
         if (name == kKindNames[i]) {
             kind = static_cast<CInstallationRecord::Kind>(i);
             return true;

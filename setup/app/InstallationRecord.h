@@ -7,7 +7,10 @@
 // Where: <root>/var/lib/kalvor/installation for an installation by Setup (root below KALVOR_SETUP_ROOT);
 // the first run of a single user keeps its own record in the user's data folder.
 //
-// Format: one entry a line, "<kind> <value>", kinds as below; values hold no line break.
+// Format: one entry a line, "<kind> <value>", kinds as below; values hold no line break. A Server entry
+// names the office's database and role that an installation made on a PostgreSQL server (see
+// OfficeServerRecordValue), which the server keeps when the computer's files go. A Group entry names the
+// office group when the installation made it.
 
 #include "platform/CString.h"
 
@@ -15,7 +18,7 @@
 
 class CInstallationRecord {
 public:
-    enum Kind { Folder, File, DataSource, Share, Key, Shortcut };
+    enum Kind { Folder, File, DataSource, Share, Key, Shortcut, Server, Group };
 
     struct Entry {
         Kind kind;

@@ -1,6 +1,7 @@
 #include "setup/app/InstallationsmodiDlg.h"
 
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupPictures.h"
@@ -9,6 +10,7 @@
 
 #include "gui/QtText.h"
 #include "platform/Registry.h"
+#include "platform/TextCase.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -23,6 +25,24 @@
 namespace {
 
 enum ModeChoice { ChoiceComplete = 0, ChoiceUpdate = 1, ChoiceRemove = 2 };
+
+// Whether the record lists only what `setup --office-master` or `setup --join-office` write: the access file,
+// the workstations' data source and the settings key.
+bool HoldsOnlyOfficeAccess(const CInstallationRecord& record)
+{
+    const std::filesystem::path accessFile = std::filesystem::path(OfficeAccessFilePath().Str()).lexically_normal();
+    for (const CInstallationRecord::Entry& entry : record.Entries()) {
+        const bool office =
+            (entry.kind == CInstallationRecord::File &&
+             std::filesystem::path(entry.value.Str()).lexically_normal() == accessFile) ||
+            (entry.kind == CInstallationRecord::DataSource && entry.value == kOfficeMasterDataSource) ||
+            (entry.kind == CInstallationRecord::Key &&
+             TextCase::EqualNoCase(entry.value.Str(), OfficeMasterInfo().strRegistryKey.Str()));
+        if (!office)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -102,15 +122,19 @@ void CInstallationsmodiDlg::OnInitDialog()
         // An installation that stopped halfway and was not cleaned up stores no version, but its record
         // names what it made: that is offered for removal.
         CInstallationRecord record;
-        installed = record.Load() && !record.Entries().empty();
-        if (installed) {
+        const bool recorded = record.Load() && !record.Entries().empty();
+        installed = recorded && !HoldsOnlyOfficeAccess(record);
+        if (recorded && !installed) {
+            // `setup --office-master` or `--join-office` before Kalvor: no installation that stopped, and its
+            // removal would take the office's access file and settings; it stays a choice, not the default.
+            WriteLog("Die Aufzeichnung (%s) nennt nur den Zugang zur Datenbank des Büros.", record.Path().GetString());
+        } else if (installed) {
             WriteLog("Eine abgebrochene Installation wurde gefunden (%s) => Deinstallationsmodus wählen.",
                      record.Path().GetString());
             mode = ChoiceRemove;
             m_pWordVersion->setEnabled(false);
-        } else {
-            m_pRemove->setEnabled(false);
         }
+        m_pRemove->setEnabled(recorded);
     } else {
         WriteLog("Es wurde eine vorhandene Version gefunden (Version: %s).", version.GetString());
         m_pFoundVersion->setText(ToQ(version));

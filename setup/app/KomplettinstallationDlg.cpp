@@ -186,6 +186,8 @@ CKomplettinstallationDlg::CKomplettinstallationDlg(QWidget* parent)
 
 CKomplettinstallationDlg::~CKomplettinstallationDlg()
 {
+    if (g_pInstallationRecord == m_pRecord.get())
+        g_pInstallationRecord = nullptr;
     m_pAdminPassword->SetPassword(QString());
     WipeSecret(m_strInitialPassword);
 }
@@ -443,6 +445,7 @@ void CKomplettinstallationDlg::InstallFiles()
     }
     if (!keptAs.IsEmpty())
         WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
+    g_pInstallationRecord = m_pRecord.get();
 
     const int created = CreateFolderPath(target);
     if (created != 0) {

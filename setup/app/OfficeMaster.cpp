@@ -18,14 +18,18 @@
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -356,17 +360,31 @@ private:
             return false;
         if (exists) {
             error = "Die Datenbank \"" + Database() + "\" gibt es auf dem Server " + Host() +
-                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt.";
+                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
             return false;
         }
         if (!Exists("SELECT 1 FROM pg_roles WHERE rolname = ?", Role(), exists, error))
             return false;
         if (exists) {
             error = "Die Rolle \"" + Role() + "\" gibt es auf dem Server " + Host() +
-                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt.";
+                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
             return false;
         }
         return true;
+    }
+
+    // An office whose access file and settings are gone has no password for its role any more: only the
+    // server's administrator can reach its data then, and he is told how to hand it over or remove it.
+    std::string LostPasswordHelp() const
+    {
+        return " Ist das Passwort der Rolle \"" + Role() + "\" verloren (keine Zugangsdatei " +
+               OfficeAccessFilePath().Str() +
+               " und keine Einstellungen mehr, die es kennen), so kann der Administrator des Datenbankservers die "
+               "Datenbank \"" + Database() + "\" dem Büro übergeben, indem er der Rolle ein neues Passwort gibt:\n"
+               "    ALTER ROLE " + Role() + " PASSWORD 'neues Passwort';\n"
+               "oder Datenbank und Rolle mit allen Daten darin entfernen:\n"
+               "    DROP DATABASE " + Database() + " WITH (FORCE);\n    DROP ROLE " + Role() + ";\n"
+               "Danach kann die Datenbank des Büros neu angelegt werden.";
     }
 
     bool Failed(const std::string& what, const std::string& reason, std::string& error)
@@ -533,6 +551,7 @@ private:
 void PrintUsage()
 {
     std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
+                 "                             [--this-computer-only]\n"
                  "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
                  "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
 }
@@ -554,6 +573,33 @@ bool MayReplaceDataSource(bool replaceGiven)
     }
     std::cerr << described << "\nSoll sie durch die Datenbank des Büros ersetzt werden? Die Datenbank, auf die "
                  "sie bisher zeigt, bleibt, wie sie ist. (j/N): "
+              << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
+        return true;
+    std::cerr << "Es wurde nichts geändert.\n";
+    return false;
+}
+
+// The access file carries the host as given: a loopback address leads every other computer to itself.
+// Said before anything is made, and made so only when the user says so: on a terminal, or beforehand on
+// the command line.
+bool MayServeThisComputerOnly(const std::string& host, bool confirmed)
+{
+    if (confirmed || !IsLoopbackHost(CString(host)))
+        return true;
+    std::cerr << "Der Datenbankserver \"" << host << "\" ist dieser Rechner selbst: die Zugangsdatei "
+              << OfficeAccessFilePath().Str()
+              << " führt dann nur diesen Rechner zur Datenbank des Büros, jeder andere Arbeitsplatz sucht sie bei "
+                 "sich. Geben Sie mit --host den Namen an, unter dem die Arbeitsplätze den Server erreichen (der "
+                 "Server muss dort auf Verbindungen warten).\n";
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << "Soll die Datenbank des Büros nur diesem Rechner dienen, rufen Sie Setup an einem Terminal "
+                     "auf oder geben Sie --this-computer-only an. Es wurde nichts geändert.\n";
+        return false;
+    }
+    std::cerr << "Soll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet werden? (j/N): "
               << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
@@ -603,8 +649,12 @@ bool CreateOfficeMaster(const OfficeMasterInfo& info, CInstallationRecord* recor
         administratorPassword->clear();
     }
     error = text;
-    if (created && holdForCleanup)
+    if (created && holdForCleanup) {
         creation.Hold();
+        // Should the installation stop for good, its removal later finds here what the server keeps.
+        if (record)
+            record->Add(CInstallationRecord::Server, OfficeServerRecordValue(info));
+    }
     return created;
 }
 
@@ -648,6 +698,72 @@ void ReleaseHeldOfficeMaster()
 CString OfficeAccessFilePath()
 {
     return CString(std::filesystem::path(CInstallationRecord::DefaultPath().Str()).parent_path() / "arbeitsplatz.ini");
+}
+
+bool IsLoopbackHost(const CString& host)
+{
+    std::string name = host.Str();
+    for (char& ch : name)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    const std::string suffix = ".localhost";
+    if (name == "localhost" || name == "localhost.localdomain" || name == "ip6-localhost" || name == "ip6-loopback" ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, name.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+CString OfficeServerRecordValue(const OfficeMasterInfo& info)
+{
+    return CString(info.strHost.Str() + " " + std::to_string(info.nPort) + " " + info.strDatabase.Str() + " " +
+                   info.strOfficeRole.Str() + " " + info.strAdminRole.Str());
+}
+
+bool ParseOfficeServerRecordValue(const CString& value, OfficeMasterInfo& info)
+{
+    std::istringstream fields(value.Str());
+    std::string host, port, database, role, admin;
+    if (!(fields >> host >> port >> database >> role) || !std::getline(fields >> std::ws, admin))
+        return false;
+    const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+    const int number = digits ? std::atoi(port.c_str()) : 0;
+    if (!officemaster::IsValidHost(host) || number < 1 || number > 65535 || !CPostgresServer::IsPlainName(database) ||
+        !CPostgresServer::IsPlainName(role) || admin.empty())
+        return false;
+    info.strHost = CString(host);
+    info.nPort = number;
+    info.strDatabase = CString(database);
+    info.strOfficeRole = CString(role);
+    info.strAdminRole = CString(admin);
+    return true;
+}
+
+bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error)
+{
+    CPostgresServer admin;
+    std::string reason;
+    if (!admin.Connect(info.strHost.Str(), info.nPort, officemaster::kMaintenanceDatabase, info.strAdminRole.Str(),
+                       info.strAdminPassword.Str(), reason)) {
+        error = "Die Anmeldung als \"" + info.strAdminRole.Str() + "\" am Datenbankserver " + info.strHost.Str() + ":" +
+                std::to_string(info.nPort) + " ist fehlgeschlagen: " + reason;
+        return false;
+    }
+    std::vector<std::string> left;
+    officemaster::DropMade(admin, info.strDatabase.Str(), info.strOfficeRole.Str(), left);
+    if (left.empty()) {
+        WriteLog("Datenbank %s und Rolle %s des Büros wurden vom Server entfernt.", info.strDatabase.GetString(),
+                 info.strOfficeRole.GetString());
+        return true;
+    }
+    error = "Auf dem Datenbankserver bleiben: " + officemaster::Listed(left) + ".";
+    return false;
 }
 
 bool OfficeDataSourceExists()
@@ -732,6 +848,7 @@ int RunOfficeMasterCommand(int argc, char** argv)
     OfficeMasterInfo info;
     bool portGiven = false;
     bool replace = false;
+    bool thisComputerOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -739,7 +856,10 @@ int RunOfficeMasterCommand(int argc, char** argv)
             continue;
         if (arg == "--replace-data-source") {
             replace = true;
-        } else if (arg == "--host" && hasValue) {            info.strHost = argv[++i];
+        } else if (arg == "--this-computer-only") {
+            thisComputerOnly = true;
+        } else if (arg == "--host" && hasValue) {
+            info.strHost = argv[++i];
         } else if (arg == "--admin" && hasValue) {
             info.strAdminRole = argv[++i];
         } else if (arg == "--port" && hasValue && !portGiven) {
@@ -762,7 +882,8 @@ int RunOfficeMasterCommand(int argc, char** argv)
     }
     if (g_strSourceFolder.IsEmpty())
         g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
-    if (!officemaster::MayReplaceDataSource(replace))
+    if (!officemaster::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly) ||
+        !officemaster::MayReplaceDataSource(replace))
         return 1;
 
     std::string password;

@@ -70,6 +70,21 @@ void ReleaseHeldOfficeMaster();
 // Where the office master leaves the access file for the workstations: beside the installation record.
 CString OfficeAccessFilePath();
 
+// Whether host names this computer only ("localhost", a loopback address): an access file with it leads no
+// other computer to the server. Only the text counts: a name the computer itself resolves to a loopback
+// address may well be the one the workstations reach it by.
+bool IsLoopbackHost(const CString& host);
+
+// An installation's record names the master it made on the server ("host port database role admin"), so
+// that the removal of an installation that stopped halfway can offer to drop it again.
+CString OfficeServerRecordValue(const OfficeMasterInfo& info);
+// The entry's host, port, database, office role and administering role into info; false when the entry is
+// not one of these.
+bool ParseOfficeServerRecordValue(const CString& value, OfficeMasterInfo& info);
+// Drops the database and the office role named in info, as its administering role with its password.
+// False with what stays on the server in error.
+bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error);
+
 // Whether this computer has a data source of the workstations' name already (of any driver).
 bool OfficeDataSourceExists();
 
@@ -78,14 +93,16 @@ bool OfficeDataSourceExists();
 // record, when given, gets the data source and the key. False with a German text in error.
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error);
 
-// setup --office-master --host H [--port P] --admin ROLE [--replace-data-source]
+// setup --office-master --host H [--port P] --admin ROLE [--replace-data-source] [--this-computer-only]
 // The administrating role's password is read from standard input: without echo from a terminal, else one
 // line. Writes what it does in German to standard output and errors to standard error, the first
 // administrator's one-time password once to standard output; 0 on success, 1 when the master could not
 // be created, 2 for a wrong command line.
 //
 // An existing data source of the workstations' name is replaced only when the user says so: asked on a
-// terminal, else only with --replace-data-source; otherwise nothing is made (1).
+// terminal, else only with --replace-data-source; otherwise nothing is made (1). A loopback host gives an
+// access file for this computer alone: said before anything is made, and asked on a terminal, else made
+// only with --this-computer-only.
 int RunOfficeMasterCommand(int argc, char** argv);
 
 // setup --join-office FILE [--replace-data-source]: JoinOffice with the access file, asking before it

@@ -276,8 +276,8 @@ void CSetupDlg::OfferCleanup()
 {
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, QStringLiteral("Installation bereinigen"),
-        QStringLiteral("Wollen Sie jetzt die Deinstallation starten? Achtung! Wenn eine frühere Version installiert "
-                       "ist, wird diese ebenfalls mitinstalliert."),
+        QStringLiteral("Wollen Sie jetzt die Deinstallation starten? Sie entfernt nur, was diese Installation "
+                       "angelegt hat; eine frühere Installation und vorhandene Dokumente bleiben erhalten."),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         DestroyCurrentPage();

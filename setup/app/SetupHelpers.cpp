@@ -1,5 +1,6 @@
 #include "setup/app/SetupHelpers.h"
 
+#include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
@@ -30,6 +31,7 @@ CString g_strInstallFolder;
 CString g_strZelvarFolder;
 CString g_strDataSource("KALV_Database");
 CString g_strDbUser("admin");
+CInstallationRecord* g_pInstallationRecord = nullptr;
 
 namespace {
 
@@ -357,6 +359,9 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
     if (result.outcome == RunResult::Exited && result.exitCode == 0)
         if (const group* made = ::getgrnam(name.GetString())) {
             gid = made->gr_gid;
+            // Its removal takes the group away again once nobody is in it.
+            if (g_pInstallationRecord)
+                g_pInstallationRecord->Add(CInstallationRecord::Group, name);
             return true;
         }
     error = "Die Gruppe \"" + name + "\" konnte nicht angelegt werden. " +

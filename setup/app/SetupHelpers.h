@@ -17,6 +17,11 @@ extern CString g_strZelvarFolder;  // the folder the rights program went to
 extern CString g_strDataSource;    // "KALV_Database"
 extern CString g_strDbUser;        // "admin"
 
+class CInstallationRecord;
+// The record of the installation that runs, while it runs: a step that makes something for the whole
+// computer on its way (the office group) lists it there.
+extern CInstallationRecord* g_pInstallationRecord;
+
 // KALVOR_SETUP_ROOT without trailing slash; empty when unset (the real system).
 CString SetupRoot();
 
@@ -75,8 +80,9 @@ CString GetCommonDesktopDir();
 // "kalvor"; below a KALVOR_SETUP_ROOT the running user's own group. KALVOR_OFFICE_GROUP names another
 // (tests give a group of their own, so that the machine's office group is never touched).
 CString OfficeGroupName();
-// The office group's id in gid; the group is made as a system group when it is missing (that needs root).
-// False with a German reason in error when it is missing and cannot be made.
+// The office group's id in gid; the group is made as a system group when it is missing (that needs root),
+// and the running installation's record lists it then. False with a German reason in error when it is
+// missing and cannot be made.
 bool EnsureOfficeGroup(gid_t& gid, CString& error);
 // The machine settings (the registry store's file, /etc/kalvor/registry unless KALVOR_REGISTRY names
 // another) belong to the office like its database: their folder becomes the office group's with

@@ -12,6 +12,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SqlEngine.h"
 #include "dblib/StoredPassword.h"
+#include "platform/FileType.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
@@ -22,10 +23,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -229,6 +232,11 @@ CUninstaller::Outcome CUninstaller::Run()
         return Stopped;
     }
     AskForDocuments();
+    m_keptKeys.clear();
+    if (m_bHaveRecord) {
+        AskForAccessFile();
+        AskForServerMasters();
+    }
 
     if (m_bHaveRecord) {
         UnregisterCertificateType();
@@ -237,11 +245,17 @@ CUninstaller::Outcome CUninstaller::Run()
     }
 
     m_questions.Progress(IUninstallQuestions::Stage::Settings);
-    m_keptKeys.clear();
     DropOfficeMasterOfThisRun();
     DeleteSettings();
     DeleteShortcuts();
+    // The desktop's caches that the certificate type's registration made describe nothing once its files
+    // and the shortcuts are gone.
+    RemoveUnusedFileTypeCaches(FileTypeDataFolder(SetupRoot().Str()));
     DeleteDataSourcesAndShare();
+    if (m_bHaveRecord)
+        DeleteRecordedGroups();
+    if (RemoveBlankUserDataSourceFile())
+        WriteLog("%s", "Die leere Datei der Datenquellen des Benutzers wurde entfernt.");
 
     m_questions.Progress(IUninstallQuestions::Stage::Uninstaller);
     if (m_bHaveRecord) {
@@ -427,6 +441,71 @@ void CUninstaller::AskForDocuments()
     }
 }
 
+void CUninstaller::AskForAccessFile()
+{
+    // The clean-up takes its run's own file: the master it belongs to goes with the clean-up.
+    if (m_bCleanup)
+        return;
+    const fs::path accessFile = Real(OfficeAccessFilePath());
+    for (const CString& file : m_record.Values(CInstallationRecord::File)) {
+        if (Real(file) != accessFile || !Exists(Plain(file)) || IsInsideAny(Real(file), m_kept))
+            continue;
+        WriteLog("Fragen ob die Zugangsdatei der Arbeitsplätze (%s) gelöscht werden soll...", file.GetString());
+        if (m_questions.AskDeleteAccessFile(file)) {
+            WriteLog("%s", "Zugangsdatei löschen.");
+        } else {
+            WriteLog("%s", "Zugangsdatei behalten.");
+            m_kept.push_back(CString(Plain(file).c_str()));
+        }
+    }
+}
+
+void CUninstaller::AskForServerMasters()
+{
+    // A finished installation's master is the office's database, which the workstations go on using; the
+    // clean-up drops the master of its own run through the connection it still holds.
+    if (m_bCleanup || OfficeMasterHeld())
+        return;
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, kProductKey);
+    const CString version = registry.ReadString("Kalvor\\Common", "Version");
+    if (registry.TakeError() == 0 && !version.IsEmpty())
+        return;
+    for (const CString& entry : m_record.Values(CInstallationRecord::Server)) {
+        OfficeMasterInfo master;
+        if (!ParseOfficeServerRecordValue(entry, master))
+            continue;
+        const CString what("die Datenbank \"" + master.strDatabase.Str() + "\" und die Rolle \"" +
+                           master.strOfficeRole.Str() + "\" auf dem Server " + master.strHost.Str() + ":" +
+                           std::to_string(master.nPort));
+        WriteLog("Fragen ob %s entfernt werden sollen...", what.GetString());
+        CString password;
+        bool dropped = false;
+        CString error;
+        if (m_questions.AskDropServerMaster(what, master.strAdminRole, password)) {
+            master.strAdminPassword = password;
+            dropped = DropOfficeMaster(master, error);
+            WipeSecret(master.strAdminPassword);
+        } else {
+            WriteLog("%s", "Datenbank und Rolle bleiben auf dem Server.");
+        }
+        WipeSecret(password);
+        if (dropped) {
+            ++m_nRemoved;
+            continue;
+        }
+        // Whoever keeps the office's database keeps the only copy of its role's password with it.
+        m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Remote");
+        m_keptKeys.push_back(std::string(kProductKey) + "\\Kalvor\\Database");
+        const char* const kept = "Die Einstellungen der Datenbank des Büros (Remote und Database) mit dem Passwort "
+                                 "ihrer Rolle bleiben erhalten.";
+        if (error.IsEmpty())
+            WriteLog("%s", kept);
+        else
+            ReportSetupError(-1, "%s", kept, error.GetString());
+    }
+}
+
 void CUninstaller::UnregisterCertificateType()
 {
     // The program that registered the type knows what it registered; it lies in a folder that goes.
@@ -574,6 +653,23 @@ void CUninstaller::DeleteSettings()
         ReportSetupError(-1, "%s", "In der Registry befinden Sich ein paar blinde Einträge unter "
                                    "HKEY_LOCAL_MACHINE\\Software\\Quorvex",
                          "Es konnte nicht alle Einstellungen gelöscht werden.");
+    else
+        RemoveEmptySettingsStore();
+}
+
+void CUninstaller::RemoveEmptySettingsStore()
+{
+    const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
+    RegistryContent content;
+    std::error_code error;
+    if (!fs::exists(store.File(), error) || !store.Load(content).Ok() || !content.Keys().empty())
+        return;
+    // The store, its lock, its temporary name and the key of the mail passwords that it held; then its
+    // folder (/etc/kalvor) when nothing else is in it.
+    for (const char* suffix : {"", ".key", ".new", ".lock"})
+        fs::remove(store.File().string() + suffix, error);
+    WriteLog("Der leere Speicher der Einstellungen (%s) wurde entfernt.", store.File().c_str());
+    RemoveEmptyParents(CString(store.File().c_str()));
 }
 
 void CUninstaller::DeleteShortcuts()
@@ -626,6 +722,53 @@ void CUninstaller::DeleteDataSourcesAndShare()
     for (const CString& name : shares)
         if (UnshareFolder(name))
             ++m_nRemoved;
+}
+
+void CUninstaller::DeleteRecordedGroups()
+{
+    // The system's account tools answer, so that every source of accounts counts, not only /etc/group.
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (size_t colon; (colon = line.find(':', start)) != std::string::npos; start = colon + 1)
+            parts.push_back(line.substr(start, colon - start));
+        parts.push_back(line.substr(start));
+        return parts;
+    };
+    for (const CString& name : m_record.Values(CInstallationRecord::Group)) {
+        const std::string& group = name.Str();
+        if (group.empty() || group.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos ||
+            group.front() == '-')
+            continue;
+        const RunResult found = Process::RunAndWait({"getent", "group", group}, std::chrono::seconds(30));
+        if (found.outcome != RunResult::Exited || found.exitCode != 0)
+            continue; // gone already, or unknown: it stays
+        const std::vector<std::string> entry = fields(found.output.substr(0, found.output.find('\n')));
+        if (entry.size() < 4 || entry[0] != group)
+            continue;
+        bool inUse = !entry[3].empty();
+        if (!inUse) {
+            const RunResult users = Process::RunAndWait({"getent", "passwd"}, std::chrono::seconds(30));
+            inUse = users.outcome != RunResult::Exited || users.exitCode != 0;
+            std::istringstream lines(users.output);
+            for (std::string line; !inUse && std::getline(lines, line);) {
+                const std::vector<std::string> user = fields(line);
+                inUse = user.size() > 3 && user[3] == entry[2];
+            }
+        }
+        if (inUse) {
+            WriteLog("Die Gruppe %s bleibt: es gibt noch Benutzer in ihr.", group.c_str());
+            continue;
+        }
+        const RunResult removed = Process::RunAndWait({"groupdel", "--", group}, std::chrono::seconds(60));
+        if (removed.outcome == RunResult::Exited && removed.exitCode == 0) {
+            ++m_nRemoved;
+            WriteLog("Die Gruppe %s wurde entfernt.", group.c_str());
+        } else {
+            WriteLog("Die Gruppe %s konnte nicht entfernt werden: %s", group.c_str(),
+                     (removed.output.empty() ? removed.error : removed.output).c_str());
+        }
+    }
 }
 
 void CUninstaller::LogFoldersLeft()

@@ -8,7 +8,9 @@
 // uninstaller's own folder (which the installation remover deletes after Setup has ended) are never touched.
 // Every database file that would go with a folder or as a listed file is asked for first, by its name, and
 // so is a "Dokumente" folder. Without a record only the registry keys, the data sources, the share and the
-// shortcuts of their fixed names go, and the log names the folders left. The clean-up after a failed
+// shortcuts of their fixed names go, and the log names the folders left. The office's access file is asked
+// for as well, and so is the office's database that a stopped installation made on a server (the server
+// keeps it when the computer's files go). The clean-up after a failed
 // installation removes only what the record of that run lists: the fixed names may be another
 // installation's; it asks nothing and keeps a "Dokumente" folder with documents in it.
 
@@ -39,6 +41,16 @@ public:
     virtual bool AskStopAfterFailedCopy() = 0;
     // The folder "Dokumente" with the customers' documents would be deleted: true to delete it.
     virtual bool AskDeleteDocuments(const CString& folder) = 0;
+    // The office's access file would be deleted: true to delete it. Without it and the settings nobody of
+    // the office knows the password of the office's role any more.
+    virtual bool AskDeleteAccessFile(const CString& /*file*/) { return false; }
+    // An installation that stopped halfway made the office's database and role on a server (named in
+    // what): true, with the password of the administering role adminRole, to drop them there. False keeps
+    // them, and the settings with the office role's password stay.
+    virtual bool AskDropServerMaster(const CString& /*what*/, const CString& /*adminRole*/, CString& /*password*/)
+    {
+        return false;
+    }
     // A stage of the work begins (Finished: it has ended).
     virtual void Progress(Stage /*stage*/) {}
 };
@@ -74,6 +86,10 @@ private:
     bool AskForDatabase(const CString& databaseFile, bool mayBeMissing);
     bool SaveDatabase(const CString& databaseFile);
     void AskForDocuments();
+    void AskForAccessFile();
+    // The masters a stopped installation made on a server: dropped when the user says so and gives the
+    // administering role's password; otherwise the settings with the office role's password stay.
+    void AskForServerMasters();
     void UnregisterCertificateType();
     void DeleteFolders();
     void DeleteFiles();
@@ -81,8 +97,13 @@ private:
     // when that fails, the settings with its office role's password are kept.
     void DropOfficeMasterOfThisRun();
     void DeleteSettings();
+    // Deletes the machine's settings store when no key is left in it, with its folder when empty.
+    void RemoveEmptySettingsStore();
     void DeleteShortcuts();
     void DeleteDataSourcesAndShare();
+    // Deletes the groups the installation made once nobody is in them, neither as a member nor as his
+    // primary group; their files are gone with the installation's.
+    void DeleteRecordedGroups();
     void LogFoldersLeft();
 
     // Whether path lies inside a folder that is to be deleted, or is a file that is to be deleted.

@@ -829,6 +829,59 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunLetsTheSecondAttemp
     office.Close();
 }
 
+// An installation that stopped after the office's database was made, its clean-up declined: its later
+// removal asks whether database and role go from the server as well, since the settings that go with the
+// computer's files hold the only password of that role. "Nein" keeps them and those settings; "Ja" with the
+// administering role's password drops them.
+TEST_F(OfficeMasterPageTest, TheRemovalOfAStoppedPostgreSQLInstallationAsksForTheServersDatabase)
+{
+    class ServerAnswers : public NoQuestions {
+    public:
+        bool AskDropServerMaster(const CString& what, const CString& adminRole, CString& password) override
+        {
+            asked = what.Str() + " / " + adminRole.Str();
+            password = "irgendeins"; // the test cluster trusts its logins
+            return drop;
+        }
+        bool drop = false;
+        std::string asked;
+    };
+    fs::remove(sources / "Zelvar" / "lodrin"); // the run stops at Zelvar, after the database
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "Ja" : "Nein");
+        DropMaster();
+        ShowPage();
+        EnterServer(cluster["port"], cluster["user"]);
+        ChooseFolder(root / "opt" / "Kalvor");
+        Boxes boxes;
+        ASSERT_TRUE(page->CheckTargetFolder());
+        ASSERT_TRUE(page->CheckServerEntries());
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 1);
+        // The clean-up declined, Setup ended; the removal comes in a later run.
+        ReleaseHeldOfficeMaster();
+        g_bErrorReported = false;
+        ASSERT_EQ(OnServer(), std::make_pair(true, true));
+
+        ServerAnswers answers;
+        answers.drop = drop;
+        CUninstaller(answers).Run();
+        EXPECT_EQ(answers.asked, "die Datenbank \"kalvor\" und die Rolle \"kalvor_office\" auf dem Server " +
+                                     cluster["host"] + ":" + cluster["port"] + " / " + cluster["user"]);
+        EXPECT_FALSE(fs::exists(root / "opt" / "Kalvor"));
+        EXPECT_EQ(OnServer(), std::make_pair(!drop, !drop));
+        if (drop) {
+            EXPECT_EQ(Stored("Remote", "Password"), "<missing>");
+            continue;
+        }
+        // The office role's password stays where Kalvor and a new access file can find it.
+        EXPECT_EQ(Stored("Remote", "User"), "kalvor_office");
+        EXPECT_FALSE(DecodeStoredPassword(CString(Stored("Remote", "Password"))).IsEmpty());
+        EXPECT_FALSE(DecodeStoredPassword(CString(Stored("Database", "Password"))).IsEmpty());
+        wizard.cleanupOffers = 0;
+    }
+}
+
 // When the office's database cannot be taken away again, the clean-up keeps the settings with the office
 // role's password, the only way into what stays on the server.
 TEST_F(OfficeMasterPageTest, WhatCannotBeDroppedFromPostgreSQLKeepsThePasswordsSettings)

@@ -234,6 +234,11 @@ TEST_F(OfficeMasterPostgreSQLTest, MakesTheMasterThatTheOfficeRoleReachesThrough
     CString second;
     EXPECT_FALSE(CreateOfficeMaster(info, nullptr, second));
     EXPECT_NE(second.Str().find("gibt es auf dem Server"), std::string::npos) << second.Str();
+    // Whoever lost the office role's password learns what the server's administrator can do.
+    for (const std::string& statement : {"ALTER ROLE " + info.strOfficeRole.Str() + " PASSWORD",
+                                         "DROP DATABASE " + info.strDatabase.Str() + " WITH (FORCE);",
+                                         "DROP ROLE " + info.strOfficeRole.Str() + ";"})
+        EXPECT_NE(second.Str().find(statement), std::string::npos) << second.Str();
     EXPECT_EQ(office.Scalar("SELECT count(*) FROM Sys_SchemaVersion WHERE Version = 9999"), "1");
     EXPECT_EQ(DecodeStoredPassword(CString(StoredText("Password"))).Str(), password);
     CSQLDatabase again;
@@ -337,13 +342,13 @@ TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
     const std::string port = std::to_string(Cluster().port);
     std::string output;
     EXPECT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
-                          Cluster().user},
+                          Cluster().user, "--this-computer-only"},
                          "falsch\n", output),
               1);
     EXPECT_NE(output.find("nicht angelegt"), std::string::npos) << output;
 
     ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
-                          Cluster().user},
+                          Cluster().user, "--this-computer-only"},
                          std::string(kSuperPassword) + "\n", output),
               0)
         << output;
@@ -375,7 +380,7 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdminist
     ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
     const std::string port = std::to_string(Cluster().port);
     const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port", port,
-                                             "--admin", Cluster().user};
+                                             "--admin", Cluster().user, "--this-computer-only"};
 
     // The computer's own data source is not replaced unasked.
     std::string output;
@@ -504,7 +509,8 @@ TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
     std::string output;
     // Nothing listens on port 1: the run ends at the login, after the password was read.
     const int status = [&] {
-        std::vector<std::string> args = {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin", "postgres"};
+        std::vector<std::string> args = {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1",
+                                         "--admin", "postgres", "--this-computer-only"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -536,6 +542,44 @@ TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
     EXPECT_NE(output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << output;
     EXPECT_EQ(std::string(echoed, count > 0 ? count : 0).find("Geheim"), std::string::npos) << "echoed on the terminal";
     EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal's echo is on again";
+}
+
+// An access file with a loopback host leads every other computer to itself: said before anything is made,
+// and without a terminal made only when the command line says so beforehand.
+TEST_F(OfficeMasterCommandTest, ALoopbackHostIsRefusedWithoutATerminal)
+{
+    const int savedStdin = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDONLY);
+    ASSERT_GE(nothing, 0);
+    ASSERT_EQ(dup2(nothing, STDIN_FILENO), STDIN_FILENO);
+    std::string refused, confirmed;
+    const int status = RunCommand({"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin",
+                                   "postgres"},
+                                  "Geheim\n", refused);
+    // Confirmed beforehand it goes on to the server (nobody listens on port 1).
+    const int confirmedStatus = RunCommand({"setup", "--office-master", "--host", "localhost", "--port", "1",
+                                            "--admin", "postgres", "--this-computer-only"},
+                                           "Geheim\n", confirmed);
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(nothing);
+    std::cin.clear();
+
+    EXPECT_EQ(status, 1) << refused;
+    EXPECT_NE(refused.find("Der Datenbankserver \"127.0.0.1\" ist dieser Rechner selbst"), std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("--this-computer-only"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("Anmeldung"), std::string::npos) << "refused before the server is asked: " << refused;
+    EXPECT_FALSE(fs::exists(OfficeAccessFilePath().Str()));
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+    EXPECT_EQ(confirmedStatus, 1);
+    EXPECT_NE(confirmed.find("Die Anmeldung als \"postgres\""), std::string::npos) << confirmed;
+
+    for (const char* loopback : {"localhost", "LocalHost.", "kalvor.localhost", "127.0.0.1", "127.0.1.1", "::1",
+                                 "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
+        EXPECT_TRUE(IsLoopbackHost(loopback)) << loopback;
+    for (const char* other : {"server.buero", "10.0.0.5", "fe80::1", "127.buero.example", "localhost2"})
+        EXPECT_FALSE(IsLoopbackHost(other)) << other;
 }
 
 // Names reach statements, the data source file and connect strings: anything but plain names is refused

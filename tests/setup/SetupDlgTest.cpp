@@ -8,6 +8,7 @@
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupDlg.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -428,8 +429,9 @@ TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
         Wizard().Click("abbrechen");
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[0].rfind("Sind Sie sicher: ", 0), 0u) << boxes.seen[0];
-        EXPECT_EQ(boxes.seen[1].rfind("Installation bereinigen: Wollen Sie jetzt die Deinstallation starten?", 0), 0u)
-            << boxes.seen[1];
+        EXPECT_EQ(boxes.seen[1], "Installation bereinigen: Wollen Sie jetzt die Deinstallation starten? Sie entfernt "
+                                 "nur, was diese Installation angelegt hat; eine frühere Installation und vorhandene "
+                                 "Dokumente bleiben erhalten.");
         EXPECT_EQ(boxes.seen.size(), yes ? 4u : 2u);
         if (yes && boxes.seen.size() > 2)
             EXPECT_EQ(boxes.seen[2].rfind("Datenbank sichern?: ", 0), 0u) << boxes.seen[2];
@@ -551,6 +553,31 @@ TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
     EXPECT_FALSE(fs::exists(folder / "root" / "opt" / "qvx"));
+}
+
+// `setup --office-master` on a computer without Kalvor, then `setup`: the master's record lists the access
+// file, the workstations' data source and the settings, and that is no installation that stopped halfway.
+// The complete installation is the choice, the removal only one of them, and the access file stays.
+TEST_F(SetupDlgTest, TheMastersRecordAloneIsNoStoppedInstallation)
+{
+    InstallationSources();
+    const fs::path accessFile = OfficeAccessFilePath().Str();
+    fs::create_directories(accessFile.parent_path());
+    platformtest::WriteText(accessFile, "[Buero]\nHost=server.buero\n");
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+    ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+    ASSERT_TRUE(record.Add(CInstallationRecord::Key, OfficeMasterInfo().strRegistryKey));
+
+    Open();
+    const kvtest::Ui modes(Current<CInstallationsmodiDlg>());
+    EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 0);
+    EXPECT_TRUE(modes.Get<QRadioButton>("entfernen")->isEnabled());
+    Wizard().Click("weiter");
+    EXPECT_EQ(g_nRunMode, RunModeComplete);
+    EXPECT_NE(Current<CKomplettinstallationDlg>(), nullptr);
+    EXPECT_TRUE(fs::exists(accessFile));
+    EXPECT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 }
 
 TEST_F(SetupDlgTest, PicturesComeFromTheResourceFileWhenItIsThere)

@@ -4,6 +4,7 @@
 // nothing. And the page: its boxes, its save dialog and what it tells the wizard.
 #include "setup/app/DeinstallationDlg.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
@@ -84,6 +85,11 @@ public:
         documentsAsked = folder.Str();
         return deleteDocuments;
     }
+    bool AskDeleteAccessFile(const CString& file) override
+    {
+        accessFileAsked = file.Str();
+        return deleteAccessFile;
+    }
     int Asked() const { return saveQuestions + saveDialogs + noCopyQuestions + failedCopyQuestions; }
 
     bool saveDatabase = false;
@@ -92,9 +98,10 @@ public:
     std::vector<bool> noCopyAnswers;
     bool stopAfterFailedCopy = false;
     bool deleteDocuments = false;
+    bool deleteAccessFile = false;
 
     int saveQuestions = 0, saveDialogs = 0, noCopyQuestions = 0, failedCopyQuestions = 0;
-    std::string unknownDatabase, documentsAsked;
+    std::string unknownDatabase, documentsAsked, accessFileAsked;
     std::vector<std::string> databasesAsked;
 };
 
@@ -344,6 +351,81 @@ TEST_F(UninstallerTest, ARecordedInstallationGoesExceptTheUninstallerFolderAndTh
     EXPECT_EQ(again.Asked(), 0);
     EXPECT_EQ(g_nRunMode, RunModeRemoved);
     EXPECT_NE(ReadText(SetupLogPath().Str()).find("Es wurde keine Installation des Kalvor gefunden"), std::string::npos);
+}
+
+// What the installation made below the system's folders as a side effect goes with it when nothing else is
+// left in it: the desktop's caches of the certificate type, the user's data source file the installer
+// emptied, and the settings store with its folder and the key of the mail passwords. Whatever still holds
+// something of another program stays.
+TEST_F(UninstallerTest, WhatSetupLeftBesideItGoesWhenNothingElseIsInIt)
+{
+    const fs::path share = root / "usr" / "local" / "share";
+    const fs::path userOdbc = fs::path(kvtest::TestFolder()) / "user-odbc.ini";
+    for (const bool othersThere : {false, true}) {
+        SCOPED_TRACE(othersThere ? "others there" : "nothing else");
+        Install(false);
+        MakeFile(share / "mime" / "mime.cache");
+        MakeFile(share / "mime" / "application" / "x-kalvor-zertifikat.xml");
+        fs::create_directories(share / "mime" / "packages");
+        MakeFile(share / "applications" / "mimeinfo.cache");
+        MakeFile(machineStore.string() + ".key");
+        MakeFile(userOdbc, "\n\n");
+        if (othersThere) {
+            MakeFile(share / "mime" / "packages" / "andere.xml");
+            MakeFile(share / "applications" / "andere.desktop");
+            MakeFile(userOdbc, "[Andere]\nDriver=SQLite3\n");
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Andere");
+            registry.WriteString("Produkt", "Wert", "bleibt");
+        }
+        EXPECT_EQ(CUninstaller(answers).Run(), CUninstaller::Removed);
+        EXPECT_EQ(fs::exists(share / "mime" / "mime.cache"), othersThere);
+        EXPECT_EQ(fs::exists(share / "applications" / "mimeinfo.cache"), othersThere);
+        EXPECT_EQ(fs::exists(share / "applications"), othersThere);
+        EXPECT_TRUE(fs::is_directory(share)) << "the system's folder stays";
+        EXPECT_EQ(fs::exists(userOdbc), othersThere);
+        EXPECT_EQ(fs::exists(machineStore), othersThere);
+        EXPECT_EQ(fs::exists(machineStore.string() + ".key"), othersThere);
+        EXPECT_EQ(fs::exists(machineStore.parent_path()), othersThere) << "the store's folder goes when empty";
+        EXPECT_EQ(Registry().find("Quorvex"), std::string::npos) << Registry();
+        fs::remove_all(share);
+        fs::remove_all(folder / "draussen");
+    }
+    MakeFile(userOdbc, ""); // as the test world began
+}
+
+// The office group that the installation made goes with it, but only while nobody is in it: neither a
+// member nor a user whose primary group it is. A group it did not make stays whatever it holds.
+TEST_F(UninstallerTest, TheOfficeGroupItMadeGoesOnlyWhenNobodyIsInIt)
+{
+    const std::string users = "root:x:0:0:root:/root:/bin/bash\nanna:x:1000:1000:Anna:/home/anna:/bin/bash\n";
+    const struct {
+        const char* name;
+        bool recorded;
+        std::string group;
+        std::string passwd;
+        bool deleted;
+    } cases[] = {
+        {"nobody in it", true, "kalvor:x:990:", users, true},
+        {"a member", true, "kalvor:x:990:anna", users, false},
+        {"someone's primary group", true, "kalvor:x:990:", users + "buero:x:1001:990::/home/buero:/bin/sh\n", false},
+        {"not made by Setup", false, "kalvor:x:990:", users, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake("getent", "[ \"$1\" = group ] && [ \"$2\" = kalvor ] && printf '%s\\n' '" + c.group + "' && exit 0\n"
+                       "[ \"$1\" = passwd ] && printf '%s' '" + c.passwd + "' && exit 0\n"
+                       "exit 2\n");
+        FakeRecorder("groupdel");
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, dataSource.c_str()));
+        if (c.recorded)
+            ASSERT_TRUE(record.Add(CInstallationRecord::Group, "kalvor"));
+        CUninstaller(answers).Run();
+        // "groupdel -- kalvor", each argument a line and the call closed by "--".
+        EXPECT_EQ(ReadText(tools / "groupdel.calls"), c.deleted ? "--\nkalvor\n--\n" : "");
+        fs::remove(tools / "groupdel.calls");
+    }
 }
 
 TEST_F(UninstallerTest, AChangedInstallDirReachesNothingOutsideTheRecord)
@@ -603,6 +685,53 @@ TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
     }
     EXPECT_FALSE(fs::exists(database));
     EXPECT_TRUE(fs::exists(program / "Dokumente" / "Meier_Hans_1" / "Vertrag.pdf"));
+}
+
+// `setup --office-master` records the access file that opens the office's database: it goes only when the
+// user says so, as the database and the documents do.
+TEST_F(UninstallerTest, TheOfficesAccessFileGoesOnlyWhenTheUserSaysSo)
+{
+    const fs::path accessFile = OfficeAccessFilePath().Str();
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "Ja" : "Nein");
+        MakeFile(accessFile, "[Buero]\nHost=server.buero\n");
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+        ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+        ASSERT_TRUE(record.Add(CInstallationRecord::Key, "Software\\Quorvex\\Kalvor"));
+        Answers asked;
+        asked.deleteAccessFile = remove;
+        EXPECT_EQ(CUninstaller(asked).Run(), CUninstaller::Removed);
+        EXPECT_EQ(asked.accessFileAsked, accessFile.string());
+        EXPECT_EQ(fs::exists(accessFile), !remove);
+        EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+    }
+
+    // The page's box names the file and keeps it on Return. An installation that stopped after making the
+    // office's database on a server is asked about that too, and Return keeps it there with the settings
+    // that hold its role's password.
+    MakeFile(accessFile, "[Buero]\nHost=server.buero\n");
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Add(CInstallationRecord::File, OfficeAccessFilePath()));
+    OfficeMasterInfo master;
+    master.strHost = "server.buero";
+    master.strAdminRole = "postgres";
+    ASSERT_TRUE(record.Add(CInstallationRecord::Server, OfficeServerRecordValue(master)));
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+    registry.WriteString("Remote", "Password", EncodeStoredPassword("buero-geheim"));
+    registry.WriteString("Database", "Password", EncodeStoredPassword("buero-geheim"));
+    registry.WriteString("Scan", "Programm", "scan");
+    PageInWizard shown;
+    ReturnOnBoxes boxes;
+    shown.page->Uninstall();
+    EXPECT_EQ(boxes.defaults, "zugangsdateiLoeschen: Nein\nserverDatenbankEntfernen: Nein\n");
+    EXPECT_NE(boxes.informative.find(accessFile.string()), std::string::npos) << boxes.informative;
+    EXPECT_TRUE(fs::exists(accessFile));
+    registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+    EXPECT_EQ(DecodeStoredPassword(registry.ReadString("Remote", "Password")).Str(), "buero-geheim");
+    EXPECT_EQ(DecodeStoredPassword(registry.ReadString("Database", "Password")).Str(), "buero-geheim");
+    EXPECT_EQ(Registry().find("Scan"), std::string::npos) << "the other settings go";
 }
 
 TEST_F(UninstallerTest, ReturnOnTheUnknownDatabaseStopsTheUninstall)

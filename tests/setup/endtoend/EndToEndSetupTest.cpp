@@ -208,21 +208,21 @@ TEST_F(EndToEnd, Uninstall)
 
     EXPECT_EQ(Administrators(copy), 1) << "the copy holds the installation's data";
     // Below the root only the uninstaller folder is left of the installation. The folders the system
-    // has anyway stay (here empty ones), and so do the desktop's caches of file types, made again
-    // without the certificate type.
+    // has anyway stay (here empty ones); the desktop's caches that the certificate type's registration
+    // made go with it, as nothing else is registered there.
     std::vector<std::string> left;
     for (const std::string& entry : e2e::EntriesBelow(e2e::Root())) {
         const fs::path path = e2e::Root() / entry;
         if (entry.rfind("usr/local/lib/Kalvor", 0) == 0 || fs::is_directory(fs::symlink_status(path)))
             continue;
-        const bool cache = entry.rfind("usr/local/share/mime/", 0) == 0 ||
-                           entry == "usr/local/share/applications/mimeinfo.cache";
-        std::string text = e2e::ReadFile(path);
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (!cache || text.find("dbc") != std::string::npos || text.find("kalvor") != std::string::npos)
-            left.push_back(entry);
+        left.push_back(entry);
     }
     EXPECT_EQ(left, std::vector<std::string>{});
+    for (const char* cache : {"usr/local/share/mime", "usr/local/share/applications"})
+        EXPECT_FALSE(fs::exists(e2e::Root() / cache)) << cache;
+    // The settings store held the installation's settings alone, and goes with them.
+    EXPECT_FALSE(fs::exists(e2e::World() / "registry"));
+    EXPECT_FALSE(fs::exists(e2e::World() / "registry.key"));
     EXPECT_TRUE(fs::exists(UninstallerFolder() / "Kalvor.uninstall"));
     EXPECT_TRUE(fs::exists(UninstallerFolder() / "ostrel"));
     // Nor anything else the installation made.

@@ -750,13 +750,20 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
     CLoginDlg dlg;
     bool offered = false, hiddenAfter = false, awayFromPassword = false;
     QStringList networkUsers, afterNo, localUsers;
+    QRect listOffered, passwordOffered, listAfter, passwordAfter;
     std::vector<QString> questions;
-    const auto answer = [&questions](QMessageBox::StandardButton button) {
-        return Step{"QMessageBox", [&questions, button](QWidget* modal) {
+    std::vector<bool> defaultNo;
+    const auto answer = [&questions, &defaultNo](QMessageBox::StandardButton button) {
+        return Step{"QMessageBox", [&questions, &defaultNo, button](QWidget* modal) {
                         auto* box = static_cast<QMessageBox*>(modal);
                         questions.push_back(box->windowTitle() + ": " + box->text());
+                        defaultNo.push_back(box->defaultButton() == box->button(QMessageBox::No));
                         box->button(button)->click();
                     }};
+    };
+    const auto place = [](QWidget* login, const char* name) {
+        auto* widget = Child<QWidget>(login, name);
+        return QRect(widget->mapTo(login, QPoint(0, 0)), widget->size());
     };
     const int result = RunLogin(
         dlg, {{"CLoginDlg",
@@ -767,12 +774,17 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
                    const QRect password(field->mapTo(login, QPoint(0, 0)), field->size());
                    const QRect own(button->mapTo(login, QPoint(0, 0)), button->size());
                    awayFromPassword = own.left() > password.right();
+                   listOffered = place(login, "userList");
+                   passwordOffered = place(login, "password");
                    networkUsers = Users(login);
                    kvtest::Ui(login).Click("eigeneDatenbank"); // "Nein": the network database stays
                    afterNo = Users(login);
                    kvtest::Ui(login).Click("eigeneDatenbank"); // "Ja"
                    localUsers = Users(login);
                    hiddenAfter = !Child<QPushButton>(login, "eigeneDatenbank")->isVisible();
+                   login->layout()->activate(); // measured once the layout has taken the change
+                   listAfter = place(login, "userList");
+                   passwordAfter = place(login, "password");
                    kvtest::Ui(login).Choose("userList", "Lokal, Lena");
                    Retype(login, "password", "Lokal-4");
                    kvtest::Ui(login).Click("ok");
@@ -785,6 +797,10 @@ TEST_P(LoginDlgTest, TheOwnDatabaseReplacesTheNetworkDatabase)
                              "Die Änderungen die sie dann durchführen, können nicht mit der Hauptdatenbank "
                              "synchronisiert werden!";
     EXPECT_EQ(questions, (std::vector<QString>{question, question}));
+    EXPECT_EQ(defaultNo, (std::vector<bool>{true, true})) << "Return keeps the network database";
+    // The switch takes no room from the list and the field: they stand where they stand without it.
+    EXPECT_EQ(listOffered, listAfter);
+    EXPECT_EQ(passwordOffered, passwordAfter);
     EXPECT_EQ(networkUsers, (QStringList{"Berger, Hans", "Muster, Erika"}));
     EXPECT_EQ(afterNo, networkUsers);
     EXPECT_EQ(localUsers, QStringList{"Lokal, Lena"});
