@@ -2,6 +2,7 @@
 
 #include "setup/app/DatabaseInstaller.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/RuntimeInstaller.h"
@@ -54,7 +55,7 @@ constexpr const char* kZelvarProgram = "zelvar";
 constexpr const char* kUninstallEntry = "Kalvor.uninstall";
 constexpr const char* kUninstallSection = "Kalvor";
 constexpr const char* kSetupProgram = "setup";
-constexpr const char* kDocumentsFolder = "Dokumente";
+constexpr const char* kDocumentsFolder = CInstallationPlan::kDocumentsFolder;
 constexpr int kProgressSteps = 8;
 constexpr int kPostgresPort = 5432;
 
@@ -443,6 +444,8 @@ void CKomplettinstallationDlg::InstallFiles()
     }
     if (!keptAs.IsEmpty())
         WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
+    const CInstallationPlan plan(CInstallationPlan::Way::Complete, m_pRecord.get());
+    plan.RecordWay();
 
     const int created = CreateFolderPath(target);
     if (created != 0) {
@@ -483,6 +486,14 @@ void CKomplettinstallationDlg::InstallFiles()
         Abort();
         return;
     }
+    // Kalvor makes the customers' folders below it, and makes none where it is missing.
+    if (const int documents = plan.MakeDocumentsFolder(target); documents != 0) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(documents, "Der Ordner %s konnte nicht erstellt werden!", kInstallationCancelled,
+                         (target + "/" + kDocumentsFolder).GetString());
+        Abort();
+        return;
+    }
     WriteLog("%s", "Dateien kopiert.");
     InstallRest();
 }
@@ -517,7 +528,7 @@ void CKomplettinstallationDlg::InstallRest()
         info.strDataSource = g_strDataSource;
         info.strUser = g_strDbUser;
         info.strPassword = g_strDbPassword;
-        info.strProfileName = "KALV_Profile";
+        info.strProfileName = CInstallationPlan::kZelvarProfile;
         const bool installed = zelvar.Install(&info);
         WipeSecret(info.strPassword);
         if (!installed) {
@@ -696,7 +707,7 @@ bool CKomplettinstallationDlg::SaveSettings()
     };
     // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
     const Value values[] = {
-        {"Common", "Version", true, "1.00", 0, true},
+        {"Common", "Version", true, CInstallationPlan::kVersion, 0, true},
         {"Common", "InstallDir", true, target, 0, true},
         {"Common", "MainDb", false, {}, 1, true},
         {"Common", "FirstStart", false, {}, 1, true},

@@ -3,6 +3,7 @@
 #include "setup/app/AboutDlg.h"
 #include "setup/app/AbschlussDlg.h"
 #include "setup/app/DeinstallationDlg.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
@@ -259,6 +260,9 @@ void CSetupDlg::OnNext()
             m_pUninstallPage->Uninstall();
         break;
     case StepAccountDone:
+        // The installation has finished: what the office's commands did before it is now its own.
+        CInstallationPlan::TakeInOfficeWork();
+        [[fallthrough]];
     case StepUninstalled:
     case StepToFinal:
         DestroyCurrentPage();

@@ -4,6 +4,7 @@
 // steps that offer the clean-up; and (on the test cluster) the office's database on a PostgreSQL server.
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/Uninstaller.h"
@@ -176,6 +177,10 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
     g_nWordVersion = 1; // "Word 2000": the letter database of the folder "2K", and of no other
     for (const char* other : {"97", "XP", "2003", "2007"})
         fs::remove_all(sources / "Database" / other);
+    // A shipped profile of an older version: the installed one names the version installed.
+    const fs::path shipped = sources / "Zelvar" / "Profiles" / "KALV_Profile.ini";
+    ASSERT_TRUE(WritePrivateProfileString("Profile", "Version", "0.90", shipped.string()));
+    ASSERT_TRUE(WritePrivateProfileString("Programs", "Version0", "0.90", shipped.string()));
 
     ShowPage();
     EXPECT_EQ(Ui().Text("folderEdit"), (root / "opt" / "Kalvor").string() + "/");
@@ -217,7 +222,7 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
 
     // Kalvor's settings, as the installation writes them.
     const std::pair<std::string, std::string> settings[] = {
-        {Stored("Common", "Version"), "1.00"},
+        {Stored("Common", "Version"), CInstallationPlan::kVersion},
         {Stored("Common", "InstallDir"), target.string()},
         {StoredNumber("Common", "MainDb"), "1"},
         {StoredNumber("Common", "FirstStart"), "1"},
@@ -254,8 +259,16 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
         EXPECT_NE(platformtest::ReadText(shortcut).find(program.filename().string()), std::string::npos) << shortcut;
     }
 
-    // Zelvar's profile points at the main database; its importer ran once without arguments.
+    // Zelvar's profile points at the main database and names the installed version, which a certificate
+    // must carry to be imported; its importer ran once without arguments.
     EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "ODBC", "Server"), dataSource);
+    EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "Profile", "Version"), Stored("Common", "Version"));
+    EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "Programs", "Version0"), Stored("Common", "Version"));
+
+    // The customers' folders go below "Dokumente", which every user of the office may write.
+    EXPECT_TRUE(fs::is_directory(target / "Dokumente"));
+    EXPECT_EQ(fs::status(target / "Dokumente").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_all);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(tools / "lodrin.calls"); }, 10000));
 
     // The uninstaller and its entry.
