@@ -12,6 +12,7 @@
 #include "setup/app/SetupWizard.h"
 #include "setup/app/ZelvarInstaller.h"
 
+#include "dblib/DataSources.h"
 #include "dblib/StoredPassword.h"
 #include "gui/DialogParts.h"
 #include "gui/PasswordEdit.h"
@@ -375,6 +376,31 @@ OfficeMasterInfo CKomplettinstallationDlg::ServerEntries() const
     return master;
 }
 
+bool CKomplettinstallationDlg::CheckDataSource()
+{
+    m_bKeepOfficeDatabase = false;
+    const CString dataSource = m_nDatabase == ServerDatabase ? CString(kOfficeMasterDataSource) : g_strDataSource;
+    const std::string server = GetDataSourceValue(dataSource.Str(), "Servername");
+    if (server.empty())
+        return true;
+    const std::string database = GetDataSourceValue(dataSource.Str(), "Database");
+    const QString question =
+        QStringLiteral("Die Datenquelle %1 gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank %2 auf dem "
+                       "Server %3, die Datenbank des Büros. Soll sie durch die Datenbank dieser Installation ersetzt "
+                       "werden? Die Datenbank des Büros bleibt, wie sie ist. Mit 'Nein' arbeitet Kalvor weiter mit der "
+                       "Datenbank des Büros.")
+            .arg(ToQ(dataSource), QString::fromStdString(database), QString::fromStdString(server));
+    if (AskJaNein(this, "datenquelleErsetzen", QStringLiteral("Datenquelle"), question, QMessageBox::No)) {
+        WriteLog("Die Datenquelle %s der Datenbank des Büros wird ersetzt.", dataSource.GetString());
+        return true;
+    }
+    // A new office's database needs the data source; without it there is nothing to make on the server.
+    if (m_nDatabase == ServerDatabase)
+        return false;
+    m_bKeepOfficeDatabase = true;
+    return true;
+}
+
 bool CKomplettinstallationDlg::CheckServerEntries()
 {
     if (m_nDatabase != ServerDatabase)
@@ -630,6 +656,15 @@ int CKomplettinstallationDlg::SetUpDatabase()
         return 0;
     }
 
+    if (m_bKeepOfficeDatabase) {
+        // The office's data source stays as its command wrote it; Zelvar and the administrator's check
+        // reach the office's database as its office role, as Kalvor does.
+        if (!UseOfficeRole())
+            return -1;
+        WriteLog("Die Datenquelle %s der Datenbank des Büros bleibt.", kOfficeMasterDataSource);
+        return 0;
+    }
+
     DatabaseSetupInfo main;
     main.strSourceFile = m_nDatabase == ExistingDatabase ? ToCString(m_pDatabaseFile->text()) : SourcePath("Database/Kalvor.db");
     main.strTargetFolder = databaseFolder;
@@ -694,8 +729,9 @@ bool CKomplettinstallationDlg::SaveSettings()
     const CString target = TargetFolder();
     const int mail = m_pMail->isChecked() ? 1 : 0;
     const int outlook = m_pOutlook->isChecked() ? 1 : 0;
-    // The server's database step has written the Remote settings of the office's database already.
-    const bool remote = m_nDatabase != ServerDatabase;
+    // The server's database step has written the Remote settings of the office's database already, and an
+    // office's database that stays keeps those its command wrote.
+    const bool remote = m_nDatabase != ServerDatabase && !m_bKeepOfficeDatabase;
 
     struct Value {
         const char* section;

@@ -218,7 +218,8 @@ void CSetupDlg::OnNext()
         break;
     case StepCompleteOptions:
         // Nothing is made before the folder and the server's entries are found good.
-        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries())
+        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries() ||
+            !m_pCompletePage->CheckDataSource())
             break;
         m_nStep = StepInstalled;
         m_pCompletePage->InstallFiles();
