@@ -619,6 +619,79 @@ TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderA
     EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
 }
 
+// A computer the office's commands set up: its data source names the office's server and the settings
+// name the office role. The wizard asks before it replaces that data source, "Nein" first: "Nein" keeps it
+// with the office's settings (the Remote settings too) and points Zelvar at the office; "Ja" installs the
+// computer's own database as without the question and empties the Remote settings.
+TEST_F(KomplettinstallationTest, TheOfficesDataSourceIsReplacedOnlyOnJa)
+{
+    const std::string officePassword = EncodeStoredPassword("Buero-Geheim-1").Str();
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Ja" : "Nein");
+        // Each pass stands for a run of Setup of its own, with the database access it starts with.
+        g_strDbUser = "admin";
+        g_strDbPassword.Empty();
+        UniqueMainDataSource();
+        const std::string dataSource = g_strDataSource.Str();
+        // As the office's command writes it.
+        ASSERT_TRUE(CreatePostgresDataSource(dataSource, "Kalvor Datenbank", "buero-server", "5432", "kalvor",
+                                             "kalvor_office"));
+        {
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+            registry.WriteNumber("Remote", "Enable", 1);
+            registry.WriteString("Remote", "RemoteDatabase", "buero-server:5432/kalvor");
+            registry.WriteString("Remote", "User", "kalvor_office");
+            registry.WriteString("Remote", "Password", CString(officePassword));
+            registry.WriteString("Database", "Server", CString(dataSource));
+            registry.WriteString("Database", "User", "kalvor_office");
+            registry.WriteString("Database", "Password", CString(officePassword));
+            registry.WriteString("Common", "InstallDir", ""); // no Kalvor installed here yet
+            ASSERT_EQ(registry.TakeError(), 0);
+        }
+        ShowPage();
+        const fs::path target = root / "opt" / (replace ? "Kalvor-eigen" : "Kalvor-buero");
+        ChooseFolder(target);
+        Boxes boxes(replace ? std::set<std::string>{"datenquelleErsetzen"} : std::set<std::string>{});
+        ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
+        ASSERT_TRUE(page->CheckServerEntries());
+        ASSERT_TRUE(page->CheckDataSource());
+        EXPECT_EQ(boxes.seen.rfind("datenquelleErsetzen: Die Datenquelle " + dataSource +
+                                       " gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank kalvor auf dem "
+                                       "Server buero-server",
+                                   0),
+                  0u)
+            << boxes.seen;
+        page->InstallFiles();
+        EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+        EXPECT_EQ(wizard.cleanupOffers, 0);
+
+        const fs::path profile = root / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+        if (replace) {
+            EXPECT_EQ(DataSourceValue(dataSource, "Database"), (target / "Database" / "Kalvor.db").string());
+            EXPECT_EQ(StoredNumber("Remote", "Enable"), "0");
+            EXPECT_EQ(Stored("Remote", "RemoteDatabase"), "");
+            EXPECT_EQ(Stored("Remote", "User"), "");
+            EXPECT_EQ(Stored("Database", "User"), "admin");
+            EXPECT_EQ(Ini(profile, "ODBC", "User"), "admin");
+        } else {
+            EXPECT_EQ(DataSourceValue(dataSource, "Servername"), "buero-server");
+            EXPECT_FALSE(fs::exists(target / "Database" / "Kalvor.db"));
+            EXPECT_EQ(boxes.seen.find("freigabe"), std::string::npos) << "no database of its own to share";
+            EXPECT_EQ(StoredNumber("Remote", "Enable"), "1");
+            EXPECT_EQ(Stored("Remote", "RemoteDatabase"), "buero-server:5432/kalvor");
+            EXPECT_EQ(Stored("Remote", "User"), "kalvor_office");
+            EXPECT_EQ(Stored("Database", "User"), "kalvor_office");
+            EXPECT_EQ(Stored("Database", "Password"), officePassword);
+            EXPECT_EQ(Ini(profile, "ODBC", "User"), "kalvor_office");
+            EXPECT_EQ(DecodeStoredPassword(CString(Ini(profile, "ODBC", "Password"))).Str(), "Buero-Geheim-1");
+        }
+        RemoveDataSource(dataSource);
+        delete page; // the next pass shows a page of its own
+        page = nullptr;
+    }
+}
+
 // The folder an uninstall left with the customers' documents it kept is taken for a new installation: the
 // documents stay as they are, also through the clean-up of a run that fails.
 TEST_F(KomplettinstallationTest, AFolderHoldingOnlyKeptDocumentsIsTakenAndTheDocumentsStay)
