@@ -136,11 +136,14 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     text("Database", "Server", kFirstRunDsn);
     text("Database", "User", kFirstRunDbUser);
     text("Database", "Password", EncodeStoredPassword(g_strDbPassword));
-    // The installed version: a certificate is imported only into a program of the version it names.
-    text("Common", "Version", CInstallationPlan::kVersion);
-    text("Common", "InstallDir", CString(paths.installDir.string()));
-    number("Common", "AskMode", 1);
-    number("Common", "FirstStart", 1);
+    // The installation plan's, as the wizard writes them; the version is the one a certificate must name.
+    const CInstallationPlan plan(CInstallationPlan::Way::FirstRun);
+    for (const CInstallationPlan::Setting& common : plan.CommonSettings(CString(paths.installDir.string()))) {
+        if (common.text)
+            text(common.section, common.name, common.string);
+        else
+            number(common.section, common.name, common.number);
+    }
     return wrote;
 }
 

@@ -48,6 +48,18 @@ bool CInstallationPlan::IsOfficeWay(const CString& name)
     return name == WayName(Way::OfficeMaster) || name == WayName(Way::JoinOffice);
 }
 
+std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const CString& installDir) const
+{
+    if (m_way == Way::OfficeMaster || m_way == Way::JoinOffice)
+        return {};
+    return {
+        {"Common", "Version", true, kVersion},
+        {"Common", "InstallDir", true, installDir},
+        m_way == Way::FirstRun ? Setting{"Common", "AskMode", false, {}, 1} : Setting{"Common", "MainDb", false, {}, 1},
+        {"Common", "FirstStart", false, {}, 1},
+    };
+}
+
 void CInstallationPlan::RecordWay() const
 {
     if (m_pRecord && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))

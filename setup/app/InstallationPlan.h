@@ -4,7 +4,10 @@
 // the office's master (`setup --office-master`) and a workstation joining it (`setup --join-office`).
 //
 //   what                        complete (wizard)     first run            office master, join office
-//   installed version           Common\Version        Common\Version       none: they install no Kalvor
+//   Kalvor's Common settings    Version (kVersion),   Version (kVersion),  none: they install no Kalvor
+//                               InstallDir, MainDb,   InstallDir, AskMode,
+//                               FirstStart            FirstStart (each
+//                                                     only where missing)
 //   folder "Dokumente"          office group, 2770    the user's, 0700     none
 //   Zelvar's profile [ODBC]     the database the      the database the     the office role with its stored
 //                               installation uses     first run made       password, where Zelvar is installed
@@ -21,6 +24,7 @@
 #include "platform/CString.h"
 
 #include <string>
+#include <vector>
 
 class CInstallationRecord;
 
@@ -42,6 +46,20 @@ public:
     static const char* WayName(Way way);
     // Whether the name is that of an office command's way.
     static bool IsOfficeWay(const CString& name);
+
+    // One value of Kalvor's settings: a text, or a number.
+    struct Setting {
+        const char* section;
+        const char* name;
+        bool text;
+        CString string;
+        int number = 0;
+    };
+    // Kalvor's Common settings of an installation in installDir, in the order they are written: Version
+    // (kVersion), InstallDir, then MainDb 1 (the complete installation: its database is the main one) or
+    // AskMode 1 (the first run: Kalvor starts on the embedded database without asking), and FirstStart 1.
+    // The office's commands install no Kalvor and write none of them.
+    std::vector<Setting> CommonSettings(const CString& installDir) const;
 
     // Names the way in the record (once). A record that cannot be written is logged; the work goes on.
     void RecordWay() const;

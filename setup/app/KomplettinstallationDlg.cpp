@@ -38,8 +38,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -741,12 +743,13 @@ bool CKomplettinstallationDlg::SaveSettings()
         int number;
         bool write;
     };
+    // The Common settings are the installation plan's, which the first run writes too.
+    std::vector<Value> values;
+    for (const CInstallationPlan::Setting& common :
+         CInstallationPlan(CInstallationPlan::Way::Complete).CommonSettings(target))
+        values.push_back({common.section, common.name, common.text, common.string, common.number, true});
     // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
-    const Value values[] = {
-        {"Common", "Version", true, CInstallationPlan::kVersion, 0, true},
-        {"Common", "InstallDir", true, target, 0, true},
-        {"Common", "MainDb", false, {}, 1, true},
-        {"Common", "FirstStart", false, {}, 1, true},
+    const Value others[] = {
         {"MAPI", "Enable", false, {}, mail, true},
         {"MAPI", "Password", true, {}, 0, true},
         {"MAPI", "Profile", true, {}, 0, true},
@@ -762,6 +765,7 @@ bool CKomplettinstallationDlg::SaveSettings()
         {"Remote", "User", true, {}, 0, remote},
         {"Remote", "RemoteDatabase", true, {}, 0, remote},
     };
+    values.insert(values.end(), std::begin(others), std::end(others));
     for (const Value& value : values) {
         if (!value.write)
             continue;

@@ -41,6 +41,24 @@ TEST_F(InstallationPlanTest, TheProfileNamesTheDatabaseAndTheOneInstalledVersion
 {
     EXPECT_STREQ(CInstallationsmodiDlg::kSetupVersion, CInstallationPlan::kVersion)
         << "the mode page compares the installed version with the one the plan writes";
+    // The wizard and the first run write the same Common settings but the one that tells how Kalvor
+    // starts; the office's commands install no Kalvor.
+    using Way = CInstallationPlan::Way;
+    const auto complete = CInstallationPlan(Way::Complete).CommonSettings("/opt/Kalvor");
+    const auto firstRun = CInstallationPlan(Way::FirstRun).CommonSettings("/opt/Kalvor");
+    ASSERT_EQ(complete.size(), 4u);
+    ASSERT_EQ(firstRun.size(), 4u);
+    for (std::size_t i : {0u, 1u, 3u}) {
+        EXPECT_STREQ(complete[i].name, firstRun[i].name) << i;
+        EXPECT_EQ(complete[i].string, firstRun[i].string) << i;
+        EXPECT_EQ(complete[i].number, firstRun[i].number) << i;
+    }
+    EXPECT_STREQ(complete[0].name, "Version");
+    EXPECT_EQ(complete[0].string, CInstallationPlan::kVersion);
+    EXPECT_STREQ(complete[2].name, "MainDb");
+    EXPECT_STREQ(firstRun[2].name, "AskMode");
+    EXPECT_TRUE(CInstallationPlan(Way::OfficeMaster).CommonSettings("/opt/Kalvor").empty());
+    EXPECT_TRUE(CInstallationPlan(Way::JoinOffice).CommonSettings("/opt/Kalvor").empty());
 
     // A profile of an older Setup, with a second program beside Kalvor whose version is its own.
     const fs::path profile = folder / "KALV_Profile.ini";
