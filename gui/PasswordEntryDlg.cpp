@@ -16,6 +16,7 @@
 CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
     : QDialog(parent)
     , m_layout(new QVBoxLayout(this))
+    , m_reason(NewNamedLabel(this, QString(), "reason"))
     , m_oldLabel(NewNamedLabel(this, QStringLiteral("Altes Passwort:"), "oldLabel"))
     , m_OldEdit(NewPasswordEdit(this, "old"))
     , m_newLabel(NewNamedLabel(this, QStringLiteral("Neues Passwort:"), "newLabel"))
@@ -28,6 +29,8 @@ CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Neues Passwort festlegen"));
     m_mustChange->setObjectName("mustChange");
+    m_reason->setWordWrap(true);
+    m_reason->hide();
     m_oldLabel->setBuddy(m_OldEdit);
     m_newLabel->setBuddy(m_NewEdit);
     m_confirmLabel->setBuddy(m_ConfirmEdit);
@@ -56,6 +59,7 @@ CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
     buttons->addWidget(m_cancel);
     buttons->addStretch();
 
+    m_layout->addWidget(m_reason);
     auto* top = new QHBoxLayout;
     top->addLayout(fields, 1);
     top->addLayout(buttons);
@@ -88,6 +92,8 @@ void CPasswordEntryDlg::OnInitDialog()
         m_newLabel->setText(ToQ(m_strNewLabel));
     if (!m_strCheckText.IsEmpty())
         m_mustChange->setText(ToQ(m_strCheckText));
+    m_reason->setText(ToQ(m_strReason));
+    m_reason->setVisible(!m_strReason.IsEmpty());
 
     // A second run shows the entries of the first, and they may be confirmed at once.
     m_ok->setEnabled(EntriesComplete());

@@ -12,7 +12,7 @@
 //
 // OK is the default button, so Return in a field confirms as soon as OK is enabled. Object names: "old",
 // "new", "confirm" (CPasswordEdit), "oldLabel", "newLabel", "confirmLabel", "mustChange", "ok", "cancel";
-// the mismatch notice "ungleichBox".
+// the mismatch notice "ungleichBox"; "reason" for the caller's reason above the fields.
 #include "platform/CString.h"
 
 #include <QDialog>
@@ -37,6 +37,9 @@ public:
     bool m_bShowOld = false;
     bool m_bShowMustChange = true;
     bool m_bShowConfirm = true; // also requires the confirmation to equal the new password
+    // Why the caller asks, shown above the fields when not empty (the database's reason for refusing a
+    // connection, so that a server that is down is not taken for a wrong password). Never a password.
+    CString m_strReason;
 
     // ---- Read by the caller after an accepted run ----
     int m_bMustChange = 1; // the box's state; it starts ticked at every run
@@ -62,6 +65,8 @@ protected:
 
     // The whole dialog, top to bottom: a program's dialog adds rows above or below the fields.
     QVBoxLayout* m_layout;
+    // The caller's reason, at the top; a program's dialog may show its own refusals there.
+    QLabel* m_reason;
     // Made in this order, which is the order of the Tab key.
     QLabel* m_oldLabel;
     CPasswordEdit* m_OldEdit;

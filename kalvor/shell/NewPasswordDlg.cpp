@@ -14,11 +14,8 @@
 
 CNewPasswordDlg::CNewPasswordDlg(QWidget* parent)
     : CPasswordEntryDlg(parent)
-    , m_reason(NewNamedLabel(this, QString(), "reason"))
     , m_import(new QPushButton(QStringLiteral("Sicherheitszertifikat importieren"), this))
 {
-    m_reason->setWordWrap(true);
-    m_reason->hide();
     m_import->setObjectName("import");
     m_import->hide();
     m_import->setAutoDefault(false);
@@ -29,7 +26,6 @@ CNewPasswordDlg::CNewPasswordDlg(QWidget* parent)
     setTabOrder(m_ok, m_cancel);
     connect(m_import, &QPushButton::clicked, this, &CNewPasswordDlg::OnImportZertifikat);
 
-    m_layout->insertWidget(0, m_reason);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_import);
     bottom->addStretch();
@@ -39,8 +35,6 @@ CNewPasswordDlg::CNewPasswordDlg(QWidget* parent)
 void CNewPasswordDlg::OnInitDialog()
 {
     m_import->setVisible(m_bShowImport);
-    m_reason->setText(ToQ(m_strReason));
-    m_reason->setVisible(!m_strReason.IsEmpty());
     m_bImported = false;
     CPasswordEntryDlg::OnInitDialog();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // CNewPasswordDlg: Kalvor's password dialog, the shared core (gui/PasswordEntryDlg.h: fields, enable rule,
-// mismatch check) with two parts of its own, a reason above the fields and the certificate import below.
+// mismatch check, the reason above the fields) with the certificate import below as its own part.
 // Its caller sets it up in one of three forms by the flags and texts:
 //
 //   forced change at login    "Sie müssen Ihr Passwort ändern"   old password and confirmation shown
@@ -12,7 +12,7 @@
 // The one exception is the certificate import, which writes the certificate's database user and
 // password into the machine store.
 //
-// Object names besides the core's: "reason", "import".
+// Object names besides the core's: "import".
 #include "gui/PasswordEntryDlg.h"
 
 #include <functional>
@@ -26,9 +26,6 @@ public:
     explicit CNewPasswordDlg(QWidget* parent = nullptr);
 
     // ---- Set by the caller before a run, besides the core's flags and texts ----
-    // Why the caller asks, shown above the fields when not empty (the database's reason for refusing a
-    // connection). It must never contain a password.
-    CString m_strReason;
     bool m_bShowImport = false;
     // Run on OK once the entries agree: the caller's use of the passwords (the change itself). An empty
     // answer closes the dialog; any other is the reason why not, and the dialog stays open showing it,
@@ -47,6 +44,5 @@ protected:
 private:
     void OnImportZertifikat();
 
-    QLabel* m_reason;
     QPushButton* m_import;
 };

@@ -1,8 +1,8 @@
 #include "setup/app/FirstRunSetup.h"
 
 #include "setup/app/DatabaseInstaller.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
-#include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -38,7 +38,7 @@ constexpr const char* kLetterFile = "Briefvorlage.db";
 // The installation sources hold a letter database per word processor version, all made from the same
 // scripts; the letters here are ODF text, so the newest is taken.
 constexpr const char* kLetterVersion = "2007";
-constexpr const char* kProfileName = "KALV_Profile";
+constexpr const char* kProfileName = CInstallationPlan::kZelvarProfile;
 
 // The status sink of Setup's steps: keeps the last report, which after a failure names what failed.
 class FirstRunStatus : public CInstallStatus {
@@ -137,11 +137,14 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     text("Database", "Server", kFirstRunDsn);
     text("Database", "User", kFirstRunDbUser);
     text("Database", "Password", EncodeStoredPassword(g_strDbPassword));
-    // The installed version: a certificate is imported only into a program of the version it names.
-    text("Common", "Version", CInstallationsmodiDlg::kSetupVersion);
-    text("Common", "InstallDir", CString(paths.installDir.string()));
-    number("Common", "AskMode", 1);
-    number("Common", "FirstStart", 1);
+    // The installation plan's, as the wizard writes them; the version is the one a certificate must name.
+    const CInstallationPlan plan(CInstallationPlan::Way::FirstRun);
+    for (const CInstallationPlan::Setting& common : plan.CommonSettings(CString(paths.installDir.string()))) {
+        if (common.text)
+            text(common.section, common.name, common.string);
+        else
+            number(common.section, common.name, common.number);
+    }
     return wrote;
 }
 
@@ -337,12 +340,20 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
     };
 
     // The folder holds the database: nobody else needs to read it.
-    for (const fs::path& folder : {paths.installDir, paths.installDir / "Dokumente"}) {
-        if (fs::is_directory(folder, code))
-            continue;
-        if (!MakeFolder(folder, result.message))
+    if (!fs::is_directory(paths.installDir, code)) {
+        if (!MakeFolder(paths.installDir, result.message))
             return result;
-        recordIt(CInstallationRecord::Folder, folder);
+        recordIt(CInstallationRecord::Folder, paths.installDir);
+    }
+    const fs::path documents = paths.installDir / CInstallationPlan::kDocumentsFolder;
+    if (!fs::is_directory(documents, code)) {
+        const CInstallationPlan plan(CInstallationPlan::Way::FirstRun);
+        if (const int failed = plan.MakeDocumentsFolder(CString(paths.installDir.string())); failed != 0) {
+            result.message = "Der Ordner " + documents.string() + " kann nicht angelegt werden: " +
+                             SystemErrorText(failed).Str();
+            return result;
+        }
+        recordIt(CInstallationRecord::Folder, documents);
     }
     const fs::path readMe = paths.installDir / "ReadMe.rtf";
     if (!sources.readMe.empty() && fs::is_regular_file(sources.readMe, code) && !fs::exists(readMe, code)) {

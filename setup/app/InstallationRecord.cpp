@@ -1,5 +1,6 @@
 #include "setup/app/InstallationRecord.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 
 #include "platform/AtomicFile.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut", "server", "group"};
+const char* const kKindNames[] = {"folder", "file", "datasource", "share", "key", "shortcut", "server", "group", "way"};
 
 bool ParseKind(const std::string& name, CInstallationRecord::Kind& kind)
 {
@@ -156,6 +157,48 @@ bool CInstallationRecord::TakeBackSetAside() const
         return false;
     ::unlink(kept.c_str());
     return true;
+}
+
+bool CInstallationRecord::TakeInOfficeWorkSetAside()
+{
+    int last = 0;
+    struct stat info {};
+    while (last < 1000 && ::lstat((m_strPath.Str() + "." + std::to_string(last + 1)).c_str(), &info) == 0)
+        ++last;
+    if (last == 0)
+        return false;
+    CInstallationRecord kept(CString(m_strPath.Str() + "." + std::to_string(last)));
+    if (!kept.Load() || !kept.HoldsOnlyOfficeWork())
+        return false;
+    for (const Entry& entry : kept.Entries())
+        if (!Contains(entry.kind, entry.value))
+            m_entries.push_back(entry);
+    // Written before the old file goes: a failure between the two leaves the work listed twice, never
+    // nowhere.
+    if (!Save())
+        return false;
+    return kept.Remove();
+}
+
+bool CInstallationRecord::HoldsOnlyOfficeWork() const
+{
+    bool named = false;
+    for (const Entry& entry : m_entries) {
+        switch (entry.kind) {
+        case Way:
+            if (!CInstallationPlan::IsOfficeWay(entry.value))
+                return false;
+            named = true;
+            break;
+        case Folder:
+        case Share:
+        case Shortcut:
+            return false;
+        default:
+            break;
+        }
+    }
+    return named;
 }
 
 std::vector<CString> CInstallationRecord::Values(Kind kind) const

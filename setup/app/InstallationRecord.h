@@ -11,6 +11,10 @@
 // names the office's database and role that an installation made on a PostgreSQL server (see
 // OfficeServerRecordValue), which the server keeps when the computer's files go. A Group entry names the
 // office group when the installation made it.
+//
+// Besides what was made, each way into Setup that added to the record names itself once ("way
+// office-master", see CInstallationPlan): a record holding nothing but the work of the office's commands
+// (--office-master, --join-office) tells of no installation of Kalvor, stopped or finished.
 
 #include "platform/CString.h"
 
@@ -18,7 +22,7 @@
 
 class CInstallationRecord {
 public:
-    enum Kind { Folder, File, DataSource, Share, Key, Shortcut, Server, Group };
+    enum Kind { Folder, File, DataSource, Share, Key, Shortcut, Server, Group, Way };
 
     struct Entry {
         Kind kind;
@@ -50,6 +54,16 @@ public:
     // Puts the record set aside last back in place when the path is free (after the clean-up of the run that
     // set it aside); true when one was put back.
     bool TakeBackSetAside() const;
+    // After a finished installation: the record set aside last, when it holds only the office commands'
+    // work, joins this record (its entries added, its file removed), so that the uninstall of this
+    // installation takes that work too and no record is left behind that nobody reads. True when one was
+    // taken in.
+    bool TakeInOfficeWorkSetAside();
+
+    // Whether the record holds only what the office's commands made: it names a way, every way it names
+    // is an office command's, and it lists no folder, share or shortcut (which only an installation of
+    // Kalvor makes). Such a record is no stopped installation.
+    bool HoldsOnlyOfficeWork() const;
 
     const std::vector<Entry>& Entries() const { return m_entries; }
     std::vector<CString> Values(Kind kind) const;

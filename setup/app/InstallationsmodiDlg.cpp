@@ -1,5 +1,6 @@
 #include "setup/app/InstallationsmodiDlg.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
@@ -27,7 +28,8 @@ namespace {
 enum ModeChoice { ChoiceComplete = 0, ChoiceUpdate = 1, ChoiceRemove = 2 };
 
 // Whether the record lists only what `setup --office-master` or `setup --join-office` write: the access file,
-// the workstations' data source and the settings key.
+// the workstations' data source, the settings key, the office group and the way that wrote them (an older
+// master's record names no way).
 bool HoldsOnlyOfficeAccess(const CInstallationRecord& record)
 {
     const std::filesystem::path accessFile = std::filesystem::path(OfficeAccessFilePath().Str()).lexically_normal();
@@ -37,7 +39,9 @@ bool HoldsOnlyOfficeAccess(const CInstallationRecord& record)
              std::filesystem::path(entry.value.Str()).lexically_normal() == accessFile) ||
             (entry.kind == CInstallationRecord::DataSource && entry.value == kOfficeMasterDataSource) ||
             (entry.kind == CInstallationRecord::Key &&
-             TextCase::EqualNoCase(entry.value.Str(), OfficeMasterInfo().strRegistryKey.Str()));
+             TextCase::EqualNoCase(entry.value.Str(), OfficeMasterInfo().strRegistryKey.Str())) ||
+            (entry.kind == CInstallationRecord::Way && CInstallationPlan::IsOfficeWay(entry.value)) ||
+            entry.kind == CInstallationRecord::Group;
         if (!office)
             return false;
     }

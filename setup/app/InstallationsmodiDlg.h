@@ -6,6 +6,7 @@
 // of an installed version remains.
 
 #include "platform/CString.h"
+#include "setup/app/InstallationPlan.h"
 
 #include <QWidget>
 
@@ -18,8 +19,8 @@ class QRadioButton;
 class CInstallationsmodiDlg : public QWidget {
     Q_OBJECT
 public:
-    // The version this Setup installs.
-    static constexpr const char* kSetupVersion = "1.00";
+    // The version this Setup installs: the installation plan's one version.
+    static constexpr const char* kSetupVersion = CInstallationPlan::kVersion;
 
     // Creating the page reads the installed version and chooses (see OnInitDialog).
     explicit CInstallationsmodiDlg(QWidget* parent = nullptr);

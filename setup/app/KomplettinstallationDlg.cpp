@@ -2,6 +2,7 @@
 
 #include "setup/app/DatabaseInstaller.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/RuntimeInstaller.h"
@@ -11,6 +12,7 @@
 #include "setup/app/SetupWizard.h"
 #include "setup/app/ZelvarInstaller.h"
 
+#include "dblib/DataSources.h"
 #include "dblib/StoredPassword.h"
 #include "gui/DialogParts.h"
 #include "gui/PasswordEdit.h"
@@ -36,8 +38,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -54,7 +58,7 @@ constexpr const char* kZelvarProgram = "zelvar";
 constexpr const char* kUninstallEntry = "Kalvor.uninstall";
 constexpr const char* kUninstallSection = "Kalvor";
 constexpr const char* kSetupProgram = "setup";
-constexpr const char* kDocumentsFolder = "Dokumente";
+constexpr const char* kDocumentsFolder = CInstallationPlan::kDocumentsFolder;
 constexpr int kProgressSteps = 8;
 constexpr int kPostgresPort = 5432;
 
@@ -376,6 +380,31 @@ OfficeMasterInfo CKomplettinstallationDlg::ServerEntries() const
     return master;
 }
 
+bool CKomplettinstallationDlg::CheckDataSource()
+{
+    m_bKeepOfficeDatabase = false;
+    const CString dataSource = m_nDatabase == ServerDatabase ? CString(kOfficeMasterDataSource) : g_strDataSource;
+    const std::string server = GetDataSourceValue(dataSource.Str(), "Servername");
+    if (server.empty())
+        return true;
+    const std::string database = GetDataSourceValue(dataSource.Str(), "Database");
+    const QString question =
+        QStringLiteral("Die Datenquelle %1 gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank %2 auf dem "
+                       "Server %3, die Datenbank des Büros. Soll sie durch die Datenbank dieser Installation ersetzt "
+                       "werden? Die Datenbank des Büros bleibt, wie sie ist. Mit 'Nein' arbeitet Kalvor weiter mit der "
+                       "Datenbank des Büros.")
+            .arg(ToQ(dataSource), QString::fromStdString(database), QString::fromStdString(server));
+    if (AskJaNein(this, "datenquelleErsetzen", QStringLiteral("Datenquelle"), question, QMessageBox::No)) {
+        WriteLog("Die Datenquelle %s der Datenbank des Büros wird ersetzt.", dataSource.GetString());
+        return true;
+    }
+    // A new office's database needs the data source; without it there is nothing to make on the server.
+    if (m_nDatabase == ServerDatabase)
+        return false;
+    m_bKeepOfficeDatabase = true;
+    return true;
+}
+
 bool CKomplettinstallationDlg::CheckServerEntries()
 {
     if (m_nDatabase != ServerDatabase)
@@ -446,6 +475,8 @@ void CKomplettinstallationDlg::InstallFiles()
     if (!keptAs.IsEmpty())
         WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
     g_pInstallationRecord = m_pRecord.get();
+    const CInstallationPlan plan(CInstallationPlan::Way::Complete, m_pRecord.get());
+    plan.RecordWay();
 
     const int created = CreateFolderPath(target);
     if (created != 0) {
@@ -494,6 +525,14 @@ void CKomplettinstallationDlg::InstallFiles()
         Abort();
         return;
     }
+    // Kalvor makes the customers' folders below it, and makes none where it is missing.
+    if (const int documents = plan.MakeDocumentsFolder(target); documents != 0) {
+        SetStatus(QStringLiteral("Installation abgebrochen"));
+        ReportSetupError(documents, "Der Ordner %s konnte nicht erstellt werden!", kInstallationCancelled,
+                         (target + "/" + kDocumentsFolder).GetString());
+        Abort();
+        return;
+    }
     WriteLog("%s", "Dateien kopiert.");
     InstallRest();
 }
@@ -528,7 +567,7 @@ void CKomplettinstallationDlg::InstallRest()
         info.strDataSource = g_strDataSource;
         info.strUser = g_strDbUser;
         info.strPassword = g_strDbPassword;
-        info.strProfileName = "KALV_Profile";
+        info.strProfileName = CInstallationPlan::kZelvarProfile;
         const bool installed = zelvar.Install(&info);
         WipeSecret(info.strPassword);
         if (!installed) {
@@ -630,6 +669,15 @@ int CKomplettinstallationDlg::SetUpDatabase()
         return 0;
     }
 
+    if (m_bKeepOfficeDatabase) {
+        // The office's data source stays as its command wrote it; Zelvar and the administrator's check
+        // reach the office's database as its office role, as Kalvor does.
+        if (!UseOfficeRole())
+            return -1;
+        WriteLog("Die Datenquelle %s der Datenbank des Büros bleibt.", kOfficeMasterDataSource);
+        return 0;
+    }
+
     DatabaseSetupInfo main;
     main.strSourceFile = m_nDatabase == ExistingDatabase ? ToCString(m_pDatabaseFile->text()) : SourcePath("Database/Kalvor.db");
     main.strTargetFolder = databaseFolder;
@@ -694,8 +742,9 @@ bool CKomplettinstallationDlg::SaveSettings()
     const CString target = TargetFolder();
     const int mail = m_pMail->isChecked() ? 1 : 0;
     const int outlook = m_pOutlook->isChecked() ? 1 : 0;
-    // The server's database step has written the Remote settings of the office's database already.
-    const bool remote = m_nDatabase != ServerDatabase;
+    // The server's database step has written the Remote settings of the office's database already, and an
+    // office's database that stays keeps those its command wrote.
+    const bool remote = m_nDatabase != ServerDatabase && !m_bKeepOfficeDatabase;
 
     struct Value {
         const char* section;
@@ -705,12 +754,13 @@ bool CKomplettinstallationDlg::SaveSettings()
         int number;
         bool write;
     };
+    // The Common settings are the installation plan's, which the first run writes too.
+    std::vector<Value> values;
+    for (const CInstallationPlan::Setting& common :
+         CInstallationPlan(CInstallationPlan::Way::Complete).CommonSettings(target))
+        values.push_back({common.section, common.name, common.text, common.string, common.number, true});
     // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
-    const Value values[] = {
-        {"Common", "Version", true, "1.00", 0, true},
-        {"Common", "InstallDir", true, target, 0, true},
-        {"Common", "MainDb", false, {}, 1, true},
-        {"Common", "FirstStart", false, {}, 1, true},
+    const Value others[] = {
         {"MAPI", "Enable", false, {}, mail, true},
         {"MAPI", "Password", true, {}, 0, true},
         {"MAPI", "Profile", true, {}, 0, true},
@@ -726,6 +776,7 @@ bool CKomplettinstallationDlg::SaveSettings()
         {"Remote", "User", true, {}, 0, remote},
         {"Remote", "RemoteDatabase", true, {}, 0, remote},
     };
+    values.insert(values.end(), std::begin(others), std::end(others));
     for (const Value& value : values) {
         if (!value.write)
             continue;

@@ -45,6 +45,11 @@ public:
     // office's database can be made there; false after a warning box (the page stays). True for the other
     // choices.
     bool CheckServerEntries();
+    // When the data source the installation would write names a database on a server (the office's, made
+    // by `setup --office-master` or joined with `--join-office`), asks whether it is to be replaced, "Nein"
+    // first. "Nein" keeps it with the office's settings, and the installation makes no database of its
+    // own (false for the server choice: the page stays); "Ja" replaces it as without the question.
+    bool CheckDataSource();
     // Installs into the checked folder: folder, runtime packages, program files, then InstallRest. A failing
     // step that the system cannot do without shows the error box and offers the clean-up.
     void InstallFiles();
@@ -123,4 +128,6 @@ private:
     CString m_strInitialPassword;
     std::unique_ptr<CInstallationRecord> m_pRecord;
     bool m_bInitialised = false;
+    // The office's data source stays (CheckDataSource).
+    bool m_bKeepOfficeDatabase = false;
 };

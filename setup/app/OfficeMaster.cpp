@@ -1,6 +1,7 @@
 #include "setup/app/OfficeMaster.h"
 
 #include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -548,6 +549,32 @@ private:
     bool m_dataSourceMade = false;
 };
 
+// What both office commands do after their own work, as the installation plan has it: the record names
+// the command, and Zelvar's profile on this computer takes the office role with its password from the
+// settings just written, so that Zelvar logs in where Kalvor does. False with a German text in error.
+bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, const CString& registryKey,
+                     std::string& note, std::string& error)
+{
+    const CInstallationPlan plan(way, record);
+    plan.RecordWay();
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, registryKey);
+    const CString user = registry.ReadString("Database", "User");
+    CString password = DecodeStoredPassword(registry.ReadString("Database", "Password"));
+    if (registry.TakeError()) {
+        WipeSecret(password);
+        error = "Die Einstellungen der Datenbank des Büros konnten nicht wieder gelesen werden.";
+        return false;
+    }
+    bool installed = false;
+    const bool pointed = plan.PointZelvarAt(kOfficeMasterDataSource, user, password, installed, error);
+    WipeSecret(password);
+    if (pointed && !installed)
+        note = "Zelvar ist auf diesem Rechner noch nicht eingerichtet: die Installation von Kalvor richtet sein Profil "
+               "für die Datenbank des Büros ein.";
+    return pointed;
+}
+
 void PrintUsage()
 {
     std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
@@ -802,6 +829,13 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
         record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
         record->Add(CInstallationRecord::Key, registryKey);
     }
+    std::string note;
+    if (!FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
+        error = text;
+        return false;
+    }
+    if (!note.empty())
+        WriteLog("%s", note.c_str());
     WriteLog("Arbeitsplatz mit der Datenbank des Büros %s verbunden.",
              RemoteDatabaseText(access.host, access.port, access.database).c_str());
     return true;
@@ -906,6 +940,10 @@ int RunOfficeMasterCommand(int argc, char** argv)
     std::string administratorPassword;
     const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error, &administratorPassword);
     WipeSecret(info.strAdminPassword);
+    std::string note, zelvarError;
+    const bool zelvar = created && officemaster::FinishOfficeWay(CInstallationPlan::Way::OfficeMaster,
+                                                                 recordUsable ? &record : nullptr,
+                                                                 info.strRegistryKey, note, zelvarError);
     CloseLog();
     if (!created) {
         std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";
@@ -920,5 +958,13 @@ int RunOfficeMasterCommand(int argc, char** argv)
               << OfficeGroupNotice().Str() << "\n";
     PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
     WipeSecret(administratorPassword);
+    if (!note.empty())
+        std::cout << note << "\n";
+    if (!zelvar) {
+        // The master stands and its one-time password is out; only Zelvar's profile is missing.
+        std::cerr << zelvarError << "\nZelvar erreicht die Datenbank des Büros erst, wenn sein Profil die Rolle "
+                  << info.strOfficeRole.Str() << " nennt.\n";
+        return 1;
+    }
     return 0;
 }

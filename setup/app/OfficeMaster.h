@@ -17,6 +17,11 @@
 // (OfficeAccessFilePath): server, port, database, office role and its password in the stored form, mode
 // 0600. `setup --join-office FILE` on a workstation writes from it the same data source and settings.
 //
+// Both commands then take the installation plan's office step (CInstallationPlan): Zelvar's profile on the
+// computer, where Zelvar is installed, names the office role with its stored password, so that Zelvar logs
+// in where Kalvor does; and the installation record names the command, so that a later wizard takes the
+// command's work into its installation instead of leaving it aside.
+//
 // A database of that name that exists already is refused, never touched; the same holds for an existing
 // office role. When a later step fails, what this call made (database, role, data source) is removed
 // again, so that a second attempt starts clean.
@@ -89,8 +94,9 @@ bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error);
 bool OfficeDataSourceExists();
 
 // Joins this computer to the office's master with the access file: checks that the office role can log
-// in with it, then writes the data source and the settings as the master does (registry key as in info).
-// record, when given, gets the data source and the key. False with a German text in error.
+// in with it, then writes the data source, the settings and Zelvar's profile as the master's command does
+// (registry key as in info). record, when given, gets the data source, the key and the way. False with a
+// German text in error.
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error);
 
 // setup --office-master --host H [--port P] --admin ROLE [--replace-data-source] [--this-computer-only]

@@ -3,6 +3,7 @@
 #include "setup/app/AboutDlg.h"
 #include "setup/app/AbschlussDlg.h"
 #include "setup/app/DeinstallationDlg.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
@@ -217,7 +218,8 @@ void CSetupDlg::OnNext()
         break;
     case StepCompleteOptions:
         // Nothing is made before the folder and the server's entries are found good.
-        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries())
+        if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries() ||
+            !m_pCompletePage->CheckDataSource())
             break;
         m_nStep = StepInstalled;
         m_pCompletePage->InstallFiles();
@@ -259,6 +261,9 @@ void CSetupDlg::OnNext()
             m_pUninstallPage->Uninstall();
         break;
     case StepAccountDone:
+        // The installation has finished: what the office's commands did before it is now its own.
+        CInstallationPlan::TakeInOfficeWork();
+        [[fallthrough]];
     case StepUninstalled:
     case StepToFinal:
         DestroyCurrentPage();

@@ -1,12 +1,11 @@
 #include "setup/app/ZelvarInstaller.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
 #include "dblib/CertificateFileType.h"
-#include "dblib/StoredPassword.h"
 #include "platform/FileType.h"
-#include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -176,12 +175,9 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
     WriteLog("Profile: %s).", profile.GetString());
     WriteLog("Profil anpassen...");
     Record(CInstallationRecord::File, profile);
-    const std::string file = profile.Str();
-    errno = 0;
-    if (!WritePrivateProfileString("ODBC", "Server", info->strDataSource, file)
-        || !WritePrivateProfileString("ODBC", "User", info->strUser, file)
-        || !WritePrivateProfileString("ODBC", "Password", EncodeStoredPassword(info->strPassword), file)) {
-        const int code = LastError();
+    if (const int code = CInstallationPlan::WriteZelvarProfile(profile, info->strDataSource, info->strUser,
+                                                               info->strPassword);
+        code != 0) {
         WriteLog("Fehler beim Profil erstellen...");
         return Fail(4, CString(), code);
     }

@@ -10,6 +10,8 @@
 //                         and writes the profiles, files made there keep the group)
 //     profile file        profiles folder + "/" + profile name + ".ini"
 //     certificate importer Zelvar folder + "/lodrin"
+// The profile is written as the installation plan writes every profile (CInstallationPlan::WriteZelvarProfile:
+// the database and the installed version).
 // Machine store "Software\Quorvex\Zelvar": DefaultGroup 2, DefaultProfile " ", ProfilePath (the profiles
 // folder).
 

@@ -1,5 +1,6 @@
 // The installation record: entries survive a reload in their order, a record others could have written or
-// a garbled one is not believed, and a value cannot smuggle in a second entry.
+// a garbled one is not believed, and a value cannot smuggle in a second entry; a record of the office's
+// commands alone is no installation, and joins the installation that set it aside.
 #include "setup/app/InstallationRecord.h"
 
 #include "fixtures/PrivateWorld.h"
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,83 @@ TEST_F(InstallationRecordTest, AValueWithALineBreakOrNothingIsRefused)
     EXPECT_FALSE(record.Add(CInstallationRecord::File, CString("")));
     EXPECT_TRUE(record.Entries().empty());
     EXPECT_FALSE(fs::exists(RecordPath().Str()));
+}
+
+// What `setup --office-master` (or --join-office) leaves on a computer without Kalvor: its data source, the
+// settings and the access file, and its way.
+void RecordOfficeWork(CInstallationRecord& record, const char* way)
+{
+    ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, CString("KALV_Database")));
+    ASSERT_TRUE(record.Add(CInstallationRecord::Key, CString("software\\Quorvex\\Kalvor")));
+    ASSERT_TRUE(record.Add(CInstallationRecord::File, CString("/var/lib/kalvor/arbeitsplatz.ini")));
+    ASSERT_TRUE(record.Add(CInstallationRecord::Way, CString(way)));
+}
+
+TEST_F(InstallationRecordTest, TheOfficeCommandsWorkAloneIsNoInstallation)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CInstallationRecord&)> fill;
+        bool onlyOffice;
+    };
+    const std::vector<Case> cases = {
+        {"the master's", [](CInstallationRecord& r) { RecordOfficeWork(r, "office-master"); }, true},
+        {"a join's", [](CInstallationRecord& r) { RecordOfficeWork(r, "join-office"); }, true},
+        {"no way named (a record of before)",
+         [](CInstallationRecord& r) { r.Add(CInstallationRecord::DataSource, CString("KALV_Database")); }, false},
+        {"a stopped installation", [](CInstallationRecord& r) {
+             r.Add(CInstallationRecord::Way, CString("complete"));
+             r.Add(CInstallationRecord::Folder, CString("/opt/Kalvor"));
+         }, false},
+        {"an installation the master joined", [](CInstallationRecord& r) {
+             r.Add(CInstallationRecord::Folder, CString("/opt/Kalvor"));
+             RecordOfficeWork(r, "office-master");
+         }, false},
+        {"an office command's and a shortcut", [](CInstallationRecord& r) {
+             RecordOfficeWork(r, "join-office");
+             r.Add(CInstallationRecord::Shortcut, CString("/usr/share/applications/Kalvor.desktop"));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove(RecordPath().Str());
+        CInstallationRecord record(RecordPath());
+        c.fill(record);
+        CInstallationRecord read(RecordPath());
+        ASSERT_TRUE(read.Load()) << c.what;
+        EXPECT_EQ(read.HoldsOnlyOfficeWork(), c.onlyOffice) << c.what;
+    }
+}
+
+TEST_F(InstallationRecordTest, TheMastersRecordSetAsideJoinsTheInstallationThatFinished)
+{
+    CInstallationRecord master(RecordPath());
+    RecordOfficeWork(master, "office-master");
+    CString keptAs;
+    ASSERT_TRUE(master.SetAside(keptAs));
+    ASSERT_FALSE(keptAs.IsEmpty());
+
+    CInstallationRecord installation(RecordPath());
+    ASSERT_TRUE(installation.Add(CInstallationRecord::Way, CString("complete")));
+    ASSERT_TRUE(installation.Add(CInstallationRecord::Folder, CString("/opt/Kalvor")));
+    ASSERT_TRUE(installation.Add(CInstallationRecord::DataSource, CString("KALV_Database")));
+    EXPECT_TRUE(installation.TakeInOfficeWorkSetAside());
+    EXPECT_FALSE(fs::exists(keptAs.Str())) << "no record is left that nobody reads";
+
+    CInstallationRecord read(RecordPath());
+    ASSERT_TRUE(read.Load());
+    EXPECT_TRUE(read.Contains(CInstallationRecord::Folder, CString("/opt/Kalvor")));
+    EXPECT_TRUE(read.Contains(CInstallationRecord::File, CString("/var/lib/kalvor/arbeitsplatz.ini")));
+    EXPECT_TRUE(read.Contains(CInstallationRecord::Way, CString("office-master")));
+    EXPECT_EQ(read.Values(CInstallationRecord::DataSource).size(), 1u);
+    EXPECT_FALSE(read.HoldsOnlyOfficeWork());
+
+    // Another installation's record set aside stays its own.
+    ASSERT_TRUE(read.SetAside(keptAs));
+    CInstallationRecord next(RecordPath());
+    ASSERT_TRUE(next.Add(CInstallationRecord::Folder, CString("/srv/Kalvor")));
+    EXPECT_FALSE(next.TakeInOfficeWorkSetAside());
+    EXPECT_TRUE(fs::exists(keptAs.Str()));
+    EXPECT_FALSE(next.Contains(CInstallationRecord::Folder, CString("/opt/Kalvor")));
 }
 
 }  // namespace

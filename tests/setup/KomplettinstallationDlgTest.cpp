@@ -4,6 +4,7 @@
 // steps that offer the clean-up; and (on the test cluster) the office's database on a PostgreSQL server.
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/Uninstaller.h"
@@ -179,6 +180,10 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
     g_nWordVersion = 1; // "Word 2000": the letter database of the folder "2K", and of no other
     for (const char* other : {"97", "XP", "2003", "2007"})
         fs::remove_all(sources / "Database" / other);
+    // A shipped profile of an older version: the installed one names the version installed.
+    const fs::path shipped = sources / "Zelvar" / "Profiles" / "KALV_Profile.ini";
+    ASSERT_TRUE(WritePrivateProfileString("Profile", "Version", "0.90", shipped.string()));
+    ASSERT_TRUE(WritePrivateProfileString("Programs", "Version0", "0.90", shipped.string()));
 
     ShowPage();
     EXPECT_EQ(Ui().Text("folderEdit"), (root / "opt" / "Kalvor").string() + "/");
@@ -220,7 +225,7 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
 
     // Kalvor's settings, as the installation writes them.
     const std::pair<std::string, std::string> settings[] = {
-        {Stored("Common", "Version"), "1.00"},
+        {Stored("Common", "Version"), CInstallationPlan::kVersion},
         {Stored("Common", "InstallDir"), target.string()},
         {StoredNumber("Common", "MainDb"), "1"},
         {StoredNumber("Common", "FirstStart"), "1"},
@@ -262,8 +267,16 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
         EXPECT_NE(platformtest::ReadText(shortcut).find(program.filename().string()), std::string::npos) << shortcut;
     }
 
-    // Zelvar's profile points at the main database; its importer ran once without arguments.
+    // Zelvar's profile points at the main database and names the installed version, which a certificate
+    // must carry to be imported; its importer ran once without arguments.
     EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "ODBC", "Server"), dataSource);
+    EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "Profile", "Version"), Stored("Common", "Version"));
+    EXPECT_EQ(Ini(zelvar / "Profiles" / "KALV_Profile.ini", "Programs", "Version0"), Stored("Common", "Version"));
+
+    // The customers' folders go below "Dokumente", which every user of the office may write.
+    EXPECT_TRUE(fs::is_directory(target / "Dokumente"));
+    EXPECT_EQ(fs::status(target / "Dokumente").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_all);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(tools / "lodrin.calls"); }, 10000));
 
     // The uninstaller and its entry.
@@ -612,6 +625,79 @@ TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderA
     const std::string next = log.substr(at + deleting.size(), log.find('\n', log.find('\n', at) + 1) - at - deleting.size());
     EXPECT_NE(next.find("konnte nicht gelöscht werden und bleibt"), std::string::npos) << next;
     EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
+}
+
+// A computer the office's commands set up: its data source names the office's server and the settings
+// name the office role. The wizard asks before it replaces that data source, "Nein" first: "Nein" keeps it
+// with the office's settings (the Remote settings too) and points Zelvar at the office; "Ja" installs the
+// computer's own database as without the question and empties the Remote settings.
+TEST_F(KomplettinstallationTest, TheOfficesDataSourceIsReplacedOnlyOnJa)
+{
+    const std::string officePassword = EncodeStoredPassword("Buero-Geheim-1").Str();
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Ja" : "Nein");
+        // Each pass stands for a run of Setup of its own, with the database access it starts with.
+        g_strDbUser = "admin";
+        g_strDbPassword.Empty();
+        UniqueMainDataSource();
+        const std::string dataSource = g_strDataSource.Str();
+        // As the office's command writes it.
+        ASSERT_TRUE(CreatePostgresDataSource(dataSource, "Kalvor Datenbank", "buero-server", "5432", "kalvor",
+                                             "kalvor_office"));
+        {
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+            registry.WriteNumber("Remote", "Enable", 1);
+            registry.WriteString("Remote", "RemoteDatabase", "buero-server:5432/kalvor");
+            registry.WriteString("Remote", "User", "kalvor_office");
+            registry.WriteString("Remote", "Password", CString(officePassword));
+            registry.WriteString("Database", "Server", CString(dataSource));
+            registry.WriteString("Database", "User", "kalvor_office");
+            registry.WriteString("Database", "Password", CString(officePassword));
+            registry.WriteString("Common", "InstallDir", ""); // no Kalvor installed here yet
+            ASSERT_EQ(registry.TakeError(), 0);
+        }
+        ShowPage();
+        const fs::path target = root / "opt" / (replace ? "Kalvor-eigen" : "Kalvor-buero");
+        ChooseFolder(target);
+        Boxes boxes(replace ? std::set<std::string>{"datenquelleErsetzen"} : std::set<std::string>{});
+        ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
+        ASSERT_TRUE(page->CheckServerEntries());
+        ASSERT_TRUE(page->CheckDataSource());
+        EXPECT_EQ(boxes.seen.rfind("datenquelleErsetzen: Die Datenquelle " + dataSource +
+                                       " gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank kalvor auf dem "
+                                       "Server buero-server",
+                                   0),
+                  0u)
+            << boxes.seen;
+        page->InstallFiles();
+        EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+        EXPECT_EQ(wizard.cleanupOffers, 0);
+
+        const fs::path profile = root / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+        if (replace) {
+            EXPECT_EQ(DataSourceValue(dataSource, "Database"), (target / "Database" / "Kalvor.db").string());
+            EXPECT_EQ(StoredNumber("Remote", "Enable"), "0");
+            EXPECT_EQ(Stored("Remote", "RemoteDatabase"), "");
+            EXPECT_EQ(Stored("Remote", "User"), "");
+            EXPECT_EQ(Stored("Database", "User"), "admin");
+            EXPECT_EQ(Ini(profile, "ODBC", "User"), "admin");
+        } else {
+            EXPECT_EQ(DataSourceValue(dataSource, "Servername"), "buero-server");
+            EXPECT_FALSE(fs::exists(target / "Database" / "Kalvor.db"));
+            EXPECT_EQ(boxes.seen.find("freigabe"), std::string::npos) << "no database of its own to share";
+            EXPECT_EQ(StoredNumber("Remote", "Enable"), "1");
+            EXPECT_EQ(Stored("Remote", "RemoteDatabase"), "buero-server:5432/kalvor");
+            EXPECT_EQ(Stored("Remote", "User"), "kalvor_office");
+            EXPECT_EQ(Stored("Database", "User"), "kalvor_office");
+            EXPECT_EQ(Stored("Database", "Password"), officePassword);
+            EXPECT_EQ(Ini(profile, "ODBC", "User"), "kalvor_office");
+            EXPECT_EQ(DecodeStoredPassword(CString(Ini(profile, "ODBC", "Password"))).Str(), "Buero-Geheim-1");
+        }
+        RemoveDataSource(dataSource);
+        delete page; // the next pass shows a page of its own
+        page = nullptr;
+    }
 }
 
 // The folder an uninstall left with the customers' documents it kept is taken for a new installation: the

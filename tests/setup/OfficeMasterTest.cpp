@@ -3,7 +3,9 @@
 // password and the office role's stored password mean anything. Checked: the database with the current
 // schema and citext, reached through the data source with the stored password by a role that may do no
 // more than log in; a second run and existing names refused without touching the master; a failed run
-// leaves nothing; names that could change a statement refused; the command line.
+// leaves nothing; names that could change a statement refused; the command line; and the office the
+// commands make, where the administrator logs in to Kalvor and to Zelvar on the master and on a workstation
+// that joined it.
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupLog.h"
@@ -18,6 +20,8 @@
 #include "dblib/StoredPassword.h"
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
+#include "dblib/SQLErrorInfo.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -465,6 +469,116 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdminist
     reached.password = DecodeStoredPassword(CString(stored)).Str();
     EXPECT_EQ(kvtest::RawConnection(reached).Scalar("SELECT count(*) FROM Kunden WHERE Kundennr = 'K-4711'"), "1");
     setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+}
+
+// Zelvar as an installation on the embedded database left it below the setup root: its profile names the
+// data source with the user "admin" and no password, and Zelvar's settings name its profiles folder.
+void ZelvarAsInstalledBefore(const fs::path& setupRoot)
+{
+    const fs::path profiles = setupRoot / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles";
+    fs::create_directories(profiles);
+    const std::string profile = (profiles / "KALV_Profile.ini").string();
+    fs::copy_file(fs::path(KALVOR_ZELVAR_RES) / "KALV_Profile.ini", profile, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(WritePrivateProfileString("ODBC", "Server", kOfficeMasterDataSource, profile));
+    ASSERT_TRUE(WritePrivateProfileString("ODBC", "User", "admin", profile));
+    ASSERT_TRUE(WritePrivateProfileString("ODBC", "Password", EncodeStoredPassword(""), profile));
+    CRegistry zelvar(CRegistry::Texts::Unchanged);
+    zelvar.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Zelvar");
+    zelvar.WriteString("", "ProfilePath", CString(profiles.string()));
+    ASSERT_EQ(zelvar.TakeError(), 0);
+}
+
+// The administrator "Administrator, Kalvor" logs in on a database reached as given, through the rights
+// layer as Kalvor's and Zelvar's logins do. A password still to be changed is changed to newPassword.
+::testing::AssertionResult AdministratorLogsIn(const std::string& who, const std::string& dataSource,
+                                               const std::string& user, const std::string& password,
+                                               const std::string& adminPassword,
+                                               const std::string& newPassword = std::string())
+{
+    CSQLDatabase plain;
+    CSQLDatabaseSec db(&plain);
+    if (db.Connect(dataSource, user, password) != kResultOk) {
+        CSQLErrorInfo error;
+        db.LoadDiagnostics(&error);
+        return ::testing::AssertionFailure() << who << ": the database refuses " << dataSource << " as \"" << user
+                                             << "\": " << error.text;
+    }
+    CTable<int, int, CString, CString> users;
+    if (db.ListUsers(&users, "GID = 1") != kResultOk || users.GetSize() != 1 ||
+        users.GetValueAt(0).Str() != "Administrator, Kalvor")
+        return ::testing::AssertionFailure() << who << ": the administrator is not the one to choose";
+    const int pid = users.GetKeyAt(0);
+    bool mustChange = false;
+    if (db.Login(pid, adminPassword, &mustChange, false) != kResultOk)
+        return ::testing::AssertionFailure() << who << ": the administrator's password is refused";
+    if (mustChange && (newPassword.empty() || db.ChangePassword(pid, adminPassword, newPassword) != kResultOk))
+        return ::testing::AssertionFailure() << who << ": the one-time password cannot be changed";
+    db.Close();
+    return ::testing::AssertionSuccess();
+}
+
+// Kalvor on this computer: it connects as its Database settings say.
+::testing::AssertionResult KalvorLogsIn(const std::string& adminPassword, const std::string& newPassword = std::string())
+{
+    CRegistry settings;
+    settings.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+    const std::string server = settings.ReadString("Database", "Server").Str();
+    const std::string user = settings.ReadString("Database", "User").Str();
+    const std::string password = DecodeStoredPassword(settings.ReadString("Database", "Password")).Str();
+    return AdministratorLogsIn("Kalvor", server, user, password, adminPassword, newPassword);
+}
+
+// Zelvar on this computer: it connects as the profile in the folder of its settings says.
+::testing::AssertionResult ZelvarLogsIn(const std::string& adminPassword)
+{
+    CRegistry zelvar(CRegistry::Texts::Unchanged);
+    zelvar.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Zelvar");
+    const std::string profile = zelvar.ReadString("", "ProfilePath").Str() + "/KALV_Profile.ini";
+    const std::string server = GetPrivateProfileString("ODBC", "Server", "", profile).Str();
+    const std::string user = GetPrivateProfileString("ODBC", "User", "", profile).Str();
+    const std::string password = DecodeStoredPassword(GetPrivateProfileString("ODBC", "Password", "", profile)).Str();
+    return AdministratorLogsIn("Zelvar", server, user, password, adminPassword);
+}
+
+// The office as Setup's commands make it: the master on a computer where Kalvor and Zelvar were installed
+// on the embedded database, and a second computer of the same kind joining it. On both the administrator
+// logs in to Kalvor and to Zelvar, with no profile or setting edited by hand.
+TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWorkstation)
+{
+    Forget("kalvor", "kalvor_office");
+    ZelvarAsInstalledBefore(folder / "root");
+    const std::string port = std::to_string(Cluster().port);
+    std::string output;
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
+                          Cluster().user, "--replace-data-source", "--this-computer-only"},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    const std::string label = "Einmaliges Passwort / one-time password:  ";
+    const auto at = output.find(label);
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string oneTime = output.substr(at + label.size(), output.find('\n', at) - at - label.size());
+
+    EXPECT_TRUE(KalvorLogsIn(oneTime, "Eigenes-Passwort-9"));
+    EXPECT_TRUE(ZelvarLogsIn("Eigenes-Passwort-9"));
+    const fs::path masterProfile = folder / "root" / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+    EXPECT_EQ(GetPrivateProfileString("ODBC", "User", "", masterProfile.string()).Str(), "kalvor_office");
+    const std::string office = DecodeStoredPassword(CString(StoredText("Password"))).Str();
+    EXPECT_EQ(platformtest::ReadText(masterProfile).find(office), std::string::npos) << "never in the clear";
+
+    // The second computer: its own settings store and system folders, Zelvar installed as on the first.
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
+    ZelvarAsInstalledBefore(folder / "root2");
+    EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
+                         RunJoinOfficeCommand),
+              0)
+        << output;
+    EXPECT_TRUE(KalvorLogsIn("Eigenes-Passwort-9"));
+    EXPECT_TRUE(ZelvarLogsIn("Eigenes-Passwort-9"));
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
 }
 
 // The administrator's password typed on a terminal must not appear on it.

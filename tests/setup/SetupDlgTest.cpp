@@ -20,6 +20,7 @@
 #include "fixtures/PreparedDatabaseTest.h"
 #include "gui/QtText.h"
 #include "dblib/DataSources.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
@@ -48,6 +49,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -578,6 +581,104 @@ TEST_F(SetupDlgTest, TheMastersRecordAloneIsNoStoppedInstallation)
     EXPECT_NE(Current<CKomplettinstallationDlg>(), nullptr);
     EXPECT_TRUE(fs::exists(accessFile));
     EXPECT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+}
+
+// The office's master made by its command first, on a computer without Kalvor; then the wizard installs
+// Kalvor there. Its question about the office's data source, answered "Nein" as it stands, keeps the data
+// source with the office's settings: Kalvor and Zelvar stay on the office's database, the administrator the
+// command made is found, and the command's record becomes part of the installation's.
+TEST_F(SetupDlgTest, AfterTheOfficesMasterOnPostgreSQLTheWizardKeepsItsDataSourceOnNein)
+{
+    if (!kvtest::PostgresAvailable())
+        GTEST_SKIP() << "no PostgreSQL cluster";
+    std::map<std::string, std::string> cluster = kvtest::PostgresClusterInfo();
+    kvtest::TestDatabase admin;
+    admin.dsn = "SW_PgWizard_" + std::to_string(::getpid());
+    admin.user = cluster["user"];
+    kvtest::RegisterDataSource(admin.dsn, {{"Driver", kPostgresDriverName},
+                                           {"Servername", cluster["host"]},
+                                           {"Port", cluster["port"]},
+                                           {"Database", "postgres"}});
+    const auto dropMaster = [&admin] {
+        kvtest::RawConnection raw(admin);
+        raw.Exec("DROP DATABASE IF EXISTS kalvor WITH (FORCE)");
+        raw.Exec("DROP OWNED BY kalvor_office");
+        raw.Exec("DROP ROLE IF EXISTS kalvor_office");
+    };
+    dropMaster();
+    InstallationSources();
+    g_strDataSource = "KALV_Database";
+    dataSources.push_back("KALV_Database");
+
+    {
+        std::vector<std::string> args = {"setup", "--office-master", "--host", cluster["host"], "--port",
+                                         cluster["port"], "--admin", cluster["user"], "--this-computer-only"};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        std::istringstream in("beliebig\n"); // the test cluster asks for no password
+        std::ostringstream out;
+        auto* savedIn = std::cin.rdbuf(in.rdbuf());
+        auto* savedOut = std::cout.rdbuf(out.rdbuf());
+        auto* savedErr = std::cerr.rdbuf(out.rdbuf());
+        const int status = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
+        std::cin.rdbuf(savedIn);
+        std::cout.rdbuf(savedOut);
+        std::cerr.rdbuf(savedErr);
+        ASSERT_EQ(status, 0) << out.str();
+    }
+    const auto stored = [](const char* section, const char* name) {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+        return registry.ReadString(section, name).Str();
+    };
+    const std::string remote = stored("Remote", "RemoteDatabase");
+    const std::string officePassword = stored("Database", "Password");
+    ASSERT_FALSE(remote.empty());
+
+    const fs::path target = folder / "root" / "opt" / "Kalvor";
+    Open();
+    kvtest::Ui(Current<CInstallationsmodiDlg>()).Click("komplett");
+    Wizard().Click("weiter");
+    ASSERT_NE(Current<CKomplettinstallationDlg>(), nullptr);
+    ChooseTarget(target);
+    {
+        // The data source question, and no other: no database of this computer's own to share.
+        BoxAnswers boxes({QMessageBox::No});
+        Wizard().Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 1u) << boxes.seen.back();
+        EXPECT_EQ(boxes.seen[0].rfind("Datenquelle: Die Datenquelle KALV_Database gibt es auf diesem Rechner schon", 0), 0u)
+            << boxes.seen[0];
+    }
+    ASSERT_EQ(wizard->GetStep(), StepInstalled) << platformtest::ReadText(SetupLogPath().Str());
+    EXPECT_EQ(GetDataSourceValue("KALV_Database", "Servername"), cluster["host"]);
+    EXPECT_FALSE(fs::exists(target / "Database" / "Kalvor.db"));
+    EXPECT_EQ(stored("Remote", "RemoteDatabase"), remote);
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, "Software\\Quorvex\\Kalvor");
+        EXPECT_EQ(registry.ReadNumber("Remote", "Enable"), 1) << "the network mode stays on";
+    }
+    EXPECT_EQ(stored("Database", "Server"), "KALV_Database");
+    EXPECT_EQ(stored("Database", "User"), "kalvor_office");
+    EXPECT_EQ(stored("Database", "Password"), officePassword);
+    const fs::path profile = folder / "root" / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+    EXPECT_EQ(GetPrivateProfileString("ODBC", "User", "", profile.string()).Str(), "kalvor_office");
+
+    // The administrator the command made is there: no account page, the installation ends.
+    Wizard().Click("weiter");
+    EXPECT_EQ(wizard->GetStep(), StepFinal);
+    EXPECT_EQ(Current<CKontoerstellungDlg>(), nullptr);
+    Close();
+
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    EXPECT_TRUE(record.Contains(CInstallationRecord::Folder, CString(target.string())));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::DataSource, "KALV_Database"));
+    EXPECT_TRUE(record.Contains(CInstallationRecord::File, OfficeAccessFilePath()))
+        << "the command's work belongs to the installation now";
+    EXPECT_FALSE(fs::exists(record.Path().Str() + ".1")) << "no record is left behind";
+    dropMaster();
 }
 
 TEST_F(SetupDlgTest, PicturesComeFromTheResourceFileWhenItIsThere)

@@ -1,6 +1,7 @@
 // The administrators' login on both engines: only group 1 is listed, a wrong password is refused and may
 // be retried, a forced change runs until it succeeds and leaves the new password for the rest of the run,
-// refused databases end the login unshown, and the administrator's rights views outlive the dialog.
+// refused databases end the login unshown, the database password is asked for with the database's reason,
+// and the administrator's rights views outlive the dialog.
 #include "fixtures/GuiTest.h"
 #include "gui/QtText.h"
 #include "dblib/SQLDatabaseSec.h"
@@ -211,9 +212,12 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
         theProfile.SetPassword("alt");
         theProfile.SetSavePassword(!tick);
         bool shownAsPrompt = false;
+        std::string reason;
         kvtest::WhenModal(
             [&](QWidget* prompt) {
                 kvtest::Ui ui(prompt);
+                if (ui.Get<QLabel>("reason")->isVisible())
+                    reason = ui.Get<QLabel>("reason")->text().toStdString();
                 shownAsPrompt = prompt->windowTitle() == "Datenbankkennwort eingeben"
                                 && ui.Get<QLabel>("newLabel")->text() == "Passwort:"
                                 && ui.Get<QCheckBox>("mustChange")->text() == "Kennwort verschlüsselt im Profil speichern"
@@ -234,6 +238,10 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
             "CNewPasswordDlg");
         ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("cancel"); }));
         EXPECT_TRUE(shownAsPrompt);
+        // The database's own words, so that a refusal that no password cures is told from a wrong one.
+        const std::string lead = "Die Datenbank hat die Verbindung abgelehnt:\n";
+        EXPECT_EQ(reason.rfind(lead, 0), 0u) << reason;
+        EXPECT_GT(reason.size(), lead.size() + 5) << reason;
         EXPECT_EQ(g_bConnected, 1);
 
         const std::string file = theProfile.GetPath().Str();

@@ -73,7 +73,7 @@ bool CLoginDlg::OnInitDialog()
                            + ToQ(record.text));
             return false;
         }
-        if (!AskDatabasePassword())
+        if (!AskDatabasePassword(record.text))
             return false;
     }
 
@@ -94,7 +94,7 @@ bool CLoginDlg::OnInitDialog()
     return true;
 }
 
-bool CLoginDlg::AskDatabasePassword()
+bool CLoginDlg::AskDatabasePassword(const std::string& reason)
 {
     CNewPasswordDlg prompt(this);
     prompt.m_bShowOld = false;
@@ -103,6 +103,9 @@ bool CLoginDlg::AskDatabasePassword()
     prompt.m_strCaption = "Datenbankkennwort eingeben";
     prompt.m_strNewLabel = "Passwort:";
     prompt.m_strCheckText = "Kennwort verschlüsselt im Profil speichern";
+    // Not every refusal is a wrong password (a server that is down, a user the server does not know): the
+    // database's own reason lets the administrator tell, as Kalvor's login does.
+    prompt.m_strReason = CString("Die Datenbank hat die Verbindung abgelehnt:\n") + CString(reason);
     if (prompt.exec() != QDialog::Accepted)
         return false;
     // Kept in the profile in its stored form; Save writes it after a successful connect, and only when

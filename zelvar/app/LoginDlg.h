@@ -24,6 +24,7 @@
 #include "platform/CString.h"
 
 #include <functional>
+#include <string>
 
 class CLoginDlg : public CUserLoginDlg {
     Q_OBJECT
@@ -53,8 +54,9 @@ private:
     // Connects, asking for the database password while the connection is refused, loads what the
     // program needs of the database and fills the list. False when the dialog is to end rejected.
     bool OnInitDialog();
-    // Asks for the database password and keeps it in the profile. False on "Abbrechen".
-    bool AskDatabasePassword();
+    // Asks for the database password, showing the database's reason for refusing, and keeps it in the
+    // profile. False on "Abbrechen".
+    bool AskDatabasePassword(const std::string& reason);
 
     CSQLDatabase m_db;
     CSQLDatabaseSec m_sec{&m_db};

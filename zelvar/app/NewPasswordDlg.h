@@ -4,7 +4,8 @@
 //
 //   database password prompt (login)  old hidden, box shown, confirmation hidden, caption
 //                                     "Datenbankkennwort eingeben", label "Passwort:", box
-//                                     "Kennwort verschlüsselt im Profil speichern"
+//                                     "Kennwort verschlüsselt im Profil speichern", the database's reason
+//                                     for refusing above the fields
 //   forced change at login            old shown, box hidden, confirmation shown, the defaults' texts
 //   a user's password on his page     as that page sets it
 //

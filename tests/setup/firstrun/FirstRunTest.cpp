@@ -4,6 +4,7 @@
 // folder an earlier version made gets only the installed version; a database that cannot be made is not
 // left.
 #include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/KontoerstellungDlg.h"
 
@@ -57,6 +58,10 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
 {
     const FirstRunPaths paths = FirstRunPaths::ForUser();
     ASSERT_EQ(paths.installDir, dataHome / "kalvor");
+    // A shipped profile of an older version: the profile set up names the version installed.
+    const std::string shipped = (sources / "Zelvar" / "Profiles" / "KALV_Profile.ini").string();
+    ASSERT_TRUE(WritePrivateProfileString("Profile", "Version", "0.90", shipped));
+    ASSERT_TRUE(WritePrivateProfileString("Programs", "Version0", "0.90", shipped));
     std::ostringstream terminal;
     FirstRunResult result = RunFirstRun(paths, Sources(), terminal);
     ASSERT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
@@ -78,7 +83,8 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_EQ(kalvor.ReadString("Database", "Server"), CString("KALV_Database"));
     EXPECT_EQ(kalvor.ReadString("Database", "User"), CString("admin"));
     EXPECT_EQ(DecodeStoredPassword(kalvor.ReadString("Database", "Password")), CString(""));
-    EXPECT_EQ(kalvor.ReadString("Common", "Version"), CString("1.00")) << "what a certificate must name";
+    EXPECT_EQ(kalvor.ReadString("Common", "Version"), CString(CInstallationPlan::kVersion))
+        << "what a certificate must name";
     EXPECT_EQ(kalvor.ReadString("Common", "InstallDir"), CString(paths.installDir.string()));
     EXPECT_EQ(kalvor.ReadNumber("Common", "AskMode"), 1);
     EXPECT_NE(kalvor.ReadNumber("Common", "FirstStart"), 0);
@@ -98,7 +104,8 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
              {"Profile", "Name", "Kalvor"}, {"Profile", "Icon", "KALV_Profile.xpm"}, {"ODBC", "Server", "KALV_Database"},
              {"ODBC", "User", "admin"}, {"ODBC", "SavePassword", "1"}, {"ODBC", "Synchronisation", "1"},
              {"Programs", "Programs", "1"}, {"Programs", "Program0", "Kalvor"},
-             {"Programs", "RegPath0", "software\\Quorvex\\Kalvor\\Database"}})
+             {"Programs", "RegPath0", "software\\Quorvex\\Kalvor\\Database"},
+             {"Profile", "Version", CInstallationPlan::kVersion}, {"Programs", "Version0", CInstallationPlan::kVersion}})
         EXPECT_EQ(GetPrivateProfileString(section, key, "NotFound", profile), CString(value)) << key;
     EXPECT_EQ(DecodeStoredPassword(GetPrivateProfileString("ODBC", "Password", "NotFound", profile)), CString(""));
     EXPECT_EQ(fs::status(profile).permissions() & fs::perms::all,

@@ -1,5 +1,7 @@
 // Kalvor's step of the end-to-end chain: the installed program starts on the settings and the database that
-// Setup wrote, and the administrator typed on Setup's account page logs in through the login dialog.
+// Setup wrote, the administrator typed on Setup's account page logs in through the login dialog, and a new
+// customer's folder is made in the installation's "Dokumente".
+#include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/shell/KalvorApp.h"
 #include "kalvor/shell/MainFrame.h"
@@ -8,6 +10,7 @@
 #include "fixtures/EndToEndWorld.h"
 #include "gui/PasswordEdit.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -37,6 +40,12 @@ TEST(EndToEnd, KalvorLogin)
     ASSERT_NE(app.GetMainWnd(), nullptr);
     EXPECT_GT(theDatabase.GetUID(), 0);
     EXPECT_EQ(answers.seen, "CLoginDlg: \n") << "no box besides the login";
+
+    // What the customer page does for a new customer: the folder appears below the installation's.
+    EXPECT_EQ(DocumentsFolderPath().toStdString(), (e2e::Root() / "opt" / "Kalvor" / "Dokumente").string());
+    EXPECT_TRUE(CreateCustomerFolder(QStringLiteral("Muster"), QStringLiteral("Anna"), QStringLiteral("1001")));
+    EXPECT_TRUE(QFileInfo(CustomerFolderPath(QStringLiteral("Muster"), QStringLiteral("Anna"), QStringLiteral("1001")))
+                    .isDir());
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

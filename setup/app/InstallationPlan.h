@@ -1,0 +1,91 @@
+#pragma once
+// The installation plan: what every way into Setup does alike, kept in one place so that the ways cannot
+// drift apart. The ways are the wizard's complete installation, the first run of `make run` for one user,
+// the office's master (`setup --office-master`) and a workstation joining it (`setup --join-office`).
+//
+//   what                        complete (wizard)     first run            office master, join office
+//   Kalvor's Common settings    Version (kVersion),   Version (kVersion),  none: they install no Kalvor
+//                               InstallDir, MainDb,   InstallDir, AskMode,
+//                               FirstStart            FirstStart (each
+//                                                     only where missing)
+//   folder "Dokumente"          office group, 2770    the user's, 0700     none
+//   Zelvar's profile [ODBC]     the database the      the database the     the office role with its stored
+//                               installation uses     first run made       password, where Zelvar is installed
+//   Zelvar's profile versions   kVersion              kVersion             kVersion
+//   "way" in the record         complete              none (its own        office-master, join-office
+//                                                     record, no uninstall)
+//
+// The version is one constant: Kalvor's settings, the mode page's comparison and Zelvar's profile all name
+// it, and a certificate is imported only into a program whose installed version equals the profile's.
+//
+// Kalvor's Database and Remote settings of an office are written by the office's commands (OfficeMaster);
+// the wizard keeps them when the office's data source stays, and empties Remote only when it replaces it.
+
+#include "platform/CString.h"
+
+#include <string>
+#include <vector>
+
+class CInstallationRecord;
+
+class CInstallationPlan {
+public:
+    enum class Way { Complete, FirstRun, OfficeMaster, JoinOffice };
+
+    // The version this Setup installs.
+    static constexpr const char* kVersion = "1.00";
+    // Below the installation folder: the customers' folders, which Kalvor makes there.
+    static constexpr const char* kDocumentsFolder = "Dokumente";
+    // Zelvar's connection profile of Kalvor's database, without ".ini".
+    static constexpr const char* kZelvarProfile = "KALV_Profile";
+
+    explicit CInstallationPlan(Way way, CInstallationRecord* record = nullptr);
+
+    Way GetWay() const { return m_way; }
+    // The way's name in the record: "complete", "firstrun", "office-master", "join-office".
+    static const char* WayName(Way way);
+    // Whether the name is that of an office command's way.
+    static bool IsOfficeWay(const CString& name);
+
+    // One value of Kalvor's settings: a text, or a number.
+    struct Setting {
+        const char* section;
+        const char* name;
+        bool text;
+        CString string;
+        int number = 0;
+    };
+    // Kalvor's Common settings of an installation in installDir, in the order they are written: Version
+    // (kVersion), InstallDir, then MainDb 1 (the complete installation: its database is the main one) or
+    // AskMode 1 (the first run: Kalvor starts on the embedded database without asking), and FirstStart 1.
+    // The office's commands install no Kalvor and write none of them.
+    std::vector<Setting> CommonSettings(const CString& installDir) const;
+
+    // Names the way in the record (once). A record that cannot be written is logged; the work goes on.
+    void RecordWay() const;
+
+    // Makes installDir/Dokumente when it is missing and gives it the way's owner and mode; a folder kept
+    // from an earlier installation stays with its documents. 0 or an errno value.
+    int MakeDocumentsFolder(const CString& installDir) const;
+
+    // Points the profile file at the database: [ODBC] Server, User and Password (in its stored form), and
+    // kVersion in [Profile] Version and in the version of the Kalvor entry of [Programs], where the file
+    // has them. Other lines stay. 0 or an errno value.
+    static int WriteZelvarProfile(const CString& profileFile, const CString& dataSource, const CString& user,
+                                  const CString& password);
+
+    // For the office's commands: Zelvar's profile on this computer, in the profiles folder Zelvar's
+    // settings name, is pointed at the database (WriteZelvarProfile). True when it was written, and when
+    // Zelvar is not installed here (installed then false: its installation writes the profile later);
+    // false with a German text in error.
+    bool PointZelvarAt(const CString& dataSource, const CString& user, const CString& password, bool& installed,
+                       std::string& error) const;
+
+    // After a finished installation of the wizard: the office commands' record that its run set aside
+    // joins the installation's record (CInstallationRecord::TakeInOfficeWorkSetAside).
+    static void TakeInOfficeWork();
+
+private:
+    Way m_way;
+    CInstallationRecord* m_pRecord;
+};
