@@ -638,6 +638,8 @@ TEST_F(SetupDlgTest, AfterTheOfficesMasterOnPostgreSQLTheWizardKeepsItsDataSourc
 
     const fs::path target = folder / "root" / "opt" / "Kalvor";
     Open();
+    // The command's record (with the way that wrote it and the office group) is no stopped installation.
+    EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 0);
     kvtest::Ui(Current<CInstallationsmodiDlg>()).Click("komplett");
     Wizard().Click("weiter");
     ASSERT_NE(Current<CKomplettinstallationDlg>(), nullptr);
