@@ -124,6 +124,8 @@ private:
     SShown m_loaded;
     // The customer's columns at the same moment: a save writes only those that differ from them.
     SKunde m_kundeLoaded;
+    // The customer's columns the last save left as another workstation had stored them.
+    SEditConflicts m_conflicts;
 
     // The visit's reads met a lost connection: the window waits for it to come back.
     bool m_bWaitingForConnection = false;
