@@ -246,7 +246,7 @@ TEST_P(ProvisionDlgTest, AContractChoiceThatTheFieldsRefuseKeepsTheContractChose
         kvtest::ShownBoxes boxes;
         ui.Type("berGrundlage", "1000000");
         ui.Choose("vertrag", "V-200");
-        EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n");
+        EXPECT_EQ(boxes.seen, "dataExchangeBox: Feld \u201EMonatsbeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n");
     }
     EXPECT_EQ(ui.Get<QComboBox>("vertrag")->currentText().toStdString(), "V-100");
     EXPECT_EQ(ui.Text("vertragsnummer"), "V-100");
@@ -396,7 +396,8 @@ TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
         kvtest::ShownBoxes boxes;
         ui.Type("berGrundlage", "1000000").Leave("berGrundlage", "auszahlung");
         ui.Click("ok");
-        const std::string refusal = "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n";
+        const std::string refusal =
+            "dataExchangeBox: Feld \u201EMonatsbeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n";
         EXPECT_EQ(boxes.seen, refusal + refusal);
     }
     EXPECT_TRUE(dialog.isVisible());
