@@ -1,7 +1,8 @@
 // The one way a window saves a row its user edited, on both engines with two workstations (two
 // connections) on one row: edits of different columns are both kept; an edit of a column that the other
 // workstation changed since this one loaded the row is reported by its caption and leaves the stored
-// value as it is; a value both typed alike is no conflict; a row that is gone is told apart.
+// value as it is; a value both typed alike is no conflict; a row that is gone is told apart; and a save at
+// the same moment as another waits for it and then reports its column.
 #include "kalvor/data/RowChange.h"
 
 #include "platform/TextFormat.h"
@@ -9,8 +10,10 @@
 #include "fixtures/CustomersFixture.h"
 #include "DataServiceTest.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -160,6 +163,41 @@ TEST_P(RowChangeTest, AConflictKeepsTheOtherChangesAndAMissingRowIsToldApart)
         EXPECT_EQ(action.Commit(), kResultOk);
     }
     EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// Two workstations save the same column at the same moment: the second waits at the row's lock until the
+// first has committed, then finds the first's value and reports it instead of overwriting it. On SQLite
+// the database's write lock serialises the two the same way; the wait is watched on PostgreSQL, whose
+// server tells which session waits for a lock.
+TEST_P(RowChangeTest, TheCheckAndTheWriteHoldAgainstASaveAtTheSameMoment)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the wait for the lock is visible on PostgreSQL only";
+    const int vtId = Contract();
+    const std::string where = "VtId=" + std::to_string(vtId);
+    CRowChange first("Vertragsdaten", where);
+    Steuer(16)(first);
+    CRowChange other("Vertragsdaten", where);
+    Steuer(7)(other);
+
+    std::thread otherWorkstation;
+    short otherCode = -99;
+    {
+        CDbAction action(theDatabase);
+        ASSERT_EQ(first.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        otherWorkstation = std::thread([&] { otherCode = other.Save(*second); });
+        // The other save is waiting for the row once the server shows a session waiting for a lock.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") != "1" &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"), "1");
+        EXPECT_EQ(action.Commit(), kResultOk);
+    }
+    otherWorkstation.join();
+    EXPECT_EQ(otherCode, kResultOk) << Describe(*second);
+    EXPECT_EQ(other.Conflicts().columns, std::vector<std::string>{"Steuer"});
+    EXPECT_EQ(Stored(vtId), "V-1|16|100.5|2020-02-01 00:00:00|<NULL>");
 }
 
 KALVOR_INSTANTIATE_ENGINES(RowChangeTest);
