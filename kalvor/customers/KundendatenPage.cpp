@@ -369,6 +369,7 @@ bool CKundendatenPage::SaveKunde()
         // Nothing was stored: the panels must not keep keys of rows that the rollback took back.
         m_person->UndoSave();
         m_person->SetPid(pidLoaded ? pidBefore : -1);
+        m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
         return false;
     }
@@ -382,6 +383,7 @@ bool CKundendatenPage::SaveKunde()
     m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
     m_adresse->SetAdresseId(adresseId);
     SEditConflicts conflicts = m_person->Conflicts();
+    conflicts.Append(m_adresse->Conflicts());
     conflicts.Append(m_conflicts);
     if (!conflicts.Empty()) {
         // Another workstation changed some of these fields meanwhile: the page shows what is stored, and

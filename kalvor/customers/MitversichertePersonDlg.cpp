@@ -280,6 +280,7 @@ void CMitversichertePersonDlg::OnOK()
         // the rollback took back, and the dialog stays open with what was typed.
         m_person->UndoSave();
         m_person->SetPid(pidBefore);
+        m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
         return;
     }
