@@ -17,6 +17,7 @@
 #include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionLoss.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "platform/TextFormat.h"
@@ -389,7 +390,7 @@ bool CKundendatenPage::SaveKunde()
         // Another workstation changed some of these fields meanwhile: the page shows what is stored, and
         // the user learns which of his entries were not saved.
         LoadKunde();
-        ShowNotice(page, "konfliktBox", QMessageBox::Warning, QStringLiteral("Kundendaten"), ToQ(conflicts.Message()));
+        ShowEditConflicts(page, conflicts);
     }
     m_loaded = Shown();
     m_kundeLoaded = KundeOf(m_loaded, pid);

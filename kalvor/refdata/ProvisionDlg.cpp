@@ -14,6 +14,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -641,8 +642,7 @@ bool CProvisionDlg::SaveRecord()
         m_shownAbschluss = m_abschluss;
         m_shownAbgerechnet = m_abgerechnet;
         UpdateData(false);
-        ShowNotice(this, "konfliktBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)),
-                   ToQ(conflicts.Message()));
+        ShowEditConflicts(this, conflicts);
         return false;
     }
     // The window's fields are stored; paid and open show what is stored, payouts of others included.
