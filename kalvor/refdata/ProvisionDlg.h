@@ -7,9 +7,9 @@
 // (m_strBetreuer) and runs it. A new record offers the adviser's contracts that have no record of his yet
 // (every contract without any record when no adviser is given); choosing one takes its premium as basis
 // and its product, and computes the amounts (CalcProvision). A new record is stored by "OK" only, and
-// needs a contract. A stored record is written field by field as its contract, dates or payout change,
-// whole whenever the basis or the term is left, and again by "OK"; it shows the basis it was computed
-// from. A stored record that cannot be read closes after the read error and writes nothing. "Löschen"
+// needs a contract. A stored record is written as its dates change, whenever the basis or the term is
+// left, and again by "OK", each time with the fields that differ from the record as read or last stored;
+// a payout is booked when its field is left. It shows the basis it was computed from. A stored record that cannot be read closes after the read error and writes nothing. "Löschen"
 // deletes it without asking and closes like "OK". "Abbrechen" writes nothing further. Another
 // workstation may have the same record open: a save writes only what this user changed, and a payout is
 // booked on what is stored, so both workstations' payouts count; the dialog then shows what is stored.
