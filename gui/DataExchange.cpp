@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -159,6 +160,31 @@ QString RangeMessage(double min, double max)
     return QStringLiteral("Bitte geben Sie eine Zahl zwischen %1 und %2 ein.").arg(BoundText(min), BoundText(max));
 }
 
+QString FieldCaption(const QWidget* field)
+{
+    if (!field)
+        return {};
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field) {
+            QString caption = label->text();
+            caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            caption = caption.trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            if (!caption.trimmed().isEmpty())
+                return caption.trimmed();
+        }
+    return field->accessibleName().trimmed();
+}
+
+QString RangeMessage(const QWidget* field, double min, double max)
+{
+    const QString caption = FieldCaption(field);
+    if (caption.isEmpty())
+        return RangeMessage(min, max);
+    return QStringLiteral("Feld \u201E%1\u201C:\n").arg(caption) + RangeMessage(min, max);
+}
+
 QString DateMessage()
 {
     return QStringLiteral("Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ).");
@@ -258,7 +284,7 @@ void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, d
         return;
     }
     if (checkRange && (typed < min || typed > max)) {
-        dx.Fail(edit, RangeMessage(min, max));
+        dx.Fail(edit, RangeMessage(edit, min, max));
         return;
     }
     value = typed;

@@ -61,6 +61,13 @@ private:
 QString NumberMessage();                            // "Bitte geben Sie eine Zahl ein."
 QString WholeNumberMessage();                       // "Bitte geben Sie eine ganze Zahl ein."
 QString RangeMessage(double min, double max);       // "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."
+// The same with a first line naming the field by its caption ("Feld „Beitrag“:"), so that a box raised
+// while the user is elsewhere (a computed value, "OK") still says which field it means; without a caption
+// (no label names the field) the sentence alone. Every range box of a field uses this form.
+QString RangeMessage(const QWidget* field, double min, double max);
+// The caption of a field: the text of the label whose buddy it is (its mnemonic and a closing colon
+// left out), else its accessible name; empty when it has neither.
+QString FieldCaption(const QWidget* field);
 QString DateMessage();                              // "Bitte geben Sie ein gültiges Datum ein (TT.MM.JJJJ)."
 QString DateRangeMessage(const COleDateTime& min, const COleDateTime& max); // "... zwischen 01.01.1900 und ..."
 QString TimeMessage();                              // "Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss)."

@@ -102,21 +102,53 @@ void CAdressePanel::LoadAdresse(int id)
     bool found = false;
     if (m_service.Load(id, address, &found) != kResultOk)
         ShowReadError(this, m_service.LastFailure());
+    if (found) {
+        m_loaded = address;
+        m_loadedId = id;
+    }
     ShowAdresse(address);
 }
 
 void CAdressePanel::FindOrInsertAdresse()
 {
-    SetAdresseId(m_service.FindOrInsert(Adresse()));
+    m_conflicts = {};
+    m_loadedBeforeSave = m_loaded;
+    m_loadedIdBeforeSave = m_loadedId;
+    const SAdresse now = Adresse();
+    SetAdresseId(m_service.FindOrInsert(now));
+    m_loaded = now;
+    m_loadedId = m_id;
     SetReadOnly(false);
 }
 
 void CAdressePanel::UpdateAdresse(int id)
 {
-    const int saved = m_service.Save(id, Adresse(), m_owner);
+    m_conflicts = {};
+    m_loadedBeforeSave = m_loaded;
+    m_loadedIdBeforeSave = m_loadedId;
+    const SAdresse now = Adresse();
+    const int saved = id == m_loadedId ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts)
+                                       : m_service.Save(id, now, m_owner);
     SetAdresseId(saved);
+    m_loaded = now;
+    m_loadedId = saved;
+    if (!m_conflicts.Empty()) {
+        // The user sees what is stored in the fields he could not save.
+        SAdresse stored;
+        bool found = false;
+        if (m_service.Load(saved, stored, &found) == kResultOk && found) {
+            m_loaded = stored;
+            ShowAdresse(stored);
+        }
+    }
     if (saved != id)
         SetReadOnly(false);
+}
+
+void CAdressePanel::UndoSave()
+{
+    m_loaded = m_loadedBeforeSave;
+    m_loadedId = m_loadedIdBeforeSave;
 }
 
 void CAdressePanel::DeleteAdresse(int id)

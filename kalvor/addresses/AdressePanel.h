@@ -11,6 +11,11 @@
 // row of its own names that row with SetOwner, so that its own link does not make the address look
 // shared; without it any reference counts as somebody else's, which costs a new row, never a wrong one.
 //
+// Another workstation may change the same address meanwhile: the row the panel read is saved with only
+// the fields its user changed since (CAdressenService::Save with the row as read), a field changed on
+// both is left as stored, shown as stored and listed in Conflicts(); a host whose action is rolled back
+// calls UndoSave.
+//
 // Object names: the panel "AdressePanel"; its edits "strasse", "land", "plz", "ort".
 #include "kalvor/data/AdressenService.h"
 
@@ -44,6 +49,10 @@ public:
     void SetReadOnly(bool readOnly);
     // Whether the user has changed a field, by typing or by a completion; nothing resets it.
     bool IsModified() const { return m_modified; }
+    // The fields the last UpdateAdresse left as another workstation had stored them (empty: none).
+    const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // For a host whose action was rolled back after the save: the row counts as read before that save.
+    void UndoSave();
 
     // The row the fields belong to; -1 for none.
     int GetAdresseId() const { return m_id; }
@@ -72,6 +81,12 @@ private:
     // of the host's own address keeps its row instead of leaving it orphaned.
     int m_ownId = -1;
     SAdressOwner m_owner;
+    // The row as the panel last read or stored it, and its key (-1: none read).
+    SAdresse m_loaded{};
+    int m_loadedId = -1;
+    SAdresse m_loadedBeforeSave{};
+    int m_loadedIdBeforeSave = -1;
+    SEditConflicts m_conflicts{};
     QHash<QString, QString> m_ortOfPlz; // postal code -> town; the last stored row of a code wins
     bool m_modified = false;
 };

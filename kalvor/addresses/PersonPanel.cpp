@@ -131,6 +131,8 @@ void CPersonPanel::FillEmptyFields(int pid)
     }
     if (!found)
         return;
+    m_loaded = stored;
+    m_loadedPid = pid;
     const SPerson shown = Person();
     SPerson merged = shown;
     for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
@@ -160,17 +162,55 @@ short CPersonPanel::SavePerson(int adresseId)
     return InsertPerson();
 }
 
+void CPersonPanel::UndoSave()
+{
+    m_loaded = m_loadedBeforeSave;
+    m_loadedPid = m_loadedPidBeforeSave;
+}
+
 short CPersonPanel::UpdatePerson(int pid)
 {
-    return m_service.Update(pid, Person(), m_adresseId);
+    m_conflicts = {};
+    m_loadedBeforeSave = m_loaded;
+    m_loadedPidBeforeSave = m_loadedPid;
+    const SPerson now = Person();
+    if (pid != m_loadedPid) {
+        const short code = m_service.Update(pid, now, m_adresseId);
+        if (code == kResultOk) {
+            m_loaded = now;
+            m_loadedPid = pid;
+        }
+        return code;
+    }
+    const short code = m_service.Update(pid, now, m_loaded, m_adresseId, &m_conflicts);
+    if (code != kResultOk)
+        return code;
+    m_loaded = now;
+    if (!m_conflicts.Empty()) {
+        // The user sees what is stored in the fields he could not save.
+        SPerson stored;
+        bool found = false;
+        if (m_service.Load(pid, stored, &found) == kResultOk && found) {
+            m_loaded = stored;
+            ShowPerson(stored);
+        }
+    }
+    return code;
 }
 
 short CPersonPanel::InsertPerson()
 {
+    m_conflicts = {};
+    m_loadedBeforeSave = m_loaded;
+    m_loadedPidBeforeSave = m_loadedPid;
     int pid = m_pid;
-    const short code = m_service.Insert(Person(), m_adresseId, &pid);
-    if (code == kResultOk)
+    const SPerson now = Person();
+    const short code = m_service.Insert(now, m_adresseId, &pid);
+    if (code == kResultOk) {
         SetPid(pid);
+        m_loaded = now;
+        m_loadedPid = pid;
+    }
     return code;
 }
 

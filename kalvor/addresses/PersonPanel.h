@@ -10,6 +10,11 @@
 // so that changing the names after the lookup makes a new person instead of renaming the one found.
 // Hosts save with SavePerson and then read GetPid().
 //
+// Another workstation may change the same person meanwhile: a person the panel has read is saved with
+// only the fields its user changed since (CPersadrService::Update with the row as read), and a field the
+// other workstation changed too is left as stored, shown as stored, and listed in Conflicts() for the
+// host to tell its user.
+//
 // Object names: the panel "PersonPanel"; its edits "anrede", "vorname", "namenszusatz", "nachname",
 // "telefonPriv", "telefonGesch", "handy", "fax", "eMail".
 #include "kalvor/data/PersadrService.h"
@@ -51,9 +56,15 @@ public:
     void ClearPerson();
     // Whether the user has changed a field, by typing or by a completion from a stored person.
     bool IsModified() const { return m_modified; }
+    // The fields the last save left as another workstation had stored them (empty: none).
+    const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // For a host whose action was rolled back after the save: the row counts as read before that save
+    // again, so that the next save writes the fields once more.
+    void UndoSave();
 
     int GetPid() const { return m_pid; }
-    // Makes pid the host's person without reading him.
+    // Makes pid the host's person without reading him (the row last read or stored stays the one a save
+    // compares with when it is his).
     void SetPid(int pid);
     int GetAdresseId() const { return m_adresseId; }
     void SetAdresseId(int id) { m_adresseId = id; }
@@ -82,6 +93,12 @@ private:
 
     int m_adresseId = -1;
     int m_pid = -1;
+    // The person's row as the panel last read or stored it, and whose it is (-1: none read).
+    SPerson m_loaded{};
+    int m_loadedPid = -1;
+    SPerson m_loadedBeforeSave{};
+    int m_loadedPidBeforeSave = -1;
+    SEditConflicts m_conflicts{};
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;
 };

@@ -203,7 +203,7 @@ void CFahrzeugdatenDlg::DoDataExchange(CDataExchange& dx)
         if (read != EAmountRead::Ok)
             dx.Fail(edit, ToQ(AmountRefusal(read, true)));
         else if (number < 0 || number > static_cast<long long>(kMaxNumber))
-            dx.Fail(edit, RangeMessage(0, kMaxNumber));
+            dx.Fail(edit, RangeMessage(edit, 0, kMaxNumber));
     }
     // The registration to the policyholder lies in 2003 or later, but "Löschen" stores 01.01.1930 on
     // purpose: only a date the user changes must lie in the range, or that row could never be saved again.

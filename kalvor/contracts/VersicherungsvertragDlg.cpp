@@ -393,8 +393,7 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
             return false;
         }
         if (amount.highest > 0 && (*amount.value < 0 || *amount.value > amount.highest)) {
-            Refuse(amount.field, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und %1 ein.")
-                                     .arg(static_cast<long long>(amount.highest)));
+            Refuse(amount.field, RangeMessage(amount.field, 0, amount.highest));
             return false;
         }
     }
@@ -409,7 +408,7 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
         return false;
     }
     if (steuerRead != EAmountRead::Ok || steuer < 0 || steuer > 999999) {
-        Refuse(m_steuer, QStringLiteral("Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."));
+        Refuse(m_steuer, RangeMessage(m_steuer, 0, 999999));
         return false;
     }
     // The column holds whole percents: a fraction would be rounded or dropped by the database.

@@ -10,6 +10,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/shell/AppEvents.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QLineEdit>
@@ -90,12 +91,20 @@ void CAdressdatenDlg::OnOK()
     if (code != kResultOk) {
         // Shown by the database wrappers; nothing was stored. The panels must not keep keys of rows that
         // the rollback took back, and the dialog stays open with what was typed.
+        m_person->UndoSave();
         m_person->SetPid(pidBefore);
+        m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
         return;
     }
     m_adresse->SetOwner(SAdressOwner{m_person->GetPid(), -1, -1});
     CopyOutputs();
+    // Another workstation changed some of the fields meanwhile: the panels show what is stored, and the
+    // dialog stays open for the user to see it.
+    SEditConflicts conflicts = m_person->Conflicts();
+    conflicts.Append(m_adresse->Conflicts());
+    if (ShowEditConflicts(this, conflicts))
+        return;
     accept();
 }
 

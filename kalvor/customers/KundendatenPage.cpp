@@ -17,6 +17,7 @@
 #include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionLoss.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include "platform/TextFormat.h"
@@ -31,6 +32,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,7 @@ bool CKundendatenPage::SaveKunde()
     int pid = -1;
     int adresseId = -1;
     short code = kResultOk;
+    m_conflicts = {};
     {
         CDbAction action(theDatabase);
         code = SavePersonMitAdresse(*m_person, *m_adresse);
@@ -365,7 +368,9 @@ bool CKundendatenPage::SaveKunde()
     }
     if (code != kResultOk) {
         // Nothing was stored: the panels must not keep keys of rows that the rollback took back.
+        m_person->UndoSave();
         m_person->SetPid(pidLoaded ? pidBefore : -1);
+        m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
         return false;
     }
@@ -378,11 +383,20 @@ bool CKundendatenPage::SaveKunde()
     m_person->SetPid(pid);
     m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
     m_adresse->SetAdresseId(adresseId);
+    SEditConflicts conflicts = m_person->Conflicts();
+    conflicts.Append(m_adresse->Conflicts());
+    conflicts.Append(m_conflicts);
+    if (!conflicts.Empty()) {
+        // Another workstation changed some of these fields meanwhile: the page shows what is stored, and
+        // the user learns which of his entries were not saved.
+        LoadKunde();
+        ShowEditConflicts(page, conflicts);
+    }
     m_loaded = Shown();
     m_kundeLoaded = KundeOf(m_loaded, pid);
 
-    if (isNew || shown.kundennummer != before.kundennummer)
-        CounterFollowsSavedNumber(ToCString(shown.kundennummer));
+    if (isNew || m_loaded.kundennummer != before.kundennummer)
+        CounterFollowsSavedNumber(ToCString(m_loaded.kundennummer));
     if (isNew) {
         m_strReserved.Empty();
         m_bProvisional = false;
@@ -435,13 +449,16 @@ short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
 short CKundendatenPage::UpdateKunde(const SKunde& kunde)
 {
     CKundenService kunden;
-    short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded);
+    short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded, &m_conflicts);
     if (code == kResultNoData) {
         // The customer was deleted meanwhile.
         ShowTableError(GetWindow(), kTextUpdateFailed, kunden.LastFailure());
         return code;
     }
-    if (code == kResultOk && ToQ(kunde.kundennr) != m_loaded.kundennummer)
+    // A number another workstation changed meanwhile stays its; the copies follow only a stored one.
+    const auto& conflicted = m_conflicts.columns;
+    const bool numberStored = std::find(conflicted.begin(), conflicted.end(), "Kundennr") == conflicted.end();
+    if (code == kResultOk && numberStored && ToQ(kunde.kundennr) != m_loaded.kundennummer)
         code = RewriteNumberCopies(m_loaded.kundennummer, ToQ(kunde.kundennr));
     return code;
 }

@@ -18,6 +18,11 @@
 // is renamed with them. A changed number is written also into the copies that the contracts, the
 // resubmissions and the outgoing mail keep of it, in the same transaction as the customer row.
 //
+// Another workstation may edit the same customer meanwhile: the three rows are written through CRowChange
+// (only the columns this user changed, compared with what the page read), so its changes of other fields
+// stay. A field both changed keeps the other's value; the page then shows the stored customer and names
+// those fields in "konfliktBox". A number the other workstation changed stays its, with its copies.
+//
 // A visit that finds the database connection lost shows no customer: the page stays disabled under the
 // notice "verbindungHinweis", so that nothing empty passes for his data or is typed in over it, and it
 // loads the customer once the connection is back.
@@ -25,7 +30,7 @@
 // Object names: the window "KundendatenPage"; "kundennummer", "betreuer", "personendaten" (frame with the
 // person panel), "adresse" (frame with the address panel), "kontonr", "blz", "bank", "kontonr2", "blz2",
 // "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
-// Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox".
+// Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox", "konfliktBox".
 #include "gui/RowState.h"
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/KundenService.h"
@@ -124,6 +129,8 @@ private:
     SShown m_loaded;
     // The customer's columns at the same moment: a save writes only those that differ from them.
     SKunde m_kundeLoaded;
+    // The customer's columns the last save left as another workstation had stored them.
+    SEditConflicts m_conflicts;
 
     // The visit's reads met a lost connection: the window waits for it to come back.
     bool m_bWaitingForConnection = false;

@@ -278,7 +278,9 @@ void CMitversichertePersonDlg::OnOK()
     if (code != kResultOk) {
         // Shown by the database wrappers; nothing was stored. The panels must not keep keys of rows that
         // the rollback took back, and the dialog stays open with what was typed.
+        m_person->UndoSave();
         m_person->SetPid(pidBefore);
+        m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
         return;
     }

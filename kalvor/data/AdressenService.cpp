@@ -125,6 +125,31 @@ int CAdressenService::Save(int id, const SAdresse& address, const SAdressOwner& 
     return id;
 }
 
+int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner,
+                           SEditConflicts* conflicts)
+{
+    if (id < 1)
+        return FindOrInsert(now);
+    SAdresse stored;
+    bool found = false;
+    if (Load(id, stored, &found) != kResultOk || !found)
+        return FindOrInsert(now);
+    // Nothing typed: what another workstation stored meanwhile stays, and the owner keeps the row.
+    if (now == loaded || stored == now)
+        return id;
+    if (IsUsedByOthers(id, owner))
+        return FindOrInsert(now);
+    CRowChange change("Adressen", "id=" + std::to_string(id));
+    change.Text("Strasse", now.strasse, loaded.strasse, "Strasse")
+        .Text("Land", now.land, loaded.land, "Land")
+        .Text("Plz", now.plz, loaded.plz, "PLZ")
+        .Text("Ort", now.ort, loaded.ort, "Ort");
+    change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return id;
+}
+
 short CAdressenService::Complete(const SAdresse& typed, int* matchId, SAdresse* match)
 {
     std::string where;

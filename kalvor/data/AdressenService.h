@@ -9,6 +9,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <string>
 #include <vector>
@@ -64,6 +65,10 @@ public:
     //    a new one (-1 for an empty address).
     // An id below 1, or one whose row is gone, goes straight to FindOrInsert.
     int Save(int id, const SAdresse& address, const SAdressOwner& owner);
+    // The same for an owner that read row id as loaded: nothing is written when the user changed no
+    // field; a row of the owner alone gets only the fields that differ from loaded (CRowChange), and a
+    // field another workstation changed meanwhile is left as stored and added to *conflicts.
+    int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts);
 
     // The completion of typed fields: the last stored row that matches every non-empty field of typed
     // (the country only together with another field). 0 with *matchId the row's key and *match its fields

@@ -12,28 +12,38 @@ namespace {
 // Contracts per statement: a customer with many contracts still gives statements of a sensible length.
 constexpr size_t kKeysPerStatement = 200;
 
+// Each column with the caption of its field on the customer data page, for the user's message when another
+// workstation changed it meanwhile.
 struct STextColumn {
     const char* name;
     std::string SKunde::*text;
+    const char* caption;
 };
 
 constexpr STextColumn kTexts[] = {
-    {"Kundennr", &SKunde::kundennr}, {"Beruf", &SKunde::beruf},       {"Kontonr", &SKunde::kontonr},
-    {"BLZ", &SKunde::blz},           {"Bank", &SKunde::bank},         {"Kontonr2", &SKunde::kontonr2},
-    {"BLZ2", &SKunde::blz2},         {"Bank2", &SKunde::bank2},       {"Geburtsdatum", &SKunde::geburtsdatum},
-    {"Familienstand", &SKunde::familienstand},
+    {"Kundennr", &SKunde::kundennr, "Kundennummer"},
+    {"Beruf", &SKunde::beruf, "Beruf"},
+    {"Kontonr", &SKunde::kontonr, "Kontonr."},
+    {"BLZ", &SKunde::blz, "BLZ"},
+    {"Bank", &SKunde::bank, "Bank"},
+    {"Kontonr2", &SKunde::kontonr2, "Kontonr. (zweites Konto)"},
+    {"BLZ2", &SKunde::blz2, "BLZ (zweites Konto)"},
+    {"Bank2", &SKunde::bank2, "Bank (zweites Konto)"},
+    {"Geburtsdatum", &SKunde::geburtsdatum, "Geburtstag"},
+    {"Familienstand", &SKunde::familienstand, "Familienstand"},
 };
 
 struct SIdColumn {
     const char* name;
     long SKunde::*id;
+    const char* caption;
 };
 
 constexpr SIdColumn kIds[] = {
-    {"Arbeitsverhaeltnis", &SKunde::arbeitsverhaeltnis},
-    {"BeId", &SKunde::beId},
-    {"StId", &SKunde::stId},
-    {"NaID", &SKunde::naId},
+    {"Arbeitsverhaeltnis", &SKunde::arbeitsverhaeltnis, "Arbeitsverh\u00E4ltnis"},
+    {"BeId", &SKunde::beId, "Betreuer"},
+    {"StId", &SKunde::stId, "Kundenart"},
+    {"NaID", &SKunde::naId, "Nationalit\u00E4t"},
 };
 
 std::string ByKdId(int kdId)
@@ -103,23 +113,39 @@ short CKundenService::InsertKunde(const SKunde& kunde, long* newId)
     return code;
 }
 
-short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded)
+short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded, SEditConflicts* conflicts)
 {
-    CSqlValues values;
-    const long pid = now.pid;
-    const long loadedPid = loaded ? loaded->pid : 0;
-    values.Int("pid", pid, loaded ? &loadedPid : nullptr);
-    for (const STextColumn& column : kTexts)
-        values.Text(column.name, now.*column.text, loaded ? &(loaded->*column.text) : nullptr);
+    if (!loaded) {
+        // Nothing read to compare with: every column as the window shows it.
+        CSqlValues values;
+        values.Int("pid", now.pid);
+        for (const STextColumn& column : kTexts)
+            values.Text(column.name, now.*column.text);
+        for (const SIdColumn& column : kIds)
+            values.Int(column.name, now.*column.id);
+        return Note(m_db.Update("Kunden", values.SetList(), ByKdId(kdId)), "Kunden");
+    }
+    CRowChange change("Kunden", ByKdId(kdId));
+    change.Int("pid", now.pid, loaded->pid, "Person");
+    for (const STextColumn& column : kTexts) {
+        if (column.text == &SKunde::geburtsdatum)
+            change.Date(column.name, ParseDateTime(CString(now.geburtsdatum)), ParseDateTime(CString(loaded->geburtsdatum)),
+                        column.caption);
+        else
+            change.Text(column.name, now.*column.text, loaded->*column.text, column.caption);
+    }
     for (const SIdColumn& column : kIds)
-        values.Int(column.name, now.*column.id, loaded ? &(loaded->*column.id) : nullptr);
-    if (values.Empty()) {
+        change.Int(column.name, now.*column.id, loaded->*column.id, column.caption);
+    if (change.Empty()) {
         // Nothing to write; a customer deleted meanwhile is still told apart, as by a write.
         bool exists = false;
         const short code = Exists(kdId, &exists);
         return Note(code == kResultOk && !exists ? kResultNoData : code, "Kunden");
     }
-    return Note(m_db.Update("Kunden", values.SetList(), ByKdId(kdId)), "Kunden");
+    const short code = Note(change.Save(m_db), "Kunden");
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return code;
 }
 
 short CKundenService::LinkAngehoerige(int kdId, int anId)

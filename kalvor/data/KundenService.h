@@ -13,6 +13,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
@@ -84,9 +85,11 @@ public:
     // Inserts a customer with pid and the non-empty texts and chosen entries. *newId is the new key
     // (-1 when it could not be read back); 0 when inserted.
     short InsertKunde(const SKunde& kunde, long* newId);
-    // Writes into customer kdId what differs from loaded (everything without loaded). 100 when the
-    // customer no longer exists (nothing written).
-    short UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded);
+    // Writes into customer kdId what differs from loaded, the row as the window read or last stored it
+    // (everything without loaded), through CRowChange: a column another workstation changed meanwhile is
+    // left as stored and added to *conflicts (when given), named by its field's caption. 0 when done (also
+    // with conflicts); 100 when the customer no longer exists (nothing written).
+    short UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded, SEditConflicts* conflicts = nullptr);
 
     // Links customer kdId to his relatives row anId. The wrapper's code (100: no such customer).
     short LinkAngehoerige(int kdId, int anId);

@@ -11,17 +11,23 @@ CSQLString L(const std::string& text)
 }
 
 // The edited columns in the order of the insert, with the texts that fill them.
+// The caption is the person panel's, for the user's message when another workstation changed a field.
 struct SColumn {
     const char* name;
     std::string SPerson::*text;
+    const char* caption;
 };
 
 constexpr SColumn kColumns[] = {
-    {"Anrede", &SPerson::anrede},           {"Vorname", &SPerson::vorname},
-    {"Nachname", &SPerson::nachname},       {"Namenszusatz", &SPerson::namenszusatz},
-    {"TelefonPriv", &SPerson::telefonPriv}, {"TelefonGesch", &SPerson::telefonGesch},
-    {"Fax", &SPerson::fax},                 {"eMail", &SPerson::eMail},
-    {"Handy", &SPerson::handy},
+    {"Anrede", &SPerson::anrede, "Anrede"},
+    {"Vorname", &SPerson::vorname, "Vorname"},
+    {"Nachname", &SPerson::nachname, "Nachname"},
+    {"Namenszusatz", &SPerson::namenszusatz, "Zusatz"},
+    {"TelefonPriv", &SPerson::telefonPriv, "Telefon Privat"},
+    {"TelefonGesch", &SPerson::telefonGesch, "Telefon Firma"},
+    {"Fax", &SPerson::fax, "Fax"},
+    {"eMail", &SPerson::eMail, "email"},
+    {"Handy", &SPerson::handy, "Handy"},
 };
 
 // Whether a row of any of the tables names person pid. The rights layer's SelectTest sees the rows that
@@ -168,6 +174,36 @@ short CPersadrService::Update(int pid, const SPerson& person, int addressId)
     if (addressId > 0)
         set += ",id=" + std::to_string(addressId);
     return m_db.Update("Persadr", CString(set), CString("pid=" + std::to_string(pid)));
+}
+
+short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, int addressId,
+                              SEditConflicts* conflicts)
+{
+    const std::string where = "pid=" + std::to_string(pid);
+    CRowChange change("Persadr", where);
+    for (const SColumn& column : kColumns)
+        change.Text(column.name, now.*column.text, loaded.*column.text, column.caption);
+    CDbAction action(m_db);
+    short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    if (code == kResultOk && change.Empty()) {
+        // Nothing to write; a person deleted meanwhile is still told apart, as by a write: the window
+        // then stores him anew rather than pointing at a row that is gone.
+        CResultset rows;
+        code = m_db.Select("Persadr", "pid", CSQLString(where), "", &rows);
+        if (code == kResultOk && !m_db.MoveNext(&rows))
+            code = kResultNoData;
+    }
+    if (code == kResultOk && addressId > 0)
+        code = m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString(where));
+    if (code == kResultNoData) {
+        action.Commit();
+        return code;
+    }
+    if (code == kResultOk)
+        code = action.Commit();
+    return code;
 }
 
 short CPersadrService::LinkAdresse(int pid, int addressId)

@@ -13,6 +13,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <set>
 #include <string>
@@ -87,8 +88,14 @@ public:
     // empty Nachname (100). *pid is the new key after success and untouched otherwise.
     short Insert(const SPerson& person, int addressId, int* pid);
     // Writes the nine texts into row pid and, when addressId > 0, the address; a smaller addressId leaves
-    // the stored one. The wrapper's code (100: no such row).
+    // the stored one. The wrapper's code (100: no such row). For a person whose row the window has not
+    // read; a window that has read it saves with the form below.
     short Update(int pid, const SPerson& person, int addressId);
+    // The save of a person the window read as loaded: only the texts that differ from loaded are written
+    // (CRowChange), a text another workstation changed meanwhile is left as stored and added to
+    // *conflicts (named by its field's caption); the address as above. 0 when done (also with conflicts);
+    // 100 when there is no such row (also when nothing differs); else the failed call's code.
+    short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, SEditConflicts* conflicts);
     // Links person pid to the address. The wrapper's code.
     short LinkAdresse(int pid, int addressId);
     // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is

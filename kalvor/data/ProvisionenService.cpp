@@ -1,6 +1,8 @@
 #include "kalvor/data/ProvisionenService.h"
 
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/domain/Provision.h"
+#include "kalvor/domain/Totals.h"
 
 #include <climits>
 
@@ -109,10 +111,88 @@ short CProvisionenService::SetAbgerechnet(int pvId, const COleDateTime& date)
     return Set(pvId, values.Date("abgerechnet", &date));
 }
 
-short CProvisionenService::SetAuszahlung(int pvId, double auszahlung, double restBetrag)
+short CProvisionenService::Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
+                                  SProvision* stored)
 {
+    const auto level = [](int hrId) { return static_cast<long>(hrId > 0 ? hrId : -1); };
+    CRowChange change("Provisionen", ByRecord(pvId).Str());
+    change.Int("HrId", level(now.hrId), level(loaded.hrId), "Hierarchie Stufe")
+        .Double("BerGrundlage", now.berGrundlage, loaded.berGrundlage, "Berechnungsgrundlage")
+        .OptionalInt("Laufzeit", now.laufzeit, loaded.laufzeit, "Laufzeit")
+        .Double("ProvBrutto", now.provBrutto, loaded.provBrutto, "Provisionsbetrag")
+        .Double("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Stornoreserve")
+        .Double("ProvNetto", now.provNetto, loaded.provNetto, "Auszahlungsbetrag")
+        .OptionalInt("Punkte", now.punkte, loaded.punkte, "Punkte")
+        .Date("Abschluss", now.abschluss, loaded.abschluss, "Vertragsabschluss")
+        .Date("abgerechnet", now.abgerechnet, loaded.abgerechnet, "Abgerechnet am")
+        .Text("Art", now.art, loaded.art, "Vers. Art")
+        .Double("Auszahlung", now.auszahlung, loaded.auszahlung, "Auszahlung");
+
+    CDbAction action(m_db);
+    short code = Note(change.Save(m_db), "Provisionen");
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    SProvision row;
+    bool found = true;
+    // Without a change there was no lock to write under; the record is only read then.
+    if (code == kResultOk)
+        code = change.Empty() ? Load(pvId, row, &found) : FollowOpenAmount(pvId, &row);
+    if (code == kResultOk && !found)
+        code = Note(kResultNoData, "Provisionen");
+    if (code == kResultOk)
+        code = Note(action.Commit(), "Provisionen");
+    else if (code == kResultNoData)
+        action.Commit();
+    if (code == kResultOk && stored)
+        *stored = row;
+    return code;
+}
+
+short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* stored)
+{
+    if (CentAmount(amount) <= 0.0)
+        return Note(kResultNoData, "Provisionen");
+    CDbAction action(m_db);
+    // The lock first: a payout booked by another workstation meanwhile is in what is read next, and none
+    // can come between the read and the write.
+    short code = Note(m_db.Update("Provisionen", "Auszahlung=Auszahlung", ByRecord(pvId)), "Provisionen");
+    SProvision row;
+    bool found = false;
+    if (code == kResultOk)
+        code = Load(pvId, row, &found);
+    if (code == kResultOk && !found)
+        code = Note(kResultNoData, "Provisionen");
+    if (code == kResultNoData) {
+        action.Commit();
+        return code;
+    }
+    if (code != kResultOk)
+        return code;
+    row.auszahlung = CentTotal({row.auszahlung, amount});
+    row.restBetrag = OffenerBetrag(row.provBrutto, row.auszahlung);
     CSqlValues values;
-    return Set(pvId, values.Double("Auszahlung", auszahlung).Double("RestBetrag", restBetrag));
+    code = Set(pvId, values.Double("Auszahlung", row.auszahlung).Double("RestBetrag", row.restBetrag));
+    if (code == kResultOk)
+        code = Note(action.Commit(), "Provisionen");
+    if (code == kResultOk && stored)
+        *stored = row;
+    return code;
+}
+
+short CProvisionenService::FollowOpenAmount(int pvId, SProvision* row)
+{
+    bool found = false;
+    short code = Load(pvId, *row, &found);
+    if (code != kResultOk)
+        return code;
+    if (!found)
+        return Note(kResultNoData, "Provisionen");
+    const double offen = OffenerBetrag(row->provBrutto, row->auszahlung);
+    if (CentAmount(offen) == CentAmount(row->restBetrag))
+        return kResultOk;
+    row->restBetrag = offen;
+    CSqlValues values;
+    return Set(pvId, values.Double("RestBetrag", offen));
 }
 
 short CProvisionenService::Set(int pvId, const CSqlValues& values)

@@ -7,6 +7,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
 
 #include "platform/OleDateTime.h"
@@ -74,12 +75,25 @@ public:
     // Writes every field of record pvId but contract and adviser, zeros and empty texts included, so
     // that no amount of an earlier calculation stays beside the new one. The wrapper's code.
     short Save(int pvId, const SProvision& row);
+    // The save of the commission window: writes into record pvId the fields but contract and adviser
+    // whose value now differs from loaded (the record as the window read or last stored it), through
+    // CRowChange: a field another workstation changed meanwhile is left as stored and added to
+    // *conflicts. The open amount is not the window's to write: it follows, in the same transaction, from
+    // the stored gross and paid amounts. *stored (when given) is the record as stored afterwards.
+    // 0 when done (also with conflicts); 100 when the record is gone; else the failed call's code.
+    short Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
+                 SProvision* stored = nullptr);
+    // Books a payout of amount (above 0) on record pvId relative to what is stored, in one transaction
+    // under a lock on the record: paid becomes the stored paid plus amount, open the stored gross less
+    // that, so that payouts booked by two workstations at once both count. *stored (when given) is the
+    // record as stored afterwards. 0 when booked; 100 when the record is gone or amount is not above 0
+    // (nothing booked); else the failed call's code.
+    short BookAuszahlung(int pvId, double amount, SProvision* stored = nullptr);
 
     // The single-field writes of a stored record. The wrapper's code.
     short SetVertrag(int pvId, int vtId);
     short SetAbschluss(int pvId, const COleDateTime& date);
     short SetAbgerechnet(int pvId, const COleDateTime& date);
-    short SetAuszahlung(int pvId, double auszahlung, double restBetrag);
 
     // Deletes record pvId. 0 also when it was gone.
     short Delete(int pvId);
@@ -98,6 +112,9 @@ public:
 
 private:
     short Set(int pvId, const CSqlValues& values);
+    // Inside a transaction that holds record pvId: its open amount from its stored gross and paid amounts,
+    // written when it differs; *row is the record as stored then.
+    short FollowOpenAmount(int pvId, SProvision* row);
 
     CAppDatabase& m_db;
 };

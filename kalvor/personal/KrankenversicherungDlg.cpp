@@ -234,6 +234,10 @@ CKrankenversicherungDlg::CKrankenversicherungDlg(QWidget* parent) : CLineDetailD
             tarifEdits[person][benefit] = NewEdit(schutz, names.tarif[person][benefit].object.c_str());
             auto* beitrag = new CNumberEdit(schutz);
             beitrag->setObjectName(names.beitrag[person][benefit].object.c_str());
+            // A cell of the table has no label of its own: its row and column name it in a range box.
+            beitrag->setAccessibleName(QStringLiteral("%1, Beitrag %2")
+                                           .arg(QString::fromUtf8(kBenefitRows[benefit].caption).remove(QLatin1Char(':')).trimmed(),
+                                                person == 0 ? QStringLiteral("VN / VP A") : QStringLiteral("VP B")));
             beitragEdits[person][benefit] = beitrag;
             cover->addWidget(tarifEdits[person][benefit], 2 + benefit, 1 + 2 * person);
             cover->addWidget(beitrag, 2 + benefit, 2 + 2 * person);

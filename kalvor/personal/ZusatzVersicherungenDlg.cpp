@@ -48,7 +48,7 @@ void DDX_Years(CDataExchange& dx, QLineEdit* edit, QString& value)
     if (!ok)
         dx.Fail(edit, WholeNumberMessage());
     else if (years < 0 || years > kMaxYears)
-        dx.Fail(edit, RangeMessage(0, kMaxYears));
+        dx.Fail(edit, RangeMessage(edit, 0, kMaxYears));
     else
         value = QString::number(years);
 }

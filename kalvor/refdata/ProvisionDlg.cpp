@@ -14,6 +14,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -35,6 +36,18 @@ namespace {
 const char* const kProvisionenTable = "Provisionen";
 // The caption of the basis field where the product gives none of its own.
 const char* const kBasisCaption = "Berechnungsgrundlage";
+
+// The ranges of the amount fields: what a field takes, typed or computed, is what the record keeps.
+struct SRange {
+    double min, max;
+    bool Holds(double value) const { return value >= min && value <= max; }
+};
+constexpr SRange kBasisRange{0.0, 999999.0};
+constexpr SRange kGrossRange{0.0, 99999.0};
+constexpr SRange kReserveRange{0.0, 999999.0};
+constexpr SRange kNetRange{-9999999.0, 99999.0};
+constexpr SRange kPayoutRange{-9999999.0, 999999.0};
+constexpr SRange kOpenRange{-999999.0, 99999.0};
 
 const COleDateTime kFirstSettlement(2004, 1, 1, 0, 0, 0);
 const COleDateTime kLastDate(2100, 1, 1, 0, 0, 0);
@@ -169,14 +182,14 @@ void CProvisionDlg::DoDataExchange(CDataExchange& dx)
     // A contract's beginning is taken as it is, also one before the settlements of this program began.
     DDX_Date(dx, m_abschlussFeld, m_abschluss, nullptr, &kLastDate);
     DDX_Date(dx, m_abgerechnetFeld, m_abgerechnet, &kFirstSettlement, &kLastDate);
-    DDX_Amount(dx, m_berGrundlage, m_dBerGrundlage, 0.0, 999999.0);
+    DDX_Amount(dx, m_berGrundlage, m_dBerGrundlage, kBasisRange.min, kBasisRange.max);
     DDX_Text(dx, m_laufzeit, m_strLaufzeit);
-    DDX_Amount(dx, m_provBrutto, m_dProvBrutto, 0.0, 99999.0);
-    DDX_Amount(dx, m_stornoReserve, m_dStornoReserve, 0.0, 999999.0);
-    DDX_Amount(dx, m_provNetto, m_dProvNetto, -9999999.0, 99999.0);
+    DDX_Amount(dx, m_provBrutto, m_dProvBrutto, kGrossRange.min, kGrossRange.max);
+    DDX_Amount(dx, m_stornoReserve, m_dStornoReserve, kReserveRange.min, kReserveRange.max);
+    DDX_Amount(dx, m_provNetto, m_dProvNetto, kNetRange.min, kNetRange.max);
     DDX_Text(dx, m_punkte, m_strPunkte);
-    DDX_Amount(dx, m_auszahlung, m_dAuszahlung, -9999999.0, 999999.0);
-    DDX_Amount(dx, m_restBetrag, m_dRestBetrag, -999999.0, 99999.0);
+    DDX_Amount(dx, m_auszahlung, m_dAuszahlung, kPayoutRange.min, kPayoutRange.max);
+    DDX_Amount(dx, m_restBetrag, m_dRestBetrag, kOpenRange.min, kOpenRange.max);
 }
 
 void CProvisionDlg::OnInitDialog()
@@ -275,17 +288,7 @@ bool CProvisionDlg::LoadRecord()
     if (!found)
         return true;
     m_nVtId = row.vtId;
-    m_dBerGrundlage = row.berGrundlage;
-    m_dProvBrutto = row.provBrutto;
-    m_dProvNetto = row.provNetto;
-    m_dStornoReserve = row.stornoReserve;
-    m_dRestBetrag = row.restBetrag;
-    m_dAuszahlung = row.auszahlung;
-    m_strLaufzeit = row.laufzeit ? QString::number(*row.laufzeit) : QString();
-    m_strPunkte = row.punkte ? QString::number(*row.punkte) : QString();
-    m_abgerechnet = row.abgerechnet;
-    m_abschluss = row.abschluss;
-    m_strArt = ToQ(row.art);
+    TakeStored(row);
     // Without the adviser's level nothing is recomputed, and the record keeps the level it was written at.
     if (!m_bStufeGelesen)
         m_nHrId = row.hrId;
@@ -299,6 +302,22 @@ bool CProvisionDlg::LoadRecord()
     }
     ShowProduct();
     return true;
+}
+
+void CProvisionDlg::TakeStored(const SProvision& row)
+{
+    m_loaded = row;
+    m_dBerGrundlage = row.berGrundlage;
+    m_dProvBrutto = row.provBrutto;
+    m_dProvNetto = row.provNetto;
+    m_dStornoReserve = row.stornoReserve;
+    m_dRestBetrag = row.restBetrag;
+    m_dAuszahlung = row.auszahlung;
+    m_strLaufzeit = row.laufzeit ? QString::number(*row.laufzeit) : QString();
+    m_strPunkte = row.punkte ? QString::number(*row.punkte) : QString();
+    m_abgerechnet = row.abgerechnet;
+    m_abschluss = row.abschluss;
+    m_strArt = ToQ(row.art);
 }
 
 // Name, basis caption and kind of the contract's product. A product without a kind leaves the record's, one
@@ -319,7 +338,7 @@ void CProvisionDlg::ShowProduct()
         m_strArt = ToQ(produkt.art);
 }
 
-void CProvisionDlg::CalcProvision(int difference)
+bool CProvisionDlg::CalcProvision(int difference)
 {
     SProvisionsangaben angaben;
     angaben.basis = m_dBerGrundlage;
@@ -332,7 +351,7 @@ void CProvisionDlg::CalcProvision(int difference)
         ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Die Hierarchiestufe des Betreuers konnte nicht gelesen werden. Die Provision "
                                   "kann nicht berechnet werden."));
-        return;
+        return true;
     }
 
     if (m_nSpId > 0) {
@@ -340,7 +359,7 @@ void CProvisionDlg::CalcProvision(int difference)
         SProduktParameter produkt;
         if (produkte.Load(m_nSpId, produkt, &angaben.produktGefunden) != kResultOk) {
             ShowReadError(this, produkte.LastFailure());
-            return;
+            return true;
         }
         angaben.multiplikator = produkt.multiplikator;
         angaben.einheit = produkt.provision;
@@ -351,7 +370,7 @@ void CProvisionDlg::CalcProvision(int difference)
         ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
                    QStringLiteral("Für diesen Vertrag ist kein Produkt hinterlegt. Die Provision kann nicht "
                                   "berechnet werden."));
-        return;
+        return true;
     }
 
     // A value that cannot be read would weigh the commission by 1 and store it as earned.
@@ -369,9 +388,9 @@ void CProvisionDlg::CalcProvision(int difference)
     angaben.eigeneStufe = m_nHrId > 0;
     if (angaben.eigeneStufe) {
         if (!wert(m_nHrId, &angaben.eigenerWert))
-            return;
+            return true;
         if (m_nHrId2 > 0 && !wert(m_nHrId2, &angaben.zweiterWert))
-            return;
+            return true;
     }
 
     const SProvisionsbetraege betraege = BerechneProvision(angaben);
@@ -379,16 +398,40 @@ void CProvisionDlg::CalcProvision(int difference)
         ShowNotice(this, "punkteBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)),
                    QStringLiteral("Die Punkte dieser Provision sind größer als 2147483647 und können nicht "
                                   "gespeichert werden. Bitte prüfen Sie Berechnungsgrundlage und Laufzeit."));
-        return;
+        return true;
     }
     if (betraege.status != EProvisionsstatus::Berechnet)
-        return;
+        return true;
+    // An amount its field cannot take would be stored and then refuse every later reading of the fields,
+    // "OK" included, without saying which basis caused it.
+    const struct {
+        double value;
+        SRange range;
+        const char* caption;
+    } amounts[] = {
+        {betraege.brutto, kGrossRange, "Provisionsbetrag"},
+        {betraege.reserve, kReserveRange, "Stornoreserve"},
+        {betraege.netto, kNetRange, "Auszahlungsbetrag"},
+        {betraege.offen, kOpenRange, "offener Betrag"},
+    };
+    for (const auto& amount : amounts) {
+        if (amount.range.Holds(amount.value))
+            continue;
+        ShowNotice(this, "bereichBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)),
+                   QStringLiteral("Feld \u201E%1\u201C: Mit dieser Berechnungsgrundlage ergäbe sich der Betrag %2 "
+                                  "für das Feld \u201E%3\u201C.\n%4\nDie Berechnungsgrundlage wurde nicht "
+                                  "übernommen; es ist nichts gespeichert.")
+                       .arg(m_grundlagenText->text(), AmountText(amount.value), QString::fromUtf8(amount.caption),
+                            RangeMessage(amount.range.min, amount.range.max)));
+        return false;
+    }
     m_strPunkte = QString::number(betraege.punkte);
     m_dProvBrutto = betraege.brutto;
     m_dStornoReserve = betraege.reserve;
     m_dProvNetto = betraege.netto;
     m_dRestBetrag = betraege.offen;
     UpdateData(false);
+    return true;
 }
 
 void CProvisionDlg::OnSelchangeContract(int index)
@@ -437,8 +480,11 @@ void CProvisionDlg::OnSelchangeContract(int index)
     }
     ShowProduct();
     UpdateData(false);
-    if (m_dBerGrundlage >= 0.0)
-        CalcProvision(0);
+    // A premium whose commission the record cannot hold is no basis: the user types one.
+    if (m_dBerGrundlage >= 0.0 && !CalcProvision(0)) {
+        m_dBerGrundlage = 0.0;
+        UpdateData(false);
+    }
 }
 
 void CProvisionDlg::ClearFigures()
@@ -466,16 +512,29 @@ void CProvisionDlg::OnKillfocusBasis()
         return;
     if (CentAmount(before) == CentAmount(m_dBerGrundlage))
         return;
-    CalcProvision(0);
+    if (!CalcProvision(0)) {
+        m_dBerGrundlage = before;
+        UpdateData(false);
+        m_berGrundlage->setFocus();
+        m_berGrundlage->selectAll();
+        return;
+    }
     if (m_nRowState == kRowStateExisting)
         SaveRecord();
 }
 
 void CProvisionDlg::OnKillfocusTerm()
 {
+    const QString before = m_strLaufzeit;
     if (!UpdateData(true))
         return;
-    CalcProvision(0);
+    if (!CalcProvision(0)) {
+        m_strLaufzeit = before;
+        UpdateData(false);
+        m_laufzeit->setFocus();
+        m_laufzeit->selectAll();
+        return;
+    }
     if (m_nRowState == kRowStateExisting)
         SaveRecord();
 }
@@ -498,14 +557,25 @@ void CProvisionDlg::OnKillfocusPayout()
                                   "unverändert."));
         return;
     }
-    m_dAuszahlung = stand.auszahlung;
-    m_dRestBetrag = stand.offen;
-    if (m_nRowState == kRowStateExisting) {
-        CDbAction action(theDatabase);
-        CProvisionenService service;
-        if (service.SetAuszahlung(m_nPvId, m_dAuszahlung, m_dRestBetrag) != kResultOk ||
-            action.Commit() != kResultOk)
-            ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
+    if (m_nRowState != kRowStateExisting) {
+        m_dAuszahlung = stand.auszahlung;
+        m_dRestBetrag = stand.offen;
+        UpdateData(false);
+        return;
+    }
+    // Booked on what is stored: another workstation may have booked a payout since this one read the
+    // record. The entry is the amount paid now; the field then shows the stored paid total.
+    const double entry = m_dAuszahlung;
+    CProvisionenService service;
+    SProvision stored;
+    if (service.BookAuszahlung(m_nPvId, entry, &stored) != kResultOk) {
+        m_dAuszahlung = before;
+        ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
+    } else {
+        m_dAuszahlung = stored.auszahlung;
+        m_dRestBetrag = stored.restBetrag;
+        m_loaded.auszahlung = stored.auszahlung;
+        m_loaded.restBetrag = stored.restBetrag;
     }
     UpdateData(false);
 }
@@ -519,15 +589,8 @@ void CProvisionDlg::OnDateLeft(CDateField* field)
     COleDateTime& shown = abschluss ? m_shownAbschluss : m_shownAbgerechnet;
     if (SameRecordDay(date, shown))
         return;
-    if (m_nRowState == kRowStateExisting) {
-        CDbAction action(theDatabase);
-        CProvisionenService service;
-        const short code = abschluss ? service.SetAbschluss(m_nPvId, date) : service.SetAbgerechnet(m_nPvId, date);
-        if (code != kResultOk || action.Commit() != kResultOk) {
-            ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
-            return;
-        }
-    }
+    if (m_nRowState == kRowStateExisting && !SaveRecord())
+        return;
     shown = date;
 }
 
@@ -558,12 +621,38 @@ SProvision ShownRecord(const CProvisionDlg& dlg)
 
 bool CProvisionDlg::SaveRecord()
 {
-    CDbAction action(theDatabase);
-    CProvisionenService service;
-    if (service.Save(m_nPvId, ShownRecord(*this)) != kResultOk || action.Commit() != kResultOk) {
+    const SProvision now = ShownRecord(*this);
+    SEditConflicts conflicts;
+    SProvision stored;
+    short code = kResultOk;
+    {
+        CDbAction action(theDatabase);
+        CProvisionenService service;
+        code = service.Update(m_nPvId, now, m_loaded, &conflicts, &stored);
+        if (code == kResultOk)
+            code = action.Commit();
+    }
+    if (code != kResultOk) {
         ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
         return false;
     }
+    if (!conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored record and decides.
+        TakeStored(stored);
+        m_shownAbschluss = m_abschluss;
+        m_shownAbgerechnet = m_abgerechnet;
+        UpdateData(false);
+        ShowEditConflicts(this, conflicts);
+        return false;
+    }
+    // The window's fields are stored; paid and open show what is stored, payouts of others included.
+    m_loaded = now;
+    m_loaded.hrId = stored.hrId;
+    m_loaded.auszahlung = stored.auszahlung;
+    m_loaded.restBetrag = stored.restBetrag;
+    m_dAuszahlung = stored.auszahlung;
+    m_dRestBetrag = stored.restBetrag;
+    UpdateData(false);
     m_shownAbschluss = m_abschluss;
     m_shownAbgerechnet = m_abgerechnet;
     return true;

@@ -7,23 +7,28 @@
 // (m_strBetreuer) and runs it. A new record offers the adviser's contracts that have no record of his yet
 // (every contract without any record when no adviser is given); choosing one takes its premium as basis
 // and its product, and computes the amounts (CalcProvision). A new record is stored by "OK" only, and
-// needs a contract. A stored record is written field by field as its contract, dates or payout change,
-// whole whenever the basis or the term is left, and again by "OK"; it shows the basis it was computed
-// from. A stored record that cannot be read closes after the read error and writes nothing. "Löschen"
-// deletes it without asking and closes like "OK". "Abbrechen" writes nothing further.
+// needs a contract. A stored record is written as its dates change, whenever the basis or the term is
+// left, and again by "OK", each time with the fields that differ from the record as read or last stored;
+// a payout is booked when its field is left. It shows the basis it was computed from. A stored record that cannot be read closes after the read error and writes nothing. "Löschen"
+// deletes it without asking and closes like "OK". "Abbrechen" writes nothing further. Another
+// workstation may have the same record open: a save writes only what this user changed, and a payout is
+// booked on what is stored, so both workstations' payouts count; the dialog then shows what is stored.
 //
 // Amounts are in whole cents: the stored gross is always the reserve plus the net. A value outside its
-// range, typed or computed, is reported when the fields are read next; nothing is written then, and
-// "OK" keeps the dialog open. A payout adds to what has been paid; one of 0 or less is refused. Choosing
+// range, typed or computed, is refused with a message naming the field; nothing is written then, and
+// "OK" keeps the dialog open: a basis whose commission would leave the gross's range is refused when it is
+// left, and the basis before it stays. A payout adds to what has been paid; one of 0 or less is refused. Choosing
 // another contract keeps nothing of the one before: what cannot be computed for it stays empty.
 //
 // Object names: the dialog "ProvisionDlg"; "vertrag" (the contract list), "vertragsnummer", "produkt",
 // "art", "betreuer", "hierarchie", "differenz" (the level list of the difference), "abschluss",
 // "abgerechnet", "berGrundlage" with its caption "grundlagenText", "laufzeit", "provBrutto",
 // "stornoReserve", "provNetto", "punkte" (hidden), "auszahlung", "restBetrag"; the buttons "loeschen",
-// "ok", "abbrechen". Message boxes "hinweisBox" (no product, no contract), "punkteBox", "auszahlungBox".
+// "ok", "abbrechen". Message boxes "hinweisBox" (no product, no contract), "punkteBox", "auszahlungBox",
+// "bereichBox", "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
+#include "kalvor/data/ProvisionenService.h"
 
 #include "platform/OleDateTime.h"
 
@@ -78,8 +83,10 @@ public:
     // basis, the term, the product's commission parameters and the levels' values for the product; a
     // difference above 0 subtracts the share of the level chosen for the difference. Writes nothing.
     // Without a product, or when the product, the adviser's level or a level value cannot be read, nothing
-    // is computed (a message says why) and the amounts stay.
-    void CalcProvision(int difference);
+    // is computed (a message says why) and the amounts stay. An amount that would leave its field's range
+    // is refused ("bereichBox", naming the field and the basis): the amounts stay and false is returned,
+    // so that the caller stores nothing of it; true otherwise.
+    bool CalcProvision(int difference);
 
 protected:
     void OnInitDialog() override;
@@ -105,8 +112,13 @@ private:
     void OnDeleteRecord();
     void OnOK();
 
-    // The writes, each one action; false after a failure, which has been shown.
+    // The writes, each one action; false after a failure, which has been shown. SaveRecord writes only the
+    // fields the user changed since the record was read or last stored (CRowChange); a field another
+    // workstation changed meanwhile is left as stored, named in "konfliktBox", and shown as stored
+    // (false then: "OK" keeps the window open).
     bool SaveRecord();
+    // The stored record's fields into the members (not the contract's).
+    void TakeStored(const SProvision& row);
     bool InsertRecord();
 
     QComboBox* m_vertrag = nullptr;
@@ -134,4 +146,5 @@ private:
 
     COleDateTime m_shownAbschluss{};    // the dates as last shown, to write only a change
     COleDateTime m_shownAbgerechnet{};
+    SProvision m_loaded{};              // the stored record as read or last stored, for SaveRecord
 };

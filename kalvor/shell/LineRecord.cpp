@@ -121,7 +121,7 @@ bool OutOfRange(CDataExchange& dx, const SLineField& field, double number)
 {
     if (!field.wholeRange || !dx.Saving() || !dx.Active() || (number >= field.min && number <= field.max))
         return false;
-    dx.Fail(field.control, RangeMessage(field.min, field.max));
+    dx.Fail(field.control, RangeMessage(field.control, field.min, field.max));
     return true;
 }
 

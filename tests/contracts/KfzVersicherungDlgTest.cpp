@@ -370,11 +370,11 @@ TEST_P(KfzVersicherungDlgTest, InvalidEntriesAreRefusedAndNothingIsStored)
         const char* typed;
         std::string message;
     } vehicleCases[] = {
-        {"KW", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
+        {"KW", "-1", "Feld \u201EKW\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
         {"KW", "85x", "Bitte geben Sie eine ganze Zahl ein."},
         {"ccm", "1,6", AmountRefusal(EAmountRead::Fraction)},
         {"ccm", "1.6", AmountRefusal(EAmountRead::Misplaced)},
-        {"Kilometer_akt", "-100", "Bitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
+        {"Kilometer_akt", "-100", "Feld \u201EAktueller Kilometerstand\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999999 ein."},
         {"ZulDatum", "31.12.2002", ""}, // before 1.1.2003: the range message
     };
     for (const auto& c : vehicleCases) {

@@ -288,10 +288,10 @@ TEST_P(LineDialogsTest, NegativeCountsAndYearsAreRefused)
         const char* typed;
         const char* message;
     } cases[] = {
-        {3, "anzHund", "-2", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
-        {3, "vorAnzahl", "-1 Schaden", "Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
-        {4, "laufzeit", "-3 Jahre", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
-        {7, "laufEnde", "-5", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {3, "anzHund", "-2", "Feld \u201EAnzahl der Hunde\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {3, "vorAnzahl", "-1 Schaden", "Feld \u201EAnzahl\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {4, "laufzeit", "-3 Jahre", "Feld \u201ELaufzeit\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999 ein."},
+        {7, "laufEnde", "-5", "Feld \u201EVertragslaufzeit\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999 ein."},
         {7, "beitragDauer", "-1", "Bitte geben Sie eine Zahl zwischen 0 und 999 ein."},
     };
     int vtId = 440;

@@ -154,12 +154,12 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
         kvtest::ReplaceText(kvtest::Ui(dialog).Edit("vorschlagVersicherungssumme"), "10000000");
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(dialog).Click("addieren");
-        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
+        EXPECT_EQ(seen, "dataExchangeBox: Feld \u201EVersicherungssumme\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
         EXPECT_EQ(NewTotals(dialog), "0,00 12.000.000,25 0,00");
         seen.clear();
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(dialog).Click("ok");
-        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
+        EXPECT_EQ(seen, "dataExchangeBox: Feld \u201EVersicherungssumme\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein.");
         EXPECT_TRUE(dialog->isVisible());
 
         // A total may be changed to any number, but it must be one.

@@ -64,7 +64,8 @@ TEST_P(KundenServiceTest, InsertLoadAndUpdateKeepEveryColumn)
 }
 
 // Two workstations have the same customer open. Each writes only what its user changed: both changes
-// stay. The same field changed on both keeps the later write.
+// stay. The same field changed on both keeps the earlier write, and the later one is told by the field's
+// caption.
 TEST_P(KundenServiceTest, TwoConnectionsChangingDifferentFieldsBothKeepTheirChange)
 {
     const int pid = Person("Eva", "Roth");
@@ -94,9 +95,11 @@ TEST_P(KundenServiceTest, TwoConnectionsChangingDifferentFieldsBothKeepTheirChan
     loadedB = nowB;
     nowA.blz = "A";
     nowB.blz = "B";
-    EXPECT_EQ(a.UpdateKunde(kdId, nowA, &loadedA), 0);
-    EXPECT_EQ(b.UpdateKunde(kdId, nowB, &loadedB), 0);
-    EXPECT_EQ(Row("SELECT Beruf, Kontonr, BLZ FROM Kunden WHERE KdId = " + std::to_string(kdId)), "Neu von A|222|B");
+    SEditConflicts conflicts;
+    EXPECT_EQ(a.UpdateKunde(kdId, nowA, &loadedA, &conflicts), 0);
+    EXPECT_EQ(b.UpdateKunde(kdId, nowB, &loadedB, &conflicts), 0);
+    EXPECT_EQ(conflicts.captions, std::vector<std::string>{"BLZ"});
+    EXPECT_EQ(Row("SELECT Beruf, Kontonr, BLZ FROM Kunden WHERE KdId = " + std::to_string(kdId)), "Neu von A|222|A");
     second.Close();
 }
 

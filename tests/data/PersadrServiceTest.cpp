@@ -76,6 +76,50 @@ TEST_P(PersonServiceTest, DeleteDetachesThePersonAndRemovesHisAdviserRows)
     EXPECT_EQ(service.Delete(pid), 100);
 }
 
+// Two workstations have the same person open. One changes the private phone, the other the mobile: both
+// stay. Then both change the mobile: the later save is told by the field's caption, and the stored number
+// stays the earlier one's.
+TEST_P(PersonServiceTest, TwoWorkstationsKeepTheirChangesOfDifferentFieldsAndLearnOfTheSameField)
+{
+    const int pid = Insert("Persadr", "pid", "Vorname, Nachname, TelefonPriv", "'Hans', 'Meier', '111'");
+    CSQLDatabaseSync secondSync;
+    CAppDatabase second(&secondSync);
+    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << kvtest::Describe(second);
+    ASSERT_EQ(second.Login(userPid, kPassword, nullptr, false), kResultOk) << kvtest::Describe(second);
+    CPersadrService b;
+    CPersadrService c(second);
+    SPerson loadedB, loadedC;
+    bool found = false;
+    ASSERT_EQ(b.Load(pid, loadedB, &found), 0);
+    ASSERT_EQ(c.Load(pid, loadedC, &found), 0);
+
+    SPerson nowC = loadedC;
+    nowC.telefonPriv = "222";
+    SPerson nowB = loadedB;
+    nowB.handy = "0170 1";
+    SEditConflicts conflicts;
+    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, &conflicts), 0) << kvtest::Describe(second);
+    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, &conflicts), 0);
+    EXPECT_TRUE(conflicts.Empty());
+    EXPECT_EQ(Row("SELECT TelefonPriv, Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "222|0170 1");
+
+    ASSERT_EQ(b.Load(pid, loadedB, &found), 0);
+    ASSERT_EQ(c.Load(pid, loadedC, &found), 0);
+    nowC = loadedC;
+    nowB = loadedB;
+    nowC.handy = "0170 2";
+    nowB.handy = "0170 3";
+    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, &conflicts), 0);
+    EXPECT_TRUE(conflicts.Empty());
+    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, &conflicts), 0);
+    EXPECT_EQ(conflicts.captions, std::vector<std::string>{"Handy"});
+    EXPECT_EQ(Row("SELECT TelefonPriv, Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "222|0170 2");
+
+    EXPECT_EQ(b.Update(pid + 100, nowB, loadedB, -1, &conflicts), kResultNoData);
+    EXPECT_EQ(b.Update(pid + 100, loadedB, loadedB, -1, &conflicts), kResultNoData) << "nothing changed, yet gone";
+    second.Close();
+}
+
 KALVOR_INSTANTIATE_ENGINES(PersonServiceTest);
 
 } // namespace

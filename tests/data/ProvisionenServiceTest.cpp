@@ -63,7 +63,12 @@ TEST_P(ProvisionenServiceTest, ARecordLoadsByItsKeyAndASaveLeavesNoStaleAmount)
     EXPECT_EQ(saved.abgerechnet, COleDateTime(2026, 3, 31, 0, 0, 0));
     EXPECT_EQ(saved.vtId, vertrag);
 
-    ASSERT_EQ(service.SetAuszahlung(pvId, 30, 90), 0);
+    SProvision booked;
+    ASSERT_EQ(service.BookAuszahlung(pvId, 30, &booked), 0);
+    EXPECT_EQ(Count("Provisionen WHERE Auszahlung = 30 AND RestBetrag = 90 AND PvId = " + S(pvId)), "1");
+    EXPECT_DOUBLE_EQ(booked.restBetrag, 90);
+    EXPECT_EQ(service.BookAuszahlung(pvId, 0, &booked), kResultNoData);
+    EXPECT_EQ(service.BookAuszahlung(pvId + 100, 5, &booked), kResultNoData);
     EXPECT_EQ(Count("Provisionen WHERE Auszahlung = 30 AND RestBetrag = 90 AND PvId = " + S(pvId)), "1");
 
     int neu = 0;
@@ -77,6 +82,70 @@ TEST_P(ProvisionenServiceTest, ARecordLoadsByItsKeyAndASaveLeavesNoStaleAmount)
     ASSERT_TRUE(raw.Exec("DROP TABLE Provisionen")) << raw.LastError();
     EXPECT_NE(service.Save(pvId, record), 0);
     EXPECT_EQ(service.LastFailure().table, "Provisionen");
+}
+
+// Two workstations have the same record open with 150 paid of 400. One books 100, the other 50: both
+// payouts count, and the open amount follows from what is stored. Then each saves the window: only what
+// its user changed is written; the basis both changed is reported to the later one, and the paid total
+// stays what the bookings made it.
+TEST_P(ProvisionenServiceTest, PayoutsOfTwoWorkstationsBothCountAndASaveWritesOnlyWhatItsUserChanged)
+{
+    const int betreuer = Betreuer({.name = "Roth"});
+    const int vertrag = Vertrag({.vertragsnummer = "V-1", .betreuer = betreuer});
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .berGrundlage = 1000, .provBrutto = 400,
+                                .provNetto = 400, .laufzeit = 5});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET Auszahlung = 150, RestBetrag = 250 WHERE PvId = " + S(pvId)))
+        << raw.LastError();
+
+    CSQLDatabaseSync secondSync;
+    CAppDatabase second(&secondSync);
+    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
+    ASSERT_EQ(second.Login(user.pid, newUser.password, nullptr, false), kResultOk) << Describe(second);
+    CProvisionenService b;
+    CProvisionenService c(second);
+    SProvision loadedB, loadedC;
+    bool found = false;
+    ASSERT_EQ(b.Load(pvId, loadedB, &found), 0);
+    ASSERT_EQ(c.Load(pvId, loadedC, &found), 0);
+
+    SProvision afterB, afterC;
+    ASSERT_EQ(b.BookAuszahlung(pvId, 100, &afterB), 0);
+    ASSERT_EQ(c.BookAuszahlung(pvId, 50, &afterC), 0) << Describe(second);
+    EXPECT_DOUBLE_EQ(afterB.auszahlung, 250);
+    EXPECT_DOUBLE_EQ(afterC.auszahlung, 300);
+    EXPECT_DOUBLE_EQ(afterC.restBetrag, 100);
+    // Amounts read back as text differ between the engines ("300" and "300.0"): compared in SQL.
+    const auto holds = [&](const std::string& condition) {
+        return Count("Provisionen WHERE " + condition + " AND PvId = " + S(pvId)) == "1";
+    };
+    EXPECT_TRUE(holds("Auszahlung = 300 AND RestBetrag = 100"));
+
+    // B's window shows what its booking stored; C's, what its own did. B changes the term, C the basis
+    // and gross; then B the basis too.
+    loadedB.auszahlung = afterB.auszahlung;
+    loadedB.restBetrag = afterB.restBetrag;
+    loadedC.auszahlung = afterC.auszahlung;
+    loadedC.restBetrag = afterC.restBetrag;
+    SProvision nowB = loadedB, nowC = loadedC;
+    nowB.laufzeit = 7;
+    nowC.berGrundlage = 2000;
+    nowC.provBrutto = 800;
+    SEditConflicts conflictsB, conflictsC;
+    SProvision stored;
+    ASSERT_EQ(b.Update(pvId, nowB, loadedB, &conflictsB, &stored), 0);
+    ASSERT_EQ(c.Update(pvId, nowC, loadedC, &conflictsC, &stored), 0) << Describe(second);
+    EXPECT_TRUE(conflictsB.Empty());
+    EXPECT_TRUE(conflictsC.Empty());
+    EXPECT_TRUE(holds("BerGrundlage = 2000 AND Laufzeit = 7 AND ProvBrutto = 800 AND Auszahlung = 300 AND RestBetrag = 500"));
+    EXPECT_DOUBLE_EQ(stored.restBetrag, 500);
+
+    loadedB = nowB;
+    nowB.berGrundlage = 1500;
+    ASSERT_EQ(b.Update(pvId, nowB, loadedB, &conflictsB, &stored), 0);
+    EXPECT_EQ(conflictsB.captions, std::vector<std::string>{"Berechnungsgrundlage"});
+    EXPECT_TRUE(holds("BerGrundlage = 2000 AND Auszahlung = 300"));
+    EXPECT_EQ(datatest::BoxesShown(), 0u);
+    second.Close();
 }
 
 TEST(LeadingIntegerTest, ATermIsTheNumberItBeginsWith)

@@ -7,6 +7,7 @@
 #include "fixtures/GuiTest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -68,6 +69,10 @@ struct SForm {
     SForm()
     {
         auto* layout = new QVBoxLayout(&window);
+        // The amount's caption names it in its range box, without its mnemonic and colon.
+        auto* caption = new QLabel(QStringLiteral("&Beitrag:"), &window);
+        caption->setBuddy(amount);
+        layout->addWidget(caption);
         for (QWidget* w : std::initializer_list<QWidget*>{name, amount, time, list, date})
             layout->addWidget(w);
         list->addItems({" ", "Beamte(r)", "Selbständig"});
@@ -99,8 +104,8 @@ TEST(DataExchangeTest, FirstFailingFieldIsReportedAndTakesTheFocus)
         {"25.000", "8:00", "", 25000},
         {"1.5", "8:00", misplaced},
         {"zwölf", "8:00", "dataExchangeBox: Bitte geben Sie eine Zahl ein."},
-        {"10000000", "8:00", "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
-        {"-1", "kaputt", "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {"10000000", "8:00", "dataExchangeBox: Feld \u201EBeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        {"-1", "kaputt", "dataExchangeBox: Feld \u201EBeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
         {"1", "kaputt", "dataExchangeBox: Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss)."},
     };
     for (const auto& c : cases) {

@@ -191,12 +191,13 @@ TEST_P(KrankenversicherungDlgTest, EveryContributionHasItsRange)
         const char* field;
         const char* text;
         bool refused;
+        const char* caption; // which the box names: the field's label, or a cell's row and column
     };
     const SCase cases[] = {
-        {"beitragVPAKrankenh", "9999999,01", true},
-        {"beitragVPBPflegeZus", "-1", true},
-        {"beitragVPAArzt", "9999999", false},
-        {"gesamtBeitrag", "10000000", true},
+        {"beitragVPAKrankenh", "9999999,01", true, "Im Krankenhaus, Beitrag VN / VP A"},
+        {"beitragVPBPflegeZus", "-1", true, "Pflegezusatzversicherung, Beitrag VP B"},
+        {"beitragVPAArzt", "9999999", false, ""},
+        {"gesamtBeitrag", "10000000", true, "Gesamt Beitrag"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.field);
@@ -207,7 +208,9 @@ TEST_P(KrankenversicherungDlgTest, EveryContributionHasItsRange)
             kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::ReplaceText(kvtest::Ui(&dialog).Edit(c.field), c.text);
         kvtest::Ui(&dialog).Click("ok");
-        EXPECT_EQ(seen, c.refused ? "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 9999999 ein." : "");
+        EXPECT_EQ(seen, c.refused ? "dataExchangeBox: Feld \u201E" + std::string(c.caption) +
+                                        "\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."
+                                  : "");
         EXPECT_EQ(dialog.isVisible(), c.refused);
         EXPECT_EQ(Count("Krankheit"), c.refused ? "0" : "1");
         raw.Exec("DELETE FROM Krankheit");

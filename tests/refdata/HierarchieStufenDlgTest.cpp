@@ -174,7 +174,7 @@ TEST_P(HierarchieStufenDlgTest, NothingIsStoredWithoutANameOrWithAValueOutOfRang
     std::vector<std::string> seen;
     Answer({QMessageBox::Ok}, &seen);
     ui.Click("uebernehmen");
-    EXPECT_EQ(seen, std::vector<std::string>{"dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein."});
+    EXPECT_EQ(seen, std::vector<std::string>{"dataExchangeBox: Feld \u201EWert\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein."});
     EXPECT_EQ(Count("Hierarchien"), "0");
     EXPECT_EQ(ui.Edit("bezeichnung")->text(), "Agent") << "the form keeps what was typed";
 

@@ -246,7 +246,7 @@ TEST_P(ProvisionDlgTest, AContractChoiceThatTheFieldsRefuseKeepsTheContractChose
         kvtest::ShownBoxes boxes;
         ui.Type("berGrundlage", "1000000");
         ui.Choose("vertrag", "V-200");
-        EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n");
+        EXPECT_EQ(boxes.seen, "dataExchangeBox: Feld \u201EMonatsbeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n");
     }
     EXPECT_EQ(ui.Get<QComboBox>("vertrag")->currentText().toStdString(), "V-100");
     EXPECT_EQ(ui.Text("vertragsnummer"), "V-100");
@@ -396,11 +396,99 @@ TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
         kvtest::ShownBoxes boxes;
         ui.Type("berGrundlage", "1000000").Leave("berGrundlage", "auszahlung");
         ui.Click("ok");
-        const std::string refusal = "dataExchangeBox: Bitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n";
+        const std::string refusal =
+            "dataExchangeBox: Feld \u201EMonatsbeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein.\n";
         EXPECT_EQ(boxes.seen, refusal + refusal);
     }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Provisionen"), "0");
+}
+
+// Another workstation books 50 on the record this one shows with 150 paid, and changes its term; this one
+// then books 100 and presses OK: both payouts count, the field shows what is stored, and OK writes only
+// what this user changed. A date both changed is reported by its caption and shown as stored.
+TEST_P(ProvisionDlgTest, TwoWorkstationsPayingOutAndEditingOneRecordLoseNothing)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 450.0, .provNetto = 405.0, .laufzeit = 5});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 45, Auszahlung = 150, RestBetrag = 300, "
+                         "abgerechnet = '2026-01-31 00:00:00' WHERE PvId = " + S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    Open(dialog, pvId);
+    kvtest::Ui ui(&dialog);
+    EXPECT_EQ(ui.Text("auszahlung"), "150,00");
+
+    CSQLDatabaseSync otherSync;
+    CAppDatabase other(&otherSync);
+    ASSERT_EQ(other.Connect(db.dsn, db.user, db.password), kResultOk) << kvtest::Describe(other);
+    ASSERT_EQ(other.Login(userPid, kPassword, nullptr, false), kResultOk) << kvtest::Describe(other);
+    ASSERT_EQ(CProvisionenService(other).BookAuszahlung(pvId, 50), kResultOk);
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET Art = 'Sach' WHERE PvId = " + S(pvId))) << raw.LastError();
+
+    ui.Type("auszahlung", "100").Leave("auszahlung", "differenz");
+    EXPECT_EQ(ui.Text("auszahlung"), "300,00");
+    EXPECT_EQ(ui.Text("restBetrag"), "150,00");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 450, 45, 405, 300, 150}));
+
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET abgerechnet = '2026-02-28 00:00:00' WHERE PvId = " + S(pvId)))
+        << raw.LastError();
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("abgerechnet", "15.03.2026").Leave("abgerechnet", "differenz");
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAbgerechnet am\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(ui.Text("abgerechnet"), "28.02.2026");
+    EXPECT_EQ(Scalar("SELECT abgerechnet FROM Provisionen WHERE PvId = " + S(pvId)).substr(0, 10), "2026-02-28");
+
+    ui.Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Scalar("SELECT Art FROM Provisionen WHERE PvId = " + S(pvId)), "Sach");
+    EXPECT_EQ(Scalar("SELECT abgerechnet FROM Provisionen WHERE PvId = " + S(pvId)).substr(0, 10), "2026-02-28");
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 450, 45, 405, 300, 150}));
+    other.Close();
+}
+
+// A basis whose commission the record cannot hold (a gross above 99.999) is refused when it is left,
+// naming the fields, before anything is stored; "Abbrechen" then leaves nothing new.
+TEST_P(ProvisionDlgTest, ABasisWhoseCommissionLeavesTheRangeIsRefusedAndNothingIsStored)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 270.0, .provNetto = 243.0, .laufzeit = 3});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 27, Auszahlung = 0, RestBetrag = 270 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    const std::string before = Row("SELECT * FROM Provisionen");
+    {
+        CProvisionDlg dialog;
+        Open(dialog, pvId);
+        kvtest::Ui ui(&dialog);
+        kvtest::ShownBoxes boxes;
+        ui.Type("berGrundlage", "50.000").Leave("berGrundlage", "auszahlung");
+        EXPECT_EQ(boxes.seen, "bereichBox: Feld \u201EMonatsbeitrag\u201C: Mit dieser Berechnungsgrundlage ergäbe "
+                              "sich der Betrag 135.000,00 für das Feld \u201EProvisionsbetrag\u201C.\nBitte geben Sie "
+                              "eine Zahl zwischen 0 und 99999 ein.\nDie Berechnungsgrundlage wurde nicht übernommen; es "
+                              "ist nichts gespeichert.\n");
+        EXPECT_EQ(ui.Text("berGrundlage"), "100,00");
+        EXPECT_EQ(Shown(&dialog), (Texts{"270,00", "27,00", "243,00", "270,00"}));
+        EXPECT_EQ(Row("SELECT * FROM Provisionen"), before);
+        ui.Click("abbrechen");
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(Row("SELECT * FROM Provisionen"), before);
+    {
+        Vertrag({.vertragsnummer = "V-300", .produkt = produkt, .betreuer = betreuer, .beitrag = 100.0});
+        CProvisionDlg dialog;
+        Open(dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", "V-300");
+        kvtest::ShownBoxes boxes;
+        ui.Type("laufzeit", "3").Leave("laufzeit", "auszahlung");
+        ui.Type("berGrundlage", "50.000").Leave("berGrundlage", "auszahlung");
+        EXPECT_NE(boxes.seen.find("bereichBox: "), std::string::npos) << boxes.seen;
+        ui.Click("abbrechen");
+    }
+    EXPECT_EQ(Count("Provisionen"), "1");
+    EXPECT_EQ(Row("SELECT * FROM Provisionen"), before);
 }
 
 TEST_P(ProvisionDlgTest, WhenTheRecordsCannotBeCheckedNoContractIsOffered)

@@ -1,7 +1,8 @@
 // The address dialog on both engines: a new person is stored with his address (or found with it), a
 // stored one is saved into his own row and never changes an address somebody else uses; "Löschen" asks,
 // deletes the customer through the customer list, then the person and an address nobody uses any more;
-// "Abbrechen" writes nothing, and a save that fails keeps the dialog open.
+// "Abbrechen" writes nothing, and a save that fails keeps the dialog open; a field another workstation
+// changed meanwhile is kept and named.
 #include "kalvor/customers/AdressdatenDlg.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/MainFrame.h"
@@ -267,6 +268,33 @@ TEST_P(AdressdatenDlgTest, FailedSaveIsShownAndKeepsTheInput)
     EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Lesepfad 3");
     EXPECT_EQ(Count("Adressen"), "0") << "the address written before the refusal went back";
     EXPECT_EQ(PersonRow(pid), "Lena|Lesbar|0");
+}
+
+// Another workstation changes the person's e-mail and fax while the dialog is open; this user changes the
+// e-mail too and the private phone. The phone and the other's fax are stored; the e-mail stays the other's,
+// the dialog names it, shows it and stays open until OK again.
+TEST_P(AdressdatenDlgTest, AFieldAnotherWorkstationChangedMeanwhileIsNamedAndKept)
+{
+    const int pid = Person("Paul", "Prokurist");
+    CAdressdatenDlg dialog;
+    dialog.m_nPid = pid;
+    Open(&dialog);
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET eMail = 'a@example.org', Fax = '0221 9' WHERE pid = " +
+                         std::to_string(pid))) << raw.LastError();
+    kvtest::Ui(&dialog).Type("eMail", "b@example.org").Leave("eMail", "vorname");
+    kvtest::Ui(&dialog).Type("telefonPriv", "0221 1").Leave("telefonPriv", "vorname");
+    std::string seen;
+    Answer(QMessageBox::Ok, &seen);
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(seen.rfind("konfliktBox: ", 0), 0u) << seen;
+    EXPECT_NE(seen.find("\u201Eemail\u201C"), std::string::npos) << seen;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("eMail"), "a@example.org");
+    EXPECT_EQ(PersonRow(pid, "eMail, Fax, TelefonPriv"), "a@example.org|0221 9|0221 1");
+
+    kvtest::Ui(&dialog).Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(PersonRow(pid, "eMail, Fax, TelefonPriv"), "a@example.org|0221 9|0221 1");
 }
 
 KALVOR_INSTANTIATE_ENGINES(AdressdatenDlgTest);

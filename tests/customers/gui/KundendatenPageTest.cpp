@@ -109,6 +109,52 @@ TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
     EXPECT_EQ(Kunde(kdId, "Kontonr, Kundennr, Beruf"), "222|101|Maurer");
 }
 
+// Another workstation changes the private phone and the town of the customer this page shows; this one
+// types a mobile number and a street and leaves: all of them stay. When both change the mobile number and the profession, the later
+// save keeps the other's values and tells its user which fields were not saved.
+TEST_P(KundendatenPageTest, ConcurrentEditsOfOtherFieldsAreKeptAndOfTheSameFieldReported)
+{
+    int pid = 0;
+    const int adresse = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    const int kdId = Customer("Hans", "Meier", "100", adresse, &pid, "Beruf", "'Maler'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET TelefonPriv = '111' WHERE pid = " + std::to_string(pid))) << raw.LastError();
+    const auto address = [&] {
+        return Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(adresse));
+    };
+    const auto person = [&] {
+        return Row("SELECT TelefonPriv, Handy FROM Persadr WHERE pid = " + std::to_string(pid));
+    };
+    {
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET TelefonPriv = '222' WHERE pid = " + std::to_string(pid)))
+            << raw.LastError();
+        ASSERT_TRUE(raw.Exec("UPDATE Adressen SET Ort = 'Bonn' WHERE id = " + std::to_string(adresse))) << raw.LastError();
+        kvtest::Ui(DataPage(document)).Type("handy", "0170 1").Leave("handy", "beruf");
+        kvtest::Ui(DataPage(document)).Type("strasse", "Neuweg 2").Leave("strasse", "beruf");
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(person(), "222|0170 1");
+        EXPECT_EQ(address(), "Neuweg 2|50667|Bonn");
+    }
+    {
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Handy = '0170 2' WHERE pid = " + std::to_string(pid))) << raw.LastError();
+        ASSERT_TRUE(raw.Exec("UPDATE Kunden SET Beruf = 'Koch' WHERE KdId = " + std::to_string(kdId))) << raw.LastError();
+        kvtest::Ui(DataPage(document)).Type("handy", "0170 3").Leave("handy", "beruf");
+        kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
+        std::vector<std::string> seen;
+        AnswerBoxes({QMessageBox::Ok}, &seen);
+        ASSERT_TRUE(Close(document));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].rfind("konfliktBox: ", 0), 0u) << seen[0];
+        EXPECT_NE(seen[0].find("\u201EHandy\u201C"), std::string::npos) << seen[0];
+        EXPECT_NE(seen[0].find("\u201EBeruf\u201C"), std::string::npos) << seen[0];
+        EXPECT_EQ(person(), "222|0170 2");
+        EXPECT_EQ(Kunde(kdId, "Beruf"), "Koch");
+    }
+}
+
 TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
 {
     int pid = 0;
