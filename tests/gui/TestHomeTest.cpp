@@ -23,7 +23,9 @@ TEST(TestHome, TheToolkitsSettingsStayOutOfTheRealHome)
     ASSERT_NE(home, nullptr);
     EXPECT_NE(std::string(home), realHome);
     const std::string settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName().toStdString();
-    EXPECT_NE(settings.rfind(realHome + "/", 0), 0u) << settings;
+    // In the test's own home, which may itself lie below the real one (a build tree in root's home).
+    EXPECT_EQ(settings.rfind(std::string(home) + "/", 0), 0u) << settings;
+    EXPECT_NE(settings.rfind(realHome + "/.config/", 0), 0u) << settings;
 }
 
 }  // namespace

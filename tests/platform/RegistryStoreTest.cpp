@@ -185,7 +185,7 @@ TEST_F(RegistryStoreTest, AnAccountOutsideTheOfficeGroupIsToldWhatToDo)
     kvtest::OfficeAccounts office;
     if (!office.Ready())
         GTEST_SKIP() << office.Reason();
-    const fs::path file = folder / "etc" / "kalvor" / "registry";
+    const fs::path file = office.reachable / "etc" / "kalvor" / "registry";
     const RegistryStore store(file, RegistryScope::Machine);
     ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("x")).Ok());
     office.HandOver(file);

@@ -68,6 +68,9 @@ TEST_F(MachineSettingsTest, TheStoreIsTheOfficeGroupsAndStaysSoWhenAClerkWritesI
     if (!office.Ready())
         GTEST_SKIP() << office.Reason();
     setenv("KALVOR_OFFICE_GROUP", office.group.c_str(), 1);
+    store = office.reachable / "etc" / "kalvor" / "registry";
+    lock = fs::path(store.string() + ".lock");
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
 
     // The store as an earlier Setup left it: root's alone.
     {

@@ -240,7 +240,7 @@ TEST_F(SettingsTest, AClerkOfTheOfficeGroupStartsOnTheStoreAndAnOutsiderIsToldWh
     kvtest::OfficeAccounts office;
     if (!office.Ready())
         GTEST_SKIP() << office.Reason();
-    const std::filesystem::path store = folder / "etc" / "kalvor" / "registry";
+    const std::filesystem::path store = office.reachable / "etc" / "kalvor" / "registry";
     setenv("KALVOR_REGISTRY", store.c_str(), 1);
     {
         CRegistry registry;

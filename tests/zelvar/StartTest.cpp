@@ -270,7 +270,7 @@ TEST_F(ZelvarStartTest, AnAccountOutsideTheOfficeGroupIsToldWhyZelvarEnds)
     kvtest::OfficeAccounts office;
     if (!office.Ready())
         GTEST_SKIP() << office.Reason();
-    const std::filesystem::path store = folder / "etc" / "kalvor" / "registry";
+    const std::filesystem::path store = office.reachable / "etc" / "kalvor" / "registry";
     setenv("KALVOR_REGISTRY", store.c_str(), 1);
     ASSERT_TRUE(RegistryStore::ForScope(RegistryScope::Machine).Write(kKey, "ProfilePath", RegistryValue::String(profiles.string())).Ok());
     office.HandOver(store);

@@ -458,6 +458,14 @@ TEST_F(KalvorAppTest, AnAccountOutsideTheOfficeGroupIsToldWhyKalvorEnds)
     kvtest::OfficeAccounts office;
     if (!office.Ready())
         GTEST_SKIP() << office.Reason();
+    // The store moves where the outsider can reach it, as it is.
+    const fs::path reachableStore = office.reachable / "etc" / "registry";
+    fs::create_directories(reachableStore.parent_path());
+    if (fs::exists(store))
+        fs::copy_file(store, reachableStore);
+    std::ofstream(reachableStore.string() + ".lock").flush();
+    store = reachableStore;
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
     office.HandOver(store);
     const std::string before = ReadText(store);
     NewApp();
