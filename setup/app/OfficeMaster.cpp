@@ -578,15 +578,17 @@ bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, co
 // `make run` keeps the settings in the user's own folder (kalvor-firstrun --env). There, as in the first
 // run, what Setup puts below the system's folders goes below that folder and the office group is the
 // user's own: the user who runs it joins without the system's group or folders.
-void TakeFirstRunFolder()
+bool TakeFirstRunFolder()
 {
     const char* store = std::getenv("KALVOR_REGISTRY");
     if (!SetupRoot().IsEmpty() || !store || !*store)
-        return;
+        return false;
     const FirstRunPaths own = FirstRunPaths::ForUser();
     std::error_code ignored;
-    if (std::filesystem::equivalent(store, own.registryFile, ignored))
-        setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
+    if (!std::filesystem::equivalent(store, own.registryFile, ignored))
+        return false;
+    setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
+    return true;
 }
 
 void PrintUsage()
@@ -879,7 +881,8 @@ int RunJoinOfficeCommand(int argc, char** argv)
         officemaster::PrintUsage();
         return 2;
     }
-    officemaster::TakeFirstRunFolder();
+    // The user's own folder needs nobody in a group.
+    const bool ownFolder = officemaster::TakeFirstRunFolder();
     if (!officemaster::MayReplaceDataSource(replace))
         return 1;
     OpenLog();
@@ -893,7 +896,9 @@ int RunJoinOfficeCommand(int argc, char** argv)
         return 1;
     }
     std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
-              << kOfficeMasterDataSource << ".\n" << OfficeGroupNotice().Str() << "\n";
+              << kOfficeMasterDataSource << ".\n";
+    if (!ownFolder)
+        std::cout << OfficeGroupNotice().Str() << "\n";
     return 0;
 }
 

@@ -592,6 +592,7 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationOfMakeRunJoinsInTheUsersOwnFolder
     unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(joined, 0) << output;
     EXPECT_FALSE(fs::exists(tools / "groupadd.calls")) << "no group of the system is made";
+    EXPECT_EQ(output.find("adduser"), std::string::npos) << "nobody needs to join a group: " << output;
     EXPECT_EQ(StoredNumber("Enable"), 1);
     EXPECT_EQ(StoredText("User"), "kalvor_office");
     struct stat store {};
