@@ -575,6 +575,22 @@ bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, co
     return pointed;
 }
 
+// `make run` keeps the settings in the user's own folder (kalvor-firstrun --env). There, as in the first
+// run, what Setup puts below the system's folders goes below that folder and the office group is the
+// user's own: the user who runs it joins without the system's group or folders.
+bool TakeFirstRunFolder()
+{
+    const char* store = std::getenv("KALVOR_REGISTRY");
+    if (!SetupRoot().IsEmpty() || !store || !*store)
+        return false;
+    const FirstRunPaths own = FirstRunPaths::ForUser();
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(store, own.registryFile, ignored))
+        return false;
+    setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
+    return true;
+}
+
 void PrintUsage()
 {
     std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
@@ -821,6 +837,11 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
                 " ist mit der Zugangsdatei nicht zu erreichen: " + reason;
         return false;
     }
+    // Settings that cannot be given to the office group stop the join before the data source changes.
+    if (CString reason; !PrepareMachineSettings(reason)) {
+        error = reason;
+        return false;
+    }
     if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, text)) {
         error = text;
         return false;
@@ -860,6 +881,8 @@ int RunJoinOfficeCommand(int argc, char** argv)
         officemaster::PrintUsage();
         return 2;
     }
+    // The user's own folder needs nobody in a group.
+    const bool ownFolder = officemaster::TakeFirstRunFolder();
     if (!officemaster::MayReplaceDataSource(replace))
         return 1;
     OpenLog();
@@ -873,7 +896,9 @@ int RunJoinOfficeCommand(int argc, char** argv)
         return 1;
     }
     std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
-              << kOfficeMasterDataSource << ".\n" << OfficeGroupNotice().Str() << "\n";
+              << kOfficeMasterDataSource << ".\n";
+    if (!ownFolder)
+        std::cout << OfficeGroupNotice().Str() << "\n";
     return 0;
 }
 

@@ -6,6 +6,7 @@
 // leaves nothing; names that could change a statement refused; the command line; and the office the
 // commands make, where the administrator logs in to Kalvor and to Zelvar on the master and on a workstation
 // that joined it.
+#include "setup/app/FirstRunSetup.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupLog.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -543,6 +545,61 @@ void ZelvarAsInstalledBefore(const fs::path& setupRoot)
 // The office as Setup's commands make it: the master on a computer where Kalvor and Zelvar were installed
 // on the embedded database, and a second computer of the same kind joining it. On both the administrator
 // logs in to Kalvor and to Zelvar, with no profile or setting edited by hand.
+// A workstation of `make run` keeps its settings in the user's own folder (kalvor-firstrun --env), with no
+// system folders and no office group: it joins as the user who runs it, and nothing of the system's is
+// asked for. A stand-in group tool makes no group, so that only the user's own group will do.
+TEST_F(OfficeMasterPostgreSQLTest, AWorkstationOfMakeRunJoinsInTheUsersOwnFolder)
+{
+    Forget("kalvor", "kalvor_office");
+    const std::string port = std::to_string(Cluster().port);
+    std::string output;
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
+                          Cluster().user, "--replace-data-source", "--this-computer-only"},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    const fs::path accessFile = folder / "arbeitsplatz.ini";
+    fs::copy_file(OfficeAccessFilePath().Str(), accessFile);
+
+    // Settings that cannot be given to the office leave the computer's own data source as it was.
+    const fs::path ownDatabase = folder / "Kalvor.db";
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
+    setenv("KALVOR_REGISTRY", "/kalvor-kein-ordner/registry", 1);
+    EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile.string(), "--replace-data-source"}, "", output,
+                         RunJoinOfficeCommand),
+              1);
+    EXPECT_NE(output.find("gehört dem System"), std::string::npos) << output;
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Servername"), "");
+
+    const fs::path tools = folder / "tools";
+    fs::create_directories(tools);
+    platformtest::WriteText(tools / "groupadd", "#!/bin/sh\necho \"$@\" >> '" + (tools / "groupadd.calls").string() +
+                                                     "'\nexit 0\n");
+    fs::permissions(tools / "groupadd", fs::perms::owner_all);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tools.string() + ":" + savedPath).c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const FirstRunPaths own = FirstRunPaths::ForUser();
+    fs::create_directories(own.installDir);
+    platformtest::WriteText(own.registryFile, "");
+    setenv("KALVOR_REGISTRY", own.registryFile.c_str(), 1);
+    unsetenv("KALVOR_SETUP_ROOT");
+
+    const int joined = RunCommand({"setup", "--join-office", accessFile.string(), "--replace-data-source"}, "", output,
+                                  RunJoinOfficeCommand);
+    setenv("PATH", savedPath.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(joined, 0) << output;
+    EXPECT_FALSE(fs::exists(tools / "groupadd.calls")) << "no group of the system is made";
+    EXPECT_EQ(output.find("adduser"), std::string::npos) << "nobody needs to join a group: " << output;
+    EXPECT_EQ(StoredNumber("Enable"), 1);
+    EXPECT_EQ(StoredText("User"), "kalvor_office");
+    struct stat store {};
+    ASSERT_EQ(::stat(own.registryFile.c_str(), &store), 0);
+    EXPECT_EQ(store.st_gid, ::getgid()) << "the settings stay the user's own";
+}
+
 TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWorkstation)
 {
     Forget("kalvor", "kalvor_office");
