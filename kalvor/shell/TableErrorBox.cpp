@@ -1,7 +1,9 @@
 #include "kalvor/shell/TableErrorBox.h"
 
+#include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -44,4 +46,11 @@ void ShowTableError(QWidget* parent, unsigned textId, const SDataFailure& failur
 void ShowReadError(QWidget* parent, const SDataFailure& failure)
 {
     ShowTableError(parent, kTextReadFailed, failure);
+}
+
+void ShowEditConflicts(QWidget* parent, const SEditConflicts& conflicts)
+{
+    if (conflicts.Empty())
+        return;
+    ShowNotice(parent, "konfliktBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)), ToQ(conflicts.Message()));
 }

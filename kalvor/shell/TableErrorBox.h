@@ -13,6 +13,7 @@
 
 class QWidget;
 struct SDataFailure;
+struct SEditConflicts;
 
 // The box's text: the message and "Tabelle: " + table joined without a blank (the messages bring their
 // own separator, or none); the message alone when the table is empty.
@@ -27,3 +28,8 @@ void ShowReadError(QWidget* parent, const QString& table);
 // The same with the table that a service names for its failed call (kalvor/data/DataFailure.h).
 void ShowTableError(QWidget* parent, unsigned textId, const SDataFailure& failure);
 void ShowReadError(QWidget* parent, const SDataFailure& failure);
+
+// The fields of a save that another workstation had changed meanwhile, so that this user's values in them
+// were not stored: a warning "konfliktBox" with SEditConflicts::Message(), OK only. Nothing when there is
+// no conflict. The window shows the stored values of those fields again.
+void ShowEditConflicts(QWidget* parent, const SEditConflicts& conflicts);

@@ -1,0 +1,161 @@
+// The windows' saves of a row their user edited, service by service, on both engines with two
+// workstations (two connections) on one row that both loaded: edits of different columns are both kept;
+// an edit of a column the other workstation changed meanwhile leaves the stored value and is reported
+// by the field's caption.
+#include "kalvor/data/BetreuerService.h"
+#include "kalvor/data/FirmenService.h"
+#include "kalvor/data/ProdukteService.h"
+#include "kalvor/data/ProvWerteService.h"
+
+#include "fixtures/CustomersFixture.h"
+#include "DataServiceTest.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using datatest::BoxesShown;
+using kvtest::Describe;
+
+class ConcurrentEditsTest : public customerstest::CustomersTest {
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        second = std::make_unique<CAppDatabase>(&secondSync);
+        ASSERT_EQ(second->Connect(db.dsn, db.user, db.password), kResultOk) << Describe(*second);
+        ASSERT_EQ(second->Login(userPid, kPassword, nullptr, false), kResultOk) << Describe(*second);
+    }
+    void TearDown() override
+    {
+        if (second)
+            second->Close();
+        second.reset();
+        CustomersTest::TearDown();
+    }
+
+    CSQLDatabaseSync secondSync;
+    std::unique_ptr<CAppDatabase> second;
+};
+
+// One edit of the row key as a workstation's window saves it on db: the row as both loaded it, with one
+// field changed; the service's code, its conflicts added to *conflicts.
+using Save = std::function<short(CAppDatabase& db, int key, SEditConflicts* conflicts)>;
+
+// A table's window save: its row as both workstations load it, three edits of it and how the row reads.
+struct STableEdits {
+    const char* table;
+    std::function<int()> seed;
+    Save firstA;  // this workstation changes field A
+    Save otherB;  // the other, which loaded the row before, changes field B (null: the window has one field)
+    Save otherA;  // the other changes field A to something else
+    std::function<std::string(int key)> stored;
+    const char* afterFirstAndB; // stored after firstA and otherB
+    const char* afterFirstA;    // stored after firstA and otherA: A as the first wrote it
+    const char* captionA;       // how otherA's conflict names field A
+};
+
+TEST_P(ConcurrentEditsTest, EditsOfDifferentFieldsAreBothKeptAndOfOneFieldReported)
+{
+    const SFirmendaten firma{.firma1 = "Alt", .telefon = "1"};
+    const auto firmaEdit = [firma](void (*edit)(SFirmendaten&)) -> Save {
+        return [firma, edit](CAppDatabase& db, int fid, SEditConflicts* conflicts) {
+            SFirmendaten now = firma;
+            edit(now);
+            return CFirmenService(db).Update(fid, now, firma, conflicts);
+        };
+    };
+    const SBetreuer betreuer{.pid = 0, .hrId = 0, .vorname = "Anna", .name = "Alt"};
+    const auto betreuerPerson = [betreuer](const char* name) -> Save {
+        return [betreuer, name](CAppDatabase& db, int beId, SEditConflicts* conflicts) {
+            SBetreuer loaded = betreuer;
+            loaded.beId = beId;
+            SBetreuer now = loaded;
+            now.name = name;
+            return CBetreuerService(db).UpdatePerson(now, loaded, conflicts);
+        };
+    };
+    const SProduktParameter produkt{.produkt = "P", .iDtId = -1, .dividend = 1.5, .maxLfz = 10};
+    const auto produktEdit = [produkt](void (*edit)(SProduktParameter&)) -> Save {
+        return [produkt, edit](CAppDatabase& db, int iSpId, SEditConflicts* conflicts) {
+            SProduktParameter now = produkt;
+            edit(now);
+            return CProdukteService(db).Update(iSpId, now, produkt, conflicts);
+        };
+    };
+    const auto wert = [](double now) -> Save {
+        return [now](CAppDatabase& db, int, SEditConflicts* conflicts) {
+            return CProvWerteService(db).Update(7, 3, now, 1.5, conflicts);
+        };
+    };
+
+    const STableEdits tables[] = {
+        {"Firmen", [&] { return Insert("Firmen", "FId", "Firma1, Telefon, VGkz", "'Alt', '1', 0"); },
+         firmaEdit([](SFirmendaten& f) { f.firma1 = "Neu"; }), firmaEdit([](SFirmendaten& f) { f.telefon = "2"; }),
+         firmaEdit([](SFirmendaten& f) { f.firma1 = "Anders"; }),
+         [&](int fid) { return Row("SELECT Firma1, Telefon FROM Firmen WHERE FId = " + std::to_string(fid)); },
+         "Neu|2", "Neu|1", "Firma1"},
+        {"Betreuer", [&] { return Insert("Betreuer", "BeId", "pid, Vorname, Name", "0, 'Anna', 'Alt'"); },
+         betreuerPerson("Neu"),
+         [betreuer](CAppDatabase& db, int beId, SEditConflicts* conflicts) {
+             SBetreuer loaded = betreuer;
+             loaded.beId = beId;
+             SBetreuer now = loaded;
+             now.hrId = 5;
+             return CBetreuerService(db).SetHierarchie(now, loaded, conflicts);
+         },
+         betreuerPerson("Anders"),
+         [&](int beId) { return Row("SELECT Name, HrId FROM Betreuer WHERE BeId = " + std::to_string(beId)); },
+         "Neu|5", "Neu|<NULL>", "Name"},
+        {"Produkte",
+         [&] { return Insert("Produkte", "iSpId", "Produkt, iDtId, dividend, MaxLfz", "'P', -1, 1.5, 10"); },
+         produktEdit([](SProduktParameter& p) { p.dividend = 2.25; }),
+         produktEdit([](SProduktParameter& p) { p.maxLfz = 12; }),
+         produktEdit([](SProduktParameter& p) { p.dividend = 3; }),
+         [&](int iSpId) { return Row("SELECT Produkt, dividend, MaxLfz FROM Produkte WHERE iSpId = " + std::to_string(iSpId)); },
+         "P|2.25|12", "P|2.25|10", "Provision"},
+        {"ProvWerte", [&] { return Insert("ProvWerte", "WrId", "HrId, PrId, Wert", "7, 3, 1.5"); }, wert(2), nullptr,
+         wert(2.5), [&](int) { return Row("SELECT CAST(Wert * 100 AS INTEGER) FROM ProvWerte WHERE HrId = 7 AND PrId = 3"); },
+         "", "200",
+         "Wert"},
+    };
+    for (const STableEdits& t : tables) {
+        SCOPED_TRACE(t.table);
+        for (const bool sameField : {false, true}) {
+            SCOPED_TRACE(sameField ? "same field" : "different fields");
+            if (!sameField && !t.otherB)
+                continue;
+            const int key = t.seed();
+            SEditConflicts first;
+            ASSERT_EQ(t.firstA(theDatabase, key, &first), kResultOk) << Describe(theDatabase);
+            EXPECT_TRUE(first.Empty());
+            SEditConflicts other;
+            ASSERT_EQ((sameField ? t.otherA : t.otherB)(*second, key, &other), kResultOk) << Describe(*second);
+            EXPECT_EQ(t.stored(key), sameField ? t.afterFirstA : t.afterFirstAndB);
+            EXPECT_EQ(other.captions, sameField ? std::vector<std::string>{t.captionA} : std::vector<std::string>{});
+            // The rows of the next round start afresh.
+            ASSERT_TRUE(raw.Exec(std::string("DELETE FROM ") + t.table)) << raw.LastError();
+        }
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// A window's save of a row another workstation deleted meanwhile writes nothing and says so (100).
+TEST_P(ConcurrentEditsTest, ASaveOfARowThatIsGoneIsToldApart)
+{
+    SEditConflicts conflicts;
+    EXPECT_EQ(CFirmenService().Update(999, {.firma1 = "x"}, {}, &conflicts), kResultNoData);
+    EXPECT_EQ(CProdukteService().Update(999, {.produkt = "x"}, {}, &conflicts), kResultNoData);
+    EXPECT_EQ(CBetreuerService().UpdatePerson({.beId = 999, .name = "x"}, {.beId = 999}, &conflicts), kResultNoData);
+    EXPECT_EQ(CProvWerteService().Update(1, 1, 2.0, 1.0, &conflicts), kResultNoData);
+    EXPECT_TRUE(conflicts.Empty());
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+KALVOR_INSTANTIATE_ENGINES(ConcurrentEditsTest);
+
+} // namespace
