@@ -4,8 +4,10 @@
 // by the field's caption.
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
+#include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/ProdukteService.h"
 #include "kalvor/data/ProvWerteService.h"
+#include "kalvor/data/WiedervorlagenService.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "DataServiceTest.h"
@@ -93,7 +95,38 @@ TEST_P(ConcurrentEditsTest, EditsOfDifferentFieldsAreBothKeptAndOfOneFieldReport
         };
     };
 
+    const SWiedervorlage wiedervorlage{.kdId = "100", .stWort = "Alt", .erledigenBis = COleDateTime(2026, 3, 1, 0, 0, 0)};
+    const auto wiedervorlageEdit = [wiedervorlage](void (*edit)(SWiedervorlage&)) -> Save {
+        return [wiedervorlage, edit](CAppDatabase& db, int wdId, SEditConflicts* conflicts) {
+            SWiedervorlage now = wiedervorlage;
+            edit(now);
+            return CWiedervorlagenService(db).Update(wdId, now, &wiedervorlage, nullptr, conflicts);
+        };
+    };
+    const SPostausgang postausgang{.kundennr = "100", .id = 5, .stichwort = "Alt", .ausgang = COleDateTime(2026, 3, 1, 0, 0, 0)};
+    const auto postausgangEdit = [postausgang](void (*edit)(SPostausgang&)) -> Save {
+        return [postausgang, edit](CAppDatabase& db, int kdIn, SEditConflicts* conflicts) {
+            SPostausgang now = postausgang;
+            edit(now);
+            return CPostausgangService(db).Update(kdIn, now, &postausgang, conflicts);
+        };
+    };
+
     const STableEdits tables[] = {
+        {"Wiedervorlagen",
+         [&] { return Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'100', 'Alt', '2026-03-01 00:00:00'"); },
+         wiedervorlageEdit([](SWiedervorlage& w) { w.stWort = "Neu"; }),
+         wiedervorlageEdit([](SWiedervorlage& w) { w.erledigenBis = COleDateTime(2026, 4, 2, 0, 0, 0); }),
+         wiedervorlageEdit([](SWiedervorlage& w) { w.stWort = "Anders"; }),
+         [&](int wdId) { return Row("SELECT StWort, ErledigenBis FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId)); },
+         "Neu|2026-04-02 00:00:00", "Neu|2026-03-01 00:00:00", "Stichwort"},
+        {"Kundeninfo",
+         [&] { return Insert("Kundeninfo", "KdIn", "KundenNr, id, Stichwort, Ausgang", "'100', 5, 'Alt', '2026-03-01 00:00:00'"); },
+         postausgangEdit([](SPostausgang& p) { p.stichwort = "Neu"; }),
+         postausgangEdit([](SPostausgang& p) { p.bemerkung = "Bemerkt"; }),
+         postausgangEdit([](SPostausgang& p) { p.stichwort = "Anders"; }),
+         [&](int kdIn) { return Row("SELECT Stichwort, Bemerkung FROM Kundeninfo WHERE KdIn = " + std::to_string(kdIn)); },
+         "Neu|Bemerkt", "Neu|<NULL>", "Stichwort"},
         {"Firmen", [&] { return Insert("Firmen", "FId", "Firma1, Telefon, VGkz", "'Alt', '1', 0"); },
          firmaEdit([](SFirmendaten& f) { f.firma1 = "Neu"; }), firmaEdit([](SFirmendaten& f) { f.telefon = "2"; }),
          firmaEdit([](SFirmendaten& f) { f.firma1 = "Anders"; }),
