@@ -250,6 +250,7 @@ void CMitversichertePersonDlg::OnOK()
     const int adresseBefore = m_adresse->GetAdresseId();
     int mtId = iMtId;
     SMitversicherte now;
+    SEditConflicts conflicts;
     CMitversicherteService service;
     short code = kResultOk;
     {
@@ -263,7 +264,7 @@ void CMitversichertePersonDlg::OnOK()
 
         bool insert = m_nRowState == kRowStateNew;
         if (code == kResultOk && !insert) {
-            code = service.Update(mtId, now, &m_loaded);
+            code = service.Update(mtId, now, &m_loaded, &conflicts);
             if (code == kResultNoData) {
                 // The row was deleted meanwhile: what the dialog shows is stored as a new one.
                 insert = true;
@@ -291,6 +292,12 @@ void CMitversichertePersonDlg::OnOK()
     m_strVorname = ToQ(person.vorname);
     m_strNamenszusatz = ToQ(person.namenszusatz);
     m_strNachname = ToQ(person.nachname);
+    if (!conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored row and decides.
+        LoadMitversicherte();
+        ShowEditConflicts(this, conflicts);
+        return;
+    }
     accept();
 }
 

@@ -178,8 +178,21 @@ short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendate
     return code;
 }
 
-short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown)
+short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown,
+                                   SEditConflicts* conflicts)
 {
+    if (shown) {
+        CRowChange change("Firmen", "FId=" + std::to_string(fid));
+        // The fields are captioned with the columns' names.
+        for (const STextColumn& column : kTexts)
+            change.Text(column.name, now.*column.text, shown->*column.text);
+        if (now.id > 0)
+            change.Int("id", now.id, shown->id > 0 ? shown->id : 0, "Adresse");
+        const short code = change.Save(m_db);
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        return code;
+    }
     std::string set;
     for (const STextColumn& column : kTexts)
         AddChange(set, column.name, now.*column.text, shown ? &(shown->*column.text) : nullptr);

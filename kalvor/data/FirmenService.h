@@ -73,10 +73,12 @@ public:
     // when the company is gone; else the failed call's code.
     short Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts);
     // Writes into company fid what differs between now and shown, the values a window showed it with
-    // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind.
-    // Without shown (the window never showed the company's values) only the non-empty texts and an
-    // address > 0 are written. 0 also when there was nothing to write.
-    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown);
+    // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind. With
+    // shown the write goes through CRowChange: a field another workstation changed meanwhile is left as
+    // stored and added to *conflicts (when given). Without shown (the window never showed the company's
+    // values) only the non-empty texts and an address > 0 are written. 0 also when there was nothing to
+    // write or with conflicts; 100 when the company is gone.
+    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
     // Links company fid to address id. The wrapper's code.
     short LinkAdresse(int fid, int id);
 

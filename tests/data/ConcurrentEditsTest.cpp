@@ -2,8 +2,10 @@
 // workstations (two connections) on one row that both loaded: edits of different columns are both kept;
 // an edit of a column the other workstation changed meanwhile leaves the stored value and is reported
 // by the field's caption.
+#include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
+#include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/ProdukteService.h"
 #include "kalvor/data/ProvWerteService.h"
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,7 +115,49 @@ TEST_P(ConcurrentEditsTest, EditsOfDifferentFieldsAreBothKeptAndOfOneFieldReport
         };
     };
 
+    const SMitversicherte mitversichert{.iVtId = 3, .konto = "1", .bank = "Alt"};
+    const auto mitversichertEdit = [mitversichert](void (*edit)(SMitversicherte&)) -> Save {
+        return [mitversichert, edit](CAppDatabase& db, int mtId, SEditConflicts* conflicts) {
+            SMitversicherte now = mitversichert;
+            edit(now);
+            return CMitversicherteService(db).Update(mtId, now, &mitversichert, conflicts);
+        };
+    };
+    // The employer page shows the company and its employer row.
+    const auto arbeitgeberFirma = [firma](void (*edit)(SFirmendaten&)) -> Save {
+        return [firma, edit](CAppDatabase& db, int fid, SEditConflicts* conflicts) {
+            SFirmendaten now = firma;
+            edit(now);
+            return CFirmenService(db).UpdateChanged(fid, now, &firma, conflicts);
+        };
+    };
+    const SArbeitgeber arbeitgeber{.fid = 4, .kontonr = "1", .bank = "Alt"};
+    const auto arbeitgeberEdit = [arbeitgeber](void (*edit)(SArbeitgeber&)) -> Save {
+        return [arbeitgeber, edit](CAppDatabase& db, int agId, SEditConflicts* conflicts) {
+            SArbeitgeber now = arbeitgeber;
+            edit(now);
+            return CArbeitgeberService(db).UpdateArbeitgeber(agId, now, &arbeitgeber, conflicts);
+        };
+    };
+
     const STableEdits tables[] = {
+        {"Mitversicherte",
+         [&] { return Insert("Mitversicherte", "iMtId", "iVtId, Konto, Bank", "3, '1', 'Alt'"); },
+         mitversichertEdit([](SMitversicherte& m) { m.konto = "2"; }),
+         mitversichertEdit([](SMitversicherte& m) { m.geburt = COleDateTime(1980, 5, 6, 0, 0, 0); }),
+         mitversichertEdit([](SMitversicherte& m) { m.konto = "9"; }),
+         [&](int mtId) { return Row("SELECT Konto, Bank, Geburt FROM Mitversicherte WHERE iMtId = " + std::to_string(mtId)); },
+         "2|Alt|1980-05-06 00:00:00", "2|Alt|<NULL>", "Kontonr."},
+        {"Firmen", [&] { return Insert("Firmen", "FId", "Firma1, Telefon, VGkz", "'Alt', '1', 0"); },
+         arbeitgeberFirma([](SFirmendaten& f) { f.telefon = "2"; }), arbeitgeberFirma([](SFirmendaten& f) { f.email = "a@b"; }),
+         arbeitgeberFirma([](SFirmendaten& f) { f.telefon = ""; }),
+         [&](int fid) { return Row("SELECT Telefon, email FROM Firmen WHERE FId = " + std::to_string(fid)); }, "2|a@b",
+         "2|<NULL>", "Telefon"},
+        {"Arbeitgeber", [&] { return Insert("Arbeitgeber", "AgID", "Fid, Kontonr, Bank", "4, '1', 'Alt'"); },
+         arbeitgeberEdit([](SArbeitgeber& a) { a.bank = "Neu"; }), arbeitgeberEdit([](SArbeitgeber& a) { a.blz = "700"; }),
+         arbeitgeberEdit([](SArbeitgeber& a) { a.bank = ""; }),
+         [&](int agId) { return Row("SELECT Bank, BLZ FROM Arbeitgeber WHERE AgID = " + std::to_string(agId)); },
+         "Neu|700", "Neu|<NULL>", "Bank"},
         {"Wiedervorlagen",
          [&] { return Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'100', 'Alt', '2026-03-01 00:00:00'"); },
          wiedervorlageEdit([](SWiedervorlage& w) { w.stWort = "Neu"; }),
