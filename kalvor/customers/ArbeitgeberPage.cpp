@@ -8,6 +8,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -253,6 +254,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     const int shownAdresseId = m_adresse->GetAdresseId();
     const auto restoreAdresse = [this, shownAdresseId] { m_adresse->SetAdresseId(shownAdresseId); };
 
+    SEditConflicts conflicts;
     CDbAction action(theDatabase);
     if (m_nId > 0)
         m_adresse->UpdateAdresse(m_nId);
@@ -265,7 +267,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr);
+        m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
         shownAfter = shown;
     } else {
         fid = m_companies.Find(firma);
@@ -294,7 +296,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
         }
         if (agId > 0) {
             const bool shown = m_nShownAgId == agId;
-            m_service.UpdateArbeitgeber(agId, employer, shown ? &m_shownArbeitgeber : nullptr);
+            m_service.UpdateArbeitgeber(agId, employer, shown ? &m_shownArbeitgeber : nullptr, &conflicts);
             bankShownAfter = shown;
         } else {
             m_service.InsertArbeitgeber(employer, &agId);
@@ -317,6 +319,11 @@ void CArbeitgeberPage::SaveArbeitgeber()
     m_shownFirma = firma;
     m_nShownAgId = bankShownAfter ? agId : -1;
     m_shownArbeitgeber = employer;
+    if (!conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored company and decides.
+        LoadFirma();
+        ShowEditConflicts(GetWindow(), conflicts);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

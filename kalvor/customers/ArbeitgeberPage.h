@@ -9,7 +9,9 @@
 // save is one transaction (address, company, employer row, the customer's link): all of it or nothing.
 // A company typed in that equals a stored one in every field typed (and its address, when one is typed)
 // is that company and is taken as it is stored. Companies and employer rows are shared, so a save
-// writes only what the page showed and the user changed, never over values the page did not show.
+// writes only what the page showed and the user changed, never over values the page did not show; a
+// field another workstation changed since the page showed it is left as stored, named in "konfliktBox",
+// and the page shows the stored company.
 //
 // "Löschen der Arbeitgeber Daten" unlinks this customer from the employer row, and deletes the row
 // when no other customer is employed there; the company, its address and its contact persons stay.
@@ -17,7 +19,7 @@
 // Object names: the window "ArbeitgeberPage"; "firmen" (the list), "firma1", "firma2", "telefon", "fax",
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
-// "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message box "hinweisBox".
+// "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message boxes "hinweisBox", "konfliktBox".
 #include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/KundenPage.h"

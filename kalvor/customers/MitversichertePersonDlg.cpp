@@ -11,6 +11,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/ReferenzlistenService.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QComboBox>
@@ -250,6 +251,7 @@ void CMitversichertePersonDlg::OnOK()
     const int adresseBefore = m_adresse->GetAdresseId();
     int mtId = iMtId;
     SMitversicherte now;
+    SEditConflicts conflicts;
     CMitversicherteService service;
     short code = kResultOk;
     {
@@ -263,7 +265,7 @@ void CMitversichertePersonDlg::OnOK()
 
         bool insert = m_nRowState == kRowStateNew;
         if (code == kResultOk && !insert) {
-            code = service.Update(mtId, now, &m_loaded);
+            code = service.Update(mtId, now, &m_loaded, &conflicts);
             if (code == kResultNoData) {
                 // The row was deleted meanwhile: what the dialog shows is stored as a new one.
                 insert = true;
@@ -293,6 +295,12 @@ void CMitversichertePersonDlg::OnOK()
     m_strVorname = ToQ(person.vorname);
     m_strNamenszusatz = ToQ(person.namenszusatz);
     m_strNachname = ToQ(person.nachname);
+    if (!conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored row and decides.
+        LoadMitversicherte();
+        ShowEditConflicts(this, conflicts);
+        return;
+    }
     accept();
 }
 

@@ -16,12 +16,15 @@
 // written back only when the user chose another, so a stored value that the list no longer offers
 // survives a save of the other fields. "Löschen" deletes the co-insured row (not the person, whom other
 // rows may use) after asking, and closes with Accepted, iMtId -1 and empty names. "Cancel" writes
-// nothing.
+// nothing. The row's fields are written only where the user changed them; a field another workstation
+// changed since the dialog read the row is left as stored, named in "konfliktBox" and shown as stored,
+// and the dialog stays open (the rest is stored).
 //
 // Object names: the dialog "MitversichertePersonDlg"; "versnummer", "kundennr", "personendaten" (frame
 // with the person panel), "adresse" (frame with the address panel), "familienstand", "nationalitaet",
 // "arbeitsverhaeltnis", "geburtstag", "gelBeruf", "derzBeruf", "branche", "funktion", "konto", "blz",
-// "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox".
+// "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox",
+// "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/MitversicherteService.h"

@@ -11,12 +11,13 @@ CSQLString L(const std::string& text)
 struct SBankText {
     const char* name;
     std::string SArbeitgeber::*text;
+    const char* caption; // the page's field, for a conflict
 };
 
 constexpr SBankText kBankTexts[] = {
-    {"Kontonr", &SArbeitgeber::kontonr},
-    {"BLZ", &SArbeitgeber::blz},
-    {"Bank", &SArbeitgeber::bank},
+    {"Kontonr", &SArbeitgeber::kontonr, "Kontonr"},
+    {"BLZ", &SArbeitgeber::blz, "BLZ"},
+    {"Bank", &SArbeitgeber::bank, "Bank"},
 };
 
 // Appends "column=literal" to a set list when the value is to be written: when it differs from what was
@@ -96,8 +97,20 @@ short CArbeitgeberService::InsertArbeitgeber(const SArbeitgeber& employer, int* 
     return code;
 }
 
-short CArbeitgeberService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown)
+short CArbeitgeberService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown,
+                                            SEditConflicts* conflicts)
 {
+    if (shown) {
+        CRowChange change("Arbeitgeber", "AgID=" + std::to_string(agId));
+        if (now.fid > 0)
+            change.Int("Fid", now.fid, shown->fid, "Firma");
+        for (const SBankText& column : kBankTexts)
+            change.Text(column.name, now.*column.text, shown->*column.text, column.caption);
+        const short code = change.Save(m_db);
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        return code;
+    }
     std::string set;
     if (now.fid > 0 && (!shown || now.fid != shown->fid))
         set = "Fid=" + std::to_string(now.fid);

@@ -5,12 +5,14 @@
 // data's (CFirmenService).
 //
 // Employer rows are shared as companies are: a save writes only what the page showed and the user
-// changed, never the values of an employer row that the page did not show.
+// changed, never the values of an employer row that the page did not show, and leaves a field another
+// workstation changed meanwhile as stored (CRowChange).
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <string>
 
@@ -38,8 +40,9 @@ public:
     // Inserts an employer row of company fid (> 0) with the non-empty bank texts. *agId is the new key.
     short InsertArbeitgeber(const SArbeitgeber& employer, int* agId);
     // Writes into employer row agId what differs from shown as CFirmenService::UpdateChanged does, the
-    // company included.
-    short UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown);
+    // company included, conflicts too.
+    short UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown,
+                            SEditConflicts* conflicts = nullptr);
     // Links customer kdId to employer row agId.
     short LinkKunde(int kdId, int agId);
     // Unlinks customer kdId from employer row agId and deletes the row unless another customer is still

@@ -84,21 +84,28 @@ short CBetreuerService::Update(const SBetreuer& row)
     return Note(m_db.Update("Betreuer", values.SetList(), ByAdviser(row.beId)), "Betreuer");
 }
 
-short CBetreuerService::UpdatePerson(const SBetreuer& row)
+short CBetreuerService::UpdatePerson(const SBetreuer& now, const SBetreuer& loaded, SEditConflicts* conflicts)
 {
-    CSqlValues values;
-    values.Int("pid", row.pid)
-        .Text("Vorname", row.vorname)
-        .Text("Name", row.name)
-        .Text("NamensZusatz", row.namensZusatz);
-    return Note(m_db.Update("Betreuer", values.SetList(), ByAdviser(row.beId)), "Betreuer");
+    CRowChange change("Betreuer", ByAdviser(now.beId).Str());
+    change.Int("pid", now.pid, loaded.pid, "Person")
+        .Text("Vorname", now.vorname, loaded.vorname, "Vorname")
+        .Text("Name", now.name, loaded.name, "Name")
+        .Text("NamensZusatz", now.namensZusatz, loaded.namensZusatz, "Namenszusatz");
+    const short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return Note(code, "Betreuer");
 }
 
-short CBetreuerService::SetHierarchie(int beId, int hrId)
+short CBetreuerService::SetHierarchie(const SBetreuer& now, const SBetreuer& loaded, SEditConflicts* conflicts)
 {
-    CSqlValues values;
-    values.Int("HrId", hrId > 0 ? hrId : -1);
-    return Note(m_db.Update("Betreuer", values.SetList(), ByAdviser(beId)), "Betreuer");
+    CRowChange change("Betreuer", ByAdviser(now.beId).Str());
+    // "None" is written -1, as a removed level leaves it; loaded is compared as read (NULL: 0).
+    change.Int("HrId", now.hrId > 0 ? now.hrId : -1, loaded.hrId, "Hierarchiestufe");
+    const short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return Note(code, "Betreuer");
 }
 
 short CBetreuerService::Delete(int beId)

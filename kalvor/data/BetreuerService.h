@@ -8,6 +8,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <string>
 #include <vector>
@@ -44,11 +45,14 @@ public:
     short Insert(const SBetreuer& row, int* beId);
     // Writes person, level and names (an empty name as NULL) of adviser row.beId. The wrapper's code.
     short Update(const SBetreuer& row);
-    // Writes person and names (an empty name as NULL) of adviser row.beId; his level stays as stored,
-    // whatever row.hrId holds. The wrapper's code.
-    short UpdatePerson(const SBetreuer& row);
-    // Gives adviser beId the level hrId (-1: none). The wrapper's code.
-    short SetHierarchie(int beId, int hrId);
+    // The saves of the advisers' window, through CRowChange: they write into adviser now.beId only what
+    // differs from loaded (the adviser as the window listed it); a field another workstation changed
+    // meanwhile is left as stored and added to *conflicts (when given). 0 when done (also with conflicts
+    // or nothing to write); 100 when the adviser is gone; else the failed call's code.
+    // UpdatePerson: person and names (an empty name as NULL); the level stays as stored.
+    short UpdatePerson(const SBetreuer& now, const SBetreuer& loaded, SEditConflicts* conflicts);
+    // SetHierarchie: the level (now.hrId; 0 or below: none, stored as -1).
+    short SetHierarchie(const SBetreuer& now, const SBetreuer& loaded, SEditConflicts* conflicts);
     // Deletes the adviser's row; his person and the rows naming him stay. 0 also when it was gone.
     short Delete(int beId);
 

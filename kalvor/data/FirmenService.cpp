@@ -160,18 +160,39 @@ short CFirmenService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty
     return code;
 }
 
-short CFirmenService::Update(int fid, const SFirmendaten& firma)
+short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts)
 {
-    std::string set = "VGkz =" + std::to_string(firma.vgkz > 0 ? firma.vgkz : 0);
-    for (const STextColumn& column : kTexts)
-        set += std::string(",") + column.name + "=" + L(firma.*column.text);
-    if (firma.id > 0)
-        set += ",id=" + std::to_string(firma.id);
-    return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));
+    CRowChange change("Firmen", "FId=" + std::to_string(fid));
+    change.Int("VGkz", now.vgkz > 0 ? now.vgkz : 0, loaded.vgkz > 0 ? loaded.vgkz : 0, "VGKZ")
+        .Text("Firma1", now.firma1, loaded.firma1, "Firma1")
+        .Text("Firma2", now.firma2, loaded.firma2, "Firma2")
+        .Text("Telefon", now.telefon, loaded.telefon, "Telefon")
+        .Text("Fax", now.fax, loaded.fax, "Fax")
+        .Text("email", now.email, loaded.email, "email");
+    // The address is written only when the window has one; having none never unlinks the stored one.
+    if (now.id > 0)
+        change.Int("id", now.id, loaded.id > 0 ? loaded.id : 0, "Adresse");
+    const short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return code;
 }
 
-short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown)
+short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown,
+                                   SEditConflicts* conflicts)
 {
+    if (shown) {
+        CRowChange change("Firmen", "FId=" + std::to_string(fid));
+        // The fields are captioned with the columns' names.
+        for (const STextColumn& column : kTexts)
+            change.Text(column.name, now.*column.text, shown->*column.text);
+        if (now.id > 0)
+            change.Int("id", now.id, shown->id > 0 ? shown->id : 0, "Adresse");
+        const short code = change.Save(m_db);
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        return code;
+    }
     std::string set;
     for (const STextColumn& column : kTexts)
         AddChange(set, column.name, now.*column.text, shown ? &(shown->*column.text) : nullptr);

@@ -4,13 +4,15 @@
 // everything that refers to it.
 //
 // Companies are shared rows: other customers' employer pages, the company dialog and the correspondence
-// use them. So the employer page writes only what it showed and the user changed (UpdateChanged), while
-// the company dialog, which shows every field, writes them all (Update).
+// use them, on several workstations at once. So a window writes only what it showed and its user
+// changed: the employer page through UpdateChanged, the company dialog through Update, which also leaves
+// a field another workstation changed meanwhile as stored and reports it.
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <string>
 #include <vector>
@@ -64,13 +66,19 @@ public:
     // written for a company with neither text nor address (100) unless evenEmpty: the employer page
     // has decided by itself that it holds a company. *fid is the new key after success.
     short Insert(const SFirmendaten& firma, int* fid, bool evenEmpty = false);
-    // Writes kind, the five texts (NULL when empty) and, when > 0, the address into company fid.
-    short Update(int fid, const SFirmendaten& firma);
+    // The save of the company dialog: writes into company fid the kind, the five texts (NULL when empty)
+    // and the address (when now.id > 0) where now differs from loaded, the company as the window read or
+    // last stored it, through CRowChange: a field another workstation changed meanwhile is left as stored
+    // and added to *conflicts (when given). 0 when done (also with conflicts or nothing to write); 100
+    // when the company is gone; else the failed call's code.
+    short Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts);
     // Writes into company fid what differs between now and shown, the values a window showed it with
-    // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind.
-    // Without shown (the window never showed the company's values) only the non-empty texts and an
-    // address > 0 are written. 0 also when there was nothing to write.
-    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown);
+    // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind. With
+    // shown the write goes through CRowChange: a field another workstation changed meanwhile is left as
+    // stored and added to *conflicts (when given). Without shown (the window never showed the company's
+    // values) only the non-empty texts and an address > 0 are written. 0 also when there was nothing to
+    // write or with conflicts; 100 when the company is gone.
+    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
     // Links company fid to address id. The wrapper's code.
     short LinkAdresse(int fid, int id);
 

@@ -10,25 +10,32 @@ namespace {
 struct STextColumn {
     const char* name;
     std::string SMitversicherte::*text;
+    const char* caption; // the window's field, for a conflict
 };
 
 // The texts that the window edits; an emptied one becomes NULL.
 constexpr STextColumn kTexts[] = {
-    {"Konto", &SMitversicherte::konto},         {"BLZ", &SMitversicherte::blz},
-    {"Bank", &SMitversicherte::bank},           {"Branche", &SMitversicherte::branche},
-    {"Arbeit", &SMitversicherte::arbeit},       {"Familie", &SMitversicherte::familie},
-    {"GelBeruf", &SMitversicherte::gelBeruf},   {"DerzBeruf", &SMitversicherte::derzBeruf},
-    {"Funktion", &SMitversicherte::funktion},
+    {"Konto", &SMitversicherte::konto, "Kontonr."},
+    {"BLZ", &SMitversicherte::blz, "BLZ"},
+    {"Bank", &SMitversicherte::bank, "Bank"},
+    {"Branche", &SMitversicherte::branche, "Branche"},
+    {"Arbeit", &SMitversicherte::arbeit, "Arbeitsverhältnis"},
+    {"Familie", &SMitversicherte::familie, "Familienstand"},
+    {"GelBeruf", &SMitversicherte::gelBeruf, "Gelernter Beruf"},
+    {"DerzBeruf", &SMitversicherte::derzBeruf, "Derzeitiger Beruf"},
+    {"Funktion", &SMitversicherte::funktion, "Funktion"},
 };
 
 struct SKeyColumn {
     const char* name;
     int SMitversicherte::*key;
+    const char* caption;
 };
 
 constexpr SKeyColumn kKeys[] = {
-    {"iVtId", &SMitversicherte::iVtId}, {"iLbId", &SMitversicherte::iLbId}, {"NaID", &SMitversicherte::naId},
-    {"pid", &SMitversicherte::pid},     {"id", &SMitversicherte::id},
+    {"iVtId", &SMitversicherte::iVtId, "Vertrag"}, {"iLbId", &SMitversicherte::iLbId, "Vertrag"},
+    {"NaID", &SMitversicherte::naId, "Nationalität"}, {"pid", &SMitversicherte::pid, "Person"},
+    {"id", &SMitversicherte::id, "Adresse"},
 };
 
 std::string WhereKey(int mtId)
@@ -103,28 +110,42 @@ short CMitversicherteService::Insert(const SMitversicherte& row, int* mtId)
     return code;
 }
 
-short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded)
+short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded,
+                                    SEditConflicts* conflicts)
 {
+    if (loaded) {
+        CRowChange change("Mitversicherte", WhereKey(mtId));
+        // The contract's numbers: an empty one is no number to store.
+        if (!now.kundennr.empty())
+            change.Text("Kundennr", now.kundennr, loaded->kundennr, "Kundennr");
+        if (!now.versnummer.empty())
+            change.Text("Versnummer", now.versnummer, loaded->versnummer, "Versicherungsscheinnr");
+        for (const SKeyColumn& column : kKeys)
+            change.Int(column.name, now.*column.key, (*loaded).*column.key, column.caption);
+        for (const STextColumn& column : kTexts)
+            change.Text(column.name, now.*column.text, (*loaded).*column.text, column.caption);
+        change.Date("Geburt", now.geburt, loaded->geburt, "Geburtstag");
+        if (change.Empty()) {
+            // Nothing to write; whether the row is still there is still the caller's question.
+            return m_db.SelectTest("Mitversicherte", "iMtId", WhereKey(mtId)) ? kResultOk : kResultNoData;
+        }
+        const short code = change.Save(m_db);
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        return code;
+    }
+
     CSqlValues values;
     // The contract's numbers: an empty one is no number to store.
     if (!now.kundennr.empty())
-        values.Text("Kundennr", now.kundennr, loaded ? &loaded->kundennr : nullptr);
+        values.Text("Kundennr", now.kundennr);
     if (!now.versnummer.empty())
-        values.Text("Versnummer", now.versnummer, loaded ? &loaded->versnummer : nullptr);
-    for (const SKeyColumn& column : kKeys) {
-        const long value = now.*column.key;
-        const long shown = loaded ? (*loaded).*column.key : 0;
-        values.Int(column.name, value, loaded ? &shown : nullptr);
-    }
+        values.Text("Versnummer", now.versnummer);
+    for (const SKeyColumn& column : kKeys)
+        values.Int(column.name, now.*column.key);
     for (const STextColumn& column : kTexts)
-        values.Text(column.name, now.*column.text, loaded ? &((*loaded).*column.text) : nullptr);
-    if (!loaded || !(now.geburt == loaded->geburt))
-        values.Date("Geburt", &now.geburt);
-
-    if (values.Empty()) {
-        // Nothing to write; whether the row is still there is still the caller's question.
-        return m_db.SelectTest("Mitversicherte", "iMtId", WhereKey(mtId)) ? kResultOk : kResultNoData;
-    }
+        values.Text(column.name, now.*column.text);
+    values.Date("Geburt", &now.geburt);
     return m_db.Update("Mitversicherte", values.SetList(), CString(WhereKey(mtId)));
 }
 

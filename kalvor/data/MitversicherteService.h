@@ -7,12 +7,13 @@
 //
 // A row is shared by every workstation that opens the contract: an update writes only the columns whose
 // value differs from what the window loaded, so two users who change different fields of the row both
-// keep their change.
+// keep their change, and a field the other changed meanwhile is left as stored and reported (CRowChange).
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -57,9 +58,12 @@ public:
     short Insert(const SMitversicherte& row, int* mtId);
     // Writes now into row mtId: without loaded every column, with it only the columns whose value differs
     // from loaded. The numbers (Kundennr, Versnummer) are written only when not empty: an empty one never
-    // overwrites the contract's copy. 0 when written (or nothing was to be written); 100 when there is no
-    // such row; else the wrapper's code.
-    short Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded);
+    // overwrites the contract's copy. With loaded the write goes through CRowChange: a column another
+    // workstation changed meanwhile is left as stored and added to *conflicts (when given). 0 when written
+    // (also with conflicts, or when nothing was to be written); 100 when there is no such row; else the
+    // failed call's code.
+    short Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded,
+                 SEditConflicts* conflicts = nullptr);
     // Deletes row mtId; the person and the address stay (other rows may use them). The wrapper's code (100:
     // no such row).
     short Delete(int mtId);

@@ -4,23 +4,28 @@
 
 namespace {
 
+// The columns with the captions of the window's fields, for the conflicts.
 struct SKeyColumn {
     const char* name;
     int SPostausgang::*key;
+    const char* caption;
 };
 
-constexpr SKeyColumn kKeys[] = {
-    {"id", &SPostausgang::id}, {"pid", &SPostausgang::pid}, {"fid", &SPostausgang::fid}, {"wid", &SPostausgang::wid}};
+constexpr SKeyColumn kKeys[] = {{"id", &SPostausgang::id, "Adresse"},
+                                {"pid", &SPostausgang::pid, "Empfänger"},
+                                {"fid", &SPostausgang::fid, "Empfänger (Firma)"},
+                                {"wid", &SPostausgang::wid, "Wiedervorlage"}};
 
 struct STextColumn {
     const char* name;
     std::string SPostausgang::*text;
+    const char* caption;
 };
 
 constexpr STextColumn kTexts[] = {
-    {"KundenNr", &SPostausgang::kundennr},
-    {"Stichwort", &SPostausgang::stichwort},
-    {"Bemerkung", &SPostausgang::bemerkung},
+    {"KundenNr", &SPostausgang::kundennr, "Kundennummer"},
+    {"Stichwort", &SPostausgang::stichwort, "Stichwort"},
+    {"Bemerkung", &SPostausgang::bemerkung, "Bemerkung"},
 };
 
 std::string WhereKey(int kdIn)
@@ -76,24 +81,34 @@ short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
     return code;
 }
 
-short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded)
+short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded,
+                                  SEditConflicts* conflicts)
 {
-    CSqlValues values;
-    for (const SKeyColumn& column : kKeys) {
-        // -1 is what an update stores for "none"; 0 is only the insert's default.
-        const long value = now.*column.key > 0 ? now.*column.key : -1;
-        const long shown = loaded ? (*loaded).*column.key : 0;
-        values.Int(column.name, value, loaded ? &shown : nullptr);
+    if (loaded) {
+        CRowChange change("Kundeninfo", WhereKey(kdIn));
+        for (const SKeyColumn& column : kKeys) {
+            // -1 is what an update stores for "none"; 0 is only the insert's default.
+            change.Int(column.name, now.*column.key > 0 ? now.*column.key : -1, (*loaded).*column.key, column.caption);
+        }
+        for (const STextColumn& column : kTexts)
+            change.Text(column.name, now.*column.text, (*loaded).*column.text, column.caption);
+        change.Date("Ausgang", now.ausgang, loaded->ausgang, "Ausgangsdatum");
+        if (change.Empty()) {
+            // Nothing to write; whether the entry is still there is still the caller's question.
+            return Note(m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData, "Kundeninfo");
+        }
+        const short code = Note(change.Save(m_db), "Kundeninfo");
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        return code;
     }
-    for (const STextColumn& column : kTexts)
-        values.Text(column.name, now.*column.text, loaded ? &((*loaded).*column.text) : nullptr);
-    if (!loaded || !(now.ausgang == loaded->ausgang))
-        values.Date("Ausgang", &now.ausgang);
 
-    if (values.Empty()) {
-        // Nothing to write; whether the entry is still there is still the caller's question.
-        return Note(m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData, "Kundeninfo");
-    }
+    CSqlValues values;
+    for (const SKeyColumn& column : kKeys)
+        values.Int(column.name, now.*column.key > 0 ? now.*column.key : -1);
+    for (const STextColumn& column : kTexts)
+        values.Text(column.name, now.*column.text);
+    values.Date("Ausgang", &now.ausgang);
     return Note(m_db.Update("Kundeninfo", values.SetList(), CString(WhereKey(kdIn))), "Kundeninfo");
 }
 

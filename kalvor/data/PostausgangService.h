@@ -7,12 +7,13 @@
 //
 // An entry can be open at several workstations: an update writes only the columns whose value differs
 // from what the window loaded, so two users who change different fields of one entry both keep their
-// change.
+// change, and a field the other changed meanwhile is left as stored and reported (CRowChange).
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -46,7 +47,9 @@ public:
     // Writes now into entry kdIn: without loaded every column, with it only the columns whose value
     // differs from loaded. A key below 1 is written as -1, an empty text as NULL. 0 when written (or
     // nothing was to be written); 100 when there is no such entry; else the wrapper's code.
-    short Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded);
+    // With loaded the write goes through CRowChange: a column another workstation changed meanwhile is
+    // left as stored and added to *conflicts (when given); 0 also then.
+    short Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded, SEditConflicts* conflicts = nullptr);
     // Deletes entry kdIn. The wrapper's code (100: no such entry).
     short Delete(int kdIn);
 

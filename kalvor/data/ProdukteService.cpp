@@ -173,12 +173,29 @@ short CProdukteService::Insert(const SProduktParameter& row, int* iSpId)
     return code;
 }
 
-short CProdukteService::Update(int iSpId, const SProduktParameter& row)
+short CProdukteService::Update(int iSpId, const SProduktParameter& now, const SProduktParameter& loaded,
+                              SEditConflicts* conflicts)
 {
-    CSqlValues values = Parameters(row);
-    if (!row.produkt.empty())
-        values.Text("Produkt", row.produkt);
-    return Note(m_db.Update("Produkte", values.SetList(), ByProduct(iSpId)), "Produkte");
+    const auto line = [](int iDtId) { return iDtId > 0 ? iDtId : -1; };
+    CRowChange change("Produkte", ByProduct(iSpId).Str());
+    if (!now.produkt.empty())
+        change.Text("Produkt", now.produkt, loaded.produkt, "Produkt");
+    // "No line" is stored as -1; a product stored with none keeps its value unless a line is chosen.
+    if (line(now.iDtId) != line(loaded.iDtId))
+        change.Int("iDtId", line(now.iDtId), loaded.iDtId, "Detail-Maske");
+    change.Text("GrundlagenText", now.grundlagenText, loaded.grundlagenText, "Grundlagen Text")
+        .Text("StornoHaftung", now.stornoHaftung, loaded.stornoHaftung, "Storno Haftung")
+        .Text("Provision", now.provision, loaded.provision, "Provision")
+        .Rate("dividend", now.dividend, loaded.dividend, "Provision")
+        .Rate("multiplikator", now.multiplikator, loaded.multiplikator, "Zahl-Grundlage")
+        .Double("Pauschale", now.pauschale, loaded.pauschale, "Pauschale / Plus")
+        .Rate("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Storno in %")
+        .Text("Art", now.art, loaded.art, "Vers Art")
+        .OptionalInt("MaxLfz", now.maxLfz, loaded.maxLfz, "Max Laufzeit");
+    const short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return Note(code, "Produkte");
 }
 
 short CProdukteService::Delete(int iSpId, bool* inUse)

@@ -9,6 +9,7 @@
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 
 #include <optional>
 #include <string>
@@ -81,9 +82,13 @@ public:
     // Inserts the product with all its parameters; *iSpId is its key after success. A product without
     // a name is not stored (100).
     short Insert(const SProduktParameter& row, int* iSpId);
-    // Writes every parameter of product iSpId, an emptied text as NULL; the name only when not empty,
-    // since the lists find a product by it. The wrapper's code.
-    short Update(int iSpId, const SProduktParameter& row);
+    // The save of the products window: writes into product iSpId the parameters whose value now differs
+    // from loaded (the product as the window read or last stored it), an emptied text as NULL, the name
+    // only when not empty, since the lists find a product by it; through CRowChange, so that a field
+    // another workstation changed meanwhile is left as stored and added to *conflicts (when given).
+    // 0 when done (also with conflicts or nothing to write); 100 when the product is gone; else the
+    // failed call's code.
+    short Update(int iSpId, const SProduktParameter& now, const SProduktParameter& loaded, SEditConflicts* conflicts);
     // Deletes product iSpId with its commission values in one transaction, unless a contract uses it,
     // also one the user's rights hide (*inUse, nothing deleted, 0). When the check cannot be read nothing is deleted either: its code.
     // After a failure nothing has changed; LastFailure names the table.

@@ -45,6 +45,16 @@ short CProvWerteService::Save(int hrId, int prId, double wert)
     return Note(m_db.InsertGetId("ProvWerte", values.ColumnList(), values.ValueList(), &newId), "ProvWerte");
 }
 
+short CProvWerteService::Update(int hrId, int prId, double now, double loaded, SEditConflicts* conflicts)
+{
+    CRowChange change("ProvWerte", Where(hrId, prId).Str());
+    change.Double("Wert", now, loaded, "Wert");
+    const short code = change.Save(m_db);
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return Note(code, "ProvWerte");
+}
+
 short CProvWerteService::Delete(int hrId, int prId)
 {
     const short code = m_db.Delete("ProvWerte", Where(hrId, prId));

@@ -6,48 +6,42 @@ namespace {
 
 constexpr const char* kTable = "Wiedervorlagen";
 
+// The columns with the captions of the dialog's fields, for the conflicts.
 struct STextColumn {
     const char* name;
     std::string SWiedervorlage::*text;
+    const char* caption;
 };
 
 constexpr STextColumn kTexts[] = {
-    {"KdId", &SWiedervorlage::kdId},
-    {"StWort", &SWiedervorlage::stWort},
-    {"Notiz", &SWiedervorlage::notiz},
-    {"Vertragsnr", &SWiedervorlage::vertragsnr},
+    {"KdId", &SWiedervorlage::kdId, "Kundennummer"},
+    {"StWort", &SWiedervorlage::stWort, "Stichwort"},
+    {"Notiz", &SWiedervorlage::notiz, "Notizen"},
+    {"Vertragsnr", &SWiedervorlage::vertragsnr, "Vertragsnummer"},
 };
 
 struct SKeyColumn {
     const char* name;
     int SWiedervorlage::*key;
+    const char* caption;
 };
 
-constexpr SKeyColumn kKeys[] = {
-    {"pid", &SWiedervorlage::pid}, {"Fid", &SWiedervorlage::fid}, {"BeId", &SWiedervorlage::beId}};
+constexpr SKeyColumn kKeys[] = {{"pid", &SWiedervorlage::pid, "Empfänger"},
+                                {"Fid", &SWiedervorlage::fid, "Empfänger (Firma)"},
+                                {"BeId", &SWiedervorlage::beId, "Betreuer"}};
 
 struct SDateColumn {
     const char* name;
     COleDateTime SWiedervorlage::*date;
+    const char* caption;
 };
 
-constexpr SDateColumn kDates[] = {
-    {"ErledigenBis", &SWiedervorlage::erledigenBis}, {"ErledigtAm", &SWiedervorlage::erledigtAm}};
+constexpr SDateColumn kDates[] = {{"ErledigenBis", &SWiedervorlage::erledigenBis, "Erledigen bis"},
+                                  {"ErledigtAm", &SWiedervorlage::erledigtAm, "Erledigt Am"}};
 
 std::string WhereKey(int wdId)
 {
     return "WdId=" + std::to_string(wdId);
-}
-
-// Dates as the table keeps them: to the day.
-bool SameDay(const COleDateTime& a, const COleDateTime& b)
-{
-    const bool aValid = a.GetStatus() == COleDateTime::valid;
-    const bool bValid = b.GetStatus() == COleDateTime::valid;
-    if (aValid != bValid)
-        return false;
-    return !aValid ||
-           (a.GetYear() == b.GetYear() && a.GetMonth() == b.GetMonth() && a.GetDay() == b.GetDay());
 }
 
 } // namespace
@@ -108,23 +102,36 @@ short CWiedervorlagenService::Insert(const SWiedervorlage& row, int* wdId)
     return code;
 }
 
-short CWiedervorlagenService::Update(int wdId, const SWiedervorlage& now, const SWiedervorlage* loaded, bool* written)
+short CWiedervorlagenService::Update(int wdId, const SWiedervorlage& now, const SWiedervorlage* loaded, bool* written,
+                                    SEditConflicts* conflicts)
 {
     if (written)
         *written = false;
+    if (loaded) {
+        CRowChange change(kTable, WhereKey(wdId));
+        for (const STextColumn& column : kTexts)
+            change.Text(column.name, now.*column.text, (*loaded).*column.text, column.caption);
+        for (const SKeyColumn& column : kKeys)
+            change.Int(column.name, now.*column.key, (*loaded).*column.key, column.caption);
+        for (const SDateColumn& column : kDates)
+            change.Date(column.name, now.*column.date, (*loaded).*column.date, column.caption);
+        if (change.Empty())
+            return Note(m_db.SelectTest(kTable, "WdId", WhereKey(wdId)) ? kResultOk : kResultNoData, kTable);
+        const short code = Note(change.Save(m_db), kTable);
+        if (conflicts)
+            conflicts->Append(change.Conflicts());
+        if (written)
+            *written = code == kResultOk && !change.Written().empty();
+        return code;
+    }
+
     CSqlValues values;
     for (const STextColumn& column : kTexts)
-        values.Text(column.name, now.*column.text, loaded ? &((*loaded).*column.text) : nullptr);
-    for (const SKeyColumn& column : kKeys) {
-        const long shown = loaded ? (*loaded).*column.key : 0;
-        values.Int(column.name, now.*column.key, loaded ? &shown : nullptr);
-    }
+        values.Text(column.name, now.*column.text);
+    for (const SKeyColumn& column : kKeys)
+        values.Int(column.name, now.*column.key);
     for (const SDateColumn& column : kDates)
-        if (!loaded || !SameDay(now.*column.date, (*loaded).*column.date))
-            values.Date(column.name, &(now.*column.date));
-
-    if (values.Empty())
-        return Note(m_db.SelectTest(kTable, "WdId", WhereKey(wdId)) ? kResultOk : kResultNoData, kTable);
+        values.Date(column.name, &(now.*column.date));
     const short code = Note(m_db.Update(kTable, values.SetList(), CString(WhereKey(wdId))), kTable);
     if (written)
         *written = code == kResultOk;

@@ -6,12 +6,14 @@
 // (TerminUid, empty when it has none).
 //
 // A resubmission can be open at several workstations: an update writes only the columns whose value
-// differs from what the window loaded, so two users who change different fields both keep their change.
+// differs from what the window loaded, so two users who change different fields both keep their change,
+// and a field the other changed meanwhile is left as stored and reported (CRowChange).
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
+#include "kalvor/data/RowChange.h"
 #include "platform/OleDateTime.h"
 
 #include <string>
@@ -49,10 +51,12 @@ public:
     // it could not be read back). The wrapper's code.
     short Insert(const SWiedervorlage& row, int* wdId);
     // Writes now into resubmission wdId: without loaded every column, with it only the columns whose value
-    // differs from loaded (the calendar UID is not written here); *written (when given) tells whether a
-    // column was. 0 when written (or nothing was to be written); 100 when there is no such resubmission;
-    // else the wrapper's code.
-    short Update(int wdId, const SWiedervorlage& now, const SWiedervorlage* loaded, bool* written = nullptr);
+    // differs from loaded, through CRowChange: a column another workstation changed meanwhile is left as
+    // stored and added to *conflicts (when given). The calendar UID is not written here. *written (when
+    // given) tells whether a column was. 0 when written (also with conflicts, or when nothing was to be
+    // written); 100 when there is no such resubmission; else the failed call's code.
+    short Update(int wdId, const SWiedervorlage& now, const SWiedervorlage* loaded, bool* written = nullptr,
+                 SEditConflicts* conflicts = nullptr);
     // The calendar event's UID of resubmission wdId. The wrapper's code.
     short SetTerminUid(int wdId, const std::string& uid);
     // Deletes resubmission wdId. The wrapper's code (100: no such resubmission).

@@ -12,6 +12,7 @@
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -242,13 +243,36 @@ short CPostausgangDlg::UpdatePostausgang()
     }
     const SPostausgang entry = EntryOf(*this);
     CPostausgangService service;
-    const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr);
+    SEditConflicts conflicts;
+    const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr, &conflicts);
     m_lastFailure = service.LastFailure();
     if (code == kResultNoData) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
         ShowTableError(this, kTextUpdateFailed, service.LastFailure());
     }
+    if (code != kResultOk)
+        return code;
+    // As stored: "none" is written -1. The fields in conflict are read again by TellConflicts.
+    m_loaded = entry;
+    for (int* id : {&m_loaded->id, &m_loaded->pid, &m_loaded->fid, &m_loaded->wid})
+        *id = *id > 0 ? *id : -1;
+    m_conflicts.Append(conflicts);
     return code;
+}
+
+bool CPostausgangDlg::TellConflicts()
+{
+    if (m_conflicts.Empty())
+        return true;
+    const SEditConflicts conflicts = m_conflicts;
+    m_conflicts = {};
+    // What this user typed into those fields is not stored: he sees the stored entry and decides.
+    LoadPostausgang();
+    if (m_nPid > 0 || m_nFid > 0)
+        m_empfaenger->SelectEmpfaenger(m_nPid, m_nFid);
+    UpdateData(false);
+    ShowEditConflicts(this, conflicts);
+    return false;
 }
 
 void CPostausgangDlg::ClearPostausgang()
@@ -283,7 +307,7 @@ bool CPostausgangDlg::TakeAndSave()
         // The chooser stores no address then, so the entry has none. An update refuses that, and its
         // message must not wait inside an open transaction.
         m_nAdresseId = -1;
-        return SavePostausgang() == kResultOk;
+        return SavePostausgang() == kResultOk && TellConflicts();
     }
     const int shown = adresse->GetAdresseId();
     const int kdIn = m_nKdIn;
@@ -296,9 +320,10 @@ bool CPostausgangDlg::TakeAndSave()
         if (m_empfaenger->SaveEmpfaengerAdresse() == kResultOk) {
             m_nAdresseId = m_empfaenger->GetId();
             if (SavePostausgang() == kResultOk && action.Commit() == kResultOk)
-                return true;
+                return TellConflicts();
         }
     }
+    m_conflicts = {};
     // Taken back: neither the dialog nor the chooser may keep the key of a row that is gone (nor the
     // chooser's lists a link to it), or the next save would update or store that key.
     m_nKdIn = kdIn;

@@ -18,6 +18,10 @@
 // the recipient with the customer number as the merge record of the letter-template database (CSelBrief)
 // and opens the template choice for him; after its OK the chooser's lists are read again.
 //
+// An update writes only what this user changed since the entry was loaded or last stored; a field another
+// workstation changed meanwhile stays as stored, is named in "konfliktBox" and shown as stored, and the
+// save counts as not done (OK keeps the dialog open).
+//
 // Object names: the dialog "PostausgangDlg"; "kundennummer" (with its label "kundennummerLabel"),
 // "ausgang", "stichwort", "bemerkung", the group box "anschrift" with the chooser "AdressauswahlPanel";
 // the buttons "ok", "abbrechen", "neu", "loeschen", "brief". Message boxes: "keineAdresseBox", "fehlerBox"
@@ -98,8 +102,13 @@ private:
     // The first day the outgoing date takes: today, or a stored entry's own day (the last one is
     // 01.01.2100).
     COleDateTime m_AusgangAb;
-    // The entry as it was loaded or inserted: an update writes only what differs from it.
+    // After a save: names the fields another workstation had changed meanwhile ("konfliktBox") and shows
+    // the entry as stored. False when there were such fields.
+    bool TellConflicts();
+
+    // The entry as it was loaded or last stored: an update writes only what differs from it.
     std::optional<SPostausgang> m_loaded;
+    SEditConflicts m_conflicts; // of the last update, until TellConflicts
     SDataFailure m_lastFailure;
 
     QLabel* m_kundennummerLabel;

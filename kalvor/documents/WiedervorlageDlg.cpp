@@ -15,6 +15,7 @@
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/documents/OutlookKalender.h"
 #include "kalvor/documents/LetterPreparation.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringIds.h"
@@ -328,8 +329,9 @@ short CWiedervorlageDlg::UpdateWiedervorlage()
 {
     const SWiedervorlage now = Current();
     bool written = false;
+    SEditConflicts conflicts;
     CWiedervorlagenService service;
-    const short code = service.Update(m_nWdId, now, m_loaded ? &*m_loaded : nullptr, &written);
+    const short code = service.Update(m_nWdId, now, m_loaded ? &*m_loaded : nullptr, &written, &conflicts);
     if (code == kResultNoData) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
         ShowTableError(this, kTextUpdateFailed, service.LastFailure());
@@ -338,9 +340,25 @@ short CWiedervorlageDlg::UpdateWiedervorlage()
     if (code != kResultOk)
         return code;
     m_loaded = now;
+    if (!conflicts.Empty()) {
+        ShowStored(conflicts);
+        return code;
+    }
     if (written)
         UpdateTermin();
     return code;
+}
+
+void CWiedervorlageDlg::ShowStored(const SEditConflicts& conflicts)
+{
+    // What this user typed into those fields is not stored: he sees the stored resubmission and decides.
+    // The calendar follows what is stored.
+    LoadWiedervorlage();
+    if (m_nPid > 0 || m_nFid > 0)
+        m_empfaenger->SelectEmpfaenger(m_nPid, m_nFid);
+    UpdateData(false);
+    UpdateTermin();
+    ShowEditConflicts(this, conflicts);
 }
 
 short CWiedervorlageDlg::InsertWiedervorlage()
@@ -402,6 +420,7 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     bool inserted = false;
     bool written = false;
     short updated = kResultOk;
+    SEditConflicts conflicts;
     CWiedervorlagenService service;
     {
         // The address, the recipient's link to it and the resubmission are stored together or not at
@@ -413,7 +432,7 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
                 m_nAdresseId = m_empfaenger->GetId();
         }
         if (ok && stored) {
-            updated = service.Update(m_nWdId, now, m_loaded ? &*m_loaded : nullptr, &written);
+            updated = service.Update(m_nWdId, now, m_loaded ? &*m_loaded : nullptr, &written, &conflicts);
             ok = updated == kResultOk;
         } else if (ok) {
             const short code = InsertWiedervorlage();
@@ -441,6 +460,10 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     // The calendar follows what was stored, and only that.
     if (stored) {
         m_loaded = now;
+        if (!conflicts.Empty()) {
+            ShowStored(conflicts);
+            return false;
+        }
         if (written)
             UpdateTermin();
     } else if (inserted) {

@@ -8,6 +8,8 @@
 // worked. A new due date after the done date makes the resubmission open again (done date 1999-01-01).
 // The dates are typed (or picked) in date fields; a day outside the field's range, or text that is no day,
 // is refused with its message when the field is left and by OK, and is not written.
+// Only what this user changed is written: a field another workstation changed meanwhile stays as stored,
+// is named in "konfliktBox" and shown as stored, and OK then keeps the dialog open.
 //
 // There is no cancel: OK, Escape and the close box all check and save. A recipient needs a keyword; no
 // recipient is asked about. The recipient's address, the recipient's link to it and the resubmission are
@@ -18,7 +20,8 @@
 // Object names: the dialog "WiedervorlageDlg"; "kundennummer", "vertragsnummer", "stichwort", "notiz",
 // "erledigenBis", "erledigtAm", "betreuer", the group box "wem" with the chooser "AdressauswahlPanel"; the
 // buttons "ok", "brief", "email", "loeschen". Message boxes: "keinEmpfaengerBox", "stichwortBox",
-// "keinEmpfaengerEmailBox", "emailLadenBox", "keineEmailBox", "empfaengerNichtAkzeptiert", "fehlerBox".
+// "keinEmpfaengerEmailBox", "emailLadenBox", "keineEmailBox", "empfaengerNichtAkzeptiert", "fehlerBox",
+// "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "gui/SimpleMAPI.h"
@@ -70,6 +73,9 @@ public:
     // Writes what changed to the stored resubmission and, when that worked, to its calendar event. The
     // write's code (100 when the resubmission is gone).
     short UpdateWiedervorlage();
+    // After a save with fields another workstation had changed: the stored resubmission shown, its
+    // calendar event following it, and "konfliktBox" naming the fields.
+    void ShowStored(const SEditConflicts& conflicts);
     // Inserts the resubmission (nothing when it holds nothing worth storing: 100); after success the row
     // state is 2562. The wrapper's code.
     short InsertWiedervorlage();

@@ -4,6 +4,7 @@
 #include "gui/FormGrid.h"
 #include "gui/QtText.h"
 #include "kalvor/data/HierarchienService.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -123,6 +124,7 @@ void CBetreuerDlg::FillAdviserList()
     m_adviserAt.clear();
     m_personOf.clear();
     m_levelOf.clear();
+    m_loadedOf.clear();
     std::vector<SBetreuer> rows;
     if (m_service.List(rows) != kResultOk) {
         ShowReadError(this, m_service.LastFailure());
@@ -134,6 +136,7 @@ void CBetreuerDlg::FillAdviserList()
         m_adviserAt.push_back(row.beId);
         m_personOf[row.beId] = row.pid;
         m_levelOf[row.beId] = row.hrId;
+        m_loadedOf[row.beId] = row;
     }
 }
 
@@ -191,9 +194,13 @@ void CBetreuerDlg::OnSelchangeLevel(int position)
     if (SelectedAdviser() < 0)
         return;
     short code = kResultOk;
+    SEditConflicts conflicts;
     {
         CDbAction action(theDatabase);
-        code = m_service.SetHierarchie(BeId, HrId);
+        const SBetreuer& loaded = m_loadedOf[BeId];
+        SBetreuer now = loaded;
+        now.hrId = static_cast<int>(HrId);
+        code = m_service.SetHierarchie(now, loaded, &conflicts);
         if (code == kResultOk || code == kResultNoData) // no row: deleted meanwhile, the refill shows it
             code = action.Commit();
     }
@@ -205,6 +212,7 @@ void CBetreuerDlg::OnSelchangeLevel(int position)
     m_levels->setCurrentIndex(-1);
     EndWithoutSelection();
     FillAdviserList();
+    ShowEditConflicts(this, conflicts);
 }
 
 bool CBetreuerDlg::RunPersonDialog(int personId)
@@ -246,19 +254,22 @@ bool CBetreuerDlg::InsertAdviser()
 
 bool CBetreuerDlg::UpdateAdviser()
 {
-    const SBetreuer row{.beId = BeId,
-                        .pid = pid,
-                        .vorname = m_strVorname.toStdString(),
-                        .name = m_strName.toStdString(),
-                        .namensZusatz = m_strNamensZusatz.toStdString()};
+    const SBetreuer& loaded = m_loadedOf[BeId];
+    SBetreuer row = loaded;
+    row.beId = BeId;
+    row.pid = pid;
+    row.vorname = m_strVorname.toStdString();
+    row.name = m_strName.toStdString();
+    row.namensZusatz = m_strNamensZusatz.toStdString();
     short code = kResultOk;
     {
         CDbAction action(theDatabase);
-        code = m_service.UpdatePerson(row);
+        code = m_service.UpdatePerson(row, loaded, &m_conflicts);
         if (code == kResultOk || code == kResultNoData)
             code = action.Commit();
     }
     if (code != kResultOk) {
+        m_conflicts = {};
         ShowTableError(this, kTextUpdateFailed, m_service.LastFailure());
         return false;
     }
@@ -277,6 +288,9 @@ void CBetreuerDlg::OnEdit()
         if (!UpdateAdviser())
             return;
         FillAdviserList();
+        // The list shows the stored names by now.
+        ShowEditConflicts(this, m_conflicts);
+        m_conflicts = {};
     }
     EndWithoutSelection();
 }

@@ -10,10 +10,13 @@
 //
 // A failed read or write is shown with its table; after a failed write the list keeps its selection and
 // the combo box the level chosen, so that the user can try again. When it cannot be read whether an
-// adviser is out in field service, he is not deleted.
+// adviser is out in field service, he is not deleted. Another workstation may change the same adviser:
+// a write takes only what this user changed since the list was read; a field the other changed
+// meanwhile stays as stored, is named in "konfliktBox", and the list shows it as stored.
 //
 // Object names: the dialog "BetreuerDlg"; "hierarchiestufen" (combo box), "betreuerListe" (list), the
-// buttons "bearbeiten", "neu", "loeschen", "ok". Message boxes: "aussendienstBox", "hinweisBox".
+// buttons "bearbeiten", "neu", "loeschen", "ok". Message boxes: "aussendienstBox", "hinweisBox",
+// "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "kalvor/data/BetreuerService.h"
 
@@ -73,6 +76,8 @@ private:
     std::vector<int> m_adviserAt;             // list position -> BeId
     std::map<int, int> m_personOf;            // BeId -> pid
     std::map<int, int> m_levelOf;             // BeId -> HrId
+    std::map<int, SBetreuer> m_loadedOf;      // BeId -> the adviser as listed, for the writes
+    SEditConflicts m_conflicts{};             // of UpdateAdviser, told once the list shows what is stored
     std::vector<int> m_levelAt;               // combo position -> HrId ([0]: the empty entry's -1)
     std::map<int, QString> m_levelName;       // HrId -> Bezeichnung
 

@@ -6,6 +6,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -213,6 +214,7 @@ void CFirmenDlg::LoadFirma()
         ShowReadError(this, m_service.LastFailure());
         return;
     }
+    m_loaded = firma;
     if (found) {
         m_nId = firma.id;
         m_nVGkz = firma.vgkz;
@@ -256,6 +258,7 @@ void CFirmenDlg::InsertFirma()
         return;
     FId = fid;
     m_nVGkz = firma.vgkz;
+    m_loaded = firma;
     m_nRowState = kRowStateExisting;
     m_adresse->SetOwner(SAdressOwner{-1, FId, -1});
     m_neu->setEnabled(true);
@@ -271,9 +274,30 @@ void CFirmenDlg::UpdateFirma()
 {
     if (m_firmen->currentIndex() >= 0 && m_firmen->currentData().isValid())
         FId = m_firmen->currentData().toInt();
-    const SFirmendaten firma = Shown();
-    if (m_service.Update(FId, firma) == kResultOk)
-        m_nVGkz = firma.vgkz;
+    const SFirmendaten now = Shown();
+    SEditConflicts conflicts;
+    if (m_service.Update(FId, now, m_loaded, &conflicts) != kResultOk)
+        return;
+    m_nVGkz = now.vgkz;
+    m_loaded = now;
+    m_conflicts.Append(conflicts);
+}
+
+void CFirmenDlg::TellConflicts()
+{
+    if (m_conflicts.Empty())
+        return;
+    const SEditConflicts conflicts = m_conflicts;
+    m_conflicts = {};
+    // What this user typed into those fields is not stored: he sees the stored company and decides.
+    SFirmendaten stored;
+    bool found = false;
+    if (m_service.Load(FId, stored, &found) == kResultOk && found) {
+        m_loaded = stored;
+        m_nVGkz = stored.vgkz;
+        ShowFirma(stored);
+    }
+    ShowEditConflicts(this, conflicts);
 }
 
 // The address goes with the company in one transaction, so that a company is never left pointing at an
@@ -281,6 +305,7 @@ void CFirmenDlg::UpdateFirma()
 bool CFirmenDlg::StoreFirma()
 {
     const int shownId = m_nId;
+    const SFirmendaten loaded = m_loaded;
     CDbAction action(theDatabase);
     if (m_nId > 0)
         m_adresse->UpdateAdresse(m_nId);
@@ -294,8 +319,11 @@ bool CFirmenDlg::StoreFirma()
     if (action.Commit() != kResultOk) {
         m_nId = shownId;
         m_adresse->SetAdresseId(shownId);
+        m_loaded = loaded;
+        m_conflicts = {};
         return false;
     }
+    TellConflicts();
     return true;
 }
 
@@ -322,16 +350,20 @@ bool CFirmenDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CFirmenDlg::OnKillfocusName()
 {
-    if (m_nRowState == kRowStateExisting)
+    if (m_nRowState == kRowStateExisting) {
         UpdateFirma();
-    else
+        TellConflicts();
+    } else {
         InsertFirma();
+    }
 }
 
 void CFirmenDlg::OnKillfocusDetail()
 {
-    if (m_nRowState == kRowStateExisting)
+    if (m_nRowState == kRowStateExisting) {
         UpdateFirma();
+        TellConflicts();
+    }
 }
 
 void CFirmenDlg::OnNew()
@@ -349,6 +381,7 @@ void CFirmenDlg::ClearFirma()
 {
     m_nId = -1;
     FId = -1;
+    m_loaded = {};
     m_nRowState = kRowStateNew;
     m_nVGkz = m_nMode > 0 ? 1 : 0;
     ShowFirma(SFirmendaten{"", "", "", "", "", -1, m_nVGkz});
@@ -410,10 +443,12 @@ void CFirmenDlg::OnDelete()
 
 void CFirmenDlg::OnNewContact()
 {
-    if (m_nRowState == kRowStateNew)
+    if (m_nRowState == kRowStateNew) {
         InsertFirma();
-    else
+    } else {
         UpdateFirma();
+        TellConflicts();
+    }
     m_ansprechpartner->NewAnsprechpartner(FId);
     EnableContactButtons(FId > 0);
 }

@@ -8,7 +8,10 @@
 // 0 is loaded and shown when the dialog opens. The run returns Accepted after "OK". Edits are stored as
 // they happen: a new company as soon as a name field is left, a stored one whenever a field is left, and
 // the address with the company when another company is chosen, on "Neu" and when the dialog closes,
-// whichever way it closes. A company with neither text nor address is never stored.
+// whichever way it closes. A company with neither text nor address is never stored. Another workstation
+// may have the same company open: a save writes only the fields this user changed since the company was
+// read or last stored; a field the other changed meanwhile is left as stored, named in "konfliktBox",
+// and shown as stored.
 //
 // "Löschen" deletes the company shown, once it is loaded or stored. With contact persons listed it first
 // asks whether they go too ("Ja"), stay detached from the company ("Nein") or nothing happens
@@ -24,7 +27,7 @@
 // "firma2", "telefon", "fax", "email", "vgkz" (shown for insurers only), "adressdaten" (frame with the
 // address panel), "ansprechpartner" (frame with the contact persons panel), the buttons "neu", "ok",
 // "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner", "loeschen". Message boxes
-// "hinweisBox", "ansprechpartnerFrage" (the contact persons' question), "loeschenFrage".
+// "hinweisBox", "ansprechpartnerFrage" (the contact persons' question), "loeschenFrage", "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/FirmenService.h"
@@ -80,7 +83,11 @@ private:
     void LoadFirma();
     void OnSelchangeCompany(int index);
     void InsertFirma();
+    // Writes what the user changed in the company shown (inside StoreFirma's action when called there);
+    // fields another workstation changed meanwhile are kept for TellConflicts.
     void UpdateFirma();
+    // After the write's action: names the fields not stored and shows the company as stored.
+    void TellConflicts();
     // The company shown with its address, in one transaction; false when it was not stored (shown).
     bool StoreFirma();
     void OnKillfocusName();
@@ -100,6 +107,8 @@ private:
     bool HasContactSelection();
 
     CFirmenService m_service;
+    SFirmendaten m_loaded{};        // the company as read or last stored, for UpdateFirma
+    SEditConflicts m_conflicts{};   // of the last writes, until TellConflicts
     int m_nRowState = kRowStateNew;
     bool m_closing = false;
 

@@ -5,6 +5,7 @@
 #include "gui/FormGrid.h"
 #include "gui/NumberEdit.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -120,6 +121,7 @@ void CHierarchieStufenDlg::LoadLevelValue()
     if (m_provWerte.Load(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), &m_dWert, &found) != kResultOk)
         ShowReadError(this, m_provWerte.LastFailure());
     m_bOwnValue = found;
+    m_loadedWert = found ? std::optional<double>(m_dWert) : std::nullopt;
     const auto name = m_names.find(m_lHrId);
     m_strBezeichnung = name != m_names.end() ? name->second : CString();
 }
@@ -163,6 +165,7 @@ void CHierarchieStufenDlg::OnNew()
     UpdateData(true, true);
     m_dWert = 0.0;
     m_bOwnValue = true;
+    m_loadedWert.reset();
     m_lHrId = -1;
     m_strBezeichnung.Empty();
     m_strListText.Empty();
@@ -178,6 +181,7 @@ void CHierarchieStufenDlg::ResetForm()
     m_strBezeichnung.Empty();
     m_dWert = 0.0;
     m_bOwnValue = true;
+    m_loadedWert.reset();
     EnableControls(true, false, false, true, false, false);
     FillLevelList();
     UpdateData(false);
@@ -231,7 +235,14 @@ bool CHierarchieStufenDlg::StoreShown()
         return false;
     }
     const unsigned failedText = hasValue ? kTextUpdateFailed : kTextInsertFailed;
-    if (m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert) != kResultOk) {
+    // A value this window read is changed only where the user changed it; one it never read (a new level,
+    // a level without a value row then) is written as typed.
+    SEditConflicts conflicts;
+    const bool shownLevel = exists && m_loadedWert && hasValue;
+    const short code = shownLevel ? m_provWerte.Update(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert,
+                                                       *m_loadedWert, &conflicts)
+                                  : m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert);
+    if (code != kResultOk) {
         keepTyped();
         ShowTableError(this, failedText, m_provWerte.LastFailure());
         return false;
@@ -241,6 +252,16 @@ bool CHierarchieStufenDlg::StoreShown()
         ShowTableError(this, failedText, m_provWerte.LastFailure());
         return false;
     }
+    if (!conflicts.Empty()) {
+        // The user sees the stored value and decides.
+        LoadLevelValue();
+        UpdateData(false);
+        m_shownName = m_name->text();
+        m_shownValue = m_value->text();
+        ShowEditConflicts(this, conflicts);
+        return false;
+    }
+    m_loadedWert = m_dWert;
     m_bOwnValue = true;
     m_shownName = m_name->text();
     m_shownValue = m_value->text();

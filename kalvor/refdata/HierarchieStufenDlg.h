@@ -19,11 +19,13 @@
 // about the commission records, the advisers and the values that name the level (all of them, also those
 // the user's rights hide); a "Nein" to the first two questions or "Abbrechen" to any keeps everything, a
 // "Nein" to the values keeps them and deletes the level. Nothing is written before "Übernehmen", "OK" or
-// "Löschen"; a write that fails changes nothing and keeps what was typed.
+// "Löschen"; a write that fails changes nothing and keeps what was typed. A value changed meanwhile
+// by another workstation is not overwritten: "konfliktBox" names it, the stored value is shown and the
+// dialog stays open.
 //
 // Object names: the dialog "HierarchieStufenDlg"; "hierarchien" (the level list), "bezeichnung",
 // "wert", the buttons "neu", "uebernehmen", "loeschen", "ok". The questions before a delete:
-// "provisionenBox", "betreuerBox", "provWerteBox".
+// "provisionenBox", "betreuerBox", "provWerteBox"; "konfliktBox".
 #include "gui/KalvorDialog.h"
 #include "kalvor/data/HierarchienService.h"
 #include "kalvor/data/ProvWerteService.h"
@@ -32,6 +34,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 
 class CNumberEdit;
 class QComboBox;
@@ -81,6 +84,7 @@ private:
     CString m_strListText;
     std::map<long, CString> m_names; // level id -> name, as the list was last read
     bool m_bOwnValue = true;         // the level shown has a value row of its own (for the product)
+    std::optional<double> m_loadedWert; // that row's value as read or last stored, for the save
     QString m_shownName;             // the name and value texts as last shown or stored
     QString m_shownValue;
 

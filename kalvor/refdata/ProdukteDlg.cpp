@@ -8,6 +8,7 @@
 #include "kalvor/data/LeadingInteger.h"
 #include "kalvor/data/ProvWerteService.h"
 #include "kalvor/refdata/HierarchieStufenDlg.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -442,6 +443,7 @@ void CProdukteDlg::LoadProduct()
     if (m_service.Load(static_cast<int>(m_lId), row, &found) != kResultOk)
         ShowReadError(this, m_service.LastFailure());
     if (found) {
+        m_loaded = row;
         m_strProdukt = ToQ(row.produkt);
         m_strGrundlagenText = ToQ(row.grundlagenText);
         m_strStornoHaftung = ToQ(row.stornoHaftung);
@@ -494,25 +496,37 @@ bool CProdukteDlg::InsertProduct()
         return false;
     }
     int iSpId = -1;
-    if (m_service.Insert(Shown(), &iSpId) != kResultOk) {
+    const SProduktParameter row = Shown();
+    if (m_service.Insert(row, &iSpId) != kResultOk) {
         ShowTableError(this, kTextNewIdFailed, m_service.LastFailure());
         return false;
     }
+    m_loaded = row;
     m_lId = iSpId;
     m_strId = CString(std::to_string(iSpId));
     m_inserted.insert(iSpId);
     return true;
 }
 
-// Writes the stored product's name, mask and parameters; false when they were not stored.
+// Writes what the user changed in the stored product's name, mask and parameters; false when they were
+// not stored. A field another workstation changed meanwhile is named and shown as stored (false then).
 bool CProdukteDlg::UpdateProduct()
 {
     if (!UpdateData(true))
         return false;
     TakeFactor();
     TakeMask();
-    if (m_service.Update(static_cast<int>(m_lId), Shown()) != kResultOk) {
+    const SProduktParameter now = Shown();
+    SEditConflicts conflicts;
+    if (m_service.Update(static_cast<int>(m_lId), now, m_loaded, &conflicts) != kResultOk) {
         ShowTableError(this, kTextUpdateFailed, m_service.LastFailure());
+        return false;
+    }
+    m_loaded = now;
+    if (!conflicts.Empty()) {
+        LoadProduct();
+        MarkShown();
+        ShowEditConflicts(this, conflicts);
         return false;
     }
     return true;

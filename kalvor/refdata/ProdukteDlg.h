@@ -119,6 +119,7 @@ private:
     void RunLevelDialog(long hrId, const QString& name, double wert);
 
     CProdukteService m_service;
+    SProduktParameter m_loaded{}; // the product as read or last stored, for UpdateProduct
     // Products this run inserted and "Übernehmen" has not taken yet.
     std::set<int> m_inserted;
     // FormTexts of the product as it was shown or last stored.

@@ -35,7 +35,7 @@ TEST_P(BetreuerServiceTest, AdvisersAreInsertedUpdatedAndListedByName)
     const int abel = Betreuer({.name = "Abel", .computer = "LAPTOP-7", .istDa = 0});
 
     ASSERT_EQ(service.Update({.beId = beId, .pid = person, .hrId = stufe, .vorname = "Anna", .name = "Maier-Roth"}), 0);
-    ASSERT_EQ(service.SetHierarchie(abel, 0), 0);
+    ASSERT_EQ(service.SetHierarchie({.beId = abel}, {.beId = abel}, nullptr), 0);
     std::vector<SBetreuer> rows;
     ASSERT_EQ(service.List(rows), 0) << Describe(theDatabase);
     ASSERT_EQ(rows.size(), 2u);
@@ -70,7 +70,11 @@ TEST_P(BetreuerServiceTest, ANewPersonOrNamesLeaveTheLevelAsStored)
     const int beId = Betreuer({.person = person, .hierarchie = stufe, .vorname = "Otto", .name = "Alt"});
     const int neu = Person("", "Neu");
 
-    ASSERT_EQ(service.UpdatePerson({.beId = beId, .pid = neu, .hrId = -1, .name = "Neu"}), 0) << Describe(theDatabase);
+    const SBetreuer loaded{.beId = beId, .pid = person, .hrId = stufe, .vorname = "Otto", .name = "Alt"};
+    SEditConflicts conflicts;
+    ASSERT_EQ(service.UpdatePerson({.beId = beId, .pid = neu, .hrId = -1, .name = "Neu"}, loaded, &conflicts), 0)
+        << Describe(theDatabase);
+    EXPECT_TRUE(conflicts.Empty());
     EXPECT_EQ(Row("SELECT pid, HrId, Vorname, Name, NamensZusatz FROM Betreuer WHERE BeId = " + S(beId)),
               S(neu) + "|" + S(stufe) + "|<NULL>|Neu|<NULL>");
 }

@@ -81,14 +81,20 @@ TEST_P(FirmenServiceTest, InsertedCompaniesAreListedByKindAndFoundByWhatWasTyped
         EXPECT_EQ(service.Find(c.typed), c.fid) << c.typed.firma1 << "/" << c.typed.id;
 }
 
-TEST_P(FirmenServiceTest, TheDialogWritesEveryFieldTheEmployerPageOnlyWhatItChanged)
+TEST_P(FirmenServiceTest, TheDialogAndTheEmployerPageWriteOnlyWhatTheirUserChanged)
 {
     const int adresse = Adresse("'Ring 1', 'D', '50667', 'Köln'");
     const int fid = Firma({.firma1 = "Alt", .firma2 = "GmbH", .telefon = "1", .fax = "2", .adresse = adresse, .vgkz = 4});
 
-    // The company dialog shows every field: an emptied one becomes NULL; no address keeps the stored one.
-    ASSERT_EQ(service.Update(fid, {.firma1 = "Neu", .telefon = "3", .vgkz = -1}), 0) << Describe(theDatabase);
-    EXPECT_EQ(FirmaRow(fid), "Neu|<NULL>|3|<NULL>|<NULL>|" + S(adresse) + "|0");
+    // The company dialog: an emptied field becomes NULL; no address keeps the stored one; a field the
+    // user left as loaded stays as stored, also when it differs meanwhile (Fax).
+    const SFirmendaten loaded{.firma1 = "Alt", .firma2 = "GmbH", .telefon = "1", .fax = "2", .id = adresse, .vgkz = 4};
+    ASSERT_TRUE(raw.Exec("UPDATE Firmen SET Fax = 'nebenan' WHERE FId = " + S(fid)));
+    SEditConflicts conflicts;
+    ASSERT_EQ(service.Update(fid, {.firma1 = "Neu", .telefon = "3", .fax = "2", .vgkz = -1}, loaded, &conflicts), 0)
+        << Describe(theDatabase);
+    EXPECT_TRUE(conflicts.Empty());
+    EXPECT_EQ(FirmaRow(fid), "Neu|<NULL>|3|nebenan|<NULL>|" + S(adresse) + "|0");
 
     // The employer page showed the company; another workstation changed the phone meanwhile.
     SFirmendaten shown;
@@ -100,17 +106,17 @@ TEST_P(FirmenServiceTest, TheDialogWritesEveryFieldTheEmployerPageOnlyWhatItChan
     now.firma1.clear();
     now.vgkz = 0;
     ASSERT_EQ(service.UpdateChanged(fid, now, &shown), 0);
-    EXPECT_EQ(FirmaRow(fid), "<NULL>|KG|nebenan|<NULL>|<NULL>|" + S(adresse) + "|5");
+    EXPECT_EQ(FirmaRow(fid), "<NULL>|KG|nebenan|nebenan|<NULL>|" + S(adresse) + "|5");
 
     // Never shown: only what holds something, never an emptying.
     const int other = Adresse("'Gasse 2', 'D', '53111', 'Bonn'");
     ASSERT_EQ(service.UpdateChanged(fid, {.firma1 = "Getippt", .id = other}, nullptr), 0);
-    EXPECT_EQ(FirmaRow(fid), "Getippt|KG|nebenan|<NULL>|<NULL>|" + S(other) + "|5");
+    EXPECT_EQ(FirmaRow(fid), "Getippt|KG|nebenan|nebenan|<NULL>|" + S(other) + "|5");
     EXPECT_EQ(service.UpdateChanged(fid, {}, nullptr), 0) << "nothing to write";
 
     ASSERT_EQ(service.LinkAdresse(fid, adresse), 0);
     EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(adresse));
-    EXPECT_EQ(service.Update(fid + 100, {.firma1 = "x"}), 100);
+    EXPECT_EQ(service.Update(fid + 100, {.firma1 = "x"}, {}, nullptr), 100);
     EXPECT_EQ(service.UpdateChanged(fid + 100, {.firma1 = "x"}, nullptr), 100);
 }
 
@@ -132,7 +138,7 @@ TEST_P(FirmenServiceTest, FailedStatementsGiveTheirCode)
     int newFid = -5;
     EXPECT_EQ(service.Insert({.firma1 = "Neu"}, &newFid), kResultOdbcError);
     EXPECT_EQ(newFid, -5);
-    EXPECT_EQ(service.Update(fid, {.firma1 = "Neu"}), kResultOdbcError);
+    EXPECT_EQ(service.Update(fid, {.firma1 = "Neu"}, {}, nullptr), kResultOdbcError);
     EXPECT_EQ(service.UpdateChanged(fid, {.firma1 = "Neu"}, nullptr), kResultOdbcError);
     EXPECT_EQ(service.LinkAdresse(fid, 3), kResultOdbcError);
     EXPECT_EQ(datatest::BoxesShown(), 4u) << "each failed write is shown";

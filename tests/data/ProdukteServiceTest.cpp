@@ -96,7 +96,7 @@ TEST_P(ProdukteServiceTest, ProductParametersAreWrittenWholeAndEmptiedTextsBecom
     EXPECT_EQ(loaded.maxLfz, 10);
 
     SProduktParameter emptied{.produkt = "", .iDtId = -1, .dividend = 0, .multiplikator = 0};
-    ASSERT_EQ(service.Update(iSpId, emptied), 0) << Describe(theDatabase);
+    ASSERT_EQ(service.Update(iSpId, emptied, loaded, nullptr), 0) << Describe(theDatabase);
     EXPECT_EQ(Row("SELECT Produkt, iDtId, GrundlagenText, StornoHaftung, Provision, Art, MaxLfz "
                   "FROM Produkte WHERE iSpId = " + S(iSpId)),
               "Hausrat Plus|-1|<NULL>|<NULL>|<NULL>|<NULL>|<NULL>")
@@ -107,7 +107,7 @@ TEST_P(ProdukteServiceTest, ProductParametersAreWrittenWholeAndEmptiedTextsBecom
     EXPECT_EQ(Count("Produkte"), "1");
 
     const int sparte = Insert("Sys_Details", "iDtId", "iDtId, Detail", "77, 'Sondermaske'");
-    ASSERT_EQ(service.Update(iSpId, {.iDtId = sparte}), 0);
+    ASSERT_EQ(service.Update(iSpId, {.iDtId = sparte}, emptied, nullptr), 0);
     Produkt({.produkt = "Ohne Sparte"});
     std::vector<SProduktZeile> lines;
     ASSERT_EQ(service.ListZeilen(lines), 0) << Describe(theDatabase);

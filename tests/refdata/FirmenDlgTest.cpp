@@ -218,6 +218,34 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
     EXPECT_EQ(Count("Adressen"), "1");
 }
 
+// Another workstation changes the phone of the company shown: this one's edit of the fax keeps it. Then the
+// other changes the fax as well: this one's next fax is not stored, "konfliktBox" names the field, and the
+// field shows what is stored.
+TEST_P(FirmenDlgTest, AnotherWorkstationsChangeOfTheCompanyShownIsKept)
+{
+    const int fid = Insert("Firmen", "FId", "Firma1, Telefon, Fax, VGkz", "'Muster', '0221-1', '0221-2', 0");
+    CFirmenDlg dialog;
+    dialog.FId = fid;
+    Show(&dialog);
+    kvtest::Ui ui(&dialog);
+
+    ASSERT_TRUE(raw.Exec("UPDATE Firmen SET Telefon = 'nebenan' WHERE FId = " + S(fid))) << raw.LastError();
+    ui.Type("fax", "0221-9").Leave("fax", "email");
+    EXPECT_EQ(Row("SELECT Telefon, Fax FROM Firmen WHERE FId = " + S(fid)), "nebenan|0221-9");
+
+    ASSERT_TRUE(raw.Exec("UPDATE Firmen SET Fax = 'dort' WHERE FId = " + S(fid))) << raw.LastError();
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("fax", "0221-7").Leave("fax", "email");
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EFax\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(ui.Edit("fax")->text(), "dort");
+    EXPECT_EQ(ui.Edit("telefon")->text(), "nebenan");
+    dialog.reject();
+    EXPECT_EQ(Row("SELECT Firma1, Telefon, Fax FROM Firmen WHERE FId = " + S(fid)), "Muster|nebenan|dort");
+}
+
 TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)
 {
     const int muster = Insert("Firmen", "FId", "Firma1, VGkz", "'Muster', 0");

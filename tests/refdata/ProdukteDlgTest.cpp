@@ -150,9 +150,9 @@ TEST_P(ProdukteDlgTest, ProductsOfEqualNamesKeepTheirOwnKeys)
 TEST_P(ProdukteDlgTest, EmptiedTextsAreStoredAsNoValueAndAFactorOfNoEntryStays)
 {
     const int iSpId = Insert("Produkte", "iSpId",
-                             "Produkt, iDtId, GrundlagenText, StornoHaftung, Provision, dividend, multiplikator, Art, "
-                             "MaxLfz",
-                             "'Leben Plus', 7, 'Beitragssumme', '5 Jahre', 'Promille', 40, 2, 'Leben', 30");
+                             "Produkt, iDtId, GrundlagenText, StornoHaftung, Provision, dividend, multiplikator, "
+                             "Pauschale, StornoReserve, Art, MaxLfz",
+                             "'Leben Plus', 7, 'Beitragssumme', '5 Jahre', 'Promille', 40, 2, 0, 0, 'Leben', 30");
     CProdukteDlg dialog;
     kvtest::ShowActive(&dialog);
     kvtest::Ui ui(&dialog);

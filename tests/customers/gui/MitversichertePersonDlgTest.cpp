@@ -109,6 +109,39 @@ TEST_P(MitversichertePersonDlgTest, LifeContractShowsAndSavesItsLastRow)
     EXPECT_EQ(Count("Mitversicherte"), "3");
 }
 
+// Another workstation changes the account and the trade of the row shown; this one changes the account and
+// the current job and presses OK: the job is stored, the account stays as the other stored it and is
+// named in "konfliktBox", the dialog shows the stored row and stays open; the next OK changes nothing.
+TEST_P(MitversichertePersonDlgTest, AnotherWorkstationsChangesOfTheRowShownAreKept)
+{
+    const int mia = Insert("Persadr", "pid", "Vorname, Nachname", "'Mia', 'Mitver'");
+    const int row = Mitversichert("iVtId, iLbId, pid, GelBeruf, Konto", "7, 3, " + std::to_string(mia) + ", 'Koch', '4711'");
+    CMitversichertePersonDlg dialog;
+    dialog.iVtId = 7;
+    dialog.iLbId = 3;
+    Open(&dialog);
+    kvtest::Ui ui(&dialog);
+    ASSERT_EQ(dialog.iMtId, row);
+
+    ASSERT_TRUE(raw.Exec("UPDATE Mitversicherte SET Konto = 'nebenan', Branche = 'Bau' WHERE iMtId = " +
+                         std::to_string(row)));
+    ui.Type("konto", "1234").Type("derzBeruf", "Sous-Chef");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EKontonr.\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ui.Text("konto"), "nebenan");
+    EXPECT_EQ(ui.Text("branche"), "Bau");
+    EXPECT_EQ(MtRow(row, "Konto, Branche, GelBeruf, DerzBeruf"), "nebenan|Bau|Koch|Sous-Chef");
+
+    ui.Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(MtRow(row, "Konto, Branche, GelBeruf, DerzBeruf"), "nebenan|Bau|Koch|Sous-Chef");
+}
+
 TEST_P(MitversichertePersonDlgTest, HealthSlotIsFoundByContractAndKey)
 {
     const int hans = Person("Hans", "Hanser");

@@ -333,6 +333,38 @@ TEST_P(WiedervorlageDlgTest, TypedDatesAreStored)
     EXPECT_EQ(Day(neu.m_nWdId, "ErledigtAm"), "1999-01-01");
 }
 
+// Another workstation changes the note of the resubmission shown: this one's keyword keeps it. Then the
+// other changes the keyword too: this one's next keyword is not stored, "konfliktBox" names the field, the
+// dialog shows what is stored, and closing writes nothing over it.
+TEST_P(WiedervorlageDlgTest, AnotherWorkstationsChangeOfTheResubmissionShownIsKept)
+{
+    const int wdId = StoredResubmission();
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui ui(dialog);
+                      ASSERT_TRUE(raw.Exec("UPDATE Wiedervorlagen SET Notiz = 'von nebenan' WHERE WdId = " +
+                                           std::to_string(wdId)));
+                      ui.Type("stichwort", "Neu").Leave("stichwort", "vertragsnummer");
+                      EXPECT_EQ(Resubmission(wdId, "StWort, Notiz"), "Neu|von nebenan");
+
+                      ASSERT_TRUE(raw.Exec("UPDATE Wiedervorlagen SET StWort = 'Fremd' WHERE WdId = " +
+                                           std::to_string(wdId)));
+                      {
+                          kvtest::ShownBoxes boxes;
+                          ui.Type("stichwort", "Mein").Leave("stichwort", "vertragsnummer");
+                          EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+                          EXPECT_NE(boxes.seen.find("\u201EStichwort\u201C"), std::string::npos) << boxes.seen;
+                      }
+                      EXPECT_EQ(ui.Text("stichwort"), "Fremd");
+                      EXPECT_EQ(kvtest::Child<QPlainTextEdit>(dialog, "notiz")->toPlainText(), "von nebenan");
+                      Escape(dialog);
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(Resubmission(wdId, "StWort, Notiz"), "Fremd|von nebenan");
+}
+
 TEST_P(WiedervorlageDlgTest, DeleteRemovesTheRowAndItsEvent)
 {
     const int wdId = StoredResubmission();
