@@ -6,6 +6,7 @@
 #include "kalvor/addresses/PersonDlg.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/PersadrService.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/WindowRegistry.h"
 
@@ -410,5 +411,7 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
     }
     if (const int id = m_adresse->GetAdresseId(); id > 0)
         (m_fid > 0 ? m_adresseOfFid[m_fid] : m_adresseOfPid[m_pid]) = id;
+    // The panel shows what is stored in the fields another workstation changed meanwhile.
+    ShowEditConflicts(this, m_adresse->Conflicts());
     return kResultOk;
 }

@@ -2,6 +2,7 @@
 
 #include "gui/QtText.h"
 #include "kalvor/addresses/PersonPanel.h"
+#include "kalvor/shell/EditConflictBox.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,6 +63,8 @@ void CPersonDlg::OnOK()
     if (code != kResultOk && code != kResultNoData)
         return; // shown by the database wrappers; the input stays for another try or a cancel
     m_nPid = m_panel->GetPid();
+    if (ShowEditConflicts(this, m_panel->Conflicts()))
+        return; // the panel shows what is stored in those fields; the user decides again
     CopyOutputs();
     accept();
 }

@@ -256,10 +256,12 @@ void CArbeitgeberPage::SaveArbeitgeber()
 
     SEditConflicts conflicts;
     CDbAction action(theDatabase);
-    if (m_nId > 0)
+    if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
-    else
+        conflicts.Append(m_adresse->Conflicts());
+    } else {
         m_adresse->FindOrInsertAdresse();
+    }
     SFirmendaten firma = Firma();
     firma.id = m_adresse->GetAdresseId();
 

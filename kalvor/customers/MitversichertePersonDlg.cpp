@@ -257,6 +257,8 @@ void CMitversichertePersonDlg::OnOK()
     {
         CDbAction action(theDatabase);
         code = SavePersonMitAdresse(*m_person, *m_adresse);
+        conflicts.Append(m_person->Conflicts());
+        conflicts.Append(m_adresse->Conflicts());
         // Without a surname there is no person to store; the row is stored without one.
         if (code == kResultNoData && m_person->GetPid() <= 0)
             code = kResultOk;

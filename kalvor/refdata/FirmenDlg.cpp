@@ -316,6 +316,8 @@ bool CFirmenDlg::StoreFirma()
         UpdateFirma();
     else
         InsertFirma();
+    // The address panel shows its stored fields itself; the box names them with the company's.
+    m_conflicts.Append(m_adresse->Conflicts());
     if (action.Commit() != kResultOk) {
         m_nId = shownId;
         m_adresse->SetAdresseId(shownId);

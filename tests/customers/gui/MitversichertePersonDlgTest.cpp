@@ -142,6 +142,32 @@ TEST_P(MitversichertePersonDlgTest, AnotherWorkstationsChangesOfTheRowShownAreKe
     EXPECT_EQ(MtRow(row, "Konto, Branche, GelBeruf, DerzBeruf"), "nebenan|Bau|Koch|Sous-Chef");
 }
 
+// The co-insured person's own fields go through the same check: a phone that another workstation changed
+// meanwhile and this user too is named in the box and stays as stored; his other field is stored.
+TEST_P(MitversichertePersonDlgTest, AnotherWorkstationsChangeOfThePersonShownIsNamedAndKept)
+{
+    const int mia = Insert("Persadr", "pid", "Vorname, Nachname, TelefonPriv", "'Mia', 'Mitver', '111'");
+    const int row = Mitversichert("iVtId, iLbId, pid", "7, 3, " + std::to_string(mia));
+    CMitversichertePersonDlg dialog;
+    dialog.iVtId = 7;
+    dialog.iLbId = 3;
+    Open(&dialog);
+    kvtest::Ui ui(&dialog);
+    ASSERT_EQ(dialog.iMtId, row);
+
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET TelefonPriv = '222' WHERE pid = " + std::to_string(mia)));
+    ui.Type("telefonPriv", "333").Type("handy", "0170 1");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201ETelefon Privat\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ui.Text("telefonPriv"), "222");
+    EXPECT_EQ(raw.Scalar("SELECT TelefonPriv || '|' || Handy FROM Persadr WHERE pid = " + std::to_string(mia)), "222|0170 1");
+}
+
 TEST_P(MitversichertePersonDlgTest, HealthSlotIsFoundByContractAndKey)
 {
     const int hans = Person("Hans", "Hanser");
