@@ -8,6 +8,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ReferenzlistenService.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -303,6 +304,7 @@ void CAngehoerigePage::OnDestroy()
             const int anIdBefore = m_nAnId;
             const int stateBefore = m_nRowState;
             short code = kResultOk;
+            m_conflicts = {};
             {
                 // The row and the customer's pointer to it are stored together or not at all.
                 CDbAction action(theDatabase);
@@ -318,6 +320,8 @@ void CAngehoerigePage::OnDestroy()
             } else {
                 m_loaded = Shown();
                 m_loadedRow = Row(false, true);
+                // The page goes; its next visit shows what is stored in those fields.
+                ShowEditConflicts(GetWindow(), m_conflicts);
             }
         }
     }
@@ -348,7 +352,7 @@ short CAngehoerigePage::SaveAngehoerige()
 
 short CAngehoerigePage::UpdateAngehoerige()
 {
-    const short code = CAngehoerigeService().Update(m_nAnId, Columns(), Row(true), m_loadedRow);
+    const short code = CAngehoerigeService().Update(m_nAnId, Columns(), Row(true), m_loadedRow, &m_conflicts);
     // Deleted meanwhile at another workstation: what the page shows becomes a new row.
     if (code == kResultNoData)
         return SaveAngehoerige();

@@ -98,6 +98,7 @@ private:
     SShown m_loaded;
     // The row's values at the same moment: a save writes only those that differ from them.
     SAngehoerige m_loadedRow;
+    SEditConflicts m_conflicts; // of the last update, shown once the save is stored
 
     // The controls, valid while the window exists.
     std::vector<SField> m_fields;

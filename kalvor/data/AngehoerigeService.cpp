@@ -2,6 +2,8 @@
 
 #include "kalvor/data/SqlValues.h"
 
+#include "platform/TextFormat.h"
+
 namespace {
 
 // The columns to write: without loaded the non-empty values, else those that differ from it.
@@ -74,10 +76,32 @@ short CAngehoerigeService::Insert(const std::vector<SAngehoerigeSpalte>& columns
 }
 
 short CAngehoerigeService::Update(int anId, const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now,
-                                  const SAngehoerige& loaded)
+                                  const SAngehoerige& loaded, SEditConflicts* conflicts)
 {
-    const CSqlValues values = Values(columns, now, &loaded);
-    if (values.Empty())
+    const std::string where = "AnId=" + std::to_string(anId);
+    CRowChange change("Angehoerige", where);
+    const std::string none;
+    const auto day = [](const std::string& text) { return text.empty() ? NullDate() : ParseDateTime(CString(text)); };
+    for (size_t i = 0; i < columns.size() && i < now.values.size(); ++i) {
+        const std::string& before = i < loaded.values.size() ? loaded.values[i] : none;
+        if (columns[i].date)
+            change.Date(columns[i].column, day(now.values[i]), day(before));
+        else
+            change.Text(columns[i].column, now.values[i], before);
+    }
+    // The kind of employment is written as before, without the check: the page shows only the kinds of
+    // its list, so what it loaded need not be what is stored.
+    CSqlValues kind;
+    kind.Int("AbId", now.abId, &loaded.abId);
+    if (change.Empty() && kind.Empty())
         return kResultOk;
-    return m_db.Update("Angehoerige", values.SetList(), "AnId=" + std::to_string(anId));
+    CDbAction action(m_db);
+    short code = change.Save(m_db);
+    if (code == kResultOk && !kind.Empty())
+        code = m_db.Update("Angehoerige", kind.SetList(), where);
+    if (code != kResultOk)
+        return code;
+    if (conflicts)
+        conflicts->Append(change.Conflicts());
+    return action.Commit();
 }

@@ -9,6 +9,7 @@
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/data/DataFailure.h"
 
 #include "platform/OleDateTime.h"
@@ -46,9 +47,11 @@ public:
                        const SAngehoerige* loaded);
     // Inserts a row with the non-empty values. *newId the new key (-1 when it could not be read back).
     short Insert(const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& row, long* newId);
-    // Writes into row anId what differs from loaded. 100 when the row no longer exists.
+    // Writes into row anId what differs from loaded, through CRowChange: a text or date that another
+    // workstation changed meanwhile stays as stored and is added to *conflicts (when given). 100 when the
+    // row no longer exists.
     short Update(int anId, const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now,
-                 const SAngehoerige& loaded);
+                 const SAngehoerige& loaded, SEditConflicts* conflicts = nullptr);
 
 private:
     CAppDatabase& m_db;

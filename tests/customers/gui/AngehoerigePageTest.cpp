@@ -123,6 +123,30 @@ TEST_P(AngehoerigePageTest, ATabThatIsOnlyLookedAtWritesNothing)
     EXPECT_EQ(Tables() + Row("SELECT * FROM Angehoerige"), before);
 }
 
+// A field that another workstation changed meanwhile and this user too stays as stored, and leaving the page
+// names it; this user's other fields are stored.
+TEST_P(AngehoerigePageTest, AFieldAnotherWorkstationChangedMeanwhileIsNamedAndKept)
+{
+    const int anId = Insert("Angehoerige", "AnId", "PartnerVorname, Kind1Vorname", "'Erika', 'Lena'");
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "AnId", std::to_string(anId));
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid, 0, anId);
+    ASSERT_NE(document, nullptr);
+    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+
+    ASSERT_TRUE(raw.Exec("UPDATE Angehoerige SET Kind1Vorname = 'Lea' WHERE AnId = " + std::to_string(anId)));
+    kvtest::Ui(Page(document)).Type("kind1Vorname", "Leni").Leave("kind1Vorname", "bank");
+    kvtest::Ui(Page(document)).Type("partnerVorname", "Erna").Leave("partnerVorname", "bank");
+    std::vector<std::string> boxes;
+    AnswerBoxes({QMessageBox::Ok}, &boxes);
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("konfliktBox: ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("Kind1Vorname"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Angehoerige("PartnerVorname, Kind1Vorname"), "Erna|Lea");
+}
+
 TEST_P(AngehoerigePageTest, AnEditOnALaterVisitSetsOnlyWhatChanged)
 {
     const int anId = Insert("Angehoerige", "AnId", "PartnerVorname, PartnerGeburtstag, AbId, Kind1Vorname, Kind2Vorname",
