@@ -19,6 +19,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
+#include "fixtures/OfficeAccounts.h"
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
 #include "dblib/SQLErrorInfo.h"
@@ -634,6 +635,34 @@ TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWo
         << output;
     EXPECT_TRUE(KalvorLogsIn("Eigenes-Passwort-9"));
     EXPECT_TRUE(ZelvarLogsIn("Eigenes-Passwort-9"));
+
+    // A third computer joins, and a clerk of the office's group who is not root starts Kalvor and Zelvar
+    // there. Its settings and folders lie where the clerk may enter; the data sources stay in the test's
+    // ODBC folder (the driver manager keeps the path it read first), so the clerk's step needs a build tree
+    // he may enter too: not one in root's 0700 home.
+    kvtest::OfficeAccounts accounts;
+    const std::string odbcIni = std::string(std::getenv("ODBCSYSINI")) + "/odbc.ini";
+    if (accounts.Ready() &&
+        accounts.RunAs(accounts.clerk, [&] { return std::string(::access(odbcIni.c_str(), R_OK) == 0 ? "ja" : "nein"); }) == "ja") {
+        setenv("KALVOR_OFFICE_GROUP", accounts.group.c_str(), 1);
+        setenv("KALVOR_REGISTRY", (accounts.reachable / "etc" / "kalvor" / "registry").c_str(), 1);
+        setenv("KALVOR_SETUP_ROOT", (accounts.reachable / "root3").c_str(), 1);
+        ZelvarAsInstalledBefore(accounts.reachable / "root3");
+        EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
+                             RunJoinOfficeCommand),
+                  0)
+            << output;
+        const auto asText = [](const ::testing::AssertionResult& result) {
+            return result ? std::string("angemeldet") : std::string(result.message());
+        };
+        EXPECT_EQ(accounts.RunAs(accounts.clerk, [&] { return asText(KalvorLogsIn("Eigenes-Passwort-9")); }), "angemeldet");
+        EXPECT_EQ(accounts.RunAs(accounts.clerk, [&] { return asText(ZelvarLogsIn("Eigenes-Passwort-9")); }), "angemeldet");
+        unsetenv("KALVOR_OFFICE_GROUP");
+    } else {
+        std::cerr << "Der Start als Sachbearbeiter wird hier nicht geprüft: "
+                  << (accounts.Ready() ? "der Build-Ordner ist für andere Konten nicht erreichbar." : accounts.Reason())
+                  << "\n";
+    }
     setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
     setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
 }
