@@ -144,9 +144,7 @@ int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, 
         .Text("Land", now.land, loaded.land, "Land")
         .Text("Plz", now.plz, loaded.plz, "PLZ")
         .Text("Ort", now.ort, loaded.ort, "Ort");
-    change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    change.Save(m_db, conflicts);
     return id;
 }
 

@@ -96,12 +96,10 @@ short CAngehoerigeService::Update(int anId, const std::vector<SAngehoerigeSpalte
     if (change.Empty() && kind.Empty())
         return kResultOk;
     CDbAction action(m_db);
-    short code = change.Save(m_db);
+    short code = change.Save(m_db, conflicts);
     if (code == kResultOk && !kind.Empty())
         code = m_db.Update("Angehoerige", kind.SetList(), where);
     if (code != kResultOk)
         return code;
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
     return action.Commit();
 }

@@ -106,9 +106,7 @@ short CArbeitgeberService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, 
             change.Int("Fid", now.fid, shown->fid, "Firma");
         for (const SBankText& column : kBankTexts)
             change.Text(column.name, now.*column.text, shown->*column.text, column.caption);
-        const short code = change.Save(m_db);
-        if (conflicts)
-            conflicts->Append(change.Conflicts());
+        const short code = change.Save(m_db, conflicts);
         return code;
     }
     std::string set;

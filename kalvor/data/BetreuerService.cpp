@@ -91,9 +91,7 @@ short CBetreuerService::UpdatePerson(const SBetreuer& now, const SBetreuer& load
         .Text("Vorname", now.vorname, loaded.vorname, "Vorname")
         .Text("Name", now.name, loaded.name, "Name")
         .Text("NamensZusatz", now.namensZusatz, loaded.namensZusatz, "Namenszusatz");
-    const short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = change.Save(m_db, conflicts);
     return Note(code, "Betreuer");
 }
 
@@ -102,9 +100,7 @@ short CBetreuerService::SetHierarchie(const SBetreuer& now, const SBetreuer& loa
     CRowChange change("Betreuer", ByAdviser(now.beId).Str());
     // "None" is written -1, as a removed level leaves it; loaded is compared as read (NULL: 0).
     change.Int("HrId", now.hrId > 0 ? now.hrId : -1, loaded.hrId, "Hierarchiestufe");
-    const short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = change.Save(m_db, conflicts);
     return Note(code, "Betreuer");
 }
 

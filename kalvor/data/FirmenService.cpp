@@ -172,9 +172,7 @@ short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendate
     // The address is written only when the window has one; having none never unlinks the stored one.
     if (now.id > 0)
         change.Int("id", now.id, loaded.id > 0 ? loaded.id : 0, "Adresse");
-    const short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = change.Save(m_db, conflicts);
     return code;
 }
 
@@ -188,9 +186,7 @@ short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFir
             change.Text(column.name, now.*column.text, shown->*column.text);
         if (now.id > 0)
             change.Int("id", now.id, shown->id > 0 ? shown->id : 0, "Adresse");
-        const short code = change.Save(m_db);
-        if (conflicts)
-            conflicts->Append(change.Conflicts());
+        const short code = change.Save(m_db, conflicts);
         return code;
     }
     std::string set;

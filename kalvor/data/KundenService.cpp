@@ -142,9 +142,7 @@ short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loa
         const short code = Exists(kdId, &exists);
         return Note(code == kResultOk && !exists ? kResultNoData : code, "Kunden");
     }
-    const short code = Note(change.Save(m_db), "Kunden");
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = Note(change.Save(m_db, conflicts), "Kunden");
     return code;
 }
 

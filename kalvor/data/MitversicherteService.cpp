@@ -129,9 +129,7 @@ short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const
             // Nothing to write; whether the row is still there is still the caller's question.
             return m_db.SelectTest("Mitversicherte", "iMtId", WhereKey(mtId)) ? kResultOk : kResultNoData;
         }
-        const short code = change.Save(m_db);
-        if (conflicts)
-            conflicts->Append(change.Conflicts());
+        const short code = change.Save(m_db, conflicts);
         return code;
     }
 

@@ -184,9 +184,7 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
     for (const SColumn& column : kColumns)
         change.Text(column.name, now.*column.text, loaded.*column.text, column.caption);
     CDbAction action(m_db);
-    short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    short code = change.Save(m_db, conflicts);
     if (code == kResultOk && change.Empty()) {
         // Nothing to write; a person deleted meanwhile is still told apart, as by a write: the window
         // then stores him anew rather than pointing at a row that is gone.

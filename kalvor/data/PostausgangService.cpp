@@ -97,9 +97,7 @@ short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPost
             // Nothing to write; whether the entry is still there is still the caller's question.
             return Note(m_db.SelectTest("Kundeninfo", "KdIn", WhereKey(kdIn)) ? kResultOk : kResultNoData, "Kundeninfo");
         }
-        const short code = Note(change.Save(m_db), "Kundeninfo");
-        if (conflicts)
-            conflicts->Append(change.Conflicts());
+        const short code = Note(change.Save(m_db, conflicts), "Kundeninfo");
         return code;
     }
 

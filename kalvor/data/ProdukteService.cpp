@@ -192,9 +192,7 @@ short CProdukteService::Update(int iSpId, const SProduktParameter& now, const SP
         .Rate("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Storno in %")
         .Text("Art", now.art, loaded.art, "Vers Art")
         .OptionalInt("MaxLfz", now.maxLfz, loaded.maxLfz, "Max Laufzeit");
-    const short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = change.Save(m_db, conflicts);
     return Note(code, "Produkte");
 }
 

@@ -49,9 +49,7 @@ short CProvWerteService::Update(int hrId, int prId, double now, double loaded, S
 {
     CRowChange change("ProvWerte", Where(hrId, prId).Str());
     change.Double("Wert", now, loaded, "Wert");
-    const short code = change.Save(m_db);
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    const short code = change.Save(m_db, conflicts);
     return Note(code, "ProvWerte");
 }
 

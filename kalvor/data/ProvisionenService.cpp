@@ -129,9 +129,7 @@ short CProvisionenService::Update(int pvId, const SProvision& now, const SProvis
         .Double("Auszahlung", now.auszahlung, loaded.auszahlung, "Auszahlung");
 
     CDbAction action(m_db);
-    short code = Note(change.Save(m_db), "Provisionen");
-    if (conflicts)
-        conflicts->Append(change.Conflicts());
+    short code = Note(change.Save(m_db, conflicts), "Provisionen");
     SProvision row;
     bool found = true;
     // Without a change there was no lock to write under; the record is only read then.

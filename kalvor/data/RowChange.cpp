@@ -127,6 +127,14 @@ std::vector<std::string> CRowChange::ChangedColumns() const
     return names;
 }
 
+short CRowChange::Save(CAppDatabase& db, SEditConflicts* conflicts)
+{
+    const short code = Save(db);
+    if (conflicts)
+        conflicts->Append(m_conflicts);
+    return code;
+}
+
 short CRowChange::Save(CAppDatabase& db)
 {
     m_conflicts = {};

@@ -22,10 +22,7 @@
 //         CRowChange change("Persadr", "pid=" + std::to_string(pid));
 //         change.Text("Vorname", now.vorname, loaded.vorname, "Vorname")
 //               .Text("TelefonPriv", now.telefonPriv, loaded.telefonPriv, "Telefon Privat");
-//         const short code = change.Save(m_db);   // 100: the row is gone; else the wrappers' code
-//         if (conflicts)
-//             conflicts->Append(change.Conflicts());
-//         return code;
+//         return change.Save(m_db, conflicts);   // 100: the row is gone; else the wrappers' code
 //     }
 //
 // and the window, after a successful save with conflicts, shows conflicts.Message() (German, naming the
@@ -88,6 +85,8 @@ public:
     // and when nothing differed (then without a statement); 100 when the row does not exist (nothing
     // written, nothing shown); else the code of the failed statement, which its wrapper has shown.
     short Save(CAppDatabase& db);
+    // As Save, and the conflicts are added to *conflicts, when given: what a service hands its window.
+    short Save(CAppDatabase& db, SEditConflicts* conflicts);
 
     // After Save: the changed columns left as stored because another workstation had changed them, and
     // those written.

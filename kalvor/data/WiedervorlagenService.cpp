@@ -117,9 +117,7 @@ short CWiedervorlagenService::Update(int wdId, const SWiedervorlage& now, const 
             change.Date(column.name, now.*column.date, (*loaded).*column.date, column.caption);
         if (change.Empty())
             return Note(m_db.SelectTest(kTable, "WdId", WhereKey(wdId)) ? kResultOk : kResultNoData, kTable);
-        const short code = Note(change.Save(m_db), kTable);
-        if (conflicts)
-            conflicts->Append(change.Conflicts());
+        const short code = Note(change.Save(m_db, conflicts), kTable);
         if (written)
             *written = code == kResultOk && !change.Written().empty();
         return code;
