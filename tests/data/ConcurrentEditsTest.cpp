@@ -12,6 +12,7 @@
 #include "kalvor/data/WiedervorlagenService.h"
 
 #include "fixtures/CustomersFixture.h"
+#include "fixtures/SecondWorkstation.h"
 #include "DataServiceTest.h"
 
 #include <functional>
@@ -31,20 +32,15 @@ protected:
         CustomersTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        second = std::make_unique<CAppDatabase>(&secondSync);
-        ASSERT_EQ(second->Connect(db.dsn, db.user, db.password), kResultOk) << Describe(*second);
-        ASSERT_EQ(second->Login(userPid, kPassword, nullptr, false), kResultOk) << Describe(*second);
+        ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
     }
     void TearDown() override
     {
-        if (second)
-            second->Close();
-        second.reset();
+        workstation2.db.Close(); // before the test's database goes
         CustomersTest::TearDown();
     }
 
-    CSQLDatabaseSync secondSync;
-    std::unique_ptr<CAppDatabase> second;
+    kvtest::SecondWorkstation workstation2;
 };
 
 // One edit of the row key as a workstation's window saves it on db: the row as both loaded it, with one
@@ -212,7 +208,7 @@ TEST_P(ConcurrentEditsTest, EditsOfDifferentFieldsAreBothKeptAndOfOneFieldReport
             ASSERT_EQ(t.firstA(theDatabase, key, &first), kResultOk) << Describe(theDatabase);
             EXPECT_TRUE(first.Empty());
             SEditConflicts other;
-            ASSERT_EQ((sameField ? t.otherA : t.otherB)(*second, key, &other), kResultOk) << Describe(*second);
+            ASSERT_EQ((sameField ? t.otherA : t.otherB)(workstation2.db, key, &other), kResultOk) << Describe(workstation2.db);
             EXPECT_EQ(t.stored(key), sameField ? t.afterFirstA : t.afterFirstAndB);
             EXPECT_EQ(other.captions, sameField ? std::vector<std::string>{t.captionA} : std::vector<std::string>{});
             // The rows of the next round start afresh.

@@ -7,6 +7,7 @@
 
 #include "platform/TextFormat.h"
 
+#include "fixtures/SecondWorkstation.h"
 #include "fixtures/CustomersFixture.h"
 
 namespace {
@@ -71,10 +72,9 @@ TEST_P(KundenServiceTest, TwoConnectionsChangingDifferentFieldsBothKeepTheirChan
     const int pid = Person("Eva", "Roth");
     const int kdId = Insert("Kunden", "KdId", "pid, Kundennr, Beruf, Kontonr", std::to_string(pid) + ", '1000', 'Alt', '111'");
 
-    CSQLDatabaseSync secondSync;
-    CAppDatabase second(&secondSync);
-    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
-    ASSERT_EQ(second.Login(userPid, kPassword, nullptr, false), kResultOk) << Describe(second);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CAppDatabase& second = workstation2.db;
 
     CKundenService a;
     CKundenService b(second);

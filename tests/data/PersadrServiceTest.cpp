@@ -1,6 +1,7 @@
 // The persons on both engines: the lookup by name, and the delete that detaches a person everywhere.
 #include "kalvor/data/PersadrService.h"
 
+#include "fixtures/SecondWorkstation.h"
 #include "fixtures/CustomersFixture.h"
 
 namespace {
@@ -82,10 +83,9 @@ TEST_P(PersonServiceTest, DeleteDetachesThePersonAndRemovesHisAdviserRows)
 TEST_P(PersonServiceTest, TwoWorkstationsKeepTheirChangesOfDifferentFieldsAndLearnOfTheSameField)
 {
     const int pid = Insert("Persadr", "pid", "Vorname, Nachname, TelefonPriv", "'Hans', 'Meier', '111'");
-    CSQLDatabaseSync secondSync;
-    CAppDatabase second(&secondSync);
-    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << kvtest::Describe(second);
-    ASSERT_EQ(second.Login(userPid, kPassword, nullptr, false), kResultOk) << kvtest::Describe(second);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CAppDatabase& second = workstation2.db;
     CPersadrService b;
     CPersadrService c(second);
     SPerson loadedB, loadedC;

@@ -4,6 +4,7 @@
 #include "kalvor/data/ProvisionenService.h"
 
 #include "data/DataServiceTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <string>
 #include <utility>
@@ -97,10 +98,9 @@ TEST_P(ProvisionenServiceTest, PayoutsOfTwoWorkstationsBothCountAndASaveWritesOn
     ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET Auszahlung = 150, RestBetrag = 250 WHERE PvId = " + S(pvId)))
         << raw.LastError();
 
-    CSQLDatabaseSync secondSync;
-    CAppDatabase second(&secondSync);
-    ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
-    ASSERT_EQ(second.Login(user.pid, newUser.password, nullptr, false), kResultOk) << Describe(second);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, user.pid, newUser.password));
+    CAppDatabase& second = workstation2.db;
     CProvisionenService b;
     CProvisionenService c(second);
     SProvision loadedB, loadedC;

@@ -8,6 +8,7 @@
 #include "platform/TextFormat.h"
 
 #include "fixtures/CustomersFixture.h"
+#include "fixtures/SecondWorkstation.h"
 #include "DataServiceTest.h"
 
 #include <chrono>
@@ -27,15 +28,11 @@ protected:
         CustomersTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        second = std::make_unique<CAppDatabase>(&secondSync);
-        ASSERT_EQ(second->Connect(db.dsn, db.user, db.password), kResultOk) << Describe(*second);
-        ASSERT_EQ(second->Login(userPid, kPassword, nullptr, false), kResultOk) << Describe(*second);
+        ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
     }
     void TearDown() override
     {
-        if (second)
-            second->Close();
-        second.reset();
+        workstation2.db.Close(); // before the test's database goes
         CustomersTest::TearDown();
     }
 
@@ -51,8 +48,7 @@ protected:
                    std::to_string(vtId));
     }
 
-    CSQLDatabaseSync secondSync;
-    std::unique_ptr<CAppDatabase> second;
+    kvtest::SecondWorkstation workstation2;
 };
 
 // One workstation's edit of the loaded contract: the columns it lists with their value as now.
@@ -117,7 +113,7 @@ TEST_P(RowChangeTest, EditsOfDifferentColumnsAreBothKeptAndOfTheSameColumnReport
 
         CRowChange other("Vertragsdaten", where);
         c.second(other);
-        ASSERT_EQ(other.Save(*second), kResultOk) << Describe(*second);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
         std::string reported;
         for (const std::string& caption : other.Conflicts().captions)
             reported += caption;
@@ -145,7 +141,7 @@ TEST_P(RowChangeTest, AConflictKeepsTheOtherChangesAndAMissingRowIsToldApart)
     CRowChange other("Vertragsdaten", where);
     Steuer(7)(other);
     Nummer("V-2")(other);
-    ASSERT_EQ(other.Save(*second), kResultOk);
+    ASSERT_EQ(other.Save(workstation2.db), kResultOk);
     EXPECT_EQ(other.Conflicts().columns, std::vector<std::string>{"Steuer"});
     EXPECT_EQ(other.Written(), std::vector<std::string>{"Vertragsnummer"});
     EXPECT_EQ(Stored(vtId), "V-2|16|100.5|2020-02-01 00:00:00|<NULL>");
@@ -185,7 +181,7 @@ TEST_P(RowChangeTest, TheCheckAndTheWriteHoldAgainstASaveAtTheSameMoment)
     {
         CDbAction action(theDatabase);
         ASSERT_EQ(first.Save(theDatabase), kResultOk) << Describe(theDatabase);
-        otherWorkstation = std::thread([&] { otherCode = other.Save(*second); });
+        otherWorkstation = std::thread([&] { otherCode = other.Save(workstation2.db); });
         // The other save is waiting for the row once the server shows a session waiting for a lock.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") != "1" &&
@@ -195,7 +191,7 @@ TEST_P(RowChangeTest, TheCheckAndTheWriteHoldAgainstASaveAtTheSameMoment)
         EXPECT_EQ(action.Commit(), kResultOk);
     }
     otherWorkstation.join();
-    EXPECT_EQ(otherCode, kResultOk) << Describe(*second);
+    EXPECT_EQ(otherCode, kResultOk) << Describe(workstation2.db);
     EXPECT_EQ(other.Conflicts().columns, std::vector<std::string>{"Steuer"});
     EXPECT_EQ(Stored(vtId), "V-1|16|100.5|2020-02-01 00:00:00|<NULL>");
 }
