@@ -16,16 +16,6 @@
 #include <filesystem>
 #include <string>
 
-namespace {
-
-// errno after a failed call, never 0: a failure must not read as success.
-int LastErrorCode()
-{
-    return errno != 0 ? errno : EIO;
-}
-
-}  // namespace
-
 CInstallationPlan::CInstallationPlan(Way way, CInstallationRecord* record) : m_way(way), m_pRecord(record) {}
 
 const char* CInstallationPlan::WayName(Way way)

@@ -301,6 +301,11 @@ CString GetFileVersion(const CString& package)
     return CString();
 }
 
+int LastErrorCode()
+{
+    return errno != 0 ? errno : EIO;
+}
+
 CString GetCommonDesktopDir()
 {
     const RunResult result = Process::RunAndWait({"xdg-user-dir", "DESKTOP"});

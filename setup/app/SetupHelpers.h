@@ -26,6 +26,9 @@ extern CInstallationRecord* g_pInstallationRecord;
 CString SetupRoot();
 
 int CreateFolderPath(const CString& path);
+
+// errno after a failed call, never 0: a failure must not read as success.
+int LastErrorCode();
 // Copies the tree below source into target (created when missing): files overwrite their namesakes and
 // are writable for their owner; other files of target stay; links are copied as links, never followed.
 int CopyFolderTree(const CString& source, const CString& target);

@@ -16,12 +16,6 @@
 
 namespace {
 
-// errno after a failed call, never 0: a failure must not read as success.
-int LastError()
-{
-    return errno != 0 ? errno : EIO;
-}
-
 CString WithoutTrailingSlashes(const CString& path)
 {
     std::string text = path.Str();
@@ -45,20 +39,20 @@ int PrepareProfilesFolder(const CString& folder)
         return EPERM;
     }
     if (::chown(folder, static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder, 02770) != 0)
-        return LastError();
+        return LastErrorCode();
     std::vector<CString> files;
     if (!ListFolderFiles(folder, files))
-        return LastError();
+        return LastErrorCode();
     for (const CString& name : files) {
         const CString path = folder + "/" + name;
         struct stat info {};
         if (::lstat(path, &info) != 0)
-            return LastError();
+            return LastErrorCode();
         if (!S_ISREG(info.st_mode))
             continue;
         const mode_t mode = (info.st_mode & 07770) | S_IRGRP | S_IWGRP;
         if (::chown(path, static_cast<uid_t>(-1), gid) != 0 || ::chmod(path, mode) != 0)
-            return LastError();
+            return LastErrorCode();
     }
     return 0;
 }
@@ -155,7 +149,7 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
     std::string reason;
     errno = 0;
     if (::access(importer, X_OK) != 0 || !Process::SpawnDetached(importer.Str(), {importer.Str()}, &reason)) {
-        const int code = LastError();
+        const int code = LastErrorCode();
         if (!reason.empty())
             WriteLog("%s", reason.c_str());
         return Fail(3, CString(), code);
