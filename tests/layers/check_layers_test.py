@@ -22,7 +22,10 @@ CHECK = None
 # Setup's statements and transactions in their store files called by their windows, and the
 # paste-safe text fields on Qt's own in their helper, made by a window that also casts to, declares and
 # points at Qt's, and the string ids in their home, used by name beside numbers that only look like one
-# (a buffer as large as a small id, a neighbour of a large one, an id in a comment or a text).
+# (a buffer as large as a small id, a neighbour of a large one, an id in a comment or a text, a number passed
+# beside an id), German messages joined with + or filled through %1 that quote a name or end in " = ", a
+# window that reads its store's rows as values and takes a list that is no database from its document, and a
+# store file that walks its result set.
 TREE = {
     "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
 project(scratch NONE)
@@ -115,12 +118,30 @@ add_subdirectory(kalvor/refdata)
     "kalvor/shell/TableErrorBox.cpp": '#include "kalvor/shell/StringIds.h"\n'
                                       "constexpr int kBefore = 61216;\n"
                                       'const char* kNote = "61217 = FEHLER";\n'
-                                      "void Box() { char text[128] = {}; LoadStr(kTextErrorCaption); } // not 61217\n",
+                                      "void Box() { char text[128] = {}; LoadStr(kTextErrorCaption); } // not 61217\n"
+                                      "void ShowTableError(QWidget* parent, unsigned textId, const QString& table)\n"
+                                      "{\n    Box(LoadStr(textId), table);\n}\n"
+                                      "void Repeat(int times, unsigned textId) { ShowTableError(nullptr, textId, "
+                                      "QString()); }\n"
+                                      "void Twice() { Repeat(2, kTextErrorCaption); }\n",
     "zelvar/app/UserStore.cpp": '#include "dblib/Database.h"\n'
                                 "bool HasUser(ISQLDatabase& db, int pid)\n{\n"
                                 '    return db.SelectTest("Sys_Users", "*", "pid = " + std::to_string(pid));\n}\n'
                                 'void DropUser(ISQLDatabase& db) { db.ExecuteSQL("DELETE FROM Sys_Users WHERE UID = 2"); }\n'
                                 "void Undo(ISQLDatabase& db) { db.Rollback(); }\n",
+    "zelvar/app/TablesDlg.cpp": "#include <QDialog>\n"
+                                "class CTablesDlg : public QDialog {\n    CZelvarDoc* m_doc;\n    void Fill();\n};\n"
+                                "void CTablesDlg::Fill()\n{\n"
+                                "    for (const SRecord& record : ReadRecords(m_doc->GetDatabase(), \"Kunden\"))\n"
+                                "        Show(record.texts);\n"
+                                "    auto& tables = m_doc->GetTables();\n    tables.Delete(\"Kunden\");\n"
+                                "    Say(QStringLiteral(\"Die Tabelle '%1' kann nicht überwacht werden.\").arg(name));\n"
+                                "    Say(\"Der Ordner '\" + folder + \"' fehlt. Update der Liste: \" + name);\n"
+                                "    Log(\"EditRecordset strFields = \" + fields);\n}\n",
+    "zelvar/app/TableStore.cpp": '#include "dblib/Resultset.h"\n'
+                                 "std::vector<SRecord> Records(CResultset& rows)\n{\n"
+                                 "    std::vector<SRecord> records;\n    while (rows.MoveNext())\n"
+                                 '        records.push_back({rows.GetString(1, "")});\n    return records;\n}\n',
     "zelvar/app/UserDlg.cpp": "#include <QDialog>\n"
                               "class CUserDlg : public QDialog {\n    CSQLDatabase m_db;\n    void OnOK();\n};\n"
                               "void CUserDlg::OnOK()\n{\n    if (!HasUser(m_db, 3))\n        Undo(m_db);\n}\n",
@@ -264,6 +285,37 @@ CASES = [
     ("a Setup window tests through the database", 7, "setup/app/KontoerstellungDlg.cpp",
      [("setup/app/KontoerstellungDlg.cpp", "HasAdministrator(database)",
        'database.SelectTest("Sys_Users", "*", "GID = 1")')]),
+    # SQL built in a window, and what a window may not take from its database
+    ("a window joins a condition with +", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None,
+       'std::string Where(int id) { return "KdId = " + std::to_string(id); }\n')]),
+    ("a window appends a clause with +=", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/customers/KundenlistePanel.cpp", None, 'void Order(std::string& sql) { sql += " ORDER BY Name"; }\n')]),
+    ("a window fills a statement through arg", 7, "zelvar/app/TablesDlg.cpp",
+     [("zelvar/app/TablesDlg.cpp", None,
+       'QString Drop(QString t, int id) { return QStringLiteral("DELETE FROM %1 WHERE pid = %2").arg(t).arg(id); }\n')]),
+    ("a window fills a condition through arg", 7, "setup/app/KontoerstellungDlg.cpp",
+     [("setup/app/KontoerstellungDlg.cpp", None, 'QString Gid(int g) { return QString("GID = %1").arg(g); }\n')]),
+    ("a Zelvar window walks a result set", 7, "zelvar/app/TablesDlg.cpp",
+     [("zelvar/app/TablesDlg.cpp", None,
+       "int Count(CResultset* rows) { int n = 0; while (rows->MoveNext()) ++n; return n; }\n")]),
+    ("a Kalvor window walks the result set a service hands out", 7, "kalvor/customers/KundenlistePanel.cpp",
+     [("kalvor/data/KundenService.h", None, "class CKundenService {\npublic:\n    CResultset& LastRows();\n};\n"),
+      ("kalvor/customers/KundenlistePanel.cpp", None,
+       'void Walk(CKundenService& k) { auto& rows = k.LastRows(); while (rows.MoveNext()) Show(); }\n')]),
+    ("a window takes its document's connection by auto", 7, "zelvar/app/TablesDlg.cpp",
+     [("zelvar/app/TablesDlg.cpp", None,
+       'void Drop(CZelvarDoc* doc)\n{\n    auto& conn = doc->GetDatabase();\n    conn.Delete("Sys_Users", "UID = 2");\n}\n')]),
+    ("a database member of a widget class in a file not named as a window", 7, "zelvar/app/RightsEditor.cpp",
+     [("zelvar/app/RightsEditor.cpp", None,
+       "#include <QDialog>\nclass CRightsEditor : public QDialog {\n    CSQLDatabase* m_conn;\n    void Load();\n};\n"
+       'void CRightsEditor::Load() { m_conn->Delete("Sys_Users", "UID = 2"); }\n')]),
+    ("a database member used from a source of another name", 7, "zelvar/app/RightsEditorLoad.cpp",
+     [("zelvar/app/RightsEditor.h", None,
+       "#pragma once\n#include <QDialog>\nclass CRightsEditor : public QDialog {\n    CSQLDatabase& m_conn;\n"
+       "    void Load();\n};\n"),
+      ("zelvar/app/RightsEditorLoad.cpp", None,
+       '#include "zelvar/app/RightsEditor.h"\nvoid CRightsEditor::Load() { m_conn.Commit(); }\n')]),
     ("rule 7 allow-list entry that matches nothing", 7, "scripts/check-layers.allow",
      [("kalvor/customers/TelefonbuchDlg.cpp", "theDatabase.GetInt(&r", "kunden.Pid(r")]),
     # The outside world
@@ -300,6 +352,13 @@ CASES = [
     ("gui defines a string id", 10, "gui/FlexGrid.h", [("gui/FlexGrid.h", None, "#define IDS_FEHLER 61217\n")]),
     ("a text loaded by its bare number", 10, "kalvor/shell/MainFrame.cpp",
      [("kalvor/shell/MainFrame.cpp", None, "void Title() { LoadStr(128); }\n")]),
+    ("a bare number passed where the table error box takes its text", 10, "kalvor/customers/KundenPage.cpp",
+     [("kalvor/customers/KundenPage.cpp", None, "void Fail() { ShowTableError(nullptr, 61220, QString()); }\n")]),
+    ("a bare default for a parameter handed on as a string id", 10, "kalvor/shell/MainFrame.h",
+     [("kalvor/shell/MainFrame.h", None, "void Warn(int times, unsigned textId = 61299);\n"),
+      ("kalvor/shell/MainFrame.cpp", None, "void Warn(int times, unsigned textId) { Repeat(times, textId); }\n")]),
+    ("a known string id as the default of any parameter", 10, "gui/FlexGrid.h",
+     [("gui/FlexGrid.h", None, "void Caption(unsigned text = 61217);\n")]),
 ]
 
 

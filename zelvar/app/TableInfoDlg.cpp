@@ -1,6 +1,5 @@
 #include "zelvar/app/TableInfoDlg.h"
 
-#include "dblib/Resultset.h"
 #include "dblib/RightsCatalogue.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -56,44 +54,6 @@ constexpr MenuItem kRevokeItems[] = {{CTableInfoDlg::kRevokeAll, "Alles", "rwd"}
                                      {CTableInfoDlg::kRevokeRead, "Lesen", "r"},
                                      {CTableInfoDlg::kRevokeWrite, "Schreiben", "w"},
                                      {CTableInfoDlg::kRevokeDelete, "Löschen", "d"}};
-
-std::string Fixed(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
-// The grid text of the cell in column c of the result's current row.
-QString CellText(CResultset& rows, int c, int type)
-{
-    if (rows.GetValuePtr(c) == nullptr)
-        return QStringLiteral("NULL");
-    switch (type) {
-    case SqlType::kBit:
-    case SqlType::kTinyInt:
-    case SqlType::kSmallInt:
-    case SqlType::kInteger:
-    case SqlType::kBigInt:
-        return QString::number(rows.GetLong(c, 0));
-    case SqlType::kChar:
-    case SqlType::kVarChar:
-    case SqlType::kLongVarChar:
-        return QString::fromUtf8(rows.GetString(c, "").c_str());
-    case SqlType::kFloat:
-    case SqlType::kReal:
-    case SqlType::kDouble:
-        return QString::fromStdString(Fixed(rows.GetDouble(c, 0.0)));
-    case SqlType::kTimestamp:
-        return ToQ(rows.GetDateTime(c, COleDateTime()).Format("%d.%m.%Y %H:%M:%S"));
-    default: {
-        const auto* bytes = static_cast<const char*>(rows.GetValuePtr(c));
-        std::string text(bytes, static_cast<size_t>(std::max(rows.GetValueSize(c), 0)));
-        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-        return QString::fromUtf8(text.c_str());
-    }
-    }
-}
 
 } // namespace
 
@@ -178,23 +138,21 @@ long CTableInfoDlg::MeasureText(const QString& text) const
 void CTableInfoDlg::FillGrid()
 {
     m_rowOfKey.clear();
-    CResultset rows;
-    if (SelectRecords(m_doc->GetDatabase(), m_strTable.Str(), &rows) != kResultOk)
+    STableRecords records;
+    if (SelectRecords(m_doc->GetDatabase(), m_strTable.Str(), records) != kResultOk)
         return;
-    const int count = rows.GetRecordCount();
-    const int columns = rows.GetColumnCount();
+    const int columns = static_cast<int>(records.columns.size());
+    const int count = columns > 0 ? static_cast<int>(records.cells.size() / records.columns.size()) : 0;
     if (count <= 0 || columns <= 0)
         return;
 
     // The table's key is its PrimKey column wherever it stands; the first column without one.
     const std::string primKey = m_doc->GetTables().GetPrimKey(m_strTable.Str());
     m_keyCol = 1;
-    std::vector<int> types(static_cast<size_t>(columns) + 1);
     m_grid->SetCols(columns + 1);
     m_widest.assign(static_cast<size_t>(columns) + 1, 0);
     for (int c = 1; c <= columns; ++c) {
-        const QString name = QString::fromUtf8(rows.GetColumnName(c).c_str());
-        types[static_cast<size_t>(c)] = rows.GetColumnType(c);
+        const QString name = QString::fromUtf8(records.columns[static_cast<size_t>(c - 1)].c_str());
         if (!primKey.empty() && name.compare(QString::fromUtf8(primKey.c_str()), Qt::CaseInsensitive) == 0)
             m_keyCol = c;
         m_grid->SetTextMatrix(0, c, ToCString(name));
@@ -203,10 +161,10 @@ void CTableInfoDlg::FillGrid()
 
     std::vector<QString> texts(static_cast<size_t>(count) * static_cast<size_t>(columns + 1));
     size_t at = 0;
-    for (int r = 0; r < count && rows.MoveNext(); ++r) {
-        ++at; // column 0: the rights
-        for (int c = 1; c <= columns; ++c)
-            texts[at++] = CellText(rows, c, types[static_cast<size_t>(c)]);
+    for (const std::string& cell : records.cells) {
+        if (at % static_cast<size_t>(columns + 1) == 0)
+            ++at; // column 0: the rights
+        texts[at++] = QString::fromUtf8(cell.c_str());
     }
     m_grid->SetRows(count + 1);
     m_grid->FillRows(1, columns + 1, texts);

@@ -8,12 +8,54 @@
 #include "dblib/SqlText.h"
 #include "zelvar/app/UserStore.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 bool IsWholeNumberType(int type)
 {
     return type == SqlType::kInteger || type == SqlType::kSmallInt || type == SqlType::kTinyInt ||
            type == SqlType::kBigInt;
+}
+
+std::string Fixed(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+// The text of the cell in column c of the result's current row.
+std::string CellText(CResultset& rows, int c, int type)
+{
+    if (rows.GetValuePtr(c) == nullptr)
+        return "NULL";
+    switch (type) {
+    case SqlType::kBit:
+    case SqlType::kTinyInt:
+    case SqlType::kSmallInt:
+    case SqlType::kInteger:
+    case SqlType::kBigInt:
+        return std::to_string(rows.GetLong(c, 0));
+    case SqlType::kChar:
+    case SqlType::kVarChar:
+    case SqlType::kLongVarChar:
+        return rows.GetString(c, "");
+    case SqlType::kFloat:
+    case SqlType::kReal:
+    case SqlType::kDouble:
+        return Fixed(rows.GetDouble(c, 0.0));
+    case SqlType::kTimestamp:
+        return rows.GetDateTime(c, COleDateTime()).Format("%d.%m.%Y %H:%M:%S").Str();
+    default: {
+        // A value of another type as its bytes, without the NULs that would end it early.
+        const auto* bytes = static_cast<const char*>(rows.GetValuePtr(c));
+        std::string text(bytes, static_cast<size_t>(std::max(rows.GetValueSize(c), 0)));
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        return text;
+    }
+    }
 }
 
 } // namespace
@@ -48,11 +90,29 @@ bool IsWholeNumberKey(ISQLDatabase& db, const std::string& table, const std::str
            IsWholeNumberType(probe.GetColumnType(CSQLString(key)));
 }
 
-short SelectRecords(ISQLDatabase& db, const std::string& table, CResultset* rows)
+short SelectRecords(ISQLDatabase& db, const std::string& table, STableRecords& records)
 {
+    records = STableRecords();
     if (!CSQLDatabaseSec::IsIdentifier(table))
         return kResultRefused;
-    return db.Select(table, "*", "", "", rows);
+    CResultset rows;
+    const short result = db.Select(table, "*", "", "", &rows);
+    if (result != kResultOk)
+        return result;
+    const int columns = rows.GetColumnCount();
+    const int count = rows.GetRecordCount();
+    if (columns <= 0 || count <= 0)
+        return result;
+    std::vector<int> types;
+    for (int c = 1; c <= columns; ++c) {
+        records.columns.push_back(rows.GetColumnName(c));
+        types.push_back(rows.GetColumnType(c));
+    }
+    records.cells.reserve(static_cast<size_t>(count) * static_cast<size_t>(columns));
+    while (rows.MoveNext())
+        for (int c = 1; c <= columns; ++c)
+            records.cells.push_back(CellText(rows, c, types[static_cast<size_t>(c - 1)]));
+    return result;
 }
 
 bool ReadRecordRights(ISQLDatabase& db, const std::string& table, int uid,

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-class CResultset;
 class ISQLDatabase;
 
 // The names of the database's tables. False when the listing fails.
@@ -17,9 +16,17 @@ bool ReadWatchedTableNames(ISQLDatabase& db, std::vector<std::string>& names);
 // Whether the column key of table is a whole number (a plain SQL name both, and readable).
 bool IsWholeNumberKey(ISQLDatabase& db, const std::string& table, const std::string& key);
 
-// Every record of a watched table with all its columns, into rows. The select's result code;
+// A watched table's records as values: its column names, and the texts of its cells as the table page shows
+// them ("NULL" for a cell without a value, numbers in digits, a date as "31.12.2026 00:00:00").
+struct STableRecords {
+    std::vector<std::string> columns;
+    // Record by record, one text per column.
+    std::vector<std::string> cells;
+};
+
+// Every record of a watched table with all its columns, into records. The select's result code;
 // kResultRefused for a name that cannot go into a statement.
-short SelectRecords(ISQLDatabase& db, const std::string& table, CResultset* rows);
+short SelectRecords(ISQLDatabase& db, const std::string& table, STableRecords& records);
 // The user's record rows (RefIndex, Rechte as stored) on a watched table, by RefIndex. False when the
 // name cannot go into a statement or the select fails.
 bool ReadRecordRights(ISQLDatabase& db, const std::string& table, int uid,
