@@ -100,6 +100,8 @@ TEST_P(TablesDlgTest, AddsEachTableInItsOwnTransactionAndRefusesATableWithoutWho
     ASSERT_TRUE(raw.Exec("CREATE TABLE Notizen (Text varchar(20))"));
     ASSERT_TRUE(raw.Exec("CREATE TABLE Kuerzel (Kurz varchar(5) PRIMARY KEY)"));
     ASSERT_TRUE(raw.Exec("CREATE TABLE sys_eigene (Nr integer PRIMARY KEY)"));
+    // A user's view as Kalvor makes it at login: no table to watch.
+    ASSERT_TRUE(raw.Exec("CREATE VIEW firmenview_1 AS SELECT * FROM Kunden"));
     ASSERT_EQ(WatchTable(admin, "Persadr", "pid", true), kResultOk) << Describe(admin);
     const int maxSortKey = std::stoi(Scalar("SELECT MAX(SortKey) FROM Sys_PrimKeyValues"));
 
@@ -107,7 +109,8 @@ TEST_P(TablesDlgTest, AddsEachTableInItsOwnTransactionAndRefusesATableWithoutWho
     EXPECT_TRUE(first.available.contains("Kunden", Qt::CaseInsensitive));
     for (const QString& name : first.available)
         EXPECT_FALSE(name.startsWith("sys_", Qt::CaseInsensitive) || name.startsWith("sec_", Qt::CaseInsensitive) ||
-                     name.startsWith("sqlite_") || name.compare("Persadr", Qt::CaseInsensitive) == 0)
+                     name.startsWith("sqlite_") || name.compare("Persadr", Qt::CaseInsensitive) == 0 ||
+                     name.compare("firmenview_1", Qt::CaseInsensitive) == 0)
             << name.toStdString();
     const std::string kunden = Listed("Kunden"), key = Listed("KdId");
     EXPECT_NE(first.box.find(Listed("Notizen")), std::string::npos) << first.box;

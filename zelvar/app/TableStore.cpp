@@ -64,7 +64,9 @@ bool ListTableNames(ISQLDatabase& db, std::vector<std::string>& names)
 {
     names.clear();
     CResultset tables;
-    if (db.ListTables(&tables, 0) != kResultOk)
+    // Tables only: a view has no rows of its own to guard, and the per-user views that Kalvor makes at every
+    // login (firmenview_1, ...) would come and go with the users.
+    if (db.ListTables(&tables, 1) != kResultOk)
         return false;
     while (tables.MoveNext())
         names.push_back(tables.GetString("TABLE_NAME", ""));

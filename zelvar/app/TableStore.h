@@ -9,7 +9,7 @@
 
 class ISQLDatabase;
 
-// The names of the database's tables. False when the listing fails.
+// The names of the database's tables, views left out. False when the listing fails.
 bool ListTableNames(ISQLDatabase& db, std::vector<std::string>& names);
 // The names in the catalogue of watched tables, by name. False when the select fails.
 bool ReadWatchedTableNames(ISQLDatabase& db, std::vector<std::string>& names);
