@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -41,6 +42,8 @@ constexpr qsizetype kMaxParagraph = 4096;
 // The document works in pixels of a 96 dpi screen: 15 twips each.
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kDefaultHalfPoints = 24;
+// The room between a table cell's border and its text, in pixels.
+constexpr int kCellPadding = 2;
 
 int Clamp(int value, int low, int high)
 {
@@ -308,7 +311,7 @@ private:
             m_cursor.insertBlock();
         m_blockUnused = false;
         QTextTable* table = m_cursor.insertTable(static_cast<int>(m_rows.size()), static_cast<int>(columns),
-                                                 TableFormat(static_cast<int>(columns), m_boundaries, m_borders));
+                                                 TableFormat(ColumnWidths(columns), m_borders));
         std::vector<int> starts;
         starts.reserve(m_rows.size() * columns);
         for (size_t row = 0; row < m_rows.size(); ++row)
@@ -396,33 +399,104 @@ private:
         return format;
     }
 
-    static QTextTableFormat TableFormat(int columns, const std::vector<int>& boundaries, bool borders)
+    static QTextTableFormat TableFormat(const std::vector<double>& widths, bool borders)
     {
         QTextTableFormat format;
         format.setCellSpacing(0);
-        format.setCellPadding(2);
+        format.setCellPadding(kCellPadding);
         format.setBorderCollapse(true);
         format.setBorder(borders ? 1 : 0);
         format.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-        // \cellx gives each cell's right edge; a column without one is as wide as the one before it.
-        if (!boundaries.empty()) {
-            QList<QTextLength> widths;
-            int left = 0;
-            double width = 0;
-            for (int column = 0; column < columns; ++column) {
-                if (column < static_cast<int>(boundaries.size())) {
-                    const int right = boundaries[static_cast<size_t>(column)];
-                    width = std::max(right - left, 150) / kTwipsPerPixel;
-                    left = right;
-                }
-                widths.append(QTextLength(QTextLength::FixedLength, width));
-            }
-            format.setColumnWidthConstraints(widths);
+        if (!widths.empty()) {
+            QList<QTextLength> constraints;
+            for (const double width : widths)
+                constraints.append(QTextLength(QTextLength::FixedLength, width));
+            format.setColumnWidthConstraints(constraints);
         }
         return format;
     }
 
+    // The columns' widths in pixels; none without \cellx. \cellx gives each cell's right edge; a column
+    // without one is as wide as the one before it. A column narrower than its longest word would break
+    // that word inside ("Hausratversiche" / "rung"): it is widened to the word, with room taken from the
+    // columns that are wider than their own longest word, so that the table keeps its width while it can.
+    std::vector<double> ColumnWidths(size_t columns)
+    {
+        std::vector<double> widths;
+        if (m_boundaries.empty())
+            return widths;
+        int left = 0;
+        double width = 0;
+        for (size_t column = 0; column < columns; ++column) {
+            if (column < m_boundaries.size()) {
+                const int right = m_boundaries[column];
+                width = std::max(right - left, 150) / kTwipsPerPixel;
+                left = right;
+            }
+            widths.push_back(width);
+        }
+        std::vector<double> missing(columns, 0), spare(columns, 0);
+        double missingSum = 0, spareSum = 0;
+        for (size_t column = 0; column < columns; ++column) {
+            double longest = 0;
+            for (const auto& row : m_rows)
+                if (column < row.size())
+                    for (const Paragraph& paragraph : row[column])
+                        longest = std::max(longest, LongestWord(paragraph));
+            // The cell's padding on both sides, its borders, and a pixel for rounding.
+            const double needed = longest + 2 * kCellPadding + 3;
+            if (needed > widths[column])
+                missingSum += missing[column] = needed - widths[column];
+            else
+                spareSum += spare[column] = widths[column] - needed;
+        }
+        if (missingSum <= 0)
+            return widths;
+        const double taken = std::min(missingSum, spareSum);
+        for (size_t column = 0; column < columns; ++column)
+            widths[column] += missing[column] - (spareSum > 0 ? spare[column] * taken / spareSum : 0);
+        return widths;
+    }
+
+    // The width of the paragraph's widest word (a hyphenated one whole, "Kd.-Nr."), with its indents: what
+    // its cell needs so that no word is broken.
+    double LongestWord(const Paragraph& paragraph)
+    {
+        double longest = 0, word = 0;
+        for (const TextRun& run : paragraph.runs) {
+            const QString& text = run.text;
+            for (qsizetype from = 0; from < text.size();) {
+                if (text[from].isSpace()) {
+                    word = 0;
+                    ++from;
+                    continue;
+                }
+                qsizetype to = from;
+                while (to < text.size() && !text[to].isSpace())
+                    ++to;
+                // A word may go on in the next run, in another format.
+                word += Metrics(run.chars).horizontalAdvance(text.mid(from, to - from));
+                longest = std::max(longest, word);
+                from = to;
+            }
+        }
+        const ParaState& para = paragraph.para;
+        return longest + (std::max(para.left, 0) + std::max(para.right, 0) + std::max(para.first, 0)) / kTwipsPerPixel;
+    }
+
+    // The measures of a run's font as the document lays it out; a report has a handful of formats.
+    const QFontMetricsF& Metrics(const CharState& chars)
+    {
+        for (const auto& [state, metrics] : m_metrics)
+            if (state == chars)
+                return metrics;
+        QFont font = CharFormat(chars).font().resolve(m_document.defaultFont());
+        m_metrics.emplace_back(chars, QFontMetricsF(font));
+        return m_metrics.back().second;
+    }
+
     QTextDocument& m_document;
+    std::vector<std::pair<CharState, QFontMetricsF>> m_metrics;
     QTextCursor m_cursor; // where the next paragraph or table goes; after the last table written
     const std::map<int, FontEntry>& m_fonts;
     const std::vector<QColor>& m_colors;

@@ -243,6 +243,26 @@ TEST_P(ReportWindowTest, ContractsWithoutInsurerOrProductAreListedPrintedAndCoun
         EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in\n" << text.toStdString();
 }
 
+// A product name longer than the overview's product column is printed whole, not broken inside the word.
+TEST_P(ReportWindowTest, LongProductNamesArePrintedWhole)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    const int meier = std::stoi(Scalar("SELECT KdId FROM Kunden WHERE Kundennr = '4711'"));
+    const int firma = Firma({.firma1 = "Allsecur Versicherung"});
+    int nummer = 200;
+    for (const char* produkt : {"Hausratversicherung", "Wohngebäudeversicherung", "Rechtsschutzversicherung"})
+        Vertrag({.kunde = meier, .vertragsnummer = "V-" + std::to_string(++nummer), .firma = firma,
+                 .produkt = Produkt({.produkt = produkt}), .beginn = std::string("2021-01-01")});
+    CReportDoc* overview = Open("Vertragsspiegel_4711.rpt");
+    ASSERT_NE(overview, nullptr);
+    const QString pdf = QString::fromStdString((CaseFolder() / "produkte.pdf").string());
+    CPrinterRedirect printer(pdf);
+    overview->GetView()->findChild<QAction*>("cmd57608")->trigger();
+    const QString text = kvtest::PdfText(pdf);
+    for (const char* wanted : {"Hausratversicherung", "Wohngebäudeversicherung", "Rechtsschutzversicherung", "V-203"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in\n" << text.toStdString();
+}
+
 TEST_P(ReportWindowTest, PrintingWithoutAPrinterSaysSo)
 {
     CReportDoc* sheet = Open("Kundenblatt_4711.rpt");

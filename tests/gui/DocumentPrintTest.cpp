@@ -58,6 +58,27 @@ TEST_F(DocumentPrint, RtfFileWithoutDialogGoesToThePrinter)
     EXPECT_GE(text.count(u'\f'), 2) << "several pages";
 }
 
+// A product name longer than its column is printed whole: its column takes room from neighbours that
+// have some to spare, and where there is none the table grows; a name of several words wraps between them.
+TEST_F(DocumentPrint, LongWordsInNarrowColumnsArePrintedWhole)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    const QByteArray row = "\\trowd\\trgaph70\\cellx2150\\cellx4000\\cellx5550\\cellx6850\\intbl\\fs18 ";
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\pard Vertr\\'e4ge\\par";
+    rtf += row + "VS-1\\cell Allsecur\\cell Hausratversicherung\\cell 01.02.2020\\cell\\row";
+    rtf += row + "VS-2\\cell Allsecur\\cell Rechtsschutzversicherung Privat\\cell 01.02.2020\\cell\\row";
+    // A table of its own whose columns are as narrow as the reader takes one: no neighbour has room to spare.
+    rtf += "\\pard Weitere\\par\\trowd\\cellx150\\cellx300\\intbl\\fs18 Wohngeb\\'e4udeversicherung\\cell Unfallversicherung\\cell\\row";
+    rtf += "\\pard Ende}";
+    const QString pdf = folder.filePath(u"produkte.pdf"_qs);
+    CPrinterRedirect printer(pdf);
+    ASSERT_TRUE(PrintRtfFileDirect(WriteFile(u"Vertragsspiegel_1.rtf"_qs, rtf)));
+    const QString text = kvtest::PdfText(pdf);
+    for (const QString& expected : {u"Hausratversicherung"_qs, u"Rechtsschutzversicherung"_qs, u"Privat"_qs,
+                                    u"Wohngebäudeversicherung"_qs, u"Unfallversicherung"_qs, u"01.02.2020"_qs})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n" << text.toStdString();
+}
+
 TEST_F(DocumentPrint, NothingIsPrintedWithoutPrinterOrReport)
 {
     const QString pdf = folder.filePath(u"drucker.pdf"_qs);

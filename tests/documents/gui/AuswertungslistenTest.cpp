@@ -418,6 +418,25 @@ TEST_P(AuswertungslistenTest, ContractsWithoutInsurerOrProductAreListedPrintedAn
         EXPECT_TRUE(text.contains(QString::fromUtf8(wanted))) << wanted << " in\n" << text.toStdString();
 }
 
+// Product names longer than the list's product column are printed whole, not broken inside the word.
+TEST_P(AuswertungslistenTest, LongProductNamesArePrintedWhole)
+{
+    KVTEST_REQUIRE_PDFTOTEXT();
+    frame = std::make_unique<CMainFrame>();
+    RegisterReportDocuments(*frame);
+    frame->show();
+    kvtest::Activate(frame.get());
+    ASSERT_TRUE(raw.Exec("UPDATE Produkte SET Produkt = 'Kraftfahrzeugversicherung' WHERE iSpId = " + std::to_string(kfz)));
+    ASSERT_TRUE(raw.Exec("UPDATE Produkte SET Produkt = 'Lebensversicherung' WHERE iSpId = " + std::to_string(leben)));
+    const QString pdf = QString::fromStdString((CaseFolder() / "produkte.pdf").string());
+    CPrinterRedirect printer(pdf);
+    const auto list = List(-1, -1, kListOpenBegin, kListOpenEnd);
+    kvtest::Ui(list.get()).Click("drucken");
+    const QString text = kvtest::PdfText(pdf);
+    for (const char* whole : {"Kraftfahrzeugversicherung", "Lebensversicherung", "Kd.-Nr.", "Vertragsnummer"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(whole))) << whole << " in\n" << text.toStdString();
+}
+
 // Without a printer the list goes through the print dialog, where the user picks a PDF file; the report
 // also stays in its folder.
 TEST_P(AuswertungslistenTest, WithoutAPrinterTheListIsPrintedThroughThePrintDialog)
