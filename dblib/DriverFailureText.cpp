@@ -35,6 +35,10 @@ DriverFailure ClassifyDriverFailure(const std::string& state, const std::string&
         return DriverFailure::DataSourceMissing;
     if (state == "IM003" || Mentions(text, {"can't open lib", "driver could not be loaded"}))
         return DriverFailure::DriverMissing;
+    // Before the password: the server refuses such a computer with the state of a refused login, but no
+    // password would help.
+    if (Mentions(text, {"no pg_hba.conf entry", "pg_hba.conf rejects connection"}))
+        return DriverFailure::HostNotAllowed;
     // The PostgreSQL driver reports a refused password as 08001 with libpq's text.
     if (StartsWith(state, "28") ||
         Mentions(text, {"password authentication failed", "authentication failed for user", "no password supplied",
@@ -64,6 +68,10 @@ const char* DriverFailureSentence(DriverFailure kind)
     switch (kind) {
     case DriverFailure::WrongPassword:
         return "Die Datenbank hat die Anmeldung abgelehnt: Benutzername oder Passwort ist falsch.";
+    case DriverFailure::HostNotAllowed:
+        return "Der Datenbankserver lässt diesen Computer nicht zu: In seiner Datei pg_hba.conf steht keine Zeile "
+               "für diesen Computer. Der Administrator des Servers trägt dort eine Zeile für die Adresse dieses "
+               "Computers (mit Datenbank und Benutzer) ein und lässt den Server seine Einstellungen neu laden.";
     case DriverFailure::ServerUnreachable:
         return kServerUnreachableText;
     case DriverFailure::NoAnswer:

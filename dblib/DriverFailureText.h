@@ -1,7 +1,8 @@
 #pragma once
 // German words for the failures that the database drivers and the driver manager report in English: a
-// wrong password, a server that cannot be reached or does not answer, a data source that is not set up, a
-// database busy with another user, a connection the server ended. The user reads the German sentence
+// wrong password, a server that cannot be reached or does not answer, a server that does not let this
+// computer in, a data source that is not set up, a database busy with another user, a connection the
+// server ended. The user reads the German sentence
 // first; the driver's own text stays beneath it as the detail, for whoever has to look into it.
 
 #include <string>
@@ -9,6 +10,7 @@
 enum class DriverFailure {
     Other,             // nothing known: the driver's text stands alone
     WrongPassword,
+    HostNotAllowed, // the server's access file (pg_hba.conf) has no line that lets this computer in
     ServerUnreachable,
     NoAnswer,
     DataSourceMissing,

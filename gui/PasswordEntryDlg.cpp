@@ -1,6 +1,7 @@
 #include "gui/PasswordEntryDlg.h"
 
 #include "gui/DialogParts.h"
+#include "gui/KalvorDialog.h"
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -69,9 +71,35 @@ CPasswordEntryDlg::CPasswordEntryDlg(QWidget* parent)
 
 void CPasswordEntryDlg::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        OnInitDialog();
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
+    OnInitDialog();
+    // The reason and the parts to show are set just now: the size the window took before it was shown
+    // knew neither, and cut a reason of several lines.
+    if (QLayout* layout = this->layout())
+        layout->activate();
+    adjustSize();
+    // Centres the dialog over its parent.
     QDialog::showEvent(event);
+    // The login asks for the database password before it shows itself: over a parent not yet placed, the
+    // dialog stood in the screen's corner. The middle of the screen then, and inside its work area always.
+    QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = parent ? parent->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (parent && !parent->isVisible())
+        frame.moveCenter(area.center());
+    const QRect fitted = FitIntoArea(frame, area);
+    if (fitted.topLeft() != frameGeometry().topLeft()) {
+        // A place chosen here is no explicit position: the next run is centred again.
+        const bool moved = testAttribute(Qt::WA_Moved);
+        move(fitted.topLeft());
+        setAttribute(Qt::WA_Moved, moved);
+    }
 }
 
 void CPasswordEntryDlg::OnInitDialog()

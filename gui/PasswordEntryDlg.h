@@ -10,6 +10,9 @@
 // are the passwords as typed; the fields show one "*" per character. The object may be run again: its
 // texts keep the last accepted entries and show them again, ready to be confirmed.
 //
+// Each run the dialog takes the size its parts and reason need, and opens centred over its parent, or in
+// the middle of the screen while the parent is not shown yet.
+//
 // OK is the default button, so Return in a field confirms as soon as OK is enabled. Object names: "old",
 // "new", "confirm" (CPasswordEdit), "oldLabel", "newLabel", "confirmLabel", "mustChange", "ok", "cancel";
 // the mismatch notice "ungleichBox"; "reason" for the caller's reason above the fields.

@@ -74,6 +74,11 @@ CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
     connect(m_grid, &CFlexGrid::MouseDown, this, &CAdresslisteDlg::OnMouseDownGrid);
     connect(m_grid, &CFlexGrid::Click, this, &CAdresslisteDlg::OnClickGrid);
     connect(m_grid, &CFlexGrid::DblClick, this, &CAdresslisteDlg::OnDblClickGrid);
+    // A list read while the connection was lost holds nothing: read it again once the connection is back.
+    connect(&AppEvents(), &CAppEvents::Wiederverbunden, this, [this] {
+        if (IsInitialised())
+            RefillAdressliste();
+    });
 
     m_neueFirmenAdresse->setObjectName("neueFirmenAdresse");
     m_neuePrivatAdresse->setObjectName("neuePrivatAdresse");
@@ -110,11 +115,18 @@ void CAdresslisteDlg::FillAdressliste()
     std::set<int> userPids;
     const bool usersKnown = CPersadrService().LoadUserPids(userPids) == kResultOk;
 
-    // A failed read has been shown and leaves its part of the list out.
+    // A failed read has been shown (unless the connection is lost, which has its own box) and leaves its
+    // part of the list out. A list left empty by it says so: "no addresses" would tell the user that the
+    // office has none.
     CAdresslisteService list;
     std::string failedView;
+    std::string readFailure;
+    const auto read = [&](short code) {
+        if (!ReadSucceeded(code, failedView) && readFailure.empty())
+            readFailure = TableErrorText(kTextReadFailed, ToQ(failedView)).toStdString();
+    };
     std::vector<SAdresslistePerson> persons;
-    ReadSucceeded(list.Personen(persons, &failedView), failedView);
+    read(list.Personen(persons, &failedView));
     for (const SAdresslistePerson& person : persons) {
         SRow row;
         row.texts[kNachname] = CString(person.nachname);
@@ -149,7 +161,7 @@ void CAdresslisteDlg::FillAdressliste()
     }
 
     std::vector<SAdresslisteFirma> companies;
-    ReadSucceeded(list.Firmen(companies, &failedView), failedView);
+    read(list.Firmen(companies, &failedView));
     for (const SAdresslisteFirma& company : companies) {
         SRow row;
         row.pid = -1;
@@ -161,7 +173,8 @@ void CAdresslisteDlg::FillAdressliste()
 
     // Every row is written afresh; the marks come back with the keys.
     m_nLastRow = 0;
-    WriteRows(rows.size(), kMark, "Keine Adress-Daten vorhanden", [this, &rows](long r, std::size_t i) {
+    WriteRows(rows.size(), kMark, readFailure.empty() ? "Keine Adress-Daten vorhanden" : readFailure.c_str(),
+              [this, &rows](long r, std::size_t i) {
         const SRow& row = rows[i];
         for (long col = kMark; col < kAdresseId; ++col)
             m_grid->SetTextMatrix(r, col, row.texts[col]);

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -15,6 +17,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -274,73 +277,73 @@ QString NameProblem(const QXmlStreamReader& reader)
 }
 
 // Behind the first terminator from from on; -1 when there is none.
-qsizetype Behind(const QByteArray& content, const char* terminator, qsizetype from)
+qsizetype Behind(QStringView content, QLatin1String terminator, qsizetype from)
 {
     const qsizetype at = content.indexOf(terminator, from);
-    return at < 0 ? -1 : at + qsizetype(std::strlen(terminator));
+    return at < 0 ? -1 : at + terminator.size();
 }
 
 // Whether the attribute whose "=" stands at equals (in the start tag from tagStart) declares a namespace.
-bool IsDeclaration(const QByteArray& content, qsizetype tagStart, qsizetype equals)
+bool IsDeclaration(QStringView content, qsizetype tagStart, qsizetype equals)
 {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto space = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
     qsizetype end = equals;
     while (end > tagStart && space(content[end - 1]))
         --end;
     qsizetype start = end;
-    while (start > tagStart && !space(content[start - 1]) && content[start - 1] != '"' && content[start - 1] != '\'')
+    while (start > tagStart && !space(content[start - 1]) && content[start - 1] != u'"' && content[start - 1] != u'\'')
         --start;
-    const QByteArrayView name = QByteArrayView(content).sliced(start, end - start);
-    return name == "xmlns" || name.startsWith("xmlns:");
+    const QStringView name = content.sliced(start, end - start);
+    return name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"));
 }
 
 // What the reader would spend time on out of proportion to the content's size: it compares each
 // attribute of an element with every other one, looks a prefix up through the declarations in scope, and
-// looks a document type's attribute defaults up for every element. Found in one pass over the bytes
-// before the reader starts: its tags are the reader's up to the first thing the reader refuses, and the
-// reader reads nothing beyond that. The reason with its line, or empty.
-QString CostlyMarkup(const QByteArray& content, const LetterMergeLimits& limits)
+// looks a document type's attribute defaults up for every element. Found in one pass over the characters
+// before the reader starts, the same characters the reader gets: its tags are the reader's up to the first
+// thing the reader refuses, and the reader reads nothing beyond that. The reason with its line, or empty.
+QString CostlyMarkup(QStringView content, const LetterMergeLimits& limits)
 {
     const auto reason = [&content](qsizetype at, const QString& what) {
-        return QStringLiteral("(Zeile %1): %2").arg(std::count(content.begin(), content.begin() + at, '\n') + 1).arg(what);
+        return QStringLiteral("(Zeile %1): %2").arg(content.first(at).count(u'\n') + 1).arg(what);
     };
     std::vector<int> declaredBy; // per open element, the namespaces its start tag declares
     qsizetype inScope = 0;
     qsizetype pos = 0;
-    while (pos >= 0 && (pos = content.indexOf('<', pos)) >= 0) {
-        const QByteArrayView rest = QByteArrayView(content).sliced(pos);
-        if (rest.startsWith("<!--")) {
-            pos = Behind(content, "-->", pos + 4);
-        } else if (rest.startsWith("<![CDATA[")) {
-            pos = Behind(content, "]]>", pos + 9);
-        } else if (rest.startsWith("<?")) {
-            pos = Behind(content, "?>", pos + 2);
-        } else if (rest.startsWith("<!DOCTYPE")) {
+    while (pos >= 0 && (pos = content.indexOf(u'<', pos)) >= 0) {
+        const QStringView rest = content.sliced(pos);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            pos = Behind(content, QLatin1String("-->"), pos + 4);
+        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            pos = Behind(content, QLatin1String("]]>"), pos + 9);
+        } else if (rest.startsWith(QLatin1String("<?"))) {
+            pos = Behind(content, QLatin1String("?>"), pos + 2);
+        } else if (rest.startsWith(QLatin1String("<!DOCTYPE"))) {
             return reason(pos, QStringLiteral("Eine Dokumenttypdefinition (DOCTYPE) ist in einer Briefvorlage nicht "
                                               "vorgesehen."));
-        } else if (rest.startsWith("<!")) {
+        } else if (rest.startsWith(QLatin1String("<!"))) {
             return {};
-        } else if (rest.startsWith("</")) {
+        } else if (rest.startsWith(QLatin1String("</"))) {
             if (!declaredBy.empty()) {
                 inScope -= declaredBy.back();
                 declaredBy.pop_back();
             }
-            pos = Behind(content, ">", pos + 2);
+            pos = Behind(content, QLatin1String(">"), pos + 2);
         } else {
             // A start tag: its attributes are the "=" outside the quoted values.
             int attributes = 0, declarations = 0;
-            char quote = 0;
+            QChar quote;
             qsizetype i = pos + 1;
             for (; i < content.size(); ++i) {
-                const char c = content[i];
-                if (quote) {
+                const QChar c = content[i];
+                if (!quote.isNull()) {
                     if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
+                        quote = QChar();
+                } else if (c == u'"' || c == u'\'') {
                     quote = c;
-                } else if (c == '>' || c == '<') {
+                } else if (c == u'>' || c == u'<') {
                     break;
-                } else if (c == '=') {
+                } else if (c == u'=') {
                     if (++attributes > limits.attributesPerElement)
                         return reason(pos, QStringLiteral("Ein Element hat mehr als %1 Attribute.")
                                                .arg(limits.attributesPerElement));
@@ -348,12 +351,12 @@ QString CostlyMarkup(const QByteArray& content, const LetterMergeLimits& limits)
                         ++declarations;
                 }
             }
-            if (i >= content.size() || content[i] == '<')
+            if (i >= content.size() || content[i] == u'<')
                 return {};
             if (inScope + declarations > limits.declarationsInScope)
                 return reason(pos, QStringLiteral("An einer Stelle gelten mehr als %1 Namensraumangaben.")
                                        .arg(limits.declarationsInScope));
-            if (content[i - 1] != '/') {
+            if (content[i - 1] != u'/') {
                 declaredBy.push_back(declarations);
                 inScope += declarations;
             }
@@ -361,6 +364,51 @@ QString CostlyMarkup(const QByteArray& content, const LetterMergeLimits& limits)
         }
     }
     return {};
+}
+
+// The encoding an XML declaration at the start of content names, read as bytes (as the declaration of a
+// content in an encoding that keeps ASCII is); empty when there is no such declaration.
+QByteArray DeclaredEncoding(const QByteArray& content)
+{
+    if (!content.startsWith("<?xml") || content.size() < 6 || !std::strchr(" \t\r\n", content[5]) || content[5] == 0)
+        return {};
+    const qsizetype end = content.indexOf("?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression encoding(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"']*)\\1"));
+    const QRegularExpressionMatch match = encoding.match(QString::fromLatin1(content.first(end)));
+    return match.hasMatch() ? match.captured(2).toLatin1() : QByteArray();
+}
+
+// The content as characters, decoded as the toolkit's reader decodes bytes: UTF-16 and UTF-32 by the
+// byte-order mark or the zero bytes around the first "<", else the encoding the XML declaration names,
+// else UTF-8. The bounds and refusals of the merge are checked on these characters, and the readers read
+// them, not the bytes: checked on the bytes as ASCII, a template in UTF-16 would pass them unseen. False
+// with the reason when the encoding is one the toolkit cannot read or the bytes are not in it.
+bool DecodeContent(const QByteArray& content, QString* text, QString* error)
+{
+    QStringDecoder decoder;
+    if (const std::optional<QStringConverter::Encoding> unicode = QStringConverter::encodingForData(content, u'<')) {
+        decoder = QStringDecoder(*unicode);
+    } else if (const QByteArray declared = DeclaredEncoding(content); !declared.isEmpty()) {
+        decoder = QStringDecoder(declared.constData());
+        if (!decoder.isValid()) {
+            *error = QStringLiteral("Der Inhalt der Vorlage ist in der Zeichenkodierung \"%1\" geschrieben, die Kalvor "
+                                    "nicht lesen kann. Bitte speichern Sie die Vorlage in UTF-8.")
+                         .arg(Shown(QString::fromLatin1(declared)));
+            return false;
+        }
+    } else {
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    }
+    *text = decoder.decode(content);
+    if (decoder.hasError()) {
+        *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft: Er enthält Zeichen, die in seiner "
+                                "Zeichenkodierung (%1) ungültig sind.")
+                     .arg(QString::fromLatin1(decoder.name()));
+        return false;
+    }
+    return true;
 }
 
 bool Failed(const QXmlStreamReader& reader, QString* error)
@@ -372,19 +420,81 @@ bool Failed(const QXmlStreamReader& reader, QString* error)
     return true;
 }
 
-// Moves the reader onto the start of office:text; false when the document has none.
+// The letters are made of office:text, a child of office:body, a child of the root: the element the merge
+// repeats, and the one each letter's reader looks for.
+bool IsBody(const QXmlStreamReader& reader, int depth)
+{
+    return depth == 2 && IsOffice(reader, "body");
+}
+bool IsBodyText(const QXmlStreamReader& reader, int depth, bool inBody)
+{
+    return depth == 3 && inBody && IsOffice(reader, "text");
+}
+
+// Follows a reader token by token and tells where a body and its text start.
+class BodyFinder {
+public:
+    // Takes the reader's current token.
+    void Take(const QXmlStreamReader& reader)
+    {
+        m_body = m_text = false;
+        if (reader.isEndElement() && --m_depth < 2)
+            m_inBody = false;
+        if (!reader.isStartElement())
+            return;
+        ++m_depth;
+        m_body = IsBody(reader, m_depth);
+        m_text = IsBodyText(reader, m_depth, m_inBody);
+        m_inBody = m_inBody || m_body;
+    }
+    bool AtBody() const { return m_body; }
+    bool AtBodyText() const { return m_text; }
+
+private:
+    int m_depth = 0;
+    bool m_inBody = false;
+    bool m_body = false;
+    bool m_text = false;
+};
+
+// Moves the reader onto the start of the body's office:text; false when the document has none.
 bool FindBodyText(QXmlStreamReader& reader)
 {
-    bool inBody = false;
+    BodyFinder finder;
     while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
-        if (!reader.isStartElement())
-            continue;
-        if (IsOffice(reader, "body"))
-            inBody = true;
-        else if (inBody && IsOffice(reader, "text"))
+        finder.Take(reader);
+        if (finder.AtBodyText())
             return true;
     }
     return false;
+}
+
+// Reads the whole document: true when it holds one body with one text. A second one would get the first
+// one's letters, and their names would lack what the first one declares; a text document has but one.
+bool HasOneBodyText(QXmlStreamReader& reader, QString* error)
+{
+    int bodies = 0, texts = 0;
+    BodyFinder finder;
+    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
+        finder.Take(reader);
+        bodies += finder.AtBody();
+        texts += finder.AtBodyText();
+        if (bodies > 1 || texts > 1) {
+            *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft (Zeile %1): Er hat mehr als einen %2; ein "
+                                    "Textdokument hat nur einen.")
+                         .arg(reader.lineNumber())
+                         .arg(finder.AtBody() ? QStringLiteral("Dokumentteil (office:body)")
+                                              : QStringLiteral("Textteil (office:text)"));
+            return false;
+        }
+    }
+    if (Failed(reader, error))
+        return false;
+    if (texts == 0) {
+        *error = QStringLiteral("Die Vorlage ist kein Textdokument.");
+        return false;
+    }
+    return true;
 }
 
 // The children of office:text, from a reader standing on its start, with the record's values. Later
@@ -445,25 +555,27 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
         *error = QStringLiteral("Der Inhalt der Vorlage ist zu groß (mehr als %1 MB).").arg(limits.contentBytes >> 20);
         return false;
     }
-    if (const QString costly = CostlyMarkup(content, limits); !costly.isEmpty()) {
+    QString text;
+    if (!DecodeContent(content, &text, error))
+        return false;
+    if (const QString costly = CostlyMarkup(text, limits); !costly.isEmpty()) {
         *error = QStringLiteral("Der Inhalt der Vorlage ist fehlerhaft ") + costly;
         return false;
     }
     {
-        QXmlStreamReader probe(content);
-        if (!FindBodyText(probe)) {
-            if (!Failed(probe, error))
-                *error = QStringLiteral("Die Vorlage ist kein Textdokument.");
+        QXmlStreamReader probe(text);
+        if (!HasOneBodyText(probe, error))
             return false;
-        }
     }
 
     merged->clear();
     MergeBudget budget{merged, limits};
     QXmlStreamWriter writer(merged);
-    QXmlStreamReader reader(content);
+    // From the characters, whose encoding the reader then leaves alone: the declaration's may be another.
+    QXmlStreamReader reader(text);
     OwnPrefixes own;
     bool stylesWritten = false;
+    bool inBody = false;
     int depth = 0;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -471,20 +583,22 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
             return false;
         if (reader.isStartElement()) {
             ++depth;
-            if (depth == 2 && IsOffice(reader, "body") && !stylesWritten) {
+            if (depth == 2)
+                inBody = IsBody(reader, depth);
+            if (inBody && depth == 2 && !stylesWritten) {
                 StartOwn(writer, own, kOffice, "automatic-styles");
                 WriteNewLetterStyle(writer, own);
                 writer.writeEndElement();
                 stylesWritten = true;
             }
             CopyStartElement(reader, writer, own);
-            if (depth == 3 && IsOffice(reader, "text")) {
+            if (IsBodyText(reader, depth, inBody)) {
                 for (std::size_t i = 0; i < records.size(); ++i) {
                     if (i > 0) {
                         StartOwn(writer, own, kText, "p", true);
                         writer.writeAttribute(QStringLiteral("text:style-name"), kNewLetterStyle);
                     }
-                    QXmlStreamReader letter(content);
+                    QXmlStreamReader letter(text);
                     FindBodyText(letter);
                     if (!WriteLetter(letter, writer, own, ValuesOf(records[i], heute), i == 0, budget, error))
                         return false;
@@ -496,6 +610,8 @@ bool MergeContentOnce(const QByteArray& content, const std::vector<BriefDatensat
                 own.Leave();
             }
         } else if (reader.isEndElement()) {
+            if (depth == 2)
+                inBody = false;
             if (depth == 2 && IsOffice(reader, "automatic-styles")) {
                 WriteNewLetterStyle(writer, own);
                 stylesWritten = true;

@@ -50,9 +50,11 @@ struct LetterMergeLimits {
     int declarationsInScope = 256;
 };
 
-// The body of an ODF text document's content part, once per record. False with the reason when the part
-// cannot be read as such a document (a name or namespace prefix that is no XML name, a document type among the
-// reasons), holds more attributes or declarations than the limits allow, or the merge would write or read
-// past its limits. What it makes is well-formed XML.
+// The body of an ODF text document's content part, once per record. The part may be in any encoding the
+// toolkit's XML reader takes (UTF-8, UTF-16 or UTF-32 by a byte-order mark, others named by the XML
+// declaration); what the merge writes is UTF-8. False with the reason when the part cannot be read as such a
+// document (an encoding that cannot be read, a name or namespace prefix that is no XML name, a document type,
+// more than one body or body text among the reasons), holds more attributes or declarations than the limits
+// allow, or the merge would write or read past its limits. What it makes is well-formed XML.
 bool MergeContent(const QByteArray& content, const std::vector<BriefDatensatz>& records, const QString& heute,
                   QByteArray* merged, QString* error, const LetterMergeLimits& limits = {});

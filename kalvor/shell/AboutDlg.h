@@ -10,8 +10,8 @@
 
 class QLabel;
 
-// The program's version as the About box shows it.
-inline constexpr const char* kKalvorVersion = "1.0";
+// The program's version as the About box shows it, the one Setup records in the settings (Common\Version).
+inline constexpr const char* kKalvorVersion = "1.00";
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

@@ -34,6 +34,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +141,22 @@ bool SettingsStoreReadable()
                           QStringLiteral("Die Einstellungen können nicht gelesen werden, Kalvor wird beendet.\n\n")
                               + QString::fromStdString(problem.Str()) + repair);
     return false;
+}
+
+// Whether a LAN server of this program answers on the port of this computer (at the address the server
+// is to listen on, or on loopback): a request of a kind it does not grant comes back with its kind.
+bool AnotherServerAnswers(int port, const std::string& address)
+{
+    CMessageClientSocket client;
+    const CString host(address.empty() || address == "0.0.0.0" || address == "::" ? std::string("127.0.0.1") : address);
+    if (!client.Connect(host, port, std::chrono::milliseconds(1000)))
+        return false;
+    CDbRequest question;
+    question.kind = 1;
+    CDbRequest answer;
+    answer.kind = -1;
+    return client.Transact(question, answer, std::chrono::milliseconds(1000)) && answer.kind == question.kind &&
+           answer.flag == 0;
 }
 
 bool RunLoginDialog()
@@ -258,20 +276,34 @@ bool CKalvorApp::StartServer()
                                    GetDataSourceValue(dsn, "Servername"), GetDataSourceValue(dsn, "Port")};
     });
     const int port = m_serverPort >= 0 ? m_serverPort : ServerPortFromEnvironment();
-    if (!theServerSocket.Listen(port, theSettings.Common.ServerAddress.Str())) {
-        ReportError("Der Serversocket konnte nicht erstellt werden.",
-                    "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
-        return false;
+    const std::string address = theSettings.Common.ServerAddress.Str();
+    bool listening = theServerSocket.Listen(port, address);
+    if (!listening) {
+        const int error = errno;
+        if (error != EADDRINUSE || !AnotherServerAnswers(port, address)) {
+            ReportErrorCode(error, "Der Serversocket konnte nicht erstellt werden.",
+                            "Andere Anwendungen können nicht auf dieser Datenbank arbeiten.");
+            return false;
+        }
+        // Kalvor of another account (or a second one of this account) on this computer has the port and
+        // answers the other computers, with the same settings: nothing is amiss, and the port is taken
+        // over when that Kalvor ends.
+        WriteLogLine("LAN-Server: Port %d wird von einem anderen Kalvor auf diesem Computer bedient; er wird "
+                     "übernommen, sobald dieses endet.",
+                     port);
     }
     if (!m_serverTimer) {
         m_serverTimer = std::make_unique<QTimer>();
         m_serverTimer->setInterval(1000);
-        QObject::connect(m_serverTimer.get(), &QTimer::timeout, [] {
-            theServerSocket.OnTimer(CMessageServerSocket::Clock::now());
+        QObject::connect(m_serverTimer.get(), &QTimer::timeout, [port, address] {
+            if (theServerSocket.IsListening())
+                theServerSocket.OnTimer(CMessageServerSocket::Clock::now());
+            else if (theServerSocket.Listen(port, address))
+                WriteLogLine("LAN-Server: Port %d übernommen.", port);
         });
     }
     m_serverTimer->start();
-    return true;
+    return listening;
 }
 
 bool CKalvorApp::RunLogin()

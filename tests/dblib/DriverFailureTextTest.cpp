@@ -26,6 +26,10 @@ const std::string kNoDataSource = "Die Datenquelle ist auf diesem Computer nicht
 const std::string kBusy =
     "Die Datenbank wird gerade von einem anderen Benutzer bearbeitet. Bitte versuchen Sie es gleich noch einmal.";
 const std::string kEnded = "Die Verbindung zur Datenbank wurde beendet.";
+const std::string kHostNotAllowed =
+    "Der Datenbankserver lässt diesen Computer nicht zu: In seiner Datei pg_hba.conf steht keine Zeile für diesen "
+    "Computer. Der Administrator des Servers trägt dort eine Zeile für die Adresse dieses Computers (mit Datenbank und "
+    "Benutzer) ein und lässt den Server seine Einstellungen neu laden.";
 
 TEST(DriverFailureText, KnownFailuresGetAGermanSentenceAboveTheDriversText)
 {
@@ -39,6 +43,16 @@ TEST(DriverFailureText, KnownFailuresGetAGermanSentenceAboveTheDriversText)
          "\"kalvor\"",
          kWrongPassword},
         {"28P01", "FATAL: Passwort-Authentifizierung für Benutzer »kalvor« fehlgeschlagen", kWrongPassword},
+        // The server refuses a computer that its access file does not name with a refused login's state.
+        {"08001",
+         "connection to server at \"10.1.1.9\", port 5432 failed: FATAL:  no pg_hba.conf entry for host \"10.1.1.5\", "
+         "user \"kalvor\", database \"kalvor\", no encryption",
+         kHostNotAllowed},
+        {"28000",
+         "FATAL:  no pg_hba.conf entry for host \"10.1.1.5\", user \"kalvor\", database \"kalvor\", SSL off",
+         kHostNotAllowed},
+        {"28000", "FATAL:  pg_hba.conf rejects connection for host \"10.1.1.5\", user \"kalvor\", database \"kalvor\"",
+         kHostNotAllowed},
         {"08001",
          "connection to server at \"10.1.1.9\", port 5432 failed: Connection refused\n\tIs the server running on "
          "that host and accepting TCP/IP connections?",

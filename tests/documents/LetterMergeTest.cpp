@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -441,6 +442,150 @@ TEST_F(LetterMergeTest, OneElementsAttributesHaveABoundAndAreCopiedWhole)
         EXPECT_FALSE(MergeContent(c.content, {Addressee("Anna", "Abel")}, "", &merged, &error));
         EXPECT_EQ(error.toStdString(), ("Der Inhalt der Vorlage ist fehlerhaft " + c.reason).toStdString());
     }
+}
+
+// content (UTF-8) in another encoding: with a byte-order mark or without, or named by the XML declaration,
+// which then replaces the one content starts with.
+QByteArray Encoded(const QByteArray& content, QStringConverter::Encoding encoding, bool bom, const char* declared = nullptr)
+{
+    QString text = QString::fromUtf8(content);
+    if (declared) {
+        const qsizetype end = text.startsWith(QLatin1String("<?xml")) ? text.indexOf(QLatin1String("?>")) + 2 : 0;
+        text.replace(0, end, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(declared)));
+    }
+    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+struct Encoding {
+    const char* name;
+    QStringConverter::Encoding encoding;
+    bool bom;
+    const char* declared;
+};
+const Encoding kEncodings[] = {
+    {"UTF-16LE with BOM", QStringConverter::Utf16LE, true, nullptr},
+    {"UTF-16BE with BOM", QStringConverter::Utf16BE, true, nullptr},
+    {"UTF-16LE without BOM", QStringConverter::Utf16LE, false, nullptr},
+    {"UTF-32LE with BOM", QStringConverter::Utf32LE, true, nullptr},
+    {"UTF-8 with BOM", QStringConverter::Utf8, true, nullptr},
+    {"ISO-8859-1 by its declaration", QStringConverter::Latin1, false, "ISO-8859-1"},
+};
+
+// The bounds and the refusal of a document type were checked on the bytes as ASCII: in UTF-16 a template
+// of ten thousand namespace declarations, or with a document type, went through and took its time.
+TEST_F(LetterMergeTest, TheBoundsHoldInEveryEncodingTheReaderTakes)
+{
+    const auto numbered = [](const char* pattern, int count) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += QByteArray(pattern).replace("%", QByteArray::number(i));
+        return out;
+    };
+    const QByteArray plain = ContentWith("", "<text:p/>");
+    const QByteArray nested = "<text:section" + numbered(" xmlns:a%=\"urn:a\"", 100) + "><text:section" +
+                              numbered(" xmlns:b%=\"urn:b\"", 100) + "><text:p" +
+                              numbered(" xmlns:c%=\"urn:c\"", 100) + "/></text:section></text:section>";
+    const struct {
+        QByteArray content;
+        QString reason;
+    } refused[] = {
+        {ContentWith("", "<text:p" + numbered(" x%=\"1\"", 257) + "/>"), "(Zeile 1): Ein Element hat mehr als 256 Attribute."},
+        {ContentWith("", nested), "(Zeile 1): An einer Stelle gelten mehr als 256 Namensraumangaben."},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE office:document-content [<!ATTLIST text:p text:a CDATA \"v\">]>" +
+             plain.mid(plain.indexOf("?>") + 2),
+         "(Zeile 2): Eine Dokumenttypdefinition (DOCTYPE) ist in einer Briefvorlage nicht vorgesehen."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.reason.toStdString());
+        QByteArray merged;
+        QString error;
+        EXPECT_FALSE(MergeContent(c.content, {Addressee("Anna", "Abel")}, "", &merged, &error));
+        ASSERT_EQ(error.toStdString(), ("Der Inhalt der Vorlage ist fehlerhaft " + c.reason).toStdString());
+        for (const Encoding& e : kEncodings) {
+            QString encodedError;
+            EXPECT_FALSE(MergeContent(Encoded(c.content, e.encoding, e.bom, e.declared), {Addressee("Anna", "Abel")},
+                                      "", &merged, &encodedError))
+                << e.name;
+            EXPECT_EQ(encodedError.toStdString(), error.toStdString()) << e.name;
+        }
+    }
+}
+
+TEST_F(LetterMergeTest, ATemplateInAnotherEncodingGivesTheSameLettersInUtf8)
+{
+    const QByteArray content = ContentWith("", "<text:p>Grüße an #Nachname$ in Köln</text:p>");
+    const std::vector<BriefDatensatz> records = {Addressee("Anna", "Äbel"), Addressee("Bert", "Bauer")};
+    const QStringList letters = {"Grüße an Äbel in Köln", "<neu>", "Grüße an Bauer in Köln"};
+    for (const Encoding& e : kEncodings) {
+        SCOPED_TRACE(e.name);
+        QByteArray merged;
+        QString error;
+        ASSERT_TRUE(MergeContent(Encoded(content, e.encoding, e.bom, e.declared), records, "", &merged, &error))
+            << error.toStdString();
+        EXPECT_TRUE(merged.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << merged.left(60).toStdString();
+        EXPECT_EQ(Paragraphs(merged), letters);
+    }
+
+    // An encoding the reader cannot take, and bytes that are not in the encoding, are said in German.
+    const struct {
+        QByteArray content;
+        QString reason;
+    } refused[] = {
+        {Encoded(content, QStringConverter::Utf8, false, "x-unbekannt"),
+         "Der Inhalt der Vorlage ist in der Zeichenkodierung \"x-unbekannt\" geschrieben, die Kalvor nicht lesen kann. "
+         "Bitte speichern Sie die Vorlage in UTF-8."},
+        {Encoded(content, QStringConverter::Latin1, false, nullptr),
+         "Der Inhalt der Vorlage ist fehlerhaft: Er enthält Zeichen, die in seiner Zeichenkodierung (UTF-8) ungültig "
+         "sind."},
+    };
+    for (const auto& c : refused) {
+        QByteArray merged;
+        QString error;
+        EXPECT_FALSE(MergeContent(c.content, records, "", &merged, &error));
+        EXPECT_EQ(error.toStdString(), c.reason.toStdString());
+    }
+}
+
+// Every copy of the letter was made of the first body text: a second one got the first one's letters, and
+// without the names the first one declares on itself they were no XML.
+TEST_F(LetterMergeTest, ATemplateWithMoreThanOneBodyTextIsRefused)
+{
+    const auto content = [](const QByteArray& inside) {
+        return "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">\n" +
+               inside + "</office:document-content>";
+    };
+    const QByteArray first = "<office:body><office:text xmlns:x=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">"
+                             "<x:p>#Nachname$</x:p></office:text>";
+    const QString reason = "Der Inhalt der Vorlage ist fehlerhaft (Zeile 2): Er hat mehr als einen %1; ein Textdokument "
+                           "hat nur einen.";
+    const struct {
+        QByteArray content;
+        QString reason;
+    } refused[] = {
+        {content(first + "<office:text><text:p>Zweiter Teil</text:p></office:text></office:body>"),
+         reason.arg("Textteil (office:text)")},
+        {content(first + "</office:body><office:body><office:text><text:p>Zweiter Teil</text:p></office:text>"
+                         "</office:body>"),
+         reason.arg("Dokumentteil (office:body)")},
+    };
+    for (const auto& c : refused) {
+        QByteArray merged;
+        QString error;
+        EXPECT_FALSE(MergeContent(c.content, {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "", &merged, &error));
+        EXPECT_EQ(error.toStdString(), c.reason.toStdString());
+    }
+
+    // A body text deeper down is not the document's: the letters are made of the one under the root's body.
+    QByteArray merged;
+    QString error;
+    ASSERT_TRUE(MergeContent(content("<office:automatic-styles><office:body><office:text><text:p>Anderswo</text:p>"
+                                     "</office:text></office:body></office:automatic-styles>" +
+                                     first + "</office:body>"),
+                             {Addressee("Anna", "Abel"), Addressee("Bert", "Bauer")}, "", &merged, &error))
+        << error.toStdString();
+    EXPECT_EQ(Paragraphs(merged), QStringList({"Anderswo", "Abel", "<neu>", "Bauer"}));
 }
 
 } // namespace

@@ -300,7 +300,8 @@ TEST_P(AdresslisteDlgTest, ADoubleClickOpensThePersonOrTheCompany)
     }
 }
 
-TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItIsEmpty)
+// The list says that it could not read, not that the office has no addresses.
+TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItCouldNotRead)
 {
     SetUserViewNames(userUid + 1000);
     std::vector<std::string> seen;
@@ -313,7 +314,8 @@ TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItIsEmpty)
     EXPECT_EQ(seen[1], "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Firmenrest_" +
                            N(userUid + 1000));
     EXPECT_EQ(Lines(dlg.Grid(), {CAdresslisteDlg::kMark, CAdresslisteDlg::kPid}),
-              std::vector<std::string>{"Keine Adress-Daten vorhanden|"});
+              std::vector<std::string>{"Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Persadrview_" +
+                                       N(userUid + 1000) + "|"});
     // Nothing there to open or delete.
     DoubleClickCell(dlg.Grid(), 1, CAdresslisteDlg::kFirma1);
     kvtest::Ui(&dlg).Click("adresseLoeschen");

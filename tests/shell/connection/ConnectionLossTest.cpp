@@ -6,6 +6,7 @@
 // other tests meanwhile.
 #include "fixtures/ContractsFixture.h"
 
+#include "kalvor/customers/AdresslisteDlg.h"
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/ConnectionValues.h"
 
@@ -213,6 +214,41 @@ TEST_P(ConnectionLossTest, EndingTheProgramIsTheBoxsOtherChoice)
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_TRUE(ConnectionLost());
 }
+
+// The address list reads the user's views.
+class AddressListLossTest : public ConnectionLossTest {
+protected:
+    AddressListLossTest() { WithUserViews(); }
+};
+
+// Opened while the server is down, the address list says that it could not read (not that the office has
+// no addresses), and it is read once "Erneut verbinden" has brought the connection back.
+TEST_P(AddressListLossTest, TheAddressListIsReadAgainAfterReconnecting)
+{
+    BoxAnswers boxes({{[] { ASSERT_TRUE(PrivateCluster::Resume()); }, "erneutVerbinden"}});
+    ASSERT_TRUE(PrivateCluster::Halt());
+    CAdresslisteDlg dlg;
+    dlg.show();
+    CFlexGrid* grid = dlg.Grid();
+    ASSERT_EQ(grid->Rows(), 2);
+    const std::string notice = grid->TextMatrix(1, CAdresslisteDlg::kMark).Str();
+    EXPECT_EQ(notice.rfind("Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: ", 0), 0u) << notice;
+
+    QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 60000);
+    const auto listed = [grid](const std::string& nachname) {
+        for (long row = 1; row < grid->Rows(); ++row)
+            if (grid->TextMatrix(row, CAdresslisteDlg::kNachname).Str() == nachname)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed("Meier"), 10000);
+    EXPECT_EQ(grid->TextMatrix(1, CAdresslisteDlg::kMark).Str(), "");
+    EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
+    EXPECT_TRUE(kvtest::RecordedBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AddressListLossTest, ::testing::Values(Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Engine>& info) { return kvtest::EngineName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConnectionLossTest, ::testing::Values(Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<Engine>& info) { return kvtest::EngineName(info.param); });

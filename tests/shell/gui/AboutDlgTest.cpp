@@ -72,7 +72,7 @@ TEST(AboutDlgTest, WithoutPictureShowsNameVersionAndText)
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(kvtest::Child<QLabel>(info, "programName")->text(), "Kalvor");
-    EXPECT_EQ(kvtest::Child<QLabel>(info, "version")->text(), "Version 1.0");
+    EXPECT_EQ(kvtest::Child<QLabel>(info, "version")->text(), "Version 1.00");
     QLabel* text = kvtest::Child<QLabel>(info, "text");
     EXPECT_FALSE(text->text().isEmpty());
     for (QLabel* label : info->findChildren<QLabel*>())

@@ -34,6 +34,7 @@
 #include "fixtures/GuiTest.h"
 #include "fixtures/LoggedInTest.h"
 #include "fixtures/OfficeAccounts.h"
+#include "fixtures/SocketTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -62,6 +64,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -521,6 +524,46 @@ TEST_F(KalvorAppTest, ATakenServerPortIsReportedAndTheStartGoesOn)
     EXPECT_NE(app->GetMainWnd(), nullptr);
     EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
     EXPECT_NE(ReadText(GetLogFilePath().Str()).find("Der Serversocket konnte nicht erstellt werden."), std::string::npos);
+}
+
+// Kalvor of another account on this computer (or a second one of this account) has the port and answers the
+// other computers: no error box with a number and a consequence that is not true, and the port is taken
+// over once that Kalvor ends. A port held by another program is still reported (above).
+TEST_F(KalvorAppTest, APortServedByAnotherKalvorOnThisComputerIsTakenOverWhenItEnds)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> otherPort{0};
+    std::thread other([&] {
+        SocketTest::PollLoop loop;
+        CDbServerSocket server;
+        server.SetWatcher(&loop);
+        otherPort = server.Listen(0) ? server.GetPort() : -1;
+        while (!stop)
+            loop.RunOnce(10);
+        server.CloseAll();
+        server.SetWatcher(nullptr);
+    });
+    while (otherPort == 0)
+        std::this_thread::yield();
+    if (otherPort < 0) {
+        stop = true;
+        other.join();
+        FAIL() << "the other Kalvor's server does not listen";
+    }
+    app->SetServerPort(otherPort);
+
+    const bool started = app->InitInstance({});
+    EXPECT_TRUE(g_appBoxes.empty()) << g_appBoxes.front().message.Str();
+    EXPECT_FALSE(theServerSocket.IsListening());
+    EXPECT_NE(ReadText(GetLogFilePath().Str()).find("wird von einem anderen Kalvor auf diesem Computer bedient"),
+              std::string::npos);
+
+    stop = true;
+    other.join();
+    ASSERT_TRUE(started);
+    QTRY_VERIFY_WITH_TIMEOUT(theServerSocket.IsListening(), 15000);
+    EXPECT_EQ(theServerSocket.GetPort(), otherPort.load());
+    EXPECT_TRUE(g_appBoxes.empty());
 }
 
 // The listening interface is a setting: an address that is not this computer's cannot be listened on,
