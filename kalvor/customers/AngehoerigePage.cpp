@@ -4,6 +4,7 @@
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "gui/RefComboBox.h"
+#include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
@@ -156,11 +157,11 @@ QWidget* CAngehoerigePage::OnCreate(QWidget* parent)
 
 void CAngehoerigePage::OnInitDialog()
 {
-    m_nRowState = m_nAnId > 0 ? kRowStateExisting : kRowStateNew;
     m_bClosed = false;
     m_bReadFailed = false;
     m_strKundeZusatz.clear();
     m_strKundeNachname.clear();
+    m_nLinkedAnId = m_nAnId > 0 ? m_nAnId : 0;
     QWidget* page = GetWindow();
 
     m_arbeitsverhaeltnis->Clear();
@@ -183,12 +184,37 @@ void CAngehoerigePage::OnInitDialog()
         }
     }
 
-    if (m_nAnId > 0)
+    m_loadedRow = SAngehoerige{std::vector<std::string>(m_fields.size()), 0};
+    if (LoadLink() && m_nAnId > 0)
         LoadAngehoerige();
+    m_nRowState = m_nAnId > 0 ? kRowStateExisting : kRowStateNew;
     for (SPersonEdits& person : m_persons)
         person.lastVorname = person.vorname->text();
     m_loaded = Shown();
-    m_loadedRow = Row(false, true);
+}
+
+bool CAngehoerigePage::LoadLink()
+{
+    // The window may have been opened before another workstation gave the customer his relatives: the
+    // page shows what is stored now.
+    if (m_nKdId < 1)
+        return true;
+    SKundeLinks links;
+    bool found = false;
+    CKundenService kunden;
+    if (kunden.LoadLinks(m_nKdId, &links, &found) != kResultOk) {
+        ShowReadError(GetWindow(), kunden.LastFailure());
+        // Without the link the page cannot tell whether the fields show what is stored.
+        m_bReadFailed = true;
+        GetWindow()->setEnabled(false);
+        return false;
+    }
+    if (found) {
+        m_nLinkedAnId = links.anId > 0 ? links.anId : 0;
+        if (m_nLinkedAnId > 0)
+            m_nAnId = m_nLinkedAnId;
+    }
+    return true;
 }
 
 void CAngehoerigePage::LoadAngehoerige()
@@ -206,18 +232,22 @@ void CAngehoerigePage::LoadAngehoerige()
         page->setEnabled(false);
         return;
     }
-    if (found) {
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            if (m_fields[i].date)
-                m_fields[i].date->SetDate(dates[i]);
-            else
-                m_fields[i].edit->setText(ToQ(texts[i]));
-        }
-        m_arbeitsverhaeltnis->SelectId(abId > 0 ? static_cast<int>(abId) : 0);
-    }
     // The customer points to a row that is gone: what is entered now makes a new one.
     if (!found)
-        m_nRowState = kRowStateNew;
+        return;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].date) {
+            m_fields[i].date->SetDate(dates[i]);
+            if (dates[i].GetStatus() == COleDateTime::valid)
+                m_loadedRow.values[i] = DateToStr(dates[i]).Str();
+        } else {
+            m_fields[i].edit->setText(ToQ(texts[i]));
+            m_loadedRow.values[i] = texts[i];
+        }
+    }
+    // A kind the list lacks shows the empty entry; it stays the loaded one.
+    m_arbeitsverhaeltnis->SelectId(abId > 0 ? static_cast<int>(abId) : 0);
+    m_loadedRow.abId = abId;
 }
 
 CAngehoerigePage::SShown CAngehoerigePage::Shown() const
@@ -258,7 +288,7 @@ std::vector<SAngehoerigeSpalte> CAngehoerigePage::Columns() const
     return columns;
 }
 
-SAngehoerige CAngehoerigePage::Row(bool forUpdate, bool asShown) const
+SAngehoerige CAngehoerigePage::Row() const
 {
     SAngehoerige row;
     if (!GetWindow())
@@ -267,17 +297,18 @@ SAngehoerige CAngehoerigePage::Row(bool forUpdate, bool asShown) const
         const SField& field = m_fields[i];
         if (!field.date)
             row.values.push_back(ToSql(field.edit->text()));
-        else if (asShown)
-            row.values.push_back(DateToStr(field.date->Date()).Str());
         else if (StorableDate(field.date))
             row.values.push_back(DateToStr(field.date->Date()).Str());
         else
-            row.values.push_back(forUpdate && i < m_loadedRow.values.size() ? m_loadedRow.values[i] : std::string());
+            row.values.push_back(i < m_loadedRow.values.size() ? m_loadedRow.values[i] : std::string());
     }
-    // A stored type that the list does not hold shows the empty entry (id 0): it is kept until the user
-    // chooses another entry.
+    // A stored kind that the list does not hold shows the empty entry: it is kept until the user chooses
+    // another entry.
     const int position = m_arbeitsverhaeltnis ? m_arbeitsverhaeltnis->currentIndex() : 0;
-    row.abId = position > 0 ? m_arbeitsverhaeltnis->IdAt(position) : 0;
+    if (position == m_loaded.abPosition)
+        row.abId = m_loadedRow.abId;
+    else
+        row.abId = position > 0 ? m_arbeitsverhaeltnis->IdAt(position) : 0;
     return row;
 }
 
@@ -299,16 +330,21 @@ void CAngehoerigePage::OnDestroy()
             box.setObjectName("geburtsdatumBox");
             box.exec();
         }
-        const bool existing = m_nRowState == kRowStateExisting;
-        if (CAngehoerigeService::Writes(Columns(), Row(existing), existing ? &m_loadedRow : nullptr)) {
+        const SAngehoerige now = Row();
+        if (CAngehoerigeService::Writes(Columns(), now, &m_loadedRow)) {
             const int anIdBefore = m_nAnId;
+            const int linkedBefore = m_nLinkedAnId;
             const int stateBefore = m_nRowState;
             short code = kResultOk;
             m_conflicts = {};
+            bool kundeGone = false;
             {
                 // The row and the customer's pointer to it are stored together or not at all.
                 CDbAction action(theDatabase);
-                code = m_nRowState == kRowStateExisting ? UpdateAngehoerige() : SaveAngehoerige();
+                code = ReadLinkForSave();
+                kundeGone = code == kResultNoData;
+                if (code == kResultOk)
+                    code = m_nAnId > 0 ? UpdateAngehoerige() : SaveAngehoerige();
                 if (code == kResultOk)
                     code = LinkToKunde();
                 if (code == kResultOk)
@@ -316,10 +352,14 @@ void CAngehoerigePage::OnDestroy()
             }
             if (code != kResultOk) {
                 m_nAnId = anIdBefore;
+                m_nLinkedAnId = linkedBefore;
                 m_nRowState = stateBefore;
+                if (kundeGone)
+                    ShowKundeAnderswoGeloescht(GetWindow(), QStringLiteral("Die Angaben zu seinen Angehörigen "
+                                                                           "wurden darum nicht gespeichert."));
             } else {
                 m_loaded = Shown();
-                m_loadedRow = Row(false, true);
+                m_loadedRow = now;
                 // The page goes; its next visit shows what is stored in those fields.
                 ShowEditConflicts(GetWindow(), m_conflicts);
             }
@@ -331,9 +371,29 @@ void CAngehoerigePage::OnDestroy()
     m_arbeitsverhaeltnis = nullptr;
 }
 
+short CAngehoerigePage::ReadLinkForSave()
+{
+    if (m_nKdId < 1)
+        return kResultOk;
+    SKundeLinks links;
+    CKundenService kunden;
+    const short code = kunden.LockLinks(m_nKdId, &links);
+    if (code != kResultOk) {
+        // A failed write (the lock) has been shown by its wrapper, a failed read not.
+        if (code != kResultNoData && kunden.LastFailure().code != kResultOk)
+            ShowReadError(GetWindow(), kunden.LastFailure());
+        return code;
+    }
+    m_nLinkedAnId = links.anId > 0 ? links.anId : 0;
+    // Without a link the row the page loaded (if any) is still the customer's to be linked again.
+    if (m_nLinkedAnId > 0)
+        m_nAnId = m_nLinkedAnId;
+    return kResultOk;
+}
+
 short CAngehoerigePage::SaveAngehoerige()
 {
-    const SAngehoerige row = Row(false);
+    const SAngehoerige row = Row();
     if (!CAngehoerigeService::Writes(Columns(), row, nullptr))
         return kResultOk;
     long key = -1;
@@ -352,8 +412,8 @@ short CAngehoerigePage::SaveAngehoerige()
 
 short CAngehoerigePage::UpdateAngehoerige()
 {
-    const short code = CAngehoerigeService().Update(m_nAnId, Columns(), Row(true), m_loadedRow, &m_conflicts);
-    // Deleted meanwhile at another workstation: what the page shows becomes a new row.
+    const short code = CAngehoerigeService().Update(m_nAnId, Columns(), Row(), m_loadedRow, &m_conflicts);
+    // Gone although linked: what the page shows becomes a new row.
     if (code == kResultNoData)
         return SaveAngehoerige();
     return code;
@@ -361,10 +421,12 @@ short CAngehoerigePage::UpdateAngehoerige()
 
 short CAngehoerigePage::LinkToKunde()
 {
-    if (m_nAnId < 1 || m_nKdId < 1)
+    if (m_nAnId < 1 || m_nKdId < 1 || m_nAnId == m_nLinkedAnId)
         return kResultOk;
-    const short code = CKundenService().LinkAngehoerige(m_nKdId, m_nAnId);
-    return code == kResultNoData ? kResultOk : code;
+    const short code = CKundenService().LinkAngehoerige(m_nKdId, m_nAnId, m_nLinkedAnId, &m_conflicts);
+    if (code == kResultOk)
+        m_nLinkedAnId = m_nAnId;
+    return code;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -10,12 +10,19 @@
 // writes nothing, so that the stored data are never overwritten with the empty fields. A birthday that
 // is no date between 01.01.1910 and today is not stored, and the user is told so.
 //
+// Another workstation may show the same customer. The page reads the customer's link when it opens and
+// again, under a lock on the customer's row, when it saves: a row that another workstation made meanwhile
+// is written into (through CRowChange, like any update: what both changed stays as stored and is named in
+// "konfliktBox"), never a second one inserted beside it. The link is written only when it changes. A
+// customer deleted meanwhile gets nothing written, and the user is told so ("kundeGeloeschtBox").
+//
 // Leaving the first-name field of the partner or of a child after changing it fills an empty surname and
 // an empty name suffix beside it with the customer's own.
 //
 // Object names: the window "AngehoerigePage"; "partnerVorname", "partnerZusatz", "partnerNachname",
 // "partnerGeburtstag", "partnerBeruf", "arbeitsverhaeltnis", "kontonr", "blz", "bank"; for child N (1 to
-// 6) "kindNVorname", "kindNZusatz", "kindNNachname", "kindNGeburtstag". Message box: "geburtsdatumBox".
+// 6) "kindNVorname", "kindNZusatz", "kindNNachname", "kindNGeburtstag". Message boxes: "geburtsdatumBox",
+// "konfliktBox", "kundeGeloeschtBox".
 #include "gui/RowState.h"
 #include "kalvor/data/AngehoerigeService.h"
 #include "kalvor/shell/KundenPage.h"
@@ -39,7 +46,11 @@ public:
     int m_nAnId = -1;
     int m_nKdId = -1;
 
-    // Points the customer to the relatives row (Kunden.AnId) when both exist; 0 otherwise too.
+    // Inside the save's transaction: locks the customer's row and reads his link, which then is the row
+    // to save into (a row another workstation linked meanwhile included). 100 when he is gone.
+    short ReadLinkForSave();
+    // Points the customer to the relatives row m_nAnId (Kunden.AnId) when it is not the link already
+    // stored; 0 also when there is no customer or no row.
     short LinkToKunde();
     // Sets the columns that the user changed in the row m_nAnId; a row that is gone is inserted again.
     short UpdateAngehoerige();
@@ -76,13 +87,15 @@ private:
         bool operator==(const SShown&) const = default;
     };
 
+    // Reads the customer's link; false (and the page disabled) when it could not be read.
+    bool LoadLink();
     void LoadAngehoerige();
     SShown Shown() const;
     // The page's columns, in the order of m_fields.
     std::vector<SAngehoerigeSpalte> Columns() const;
-    // The values shown. A date that is not storable counts as unchanged for an update (the loaded value)
-    // and as empty for an insert; asShown takes every date as it is (the loaded state).
-    SAngehoerige Row(bool forUpdate, bool asShown = false) const;
+    // The values shown. A date that is not storable, and a kind of employment the user left alone (also
+    // one the list lacks), count as loaded.
+    SAngehoerige Row() const;
     // Whether a date field holds a date that may be stored (empty, or a day from 1910 to today).
     static bool StorableDate(const CDateField* field);
     // The people whose changed birthday cannot be stored.
@@ -96,8 +109,10 @@ private:
     QString m_strKundeZusatz;
     QString m_strKundeNachname;
     SShown m_loaded;
-    // The row's values at the same moment: a save writes only those that differ from them.
+    // The row's values as read (all empty without a row): a save writes only those that differ from them.
     SAngehoerige m_loadedRow;
+    // The customer's link as last read or written (0: none): the link is written only when it changes.
+    int m_nLinkedAnId = 0;
     SEditConflicts m_conflicts; // of the last update, shown once the save is stored
 
     // The controls, valid while the window exists.

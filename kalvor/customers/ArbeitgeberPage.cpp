@@ -8,6 +8,8 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/customers/CustomerDelete.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -132,12 +134,30 @@ void CArbeitgeberPage::ShowBank(const SArbeitgeber& bank)
 void CArbeitgeberPage::OnInitDialog()
 {
     CWaitCursor wait;
+    m_bDataEntered = false;
+    FillList();
+    m_nLinkedAgId = m_nAgId > 0 ? m_nAgId : 0;
+    // The window may have been opened before another workstation changed the customer's employer: the
+    // page shows the one stored now.
+    if (m_nKdId > 0) {
+        SKundeLinks links;
+        bool found = false;
+        CKundenService kunden;
+        if (kunden.LoadLinks(m_nKdId, &links, &found) != kResultOk)
+            ShowReadError(GetWindow(), kunden.LastFailure());
+        else if (found)
+            m_nAgId = m_nLinkedAgId = links.agId > 0 ? links.agId : 0;
+    }
+    ShowArbeitgeber();
+    EnableButtons(true);
+}
+
+void CArbeitgeberPage::ShowArbeitgeber()
+{
     m_nFid = -1;
     m_nId = -1;
-    m_bDataEntered = false;
     m_nShownFid = -1;
     m_nShownAgId = -1;
-    FillList();
     if (m_nAgId >= 1) {
         SArbeitgeber employer;
         bool found = false;
@@ -154,7 +174,6 @@ void CArbeitgeberPage::OnInitDialog()
         if (m_nFid > 0)
             LoadFirma();
     }
-    EnableButtons(true);
 }
 
 void CArbeitgeberPage::FillList()
@@ -305,11 +324,22 @@ void CArbeitgeberPage::SaveArbeitgeber()
             bankShownAfter = true;
         }
     }
-    if (agId > 0 && m_nKdId > 0)
-        m_service.LinkKunde(m_nKdId, agId);
+    // The customer's link only when it changes, and only over the link the page read: a customer another
+    // workstation gave another employer meanwhile keeps it, and the user is told.
+    bool kundeGone = false;
+    SEditConflicts linkConflicts;
+    if (agId > 0 && m_nKdId > 0 && agId != m_nLinkedAgId)
+        kundeGone = m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts) == kResultNoData;
     if (action.Commit() != kResultOk) {
         restoreAdresse(); // reported by the database wrappers; nothing was stored
         return;
+    }
+    if (kundeGone) {
+        // The company and its employer row are shared and stay stored; only the link had no customer.
+        ShowKundeAnderswoGeloescht(GetWindow(), QStringLiteral("Der Arbeitgeber wurde gespeichert, kann ihm aber "
+                                                               "nicht mehr zugeordnet werden."));
+    } else if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
+        m_nLinkedAgId = agId;
     }
 
     m_nFid = fid;
@@ -321,7 +351,19 @@ void CArbeitgeberPage::SaveArbeitgeber()
     m_shownFirma = firma;
     m_nShownAgId = bankShownAfter ? agId : -1;
     m_shownArbeitgeber = employer;
-    if (!conflicts.Empty()) {
+    if (!linkConflicts.Empty()) {
+        // The customer's employer is the one the other workstation chose: the page shows it.
+        SKundeLinks links;
+        bool found = false;
+        if (CKundenService().LoadLinks(m_nKdId, &links, &found) == kResultOk && found)
+            m_nAgId = m_nLinkedAgId = links.agId > 0 ? links.agId : 0;
+        conflicts.Append(linkConflicts);
+        if (m_nAgId > 0)
+            ShowArbeitgeber();
+        else
+            ClearArbeitgeber();
+        ShowEditConflicts(GetWindow(), conflicts);
+    } else if (!conflicts.Empty()) {
         // What this user typed into those fields is not stored: he sees the stored company and decides.
         LoadFirma();
         ShowEditConflicts(GetWindow(), conflicts);
@@ -373,6 +415,7 @@ void CArbeitgeberPage::OnArbeitgeberLoeschen()
     if (m_service.DeleteArbeitgeber(m_nAgId, m_nKdId) != kResultOk)
         return; // reported by the database wrappers; nothing changed
     m_nAgId = -1;
+    m_nLinkedAgId = 0;
     m_nFid = -1;
     EnableButtons(false);
     ClearArbeitgeber();

@@ -11,7 +11,10 @@
 // is that company and is taken as it is stored. Companies and employer rows are shared, so a save
 // writes only what the page showed and the user changed, never over values the page did not show; a
 // field another workstation changed since the page showed it is left as stored, named in "konfliktBox",
-// and the page shows the stored company.
+// and the page shows the stored company. The customer's link to the employer row is written only when the
+// employer changes, and only over the link the page read when it opened: an employer another workstation
+// gave the customer meanwhile stays, is named ("Arbeitgeber") and shown. A customer deleted meanwhile
+// keeps nobody's link; the company and employer row are stored and the user is told ("kundeGeloeschtBox").
 //
 // "Löschen der Arbeitgeber Daten" unlinks this customer from the employer row, and deletes the row
 // when no other customer is employed there; the company, its address and its contact persons stay.
@@ -19,7 +22,8 @@
 // Object names: the window "ArbeitgeberPage"; "firmen" (the list), "firma1", "firma2", "telefon", "fax",
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
-// "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message boxes "hinweisBox", "konfliktBox".
+// "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message boxes "hinweisBox", "konfliktBox",
+// "kundeGeloeschtBox".
 #include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/KundenPage.h"
@@ -56,6 +60,8 @@ protected:
 
 private:
     void FillList();
+    // Shows the employer row m_nAgId with its company (nothing below 1).
+    void ShowArbeitgeber();
     void LoadFirma();
     void ClearArbeitgeber();
     void OnSelchangeFirma(int index);
@@ -81,6 +87,9 @@ private:
     SFirmendaten m_shownFirma;
     int m_nShownAgId = -1;
     SArbeitgeber m_shownArbeitgeber;
+    // The customer's link (Kunden.AgId) as read or last written, 0 for none: a save writes the link only
+    // when the employer row differs from it.
+    int m_nLinkedAgId = 0;
 
     // The controls, valid while the window exists.
     CRefComboBox* m_firmen = nullptr;

@@ -4,6 +4,10 @@
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/shell/DocumentFrame.h"
 
+#include "gui/DialogParts.h"
+
+#include <QString>
+
 CKalvorDoc* FindOpenCustomer(int kdId)
 {
     IDocumentFrame* frame = GetDocumentFrame();
@@ -13,4 +17,11 @@ CKalvorDoc* FindOpenCustomer(int kdId)
         if (auto* customer = qobject_cast<CKalvorDoc*>(document); customer && customer->m_nKdId == kdId)
             return customer;
     return nullptr;
+}
+
+void ShowKundeAnderswoGeloescht(QWidget* parent, const QString& whatNow)
+{
+    Ask(parent, "kundeGeloeschtBox", QMessageBox::Warning,
+        QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht. ") + whatNow,
+        QMessageBox::Ok);
 }

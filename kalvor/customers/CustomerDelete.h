@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 
 class CKalvorDoc;
+class QString;
+class QWidget;
 
 // The message when a customer is to be deleted while his window is open: the window would otherwise
 // write its pages back into rows that no longer exist.
@@ -16,3 +18,9 @@ inline constexpr const char* kKundeGeoeffnetText =
 // The open customer window of the customer kdId (compared by key, since his names may have changed
 // since the window was opened); null when he is not open or there is no main frame.
 CKalvorDoc* FindOpenCustomer(int kdId);
+
+// Tells the user of a customer window that another workstation deleted its customer meanwhile, so that a
+// save found no customer row: "Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."
+// followed by what became of this window's entries (whatNow). A warning box "kundeGeloeschtBox" over
+// parent, under the program's title.
+void ShowKundeAnderswoGeloescht(QWidget* parent, const QString& whatNow);

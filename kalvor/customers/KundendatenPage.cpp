@@ -9,6 +9,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
+#include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/CustomerNumbers.h"
 #include "kalvor/data/AppDatabase.h"
@@ -146,7 +147,8 @@ void CKundendatenPage::OnInitDialog()
         LoadKunde();
     }
     m_loaded = Shown();
-    m_kundeLoaded = KundeOf(m_loaded, m_nPid);
+    if (m_nRowState == kRowStateNew)
+        m_kundeLoaded = SKunde{.pid = m_nPid};
     // What could not be read stays empty here; empty fields must not pass for the customer's data.
     m_bWaitingForConnection = ConnectionLost();
     m_hinweis->setVisible(m_bWaitingForConnection);
@@ -190,6 +192,7 @@ void CKundendatenPage::LoadKunde()
     if (kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
         ShowReadError(page, kunden.LastFailure());
     const int pid = found ? kunde.pid : m_nPid;
+    kunde.pid = pid;
     CString number(kunde.kundennr);
     const CString familienstand(kunde.familienstand);
     if (found) {
@@ -208,11 +211,18 @@ void CKundendatenPage::LoadKunde()
     m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
     m_adresse->LoadAdresse(adresseId);
 
-    if (!found)
+    if (!found) {
+        m_kundeLoaded = SKunde{.pid = pid};
         return;
+    }
     // A provisional number is replaced on the master the first time its customer is opened there.
     number = ConvertKundennummerOnLoad(page, m_nKdId, number);
     m_kundennummer->setText(ToQ(number));
+    // What a save compares with is what was read, not what the lists can show: a stored id that a list
+    // lacks (a deleted adviser), or a marital status stored in another spelling, stays the loaded value.
+    // The number is the converted one, which the conversion has stored.
+    kunde.kundennr = number.Str();
+    m_kundeLoaded = kunde;
     m_betreuer->SelectId(static_cast<int>(kunde.beId));
     m_nationalitaet->SelectId(static_cast<int>(kunde.naId));
     m_kundenart->SelectId(static_cast<int>(kunde.stId));
@@ -350,7 +360,9 @@ bool CKundendatenPage::SaveKunde()
     int pid = -1;
     int adresseId = -1;
     short code = kResultOk;
+    SKunde kunde;
     m_conflicts = {};
+    m_bKundeGone = false;
     {
         CDbAction action(theDatabase);
         code = SavePersonMitAdresse(*m_person, *m_adresse);
@@ -360,9 +372,13 @@ bool CKundendatenPage::SaveKunde()
             code = kResultNoData;
 
         if (code == kResultOk) {
-            const SKunde kunde = KundeOf(shown, pid);
+            kunde = KundeOf(shown, pid);
             code = isNew ? InsertKunde(kunde, &kdId) : UpdateKunde(kunde);
         }
+        // Another workstation deleted the customer: his person and address are still there, and what the
+        // user typed into them is kept.
+        if (m_bKundeGone)
+            code = kResultOk;
         if (code == kResultOk)
             code = action.Commit();
     }
@@ -372,28 +388,39 @@ bool CKundendatenPage::SaveKunde()
         m_person->SetPid(pidLoaded ? pidBefore : -1);
         m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
+        m_bKundeGone = false;
         return false;
     }
 
     const SShown before = m_loaded;
-    m_nKdId = static_cast<int>(kdId);
     m_nPid = pid;
-    m_nRowState = kRowStateExisting;
     // From now on the person and the address are the customer's own rows, whatever is typed next.
     m_person->SetPid(pid);
     m_adresse->SetOwner(SAdressOwner{pid, -1, -1});
     m_adresse->SetAdresseId(adresseId);
     SEditConflicts conflicts = m_person->Conflicts();
     conflicts.Append(m_adresse->Conflicts());
+    if (m_bKundeGone) {
+        m_loaded = Shown();
+        ShowKundeAnderswoGeloescht(page, QStringLiteral("Seine Person und ihre Adresse gibt es noch: Ihre Änderungen "
+                                                        "daran wurden gespeichert. Die übrigen Kundendaten konnten "
+                                                        "nicht gespeichert werden."));
+        ShowEditConflicts(page, conflicts); // the panels show the stored values already
+        return false;
+    }
+
+    m_nKdId = static_cast<int>(kdId);
+    m_nRowState = kRowStateExisting;
     conflicts.Append(m_conflicts);
     if (!conflicts.Empty()) {
-        // Another workstation changed some of these fields meanwhile: the page shows what is stored, and
-        // the user learns which of his entries were not saved.
+        // Another workstation changed some of these fields meanwhile: the page shows what is stored, and the
+        // user learns which of his entries were not saved.
         LoadKunde();
         ShowEditConflicts(page, conflicts);
+    } else {
+        m_kundeLoaded = kunde;
     }
     m_loaded = Shown();
-    m_kundeLoaded = KundeOf(m_loaded, pid);
 
     if (isNew || m_loaded.kundennummer != before.kundennummer)
         CounterFollowsSavedNumber(ToCString(m_loaded.kundennummer));
@@ -420,13 +447,22 @@ SKunde CKundendatenPage::KundeOf(const SShown& shown, int pid) const
     kunde.bank2 = ToSql(shown.bank2);
     // An empty birthday is NULL, never the day of the save.
     kunde.geburtsdatum = DateToStr(m_geburtstag->Date()).Str();
-    // A stored id that a list does not hold shows the empty entry (id 0): it is written only when the
-    // user chooses another entry, so that such an id survives a save of the other fields.
-    kunde.arbeitsverhaeltnis = shown.arbeitsverhaeltnis > 0 ? m_arbeitsverhaeltnis->IdAt(shown.arbeitsverhaeltnis) : 0;
-    kunde.beId = shown.betreuer > 0 ? m_betreuer->IdAt(shown.betreuer) : 0;
-    kunde.stId = shown.kundenart > 0 ? m_kundenart->IdAt(shown.kundenart) : 0;
-    kunde.naId = shown.nationalitaet > 0 ? m_nationalitaet->IdAt(shown.nationalitaet) : 0;
-    if (shown.familienstand >= 0)
+    // A list the user left alone keeps the loaded value, also a stored id that the list does not hold
+    // (it shows the empty entry) and a marital status stored in another spelling; a choice is the chosen
+    // entry's.
+    const auto chosen = [](const CRefComboBox* list, int position, int loadedPosition, long loaded) -> long {
+        if (position == loadedPosition)
+            return loaded;
+        return position > 0 ? list->IdAt(position) : 0;
+    };
+    kunde.arbeitsverhaeltnis = chosen(m_arbeitsverhaeltnis, shown.arbeitsverhaeltnis, m_loaded.arbeitsverhaeltnis,
+                                      m_kundeLoaded.arbeitsverhaeltnis);
+    kunde.beId = chosen(m_betreuer, shown.betreuer, m_loaded.betreuer, m_kundeLoaded.beId);
+    kunde.stId = chosen(m_kundenart, shown.kundenart, m_loaded.kundenart, m_kundeLoaded.stId);
+    kunde.naId = chosen(m_nationalitaet, shown.nationalitaet, m_loaded.nationalitaet, m_kundeLoaded.naId);
+    if (shown.familienstand == m_loaded.familienstand)
+        kunde.familienstand = m_kundeLoaded.familienstand;
+    else if (shown.familienstand >= 0)
         kunde.familienstand = ToSql(m_familienstand->itemText(shown.familienstand));
     return kunde;
 }
@@ -451,8 +487,8 @@ short CKundendatenPage::UpdateKunde(const SKunde& kunde)
     CKundenService kunden;
     short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded, &m_conflicts);
     if (code == kResultNoData) {
-        // The customer was deleted meanwhile.
-        ShowTableError(GetWindow(), kTextUpdateFailed, kunden.LastFailure());
+        // Deleted meanwhile at another workstation: nothing of him to write; SaveKunde tells the user.
+        m_bKundeGone = true;
         return code;
     }
     // A number another workstation changed meanwhile stays its; the copies follow only a stored one.
@@ -512,7 +548,8 @@ int CKundendatenPage::SaveOnClose()
     if (IsModified()) {
         if (!ValidateKunde())
             return 0;
-        if (!m_bAbandoned && !SaveKunde()) {
+        // A customer deleted meanwhile has been reported by the save: asking again would change nothing.
+        if (!m_bAbandoned && !SaveKunde() && !m_bKundeGone) {
             const bool isNew = m_nRowState == kRowStateNew;
             const QString question =
                 isNew

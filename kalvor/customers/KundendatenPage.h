@@ -23,6 +23,10 @@
 // stay. A field both changed keeps the other's value; the page then shows the stored customer and names
 // those fields in "konfliktBox". A number the other workstation changed stays its, with its copies.
 //
+// A save that finds the customer deleted meanwhile at another workstation stores what the user changed of
+// the person and the address (rows that stay with a deleted customer), tells the user in
+// "kundeGeloeschtBox" that the customer is gone and lets the window close without asking again.
+//
 // A visit that finds the database connection lost shows no customer: the page stays disabled under the
 // notice "verbindungHinweis", so that nothing empty passes for his data or is typed in over it, and it
 // loads the customer once the connection is back.
@@ -30,7 +34,8 @@
 // Object names: the window "KundendatenPage"; "kundennummer", "betreuer", "personendaten" (frame with the
 // person panel), "adresse" (frame with the address panel), "kontonr", "blz", "bank", "kontonr2", "blz2",
 // "bank2", "geburtstag", "kundenart", "arbeitsverhaeltnis", "familienstand", "nationalitaet", "beruf".
-// Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox", "konfliktBox".
+// Message boxes: "kundennameBox", "geburtstagBox", "nummerVergebenBox", "nichtGespeichertBox", "konfliktBox",
+// "kundeGeloeschtBox".
 #include "gui/RowState.h"
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/KundenService.h"
@@ -127,10 +132,14 @@ private:
     // What the window showed after loading or after the last save; and the same before the window
     // existed, for the names and number the document asks for.
     SShown m_loaded;
-    // The customer's columns at the same moment: a save writes only those that differ from them.
+    // The customer's columns as read from the database (or as the last save stored them), not as the
+    // window shows them: a save writes only those that differ from them.
     SKunde m_kundeLoaded;
     // The customer's columns the last save left as another workstation had stored them.
     SEditConflicts m_conflicts;
+
+    // The last save found the customer deleted by another workstation (his person and address were saved).
+    bool m_bKundeGone = false;
 
     // The visit's reads met a lost connection: the window waits for it to come back.
     bool m_bWaitingForConnection = false;

@@ -89,17 +89,7 @@ short CAngehoerigeService::Update(int anId, const std::vector<SAngehoerigeSpalte
         else
             change.Text(columns[i].column, now.values[i], before);
     }
-    // The kind of employment is written as before, without the check: the page shows only the kinds of
-    // its list, so what it loaded need not be what is stored.
-    CSqlValues kind;
-    kind.Int("AbId", now.abId, &loaded.abId);
-    if (change.Empty() && kind.Empty())
-        return kResultOk;
-    CDbAction action(m_db);
-    short code = change.Save(m_db, conflicts);
-    if (code == kResultOk && !kind.Empty())
-        code = m_db.Update("Angehoerige", kind.SetList(), where);
-    if (code != kResultOk)
-        return code;
-    return action.Commit();
+    // NULL reads as 0, no kind chosen.
+    change.Int("AbId", now.abId, loaded.abId, "Arbeitsverh\u00E4ltnis");
+    return change.Save(m_db, conflicts);
 }

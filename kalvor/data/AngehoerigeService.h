@@ -47,9 +47,9 @@ public:
                        const SAngehoerige* loaded);
     // Inserts a row with the non-empty values. *newId the new key (-1 when it could not be read back).
     short Insert(const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& row, long* newId);
-    // Writes into row anId what differs from loaded, through CRowChange: a text or date that another
-    // workstation changed meanwhile stays as stored and is added to *conflicts (when given). 100 when the
-    // row no longer exists.
+    // Writes into row anId what differs from loaded (the row as read: abId as stored, also when the page's
+    // list lacks it), through CRowChange: a value that another workstation changed meanwhile stays as
+    // stored and is added to *conflicts (when given). 100 when the row no longer exists.
     short Update(int anId, const std::vector<SAngehoerigeSpalte>& columns, const SAngehoerige& now,
                  const SAngehoerige& loaded, SEditConflicts* conflicts = nullptr);
 

@@ -119,9 +119,12 @@ short CArbeitgeberService::UpdateArbeitgeber(int agId, const SArbeitgeber& now, 
     return m_db.Update("Arbeitgeber", CString(set), CString("AgID=" + std::to_string(agId)));
 }
 
-short CArbeitgeberService::LinkKunde(int kdId, int agId)
+short CArbeitgeberService::LinkKunde(int kdId, int agId, int loadedAgId, SEditConflicts* conflicts)
 {
-    return m_db.Update("Kunden", CString("AgId=" + std::to_string(agId)), CString("Kdid=" + std::to_string(kdId)));
+    CRowChange change("Kunden", "Kdid=" + std::to_string(kdId));
+    // NULL reads as 0: a customer without employer row, as is a link below 1.
+    change.Int("AgId", agId > 0 ? agId : 0, loadedAgId > 0 ? loadedAgId : 0, "Arbeitgeber");
+    return change.Save(m_db, conflicts);
 }
 
 short CArbeitgeberService::DeleteArbeitgeber(int agId, int kdId)

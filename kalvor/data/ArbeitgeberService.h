@@ -43,8 +43,11 @@ public:
     // company included, conflicts too.
     short UpdateArbeitgeber(int agId, const SArbeitgeber& now, const SArbeitgeber* shown,
                             SEditConflicts* conflicts = nullptr);
-    // Links customer kdId to employer row agId.
-    short LinkKunde(int kdId, int agId);
+    // Links customer kdId to employer row agId through CRowChange: written only when agId differs from
+    // loadedAgId (the customer's link as read, 0 or below for none) and the stored link is still as read; a
+    // link another workstation changed meanwhile stays and is added to *conflicts (when given) as
+    // "Arbeitgeber". 0 when done (also with a conflict); 100 when the customer no longer exists.
+    short LinkKunde(int kdId, int agId, int loadedAgId, SEditConflicts* conflicts = nullptr);
     // Unlinks customer kdId from employer row agId and deletes the row unless another customer is still
     // employed there, in one transaction. 0 when done.
     short DeleteArbeitgeber(int agId, int kdId);

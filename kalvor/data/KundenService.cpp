@@ -146,9 +146,26 @@ short CKundenService::UpdateKunde(int kdId, const SKunde& now, const SKunde* loa
     return code;
 }
 
-short CKundenService::LinkAngehoerige(int kdId, int anId)
+short CKundenService::LinkAngehoerige(int kdId, int anId, int loadedAnId, SEditConflicts* conflicts)
 {
-    return m_db.Update("Kunden", "AnId=" + std::to_string(anId), ByKdId(kdId));
+    CRowChange change("Kunden", ByKdId(kdId));
+    // NULL reads as 0: a customer without relatives row, as is a link below 1.
+    change.Int("AnId", anId > 0 ? anId : 0, loadedAnId > 0 ? loadedAnId : 0, "Angeh\u00F6rige");
+    return change.Save(m_db, conflicts);
+}
+
+short CKundenService::LockLinks(int kdId, SKundeLinks* links)
+{
+    // The same lock as CRowChange's: a write of a column onto itself holds the row on PostgreSQL and the
+    // database on SQLite until the transaction ends.
+    Note(kResultOk, "Kunden");
+    if (const short code = m_db.Update("Kunden", "AnId=AnId", ByKdId(kdId)); code != kResultOk)
+        return code; // shown by the wrapper, unless it is 100
+    bool found = false;
+    const short code = LoadLinks(kdId, links, &found);
+    if (code == kResultOk && !found)
+        return Note(kResultNoData, "Kunden"); // the rights layer hides him
+    return code;
 }
 
 short CKundenService::DeleteKunde(int kdId, CString* unreadTable)

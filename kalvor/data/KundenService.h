@@ -7,7 +7,7 @@
 //
 // Several workstations may have one customer open: a save writes only the columns whose value differs
 // from what the window loaded, so two users who change different fields both keep their change (the
-// same field changed on both keeps the later write).
+// same field changed on both keeps the earlier write, and the later one's user is told).
 //
 // Reads go through the rights layer's Select; writes through the reporting wrappers of the program's
 // database, so a failed write has been shown to the user when a call returns.
@@ -91,8 +91,16 @@ public:
     // with conflicts); 100 when the customer no longer exists (nothing written).
     short UpdateKunde(int kdId, const SKunde& now, const SKunde* loaded, SEditConflicts* conflicts = nullptr);
 
-    // Links customer kdId to his relatives row anId. The wrapper's code (100: no such customer).
-    short LinkAngehoerige(int kdId, int anId);
+    // Links customer kdId to his relatives row anId through CRowChange: written only when anId differs from
+    // loadedAnId (the link as read, 0 or below for none) and the stored link is still as read; a link another
+    // workstation changed meanwhile stays and is added to *conflicts (when given) as "Angehörige". 0 when
+    // done (also with a conflict); 100 when the customer no longer exists.
+    short LinkAngehoerige(int kdId, int anId, int loadedAnId, SEditConflicts* conflicts = nullptr);
+    // Locks the row of customer kdId until the caller's transaction (its CDbAction) ends and reads his links
+    // into *links, so that what the caller then decides from them holds when it writes: two workstations
+    // that both found no relatives row never make two. 100 when he no longer exists; else the code of the
+    // write (shown by its wrapper) or of the read (LastFailure() then names the table).
+    short LockLinks(int kdId, SKundeLinks* links);
 
     // Deletes the customer kdId with his relatives row, his contracts with their line rows and his
     // resubmissions in one transaction: all of them or, after any failure, none. The contracts'

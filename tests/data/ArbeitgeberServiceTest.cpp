@@ -74,7 +74,7 @@ TEST_P(ArbeitgeberServiceTest, TheEmployerRowIsFoundWrittenAndLinked)
     EXPECT_EQ(service.UpdateArbeitgeber(agId + 100, {.bank = "x"}, nullptr), 100);
 
     const int kdId = Kunde({.person = Person("Eva", "Roth"), .kundennr = "1"});
-    ASSERT_EQ(service.LinkKunde(kdId, agId), 0);
+    ASSERT_EQ(service.LinkKunde(kdId, agId, 0), 0);
     EXPECT_EQ(AgIdOf(kdId), S(agId));
 }
 

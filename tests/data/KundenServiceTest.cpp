@@ -1,6 +1,7 @@
 // The customer side's services on both engines: the customer row as the data page saves it (also from
 // two workstations at once), the keys of its contracts, the outgoing-mail list and the relatives row.
 #include "kalvor/data/AngehoerigeService.h"
+#include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/KundeninfoService.h"
 #include "kalvor/data/VertragsdatenService.h"
@@ -9,6 +10,8 @@
 
 #include "fixtures/SecondWorkstation.h"
 #include "fixtures/CustomersFixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -130,8 +133,56 @@ TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
     CString number;
     ASSERT_EQ(service.LoadKundennr(second, &number), 0);
     EXPECT_EQ(number.Str(), "2");
-    EXPECT_EQ(service.LinkAngehoerige(second, 9), 0);
+    EXPECT_EQ(service.LinkAngehoerige(second, 9, 0), 0);
     EXPECT_EQ(Scalar("SELECT AnId FROM Kunden WHERE KdId = " + std::to_string(second)), "9");
+}
+
+// A customer's links to his relatives row and to his employer row, written by two workstations that both
+// read them: a link is written only where it changes and only over the link as read; one the other
+// workstation changed meanwhile stays and is named; an untouched link is neither written nor named.
+TEST_P(KundenServiceTest, ALinkIsWrittenOnlyWhenChangedAndOverWhatWasRead)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    using Link = std::function<short(CAppDatabase&, int kdId, int now, int loaded, SEditConflicts*)>;
+    const struct {
+        const char* column;
+        Link link;
+        const char* caption;
+    } links[] = {
+        {"AnId",
+         [](CAppDatabase& on, int kdId, int now, int loaded, SEditConflicts* conflicts) {
+             return CKundenService(on).LinkAngehoerige(kdId, now, loaded, conflicts);
+         },
+         "Angeh\u00F6rige"},
+        {"AgId",
+         [](CAppDatabase& on, int kdId, int now, int loaded, SEditConflicts* conflicts) {
+             return CArbeitgeberService(on).LinkKunde(kdId, now, loaded, conflicts);
+         },
+         "Arbeitgeber"},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.column);
+        const int kdId = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(Person("Eva", "Roth")) + ", '1'");
+        const auto stored = [&] { return Scalar(std::string("SELECT ") + l.column + " FROM Kunden WHERE KdId = " + std::to_string(kdId)); };
+        SEditConflicts conflicts;
+        // Both read no link; this workstation links 5, the other one, which read 5 by then, 7.
+        ASSERT_EQ(l.link(theDatabase, kdId, 5, 0, &conflicts), 0) << Describe(theDatabase);
+        ASSERT_EQ(l.link(workstation2.db, kdId, 7, 5, &conflicts), 0) << Describe(workstation2.db);
+        EXPECT_EQ(stored(), "7");
+        EXPECT_TRUE(conflicts.Empty());
+        // This one, still at 5, keeps its link: nothing written, nothing named.
+        ASSERT_EQ(l.link(theDatabase, kdId, 5, 5, &conflicts), 0);
+        EXPECT_EQ(stored(), "7");
+        EXPECT_TRUE(conflicts.Empty());
+        // ... or changes it to 9: the other's 7 stays, and the field is named.
+        ASSERT_EQ(l.link(theDatabase, kdId, 9, 5, &conflicts), 0);
+        EXPECT_EQ(stored(), "7");
+        EXPECT_EQ(conflicts.captions, std::vector<std::string>{l.caption});
+        // A customer deleted meanwhile is told apart.
+        ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(kdId)));
+        EXPECT_EQ(l.link(theDatabase, kdId, 9, 7, nullptr), 100);
+    }
 }
 
 TEST_P(KundenServiceTest, TheKeysOfACustomersContracts)

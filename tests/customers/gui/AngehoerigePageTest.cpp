@@ -194,6 +194,83 @@ TEST_P(AngehoerigePageTest, AnEditOnALaterVisitSetsOnlyWhatChanged)
     EXPECT_EQ(Angehoerige("AbId"), "0");
 }
 
+// Two workstations show one customer without relatives, and C has looked at the still empty tab. B enters
+// the partner and a child (a row linked to the customer). C then types the partner's job and another first
+// name for him, and leaves: C writes into B's row, never a second one; the first name both typed stays B's
+// and is named, the job is C's.
+TEST_P(AngehoerigePageTest, ARowAnotherWorkstationMadeMeanwhileIsWrittenIntoNeverReplaced)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+
+    const int anId = Insert("Angehoerige", "AnId", "PartnerVorname, PartnerName, Kind1Vorname", "'Erika', 'Meier', 'Lena'");
+    ASSERT_TRUE(raw.Exec("UPDATE Kunden SET AnId = " + std::to_string(anId) + " WHERE KdId = " + std::to_string(kdId)));
+
+    kvtest::Ui(Page(document)).Type("partnerBeruf", "Lehrerin").Leave("partnerBeruf", "bank");
+    kvtest::Ui(Page(document)).Type("partnerVorname", "Erna").Leave("partnerVorname", "bank");
+    std::vector<std::string> boxes;
+    AnswerBoxes({QMessageBox::Ok}, &boxes);
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("konfliktBox: ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("PartnerVorname"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Count("Angehoerige"), "1");
+    EXPECT_EQ(Kunde(kdId, "AnId"), std::to_string(anId));
+    EXPECT_EQ(Tabs(document)->GetAnId(), anId);
+    EXPECT_EQ(Angehoerige("PartnerVorname, PartnerName, Kind1Vorname, PartnerBeruf"), "Erika|Meier|Lena|Lehrerin");
+
+    // A later visit shows B's row, and a save of it leaves the link alone.
+    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("kind1Vorname")->text(), "Lena");
+    kvtest::Ui(Page(document)).Type("kind2Vorname", "Tom").Leave("kind2Vorname", "bank");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Count("Angehoerige"), "1");
+    EXPECT_EQ(Angehoerige("Kind1Vorname, Kind2Vorname"), "Lena|Tom");
+    EXPECT_EQ(Kunde(kdId, "AnId"), std::to_string(anId));
+}
+
+// The partner's kind of employment as stored, also one the list lacks, is what a choice is compared with:
+// a choice over a kind another workstation changed meanwhile keeps the other's and is named, else it is
+// stored.
+TEST_P(AngehoerigePageTest, TheKindOfEmploymentIsComparedWithWhatIsStored)
+{
+    const struct {
+        const char* storedBefore; // the list lacks 99
+        const char* meanwhile;    // another workstation's choice, or null
+        const char* stored;
+        bool named;
+    } cases[] = {
+        {"99", nullptr, "Beamte(r)", false},
+        {"99", "Arbeiter(in)", "Arbeiter(in)", true},
+        {"Angestellte(r)", "Arbeiter(in)", "Arbeiter(in)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.storedBefore) + " / " + (c.meanwhile ? c.meanwhile : "-"));
+        const std::string before = std::string(c.storedBefore) == "99" ? "99" : AbId(c.storedBefore);
+        const int anId = Insert("Angehoerige", "AnId", "PartnerVorname, AbId", "'Erika', " + before);
+        int pid = 0;
+        const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "AnId", std::to_string(anId));
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid, 0, anId);
+        ASSERT_NE(document, nullptr);
+        ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+        if (c.meanwhile)
+            ASSERT_TRUE(raw.Exec("UPDATE Angehoerige SET AbId = " + AbId(c.meanwhile) + " WHERE AnId = " + std::to_string(anId)));
+        kvtest::Ui(Page(document)).Choose("arbeitsverhaeltnis", "Beamte(r)");
+        std::vector<std::string> boxes;
+        if (c.named)
+            AnswerBoxes({QMessageBox::Ok}, &boxes);
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(boxes.size(), c.named ? 1u : 0u);
+        if (c.named && !boxes.empty())
+            EXPECT_NE(boxes[0].find("\u201EArbeitsverh\u00E4ltnis\u201C"), std::string::npos) << boxes[0];
+        EXPECT_EQ(Scalar("SELECT AbId FROM Angehoerige WHERE AnId = " + std::to_string(anId)), AbId(c.stored));
+    }
+}
+
 TEST_P(AngehoerigePageTest, ARowThatCouldNotBeReadIsNeverOverwritten)
 {
     const int anId = Insert("Angehoerige", "AnId", "PartnerVorname, Kind1Vorname, Kind1Geb",

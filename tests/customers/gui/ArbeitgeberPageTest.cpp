@@ -64,6 +64,33 @@ protected:
     int muster = -1;
 };
 
+// Another workstation gives the customer another employer while this one shows his employer tab; this one
+// changes the bank of the employer it shows and leaves: the bank goes into the shown employer row, and the
+// customer's link, which this user did not touch, stays the other's.
+TEST_P(ArbeitgeberPageTest, ALinkTheUserDidNotTouchIsNotWritten)
+{
+    MusterGmbH();
+    const int agMuster = Insert("Arbeitgeber", "AgID", "Fid, Bank", std::to_string(muster) + ", 'Alt'");
+    const int baeckerei = Insert("Firmen", "FId", "Firma1, VGkz", "'Bäckerei', 0");
+    const int agBaeckerei = Insert("Arbeitgeber", "AgID", "Fid", std::to_string(baeckerei));
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "AgId", std::to_string(agMuster));
+    CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+
+    ASSERT_TRUE(raw.Exec("UPDATE Kunden SET AgId = " + std::to_string(agBaeckerei) + " WHERE KdId = " + std::to_string(kdId)));
+    kvtest::Ui(Page(document)).Type("bank", "Neu").Leave("bank", "blz");
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+
+    EXPECT_EQ(Arbeitgeber(std::to_string(agMuster)), std::to_string(muster) + "|<NULL>|<NULL>|Neu");
+    EXPECT_EQ(AgIdOf(kdId), std::to_string(agBaeckerei));
+    // The next visit shows the customer's employer as stored.
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), QStringLiteral("Bäckerei"));
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(AgIdOf(kdId), std::to_string(agBaeckerei));
+}
+
 TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndShowsAgain)
 {
     MusterGmbH();

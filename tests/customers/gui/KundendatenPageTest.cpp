@@ -98,6 +98,86 @@ TEST_P(KundendatenPageTest, ReferenceIdsAreWrittenOnlyWhenTheUserChoseAnEntry)
     EXPECT_EQ(Kunde(kdId, "BeId, NaID, Beruf"), "0|99|Maurer");
 }
 
+// A list that lacks the customer's stored entry (a deleted adviser; an employment type, customer type or
+// nationality taken off its list; a marital status stored in another spelling) shows no entry or the one
+// spelt alike. The user's choice in it is stored without a word; a list the user left alone keeps what is
+// stored while another field is saved.
+TEST_P(KundendatenPageTest, AChoiceInAListThatLacksTheStoredEntryIsStored)
+{
+    const int anna = Insert("Betreuer", "BeId", "Name, Vorname", "'Berater', 'Anna'");
+    const int privat = Insert("Kundenart", "StId", "Status", "'Privat'");
+    const std::string beamte = Scalar("SELECT AbId FROM Arbeitsverhaeltnis WHERE Arbeitsverhaeltnis = 'Beamte(r)'");
+    const std::string deutsch = Scalar("SELECT NaID FROM Nationalitaeten WHERE Nationalitaet = 'deutsch'");
+    const struct {
+        const char* list;
+        const char* column;
+        const char* stored;
+        const char* choice;
+        std::string expected;
+    } cases[] = {
+        {"betreuer", "BeId", "999", "Berater ,Anna", std::to_string(anna)},
+        {"arbeitsverhaeltnis", "Arbeitsverhaeltnis", "999", "Beamte(r)", beamte},
+        {"kundenart", "StId", "999", "Privat", std::to_string(privat)},
+        {"nationalitaet", "NaID", "999", "deutsch", deutsch},
+        {"familienstand", "Familienstand", "'Verheiratet'", "ledig", "ledig"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        int pid = 0;
+        const int kdId = Customer("Hans", "Meier", "100", 0, &pid, c.column, c.stored);
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+        kvtest::Ui(DataPage(document)).Choose(c.list, c.choice);
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(Kunde(kdId, c.column), c.expected);
+    }
+
+    int pid = 0;
+    const int kdId = Customer("Otto", "Normal", "200", 0, &pid, "BeId, Arbeitsverhaeltnis, StId, NaID, Familienstand",
+                              "999, 998, 997, 996, 'Verheiratet'");
+    CKalvorDoc* document = Open(kdId, "Otto", "Normal", pid);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Combo(document, "familienstand")->currentText(), "verheiratet");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Kunde(kdId, "BeId, Arbeitsverhaeltnis, StId, NaID, Familienstand, Beruf"),
+              "999|998|997|996|Verheiratet|Maurer");
+}
+
+// Another workstation deletes the customer while this one shows him. This one has changed his mobile number
+// and profession, and the partner on the relatives tab: leaving each page tells the user that the customer
+// was deleted elsewhere; the person, which stays with a deleted customer, keeps the new number; no
+// relatives row is made for nobody, and the window closes without further questions.
+TEST_P(KundendatenPageTest, ACustomerDeletedElsewhereIsToldAndHisPersonKeepsItsChanges)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "Beruf", "'Maler'");
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(kdId)));
+    const std::string deleted = "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.";
+
+    kvtest::Ui(DataPage(document)).Type("handy", "0170 1").Leave("handy", "beruf");
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
+    std::vector<std::string> boxes;
+    AnswerBoxes({QMessageBox::Ok}, &boxes);
+    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, deleted.size()), deleted) << boxes[0];
+    EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "0170 1");
+
+    ASSERT_NE(kvtest::Child<QWidget>(document->GetView(), "AngehoerigePage"), nullptr);
+    kvtest::Ui(kvtest::Child<QWidget>(document->GetView(), "AngehoerigePage"))
+        .Type("partnerBeruf", "Lehrerin")
+        .Leave("partnerBeruf", "bank");
+    AnswerBoxes({QMessageBox::Ok}, &boxes);
+    ASSERT_TRUE(Close(document));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].substr(0, deleted.size()), deleted) << boxes[1];
+    EXPECT_EQ(Count("Angehoerige"), "0");
+    EXPECT_EQ(Count("Kunden"), "0");
+}
+
 // Another workstation changes the account while this one has the customer open; this one changes the
 // profession. The save writes only what this user changed: both changes stay.
 TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
