@@ -23,8 +23,11 @@ TEST(TestHome, TheToolkitsSettingsStayOutOfTheRealHome)
     ASSERT_NE(home, nullptr);
     EXPECT_NE(std::string(home), realHome);
     const std::string settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName().toStdString();
-    // In the test's own home, which may itself lie below the real one (a build tree in root's home).
-    EXPECT_EQ(settings.rfind(std::string(home) + "/", 0), 0u) << settings;
+    // In the tests' own folders, which may themselves lie below the real home (a build tree in root's home):
+    // the test home, or the private world of a test that ran before this one, since the toolkit reads the
+    // folder once per process. Both lie in the folder the test home was made in.
+    const std::string tests = std::string(home).substr(0, std::string(home).rfind('/') + 1);
+    EXPECT_EQ(settings.rfind(tests, 0), 0u) << settings;
     EXPECT_NE(settings.rfind(realHome + "/.config/", 0), 0u) << settings;
 }
 
