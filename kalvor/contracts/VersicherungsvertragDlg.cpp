@@ -642,16 +642,12 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         request.kdId = m_nKdId;
         request.kundennr = m_strKundennr.toStdString();
         request.versnummer = m_versnummer->text().toStdString();
-        if (m_nDtId == kLeben) {
-            // The life line computes its premium from its own parts.
-            request.premium = 0.0;
+        if (m_nDtId == kLeben)
             request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
-        } else {
-            request.premium = LinienbeitragFuerDetails(row.versicherungsbeitrag, row.zahlungsart);
-        }
+        request.premium = LinienbeitragFuerDetails(m_nDtId, row.versicherungsbeitrag, row.zahlungsart);
         linedialogs::Run(request);
-        m_netto->setText(
-            AmountText(NettobeitragNachDetails(row.versicherungsbeitrag, request.premium, row.zahlungsart)));
+        m_netto->setText(AmountText(
+            NettobeitragNachDetails(m_nDtId, row.versicherungsbeitrag, request.premium, row.zahlungsart)));
         // Once the line has a row of this contract, another product would leave it under the wrong line
         // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
         bool lineRows = true;

@@ -23,21 +23,41 @@ double Jahresbeitrag(double brutto, const std::string& zahlungsart)
     return Round2(brutto * ZahlungenImJahr(zahlungsart));
 }
 
-double LinienbeitragFuerDetails(double nettoJeZahlung, const std::string& zahlungsart)
+SLinienbeitragsweg LinienbeitragswegOf(int lineCode)
 {
+    constexpr int kHausrat = 2, kRechtsschutz = 4, kSchutzbrief = 6, kLeben = 7;
+    switch (lineCode) {
+    case kHausrat:
+        return {.hin = true, .zurueck = true, .jaehrlich = true};
+    case kRechtsschutz:
+    case kSchutzbrief:
+        return {};
+    case kLeben:
+        return {.hin = false, .zurueck = true};
+    default:
+        return {.hin = true, .zurueck = true};
+    }
+}
+
+double LinienbeitragFuerDetails(int lineCode, double nettoJeZahlung, const std::string& zahlungsart)
+{
+    const SLinienbeitragsweg weg = LinienbeitragswegOf(lineCode);
+    if (!weg.hin)
+        return 0.0;
     long long cents = 0;
     const int payments = ZahlungenImJahr(zahlungsart);
-    if (payments <= 1 || !AmountToCents(nettoJeZahlung, &cents))
+    if (!weg.jaehrlich || payments <= 1 || !AmountToCents(nettoJeZahlung, &cents))
         return nettoJeZahlung;
     return static_cast<double>(cents * payments) / 100.0;
 }
 
-double NettobeitragNachDetails(double bisher, double linienbeitrag, const std::string& zahlungsart)
+double NettobeitragNachDetails(int lineCode, double bisher, double linienbeitrag, const std::string& zahlungsart)
 {
+    const SLinienbeitragsweg weg = LinienbeitragswegOf(lineCode);
     long long cents = 0;
-    if (!AmountToCents(linienbeitrag, &cents) || cents == 0)
+    if (!weg.zurueck || !AmountToCents(linienbeitrag, &cents) || cents == 0)
         return bisher;
-    const int payments = std::max(ZahlungenImJahr(zahlungsart), 1);
+    const int payments = weg.jaehrlich ? std::max(ZahlungenImJahr(zahlungsart), 1) : 1;
     // Divided in cents: an annual premium whose share is half a cent (100,06 in four payments) rounds up
     // as every amount does, which dividing the amount itself would miss by a hair.
     return std::floor(static_cast<double>(cents) / payments + 0.5) / 100.0;

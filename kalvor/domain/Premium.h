@@ -10,16 +10,30 @@ double Jahresbeitrag(double brutto, const std::string& zahlungsart);
 // The payments a year of the payment kind: 1, 2, 4 or 12; 0 for a kind the list does not know.
 int ZahlungenImJahr(const std::string& zahlungsart);
 
-// A line's detail dialog reckons the premium of a year (its covers' annual premiums added up), the contract
-// a premium per payment. These two carry the premium across, in whole cents; a contract without a known
-// payment kind (none chosen yet) hands its premium over as it is and takes the line's as it is.
-//
-// The premium a line dialog gets: the contract's net premium per payment for the whole year.
-double LinienbeitragFuerDetails(double nettoJeZahlung, const std::string& zahlungsart);
-// The contract's net premium per payment after its line dialog: the line's premium of the year divided among
-// the payments, halves of a cent up. A line that holds no premium (0, or no amount at all) computed none:
-// the contract keeps the premium it had (bisher) rather than losing it to 0,00.
-double NettobeitragNachDetails(double bisher, double linienbeitrag, const std::string& zahlungsart);
+// How "Details zeigen" carries the contract's net premium to the detail dialog of its line (line code 1 to 9)
+// and back. Each line does it its own way:
+//   - motor, liability, residential building, accident, health: the premium per payment goes in and the
+//     line's premium comes back as it is;
+//   - household contents: the line reckons the annual premiums of its covers (and of its natural-hazard
+//     add-on), so the premium goes in for the whole year and comes back divided among the payments;
+//   - legal expenses, breakdown cover: the line holds no premium; nothing goes in or comes back;
+//   - life: nothing goes in; its total premium comes back as it is.
+struct SLinienbeitragsweg {
+    bool hin = false;       // the line dialog gets the contract's net premium
+    bool zurueck = false;   // the line dialog's premium becomes the contract's net premium
+    bool jaehrlich = false; // the line reckons a year: the premium is converted both ways
+};
+SLinienbeitragsweg LinienbeitragswegOf(int lineCode);
+
+// The premium the line dialog of lineCode gets: 0 for a line that takes none; for a line that reckons a
+// year, the premium per payment times the payments a year of the payment kind, in whole cents (a contract
+// without a known kind, none chosen yet, hands its premium over as it is); else the premium as it is.
+double LinienbeitragFuerDetails(int lineCode, double nettoJeZahlung, const std::string& zahlungsart);
+// The contract's net premium after the line dialog of lineCode closed holding linienbeitrag: bisher for a
+// line that gives none back, and for a line that holds no premium (0, or no amount at all), which computed
+// none: the contract keeps the premium it had rather than losing it to 0,00. For a line that reckons a
+// year its premium divided among the payments, halves of a cent up; else its premium as it is.
+double NettobeitragNachDetails(int lineCode, double bisher, double linienbeitrag, const std::string& zahlungsart);
 
 // What the gross premium of a contract is worked out from; the percentages are numbers of percent.
 struct SBeitragsangaben {

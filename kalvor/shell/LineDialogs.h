@@ -16,8 +16,9 @@ struct SLineDetailsRequest {
     int kdId = -1;              // its customer (Kunden.KdId)
     std::string kundennr{};     // the customer number and the policy number as the editor shows them
     std::string versnummer{};
-    // In: the contract's net premium for a year (the lines reckon years). Out: the line's premium of the
-    // year for the lines that compute one; the lines that compute none leave it as it came.
+    // In: the contract's net premium as the line takes it (LinienbeitragFuerDetails: per payment, for a
+    // year for household contents, 0 for the lines that take none). Out: the line's premium for the lines
+    // that compute one; the lines that compute none leave it as it came.
     double premium = 0.0;
     // The life line's kind, from the product's name (LebenVarianteOf).
     int lebenVariante = 1;

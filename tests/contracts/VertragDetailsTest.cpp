@@ -202,34 +202,51 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
     }
 }
 
-// The lines reckon a year's premium, the contract a premium per payment: the household dialog of a
-// monthly contract shows the year's premium, and the year's premium it computes comes back as the
-// monthly one; a motor line that computed none (a cover ticked, no premium typed) leaves the typed one.
-TEST_P(VertragDetailsTest, TheLinesYearlyPremiumBecomesThePremiumPerPaymentAndNoneLeavesIt)
+// Household contents reckons a year's premium, the contract a premium per payment: its dialog of a monthly
+// contract shows the year's premium, and the year's premium it computes comes back as the monthly one. The
+// other lines take the premium as it is: the motor line shows the quarterly premium and, computing none (a
+// cover ticked, no premium typed), leaves it; the life line's total and the health line's contributions
+// come back whole.
+TEST_P(VertragDetailsTest, OnlyTheHouseholdLineConvertsThePremiumOfTheYear)
 {
+    RegisterPersonalParts();
     const struct {
         const char* produkt;
         const char* zahlungsart;
         const char* typed;   // into "Beitrag Netto" before "Details zeigen"
         const char* dialog;
-        const char* shown;   // the line's total as its dialog opens
+        const char* total;   // the line's total field
+        const char* shown;   // in it as the dialog opens
         std::function<void(QWidget*)> type;
         double netto, brutto; // stored after OK in the editor
     } cases[] = {
-        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "1.481,40",
+        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "gesamtPraemie", "1.481,40",
          [](QWidget* line) {
              kvtest::Ui(line).Type("hausratBeitrag", "1.500").Leave("hausratBeitrag");
              EXPECT_EQ(kvtest::Ui(line).Text("gesamtPraemie"), "1.500,00");
          },
          125.00, 148.75},
-        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "1.481,40", [](QWidget*) {},
-         123.45, 146.91},
-        {"KFZ-Versicherung", "1/4", "456,78", "CKfzVersicherungDlg", "1.827,12",
+        {"Hausratversicherung", "1/12", "123,45", "CHausratversicherungDlg", "gesamtPraemie", "1.481,40",
+         [](QWidget*) {}, 123.45, 146.91},
+        {"KFZ-Versicherung", "1/4", "456,78", "CKfzVersicherungDlg", "Gesamtbeitrag", "456,78",
          [](QWidget* line) {
              kvtest::Ui(line).Click("Teilkasko");
              EXPECT_EQ(kvtest::Ui(line).Text("Gesamtbeitrag"), "0,00");
          },
          456.78, 543.57},
+        {"Kapitallebensversicherung", "1/12", "", "CLebensversicherungDlg", "gesamtBeitrag", "0,00",
+         [](QWidget* line) {
+             // The endowment panel's premium; the total of the life line takes it at the save.
+             kvtest::Ui(line).Type("beitrag", "100").Leave("beitrag");
+         },
+         100.00, 119.00},
+        {"Krankenversicherung", "1/12", "", "CKrankenversicherungDlg", "gesamtBeitrag", "0,00",
+         [](QWidget* line) {
+             kvtest::Ui(line).Type("beitragVPAArzt", "250").Leave("beitragVPAArzt");
+             kvtest::Ui(line).Type("beitragVPBKur", "50").Leave("beitragVPBKur");
+             EXPECT_EQ(kvtest::Ui(line).Text("gesamtBeitrag"), "300,00");
+         },
+         300.00, 357.00},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.produkt) + " " + c.typed);
@@ -241,7 +258,7 @@ TEST_P(VertragDetailsTest, TheLinesYearlyPremiumBecomesThePremiumPerPaymentAndNo
         kvtest::ShowActive(&editor);
         Set(&editor, "netto", QString::fromUtf8(c.typed));
         Details(&editor, c.dialog, [&c](QWidget* line) {
-            EXPECT_EQ(kvtest::Ui(line).Text(c.produkt[0] == 'K' ? "Gesamtbeitrag" : "gesamtPraemie"), c.shown);
+            EXPECT_EQ(kvtest::Ui(line).Text(c.total), c.shown);
             c.type(line);
             kvtest::Ui(line).Click("ok");
         });

@@ -23,10 +23,11 @@ TEST(JahresbeitragTest, MultipliesByThePaymentsOfTheKnownKindsAndGivesNothingFor
         EXPECT_DOUBLE_EQ(Jahresbeitrag(c.brutto, c.zahlungsart), c.expected) << c.brutto << " " << c.zahlungsart;
 }
 
-// A line dialog reckons the year, the contract each payment: the premium goes over as the year's and
+// Household contents reckons the year, the contract each payment: the premium goes over as the year's and
 // comes back divided among the payments; a line that holds none leaves the contract's premium.
-TEST(LinienbeitragTest, TheYearsPremiumGoesToTheLineAndComesBackPerPayment)
+TEST(LinienbeitragTest, TheHouseholdLinesYearsPremiumGoesToItAndComesBackPerPayment)
 {
+    constexpr int kHausrat = 2;
     const struct {
         double netto;          // the contract's net premium per payment
         const char* zahlungsart;
@@ -49,10 +50,40 @@ TEST(LinienbeitragTest, TheYearsPremiumGoesToTheLineAndComesBackPerPayment)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.netto) + " " + c.zahlungsart + " " + std::to_string(c.line));
-        EXPECT_DOUBLE_EQ(LinienbeitragFuerDetails(c.netto, c.zahlungsart), c.handedOver);
-        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.netto, c.line, c.zahlungsart), c.back);
+        EXPECT_DOUBLE_EQ(LinienbeitragFuerDetails(kHausrat, c.netto, c.zahlungsart), c.handedOver);
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(kHausrat, c.netto, c.line, c.zahlungsart), c.back);
     }
-    EXPECT_EQ(NettobeitragNachDetails(77.0, std::nan(""), "1/12"), 77.0) << "no amount at all";
+    EXPECT_EQ(NettobeitragNachDetails(kHausrat, 77.0, std::nan(""), "1/12"), 77.0) << "no amount at all";
+}
+
+// Every other line takes the premium per payment as it is, or none: a monthly contract of 100,00 whose line
+// dialog closes holding 300,00 (a life total, health's contributions 250 + 50) stores 300,00, not a twelfth
+// of it; the lines without a premium of their own neither get nor give one.
+TEST(LinienbeitragTest, EachLineHandsThePremiumInAndBackAsItTakesIt)
+{
+    const struct {
+        int lineCode;
+        double handedOver; // what the line dialog gets of a monthly 100,00
+        double back;       // the contract's net premium when the line closes holding 300,00
+    } cases[] = {
+        {1, 100.0, 300.0},  // motor
+        {2, 1200.0, 25.0},  // household contents: the year's premium
+        {3, 100.0, 300.0},  // liability
+        {4, 0.0, 100.0},    // legal expenses: nothing
+        {5, 100.0, 300.0},  // residential building
+        {6, 0.0, 100.0},    // breakdown cover: nothing
+        {7, 0.0, 300.0},    // life: its total back only
+        {8, 100.0, 300.0},  // accident
+        {9, 100.0, 300.0},  // health
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("line " + std::to_string(c.lineCode));
+        EXPECT_DOUBLE_EQ(LinienbeitragFuerDetails(c.lineCode, 100.0, "1/12"), c.handedOver);
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 300.0, "1/12"), c.back);
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 300.004, "1/4"), c.back == 25.0 ? 75.0 : c.back)
+            << "in whole cents, by the contract's own payments";
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 0.0, "1/12"), 100.0) << "none computed";
+    }
 }
 
 struct GrossCase {
