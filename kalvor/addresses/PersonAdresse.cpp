@@ -29,7 +29,8 @@ int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid)
     CPersadrService personen;
     if (personen.LoadAdresseId(pid, &adresseId) != kResultOk)
         ShowReadError(host, personen.LastFailure());
-    person.LoadPerson(pid);
+    // The link shown is the link loaded: a save writes it only when the user chose another address.
+    person.LoadPerson(pid, adresseId);
     return adresseId;
 }
 
@@ -47,5 +48,9 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse)
         person.SetPid(-1);
         code = person.SavePerson(adresseId);
     }
+    // Another workstation gave the person another address meanwhile, and this user chose one too: the
+    // stored address stays, and is the one shown.
+    if (code == kResultOk && person.LinkConflicted())
+        adresse.LoadAdresse(person.GetAdresseId());
     return code;
 }

@@ -28,5 +28,8 @@ int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid);
 
 // Within the host's transaction: saves the address (the row shown, else an identical or a new one) and
 // the person linked to it. A person whose row was deleted meanwhile at another workstation is saved as a
-// new one from what is shown. The person panel's code; afterwards the panels' ids name the rows to keep.
+// new one from what is shown. The person's link to the address is written only when it became another
+// address than the one loaded; when another workstation linked another meanwhile, that one stays and the
+// address panel shows it (the person panel's conflicts name "Adresse"). The person panel's code;
+// afterwards the panels' ids name the rows to keep.
 short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse);

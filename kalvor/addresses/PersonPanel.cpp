@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 std::string EditText(const QLineEdit* edit)
@@ -121,7 +123,7 @@ void CPersonPanel::SetPid(int pid)
     m_foundByName = false;
 }
 
-void CPersonPanel::FillEmptyFields(int pid)
+void CPersonPanel::FillEmptyFields(int pid, int adresseId)
 {
     SPerson stored;
     bool found = false;
@@ -133,6 +135,7 @@ void CPersonPanel::FillEmptyFields(int pid)
         return;
     m_loaded = stored;
     m_loadedPid = pid;
+    m_loadedAdresseId = adresseId;
     const SPerson shown = Person();
     SPerson merged = shown;
     for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
@@ -142,10 +145,10 @@ void CPersonPanel::FillEmptyFields(int pid)
     ShowPerson(merged);
 }
 
-void CPersonPanel::LoadPerson(int pid)
+void CPersonPanel::LoadPerson(int pid, int adresseId)
 {
     SetPid(pid);
-    FillEmptyFields(pid);
+    FillEmptyFields(pid, adresseId);
 }
 
 short CPersonPanel::SavePerson(int adresseId)
@@ -162,10 +165,17 @@ short CPersonPanel::SavePerson(int adresseId)
     return InsertPerson();
 }
 
+bool CPersonPanel::LinkConflicted() const
+{
+    const std::vector<std::string>& columns = m_conflicts.columns;
+    return std::find(columns.begin(), columns.end(), "id") != columns.end();
+}
+
 void CPersonPanel::UndoSave()
 {
     m_loaded = m_loadedBeforeSave;
     m_loadedPid = m_loadedPidBeforeSave;
+    m_loadedAdresseId = m_loadedAdresseIdBeforeSave;
 }
 
 short CPersonPanel::UpdatePerson(int pid)
@@ -173,26 +183,36 @@ short CPersonPanel::UpdatePerson(int pid)
     m_conflicts = {};
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
+    m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
     const SPerson now = Person();
     if (pid != m_loadedPid) {
         const short code = m_service.Update(pid, now, m_adresseId);
         if (code == kResultOk) {
             m_loaded = now;
             m_loadedPid = pid;
+            m_loadedAdresseId = m_adresseId > 0 ? m_adresseId : -1;
         }
         return code;
     }
-    const short code = m_service.Update(pid, now, m_loaded, m_adresseId, &m_conflicts);
+    const short code = m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts);
     if (code != kResultOk)
         return code;
     m_loaded = now;
+    if (m_adresseId > 0)
+        m_loadedAdresseId = m_adresseId;
     if (!m_conflicts.Empty()) {
-        // The user sees what is stored in the fields he could not save.
+        // The user sees what is stored in the fields he could not save, and the address another
+        // workstation linked.
         SPerson stored;
         bool found = false;
         if (m_service.Load(pid, stored, &found) == kResultOk && found) {
             m_loaded = stored;
             ShowPerson(stored);
+        }
+        int storedLink = -1;
+        if (LinkConflicted() && m_service.LoadAdresseId(pid, &storedLink) == kResultOk && storedLink >= 0) {
+            m_loadedAdresseId = storedLink;
+            m_adresseId = storedLink;
         }
     }
     return code;
@@ -203,6 +223,7 @@ short CPersonPanel::InsertPerson()
     m_conflicts = {};
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
+    m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
     int pid = m_pid;
     const SPerson now = Person();
     const short code = m_service.Insert(now, m_adresseId, &pid);
@@ -210,6 +231,7 @@ short CPersonPanel::InsertPerson()
         SetPid(pid);
         m_loaded = now;
         m_loadedPid = pid;
+        m_loadedAdresseId = m_adresseId > 0 ? m_adresseId : 0;
     }
     return code;
 }
@@ -263,7 +285,7 @@ void CPersonPanel::OnKillFocusName(QLineEdit* edit)
     if (m_pid <= 0)
         return;
     const SPerson before = Person();
-    FillEmptyFields(m_pid);
+    FillEmptyFields(m_pid, m_adresseId);
     if (!(Person() == before))
         m_modified = true;
 }

@@ -32,8 +32,10 @@ public:
     explicit CPersonPanel(QWidget* parent = nullptr, CAppDatabase& db = theDatabase);
 
     // Makes pid the host's person and fills the fields that are still empty from his row, so loading
-    // into a cleared panel shows him and loading after typing only adds what is missing.
-    void LoadPerson(int pid);
+    // into a cleared panel shows him and loading after typing only adds what is missing. adresseId is the
+    // address his row links to as the host read it to show it (0: none; -1: not read): a save writes the
+    // link only when it becomes another, and leaves another workstation's link alone.
+    void LoadPerson(int pid, int adresseId = -1);
     // Saves the fields: into the host's person when there is one, else into the stored person with the
     // same names, else as a new person (nothing without a last name). The pid is then the saved person's.
     // adresseId > 0 links the person to that address; otherwise a stored link stays and a new person
@@ -58,6 +60,9 @@ public:
     bool IsModified() const { return m_modified; }
     // The fields the last save left as another workstation had stored them (empty: none).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // Whether the last save left the address link as another workstation had stored it: the address id
+    // is then the stored link, for the host to show that address.
+    bool LinkConflicted() const;
     // For a host whose action was rolled back after the save: the row counts as read before that save
     // again, so that the next save writes the fields once more.
     void UndoSave();
@@ -75,8 +80,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Fills the empty fields from row pid; a failed read is shown.
-    void FillEmptyFields(int pid);
+    // Fills the empty fields from row pid, whose address link was read as adresseId; a failed read is
+    // shown.
+    void FillEmptyFields(int pid, int adresseId);
     void ShowPerson(const SPerson& person);
     void OnKillFocusName(QLineEdit* edit);
 
@@ -96,8 +102,11 @@ private:
     // The person's row as the panel last read or stored it, and whose it is (-1: none read).
     SPerson m_loaded{};
     int m_loadedPid = -1;
+    // The address link of that row as read or stored (0: none; -1: not known).
+    int m_loadedAdresseId = -1;
     SPerson m_loadedBeforeSave{};
     int m_loadedPidBeforeSave = -1;
+    int m_loadedAdresseIdBeforeSave = -1;
     SEditConflicts m_conflicts{};
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;

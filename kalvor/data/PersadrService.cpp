@@ -176,13 +176,18 @@ short CPersadrService::Update(int pid, const SPerson& person, int addressId)
     return m_db.Update("Persadr", CString(set), CString("pid=" + std::to_string(pid)));
 }
 
-short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, int addressId,
+short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
                               SEditConflicts* conflicts)
 {
     const std::string where = "pid=" + std::to_string(pid);
     CRowChange change("Persadr", where);
     for (const SColumn& column : kColumns)
         change.Text(column.name, now.*column.text, loaded.*column.text, column.caption);
+    // The link is the window's like any field: another workstation's new address for the person stays
+    // unless this one chose another too.
+    const bool linkRead = loadedAddressId >= 0;
+    if (addressId > 0 && linkRead)
+        change.Int("id", addressId, loadedAddressId, "Adresse");
     CDbAction action(m_db);
     short code = change.Save(m_db, conflicts);
     if (code == kResultOk && change.Empty()) {
@@ -193,7 +198,7 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
         if (code == kResultOk && !m_db.MoveNext(&rows))
             code = kResultNoData;
     }
-    if (code == kResultOk && addressId > 0)
+    if (code == kResultOk && addressId > 0 && !linkRead)
         code = m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString(where));
     if (code == kResultNoData) {
         action.Commit();

@@ -93,9 +93,14 @@ public:
     short Update(int pid, const SPerson& person, int addressId);
     // The save of a person the window read as loaded: only the texts that differ from loaded are written
     // (CRowChange), a text another workstation changed meanwhile is left as stored and added to
-    // *conflicts (named by its field's caption); the address as above. 0 when done (also with conflicts);
-    // 100 when there is no such row (also when nothing differs); else the failed call's code.
-    short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, SEditConflicts* conflicts);
+    // *conflicts (named by its field's caption). The address link the same way: addressId > 0 is compared
+    // with loadedAddressId, the link as the window read it (0: none), and written only when it differs,
+    // reported as "Adresse" when another workstation linked another address meanwhile; a smaller addressId
+    // leaves the stored link, and a link the window did not read (loadedAddressId below 0) is written as
+    // given. 0 when done (also with conflicts); 100 when there is no such row (also when nothing differs);
+    // else the failed call's code.
+    short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
+                 SEditConflicts* conflicts);
     // Links person pid to the address. The wrapper's code.
     short LinkAdresse(int pid, int addressId);
     // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is

@@ -98,8 +98,8 @@ TEST_P(PersonServiceTest, TwoWorkstationsKeepTheirChangesOfDifferentFieldsAndLea
     SPerson nowB = loadedB;
     nowB.handy = "0170 1";
     SEditConflicts conflicts;
-    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, &conflicts), 0) << kvtest::Describe(second);
-    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, &conflicts), 0);
+    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, -1, &conflicts), 0) << kvtest::Describe(second);
+    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, -1, &conflicts), 0);
     EXPECT_TRUE(conflicts.Empty());
     EXPECT_EQ(Row("SELECT TelefonPriv, Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "222|0170 1");
 
@@ -109,15 +109,54 @@ TEST_P(PersonServiceTest, TwoWorkstationsKeepTheirChangesOfDifferentFieldsAndLea
     nowB = loadedB;
     nowC.handy = "0170 2";
     nowB.handy = "0170 3";
-    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, &conflicts), 0);
+    ASSERT_EQ(c.Update(pid, nowC, loadedC, -1, -1, &conflicts), 0);
     EXPECT_TRUE(conflicts.Empty());
-    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, &conflicts), 0);
+    ASSERT_EQ(b.Update(pid, nowB, loadedB, -1, -1, &conflicts), 0);
     EXPECT_EQ(conflicts.captions, std::vector<std::string>{"Handy"});
     EXPECT_EQ(Row("SELECT TelefonPriv, Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "222|0170 2");
 
-    EXPECT_EQ(b.Update(pid + 100, nowB, loadedB, -1, &conflicts), kResultNoData);
-    EXPECT_EQ(b.Update(pid + 100, loadedB, loadedB, -1, &conflicts), kResultNoData) << "nothing changed, yet gone";
+    EXPECT_EQ(b.Update(pid + 100, nowB, loadedB, -1, -1, &conflicts), kResultNoData);
+    EXPECT_EQ(b.Update(pid + 100, loadedB, loadedB, -1, -1, &conflicts), kResultNoData) << "nothing changed, yet gone";
     second.Close();
+}
+
+// The address link is one of the person's fields: C links Hans to a new address; B, which read the old
+// link, saves a mobile number and leaves the link alone; when B too links another address, C's stays and
+// B is told by the frame's caption. A window that did not read the link writes it as given.
+TEST_P(PersonServiceTest, TheAddressLinkIsWrittenOnlyWhenChangedAndAnotherWorkstationsLinkStays)
+{
+    const int alt = Adresse("'Alte Str. 1', 'D', '12345', 'Ort'");
+    const int neu = Adresse("'Neue Str. 2', 'D', '12345', 'Ort'");
+    const int drei = Adresse("'Dritte Str. 3', 'D', '12345', 'Ort'");
+    const int pid = Person("Hans", "Meier", alt);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CPersadrService b;
+    CPersadrService c(workstation2.db);
+    SPerson loaded;
+    bool found = false;
+    ASSERT_EQ(b.Load(pid, loaded, &found), 0);
+    const auto stored = [&] { return Row("SELECT id, Handy FROM Persadr WHERE pid = " + std::to_string(pid)); };
+
+    SEditConflicts conflicts;
+    ASSERT_EQ(c.Update(pid, loaded, loaded, neu, alt, &conflicts), 0) << kvtest::Describe(workstation2.db);
+    SPerson nowB = loaded;
+    nowB.handy = "0170 1";
+    ASSERT_EQ(b.Update(pid, nowB, loaded, alt, alt, &conflicts), 0);
+    EXPECT_TRUE(conflicts.Empty()) << conflicts.Message();
+    EXPECT_EQ(stored(), std::to_string(neu) + "|0170 1");
+
+    ASSERT_EQ(b.Update(pid, nowB, nowB, drei, alt, &conflicts), 0);
+    EXPECT_EQ(conflicts.captions, std::vector<std::string>{"Adresse"});
+    EXPECT_EQ(stored(), std::to_string(neu) + "|0170 1");
+
+    conflicts = {};
+    ASSERT_EQ(b.Update(pid, nowB, nowB, drei, neu, &conflicts), 0);
+    EXPECT_TRUE(conflicts.Empty());
+    EXPECT_EQ(stored(), std::to_string(drei) + "|0170 1") << "changed from what was read";
+    ASSERT_EQ(b.Update(pid, nowB, nowB, alt, -1, &conflicts), 0);
+    EXPECT_EQ(stored(), std::to_string(alt) + "|0170 1") << "a link not read is written as given";
+    workstation2.db.Close();
 }
 
 KALVOR_INSTANTIATE_ENGINES(PersonServiceTest);

@@ -3,7 +3,11 @@
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
 // corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
 // another workstation changed meanwhile.
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/PersadrService.h"
+
 #include "fixtures/CustomerWindowFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <filesystem>
 
@@ -153,6 +157,58 @@ TEST_P(KundendatenPageTest, ConcurrentEditsOfOtherFieldsAreKeptAndOfTheSameField
         EXPECT_EQ(person(), "222|0170 2");
         EXPECT_EQ(Kunde(kdId, "Beruf"), "Koch");
     }
+}
+
+// Hans shares his address with Erika. While this workstation shows him, another gives him a new street
+// (a new address row, linked to him). This one types a mobile number and leaves: Hans keeps the other's
+// address. When this one types a street too, the other's address stays, and the user is told.
+TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        const char* kundennr;
+        const char* field;
+        const char* typed;
+        const char* box; // the conflict box names this, or "" for none
+    } cases[] = {{"100", "handy", "0170 1", ""}, {"101", "strasse", "Neuweg 9", "\u201EAdresse\u201C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const SAdresse markt{"Markt 1", "D", "50667", "Köln"};
+        const int shared = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+        Person("Erika", "Meier", shared);
+        int pid = 0;
+        const int kdId = Customer("Hans", "Meier", c.kundennr, shared, &pid);
+        CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+
+        SEditConflicts otherConflicts;
+        SAdresse gasse = markt;
+        gasse.strasse = "Gasse 5";
+        const int neu = CAdressenService(workstation2.db).Save(shared, gasse, markt, SAdressOwner{pid, -1, -1}, &otherConflicts);
+        ASSERT_GT(neu, 0);
+        ASSERT_NE(neu, shared) << "a shared address is changed in a row of its own";
+        SPerson hans;
+        bool found = false;
+        ASSERT_EQ(CPersadrService(workstation2.db).Load(pid, hans, &found), 0);
+        ASSERT_EQ(CPersadrService(workstation2.db).Update(pid, hans, hans, neu, shared, &otherConflicts), 0)
+            << kvtest::Describe(workstation2.db);
+
+        kvtest::Ui(DataPage(document)).Type(c.field, c.typed).Leave(c.field, "beruf");
+        kvtest::ShownBoxes boxes;
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(Row("SELECT id FROM Persadr WHERE pid = " + std::to_string(pid)), std::to_string(neu));
+        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(neu)), "Gasse 5");
+        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(shared)), "Markt 1");
+        if (*c.box == '\0') {
+            EXPECT_EQ(boxes.seen, "");
+            EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), c.typed);
+        } else {
+            EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+            EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
+        }
+    }
+    workstation2.db.Close();
 }
 
 TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
