@@ -47,11 +47,12 @@ short CPortfoliosService::Insert(int vtId, int foId, int prozent, const std::str
     return InOneAction(m_db, [&] { return m_db.InsertNoId(Table(), values.ColumnList(), values.ValueList()); });
 }
 
-short CPortfoliosService::Update(int poId, int foId, int prozent)
+short CPortfoliosService::Update(int poId, const SPortfolioRow& now, const SPortfolioRow& loaded,
+                                 SEditConflicts* conflicts)
 {
-    CSqlValues values;
-    values.Int("iFoId", foId).Int("Prozent", prozent);
-    return InOneAction(m_db, [&] { return m_db.Update(Table(), values.SetList(), ByKey(poId)); });
+    CRowChange change(Table(), ByKey(poId).Str());
+    change.Int("iFoId", now.iFoId, loaded.iFoId, "Fonds").Int("Prozent", now.prozent, loaded.prozent, "Anteil in %");
+    return change.Save(m_db, conflicts);
 }
 
 short CPortfoliosService::Delete(int poId)

@@ -4,8 +4,10 @@
 // percent. Rows are addressed by their own key (iPoId): a contract may hold the same fund twice.
 //
 // Reads go through the rights layer's Select; each write runs in one CDbAction through the reporting
-// wrappers of the program's database, so a failure has been shown to the user when a call returns.
+// wrappers of the program's database, so a failure has been shown to the user when a call returns. A
+// change of a row writes only what the window changed, so two workstations lose nothing of each other's.
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/RowChange.h"
 
 #include <string>
 #include <vector>
@@ -26,8 +28,11 @@ public:
     short Rows(int vtId, std::vector<SPortfolioRow>& rows);
     // A new row of contract vtId; the numbers' copies NULL when empty. The write's code.
     short Insert(int vtId, int foId, int prozent, const std::string& kundennr, const std::string& versnummer);
-    // Gives row poId that fund and share. 100 when there is no such row (any more), else the write's code.
-    short Update(int poId, int foId, int prozent);
+    // Gives row poId the fund and share of now where they differ from loaded, the row as the window read
+    // it (CRowChange): a fund or share that another workstation changed meanwhile stays as stored and is
+    // added to *conflicts ("Fonds", "Anteil in %"). 0 when done (also with conflicts); 100 when there is
+    // no such row (any more); else the write's code.
+    short Update(int poId, const SPortfolioRow& now, const SPortfolioRow& loaded, SEditConflicts* conflicts);
     // Deletes row poId. 100 when there is no such row (any more), else the write's code.
     short Delete(int poId);
 

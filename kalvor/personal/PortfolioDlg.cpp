@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/FondsService.h"
 #include "kalvor/data/PortfoliosService.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -148,7 +149,7 @@ void CPortfolioDlg::FillFondsList()
 void CPortfolioDlg::FillGrid()
 {
     m_nFillCount = 0;
-    m_rowFonds.clear();
+    m_rowsRead.clear();
     std::vector<SPortfolioRow> rows;
     if (CPortfoliosService().Rows(m_nVtId, rows) != kResultOk) {
         m_grid->Clear();
@@ -166,7 +167,7 @@ void CPortfolioDlg::FillGrid()
             m_grid->SetTextMatrix(gridRow, kColFonds, ToCString(name));
             m_grid->SetTextMatrix(gridRow, kColAnteil, CString(std::to_string(row.prozent)));
             m_grid->SetTextMatrix(gridRow, kColKey, CString(std::to_string(row.iPoId)));
-            m_rowFonds[row.iPoId] = row.iFoId;
+            m_rowsRead[row.iPoId] = row;
             m_nFillCount = static_cast<int>(gridRow) + 1;
             ++gridRow;
         }
@@ -236,12 +237,12 @@ void CPortfolioDlg::OnUebernehmen()
         return;
     int foId = 0;
     const auto chosen = m_listToFonds.find(m_fondsListe->currentIndex());
+    const auto read = m_rowsRead.find(m_nSelectedKey);
     if (chosen != m_listToFonds.end())
         foId = chosen->second;
-    else if (m_nSelectedKey > 0) {
+    else if (read != m_rowsRead.end()) {
         // No fund chosen since the row was taken: it keeps its own.
-        const auto own = m_rowFonds.find(m_nSelectedKey);
-        foId = own != m_rowFonds.end() ? own->second : 0;
+        foId = read->second.iFoId;
     }
     if (foId < 1 && m_nSelectedKey < 1) {
         ShowNotice(this, "fondsFehltBox", QMessageBox::Information, QStringLiteral("Portfolio"),
@@ -251,12 +252,14 @@ void CPortfolioDlg::OnUebernehmen()
     }
     m_nFoId = foId;
     short code = kResultOk;
+    SEditConflicts conflicts;
     if (m_nSelectedKey < 1) {
         m_fondsName->setReadOnly(true);
         code = CPortfoliosService().Insert(m_nVtId, foId, m_nAnteil, m_strKundennr.toStdString(),
                                            m_strVersnummer.toStdString());
     } else {
-        code = CPortfoliosService().Update(m_nSelectedKey, foId, m_nAnteil);
+        const SPortfolioRow loaded = read != m_rowsRead.end() ? read->second : SPortfolioRow{m_nSelectedKey};
+        code = CPortfoliosService().Update(m_nSelectedKey, {m_nSelectedKey, foId, m_nAnteil}, loaded, &conflicts);
     }
     if (code != kResultOk) {
         // Reported by the database; what was typed stays for another try.
@@ -269,6 +272,8 @@ void CPortfolioDlg::OnUebernehmen()
         return;
     }
     AfterWrite();
+    // The grid shows what is stored now, also in the fields another workstation had changed.
+    ShowEditConflicts(this, conflicts);
 }
 
 void CPortfolioDlg::AfterWrite()

@@ -11,14 +11,17 @@
 // is the dialog's default button: Return presses it. "Löschen" deletes the grid's selected row without
 // asking. A header click on the fund column sorts the rows by fund, ascending and descending in turn.
 // Shares that add up to more than 100 are reported after every fill; they are stored as typed.
-// A write that fails has been reported; what was typed stays for another try. A contract that is not
-// stored (id below 1) gets no rows: the fund list stays disabled.
+// A write that fails has been reported; what was typed stays for another try. A changed row is saved with
+// only what its user changed since the grid was filled: a fund or share that another workstation changed
+// meanwhile stays as stored, the user is told which ("konfliktBox") and the grid shows what is stored.
+// A contract that is not stored (id below 1) gets no rows: the fund list stays disabled.
 //
 // Object names: the dialog "PortfolioDlg"; "kundennr", "versnummer", "fondsListe", "fondsName", "anteil",
 // "uebernehmen", "grid", "ok", "loeschen"; the boxes "portfolioBox" (the shares' warning) and
 // "fondsFehltBox" (no fund chosen).
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
+#include "kalvor/data/PortfoliosService.h"
 
 #include <QString>
 
@@ -83,5 +86,5 @@ private:
 
     std::map<int, int> m_listToFonds; // list index -> iFoId
     std::map<int, int> m_fondsToList; // iFoId -> list index
-    std::map<int, int> m_rowFonds;    // iPoId -> iFoId of the rows of the last fill
+    std::map<int, SPortfolioRow> m_rowsRead; // iPoId -> the row as the last fill read it
 };

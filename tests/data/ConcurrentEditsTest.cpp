@@ -6,6 +6,7 @@
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/MitversicherteService.h"
+#include "kalvor/data/PortfoliosService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/ProdukteService.h"
 #include "kalvor/data/ProvWerteService.h"
@@ -136,7 +137,21 @@ TEST_P(ConcurrentEditsTest, EditsOfDifferentFieldsAreBothKeptAndOfOneFieldReport
         };
     };
 
+    const SPortfolioRow anteil{.iFoId = 1, .prozent = 20};
+    const auto anteilEdit = [anteil](void (*edit)(SPortfolioRow&)) -> Save {
+        return [anteil, edit](CAppDatabase& db, int poId, SEditConflicts* conflicts) {
+            SPortfolioRow now = anteil;
+            edit(now);
+            return CPortfoliosService(db).Update(poId, now, anteil, conflicts);
+        };
+    };
+
     const STableEdits tables[] = {
+        {"Portfolios", [&] { return Insert("Portfolios", "iPoId", "iVtId, iFoId, Prozent", "3, 1, 20"); },
+         anteilEdit([](SPortfolioRow& p) { p.prozent = 30; }), anteilEdit([](SPortfolioRow& p) { p.iFoId = 2; }),
+         anteilEdit([](SPortfolioRow& p) { p.prozent = 40; }),
+         [&](int poId) { return Row("SELECT iFoId, Prozent FROM Portfolios WHERE iPoId = " + std::to_string(poId)); },
+         "2|30", "1|30", "Anteil in %"},
         {"Mitversicherte",
          [&] { return Insert("Mitversicherte", "iMtId", "iVtId, Konto, Bank", "3, '1', 'Alt'"); },
          mitversichertEdit([](SMitversicherte& m) { m.konto = "2"; }),

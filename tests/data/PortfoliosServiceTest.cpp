@@ -41,13 +41,15 @@ TEST_P(PortfoliosServiceTest, RowsAreChangedAndDeletedByTheirOwnKey)
     std::vector<SPortfolioRow> rows;
     ASSERT_EQ(service.Rows(41, rows), 0);
     ASSERT_EQ(rows.size(), 3u);
-    ASSERT_EQ(service.Update(rows[1].iPoId, 7, 25), 0);
+    SEditConflicts conflicts;
+    ASSERT_EQ(service.Update(rows[1].iPoId, {rows[1].iPoId, 7, 25}, rows[1], &conflicts), 0);
     EXPECT_EQ(RowsText(41), "3:60 7:25 0:0") << "the other row of the same fund stays";
     ASSERT_EQ(service.Delete(rows[0].iPoId), 0);
     EXPECT_EQ(RowsText(41), "7:25 0:0");
     EXPECT_EQ(RowsText(42), "5:100");
 
-    EXPECT_EQ(service.Update(rows[0].iPoId, 1, 1), 100);
+    EXPECT_EQ(service.Update(rows[0].iPoId, {rows[0].iPoId, 1, 1}, rows[0], &conflicts), 100);
+    EXPECT_TRUE(conflicts.Empty());
     EXPECT_EQ(service.Delete(rows[0].iPoId), 100);
     EXPECT_EQ(RowsText(41), "7:25 0:0");
     EXPECT_EQ(datatest::BoxesShown(), 0u);
@@ -61,7 +63,8 @@ TEST_P(PortfoliosServiceTest, AFailingTableGivesItsCode)
     EXPECT_EQ(service.Rows(41, rows), kResultOdbcError);
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(service.Insert(41, 3, 10, "1", "2"), kResultOdbcError);
-    EXPECT_EQ(service.Update(poId, 3, 10), kResultOdbcError);
+    SEditConflicts conflicts;
+    EXPECT_EQ(service.Update(poId, {poId, 3, 10}, {poId, 3, 60}, &conflicts), kResultOdbcError);
     EXPECT_EQ(service.Delete(poId), kResultOdbcError);
     EXPECT_EQ(datatest::BoxesShown(), 3u) << "each failed write is shown once";
 }

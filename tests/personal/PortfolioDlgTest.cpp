@@ -172,6 +172,46 @@ TEST_P(PortfolioDlgTest, ATakenRowIsChangedByItsKeyAndKeepsItsFundUnlessAnotherI
     }
 }
 
+// Another workstation changes the share of the row this one has taken: a fund chosen here is stored beside
+// it; a share typed here leaves the other's, and the user is told and sees it.
+TEST_P(PortfolioDlgTest, ATakenRowKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    const struct {
+        const char* fonds;  // chosen here; null: none
+        const char* anteil; // typed here; null: none
+        std::string stored;
+        const char* shown;
+        const char* box;    // what the conflict box names; "" for none
+    } cases[] = {
+        {"Immobilien", nullptr, std::to_string(immo) + "|40", "Immobilien:40", ""},
+        {nullptr, "25", std::to_string(renten) + "|40", "Renten Euro:40", "\u201EAnteil in %\u201C."},
+    };
+    int vtId = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ++vtId;
+        const int taken = Anteil(vtId, renten, 20);
+        std::unique_ptr<CPortfolioDlg> dialog = Open(vtId);
+        TakeRow(dialog.get(), "Renten Euro");
+        ASSERT_TRUE(raw.Exec("UPDATE Portfolios SET Prozent = 40 WHERE iPoId = " + std::to_string(taken))) << raw.LastError();
+        if (c.fonds)
+            ChooseFonds(dialog.get(), c.fonds);
+        if (c.anteil)
+            TypeAnteil(dialog.get(), c.anteil);
+        kvtest::ShownBoxes boxes;
+        Button(dialog.get(), "uebernehmen")->click();
+        EXPECT_EQ(Row("SELECT iFoId, Prozent FROM Portfolios WHERE iPoId = " + std::to_string(taken)), c.stored);
+        EXPECT_EQ(Shown(dialog.get()), std::vector<std::string>{c.shown});
+        if (*c.box == '\0') {
+            EXPECT_EQ(boxes.seen, "");
+        } else {
+            EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+            EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
+        }
+        dialog->accept();
+    }
+}
+
 TEST_P(PortfolioDlgTest, ANewRowWithoutAFundAsksForOneAndStoresNothing)
 {
     // The portfolio cannot be read: the grid says so, and its one row has no key.
