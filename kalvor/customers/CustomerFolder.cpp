@@ -2,9 +2,11 @@
 
 #include "gui/QtText.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/DocumentFolder.h"
 
 #include <QChar>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -108,9 +110,9 @@ bool CreateCustomerFolder(const QString& nachname, const QString& vorname, const
     const QString documents = DocumentsFolderPath();
     if (documents.isEmpty() || !QFileInfo(documents).isDir())
         return false;
-    const QString name = CustomerFolderName(nachname, vorname, kundennummer);
-    QDir folder(documents);
-    return folder.exists(name) ? QFileInfo(folder.filePath(name)).isDir() : folder.mkdir(name);
+    const QString folder = QDir(documents).filePath(CustomerFolderName(nachname, vorname, kundennummer));
+    // The clerks of an office all write into every customer's folder, whoever made it.
+    return MakeDocumentFolder(QFile::encodeName(folder).toStdString()) == 0;
 }
 
 FolderRename RenameCustomerFolder(const QString& nachname, const QString& vorname, const QString& oldNumber,

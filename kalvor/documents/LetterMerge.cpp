@@ -1,5 +1,6 @@
 #include "kalvor/documents/LetterMerge.h"
 
+#include "platform/DocumentFolder.h"
 #include "platform/FileName.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -577,7 +578,7 @@ LetterMergeResult MergeLettersOnce(const QString& templateFile, const std::vecto
         std::rotate(entries.begin(), mimetype, mimetype + 1);
     }
 
-    if (!QDir().mkpath(folder)) {
+    if (MakeDocumentFolder(QFile::encodeName(folder).toStdString(), true) != 0) {
         result.error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder);
         return result;
     }

@@ -1,5 +1,6 @@
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 
+#include "platform/DocumentFolder.h"
 #include "platform/FileName.h"
 
 #include <QFileIconProvider>
@@ -241,8 +242,9 @@ bool COrdnerTreeCtrl::CreateFolder(QString name)
     const QString path = parentPath + QLatin1Char('/') + name;
     if (!LiesInside(path, false))
         return false;
+    // A folder of that name already there is not made again; a new one is the office's like its parent.
     std::error_code error;
-    if (!fs::create_directory(ToPath(path), error) || error)
+    if (fs::exists(fs::symlink_status(ToPath(path), error)) || MakeDocumentFolder(ToPath(path)) != 0)
         return false;
     QTreeWidgetItem* item = AddEntry(parent ? parent : invisibleRootItem(), name, path, false);
     scrollToItem(item);

@@ -11,11 +11,14 @@
 
 #include "dblib/SocketMessage.h"
 #include "platform/Amount.h"
+#include "platform/DocumentFolder.h"
+#include "platform/SystemMessage.h"
 #include "gui/DialogParts.h"
 
 #include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -50,6 +53,14 @@ std::string FillRow(const std::string& row, const Placeholders& values)
             out += row[i++];
     }
     return out;
+}
+
+// The report that could not be written, named with the reason the system gives (a folder of another
+// clerk that this one may not write in, a full disk).
+CString NotWrittenText(const CString& outputPath)
+{
+    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " +
+           CString(SystemMessageText(WriteObstacle(outputPath.Str(), EIO)));
 }
 
 std::string Escaped(const std::string& text)
@@ -198,7 +209,7 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     // The report replaces an older one of the same name only once it is complete.
     QSaveFile out(QString::fromStdString(outputPath.Str()));
     if (!out.open(QIODevice::WriteOnly)) {
-        ShowMessage("Fehler", "Bericht konnte nicht erstellt werden!", true);
+        ShowMessage("Fehler", NotWrittenText(outputPath), true);
         return false;
     }
     const auto write = [&out](const std::string& text) {
@@ -298,7 +309,7 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         ShowMessage(LoadStr(kTextAchtungCaption), text + "Bitte in der Vorlage korrigieren", errorIcon);
     }
     if (!out.commit()) {
-        ShowMessage("Fehler", "Bericht konnte nicht erstellt werden!", true);
+        ShowMessage("Fehler", NotWrittenText(outputPath), true);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "kalvor/documents/OrdnerTreeCtrl.h"
 #include "kalvor/documents/OrdnernameDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/DocumentFolder.h"
 #include "platform/OpenableDocument.h"
 #include "platform/ProcessLauncher.h"
 
@@ -124,9 +125,8 @@ void CVertragsverwaltungDlg::OnInitDialog()
     const QString start = ToQ(m_strStartordner);
     m_startordner->setText(start);
     // A customer's first document: his folder is made now, below a documents folder that is there.
-    std::error_code error;
-    if (!start.isEmpty() && !fs::is_directory(start.toStdString(), error))
-        fs::create_directory(start.toStdString(), error);
+    if (!start.isEmpty())
+        MakeDocumentFolder(start.toStdString());
     Refill();
 }
 

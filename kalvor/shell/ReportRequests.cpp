@@ -2,6 +2,7 @@
 
 #include "kalvor/shell/Settings.h"
 
+#include "platform/DocumentFolder.h"
 #include "platform/TextFormat.h"
 
 #include <QString>
@@ -14,14 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Makes the folder when it is missing, one level only.
+// Makes the folder when it is missing, one level only, for every clerk of an office to write in.
 bool FolderThere(const fs::path& folder)
 {
-    std::error_code error;
-    if (fs::is_directory(folder, error))
-        return true;
-    fs::create_directory(folder, error);
-    return !error && fs::is_directory(folder, error);
+    return MakeDocumentFolder(folder) == 0;
 }
 
 // The adviser's word as a file name may hold it: its letters, digits, "-" and "_".

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,6 +103,18 @@ TEST_F(CustomerFolderFiles, FolderIsCreatedOnlyInsideAnExistingDocumentsFolder)
     EXPECT_TRUE(CustomerFolderPath("Meier", "Hans", "1235").isEmpty());
     EXPECT_FALSE(CreateCustomerFolder("Meier", "Hans", "1235"));
     EXPECT_EQ(RenameCustomerFolder("Meier", "Hans", "1235", "1236"), FolderRename::NoFolder);
+}
+
+// Every clerk of an office writes into every customer's folder, whoever made it.
+TEST_F(CustomerFolderFiles, InAnOfficesDocumentsFolderACustomersFolderIsTheGroups)
+{
+    const fs::path documents = root / "install" / "Dokumente";
+    fs::create_directories(documents);
+    fs::permissions(documents, fs::perms(02770));
+    ASSERT_TRUE(CreateCustomerFolder("Meier", "Hans", "1235"));
+    struct stat st {};
+    ASSERT_EQ(::stat((documents / "Meier_Hans_1235").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 02770u);
 }
 
 TEST_F(CustomerFolderFiles, RenameNeverReplacesAnotherFolder)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,7 +268,9 @@ TEST_F(ReportTemplateTest, MissingTemplateOrUnwritableOutputLeavesTheOldReport)
                                     CString((folder / "kein-ordner" / "t.rtf").string())));
     EXPECT_EQ(doc.messages, (std::vector<std::string>{"Fehler (Fehler): Vorlage konnte nicht geöffnet werden!",
                                                       "Fehler (Fehler): Vorlage konnte nicht geöffnet werden!",
-                                                      "Fehler (Fehler): Bericht konnte nicht erstellt werden!"}));
+                                                      "Fehler (Fehler): Bericht konnte nicht erstellt werden!\n" +
+                                                          (folder / "kein-ordner" / "t.rtf").string() +
+                                                          ": Die Datei oder der Ordner wurde nicht gefunden."}));
     std::ifstream in(folder / "t.rtf");
     std::string old;
     std::getline(in, old);
@@ -287,6 +291,8 @@ TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
     const std::string lists = (install / "Dokumente" / "Auswertungen").string() + "/";
     const std::string kunde = (install / "Dokumente" / "Meier_Hans_4711").string();
     fs::create_directories(install / "Dokumente");
+    // An office's "Dokumente": the folders the requests make in it are for every clerk of the group.
+    fs::permissions(install / "Dokumente", fs::perms(02770));
     const struct {
         SReportOrder order;
         std::string output;
@@ -316,6 +322,11 @@ TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
         CString filter;
         EXPECT_TRUE(ReportFilter(request, &filter));
         EXPECT_EQ(filter, CString(c.filter));
+    }
+    for (const std::string& made : {lists, kunde}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 02770u) << made;
     }
     // A customer folder is made one level deep only.
     CString path;

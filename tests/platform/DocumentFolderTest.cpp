@@ -1,0 +1,130 @@
+// The document folders: made inside a set-group-id folder (an office's "Dokumente") they are the group's
+// with 2770 whatever the umask, so every clerk of the office writes into them; elsewhere they follow the
+// umask. Why a file cannot be written is the system's reason, met as the user meets it.
+#include "platform/DocumentFolder.h"
+
+#include "fixtures/OfficeAccounts.h"
+#include "fixtures/PrivateWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DocumentFolderTest : public platformtest::PrivateWorldTest {
+protected:
+    void SetUp() override
+    {
+        PrivateWorldTest::SetUp();
+        // A clerk's usual umask, which by itself leaves a new folder closed to the group.
+        m_umask = ::umask(022);
+    }
+    void TearDown() override { ::umask(m_umask); }
+
+    static struct stat Stat(const fs::path& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+    static unsigned Mode(const fs::path& path) { return Stat(path).st_mode & 07777; }
+
+private:
+    mode_t m_umask = 022;
+};
+
+TEST_F(DocumentFolderTest, AFolderMadeInASetGroupIdFolderIsTheGroupsAndElsewhereFollowsTheUmask)
+{
+    const struct {
+        const char* what;
+        unsigned parentMode;
+        const char* made; // below the parent
+        bool withParents;
+        unsigned expected; // the mode of every folder made
+    } cases[] = {
+        {"office", 02770, "Meier_Hans_100", false, 02770},
+        {"office, levels", 02770, "Briefe/2026", true, 02770},
+        {"trailing slash", 02770, "Auswertungen/", false, 02770},
+        {"one user", 0700, "Meier_Hans_100", false, 0755},
+        {"one user, levels", 0700, "Briefe/2026", true, 0755},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path documents = folder / c.what;
+        fs::create_directory(documents);
+        ASSERT_EQ(::chmod(documents.c_str(), c.parentMode), 0);
+        ASSERT_EQ(MakeDocumentFolder(documents / c.made, c.withParents), 0);
+        for (fs::path made = documents / fs::path(c.made).lexically_normal(); made != documents; made = made.parent_path())
+            if (!made.filename().empty())
+                EXPECT_EQ(Mode(made), c.expected) << made;
+        EXPECT_EQ(MakeDocumentFolder(documents / c.made, c.withParents), 0) << "a folder that is there is fine";
+    }
+}
+
+TEST_F(DocumentFolderTest, WhatStandsInTheWayIsTheSystemsReason)
+{
+    std::ofstream(folder / "datei") << "x";
+    EXPECT_EQ(MakeDocumentFolder(folder / "datei"), ENOTDIR);
+    EXPECT_EQ(MakeDocumentFolder(folder / "fehlt" / "Kunde"), ENOENT) << "one level only";
+    EXPECT_FALSE(fs::exists(folder / "fehlt"));
+    EXPECT_EQ(MakeDocumentFolder(folder / "datei" / "Kunde", true), ENOTDIR);
+
+    EXPECT_EQ(WriteObstacle(folder / "fehlt" / "b.rtf", EIO), ENOENT);
+    EXPECT_EQ(WriteObstacle(folder / "datei" / "b.rtf", EIO), ENOTDIR);
+    EXPECT_EQ(WriteObstacle(folder / "tmp", EIO), EISDIR);
+    EXPECT_EQ(WriteObstacle(folder / "b.rtf", EIO), EIO) << "nothing in the way: the writer's own reason";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 4)
+        << "etc, config, tmp and datei: no trial file is left";
+}
+
+// As root with the accounts of an office: the customer folder one clerk (here root) made in the office's
+// "Dokumente" takes another clerk's report; in a folder made 2755, as before, he learns why not.
+TEST_F(DocumentFolderTest, AnotherClerkOfTheOfficeWritesIntoTheFolderOneMade)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path documents = office.reachable / "Dokumente";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(documents.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 02770), 0);
+
+    ASSERT_EQ(MakeDocumentFolder(documents / "Meier_Hans_100"), 0);
+    EXPECT_EQ(Mode(documents / "Meier_Hans_100"), 02770u);
+    EXPECT_EQ(Stat(documents / "Meier_Hans_100").st_gid, office.gid);
+    ASSERT_EQ(::mkdir((documents / "Alt_2755").c_str(), 0777), 0);
+    ASSERT_EQ(Mode(documents / "Alt_2755"), 02755u);
+
+    const auto report = [](const fs::path& file) {
+        return [file] {
+            std::ofstream out(file);
+            out << "{\\rtf1}";
+            return std::string(out.good() ? "geschrieben" : "abgewiesen") + " " +
+                   std::to_string(WriteObstacle(file, 0));
+        };
+    };
+    EXPECT_EQ(office.RunAs(office.clerk, report(documents / "Meier_Hans_100" / "Kundenblatt_100.rtf")), "geschrieben 0");
+    EXPECT_EQ(office.RunAs(office.clerk, report(documents / "Alt_2755" / "Kundenblatt_100.rtf")),
+              "abgewiesen " + std::to_string(EACCES));
+    EXPECT_EQ(office.RunAs(office.clerk,
+                           [&] {
+                               const int code = MakeDocumentFolder(documents / "Schulz_Eva_101");
+                               struct stat st {};
+                               ::stat((documents / "Schulz_Eva_101").c_str(), &st);
+                               return std::to_string(code) + " " + std::to_string(st.st_mode & 07777) + " " +
+                                      std::to_string(st.st_gid == office.gid);
+                           }),
+              "0 " + std::to_string(02770) + " 1")
+        << "a clerk's own folder is the office's too";
+}
+
+} // namespace
