@@ -357,16 +357,16 @@ TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProd
 {
     SStub stub;
     stub.premium = 80;
-    stub.Register(4);
+    stub.Register(3);
     stub.Register(6);
     const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer",
-                              "'RS-1', " + S(Produkt("Rechtsschutzversicherung")) + ", 100, 19");
+                              "'RS-1', " + S(Produkt("Privathaftpflichtversicherung")) + ", 100, 19");
     OpenEditor(vtId);
     Set(editor.get(), "bemerkung", "vor den Details");
     kvtest::Ui(editor.get()).Click("details");
     ASSERT_EQ(stub.received.size(), 1u);
     const SLineDetailsRequest& got = stub.received[0];
-    EXPECT_EQ(got.lineCode, 4);
+    EXPECT_EQ(got.lineCode, 3);
     EXPECT_EQ(got.vtId, vtId);
     EXPECT_EQ(got.kdId, kdId);
     EXPECT_EQ(got.kundennr + " " + got.versnummer, "4711 RS-1");
