@@ -5,6 +5,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "platform/Amount.h"
 
 #include <QCheckBox>
@@ -160,8 +161,20 @@ bool CFahrzeugdatenDlg::SaveFahrzeugdaten()
     if (!m_kfzId)
         return false;
     const CLineRecord::SSavePoint before = m_record.SavePoint();
-    if (m_record.SaveRow())
-        return true;
+    if (m_record.SaveRow()) {
+        if (m_record.Conflicts().Empty())
+            return true;
+        // What this user typed into those fields is not stored: he sees the stored row and decides.
+        const SEditConflicts conflicts = m_record.Conflicts();
+        LoadFahrzeugdaten();
+        m_shownZulDatum = m_ZulDatum;
+        UpdateData(false);
+        CDataExchange quiet(this, true, true);
+        DoDataExchange(quiet);
+        m_record.RememberShown();
+        ShowEditConflicts(this, conflicts);
+        return false;
+    }
     // A motor row that another workstation deleted has been reported; the vehicle data never make a row
     // of their own, so every later save goes to the same key again and finds it gone.
     if (m_record.IsNewRow())

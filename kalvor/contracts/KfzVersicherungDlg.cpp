@@ -411,10 +411,12 @@ void CKfzVersicherungDlg::OnOK()
         return;
     // The total is stored and handed back in whole cents.
     m_dBeitrag = CentAmount(m_dBeitrag);
-    if (SaveRow())
-        accept();
-    else if (ContractGone())
+    if (SaveRow()) {
+        if (NoConflictsLeft())
+            accept();
+    } else if (ContractGone()) {
         reject();
+    }
 }
 
 void CKfzVersicherungDlg::OnFahrzeugdaten()

@@ -9,9 +9,11 @@
 #include "gui/RefComboBox.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/KundenService.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/data/VStatiService.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Placeholders.h"
 #include "kalvor/shell/StringIds.h"
@@ -478,7 +480,8 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
 
 bool CVersicherungsvertragDlg::SaveVertrag(const SVertrag& row)
 {
-    const bool stored = m_nRowState == kRowStateNew ? InsertVertrag(row) : UpdateVertrag(row);
+    SEditConflicts conflicts;
+    const bool stored = m_nRowState == kRowStateNew ? InsertVertrag(row) : UpdateVertrag(row, &conflicts);
     if (stored) {
         m_bStored = true;
         m_loaded = row;
@@ -488,6 +491,13 @@ bool CVersicherungsvertragDlg::SaveVertrag(const SVertrag& row)
         m_loadedZahlungsart = m_zahlungsart->currentIndex();
         m_loadedZuschlag = m_zuschlag->currentIndex();
         m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
+    }
+    if (stored && !conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored contract and decides
+        // (the editor stays open, and no line dialog runs on values that were not stored).
+        LoadVertrag();
+        ShowEditConflicts(this, conflicts);
+        return false;
     }
     return stored;
 }
@@ -533,7 +543,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     return true;
 }
 
-bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
+bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts)
 {
     const auto trace = [](const CString& setList, const CString&) {
         TraceLine(CString("Versicherungsvertrag: EditData vor EditRecordset strFields = ") + setList);
@@ -544,7 +554,7 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row)
     CVertragsdatenService service;
     {
         CDbAction action(theDatabase);
-        code = service.Update(m_nVtId, row, m_loaded, trace);
+        code = service.Update(m_nVtId, row, m_loaded, conflicts, trace);
         if (code == kResultNoData) {
             gone = true;
         } else if (code == kResultOk) {

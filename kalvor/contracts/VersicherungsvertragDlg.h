@@ -13,7 +13,9 @@
 // editor refuses (a number that is none or out of range, a fraction of a tax percent, a date outside
 // 1.1.1910 to 1.1.2100, an end before the begin, a status or insurer that is no entry of its list) stores
 // nothing, and the editor stays open with what was typed. An update writes only what differs from what was
-// loaded or last stored; an empty field is stored as NULL. A list whose loaded entry the user left alone
+// loaded or last stored; an empty field is stored as NULL. A field that another workstation changed since
+// it was loaded keeps the stored value: the "konfliktBox" names it, the editor shows the stored contract
+// and stays open (no line dialog runs), and the gross premium follows the stored parts. A list whose loaded entry the user left alone
 // keeps the stored value, also one the list does not offer. The product is fixed for a contract opened
 // from the list, and for a new one once its line dialog has stored a row of it.
 //
@@ -70,7 +72,8 @@ private:
     // Insert or update as the row state says, in one transaction; false when nothing could be stored.
     bool SaveVertrag(const SVertrag& row);
     bool InsertVertrag(SVertrag row);
-    bool UpdateVertrag(const SVertrag& row);
+    // Fields another workstation changed meanwhile are left as stored and added to *conflicts.
+    bool UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts);
     void DeleteVertrag();
     void OnOK();
     void OnDetailsZeigen();

@@ -1,10 +1,12 @@
 #include "kalvor/data/LineRowService.h"
 
+#include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
 #include "platform/TextFormat.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -238,6 +240,63 @@ short CLineRowService::Update(int key, const LineCells& cells)
     for (const SLineCell& cell : cells)
         AddCell(values, cell);
     return m_db.Update(m_table.table, values.SetList(), CString(WhereKey(key)));
+}
+
+namespace {
+
+// A line value as CRowChange compares it: NULL numbers as no value (an Int) or 0 (an amount), NULL texts as
+// "", NULL dates and times as a null date.
+void AddChange(CRowChange& change, const SLineChange& cell)
+{
+    const SLineValue& now = cell.now;
+    const SLineValue& loaded = cell.loaded;
+    const char* caption = cell.caption.empty() ? nullptr : cell.caption.c_str();
+    const auto number = [](const SLineValue& v) { return v.null ? std::optional<long>() : std::optional<long>(v.number); };
+    const auto amount = [](const SLineValue& v) { return v.null ? 0.0 : v.amount; };
+    const auto text = [](const SLineValue& v) { return v.null ? std::string() : v.text; };
+    const auto date = [](const SLineValue& v) { return v.null ? NullDate() : v.date; };
+    switch (now.kind) {
+    case ELineKind::Int:
+        change.OptionalInt(cell.column, number(now), number(loaded), caption);
+        break;
+    case ELineKind::Double:
+        change.Double(cell.column, amount(now), amount(loaded), caption);
+        break;
+    case ELineKind::Text:
+        change.Text(cell.column, text(now), text(loaded), caption);
+        break;
+    case ELineKind::Date:
+        change.Date(cell.column, date(now), date(loaded), caption);
+        break;
+    case ELineKind::Time:
+        change.Time(cell.column, date(now), date(loaded), caption);
+        break;
+    }
+}
+
+} // namespace
+
+short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
+                              std::vector<std::string>* written)
+{
+    for (const SLineChange& cell : cells)
+        if (!IsPlainName(cell.column))
+            return kRefusedName;
+    CRowChange change(m_table.table, WhereKey(key));
+    for (const SLineChange& cell : cells)
+        AddChange(change, cell);
+    const short code = change.Save(m_db, conflicts);
+    if (written)
+        written->insert(written->end(), change.Written().begin(), change.Written().end());
+    return code;
+}
+
+short CLineRowService::Lock(int key, const char* column)
+{
+    if (!IsPlainName(column))
+        return kRefusedName;
+    const std::string self = std::string(column) + "=" + column;
+    return m_db.Update(m_table.table, CString(self), CString(WhereKey(key)));
 }
 
 short CLineRowService::Delete(int key)

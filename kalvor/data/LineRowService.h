@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+struct SEditConflicts;
+
 // How a column's value is stored.
 enum class ELineKind {
     Int,    // a whole number (check boxes 0/1 too)
@@ -57,6 +59,15 @@ struct SLineCell {
 };
 using LineCells = std::vector<SLineCell>;
 
+// A column a window's user may have changed: its value as the window holds it now, as it was read from the
+// row, and the caption that names its field to the user.
+struct SLineChange {
+    const char* column;
+    SLineValue now;
+    SLineValue loaded;
+    std::string caption{};
+};
+
 // An amount column (a name from the caller's fixed list) and the sum its values are added to.
 struct SAmountSum {
     const char* column;
@@ -89,6 +100,16 @@ public:
     // Writes the cells into row key in one statement; no cell: no statement and 0. The wrapper's code
     // (100: no such row).
     short Update(int key, const LineCells& cells);
+
+    // Writes into row key the cells whose value now differs from loaded through CRowChange (RowChange.h):
+    // a column another workstation changed since it was read is left as stored and added to *conflicts;
+    // *written gets the columns written. No such cell: no statement and 0. 100: no such row (nothing
+    // written); else the wrapper's code. Joins the caller's CDbAction.
+    short Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
+                 std::vector<std::string>* written);
+    // Holds row key against the writes of other workstations until the caller's transaction ends (a write
+    // of column onto itself), so that what is read next stays as read. 100: no such row.
+    short Lock(int key, const char* column);
 
     // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).
     short Delete(int key);

@@ -15,6 +15,12 @@ std::string DayOf(const COleDateTime& date)
     return date.GetStatus() == COleDateTime::valid ? DateToStr(date).Str() : std::string();
 }
 
+// A time of day to the second; no valid time is the empty text, as NULL.
+std::string TimeOf(const COleDateTime& time)
+{
+    return time.GetStatus() == COleDateTime::valid ? time.Format("%H:%M:%S").Str() : std::string();
+}
+
 bool SameRate(double a, double b)
 {
     return std::fabs(a - b) < 0.0000005;
@@ -119,6 +125,16 @@ CRowChange& CRowChange::Date(const char* column, const COleDateTime& now, const 
     return Add(std::move(c));
 }
 
+CRowChange& CRowChange::Time(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption)
+{
+    if (TimeOf(now) == TimeOf(loaded))
+        return *this;
+    SColumn c{column, caption ? caption : "", EKind::Time};
+    c.dateNow = now;
+    c.dateLoaded = loaded;
+    return Add(std::move(c));
+}
+
 std::vector<std::string> CRowChange::ChangedColumns() const
 {
     std::vector<std::string> names;
@@ -145,14 +161,17 @@ short CRowChange::Save(CAppDatabase& db)
     const CString where(m_where);
     CDbAction action(db);
     // The lock first: after it no other workstation writes the row until this transaction ends, so what
-    // the read below finds is what the write replaces. A row that is gone matches nothing (100).
-    const std::string& first = m_columns.front().name;
-    if (const short code = db.Update(CString(m_table), CString(first + "=" + first), where); code != kResultOk)
+    // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
+    // changed column is written onto itself: a column the table lacks (or the user may not write) fails
+    // here, in a wrapper that shows why, and not silently in the read.
+    std::string list, self;
+    for (const SColumn& column : m_columns) {
+        list += (list.empty() ? "" : ",") + column.name;
+        self += (self.empty() ? "" : ",") + column.name + "=" + column.name;
+    }
+    if (const short code = db.Update(CString(m_table), CString(self), where); code != kResultOk)
         return code == kResultNoData ? NoRow(action) : code;
 
-    std::string list;
-    for (const SColumn& column : m_columns)
-        list += (list.empty() ? "" : ",") + column.name;
     CResultset rows;
     if (const short code = db.Select(CSQLString(m_table), CSQLString(list), CSQLString(m_where), "", &rows);
         code != kResultOk)
@@ -217,6 +236,18 @@ short CRowChange::Save(CAppDatabase& db)
             asNow = stored == DayOf(c.dateNow);
             if (asLoaded)
                 values.Date(c.name.c_str(), &c.dateNow);
+            break;
+        }
+        case EKind::Time: {
+            const std::string stored = TimeOf(db.GetDateTime(&rows, at, NullDate()));
+            asLoaded = stored == TimeOf(c.dateLoaded);
+            asNow = stored == TimeOf(c.dateNow);
+            if (asLoaded) {
+                if (const std::string time = TimeOf(c.dateNow); time.empty())
+                    values.Null(c.name.c_str());
+                else
+                    values.Text(c.name.c_str(), time);
+            }
             break;
         }
         }

@@ -11,7 +11,7 @@
 //   - something else (another workstation changed it meanwhile): the column is left as stored and
 //     reported, so that the window can tell its user which fields were not saved.
 // Columns of the same row that another workstation changed but this user did not are never touched.
-// The lock (a write of the first changed column onto itself, which holds the row on PostgreSQL and the
+// The lock (a write of the changed columns onto themselves, which holds the row on PostgreSQL and the
 // database on SQLite until the transaction ends), the re-read and the write run in one transaction: no
 // other workstation can change the row between the check and the write.
 //
@@ -29,7 +29,7 @@
 // fields by their captions) and shows the stored values of those fields again (it reloads the row).
 //
 // Values compare as the services read them: NULL as "", 0 (no value for OptionalInt) or a null date;
-// amounts in whole cents; rates to six decimals; dates by their day; texts exactly (the engines compare
+// amounts in whole cents; rates to six decimals; dates by their day, times by the second; texts exactly (the engines compare
 // text without regard to case, this check does not: a change of case by another workstation is a change).
 // A column's value as now is written as CSqlValues writes it.
 //
@@ -74,6 +74,9 @@ public:
     // A rate of six decimals.
     CRowChange& Rate(const char* column, double now, double loaded, const char* caption = nullptr);
     CRowChange& Date(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption = nullptr);
+    // The time of day of a date-time column, compared and written as "HH:MM:SS" (the engine step stores
+    // such a text on 30.12.1899).
+    CRowChange& Time(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption = nullptr);
 
     // Whether no column differs from what was loaded (Save then does nothing).
     bool Empty() const { return m_columns.empty(); }
@@ -94,7 +97,7 @@ public:
     const std::vector<std::string>& Written() const { return m_written; }
 
 private:
-    enum class EKind { Text, Int, OptionalInt, Double, Rate, Date };
+    enum class EKind { Text, Int, OptionalInt, Double, Rate, Date, Time };
     struct SColumn {
         std::string name;
         std::string caption;

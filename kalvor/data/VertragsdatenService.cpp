@@ -2,6 +2,7 @@
 
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/MitversicherteService.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
 #include "kalvor/domain/Premium.h"
 #include "platform/TextFormat.h"
@@ -263,24 +264,6 @@ SBeitragsangaben Beitragsangaben(const SVertrag& row)
             static_cast<double>(row.steuer)};
 }
 
-// The parts of the gross premium as they will be stored: the parts this save writes (those that differ
-// from what the editor loaded) over the stored row.
-SVertrag MergedParts(const SVertrag& now, const SVertrag& loaded, const SVertrag& stored)
-{
-    SVertrag merged = stored;
-    if (now.versicherungsbeitrag != loaded.versicherungsbeitrag)
-        merged.versicherungsbeitrag = now.versicherungsbeitrag;
-    if (now.ratenzahlungszuschlag != loaded.ratenzahlungszuschlag)
-        merged.ratenzahlungszuschlag = now.ratenzahlungszuschlag;
-    if (now.nachlass1 != loaded.nachlass1)
-        merged.nachlass1 = now.nachlass1;
-    if (now.nachlass2 != loaded.nachlass2)
-        merged.nachlass2 = now.nachlass2;
-    if (now.steuer != loaded.steuer)
-        merged.steuer = now.steuer;
-    return merged;
-}
-
 bool SameParts(const SVertrag& a, const SVertrag& b)
 {
     return Round2(a.versicherungsbeitrag) == Round2(b.versicherungsbeitrag) &&
@@ -288,32 +271,90 @@ bool SameParts(const SVertrag& a, const SVertrag& b)
            Round2(a.nachlass2) == Round2(b.nachlass2) && a.steuer == b.steuer;
 }
 
+// What a save does when nothing of the contract is written any more: a joined action must be committed,
+// else it undoes the caller's.
+short EndWithCode(CDbAction& action, short code)
+{
+    action.Commit();
+    return code;
+}
+
 } // namespace
 
-short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace)
+short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts,
+                                   const StatementTrace& trace)
 {
-    // Another workstation may have stored parts of the gross premium since this editor loaded the
-    // contract: a gross premium worked out from the editor's parts would then not match the stored ones.
-    // The gross premium follows the parts as they will be stored; the later write still wins per column.
-    // Without the stored row the editor's values are written: the update then reports what stands in the
-    // way, as any update does.
+    const std::string where = WhereVtId(vtId);
+    CRowChange change("Vertragsdaten", where);
+    change.Int("KdId", now.kdId, loaded.kdId, "Kundennummer")
+        .Int("VStId", now.vStId, loaded.vStId, "Vertragsstatus")
+        .Int("FiD", now.fiD, loaded.fiD, "Versicherungsgesellschaft");
+    if (now.iSpId > 0)
+        change.Int("iSpId", now.iSpId, loaded.iSpId, "Versicherungssparte");
+    change.Text("Vertragsnummer", now.vertragsnummer, loaded.vertragsnummer, "Versicherungsnummer")
+        .Date("Beginn", now.beginn, loaded.beginn, "Vertragsbeginn")
+        .Date("Ende", now.ende, loaded.ende, "Vertragsende")
+        .Text("Zahlungsart", now.zahlungsart, loaded.zahlungsart, "Zahlungsart")
+        .Text("Ratenzahlungszuschlag", now.ratenzahlungszuschlag, loaded.ratenzahlungszuschlag, "Raten-Zuschlag")
+        .Text("Zahlungsweise", now.zahlungsweise, loaded.zahlungsweise, "Zahlungsweise")
+        .Double("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, "Beitrag Netto")
+        .Double("Nachlass1", now.nachlass1, loaded.nachlass1, "1. Nachlass in %")
+        .Double("Nachlass2", now.nachlass2, loaded.nachlass2, "2. Nachlass in %")
+        .Int("Steuer", now.steuer, loaded.steuer, "Steuer in %")
+        .Text("Bemerkung", now.bemerkung, loaded.bemerkung, "Bemerkung");
+    const bool bruttoChanged = Round2(now.brutto) != Round2(loaded.brutto);
+    const bool edited = !change.Empty() || bruttoChanged;
+    if (trace && edited)
+        trace(BuildSetList(now, loaded, now.brutto, loaded.brutto).SetList(), CString());
+
+    CDbAction action(m_db);
+    short code = Note(change.Save(m_db, conflicts), "Vertragsdaten");
+    if (code == kResultNoData)
+        return EndWithCode(action, code);
+    if (code != kResultOk)
+        return code;
+    // The gross premium is worked out from the parts: it is read and written under the lock on the row that
+    // the save above took (or, when it wrote nothing, the one taken here), so that no workstation changes
+    // a part between the read and the write.
+    if (edited && change.Empty()) {
+        code = Note(m_db.Update("Vertragsdaten", "Brutto=Brutto", CString(where)), "Vertragsdaten");
+        if (code == kResultNoData)
+            return EndWithCode(action, code);
+        if (code != kResultOk)
+            return code;
+    }
     SVertrag stored;
     bool found = false;
-    CSqlValues values = BuildSetList(now, loaded, now.brutto, loaded.brutto);
-    if (Load(vtId, stored, &found) == kResultOk && found) {
-        const SVertrag merged = MergedParts(now, loaded, stored);
-        if (!values.Empty() && !SameParts(merged, now))
-            values = BuildSetList(now, loaded, Bruttobeitrag(Beitragsangaben(merged)), stored.brutto);
-        // A contract stored before it carried an adviser gets one now.
-        if (stored.beId <= 0)
-            if (const int beId = now.beId > 0 ? now.beId : KundenBetreuer(now.kdId); beId > 0)
-                values.Int("BeId", beId);
+    if ((code = Load(vtId, stored, &found)) != kResultOk)
+        return code;
+    if (!found)
+        return EndWithCode(action, Note(kResultNoData, "Vertragsdaten"));
+    if (edited) {
+        if (SameParts(stored, now)) {
+            // The stored parts are those this editor shows: its gross premium goes with them, unless
+            // another workstation typed one of its own meanwhile.
+            CRowChange gross("Vertragsdaten", where);
+            gross.Double("Brutto", now.brutto, loaded.brutto, "Beitrag Brutto");
+            code = Note(gross.Save(m_db, conflicts), "Vertragsdaten");
+        } else if (const double brutto = Bruttobeitrag(Beitragsangaben(stored)); Round2(brutto) != Round2(stored.brutto)) {
+            // A part stayed as another workstation stored it (a conflict, or a part only it changed): the
+            // gross premium follows the stored parts, whatever this editor worked out from its own.
+            CSqlValues values;
+            code = Note(m_db.Update("Vertragsdaten", values.Double("Brutto", brutto).SetList(), CString(where)),
+                        "Vertragsdaten");
+        }
+        if (code != kResultOk)
+            return code == kResultNoData ? EndWithCode(action, code) : code;
     }
-    if (values.Empty())
-        return Note(kResultOk, "Vertragsdaten");
-    if (trace)
-        trace(values.SetList(), CString());
-    return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
+    // A contract stored before it carried an adviser gets one now.
+    if (stored.beId <= 0)
+        if (const int beId = now.beId > 0 ? now.beId : KundenBetreuer(now.kdId); beId > 0) {
+            CSqlValues values;
+            if ((code = Note(m_db.Update("Vertragsdaten", values.Int("BeId", beId).SetList(), CString(where)),
+                             "Vertragsdaten")) != kResultOk)
+                return code == kResultNoData ? EndWithCode(action, code) : code;
+        }
+    return Note(action.Commit(), "Vertragsdaten");
 }
 
 int CVertragsdatenService::KundenBetreuer(int kdId)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct SEditConflicts;
+
 // One row of the contract list page: the contract with its product's name and its insurer's names,
 // read in one joined select.
 struct SVertragslistenZeile {
@@ -98,14 +100,17 @@ public:
     // contract gets its customer's. The wrapper's code.
     short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
-    // loaded or last stored it; the product only when above 0. Nothing is sent when nothing differs (0).
-    // When the stored parts of the gross premium (net premium, surcharge, discounts, tax) that this save
-    // leaves alone differ from now's, another workstation changed them: the gross premium is then worked
-    // out (Bruttobeitrag) from the parts as they will be stored and written when it differs from the
-    // stored one. Run it inside the caller's CDbAction. 100 when there is no such row; else the
+    // loaded or last stored it (the product only when above 0), through CRowChange: a column another
+    // workstation changed meanwhile is left as stored and added to *conflicts (when given) by the caption
+    // of its field. Nothing is sent when nothing differs (0). The gross premium follows the parts (net
+    // premium, surcharge, discounts, tax): while the stored parts are the editor's its gross premium is
+    // written like any column; when a part stays as another workstation stored it, the gross premium is
+    // worked out (Bruttobeitrag) from the stored parts under the lock on the row and written when it
+    // differs from the stored one. Joins the caller's CDbAction. 100 when there is no such row; else the
     // wrapper's code. A stored contract without an adviser gets now's, else its customer's, also when
     // nothing else differs.
-    short Update(int vtId, const SVertrag& now, const SVertrag& loaded, const StatementTrace& trace = {});
+    short Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts = nullptr,
+                 const StatementTrace& trace = {});
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
 

@@ -364,6 +364,8 @@ void CKrankenversicherungDlg::OnDetails(int slot)
             reject();
         return;
     }
+    if (!NoConflictsLeft())
+        return;
     const SPersonNameParts parts = SplitPersonNameText(m_strName[slot]);
     SMitversichertePersonResult result;
     MitversichertePersonRequest request;
@@ -389,10 +391,13 @@ void CKrankenversicherungDlg::OnDetails(int slot)
         }
         // The link is stored at once, so that "Abbrechen" here does not lose it; a failure has been shown
         // and the next save tries again.
-        if (!SaveRow() && ContractGone()) {
+        const bool stored = SaveRow();
+        if (!stored && ContractGone()) {
             reject();
             return;
         }
+        if (stored && !NoConflictsLeft())
+            return;
     }
     UpdateData(false);
 }

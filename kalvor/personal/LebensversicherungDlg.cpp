@@ -10,6 +10,7 @@
 #include "kalvor/domain/LineTotals.h"
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/LifeSubDialogs.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -328,6 +329,18 @@ void CLebensversicherungDlg::OnOK()
             reject();
         return;
     }
+    SEditConflicts conflicts = Conflicts();
+    if (m_panel)
+        conflicts.Append(m_panel->Conflicts());
+    if (!conflicts.Empty()) {
+        // What this user typed into those fields is not stored: he sees the stored rows and decides.
+        if (m_panel)
+            m_panel->LoadForContract(m_nVtId);
+        ShowStoredRow();
+        LoeschenButton()->setEnabled(!IsNewRow());
+        ShowEditConflicts(this, conflicts);
+        return;
+    }
     UpdateData(false);
     accept();
 }
@@ -344,7 +357,7 @@ bool CLebensversicherungDlg::SaveLebenFirst()
     LoeschenButton()->setEnabled(!IsNewRow());
     if (stored)
         m_oStoredZusatz.reset(); // the stored total is the Leben row's again
-    return stored;
+    return stored && NoConflictsLeft();
 }
 
 void CLebensversicherungDlg::OnMitversichertePerson()

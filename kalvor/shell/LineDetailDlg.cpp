@@ -4,6 +4,7 @@
 #include "gui/DialogParts.h"
 #include "gui/FormGrid.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QAbstractButton>
@@ -107,16 +108,40 @@ void CLineDetailDlg::OnInitDialog()
     m_ok->setEnabled(CanSave());
     m_kundennr->setEnabled(false);
     m_versnummer->setEnabled(false);
-    UpdateData(false);
-    // What the controls give back now is what the window shows as stored (a list without the stored
-    // entry shows none: that alone is no change to write).
-    UpdateData(true, true);
-    RememberShown();
+    ShowLoadedRow();
     // A dialog that chose its first field itself keeps it; the buttons are nobody's choice (the window
     // may have become active meanwhile and given the focus to the first of them).
     const QWidget* focus = focusWidget();
     if (!focus || focus == m_ok || focus == m_cancel || focus == m_loeschen)
         FocusFirstField();
+}
+
+void CLineDetailDlg::ShowLoadedRow()
+{
+    UpdateData(false);
+    // What the controls give back now is what the window shows as stored (a list without the stored
+    // entry shows none: that alone is no change to write).
+    UpdateData(true, true);
+    RememberShown();
+}
+
+void CLineDetailDlg::ShowStoredRow()
+{
+    LoadLine();
+    AfterLoad();
+    ShowLoadedRow();
+}
+
+bool CLineDetailDlg::NoConflictsLeft()
+{
+    if (Conflicts().Empty())
+        return true;
+    // What this user typed into those fields is not stored: he sees the stored row and decides.
+    const SEditConflicts conflicts = Conflicts();
+    ShowStoredRow();
+    m_loeschen->setEnabled(!IsNewRow());
+    ShowEditConflicts(this, conflicts);
+    return false;
 }
 
 void CLineDetailDlg::FocusFirstField()
@@ -148,12 +173,14 @@ void CLineDetailDlg::OnOK()
 {
     if (!CanSave() || !UpdateData(true))
         return;
-    if (SaveRow())
-        accept();
-    else if (ContractGone())
+    if (SaveRow()) {
+        if (NoConflictsLeft())
+            accept();
+    } else if (ContractGone()) {
         reject();
-    else
+    } else {
         m_loeschen->setEnabled(!IsNewRow());
+    }
 }
 
 void CLineDetailDlg::OnLoeschen()

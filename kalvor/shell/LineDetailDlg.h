@@ -30,7 +30,8 @@
 //   that is not stored (contract id below 1): its details have no row to go to.
 //   "OK": the controls are taken (a failing field keeps the dialog open with the focus on it), the row is
 //   saved in one transaction (insert then update, or the changed groups), and the dialog closes with
-//   Accepted. A failed save has been shown by the database wrappers; nothing is stored and the dialog stays
+//   Accepted. Fields that another workstation changed meanwhile keep the stored value: the "konfliktBox"
+//   names them, the dialog shows the stored row and stays open, and the next "OK" closes it. A failed save has been shown by the database wrappers; nothing is stored and the dialog stays
 //   open with what was typed. A contract that another workstation deleted meanwhile is said in a HINWEIS
 //   box; nothing is stored and the dialog closes as cancelled.
 //   "Löschen": deletes the row by its key without asking; the dialog closes with Accepted when it was
@@ -80,6 +81,12 @@ public:
     // empty field answers nothing).
     void AnswersJa(QLineEdit* detail, int& bJa, int& bNein);
 
+    // After a save that stored the row: when it left fields as another workstation stored them, shows the
+    // stored row and names those fields (the dialog stays open). Whether there were none.
+    bool NoConflictsLeft();
+    // Loads the row again and shows it; what it shows counts as shown (as on opening).
+    void ShowStoredRow();
+
     QPushButton* LoeschenButton() const { return m_loeschen; }
     QPushButton* OkButton() const { return m_ok; }
 
@@ -99,6 +106,7 @@ protected:
 
 private:
     void FocusFirstField();
+    void ShowLoadedRow();
 
     QLineEdit* m_kundennr;
     QLineEdit* m_versnummer;

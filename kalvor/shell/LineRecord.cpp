@@ -14,9 +14,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -123,6 +126,26 @@ bool OutOfRange(CDataExchange& dx, const SLineField& field, double number)
         return false;
     dx.Fail(field.control, RangeMessage(field.control, field.min, field.max));
     return true;
+}
+
+// The text of the first cell of control's row in the grid that lays out its parent (a premium beside its
+// check box); "" when there is none.
+QString RowCaption(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(const_cast<QWidget*>(control)) : -1;
+    if (index < 0)
+        return {};
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    QLayoutItem* first = column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
+    QWidget* widget = first ? first->widget() : nullptr;
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    return {};
 }
 
 } // namespace
@@ -238,6 +261,12 @@ CLineFields& CLineFields::Derived()
     return *this;
 }
 
+CLineFields& CLineFields::Caption(const char* caption)
+{
+    Last().caption = caption;
+    return *this;
+}
+
 CLineFields& CLineFields::DateRange(const COleDateTime& min, const COleDateTime& max)
 {
     Last().dateRange = true;
@@ -322,6 +351,30 @@ SLineValue CLineRecord::ValueOf(const SLineField& field) const
     return SLineValue::Null(ELineKind::Int);
 }
 
+std::string CLineRecord::CaptionOf(const SLineField& field) const
+{
+    if (field.caption)
+        return field.caption;
+    QString text;
+    if (field.control && m_pOwner) {
+        for (const QLabel* label : m_pOwner->findChildren<QLabel*>())
+            if (label->buddy() == field.control) {
+                text = label->text();
+                break;
+            }
+        if (text.trimmed().isEmpty())
+            if (const auto* button = qobject_cast<const QAbstractButton*>(field.control))
+                text = button->text();
+        if (text.trimmed().isEmpty())
+            text = RowCaption(field.control);
+    }
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text = text.chopped(1).trimmed();
+    return text.isEmpty() ? std::string(field.column) : Utf8(text);
+}
+
 void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
 {
     switch (field.kind) {
@@ -356,6 +409,7 @@ void CLineRecord::LoadGroups()
     for (const SLineField& field : fields)
         groups.insert(field.loadGroup);
     const SContractLineTable& table = m_service.Table();
+    m_read.assign(fields.size(), std::nullopt);
     for (const int group : groups) {
         LineCells cells;
         std::vector<const SLineField*> read;
@@ -380,8 +434,10 @@ void CLineRecord::LoadGroups()
         }
         if (!found)
             continue;
-        for (std::size_t i = 0; i < read.size(); ++i)
+        for (std::size_t i = 0; i < read.size(); ++i) {
             Assign(*read[i], cells[numbers + i].value);
+            m_read[static_cast<std::size_t>(read[i] - fields.data())] = cells[numbers + i].value;
+        }
         if (group == 1) {
             std::size_t at = 0;
             if (table.copiesKundennr)
@@ -412,18 +468,16 @@ bool CLineRecord::Changed(std::size_t index) const
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
 }
 
-bool CLineRecord::ToWrite(std::size_t index) const
+SLineValue CLineRecord::LoadedOf(std::size_t index) const
 {
-    // A derived field worked out from the stored row is written when it differs from its stored value.
-    for (const auto& [derived, stored] : m_derivedFromStored)
-        if (derived == index)
-            return !(ValueOf(m_fields.All()[index]) == stored);
-    return Changed(index);
+    if (index < m_read.size() && m_read[index])
+        return *m_read[index];
+    return index < m_remembered.size() ? m_remembered[index] : ValueOf(m_fields.All()[index]);
 }
 
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
 {
-    return {m_nKey, m_nRowState, m_remembered, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+    return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
 }
 
 void CLineRecord::RollBackTo(const SSavePoint& point)
@@ -431,6 +485,7 @@ void CLineRecord::RollBackTo(const SSavePoint& point)
     m_nKey = point.key;
     m_nRowState = point.rowState;
     m_remembered = point.remembered;
+    m_read = point.read;
     m_storedKundennr = point.kundennr;
     m_storedVersnummer = point.versnummer;
     m_dStoredBeitrag = point.beitrag;
@@ -444,6 +499,8 @@ bool CLineRecord::SaveRow()
     const SSavePoint before = SavePoint();
     m_bRowGone = false;
     m_bContractGone = false;
+    m_written.clear();
+    m_conflicts = {};
     bool stored = false;
     {
         CDbAction action(theDatabase);
@@ -466,6 +523,12 @@ bool CLineRecord::SaveRow()
         m_storedKundennr = Utf8(m_strKundennr);
     if (!m_strVersnummer.isEmpty())
         m_storedVersnummer = Utf8(m_strVersnummer);
+    // What this save wrote is what the row holds now; the rest stays as read.
+    const std::vector<SLineField>& fields = m_fields.All();
+    m_read.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (std::find(m_written.begin(), m_written.end(), fields[i].column) != m_written.end())
+            m_read[i] = ValueOf(fields[i]);
     RememberShown();
     return true;
 }
@@ -493,6 +556,8 @@ bool CLineRecord::InsertRow()
     int key = -1;
     if (m_service.Insert(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), cells, &key) != kResultOk)
         return false;
+    for (const SLineCell& cell : cells)
+        m_written.push_back(cell.column);
     if (key < 1) {
         // Stored, but its key was not read back: the row could not be completed, so it goes back.
         m_nPendingError = kTextNewIdFailed;
@@ -508,62 +573,85 @@ bool CLineRecord::InsertRow()
     return UpdateLine();
 }
 
-void CLineRecord::DeriveFromStoredRow()
+bool CLineRecord::UpdateDone(short code)
 {
-    m_derivedFromStored.clear();
+    if (code == kResultNoData) {
+        // No such row any more (the wrappers report only failures): said once the action has ended,
+        // nothing is stored.
+        m_bRowGone = true;
+        m_nPendingError = kTextUpdateFailed;
+    }
+    return code == kResultOk;
+}
+
+bool CLineRecord::DeriveUnderLock()
+{
     const std::vector<SLineField>& fields = m_fields.All();
-    bool derived = false;
+    std::vector<std::size_t> derived;
     bool changed = false;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        derived = derived || fields[i].derived;
+        if (fields[i].derived)
+            derived.push_back(i);
         changed = changed || Changed(i);
     }
-    // Nothing to write, or every field is written (a row just inserted): the window's row is the stored one.
-    if (!derived || !changed || m_bJustInserted || m_remembered.size() != fields.size())
-        return;
+    if (derived.empty() || !changed)
+        return true;
+    // After the lock no other workstation changes a part until this transaction ends: the derived fields
+    // written below match the parts as they stay stored.
+    if (!UpdateDone(m_service.Lock(m_nKey, fields[derived.front()].column)))
+        return false;
     LineCells stored;
     for (const SLineField& field : fields)
         stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-    // Without the stored row the window's own values are written: the update that follows reports a
-    // table it cannot write or a row that is gone, as any update does.
+    // Without the stored row the window's own values are written.
     bool found = false;
-    if (m_service.Load(m_nKey, stored, &found) != kResultOk || !found)
-        return;
-    // Fields this save leaves alone that another workstation has changed since the window loaded them.
+    if (m_service.Load(m_nKey, stored, &found) != kResultOk)
+        found = false;
+    // The parts as stored that differ from the window's: another workstation changed them, or this
+    // save's change of them was left as stored.
     std::vector<std::size_t> theirs;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (!fields[i].derived && !Changed(i) && !(AsHeld(fields[i], stored[i].value) == m_remembered[i]))
+    for (std::size_t i = 0; found && i < fields.size(); ++i)
+        if (!fields[i].derived && !(AsHeld(fields[i], stored[i].value) == ValueOf(fields[i])))
             theirs.push_back(i);
-    if (theirs.empty())
-        return;
-    // The rule runs on the members, which hold the row as it will be stored until it has run; then the
-    // window's own values come back, and the derived fields keep what the rule worked out.
-    std::vector<RawMember> mine;
-    for (const SLineField& field : fields)
-        mine.push_back(RawOf(field));
-    for (const std::size_t i : theirs)
-        Assign(fields[i], stored[i].value);
-    DeriveColumns();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].derived)
-            m_derivedFromStored.emplace_back(i, AsHeld(fields[i], stored[i].value));
-        else
-            SetRaw(fields[i], mine[i]);
+    if (!theirs.empty()) {
+        // The rule runs on the members, which hold the row as it is stored until it has run; then the
+        // window's own values come back, and the derived fields keep what the rule worked out.
+        std::vector<RawMember> mine;
+        for (const SLineField& field : fields)
+            mine.push_back(RawOf(field));
+        for (const std::size_t i : theirs)
+            Assign(fields[i], stored[i].value);
+        DeriveColumns();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!fields[i].derived)
+                SetRaw(fields[i], mine[i]);
     }
+    LineCells cells;
+    for (const std::size_t i : derived)
+        if (found ? !(ValueOf(fields[i]) == AsHeld(fields[i], stored[i].value)) : Changed(i))
+            cells.push_back({fields[i].column, ValueOf(fields[i])});
+    if (!UpdateDone(m_service.Update(m_nKey, cells)))
+        return false;
+    for (const SLineCell& cell : cells)
+        m_written.push_back(cell.column);
+    return true;
 }
 
 bool CLineRecord::UpdateGroups()
 {
-    DeriveFromStoredRow();
     const std::vector<SLineField>& fields = m_fields.All();
     std::set<int> groups{1};
     for (const SLineField& field : fields)
         groups.insert(field.updateGroup);
     const SContractLineTable& table = m_service.Table();
+    // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
+    const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
     for (const int group : groups) {
         LineCells cells;
+        std::vector<SLineChange> changes;
         if (group == 1) {
-            // An empty number never overwrites the stored copy.
+            // The numbers are the editor's copies, not the user's edits: an empty number never overwrites
+            // the stored copy.
             const std::string kundennr = Utf8(m_strKundennr);
             const std::string versnummer = Utf8(m_strVersnummer);
             if (table.copiesKundennr && !kundennr.empty() && kundennr != m_storedKundennr)
@@ -573,21 +661,21 @@ bool CLineRecord::UpdateGroups()
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const SLineField& field = fields[i];
-            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !ToWrite(i))
+            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !Changed(i))
                 continue;
-            cells.push_back({field.column, ValueOf(field)});
+            if (everyField)
+                cells.push_back({field.column, ValueOf(field)});
+            else if (!field.derived)
+                changes.push_back({field.column, ValueOf(field), LoadedOf(i), CaptionOf(field)});
         }
-        const short code = m_service.Update(m_nKey, cells);
-        if (code == kResultNoData) {
-            // No such row any more (the wrappers report only failures): said once the action has ended,
-            // nothing is stored.
-            m_bRowGone = true;
-            m_nPendingError = kTextUpdateFailed;
-        }
-        if (code != kResultOk)
+        if (!UpdateDone(m_service.Update(m_nKey, cells)))
+            return false;
+        for (const SLineCell& cell : cells)
+            m_written.push_back(cell.column);
+        if (!changes.empty() && !UpdateDone(m_service.Change(m_nKey, changes, &m_conflicts, &m_written)))
             return false;
     }
-    return true;
+    return everyField || DeriveUnderLock();
 }
 
 void CLineRecord::ShowPendingError()

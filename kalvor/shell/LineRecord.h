@@ -62,17 +62,22 @@
 //                n" and keeps its members, the other groups still load. The stored customer and policy
 //                numbers are read with group 1; the editor's numbers win, a stored one fills only an empty
 //                one.
-//   RememberShown  what the window shows now counts as stored: a later update writes only what differs.
+//   RememberShown  what the window shows now counts as shown: a later update writes only what the user
+//                changed since. What counts as loaded is what was read (LoadGroups), not what is shown: a
+//                list that lacks the stored entry shows none, and that alone is no change.
 //   SaveRow      in ONE transaction: first the contract is read, since another workstation may have
 //                deleted it meanwhile; then InsertLine() for a new row (InsertRow: iVtId, the numbers when
 //                not empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
-//                follows), else UpdateLine() (UpdateGroups: one statement per update group with the fields
-//                that changed since RememberShown, a group without a change sends nothing; after an
-//                insert every field is written). A table with Derived() fields (a total stored beside its
-//                parts) reads the stored row first: when another workstation changed a field that this
-//                save leaves alone, the derived fields are worked out by DeriveColumns() from the row as
-//                it will be stored (this save's changes over the stored row) and written where they
-//                differ from the stored ones, so that a total always matches its stored parts. A failure has been shown by the database wrappers; nothing
+//                follows and writes every field), else UpdateLine() (UpdateGroups: per update group the
+//                fields the user changed since RememberShown, through CRowChange (RowChange.h) against
+//                what was read: a field another workstation changed since is left as stored and named in
+//                Conflicts(), what only one of them changed is kept from both; a group without a change
+//                sends nothing). Derived() fields (a total stored beside its parts) are not compared:
+//                under the lock on the row they are worked out by DeriveColumns() from the parts as
+//                stored, when a part stays as another workstation stored it, and written where they
+//                differ from the stored ones, so that a total always matches its stored parts. A window
+//                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
+//                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
 //                A contract that is gone stores nothing and leaves ContractGone() true: the HINWEIS box
 //                "Der Vertrag wurde inzwischen gelöscht." says so, and the window closes (a row of it would
@@ -87,11 +92,13 @@
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
 #include "gui/RowState.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/data/RowChange.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/OleDateTime.h"
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +134,7 @@ struct SLineField {
     double min = 0.0;
     double max = 9999999.0;
     bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
+    const char* caption = nullptr; // names the field in a conflict box; null: its label's text (CaptionOf)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
     COleDateTime dateMax{};
@@ -160,6 +168,8 @@ public:
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
     CLineFields& Derived();
+    // For a field whose label does not name it (a premium beside its check box).
+    CLineFields& Caption(const char* caption);
     CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
 
     // The load and update group of the fields added from now on (both 1 until set).
@@ -226,6 +236,8 @@ public:
     bool SaveRow();
     // Whether the last save found the contract deleted by another workstation (see above).
     bool ContractGone() const { return m_bContractGone; }
+    // The fields of the last save left as another workstation had stored them (see above).
+    const SEditConflicts& Conflicts() const { return m_conflicts; }
 
     // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
     // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
@@ -234,6 +246,7 @@ public:
         int key;
         int rowState;
         std::vector<SLineValue> remembered;
+        std::vector<std::optional<SLineValue>> read;
         std::string kundennr;
         std::string versnummer;
         double beitrag;
@@ -256,6 +269,9 @@ public:
 
     // The value a field holds now, as it would be stored.
     SLineValue ValueOf(const SLineField& field) const;
+    // How a conflict box names the field: its Caption(), else the text of its label (the label whose
+    // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column.
+    std::string CaptionOf(const SLineField& field) const;
 
     // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
     // dialog can run its panel's steps; a window may override them protected.
@@ -275,8 +291,12 @@ private:
     bool ContractStored();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
-    bool ToWrite(std::size_t index) const;
-    void DeriveFromStoredRow();
+    // What the field held when it was read, or (not read) when it was shown.
+    SLineValue LoadedOf(std::size_t index) const;
+    // The Derived() fields of an update, worked out under the lock (see above). False when a write failed.
+    bool DeriveUnderLock();
+    // The result of a write of the update: false (and the row's state noted) unless it succeeded.
+    bool UpdateDone(short code);
 
     CLineRowService m_service;
     QWidget* m_pOwner;
@@ -286,12 +306,14 @@ private:
     bool m_bCheckFailed = false;
     // What the window showed as stored; empty: every field is written (a row just inserted).
     std::vector<SLineValue> m_remembered;
+    // Per field what was read from the row, or last written (nullopt: not read).
+    std::vector<std::optional<SLineValue>> m_read;
+    // The columns the running save wrote, and the fields it left as another workstation stored them.
+    std::vector<std::string> m_written;
+    SEditConflicts m_conflicts;
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;
-    // The derived fields of this save that were worked out from the stored row, with the stored values
-    // they replace (empty: the window's own values count).
-    std::vector<std::pair<std::size_t, SLineValue>> m_derivedFromStored;
     bool m_bRowGone = false; // the last update found no row
     bool m_bContractGone = false; // the last save found no contract
     bool m_bGonePending = false;  // and has not said so yet

@@ -1,11 +1,15 @@
 // The liability line on both engines: the handlers on the form (variants, premiums, the total, dates that
 // are picked, "Nein"), run through the registry as the contract editor runs it: a new row with a family
 // variant, animal owner and water damage, read back and opened again; "Abbrechen" gives back the stored
-// total; a write that fails in a later statement stores nothing and keeps the dialog open.
+// total; a premium another workstation stored meanwhile stays and is named; a write that fails in a later
+// statement stores nothing and keeps the dialog open.
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HaftpflichtversicherungDlg.h"
 
+#include "kalvor/data/LineRowService.h"
+
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -213,6 +217,49 @@ TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfOneRowStoreTheTotalOfTheStore
     SLineDetailsRequest back = Liability(43);
     b.ToRequest(back);
     EXPECT_DOUBLE_EQ(back.premium, 100.0);
+}
+
+// Workstation B stores an animal owner's premium of 30 while C shows the row: C's 40 is not stored, C is
+// told about that premium by its name and shows B's premium with its total; C's plot of land is stored,
+// and so are the conditions C chose in place of a stored entry the list lacks (shown as none, and still no
+// conflict); the next OK closes the dialog and hands the stored total back.
+TEST_P(HaftpflichtversicherungDlgTest, APremiumAnotherWorkstationStoredMeanwhileStaysAndIsNamed)
+{
+    const int key = Insert("Haftpflicht", "iHaId", "iVtId, Kundennr, Versnummer, Tiehaltung, TierBeitrag, GesamtBeitrag, PrivatBed",
+                           "44, 'K-7', 'HP-44', 1, 20, 20, 'PK-PP 4000'");
+    CHaftpflichtversicherungDlg c;
+    Open(c, Liability(44, "HP-44"));
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    ASSERT_EQ(CLineRowService("Haftpflicht", b.db)
+                  .Update(key, {{"TierBeitrag", SLineValue::Double(30)}, {"GesamtBeitrag", SLineValue::Double(30)}}),
+              0)
+        << kvtest::Describe(b.db);
+
+    kvtest::Ui(&c).Type("tierBeitrag", "40").Leave("tierBeitrag");
+    EXPECT_EQ(kvtest::Ui(&c).Text("gesamtbeitrag"), "40,00");
+    kvtest::Ui(&c).Type("tierGrund", "Koppel").Leave("tierGrund");
+    kvtest::Ui(&c).Choose("privatBed", "AHB");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    kvtest::Ui(&c).Click("ok");
+    EXPECT_EQ(seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
+                    "„Beitrag Tierhalterhaftpflicht“.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es "
+                    "gilt der Wert des anderen Arbeitsplatzes.");
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_EQ(kvtest::Ui(&c).Text("tierBeitrag"), "30,00");
+    EXPECT_EQ(kvtest::Ui(&c).Text("gesamtbeitrag"), "30,00");
+    EXPECT_EQ(kvtest::Ui(&c).Text("tierGrund"), "Koppel");
+    EXPECT_EQ(StoredRow("CAST(TierBeitrag AS INTEGER), CAST(GesamtBeitrag AS INTEGER), TierGrund, PrivatBed", 44),
+              "30|30|Koppel|AHB");
+
+    kvtest::Ui(&c).Click("ok");
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    SLineDetailsRequest back = Liability(44);
+    c.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 30.0);
+    b.db.Close();
 }
 
 TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAndKeepsTheDialogOpen)

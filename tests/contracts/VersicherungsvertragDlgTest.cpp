@@ -2,6 +2,7 @@
 // numbers it makes up, what a save writes (the changed columns only, NULL for what is empty), the values
 // it refuses, the dispatch to the line dialogs, and the delete with every line row in one transaction.
 #include "fixtures/ContractsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include "gui/QtText.h"
 #include "kalvor/shell/LineDialogs.h"
@@ -240,7 +241,8 @@ TEST_P(VersicherungsvertragDlgTest, AnUpdateWritesOnlyWhatChangedAndEmptiedField
 }
 
 // Two workstations edit one contract, B's editor opened before A stored: whatever each changes, the
-// stored gross premium is worked out from the stored parts; a part both change is the later write's.
+// stored gross premium is worked out from the stored parts; a part both change keeps A's value, and B is
+// told and shown it.
 TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumThatMatchesTheStoredParts)
 {
     const struct {
@@ -253,7 +255,7 @@ TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumTha
         {"netto", "100", "steuer", "16", "100|0|16|11600"},
         {"netto", "200", "steuer", "16", "200|0|16|23200"},
         {"nachlass1", "10", "netto", "200", "200|10|19|21420"},
-        {"netto", "100", "netto", "200", "200|0|19|23800"}, // both: the later write wins
+        {"netto", "100", "netto", "200", "100|0|19|11900"}, // both: the stored value stays
     };
     for (const auto& c : cases) {
         const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
@@ -269,13 +271,59 @@ TEST_P(VersicherungsvertragDlgTest, TwoEditorsOfOneContractStoreAGrossPremiumTha
         kvtest::Ui(&a).Click("ok");
         ASSERT_FALSE(a.isVisible()) << c.aField;
         kvtest::Ui(&b).Type(c.bField, c.bText).Leave(c.bField);
+        kvtest::ShownBoxes boxes;
         kvtest::Ui(&b).Click("ok");
-        ASSERT_FALSE(b.isVisible()) << c.bField;
+        if (std::string(c.aField) == c.bField) {
+            EXPECT_NE(boxes.seen.find("konfliktBox"), std::string::npos) << boxes.seen;
+            EXPECT_TRUE(b.isVisible());
+            b.reject();
+        }
+        EXPECT_FALSE(b.isVisible()) << c.bField;
         EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), CAST(COALESCE(Nachlass1, 0) AS INTEGER), Steuer, "
                                 "CAST(ROUND(Brutto * 100) AS INTEGER)"),
                   c.stored)
             << c.aField << " " << c.aText << ", then " << c.bField << " " << c.bText;
     }
+}
+
+// Workstation B stores a net premium of 110 while C shows the contract: C's 120 is not stored, C is told
+// about the net premium by its caption and sees B's value and the gross premium of it; C's remark is
+// stored, and a second OK closes the editor.
+TEST_P(VersicherungsvertragDlgTest, ANetPremiumAnotherWorkstationStoredMeanwhileStaysAndIsNamed)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 100, 19, 119");
+    OpenEditor(vtId);
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    SVertrag loaded, typed;
+    bool found = false;
+    CVertragsdatenService atB(b.db);
+    ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+    typed = loaded;
+    typed.versicherungsbeitrag = 110;
+    typed.brutto = 130.9;
+    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+    kvtest::Ui(editor.get()).Type("netto", "120").Leave("netto").Type("bemerkung", "Rückruf");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "142,80");
+    EXPECT_EQ(PressExpectingBox("ok"),
+              "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: „Beitrag "
+              "Netto“.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
+              "Arbeitsplatzes.");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "110,00");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "130,90");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("bemerkung"), "Rückruf");
+    EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER), Bemerkung"),
+              "110|13090|Rückruf");
+
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_FALSE(editor->isVisible());
+    b.db.Close();
 }
 
 TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)

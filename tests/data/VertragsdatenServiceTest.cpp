@@ -1,12 +1,17 @@
 // The contracts on both engines: a new contract is inserted with the editor's provisional policy number
 // and then given the number of its new key, the list reads product and insurer in one go, an update
-// writes only what the editor changed, and a delete takes the contract with its rows in every contract
+// writes only what the editor changed and leaves a field another workstation changed meanwhile as stored
+// (the gross premium following the stored parts), and a delete takes the contract with its rows in every contract
 // line table, never another contract's, and nothing at all when one of its steps fails. The commission record
 // dialog reads an adviser's contracts with whether each has his record in one go.
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/VertragsdatenService.h"
 
+#include "kalvor/data/RowChange.h"
+#include "kalvor/domain/Premium.h"
+
 #include "data/DataServiceTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <string>
 #include <vector>
@@ -145,7 +150,7 @@ TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
     now.iSpId = 0; // no product chosen: the stored one stays
     std::string traced;
     const auto trace = [&traced](const CString& list, const CString&) { traced = list.Str(); };
-    ASSERT_EQ(service.Update(vtId, now, loaded, trace), 0) << Describe(theDatabase);
+    ASSERT_EQ(service.Update(vtId, now, loaded, nullptr, trace), 0) << Describe(theDatabase);
     EXPECT_EQ(traced.find("Bemerkung"), std::string::npos) << traced;
     EXPECT_EQ(Row("SELECT Vertragsnummer, Bemerkung, iSpId, Beginn FROM Vertragsdaten WHERE VtId = " + S(vtId)),
               "V-2|von nebenan|3|<NULL>");
@@ -155,10 +160,72 @@ TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
 
     // Nothing differs: nothing is sent.
     traced = "none";
-    EXPECT_EQ(service.Update(vtId, now, now, trace), 0);
+    EXPECT_EQ(service.Update(vtId, now, now, nullptr, trace), 0);
     EXPECT_EQ(traced, "none");
 
     EXPECT_EQ(service.Update(vtId + 100, now, loaded), 100) << "a contract deleted meanwhile";
+}
+
+// Two workstations edit one contract: B stores first, C had loaded it before. What only one of them
+// changed is kept from both; a field both changed keeps B's value and is named to C by its caption; the
+// gross premium always follows the stored parts.
+TEST_P(VertragsdatenServiceTest, AFieldBothWorkstationsChangedKeepsTheStoredValueAndIsNamed)
+{
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    using Edit = void (*)(SVertrag&);
+    const struct {
+        const char* name;
+        Edit bEdit;
+        Edit cEdit;
+        const char* stored; // net | tax | payment mode | begin | remark | gross in cents
+        const char* conflicts;
+    } cases[] = {
+        {"net premium", [](SVertrag& v) { v.versicherungsbeitrag = 110; },
+         [](SVertrag& v) { v.versicherungsbeitrag = 120, v.bemerkung = "von C"; },
+         "110|19|1/1|2020-01-01 00:00:00|von C|13090", "Beitrag Netto"},
+        {"tax", [](SVertrag& v) { v.steuer = 16; }, [](SVertrag& v) { v.steuer = 7; }, "100|16|1/1|2020-01-01 00:00:00|<NULL>|11600",
+         "Steuer in %"},
+        {"payment mode", [](SVertrag& v) { v.zahlungsart = "1/12"; }, [](SVertrag& v) { v.zahlungsart = "1/4"; },
+         "100|19|1/12|2020-01-01 00:00:00|<NULL>|11900", "Zahlungsart"},
+        {"begin", [](SVertrag& v) { v.beginn = COleDateTime(2021, 3, 1, 0, 0, 0); },
+         [](SVertrag& v) { v.beginn = COleDateTime(2022, 4, 1, 0, 0, 0); }, "100|19|1/1|2021-03-01 00:00:00|<NULL>|11900",
+         "Vertragsbeginn"},
+        {"different parts", [](SVertrag& v) { v.steuer = 16; }, [](SVertrag& v) { v.versicherungsbeitrag = 200; },
+         "200|16|1/1|2020-01-01 00:00:00|<NULL>|23200", ""},
+        {"the same value", [](SVertrag& v) { v.versicherungsbeitrag = 110; },
+         [](SVertrag& v) { v.versicherungsbeitrag = 110, v.zahlungsart = "1/2"; }, "110|19|1/2|2020-01-01 00:00:00|<NULL>|13090", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart, Beginn",
+                                "'V-1', 100, 19, 119, '1/1', '2020-01-01 00:00:00'");
+        SVertrag loaded;
+        bool found = false;
+        ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+        ASSERT_TRUE(found);
+        // Each editor shows the gross premium of its own parts.
+        const auto typed = [&loaded](Edit edit) {
+            SVertrag now = loaded;
+            edit(now);
+            now.brutto = Bruttobeitrag({now.versicherungsbeitrag, now.ratenzahlungszuschlag, now.nachlass1,
+                                        now.nachlass2, static_cast<double>(now.steuer)});
+            return now;
+        };
+        SEditConflicts bConflicts, cConflicts;
+        ASSERT_EQ(CVertragsdatenService(b.db).Update(vtId, typed(c.bEdit), loaded, &bConflicts), 0) << Describe(b.db);
+        EXPECT_TRUE(bConflicts.Empty());
+        ASSERT_EQ(service.Update(vtId, typed(c.cEdit), loaded, &cConflicts), 0) << Describe(theDatabase);
+        std::string named;
+        for (const std::string& caption : cConflicts.captions)
+            named += (named.empty() ? "" : ", ") + caption;
+        EXPECT_EQ(named, c.conflicts);
+        EXPECT_EQ(Row("SELECT CAST(Versicherungsbeitrag AS INTEGER), Steuer, Zahlungsart, Beginn, Bemerkung, "
+                      "CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " +
+                      S(vtId)),
+                  c.stored);
+    }
+    b.db.Close();
 }
 
 // The editor has no adviser field: a contract takes its customer's adviser when it is stored without
