@@ -69,7 +69,7 @@ int CInstallationPlan::MakeDocumentsFolder(const CString& installDir) const
     // Every user of the office makes customers' folders here, and they keep the office group.
     gid_t gid = 0;
     CString reason;
-    if (!EnsureOfficeGroup(gid, reason)) {
+    if (!EnsureOfficeGroup(gid, reason, m_pRecord)) {
         WriteLog("%s", reason.GetString());
         return EPERM;
     }

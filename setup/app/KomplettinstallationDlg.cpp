@@ -190,8 +190,6 @@ CKomplettinstallationDlg::CKomplettinstallationDlg(QWidget* parent)
 
 CKomplettinstallationDlg::~CKomplettinstallationDlg()
 {
-    if (g_pInstallationRecord == m_pRecord.get())
-        g_pInstallationRecord = nullptr;
     m_pAdminPassword->SetPassword(QString());
     WipeSecret(m_strInitialPassword);
 }
@@ -474,7 +472,6 @@ void CKomplettinstallationDlg::InstallFiles()
     }
     if (!keptAs.IsEmpty())
         WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
-    g_pInstallationRecord = m_pRecord.get();
     const CInstallationPlan plan(CInstallationPlan::Way::Complete, m_pRecord.get());
     plan.RecordWay();
 
@@ -491,7 +488,7 @@ void CKomplettinstallationDlg::InstallFiles()
     WriteLog("%s", "Zielverzeichnis erstellt.");
     // Before anything writes a setting: what is written then is the office group's from the start.
     WriteLog("%s", "Ordner der Einstellungen für die Gruppe des Büros einrichten...");
-    if (CString reason; !PrepareMachineSettings(reason)) {
+    if (CString reason; !PrepareMachineSettings(reason, m_pRecord.get())) {
         SetStatus(QStringLiteral("Installation abgebrochen"));
         ReportOwnError("Die Einstellungen konnten nicht eingerichtet werden! " + reason, kInstallationCancelled);
         Abort();

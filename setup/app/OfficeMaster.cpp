@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -91,10 +92,11 @@ bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
 // The Remote settings name the master for the network mode; the Database settings make the data source
 // with the office role and its stored password the database Kalvor starts on, so that nobody is asked for
 // a password only the settings know.
-bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, std::string& error)
+bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, CInstallationRecord* record,
+                         std::string& error)
 {
     // The clerks' programs read these settings: they belong to the office's group before they are written.
-    if (CString reason; !PrepareMachineSettings(reason)) {
+    if (CString reason; !PrepareMachineSettings(reason, record)) {
         error = reason.Str();
         return false;
     }
@@ -132,6 +134,24 @@ bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::s
     return written;
 }
 
+// Whether the text is a whole stored form as EncodeStoredPassword writes it: digits only, a random number
+// of five digits from 10000 to 32767 for each byte, and each mixed number that number with one byte's bits.
+// A form cut off at a multiple of ten digits still decodes, to bytes nobody wrote: mixed numbers taken from
+// the random half give values far above a byte.
+bool IsIntactStoredPassword(const std::string& stored)
+{
+    if (stored.empty() || stored.size() % 10 != 0 || stored.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const size_t half = stored.size() / 2;
+    for (size_t k = 0; k < half; k += 5) {
+        const int random = std::atoi(stored.substr(k, 5).c_str());
+        const int mixed = std::atoi(stored.substr(half + k, 5).c_str());
+        if (random < 10000 || random > 32767 || (random ^ mixed) > 0xFF || (random ^ mixed) == 0)
+            return false;
+    }
+    return true;
+}
+
 // The access file's values; false with a German text when one is missing or not of its kind.
 bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& error)
 {
@@ -147,12 +167,24 @@ bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& 
     access.storedPassword = value("Password");
     access.port = GetPrivateProfileInt(kAccessSection, "Port", 0, path);
     if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
-        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role) ||
-        DecodeStoredPassword(CString(access.storedPassword)).IsEmpty()) {
+        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role)) {
         error = "Die Datei " + path + " ist keine vollständige Zugangsdatei der Datenbank des Büros.";
         return false;
     }
+    if (!IsIntactStoredPassword(access.storedPassword)) {
+        error = "Die Zugangsdatei " + path + " ist beschädigt: das Passwort der Rolle " + access.role +
+                " darin ist unvollständig. Kopieren Sie die Zugangsdatei noch einmal vom Hauptrechner.";
+        return false;
+    }
     return true;
+}
+
+// Whether the computer's data source of the workstations' name leads to the office's database already.
+bool IsOfficeDataSource(const OfficeAccess& access)
+{
+    return GetDataSourceValue(kOfficeMasterDataSource, "Servername") == access.host &&
+           GetDataSourceValue(kOfficeMasterDataSource, "Port") == std::to_string(access.port) &&
+           GetDataSourceValue(kOfficeMasterDataSource, "Database") == access.database;
 }
 
 std::string SchemaFolder(const OfficeMasterInfo& info)
@@ -495,7 +527,7 @@ private:
 
     bool SaveSettings(std::string& error)
     {
-        if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, error))
+        if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, m_record, error))
             return false;
         if (m_record)
             m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
@@ -817,7 +849,8 @@ bool OfficeDataSourceExists()
     return false;
 }
 
-bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error)
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
+                const std::function<bool()>& mayReplaceDataSource)
 {
     using namespace officemaster;
     OfficeAccess access;
@@ -837,12 +870,16 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
                 " ist mit der Zugangsdatei nicht zu erreichen: " + reason;
         return false;
     }
+    // Only a file that leads into the office is worth the question; a data source that leads there already
+    // is the office's own and asks for none.
+    if (mayReplaceDataSource && !IsOfficeDataSource(access) && !mayReplaceDataSource())
+        return false;
     // Settings that cannot be given to the office group stop the join before the data source changes.
-    if (CString reason; !PrepareMachineSettings(reason)) {
+    if (CString reason; !PrepareMachineSettings(reason, record)) {
         error = reason;
         return false;
     }
-    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, text)) {
+    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text)) {
         error = text;
         return false;
     }
@@ -883,14 +920,15 @@ int RunJoinOfficeCommand(int argc, char** argv)
     }
     // The user's own folder needs nobody in a group.
     const bool ownFolder = officemaster::TakeFirstRunFolder();
-    if (!officemaster::MayReplaceDataSource(replace))
-        return 1;
     OpenLog();
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
-    const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error);
+    const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error,
+                                   [replace] { return officemaster::MayReplaceDataSource(replace); });
     CloseLog();
+    if (!joined && error.IsEmpty())
+        return 1; // the data source stays, as the user said
     if (!joined) {
         std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << error.Str() << "\n";
         return 1;

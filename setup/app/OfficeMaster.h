@@ -28,6 +28,7 @@
 
 #include "platform/CString.h"
 
+#include <functional>
 #include <string>
 
 class CInstallationRecord;
@@ -93,11 +94,15 @@ bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error);
 // Whether this computer has a data source of the workstations' name already (of any driver).
 bool OfficeDataSourceExists();
 
-// Joins this computer to the office's master with the access file: checks that the office role can log
-// in with it, then writes the data source, the settings and Zelvar's profile as the master's command does
-// (registry key as in info). record, when given, gets the data source, the key and the way. False with a
-// German text in error.
-bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error);
+// Joins this computer to the office's master with the access file: checks the file and that the office role
+// can log in with it, then writes the data source, the settings and Zelvar's profile as the master's command
+// does (registry key as in info). record, when given, gets the data source, the key, the way and the office
+// group when the join made it. False with a German text in error.
+// mayReplaceDataSource, when given, is asked after those checks whether a data source of the workstations'
+// name that leads elsewhere may be replaced (not when it leads to this office already); false from it ends
+// the join with nothing changed and error empty.
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
+                const std::function<bool()>& mayReplaceDataSource = {});
 
 // setup --office-master --host H [--port P] --admin ROLE [--replace-data-source] [--this-computer-only]
 // The administrating role's password is read from standard input: without echo from a terminal, else one

@@ -6,6 +6,7 @@
 #include "dblib/DataSources.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopEntry.h"
+#include "platform/MailAccounts.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
@@ -25,13 +26,13 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 CString g_strSourceFolder;
 CString g_strInstallFolder;
 CString g_strZelvarFolder;
 CString g_strDataSource("KALV_Database");
 CString g_strDbUser("admin");
-CInstallationRecord* g_pInstallationRecord = nullptr;
 
 namespace {
 
@@ -345,7 +346,7 @@ CString OfficeGroupName()
     return own ? CString(own->gr_name) : CString();
 }
 
-bool EnsureOfficeGroup(gid_t& gid, CString& error)
+bool EnsureOfficeGroup(gid_t& gid, CString& error, CInstallationRecord* record)
 {
     if (!SetupRoot().IsEmpty() && !NamedOfficeGroup()) {
         gid = ::getgid();
@@ -365,8 +366,8 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
         if (const group* made = ::getgrnam(name.GetString())) {
             gid = made->gr_gid;
             // Its removal takes the group away again once nobody is in it.
-            if (g_pInstallationRecord)
-                g_pInstallationRecord->Add(CInstallationRecord::Group, name);
+            if (record && !record->Add(CInstallationRecord::Group, name))
+                WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", record->Path().GetString());
             return true;
         }
     error = "Die Gruppe \"" + name + "\" konnte nicht angelegt werden. " +
@@ -374,7 +375,7 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
     return false;
 }
 
-bool PrepareMachineSettings(CString& error)
+bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
 {
     const fs::path file = RegistryStore::DefaultFile(RegistryScope::Machine);
     const fs::path folder = file.parent_path();
@@ -386,7 +387,7 @@ bool PrepareMachineSettings(CString& error)
         return false;
     }
     gid_t gid = 0;
-    if (!EnsureOfficeGroup(gid, error))
+    if (!EnsureOfficeGroup(gid, error, record))
         return false;
     const auto failed = [&](const char* what, const fs::path& path, int code) {
         error = CString(what) + " '" + CString(path.c_str()) + "' kann nicht der Gruppe \"" + OfficeGroupName() +
@@ -405,8 +406,11 @@ bool PrepareMachineSettings(CString& error)
         return failed("Der Ordner der Einstellungen", folder, ENOTDIR);
     if (::chown(folder.c_str(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.c_str(), 02770) != 0)
         return failed("Der Ordner der Einstellungen", folder, errno);
-    // The files are changed through what was opened, never through a link planted at their names.
-    for (const fs::path& path : {file, fs::path(file.string() + ".lock")}) {
+    // The files are changed through what was opened, never through a link planted at their names. The store
+    // and its lock are written by every clerk's program; the mail password's key only read (it is made once).
+    const std::pair<fs::path, mode_t> files[] = {
+        {file, 0660}, {fs::path(file.string() + ".lock"), 0660}, {fs::path(MapiKeyFilePath()), 0640}};
+    for (const auto& [path, mode] : files) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT)
@@ -418,7 +422,7 @@ bool PrepareMachineSettings(CString& error)
             code = errno;
         else if (!S_ISREG(info.st_mode))
             code = EINVAL;
-        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, 0660) != 0)
+        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, mode) != 0)
             code = errno;
         ::close(fd);
         if (code != 0)

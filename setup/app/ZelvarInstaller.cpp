@@ -28,13 +28,13 @@ CString WithoutTrailingSlashes(const CString& path)
 // made there keeps the office group (set-group-id). Others get nothing: a profile holds the database
 // password in its stored form, which anyone can turn back. The profiles copied with the folder get the
 // same group and lose what others could read.
-int PrepareProfilesFolder(const CString& folder)
+int PrepareProfilesFolder(const CString& folder, CInstallationRecord* record)
 {
     if (int code = CreateFolderPath(folder); code != 0)
         return code;
     gid_t gid = 0;
     CString reason;
-    if (!EnsureOfficeGroup(gid, reason)) {
+    if (!EnsureOfficeGroup(gid, reason, record)) {
         WriteLog("%s", reason.GetString());
         return EPERM;
     }
@@ -136,7 +136,7 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
     WriteLog("Vor dem Copy...");
     if (int code = CopyFolderTree(source, folder); code != 0)
         return Fail(2, CString(), code);
-    if (int code = PrepareProfilesFolder(profiles); code != 0)
+    if (int code = PrepareProfilesFolder(profiles, m_pRecord); code != 0)
         return Fail(2, profiles, code);
 
     // The importer registers the certificate file type for the desktop; Setup does not wait for it.
