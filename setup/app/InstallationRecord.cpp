@@ -1,6 +1,5 @@
 #include "setup/app/InstallationRecord.h"
 
-#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 
 #include "platform/AtomicFile.h"
@@ -187,13 +186,18 @@ bool CInstallationRecord::TakeInOfficeWorkSetAside()
     return kept.Remove();
 }
 
+bool CInstallationRecord::IsOfficeWayName(const CString& name)
+{
+    return name == kOfficeMasterWay || name == kJoinOfficeWay;
+}
+
 bool CInstallationRecord::HoldsOnlyOfficeWork() const
 {
     bool named = false;
     for (const Entry& entry : m_entries) {
         switch (entry.kind) {
         case Way:
-            if (!CInstallationPlan::IsOfficeWay(entry.value))
+            if (!IsOfficeWayName(entry.value))
                 return false;
             named = true;
             break;

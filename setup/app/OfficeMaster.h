@@ -22,19 +22,25 @@
 // in where Kalvor does; and the installation record names the command, so that a later wizard takes the
 // command's work into its installation instead of leaving it aside.
 //
+// The work is split by job: the server's statements (OfficeMaster.cpp), the access file with the data source
+// and the settings it gives a computer (OfficeAccess), and the two commands (OfficeCommands.cpp).
+//
 // A database of that name that exists already is refused, never touched; the same holds for an existing
 // office role. When a later step fails, what this call made (database, role, data source) is removed
 // again, so that a second attempt starts clean.
 
+#include "setup/app/InstallationPlan.h"
+
 #include "platform/CString.h"
+#include "platform/ProgramKeys.h"
 
 #include <functional>
 #include <string>
 
 class CInstallationRecord;
 
-inline constexpr const char* kOfficeMasterDataSource = "KALV_Database";
-inline constexpr const char* kOfficeMasterDataSourceDescription = "Kalvor Datenbank";
+inline constexpr const char* kOfficeMasterDataSource = CInstallationPlan::kDataSource;
+inline constexpr const char* kOfficeMasterDataSourceDescription = CInstallationPlan::kDataSourceDescription;
 
 struct OfficeMasterInfo {
     CString strHost;                     // server name or address (an IPv6 address without brackets)
@@ -43,7 +49,7 @@ struct OfficeMasterInfo {
     CString strAdminPassword;            // wiped by RunOfficeMasterCommand after use
     CString strDatabase = "kalvor";
     CString strOfficeRole = "kalvor_office";
-    CString strRegistryKey = "software\\Quorvex\\Kalvor"; // below the machine scope
+    CString strRegistryKey = kSettingsKey; // below the machine scope
     // The database scripts; empty: $KALVOR_SCHEMA when set, else the program's scripts among the
     // installation sources (g_strSourceFolder + "Kalvor/db").
     CString strSchemaFolder;
@@ -75,11 +81,6 @@ void ReleaseHeldOfficeMaster();
 
 // Where the office master leaves the access file for the workstations: beside the installation record.
 CString OfficeAccessFilePath();
-
-// Whether host names this computer only ("localhost", a loopback address): an access file with it leads no
-// other computer to the server. Only the text counts: a name the computer itself resolves to a loopback
-// address may well be the one the workstations reach it by.
-bool IsLoopbackHost(const CString& host);
 
 // An installation's record names the master it made on the server ("host port database role admin"), so
 // that the removal of an installation that stopped halfway can offer to drop it again.

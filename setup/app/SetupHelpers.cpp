@@ -1,5 +1,6 @@
 #include "setup/app/SetupHelpers.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupLog.h"
 
@@ -31,7 +32,7 @@
 CString g_strSourceFolder;
 CString g_strInstallFolder;
 CString g_strZelvarFolder;
-CString g_strDataSource("KALV_Database");
+CString g_strDataSource(CInstallationPlan::kDataSource);
 CString g_strDbUser("admin");
 
 namespace {
@@ -375,6 +376,29 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error, CInstallationRecord* record)
     return false;
 }
 
+int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstallationRecord* record, gid_t& gid,
+                            CString& error)
+{
+    if (!EnsureOfficeGroup(gid, error, record))
+        return EPERM;
+    if (const int code = CreateFolderPath(folder); code != 0) {
+        error = what + " '" + folder + "' kann nicht angelegt werden: " + CString(SystemMessageText(code));
+        return code;
+    }
+    struct stat info {};
+    int code = 0;
+    if (::lstat(folder.GetString(), &info) != 0)
+        code = LastErrorCode();
+    else if (!S_ISDIR(info.st_mode))
+        code = ENOTDIR;
+    else if (::chown(folder.GetString(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.GetString(), 02770) != 0)
+        code = LastErrorCode();
+    if (code != 0)
+        error = what + " '" + folder + "' kann nicht der Gruppe \"" + OfficeGroupName() + "\" gegeben werden: " +
+                CString(SystemMessageText(code));
+    return code;
+}
+
 bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
 {
     const fs::path file = RegistryStore::DefaultFile(RegistryScope::Machine);
@@ -387,25 +411,14 @@ bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
         return false;
     }
     gid_t gid = 0;
-    if (!EnsureOfficeGroup(gid, error, record))
+    if (GiveFolderToOfficeGroup(folderText, "Der Ordner der Einstellungen", record, gid, error) != 0)
         return false;
     const auto failed = [&](const char* what, const fs::path& path, int code) {
         error = CString(what) + " '" + CString(path.c_str()) + "' kann nicht der Gruppe \"" + OfficeGroupName() +
                 "\" gegeben werden: " + CString(SystemMessageText(code));
         return false;
     };
-    if (const int code = CreateFolderPath(folderText); code != 0) {
-        error = "Der Ordner der Einstellungen '" + folderText + "' kann nicht angelegt werden: " +
-                CString(SystemMessageText(code));
-        return false;
-    }
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return failed("Der Ordner der Einstellungen", folder, errno);
-    if (!S_ISDIR(info.st_mode))
-        return failed("Der Ordner der Einstellungen", folder, ENOTDIR);
-    if (::chown(folder.c_str(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.c_str(), 02770) != 0)
-        return failed("Der Ordner der Einstellungen", folder, errno);
     // The files are changed through what was opened, never through a link planted at their names. The store
     // and its lock are written by every clerk's program; the mail password's key only read (it is made once).
     const std::pair<fs::path, mode_t> files[] = {

@@ -85,6 +85,12 @@ CString OfficeGroupName();
 // group along once nobody is in it. False with a German reason in error when it is missing and cannot be
 // made.
 bool EnsureOfficeGroup(gid_t& gid, CString& error, CInstallationRecord* record = nullptr);
+// Makes the folder when missing and gives it to the office group with set-group-id (2770), so that what any
+// clerk's program makes there stays the group's; what stands at its name must be a folder (a link is not
+// followed). The group is made as EnsureOfficeGroup makes it, and listed in record; gid gets it. 0 or an
+// errno value, with a German reason in error that names the folder as what ("Der Ordner ...").
+int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstallationRecord* record, gid_t& gid,
+                            CString& error);
 // The machine settings (the registry store's file, /etc/kalvor/registry unless KALVOR_REGISTRY names
 // another) belong to the office like its database: their folder becomes the office group's with
 // set-group-id (2770), so that what a user's program writes there stays the group's, and the store and

@@ -7,6 +7,7 @@
 // commands make, where the administrator logs in to Kalvor and to Zelvar on the master and on a workstation
 // that joined it.
 #include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupLog.h"
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -824,11 +826,23 @@ TEST_F(OfficeMasterCommandTest, ALoopbackHostIsRefusedWithoutATerminal)
     EXPECT_EQ(confirmedStatus, 1);
     EXPECT_NE(confirmed.find("Die Anmeldung als \"postgres\""), std::string::npos) << confirmed;
 
+    // Names resolve as this computer's resolver has them: here as a stand-in says.
+    const std::map<std::string, std::vector<std::string>> resolved = {
+        {"buero-server", {"127.0.1.1"}},             // the computer's own name in its hosts file
+        {"dual", {"::1", "127.0.0.1"}},
+        {"server.buero", {"192.168.1.5", "127.0.1.1"}}, // also reachable from elsewhere
+        {"unbekannt", {}},                           // not known here; the workstations may know it
+    };
+    const auto resolve = [&](const std::string& host) {
+        const auto found = resolved.find(host);
+        return found == resolved.end() ? std::vector<std::string>{} : found->second;
+    };
     for (const char* loopback : {"localhost", "LocalHost.", "kalvor.localhost", "127.0.0.1", "127.0.1.1", "::1",
-                                 "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
-        EXPECT_TRUE(IsLoopbackHost(loopback)) << loopback;
-    for (const char* other : {"server.buero", "10.0.0.5", "fe80::1", "127.buero.example", "localhost2"})
-        EXPECT_FALSE(IsLoopbackHost(other)) << other;
+                                 "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1", "buero-server", "dual"})
+        EXPECT_TRUE(CInstallationPlan::IsLoopbackHost(loopback, resolve)) << loopback;
+    for (const char* other : {"server.buero", "unbekannt", "10.0.0.5", "fe80::1", "127.buero.example", "localhost2"})
+        EXPECT_FALSE(CInstallationPlan::IsLoopbackHost(other, resolve)) << other;
+    EXPECT_TRUE(CInstallationPlan::IsLoopbackHost("localhost", {})) << "the text alone, without asking the resolver";
 }
 
 // An access file cut off inside the password (a copy that stopped, a mail that broke the line) is told as a
