@@ -1,5 +1,6 @@
 #include "setup/app/DatabaseInstaller.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
@@ -87,12 +88,10 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
         WriteLog("%s", "Datenbankeinstellugen sichern...");
         CRegistry registry;
         registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
-        const CString values[][2] = {{"Server", info.strDataSource},
-                                     {"User", info.strUser},
-                                     {"Password", EncodeStoredPassword(info.strPassword)}};
-        for (const auto& [name, value] : values) {
+        for (const CInstallationPlan::Setting& setting :
+             CInstallationPlan::DatabaseSettings(info.strDataSource, info.strUser, EncodeStoredPassword(info.strPassword))) {
             errno = 0;
-            registry.WriteString("Database", name, value);
+            registry.WriteString(setting.section, setting.name, setting.string);
             if (registry.TakeError()) {
                 m_nStatus = LastErrorOr(errno);
                 return false;

@@ -33,7 +33,7 @@ namespace {
 // The steps' helpers have names of their own: the library is compiled in batches of several files.
 namespace firstrun {
 
-constexpr const char* kLetterDsn = "Kalvor_Briefvorlage";
+constexpr const char* kLetterDsn = CInstallationPlan::kLetterDataSource;
 constexpr const char* kLetterFile = "Briefvorlage.db";
 // The installation sources hold a letter database per word processor version, all made from the same
 // scripts; the letters here are ODF text, so the newest is taken.
@@ -134,9 +134,9 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
             wrote = true;
         }
     };
-    text("Database", "Server", kFirstRunDsn);
-    text("Database", "User", kFirstRunDbUser);
-    text("Database", "Password", EncodeStoredPassword(g_strDbPassword));
+    for (const CInstallationPlan::Setting& database :
+         CInstallationPlan::DatabaseSettings(kFirstRunDsn, kFirstRunDbUser, EncodeStoredPassword(g_strDbPassword)))
+        text(database.section, database.name, database.string);
     // The installation plan's, as the wizard writes them; the version is the one a certificate must name.
     const CInstallationPlan plan(CInstallationPlan::Way::FirstRun);
     for (const CInstallationPlan::Setting& common : plan.CommonSettings(CString(paths.installDir.string()))) {
@@ -319,6 +319,8 @@ std::vector<std::pair<std::string, std::string>> FirstRunPaths::Environment() co
             {"ODBCINI", odbcUserFile.string()}};
 }
 
+// Longer than 80 lines for a reason: each piece of the first run is made only when missing and listed in
+// its record at once; the pieces in their order, one after the other, are the first run.
 FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& sources, std::ostream& terminal)
 {
     using namespace firstrun;
@@ -408,8 +410,10 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
         bool administrator;
     };
     for (const DatabaseStep& database :
-         {DatabaseStep{databases / "Kalvor.db", paths.databaseFile, kFirstRunDsn, "Kalvor Datenbank", true},
-          DatabaseStep{databases / kLetterVersion / kLetterFile, letterFile, kLetterDsn, "Kalvor Briefvorlagen", false}}) {
+         {DatabaseStep{databases / "Kalvor.db", paths.databaseFile, kFirstRunDsn,
+                      CInstallationPlan::kDataSourceDescription, true},
+          DatabaseStep{databases / kLetterVersion / kLetterFile, letterFile, kLetterDsn,
+                      CInstallationPlan::kLetterDataSourceDescription, false}}) {
         if (!fs::exists(database.file, code)) {
             if (!InstallDatabase(database.source, paths.installDir, database.dataSource, database.description,
                                  result.message)

@@ -35,13 +35,15 @@
 // version made (its profile KALV_Profile.ini in the folder itself) is taken as it is. A database that
 // cannot be made completely is removed again, so that the next run starts it afresh.
 
+#include "setup/app/InstallationPlan.h"
+
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-inline constexpr const char* kFirstRunDsn = "KALV_Database";
+inline constexpr const char* kFirstRunDsn = CInstallationPlan::kDataSource;
 inline constexpr const char* kFirstRunDbUser = "admin";
 inline constexpr const char* kFirstRunAdminFirstName = "Kalvor";
 inline constexpr const char* kFirstRunAdminLastName = "Administrator";

@@ -9,9 +9,14 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -26,16 +31,16 @@ const char* CInstallationPlan::WayName(Way way)
     case Way::FirstRun:
         return "firstrun";
     case Way::OfficeMaster:
-        return "office-master";
+        return CInstallationRecord::kOfficeMasterWay;
     case Way::JoinOffice:
-        return "join-office";
+        return CInstallationRecord::kJoinOfficeWay;
     }
     return "";
 }
 
 bool CInstallationPlan::IsOfficeWay(const CString& name)
 {
-    return name == WayName(Way::OfficeMaster) || name == WayName(Way::JoinOffice);
+    return CInstallationRecord::IsOfficeWayName(name);
 }
 
 std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const CString& installDir) const
@@ -50,6 +55,14 @@ std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const 
     };
 }
 
+std::vector<CInstallationPlan::Setting> CInstallationPlan::DatabaseSettings(const CString& dataSource,
+                                                                           const CString& user,
+                                                                           const CString& storedPassword)
+{
+    return {{"Database", "Server", true, dataSource}, {"Database", "User", true, user},
+            {"Database", "Password", true, storedPassword}};
+}
+
 void CInstallationPlan::RecordWay() const
 {
     if (m_pRecord && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))
@@ -59,49 +72,26 @@ void CInstallationPlan::RecordWay() const
 int CInstallationPlan::MakeDocumentsFolder(const CString& installDir) const
 {
     const CString folder = installDir + "/" + kDocumentsFolder;
-    if (int code = CreateFolderPath(folder); code != 0)
-        return code;
-    errno = 0;
     if (m_way == Way::FirstRun) {
         // The first run's folders are the user's alone, like the database beside them.
+        if (int code = CreateFolderPath(folder); code != 0)
+            return code;
+        errno = 0;
         return ::chmod(folder, 0700) == 0 ? 0 : LastErrorCode();
     }
     // Every user of the office makes customers' folders here, and they keep the office group.
     gid_t gid = 0;
     CString reason;
-    if (!EnsureOfficeGroup(gid, reason)) {
+    const int code = GiveFolderToOfficeGroup(folder, "Der Ordner", m_pRecord, gid, reason);
+    if (code != 0)
         WriteLog("%s", reason.GetString());
-        return EPERM;
-    }
-    if (::chown(folder, static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder, 02770) != 0)
-        return LastErrorCode();
-    return 0;
+    return code;
 }
 
 int CInstallationPlan::WriteZelvarProfile(const CString& profileFile, const CString& dataSource, const CString& user,
                                           const CString& password)
 {
-    const std::string file = profileFile.Str();
-    errno = 0;
-    if (!WritePrivateProfileString("ODBC", "Server", dataSource, file)
-        || !WritePrivateProfileString("ODBC", "User", user, file)
-        || !WritePrivateProfileString("ODBC", "Password", EncodeStoredPassword(password), file))
-        return LastErrorCode();
-    // The certificate Zelvar writes carries the profile's versions, and a certificate is imported only into
-    // the installed version: they must be the one Setup installs, whatever the shipped profile says.
-    constexpr const char* kMissing = "\n";
-    if (GetPrivateProfileString("Profile", "Version", kMissing, file) != kMissing
-        && !WritePrivateProfileString("Profile", "Version", kVersion, file))
-        return LastErrorCode();
-    const int programs = GetPrivateProfileInt("Programs", "Programs", 0, file);
-    for (int i = 0; i < programs && i < 100; ++i) {
-        const CString index(std::to_string(i));
-        if (GetPrivateProfileString("Programs", "Program" + index, "", file) != "Kalvor")
-            continue;
-        if (!WritePrivateProfileString("Programs", "Version" + index, kVersion, file))
-            return LastErrorCode();
-    }
-    return 0;
+    return CZelvarInstaller::WriteProfile(profileFile, dataSource, user, password);
 }
 
 bool CInstallationPlan::PointZelvarAt(const CString& dataSource, const CString& user, const CString& password,
@@ -125,6 +115,82 @@ bool CInstallationPlan::PointZelvarAt(const CString& dataSource, const CString& 
     }
     WriteLog("Zelvars Profil %s zeigt auf die Datenquelle %s.", profile.GetString(), dataSource.GetString());
     return true;
+}
+
+namespace {
+
+// Only the text counts: a name of this computer alone, or a loopback address written out.
+bool NamesLoopback(const std::string& host)
+{
+    std::string name = host;
+    for (char& ch : name)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    while (!name.empty() && name.back() == '.')
+        name.pop_back();
+    const std::string suffix = ".localhost";
+    if (name == "localhost" || name == "localhost.localdomain" || name == "ip6-localhost" || name == "ip6-loopback" ||
+        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, name.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+bool IsAddress(const std::string& host)
+{
+    in_addr v4{};
+    in6_addr v6{};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1;
+}
+
+}  // namespace
+
+std::vector<std::string> CInstallationPlan::ResolveHost(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return {};
+    std::vector<std::string> addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* address = entry->ai_family == AF_INET
+                                  ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
+                                  : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+        if ((entry->ai_family == AF_INET || entry->ai_family == AF_INET6) &&
+            inet_ntop(entry->ai_family, address, text, sizeof text))
+            addresses.emplace_back(text);
+    }
+    ::freeaddrinfo(found);
+    return addresses;
+}
+
+bool CInstallationPlan::IsLoopbackHost(const CString& host, const HostResolver& resolve)
+{
+    if (NamesLoopback(host.Str()))
+        return true;
+    if (IsAddress(host.Str()) || !resolve)
+        return false;
+    const std::vector<std::string> addresses = resolve(host.Str());
+    if (addresses.empty())
+        return false;
+    for (const std::string& address : addresses)
+        if (!NamesLoopback(address))
+            return false;
+    return true;
+}
+
+CString CInstallationPlan::LoopbackHostWarning(const CString& host)
+{
+    return "Der Datenbankserver \"" + host + "\" ist dieser Rechner selbst: die Zugangsdatei führt dann nur diesen "
+           "Rechner zur Datenbank des Büros, jeder andere Arbeitsplatz sucht sie bei sich. Geben Sie den Namen an, unter "
+           "dem die Arbeitsplätze den Server erreichen (der Server muss dort auf Verbindungen warten).";
 }
 
 void CInstallationPlan::TakeInOfficeWork()

@@ -18,11 +18,15 @@
 // The version is one constant: Kalvor's settings, the mode page's comparison and Zelvar's profile all name
 // it, and a certificate is imported only into a program whose installed version equals the profile's.
 //
-// Kalvor's Database and Remote settings of an office are written by the office's commands (OfficeMaster);
+// Kalvor's Database settings are the plan's (DatabaseSettings), whoever writes them; the Remote settings of an
+// office are written by the office's commands (OfficeAccess);
 // the wizard keeps them when the office's data source stays, and empties Remote only when it replaces it.
+
+#include "setup/app/SetupVersion.h"
 
 #include "platform/CString.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +37,15 @@ public:
     enum class Way { Complete, FirstRun, OfficeMaster, JoinOffice };
 
     // The version this Setup installs.
-    static constexpr const char* kVersion = "1.00";
+    static constexpr const char* kVersion = kSetupVersionText;
     // Below the installation folder: the customers' folders, which Kalvor makes there.
     static constexpr const char* kDocumentsFolder = "Dokumente";
+    // The data sources of Kalvor's database and of the letter templates, with their descriptions: the same
+    // for every way that writes them.
+    static constexpr const char* kDataSource = "KALV_Database";
+    static constexpr const char* kDataSourceDescription = "Kalvor Datenbank";
+    static constexpr const char* kLetterDataSource = "Kalvor_Briefvorlage";
+    static constexpr const char* kLetterDataSourceDescription = "Kalvor Datenquelle für Microsoft Word";
     // Zelvar's connection profile of Kalvor's database, without ".ini".
     static constexpr const char* kZelvarProfile = "KALV_Profile";
 
@@ -61,6 +71,12 @@ public:
     // The office's commands install no Kalvor and write none of them.
     std::vector<Setting> CommonSettings(const CString& installDir) const;
 
+    // Kalvor's Database settings: the data source Kalvor starts on, with the user and the password (in its
+    // stored form) it connects with. Every way writes them from here: the wizard and the first run for the
+    // database they put in place, the office's commands for the office role.
+    static std::vector<Setting> DatabaseSettings(const CString& dataSource, const CString& user,
+                                                 const CString& storedPassword);
+
     // Names the way in the record (once). A record that cannot be written is logged; the work goes on.
     void RecordWay() const;
 
@@ -80,6 +96,16 @@ public:
     // false with a German text in error.
     bool PointZelvarAt(const CString& dataSource, const CString& user, const CString& password, bool& installed,
                        std::string& error) const;
+
+    // The numeric addresses a host name resolves to on this computer (getaddrinfo); none when it does not.
+    using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;
+    static std::vector<std::string> ResolveHost(const std::string& host);
+    // Whether the office's database server, named so in the access file, leads the workstations to
+    // themselves: "localhost" and its kin, a loopback address, or a name that resolves here to loopback
+    // addresses alone. A name that does not resolve here warns of nothing: the workstations may know it.
+    static bool IsLoopbackHost(const CString& host, const HostResolver& resolve = ResolveHost);
+    // What the wizard's server page and the master's command say of such a host before anything is made.
+    static CString LoopbackHostWarning(const CString& host);
 
     // After a finished installation of the wizard: the office commands' record that its run set aside
     // joins the installation's record (CInstallationRecord::TakeInOfficeWorkSetAside).

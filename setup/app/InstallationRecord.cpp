@@ -1,6 +1,5 @@
 #include "setup/app/InstallationRecord.h"
 
-#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 
 #include "platform/AtomicFile.h"
@@ -34,7 +33,7 @@ bool ParseKind(const std::string& name, CInstallationRecord::Kind& kind)
 bool IsValidValue(const CString& value)
 {
     const std::string& text = value.Str();
-    return !text.empty() && text.find('\n') == std::string::npos && text.find('\r') == std::string::npos;
+    return !text.empty() && text.find_first_of(std::string("\n\r\0", 3)) == std::string::npos;
 }
 
 }  // namespace
@@ -84,7 +83,12 @@ bool CInstallationRecord::Load()
         Kind kind;
         if (blank == std::string::npos || blank + 1 >= line.size() || !ParseKind(line.substr(0, blank), kind))
             return false;
-        entries.push_back({kind, CString(line.substr(blank + 1).c_str())});
+        // No path or name holds a NUL byte: such a value names nothing Setup made. The line is passed over
+        // (what it meant stays on the computer), the others count, and the next save leaves it out.
+        CString value(line.substr(blank + 1));
+        if (!IsValidValue(value))
+            continue;
+        entries.push_back({kind, std::move(value)});
     }
     m_entries = std::move(entries);
     return true;
@@ -110,6 +114,8 @@ bool CInstallationRecord::Save() const
 
     std::string content;
     for (const Entry& entry : m_entries) {
+        if (!IsValidValue(entry.value))
+            continue; // a line no load could read back would make it refuse the whole record
         content += kKindNames[entry.kind];
         content += ' ';
         content += entry.value.Str();
@@ -180,13 +186,18 @@ bool CInstallationRecord::TakeInOfficeWorkSetAside()
     return kept.Remove();
 }
 
+bool CInstallationRecord::IsOfficeWayName(const CString& name)
+{
+    return name == kOfficeMasterWay || name == kJoinOfficeWay;
+}
+
 bool CInstallationRecord::HoldsOnlyOfficeWork() const
 {
     bool named = false;
     for (const Entry& entry : m_entries) {
         switch (entry.kind) {
         case Way:
-            if (!CInstallationPlan::IsOfficeWay(entry.value))
+            if (!IsOfficeWayName(entry.value))
                 return false;
             named = true;
             break;

@@ -60,6 +60,11 @@ public:
     // taken in.
     bool TakeInOfficeWorkSetAside();
 
+    // The names of the office commands' ways in the record ("way office-master", "way join-office").
+    static constexpr const char* kOfficeMasterWay = "office-master";
+    static constexpr const char* kJoinOfficeWay = "join-office";
+    static bool IsOfficeWayName(const CString& name);
+
     // Whether the record holds only what the office's commands made: it names a way, every way it names
     // is an office command's, and it lists no folder, share or shortcut (which only an installation of
     // Kalvor makes). Such a record is no stopped installation.

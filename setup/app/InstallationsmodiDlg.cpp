@@ -105,6 +105,8 @@ CInstallationsmodiDlg::CInstallationsmodiDlg(QWidget* parent)
     OnInitDialog();
 }
 
+// Longer than 80 lines for a reason: the choices the page offers follow from the installed version, the
+// record and the sources one after the other, each case logged as the installation log shows it.
 void CInstallationsmodiDlg::OnInitDialog()
 {
     WriteLog("%s", "Dialog für Installationsmodi - Auswahl gestartet,");

@@ -18,6 +18,7 @@
 #include "gui/PasswordEdit.h"
 #include "gui/QtText.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
@@ -47,9 +48,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSettingsKey = "software\\Quorvex\\Kalvor";
 constexpr const char* kInstallationCancelled = "Die Installation wurde abgebrochen.";
-constexpr const char* kLetterDataSource = "Kalvor_Briefvorlage";
+constexpr const char* kLetterDataSource = CInstallationPlan::kLetterDataSource;
 constexpr const char* kLetterFile = "Briefvorlage.db";
 constexpr const char* kMainFile = "Kalvor.db";
 constexpr const char* kShareName = "Kalvor_Database";
@@ -190,8 +190,6 @@ CKomplettinstallationDlg::CKomplettinstallationDlg(QWidget* parent)
 
 CKomplettinstallationDlg::~CKomplettinstallationDlg()
 {
-    if (g_pInstallationRecord == m_pRecord.get())
-        g_pInstallationRecord = nullptr;
     m_pAdminPassword->SetPassword(QString());
     WipeSecret(m_strInitialPassword);
 }
@@ -277,7 +275,7 @@ void CKomplettinstallationDlg::OnExistingDatabase()
 void CKomplettinstallationDlg::OnServerDatabase()
 {
     m_nDatabase = ServerDatabase;
-    g_strDataSource = "KALV_Database";
+    g_strDataSource = CInstallationPlan::kDataSource;
     UpdateDatabaseControls();
     m_pHost->setFocus();
 }
@@ -410,6 +408,18 @@ bool CKomplettinstallationDlg::CheckServerEntries()
     if (m_nDatabase != ServerDatabase)
         return true;
     OfficeMasterInfo master = ServerEntries();
+    // The access file names the server as typed here: a name of this computer alone leads every other
+    // workstation to itself. Made so only when the user says so ("Nein" first).
+    if (CInstallationPlan::IsLoopbackHost(master.strHost) &&
+        !AskJaNein(this, "nurDieserRechner", QStringLiteral("Datenbankserver"),
+                   ToQ(CInstallationPlan::LoopbackHostWarning(master.strHost)) +
+                       QStringLiteral("\n\nSoll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet "
+                                      "werden?"),
+                   QMessageBox::No)) {
+        WipeSecret(master.strAdminPassword);
+        m_pHost->setFocus();
+        return false;
+    }
     CString error;
     const bool usable = CheckOfficeMasterServer(master, error);
     WipeSecret(master.strAdminPassword);
@@ -447,6 +457,8 @@ void CKomplettinstallationDlg::Record(int kind, const CString& value)
         WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", m_pRecord->Path().GetString());
 }
 
+// Longer than 80 lines for a reason: its steps run in the order the progress bar counts, each with its own
+// status line, log line and error box; split, the order and the abort after each step would hide in calls.
 void CKomplettinstallationDlg::InstallFiles()
 {
     m_strTargetFolder = ResolvedFolder();
@@ -474,7 +486,6 @@ void CKomplettinstallationDlg::InstallFiles()
     }
     if (!keptAs.IsEmpty())
         WriteLog("Die Aufzeichnung einer früheren Installation bleibt als %s erhalten.", keptAs.GetString());
-    g_pInstallationRecord = m_pRecord.get();
     const CInstallationPlan plan(CInstallationPlan::Way::Complete, m_pRecord.get());
     plan.RecordWay();
 
@@ -491,7 +502,7 @@ void CKomplettinstallationDlg::InstallFiles()
     WriteLog("%s", "Zielverzeichnis erstellt.");
     // Before anything writes a setting: what is written then is the office group's from the start.
     WriteLog("%s", "Ordner der Einstellungen für die Gruppe des Büros einrichten...");
-    if (CString reason; !PrepareMachineSettings(reason)) {
+    if (CString reason; !PrepareMachineSettings(reason, m_pRecord.get())) {
         SetStatus(QStringLiteral("Installation abgebrochen"));
         ReportOwnError("Die Einstellungen konnten nicht eingerichtet werden! " + reason, kInstallationCancelled);
         Abort();
@@ -537,6 +548,8 @@ void CKomplettinstallationDlg::InstallFiles()
     InstallRest();
 }
 
+// Longer than 80 lines for a reason: as InstallFiles, the rest of the installation's steps in their order,
+// each with its status line, log line and the error box that decides whether the installation goes on.
 void CKomplettinstallationDlg::InstallRest()
 {
     StepProgress();
@@ -627,6 +640,8 @@ void CKomplettinstallationDlg::InstallRest()
         g_pSetupDlg->EnableNext(true);
 }
 
+// Longer than 80 lines for a reason: the three database choices share the letter database before them and
+// the record entries after each; read as one they show which choice makes what.
 int CKomplettinstallationDlg::SetUpDatabase()
 {
     const CString databaseFolder = TargetFolder() + "/Database";
@@ -637,7 +652,7 @@ int CKomplettinstallationDlg::SetUpDatabase()
     letters.strTargetFolder = databaseFolder;
     letters.strDataSource = kLetterDataSource;
     letters.strUser = "admin";
-    letters.strDescription = "Kalvor Datenquelle für Microsoft Word";
+    letters.strDescription = CInstallationPlan::kLetterDataSourceDescription;
     const bool folderExisted = Exists(databaseFolder);
     {
         CDatabaseInstaller installer(status);
@@ -684,7 +699,7 @@ int CKomplettinstallationDlg::SetUpDatabase()
     main.strDataSource = g_strDataSource;
     main.strUser = g_strDbUser;
     main.strPassword = g_strDbPassword;
-    main.strDescription = "Kalvor Datenbank";
+    main.strDescription = CInstallationPlan::kDataSourceDescription;
     main.strRegistryKey = kSettingsKey;
     {
         CDatabaseInstaller installer(status);

@@ -41,9 +41,10 @@ public:
     // another folder already, or when the folder is not empty. A folder that holds only the "Dokumente" an
     // uninstall kept is taken, with the documents as they are.
     bool CheckTargetFolder();
-    // With the server's database chosen: connects to the server with what was typed and checks that the
-    // office's database can be made there; false after a warning box (the page stays). True for the other
-    // choices.
+    // With the server's database chosen: a server that is this computer alone (CInstallationPlan::IsLoopbackHost)
+    // is said and asked for, "Nein" first; then connects to the server with what was typed and checks that the
+    // office's database can be made there; false after "Nein" or a warning box (the page stays). True for the
+    // other choices.
     bool CheckServerEntries();
     // When the data source the installation would write names a database on a server (the office's, made
     // by `setup --office-master` or joined with `--join-office`), asks whether it is to be replaced, "Nein"

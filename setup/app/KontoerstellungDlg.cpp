@@ -45,9 +45,11 @@ void ReportDatabaseError(const CSQLErrorInfo& error)
 
 short ConnectSetupDatabase(CSQLDatabase& database)
 {
-    const CString password = DatabasePassword();
-    return database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
-                            CSQLString(password.Str()));
+    CString password = DatabasePassword();
+    const short result = database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
+                                          CSQLString(password.Str()));
+    WipeSecret(password);
+    return result;
 }
 
 QLabel* NewText(QWidget* parent, const char* text)

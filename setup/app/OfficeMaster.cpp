@@ -1,8 +1,8 @@
 #include "setup/app/OfficeMaster.h"
 
 #include "setup/app/FirstRunSetup.h"
-#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeAccess.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
@@ -14,21 +14,12 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
-#include "platform/AtomicFile.h"
-#include "platform/PrivateProfile.h"
-#include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,122 +29,10 @@
 namespace officemaster {
 namespace {
 
+using namespace office;
+
 // The maintenance database every PostgreSQL server has; the administering role connects there first.
 constexpr const char* kMaintenanceDatabase = "postgres";
-
-bool IsIpv6(const std::string& host)
-{
-    return host.find(':') != std::string::npos;
-}
-
-// A host name or an address, nothing that could end a value of the data source file or a connect string.
-bool IsValidHost(const std::string& host)
-{
-    if (host.empty() || host.size() > 253)
-        return false;
-    bool (*allowed)(char) = IsIpv6(host) ? IsIpv6AddressChar : IsHostNameChar;
-    for (char ch : host)
-        if (!allowed(ch))
-            return false;
-    return true;
-}
-
-// What a workstation needs to reach the master: the same on the master's computer, in the access file and
-// on every workstation that joined with it.
-struct OfficeAccess {
-    std::string host;
-    int port = 5432;
-    std::string database;
-    std::string role;
-    std::string storedPassword; // dblib/StoredPassword's form
-};
-
-// The Remote setting as Kalvor reads it: host[:port]/database, an IPv6 address in brackets.
-std::string RemoteDatabaseText(const std::string& host, int port, const std::string& database)
-{
-    return (IsIpv6(host) ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/" + database;
-}
-
-std::string RemoteDatabaseText(const OfficeMasterInfo& info)
-{
-    return RemoteDatabaseText(info.strHost.Str(), info.nPort, info.strDatabase.Str());
-}
-
-bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
-{
-    if (CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, access.host,
-                                 std::to_string(access.port), access.database, access.role))
-        return true;
-    error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
-    return false;
-}
-
-// The Remote settings name the master for the network mode; the Database settings make the data source
-// with the office role and its stored password the database Kalvor starts on, so that nobody is asked for
-// a password only the settings know.
-bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, std::string& error)
-{
-    // The clerks' programs read these settings: they belong to the office's group before they are written.
-    if (CString reason; !PrepareMachineSettings(reason)) {
-        error = reason.Str();
-        return false;
-    }
-    const std::string remote = RemoteDatabaseText(access.host, access.port, access.database);
-    CRegistry registry;
-    registry.SetKey(HKEY_LOCAL_MACHINE, key);
-    registry.WriteNumber("Remote", "Enable", 1);
-    registry.WriteString("Remote", "Server", remote);
-    registry.WriteString("Remote", "RemoteDatabase", remote);
-    registry.WriteString("Remote", "User", access.role);
-    registry.WriteString("Remote", "Password", access.storedPassword);
-    registry.WriteString("Database", "Server", kOfficeMasterDataSource);
-    registry.WriteString("Database", "User", access.role);
-    registry.WriteString("Database", "Password", access.storedPassword);
-    if (!registry.TakeError())
-        return true;
-    error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
-    if (!registry.GetStoreProblem().IsEmpty())
-        error += " " + registry.GetStoreProblem().Str();
-    return false;
-}
-
-constexpr const char* kAccessSection = "Buero";
-
-bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::string& error)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
-                             "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
-                             "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
-    const bool written = ReplaceFileAtomically(path, text).Ok(); // mode 0600: the file opens the database
-    if (!written)
-        error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden.";
-    return written;
-}
-
-// The access file's values; false with a German text when one is missing or not of its kind.
-bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& error)
-{
-    std::error_code code;
-    if (!std::filesystem::is_regular_file(path, code)) {
-        error = "Die Zugangsdatei " + path + " gibt es nicht.";
-        return false;
-    }
-    auto value = [&](const char* key) { return GetPrivateProfileString(kAccessSection, key, "", path).Str(); };
-    access.host = value("Host");
-    access.database = value("Database");
-    access.role = value("User");
-    access.storedPassword = value("Password");
-    access.port = GetPrivateProfileInt(kAccessSection, "Port", 0, path);
-    if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
-        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role) ||
-        DecodeStoredPassword(CString(access.storedPassword)).IsEmpty()) {
-        error = "Die Datei " + path + " ist keine vollständige Zugangsdatei der Datenbank des Büros.";
-        return false;
-    }
-    return true;
-}
 
 std::string SchemaFolder(const OfficeMasterInfo& info)
 {
@@ -495,7 +374,7 @@ private:
 
     bool SaveSettings(std::string& error)
     {
-        if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, error))
+        if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, m_record, error))
             return false;
         if (m_record)
             m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
@@ -548,135 +427,6 @@ private:
     bool m_databaseMade = false;
     bool m_dataSourceMade = false;
 };
-
-// What both office commands do after their own work, as the installation plan has it: the record names
-// the command, and Zelvar's profile on this computer takes the office role with its password from the
-// settings just written, so that Zelvar logs in where Kalvor does. False with a German text in error.
-bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, const CString& registryKey,
-                     std::string& note, std::string& error)
-{
-    const CInstallationPlan plan(way, record);
-    plan.RecordWay();
-    CRegistry registry;
-    registry.SetKey(HKEY_LOCAL_MACHINE, registryKey);
-    const CString user = registry.ReadString("Database", "User");
-    CString password = DecodeStoredPassword(registry.ReadString("Database", "Password"));
-    if (registry.TakeError()) {
-        WipeSecret(password);
-        error = "Die Einstellungen der Datenbank des Büros konnten nicht wieder gelesen werden.";
-        return false;
-    }
-    bool installed = false;
-    const bool pointed = plan.PointZelvarAt(kOfficeMasterDataSource, user, password, installed, error);
-    WipeSecret(password);
-    if (pointed && !installed)
-        note = "Zelvar ist auf diesem Rechner noch nicht eingerichtet: die Installation von Kalvor richtet sein Profil "
-               "für die Datenbank des Büros ein.";
-    return pointed;
-}
-
-// `make run` keeps the settings in the user's own folder (kalvor-firstrun --env). There, as in the first
-// run, what Setup puts below the system's folders goes below that folder and the office group is the
-// user's own: the user who runs it joins without the system's group or folders.
-bool TakeFirstRunFolder()
-{
-    const char* store = std::getenv("KALVOR_REGISTRY");
-    if (!SetupRoot().IsEmpty() || !store || !*store)
-        return false;
-    const FirstRunPaths own = FirstRunPaths::ForUser();
-    std::error_code ignored;
-    if (!std::filesystem::equivalent(store, own.registryFile, ignored))
-        return false;
-    setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
-    return true;
-}
-
-void PrintUsage()
-{
-    std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
-                 "                             [--this-computer-only]\n"
-                 "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
-                 "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
-}
-
-// An existing data source of the workstations' name is the computer's own database, perhaps: it is
-// replaced only when the user says so, on a terminal, or the command line says so beforehand.
-bool MayReplaceDataSource(bool replaceGiven)
-{
-    if (replaceGiven || !OfficeDataSourceExists())
-        return true;
-    const std::string where = GetDataSourceValue(kOfficeMasterDataSource, "Database");
-    const std::string described =
-        std::string("Die Datenquelle ") + kOfficeMasterDataSource + " gibt es auf diesem Rechner schon" +
-        (where.empty() ? std::string() : " (Datenbank " + where + ")") + ".";
-    if (isatty(STDIN_FILENO) == 0) {
-        std::cerr << described << " Sie wird nur ersetzt, wenn Sie es bestätigen: rufen Sie Setup an einem "
-                     "Terminal auf oder geben Sie --replace-data-source an. Es wurde nichts geändert.\n";
-        return false;
-    }
-    std::cerr << described << "\nSoll sie durch die Datenbank des Büros ersetzt werden? Die Datenbank, auf die "
-                 "sie bisher zeigt, bleibt, wie sie ist. (j/N): "
-              << std::flush;
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
-        return true;
-    std::cerr << "Es wurde nichts geändert.\n";
-    return false;
-}
-
-// The access file carries the host as given: a loopback address leads every other computer to itself.
-// Said before anything is made, and made so only when the user says so: on a terminal, or beforehand on
-// the command line.
-bool MayServeThisComputerOnly(const std::string& host, bool confirmed)
-{
-    if (confirmed || !IsLoopbackHost(CString(host)))
-        return true;
-    std::cerr << "Der Datenbankserver \"" << host << "\" ist dieser Rechner selbst: die Zugangsdatei "
-              << OfficeAccessFilePath().Str()
-              << " führt dann nur diesen Rechner zur Datenbank des Büros, jeder andere Arbeitsplatz sucht sie bei "
-                 "sich. Geben Sie mit --host den Namen an, unter dem die Arbeitsplätze den Server erreichen (der "
-                 "Server muss dort auf Verbindungen warten).\n";
-    if (isatty(STDIN_FILENO) == 0) {
-        std::cerr << "Soll die Datenbank des Büros nur diesem Rechner dienen, rufen Sie Setup an einem Terminal "
-                     "auf oder geben Sie --this-computer-only an. Es wurde nichts geändert.\n";
-        return false;
-    }
-    std::cerr << "Soll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet werden? (j/N): "
-              << std::flush;
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
-        return true;
-    std::cerr << "Es wurde nichts geändert.\n";
-    return false;
-}
-
-// One line of standard input; from a terminal without echo.
-bool ReadPassword(const std::string& role, std::string& password)
-{
-    const bool terminal = isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    bool quiet = false;
-    if (terminal) {
-        std::cerr << "Passwort der Rolle " << role << ": " << std::flush;
-        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
-            termios noEcho = saved;
-            noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho) == 0;
-        }
-    }
-    // Room enough that reading never moves the text and leaves a copy behind in freed memory.
-    password.reserve(1024);
-    const bool read = static_cast<bool>(std::getline(std::cin, password));
-    if (quiet)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (terminal)
-        std::cerr << "\n";
-    if (!password.empty() && password.back() == '\r')
-        password.pop_back();
-    return read;
-}
 
 }  // namespace
 }  // namespace officemaster
@@ -738,31 +488,6 @@ void ReleaseHeldOfficeMaster()
     officemaster::Held() = {};
 }
 
-CString OfficeAccessFilePath()
-{
-    return CString(std::filesystem::path(CInstallationRecord::DefaultPath().Str()).parent_path() / "arbeitsplatz.ini");
-}
-
-bool IsLoopbackHost(const CString& host)
-{
-    std::string name = host.Str();
-    for (char& ch : name)
-        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    while (!name.empty() && name.back() == '.')
-        name.pop_back();
-    const std::string suffix = ".localhost";
-    if (name == "localhost" || name == "localhost.localdomain" || name == "ip6-localhost" || name == "ip6-loopback" ||
-        (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
-        return true;
-    in_addr v4{};
-    if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, name.c_str(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
-    return false;
-}
-
 CString OfficeServerRecordValue(const OfficeMasterInfo& info)
 {
     return CString(info.strHost.Str() + " " + std::to_string(info.nPort) + " " + info.strDatabase.Str() + " " +
@@ -777,7 +502,7 @@ bool ParseOfficeServerRecordValue(const CString& value, OfficeMasterInfo& info)
         return false;
     const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
     const int number = digits ? std::atoi(port.c_str()) : 0;
-    if (!officemaster::IsValidHost(host) || number < 1 || number > 65535 || !CPostgresServer::IsPlainName(database) ||
+    if (!office::IsValidHost(host) || number < 1 || number > 65535 || !CPostgresServer::IsPlainName(database) ||
         !CPostgresServer::IsPlainName(role) || admin.empty())
         return false;
     info.strHost = CString(host);
@@ -809,187 +534,3 @@ bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error)
     return false;
 }
 
-bool OfficeDataSourceExists()
-{
-    for (const DataSourceInfo& source : ListDataSources())
-        if (source.name == kOfficeMasterDataSource)
-            return true;
-    return false;
-}
-
-bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error)
-{
-    using namespace officemaster;
-    OfficeAccess access;
-    std::string text;
-    if (!ReadAccessFile(accessFile.Str(), access, text)) {
-        error = text;
-        return false;
-    }
-    // The role must get in before anything of this computer changes: a wrong file or a server that is
-    // down leaves the workstation as it was.
-    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
-    std::string reason;
-    const bool reached = TestPostgresConnection(access.host, access.port, access.database, access.role, password, reason);
-    WipeSecret(password);
-    if (!reached) {
-        error = "Die Datenbank des Büros " + RemoteDatabaseText(access.host, access.port, access.database) +
-                " ist mit der Zugangsdatei nicht zu erreichen: " + reason;
-        return false;
-    }
-    // Settings that cannot be given to the office group stop the join before the data source changes.
-    if (CString reason; !PrepareMachineSettings(reason)) {
-        error = reason;
-        return false;
-    }
-    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, text)) {
-        error = text;
-        return false;
-    }
-    if (record) {
-        record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
-        record->Add(CInstallationRecord::Key, registryKey);
-    }
-    std::string note;
-    if (!FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
-        error = text;
-        return false;
-    }
-    if (!note.empty())
-        WriteLog("%s", note.c_str());
-    WriteLog("Arbeitsplatz mit der Datenbank des Büros %s verbunden.",
-             RemoteDatabaseText(access.host, access.port, access.database).c_str());
-    return true;
-}
-
-int RunJoinOfficeCommand(int argc, char** argv)
-{
-    CString accessFile;
-    bool replace = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--join-office" && i + 1 < argc && accessFile.IsEmpty())
-            accessFile = argv[++i];
-        else if (arg == "--replace-data-source")
-            replace = true;
-        else {
-            officemaster::PrintUsage();
-            return 2;
-        }
-    }
-    if (accessFile.IsEmpty()) {
-        officemaster::PrintUsage();
-        return 2;
-    }
-    // The user's own folder needs nobody in a group.
-    const bool ownFolder = officemaster::TakeFirstRunFolder();
-    if (!officemaster::MayReplaceDataSource(replace))
-        return 1;
-    OpenLog();
-    CInstallationRecord record;
-    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
-    CString error;
-    const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error);
-    CloseLog();
-    if (!joined) {
-        std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << error.Str() << "\n";
-        return 1;
-    }
-    std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
-              << kOfficeMasterDataSource << ".\n";
-    if (!ownFolder)
-        std::cout << OfficeGroupNotice().Str() << "\n";
-    return 0;
-}
-
-int RunOfficeMasterCommand(int argc, char** argv)
-{
-    OfficeMasterInfo info;
-    bool portGiven = false;
-    bool replace = false;
-    bool thisComputerOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--office-master")
-            continue;
-        if (arg == "--replace-data-source") {
-            replace = true;
-        } else if (arg == "--this-computer-only") {
-            thisComputerOnly = true;
-        } else if (arg == "--host" && hasValue) {
-            info.strHost = argv[++i];
-        } else if (arg == "--admin" && hasValue) {
-            info.strAdminRole = argv[++i];
-        } else if (arg == "--port" && hasValue && !portGiven) {
-            const std::string port = argv[++i];
-            const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
-            info.nPort = digits ? std::atoi(port.c_str()) : 0;
-            portGiven = true;
-            if (info.nPort < 1 || info.nPort > 65535) {
-                std::cerr << "Der Port muss eine Zahl von 1 bis 65535 sein.\n";
-                return 2;
-            }
-        } else {
-            officemaster::PrintUsage();
-            return 2;
-        }
-    }
-    if (info.strHost.IsEmpty() || info.strAdminRole.IsEmpty()) {
-        officemaster::PrintUsage();
-        return 2;
-    }
-    if (g_strSourceFolder.IsEmpty())
-        g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
-    if (!officemaster::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly) ||
-        !officemaster::MayReplaceDataSource(replace))
-        return 1;
-
-    std::string password;
-    if (!officemaster::ReadPassword(info.strAdminRole.Str(), password)) {
-        std::cerr << "Das Passwort der Rolle " << info.strAdminRole.Str() << " konnte nicht gelesen werden.\n";
-        return 2;
-    }
-    // A copy, not a move: a short text moved away leaves its bytes behind where a wipe no longer sees them.
-    info.strAdminPassword = CString(password);
-    WipeSecret(password);
-
-    OpenLog();
-    std::cout << "Die Datenbank des Büros wird auf dem Server " << info.strHost.Str() << ":" << info.nPort
-              << " angelegt..." << std::endl;
-    // An installation's record gets the data source and the key; a record that cannot be read is left
-    // alone rather than replaced by one that lists only these.
-    CInstallationRecord record;
-    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
-    CString error;
-    std::string administratorPassword;
-    const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error, &administratorPassword);
-    WipeSecret(info.strAdminPassword);
-    std::string note, zelvarError;
-    const bool zelvar = created && officemaster::FinishOfficeWay(CInstallationPlan::Way::OfficeMaster,
-                                                                 recordUsable ? &record : nullptr,
-                                                                 info.strRegistryKey, note, zelvarError);
-    CloseLog();
-    if (!created) {
-        std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";
-        return 1;
-    }
-    std::cout << "Die Datenbank des Büros wurde angelegt: " << officemaster::RemoteDatabaseText(info)
-              << "\nDie Arbeitsplätze erreichen sie über die Datenquelle " << kOfficeMasterDataSource
-              << " mit der Rolle " << info.strOfficeRole.Str() << ".\n"
-              << "Jeder weitere Arbeitsplatz wird mit der Zugangsdatei " << OfficeAccessFilePath().Str()
-              << " verbunden (vertraulich: sie öffnet die Datenbank): dort als root\n"
-                 "    setup --join-office ZUGANGSDATEI\n"
-              << OfficeGroupNotice().Str() << "\n";
-    PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
-    WipeSecret(administratorPassword);
-    if (!note.empty())
-        std::cout << note << "\n";
-    if (!zelvar) {
-        // The master stands and its one-time password is out; only Zelvar's profile is missing.
-        std::cerr << zelvarError << "\nZelvar erreicht die Datenbank des Büros erst, wenn sein Profil die Rolle "
-                  << info.strOfficeRole.Str() << " nennt.\n";
-        return 1;
-    }
-    return 0;
-}

@@ -22,18 +22,25 @@
 // in where Kalvor does; and the installation record names the command, so that a later wizard takes the
 // command's work into its installation instead of leaving it aside.
 //
+// The work is split by job: the server's statements (OfficeMaster.cpp), the access file with the data source
+// and the settings it gives a computer (OfficeAccess), and the two commands (OfficeCommands.cpp).
+//
 // A database of that name that exists already is refused, never touched; the same holds for an existing
 // office role. When a later step fails, what this call made (database, role, data source) is removed
 // again, so that a second attempt starts clean.
 
-#include "platform/CString.h"
+#include "setup/app/InstallationPlan.h"
 
+#include "platform/CString.h"
+#include "platform/ProgramKeys.h"
+
+#include <functional>
 #include <string>
 
 class CInstallationRecord;
 
-inline constexpr const char* kOfficeMasterDataSource = "KALV_Database";
-inline constexpr const char* kOfficeMasterDataSourceDescription = "Kalvor Datenbank";
+inline constexpr const char* kOfficeMasterDataSource = CInstallationPlan::kDataSource;
+inline constexpr const char* kOfficeMasterDataSourceDescription = CInstallationPlan::kDataSourceDescription;
 
 struct OfficeMasterInfo {
     CString strHost;                     // server name or address (an IPv6 address without brackets)
@@ -42,7 +49,7 @@ struct OfficeMasterInfo {
     CString strAdminPassword;            // wiped by RunOfficeMasterCommand after use
     CString strDatabase = "kalvor";
     CString strOfficeRole = "kalvor_office";
-    CString strRegistryKey = "software\\Quorvex\\Kalvor"; // below the machine scope
+    CString strRegistryKey = kSettingsKey; // below the machine scope
     // The database scripts; empty: $KALVOR_SCHEMA when set, else the program's scripts among the
     // installation sources (g_strSourceFolder + "Kalvor/db").
     CString strSchemaFolder;
@@ -75,11 +82,6 @@ void ReleaseHeldOfficeMaster();
 // Where the office master leaves the access file for the workstations: beside the installation record.
 CString OfficeAccessFilePath();
 
-// Whether host names this computer only ("localhost", a loopback address): an access file with it leads no
-// other computer to the server. Only the text counts: a name the computer itself resolves to a loopback
-// address may well be the one the workstations reach it by.
-bool IsLoopbackHost(const CString& host);
-
 // An installation's record names the master it made on the server ("host port database role admin"), so
 // that the removal of an installation that stopped halfway can offer to drop it again.
 CString OfficeServerRecordValue(const OfficeMasterInfo& info);
@@ -93,11 +95,15 @@ bool DropOfficeMaster(const OfficeMasterInfo& info, CString& error);
 // Whether this computer has a data source of the workstations' name already (of any driver).
 bool OfficeDataSourceExists();
 
-// Joins this computer to the office's master with the access file: checks that the office role can log
-// in with it, then writes the data source, the settings and Zelvar's profile as the master's command does
-// (registry key as in info). record, when given, gets the data source, the key and the way. False with a
-// German text in error.
-bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error);
+// Joins this computer to the office's master with the access file: checks the file and that the office role
+// can log in with it, then writes the data source, the settings and Zelvar's profile as the master's command
+// does (registry key as in info). record, when given, gets the data source, the key, the way and the office
+// group when the join made it. False with a German text in error.
+// mayReplaceDataSource, when given, is asked after those checks whether a data source of the workstations'
+// name that leads elsewhere may be replaced (not when it leads to this office already); false from it ends
+// the join with nothing changed and error empty.
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
+                const std::function<bool()>& mayReplaceDataSource = {});
 
 // setup --office-master --host H [--port P] --admin ROLE [--replace-data-source] [--this-computer-only]
 // The administrating role's password is read from standard input: without echo from a terminal, else one

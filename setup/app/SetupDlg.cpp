@@ -11,6 +11,7 @@
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupPictures.h"
+#include "setup/app/SetupSettings.h"
 
 #include "gui/QtText.h"
 
@@ -82,6 +83,7 @@ CSetupDlg::CSetupDlg(QWidget* parent)
 CSetupDlg::~CSetupDlg()
 {
     ReleaseHeldOfficeMaster();
+    ForgetDatabasePassword();
     if (g_pSetupDlg == this)
         g_pSetupDlg = nullptr;
 }
@@ -164,8 +166,10 @@ void CSetupDlg::ShowAccountPage()
 
 void CSetupDlg::ShowFinalPage()
 {
-    // The installation has ended, cleaned up or not: the office's database it made stays as it now is.
+    // The installation has ended, cleaned up or not: the office's database it made stays as it now is, and
+    // nothing connects to it any more.
     ReleaseHeldOfficeMaster();
+    ForgetDatabasePassword();
     m_pFinalPage = new CAbschlussDlg(m_pPageArea);
     ShowPage(m_pFinalPage, kFinalPicture, StepFinal);
 }
@@ -191,6 +195,8 @@ void CSetupDlg::DestroyCurrentPage()
     page->deleteLater();
 }
 
+// Longer than 80 lines for a reason: it is the wizard's step table, one case per step; the sequence of
+// the pages is read here at one place.
 void CSetupDlg::OnNext()
 {
     switch (m_nStep) {

@@ -1,11 +1,13 @@
 #include "setup/app/SetupHelpers.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
 #include "platform/AtomicFile.h"
 #include "platform/DesktopEntry.h"
+#include "platform/MailAccounts.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
@@ -25,13 +27,13 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 CString g_strSourceFolder;
 CString g_strInstallFolder;
 CString g_strZelvarFolder;
-CString g_strDataSource("KALV_Database");
+CString g_strDataSource(CInstallationPlan::kDataSource);
 CString g_strDbUser("admin");
-CInstallationRecord* g_pInstallationRecord = nullptr;
 
 namespace {
 
@@ -345,7 +347,7 @@ CString OfficeGroupName()
     return own ? CString(own->gr_name) : CString();
 }
 
-bool EnsureOfficeGroup(gid_t& gid, CString& error)
+bool EnsureOfficeGroup(gid_t& gid, CString& error, CInstallationRecord* record)
 {
     if (!SetupRoot().IsEmpty() && !NamedOfficeGroup()) {
         gid = ::getgid();
@@ -365,8 +367,8 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
         if (const group* made = ::getgrnam(name.GetString())) {
             gid = made->gr_gid;
             // Its removal takes the group away again once nobody is in it.
-            if (g_pInstallationRecord)
-                g_pInstallationRecord->Add(CInstallationRecord::Group, name);
+            if (record && !record->Add(CInstallationRecord::Group, name))
+                WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", record->Path().GetString());
             return true;
         }
     error = "Die Gruppe \"" + name + "\" konnte nicht angelegt werden. " +
@@ -374,7 +376,30 @@ bool EnsureOfficeGroup(gid_t& gid, CString& error)
     return false;
 }
 
-bool PrepareMachineSettings(CString& error)
+int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstallationRecord* record, gid_t& gid,
+                            CString& error)
+{
+    if (!EnsureOfficeGroup(gid, error, record))
+        return EPERM;
+    if (const int code = CreateFolderPath(folder); code != 0) {
+        error = what + " '" + folder + "' kann nicht angelegt werden: " + CString(SystemMessageText(code));
+        return code;
+    }
+    struct stat info {};
+    int code = 0;
+    if (::lstat(folder.GetString(), &info) != 0)
+        code = LastErrorCode();
+    else if (!S_ISDIR(info.st_mode))
+        code = ENOTDIR;
+    else if (::chown(folder.GetString(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.GetString(), 02770) != 0)
+        code = LastErrorCode();
+    if (code != 0)
+        error = what + " '" + folder + "' kann nicht der Gruppe \"" + OfficeGroupName() + "\" gegeben werden: " +
+                CString(SystemMessageText(code));
+    return code;
+}
+
+bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
 {
     const fs::path file = RegistryStore::DefaultFile(RegistryScope::Machine);
     const fs::path folder = file.parent_path();
@@ -386,27 +411,19 @@ bool PrepareMachineSettings(CString& error)
         return false;
     }
     gid_t gid = 0;
-    if (!EnsureOfficeGroup(gid, error))
+    if (GiveFolderToOfficeGroup(folderText, "Der Ordner der Einstellungen", record, gid, error) != 0)
         return false;
     const auto failed = [&](const char* what, const fs::path& path, int code) {
         error = CString(what) + " '" + CString(path.c_str()) + "' kann nicht der Gruppe \"" + OfficeGroupName() +
                 "\" gegeben werden: " + CString(SystemMessageText(code));
         return false;
     };
-    if (const int code = CreateFolderPath(folderText); code != 0) {
-        error = "Der Ordner der Einstellungen '" + folderText + "' kann nicht angelegt werden: " +
-                CString(SystemMessageText(code));
-        return false;
-    }
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return failed("Der Ordner der Einstellungen", folder, errno);
-    if (!S_ISDIR(info.st_mode))
-        return failed("Der Ordner der Einstellungen", folder, ENOTDIR);
-    if (::chown(folder.c_str(), static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder.c_str(), 02770) != 0)
-        return failed("Der Ordner der Einstellungen", folder, errno);
-    // The files are changed through what was opened, never through a link planted at their names.
-    for (const fs::path& path : {file, fs::path(file.string() + ".lock")}) {
+    // The files are changed through what was opened, never through a link planted at their names. The store
+    // and its lock are written by every clerk's program; the mail password's key only read (it is made once).
+    const std::pair<fs::path, mode_t> files[] = {
+        {file, 0660}, {fs::path(file.string() + ".lock"), 0660}, {fs::path(MapiKeyFilePath()), 0640}};
+    for (const auto& [path, mode] : files) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT)
@@ -418,7 +435,7 @@ bool PrepareMachineSettings(CString& error)
             code = errno;
         else if (!S_ISREG(info.st_mode))
             code = EINVAL;
-        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, 0660) != 0)
+        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, mode) != 0)
             code = errno;
         ::close(fd);
         if (code != 0)

@@ -18,9 +18,6 @@ extern CString g_strDataSource;    // "KALV_Database"
 extern CString g_strDbUser;        // "admin"
 
 class CInstallationRecord;
-// The record of the installation that runs, while it runs: a step that makes something for the whole
-// computer on its way (the office group) lists it there.
-extern CInstallationRecord* g_pInstallationRecord;
 
 // KALVOR_SETUP_ROOT without trailing slash; empty when unset (the real system).
 CString SetupRoot();
@@ -84,15 +81,25 @@ CString GetCommonDesktopDir();
 // (tests give a group of their own, so that the machine's office group is never touched).
 CString OfficeGroupName();
 // The office group's id in gid; the group is made as a system group when it is missing (that needs root),
-// and the running installation's record lists it then. False with a German reason in error when it is
-// missing and cannot be made.
-bool EnsureOfficeGroup(gid_t& gid, CString& error);
+// and record, when given (the record of the way that runs), lists it then, so that its removal takes the
+// group along once nobody is in it. False with a German reason in error when it is missing and cannot be
+// made.
+bool EnsureOfficeGroup(gid_t& gid, CString& error, CInstallationRecord* record = nullptr);
+// Makes the folder when missing and gives it to the office group with set-group-id (2770), so that what any
+// clerk's program makes there stays the group's; what stands at its name must be a folder (a link is not
+// followed). The group is made as EnsureOfficeGroup makes it, and listed in record; gid gets it. 0 or an
+// errno value, with a German reason in error that names the folder as what ("Der Ordner ...").
+int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstallationRecord* record, gid_t& gid,
+                            CString& error);
 // The machine settings (the registry store's file, /etc/kalvor/registry unless KALVOR_REGISTRY names
 // another) belong to the office like its database: their folder becomes the office group's with
 // set-group-id (2770), so that what a user's program writes there stays the group's, and the store and
 // its lock file, where they are already, become the group's with mode 0660, also those of an earlier
-// installation that only root could read. The folder is made when missing. False with a German reason.
-bool PrepareMachineSettings(CString& error);
+// installation that only root could read; the key of the mail password beside the store (MapiKeyFilePath)
+// becomes the group's with mode 0640, so that the clerks' programs open the stored mail password. The
+// folder is made when missing. The office group is made as EnsureOfficeGroup makes it, and listed in record.
+// False with a German reason.
+bool PrepareMachineSettings(CString& error, CInstallationRecord* record = nullptr);
 // What the administrator does for each user of Kalvor and Zelvar on this computer: the office group,
 // and how an account joins it.
 CString OfficeGroupNotice();

@@ -1,5 +1,6 @@
 #include "setup/app/Uninstaller.h"
 
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -43,7 +44,7 @@ constexpr const char* kDocumentsFolder = "Dokumente";
 // nothing else of the maker is left below it.
 constexpr const char* kSettingsKeys[] = {"Kalvor\\Common", "Kalvor\\Database", "Kalvor\\Scan", "Kalvor\\MAPI",
                                          "Kalvor\\Outlook", "Kalvor\\Remote", "Kalvor", "Zelvar"};
-constexpr const char* kDataSources[] = {"KALV_Database", "Kalvor_Briefvorlage"};
+constexpr const char* kDataSources[] = {CInstallationPlan::kDataSource, CInstallationPlan::kLetterDataSource};
 constexpr const char* kShareName = "Kalvor_Database";
 
 // The path in its plain form: absolute paths with "." and ".." resolved and no trailing slash.
@@ -157,6 +158,8 @@ CUninstaller::CUninstaller(IUninstallQuestions& questions, const CString& record
 {
 }
 
+// Longer than 80 lines for a reason: the removal's order matters (questions before anything goes, the
+// record's files before the settings, the groups last), and it is kept visible in one place.
 CUninstaller::Outcome CUninstaller::Run()
 {
     m_bCleanup = g_bErrorReported;

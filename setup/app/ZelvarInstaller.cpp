@@ -1,11 +1,13 @@
 #include "setup/app/ZelvarInstaller.h"
 
-#include "setup/app/InstallationPlan.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
+#include "setup/app/SetupVersion.h"
 
 #include "dblib/CertificateFileType.h"
+#include "dblib/StoredPassword.h"
 #include "platform/FileType.h"
+#include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
@@ -28,18 +30,14 @@ CString WithoutTrailingSlashes(const CString& path)
 // made there keeps the office group (set-group-id). Others get nothing: a profile holds the database
 // password in its stored form, which anyone can turn back. The profiles copied with the folder get the
 // same group and lose what others could read.
-int PrepareProfilesFolder(const CString& folder)
+int PrepareProfilesFolder(const CString& folder, CInstallationRecord* record)
 {
-    if (int code = CreateFolderPath(folder); code != 0)
-        return code;
     gid_t gid = 0;
     CString reason;
-    if (!EnsureOfficeGroup(gid, reason)) {
+    if (const int code = GiveFolderToOfficeGroup(folder, "Der Ordner der Profile", record, gid, reason); code != 0) {
         WriteLog("%s", reason.GetString());
-        return EPERM;
+        return code;
     }
-    if (::chown(folder, static_cast<uid_t>(-1), gid) != 0 || ::chmod(folder, 02770) != 0)
-        return LastErrorCode();
     std::vector<CString> files;
     if (!ListFolderFiles(folder, files))
         return LastErrorCode();
@@ -136,7 +134,7 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
     WriteLog("Vor dem Copy...");
     if (int code = CopyFolderTree(source, folder); code != 0)
         return Fail(2, CString(), code);
-    if (int code = PrepareProfilesFolder(profiles); code != 0)
+    if (int code = PrepareProfilesFolder(profiles, m_pRecord); code != 0)
         return Fail(2, profiles, code);
 
     // The importer registers the certificate file type for the desktop; Setup does not wait for it.
@@ -169,11 +167,37 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
     WriteLog("Profile: %s).", profile.GetString());
     WriteLog("Profil anpassen...");
     Record(CInstallationRecord::File, profile);
-    if (const int code = CInstallationPlan::WriteZelvarProfile(profile, info->strDataSource, info->strUser,
+    if (const int code = WriteProfile(profile, info->strDataSource, info->strUser,
                                                                info->strPassword);
         code != 0) {
         WriteLog("Fehler beim Profil erstellen...");
         return Fail(4, CString(), code);
     }
     return true;
+}
+
+int CZelvarInstaller::WriteProfile(const CString& profileFile, const CString& dataSource, const CString& user,
+                                   const CString& password)
+{
+    const std::string file = profileFile.Str();
+    errno = 0;
+    if (!WritePrivateProfileString("ODBC", "Server", dataSource, file)
+        || !WritePrivateProfileString("ODBC", "User", user, file)
+        || !WritePrivateProfileString("ODBC", "Password", EncodeStoredPassword(password), file))
+        return LastErrorCode();
+    // The certificate Zelvar writes carries the profile's versions, and a certificate is imported only into
+    // the installed version: they must be the one Setup installs, whatever the shipped profile says.
+    constexpr const char* kMissing = "\n";
+    if (GetPrivateProfileString("Profile", "Version", kMissing, file) != kMissing
+        && !WritePrivateProfileString("Profile", "Version", kSetupVersionText, file))
+        return LastErrorCode();
+    const int programs = GetPrivateProfileInt("Programs", "Programs", 0, file);
+    for (int i = 0; i < programs && i < 100; ++i) {
+        const CString index(std::to_string(i));
+        if (GetPrivateProfileString("Programs", "Program" + index, "", file) != "Kalvor")
+            continue;
+        if (!WritePrivateProfileString("Programs", "Version" + index, kSetupVersionText, file))
+            return LastErrorCode();
+    }
+    return 0;
 }

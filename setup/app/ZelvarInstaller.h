@@ -10,7 +10,7 @@
 //                         and writes the profiles, files made there keep the group)
 //     profile file        profiles folder + "/" + profile name + ".ini"
 //     certificate importer Zelvar folder + "/lodrin"
-// The profile is written as the installation plan writes every profile (CInstallationPlan::WriteZelvarProfile:
+// The profile is written as every way into Setup writes it (WriteProfile:
 // the database and the installed version).
 // Machine store "Software\Quorvex\Zelvar": DefaultGroup 2, DefaultProfile " ", ProfilePath (the profiles
 // folder).
@@ -51,6 +51,12 @@ public:
     static CString ProfilesFolder();
     static CString ProfileFile(const CString& profileName);
     static CString ImporterPath();
+    // Points the profile file at the database: [ODBC] Server, User and Password (in its stored form), and the
+    // version Setup installs in [Profile] Version and in the version of the Kalvor entry of [Programs], where
+    // the file has them. Other lines stay. 0 or an errno value.
+    static int WriteProfile(const CString& profileFile, const CString& dataSource, const CString& user,
+                            const CString& password);
+
     // The machine store's key of Zelvar's settings, as the record lists it.
     static CString SettingsKey();
 

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,6 +76,32 @@ TEST_F(InstallationRecordTest, AValueWithALineBreakOrNothingIsRefused)
     EXPECT_FALSE(record.Add(CInstallationRecord::File, CString("")));
     EXPECT_TRUE(record.Entries().empty());
     EXPECT_FALSE(fs::exists(RecordPath().Str()));
+}
+
+// A line whose value holds a NUL byte cannot be an entry (no path or name holds one): it is passed over,
+// the other entries stay, and it never comes back as an entry with an empty value that would make the next
+// load refuse the whole record.
+TEST_F(InstallationRecordTest, ALineWithANulByteIsPassedOverAndNeverSaved)
+{
+    CInstallationRecord record(RecordPath());
+    ASSERT_TRUE(record.Add(CInstallationRecord::Folder, CString("/opt/Kalvor")));
+    using namespace std::string_literals;
+    for (const std::string& damaged : {"file \0/etc/passwd\n"s, "file /opt/Kalvor/a\0b\n"s, "datasource \0\n"s}) {
+        WriteText(RecordPath().Str(), "folder /opt/Kalvor\n" + damaged + "datasource KALV_Database\n");
+        CInstallationRecord read(RecordPath());
+        ASSERT_TRUE(read.Load()) << "the rest of the record stays usable";
+        EXPECT_EQ(read.Entries().size(), 2u);
+        EXPECT_TRUE(read.Values(CInstallationRecord::File).empty());
+        EXPECT_TRUE(read.Contains(CInstallationRecord::DataSource, CString("KALV_Database")));
+
+        ASSERT_TRUE(read.Add(CInstallationRecord::Key, CString("software\\Quorvex\\Kalvor")));
+        const std::string saved = platformtest::ReadText(RecordPath().Str());
+        EXPECT_EQ(saved.find('\0'), std::string::npos);
+        EXPECT_EQ(saved, "folder /opt/Kalvor\ndatasource KALV_Database\nkey software\\Quorvex\\Kalvor\n");
+        CInstallationRecord again(RecordPath());
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.Entries().size(), 3u);
+    }
 }
 
 // What `setup --office-master` (or --join-office) leaves on a computer without Kalvor: its data source, the

@@ -631,6 +631,28 @@ TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderA
 // name the office role. The wizard asks before it replaces that data source, "Nein" first: "Nein" keeps it
 // with the office's settings (the Remote settings too) and points Zelvar at the office; "Ja" installs the
 // computer's own database as without the question and empties the Remote settings.
+// The access file names the server as typed: "localhost" would lead every other workstation to itself. The
+// page says so before the server is asked, and goes on only on "Ja".
+TEST_F(KomplettinstallationTest, AServerPageWithLocalhostWarnsBeforeTheServerIsAsked)
+{
+    ShowPage();
+    Ui().Click("serverDatenbank");
+    Ui().Type("serverHost", QStringLiteral("localhost")).Type("serverVerwalter", QStringLiteral("postgres"));
+    Ui().Get<QSpinBox>("serverPort")->setValue(1); // nobody listens there
+    {
+        Boxes boxes; // "Nein"
+        EXPECT_FALSE(page->CheckServerEntries());
+        EXPECT_EQ(boxes.seen.rfind("nurDieserRechner: Der Datenbankserver \"localhost\" ist dieser Rechner selbst", 0), 0u)
+            << boxes.seen;
+        EXPECT_EQ(boxes.seen.find("serverFehler"), std::string::npos) << "asked the server after Nein: " << boxes.seen;
+    }
+    {
+        Boxes boxes({"nurDieserRechner"});
+        EXPECT_FALSE(page->CheckServerEntries());
+        EXPECT_NE(boxes.seen.find("\nserverFehler: "), std::string::npos) << "Ja goes on to the server: " << boxes.seen;
+    }
+}
+
 TEST_F(KomplettinstallationTest, TheOfficesDataSourceIsReplacedOnlyOnJa)
 {
     const std::string officePassword = EncodeStoredPassword("Buero-Geheim-1").Str();
@@ -820,8 +842,12 @@ TEST_F(OfficeMasterPageTest, TheOfficeDatabaseIsMadeOnThePostgreSQLServer)
     const fs::path target = root / "opt" / "Kalvor";
     ChooseFolder(target);
     ASSERT_TRUE(page->CheckTargetFolder());
-    Boxes boxes;
+    Boxes boxes({"nurDieserRechner"}); // the test cluster is this computer
     ASSERT_TRUE(page->CheckServerEntries());
+    EXPECT_EQ(boxes.seen.rfind("nurDieserRechner: Der Datenbankserver \"" + cluster["host"] + "\" ist dieser Rechner selbst", 0),
+              0u)
+        << boxes.seen;
+    boxes.seen.clear();
     page->InstallFiles();
     EXPECT_EQ(boxes.seen, "") << "no share question, no error";
     EXPECT_EQ(wizard.cleanupOffers, 0);
@@ -867,9 +893,9 @@ TEST_F(OfficeMasterPageTest, BadPostgreSQLEntriesAreRefusedOnThePage)
         if (c.databaseThere)
             ASSERT_TRUE(kvtest::RawConnection(admin).Exec("CREATE DATABASE kalvor"));
         EnterServer(c.port, c.role);
-        Boxes boxes;
+        Boxes boxes({"nurDieserRechner"}); // the test cluster is this computer
         EXPECT_FALSE(page->CheckServerEntries());
-        EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
         EXPECT_NE(boxes.seen.find("Bitte prüfen Sie die Angaben zum Datenbankserver."), std::string::npos);
         EXPECT_EQ(OnServer().second, false);
     }
@@ -896,7 +922,7 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunLetsTheSecondAttemp
         ShowPage();
         EnterServer(cluster["port"], cluster["user"]);
         ChooseFolder(target);
-        Boxes boxes;
+        Boxes boxes({"nurDieserRechner"}); // the test cluster is this computer
         ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
         ASSERT_TRUE(page->CheckServerEntries()) << boxes.seen;
         page->InstallFiles();
@@ -939,7 +965,7 @@ TEST_F(OfficeMasterPageTest, TheRemovalOfAStoppedPostgreSQLInstallationAsksForTh
         ShowPage();
         EnterServer(cluster["port"], cluster["user"]);
         ChooseFolder(root / "opt" / "Kalvor");
-        Boxes boxes;
+        Boxes boxes({"nurDieserRechner"}); // the test cluster is this computer
         ASSERT_TRUE(page->CheckTargetFolder());
         ASSERT_TRUE(page->CheckServerEntries());
         page->InstallFiles();

@@ -7,6 +7,7 @@
 
 #include "FakeTools.h"
 #include "fixtures/OfficeAccounts.h"
+#include "platform/MailAccounts.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
@@ -81,12 +82,19 @@ TEST_F(MachineSettingsTest, TheStoreIsTheOfficeGroupsAndStaysSoWhenAClerkWritesI
         ASSERT_EQ(registry.TakeError(), 0) << registry.GetStoreProblem().Str();
     }
     ASSERT_EQ(Owned(store.parent_path()), Expected(0, 0, "0770"));
+    // The mail password's key as root's mail settings made it there.
+    const fs::path key = MapiKeyFilePath();
+    platformtest::WriteText(key, std::string(32, 'k'));
+    ASSERT_EQ(::chmod(key.c_str(), 0640), 0);
+    ASSERT_EQ(Owned(key), Expected(0, 0, "0640"));
 
     CString error;
     ASSERT_TRUE(PrepareMachineSettings(error)) << error.Str();
     EXPECT_EQ(Owned(store.parent_path()), Expected(0, office.gid, "2770"));
     EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
     EXPECT_EQ(Owned(lock), Expected(0, office.gid, "0660"));
+    EXPECT_EQ(Owned(key), Expected(0, office.gid, "0640")) << "clerks read the key, nobody but root writes it";
+    EXPECT_EQ(office.RunAs(office.clerk, [&] { return platformtest::ReadText(key); }), std::string(32, 'k'));
 
     // The clerk reads Kalvor's settings and saves one, as Kalvor's start does.
     const std::string clerkSaw = office.RunAs(office.clerk, [] {

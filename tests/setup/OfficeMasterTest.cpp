@@ -7,6 +7,7 @@
 // commands make, where the administrator logs in to Kalvor and to Zelvar on the master and on a workstation
 // that joined it.
 #include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupLog.h"
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -376,6 +378,49 @@ TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
     }
 }
 
+// The office group that a command makes on its computer is listed in that computer's record, so that the
+// uninstall takes it along once nobody is in it. Groups of the test's own names, made by the system's tool.
+TEST_F(OfficeMasterPostgreSQLTest, TheOfficeGroupACommandMakesIsRecorded)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "Nur als root: der Befehl legt die Gruppe an.";
+    Forget("kalvor", "kalvor_office");
+    const std::string masterGroup = "kvtmaster" + std::to_string(getpid());
+    const std::string joinGroup = "kvtjoin" + std::to_string(getpid());
+    const auto dropGroups = [&] {
+        for (const std::string& group : {masterGroup, joinGroup})
+            Process::RunAndWait({"/usr/sbin/groupdel", group});
+    };
+    dropGroups();
+    setenv("KALVOR_OFFICE_GROUP", masterGroup.c_str(), 1);
+    std::string output;
+    const int made = RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port",
+                                 std::to_string(Cluster().port), "--admin", Cluster().user, "--replace-data-source",
+                                 "--this-computer-only"},
+                                std::string(kSuperPassword) + "\n", output);
+    CInstallationRecord masterRecord;
+    const bool masterRead = masterRecord.Load();
+
+    setenv("KALVOR_OFFICE_GROUP", joinGroup.c_str(), 1);
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
+    const int joined = RunCommand({"setup", "--join-office", (folder / "root" / "var" / "lib" / "kalvor" / "arbeitsplatz.ini").string()},
+                                  "", output, RunJoinOfficeCommand);
+    CInstallationRecord joinRecord;
+    const bool joinRead = joinRecord.Load();
+    unsetenv("KALVOR_OFFICE_GROUP");
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    dropGroups();
+
+    ASSERT_EQ(made, 0) << output;
+    ASSERT_TRUE(masterRead);
+    EXPECT_EQ(masterRecord.Values(CInstallationRecord::Group), std::vector<CString>{CString(masterGroup)});
+    ASSERT_EQ(joined, 0) << output;
+    ASSERT_TRUE(joinRead);
+    EXPECT_EQ(joinRecord.Values(CInstallationRecord::Group), std::vector<CString>{CString(joinGroup)});
+}
+
 // The whole way of an office: the master is made on a computer that has a database of its own, the first
 // administrator logs in there with the printed one-time password, and a second workstation (a settings
 // store of its own) joins with the access file and sees what the first one saved. The computers share
@@ -441,27 +486,33 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdminist
     reached.password = office;
     ASSERT_TRUE(kvtest::RawConnection(reached).Exec("INSERT INTO Kunden (Kundennr) VALUES ('K-4711')"));
 
-    // The second workstation: a settings store of its own. A wrong access file changes nothing.
+    // The second workstation: a settings store of its own, and a database of its own under the data source's
+    // name. A wrong access file is told as such before anybody is asked about that data source, and changes
+    // nothing.
     const std::string accessFile = OfficeAccessFilePath().Str();
     ASSERT_EQ(fs::status(accessFile).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
     setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
     const fs::path wrongFile = folder / "falsch.ini";
     std::string wrong = platformtest::ReadText(accessFile);
     wrong.replace(wrong.find("Password=") + 9, std::string::npos, EncodeStoredPassword("falsch").Str() + "\n");
     platformtest::WriteText(wrongFile, wrong);
-    EXPECT_EQ(RunCommand({"setup", "--join-office", wrongFile.string(), "--replace-data-source"}, "", output,
-                         RunJoinOfficeCommand),
-              1);
+    EXPECT_EQ(RunCommand({"setup", "--join-office", wrongFile.string()}, "", output, RunJoinOfficeCommand), 1);
     EXPECT_NE(output.find("mit der Zugangsdatei nicht zu erreichen"), std::string::npos) << output;
+    EXPECT_EQ(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << "asked too early: " << output;
     EXPECT_EQ(StoredNumber("Enable"), -1) << "nothing written";
 
-    // A data source of that name is there already: asked for, as on the master.
+    // The right file: the computer's own data source is asked for, as on the master.
     EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile}, "", output, RunJoinOfficeCommand), 1);
     EXPECT_NE(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << output;
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
     ASSERT_EQ(RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
                          RunJoinOfficeCommand),
               0)
         << output;
+    // A data source that leads to the office already is no question: joining again needs no confirmation.
+    EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile}, "", output, RunJoinOfficeCommand), 0) << output;
+    EXPECT_EQ(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << output;
     EXPECT_EQ(StoredNumber("Enable"), 1);
     EXPECT_EQ(StoredText("RemoteDatabase"), Cluster().host + ":" + port + "/kalvor");
     CRegistry second;
@@ -775,11 +826,63 @@ TEST_F(OfficeMasterCommandTest, ALoopbackHostIsRefusedWithoutATerminal)
     EXPECT_EQ(confirmedStatus, 1);
     EXPECT_NE(confirmed.find("Die Anmeldung als \"postgres\""), std::string::npos) << confirmed;
 
+    // Names resolve as this computer's resolver has them: here as a stand-in says.
+    const std::map<std::string, std::vector<std::string>> resolved = {
+        {"buero-server", {"127.0.1.1"}},             // the computer's own name in its hosts file
+        {"dual", {"::1", "127.0.0.1"}},
+        {"server.buero", {"192.168.1.5", "127.0.1.1"}}, // also reachable from elsewhere
+        {"unbekannt", {}},                           // not known here; the workstations may know it
+    };
+    const auto resolve = [&](const std::string& host) {
+        const auto found = resolved.find(host);
+        return found == resolved.end() ? std::vector<std::string>{} : found->second;
+    };
     for (const char* loopback : {"localhost", "LocalHost.", "kalvor.localhost", "127.0.0.1", "127.0.1.1", "::1",
-                                 "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
-        EXPECT_TRUE(IsLoopbackHost(loopback)) << loopback;
-    for (const char* other : {"server.buero", "10.0.0.5", "fe80::1", "127.buero.example", "localhost2"})
-        EXPECT_FALSE(IsLoopbackHost(other)) << other;
+                                 "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1", "buero-server", "dual"})
+        EXPECT_TRUE(CInstallationPlan::IsLoopbackHost(loopback, resolve)) << loopback;
+    for (const char* other : {"server.buero", "unbekannt", "10.0.0.5", "fe80::1", "127.buero.example", "localhost2"})
+        EXPECT_FALSE(CInstallationPlan::IsLoopbackHost(other, resolve)) << other;
+    EXPECT_TRUE(CInstallationPlan::IsLoopbackHost("localhost", {})) << "the text alone, without asking the resolver";
+}
+
+// An access file cut off inside the password (a copy that stopped, a mail that broke the line) is told as a
+// damaged file before anything else: not as a refused login, and before the question whether the computer's
+// own data source is to be replaced.
+TEST_F(OfficeMasterCommandTest, AnAccessFileCutInsideThePasswordIsDamaged)
+{
+    const fs::path ownDatabase = folder / "Kalvor.db";
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
+    // The stored form of a password of 53 bytes, with fixed numbers instead of random ones.
+    std::string randoms, mixed;
+    for (int i = 0; i < 53; ++i) {
+        const int random = 10000 + 397 * i;
+        randoms += std::to_string(random);
+        mixed += std::to_string(100000 + (random ^ 'x')).substr(1);
+    }
+    const std::string stored = randoms + mixed;
+    ASSERT_EQ(DecodeStoredPassword(CString(stored)).Str(), std::string(53, 'x'));
+    const int savedStdin = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDONLY);
+    ASSERT_GE(nothing, 0);
+    ASSERT_EQ(dup2(nothing, STDIN_FILENO), STDIN_FILENO);
+    // Cut at a multiple of ten the form still decodes, to other bytes; elsewhere it decodes to nothing.
+    for (const size_t kept : {size_t(10), size_t(260), size_t(520), size_t(265), size_t(0)}) {
+        const fs::path file = folder / ("cut" + std::to_string(kept) + ".ini");
+        platformtest::WriteText(file, "[Buero]\nHost=127.0.0.1\nPort=1\nDatabase=kalvor\nUser=kalvor_office\nPassword=" +
+                                          stored.substr(0, kept));
+        std::string output;
+        EXPECT_EQ(RunCommand({"setup", "--join-office", file.string()}, "", output, RunJoinOfficeCommand), 1) << kept;
+        EXPECT_NE(output.find("Die Zugangsdatei " + file.string() + " ist beschädigt"), std::string::npos)
+            << kept << ": " << output;
+        EXPECT_EQ(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << kept << ": " << output;
+        EXPECT_EQ(output.find("nicht zu erreichen"), std::string::npos) << kept << ": " << output;
+    }
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(nothing);
+    std::cin.clear();
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
+    RemoveDataSource(kOfficeMasterDataSource);
 }
 
 // Names reach statements, the data source file and connect strings: anything but plain names is refused

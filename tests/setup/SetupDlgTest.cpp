@@ -503,12 +503,15 @@ TEST_F(SetupDlgTest, AServerThatCannotBeReachedIsRefusedBeforeAnythingIsMade)
     entries.Get<QSpinBox>("serverPort")->setValue(1); // nobody listens there
     ChooseTarget(target);
 
-    BoxAnswers boxes({QMessageBox::Ok});
+    // 127.0.0.1 leads every other workstation to itself: asked first, then ("Ja") the server is tried.
+    BoxAnswers boxes({QMessageBox::Yes, QMessageBox::Ok});
     Wizard().Click("weiter");
-    ASSERT_EQ(boxes.seen.size(), 1u);
-    EXPECT_EQ(boxes.seen[0].rfind("Achtung: Die Anmeldung als \"postgres\" am Datenbankserver 127.0.0.1:1 ist "
-                                  "fehlgeschlagen: Der Datenbankserver ist nicht erreichbar.", 0), 0u)
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[0].rfind("Datenbankserver: Der Datenbankserver \"127.0.0.1\" ist dieser Rechner selbst", 0), 0u)
         << boxes.seen[0];
+    EXPECT_EQ(boxes.seen[1].rfind("Achtung: Die Anmeldung als \"postgres\" am Datenbankserver 127.0.0.1:1 ist "
+                                  "fehlgeschlagen: Der Datenbankserver ist nicht erreichbar.", 0), 0u)
+        << boxes.seen[1];
     EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
     EXPECT_EQ(Current<CKomplettinstallationDlg>(), page);
     EXPECT_FALSE(fs::exists(target));

@@ -1,0 +1,175 @@
+#include "setup/app/OfficeAccess.h"
+
+#include "setup/app/InstallationPlan.h"
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeMaster.h"
+#include "setup/app/SetupHelpers.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/PostgresServer.h"
+#include "dblib/StoredPassword.h"
+#include "platform/AtomicFile.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace office {
+
+static bool IsIpv6(const std::string& host)
+{
+    return host.find(':') != std::string::npos;
+}
+
+// A host name or an address, nothing that could end a value of the data source file or a connect string.
+bool IsValidHost(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    bool (*allowed)(char) = IsIpv6(host) ? IsIpv6AddressChar : IsHostNameChar;
+    for (char ch : host)
+        if (!allowed(ch))
+            return false;
+    return true;
+}
+
+// The Remote setting as Kalvor reads it: host[:port]/database, an IPv6 address in brackets.
+std::string RemoteDatabaseText(const std::string& host, int port, const std::string& database)
+{
+    return (IsIpv6(host) ? "[" + host + "]" : host) + ":" + std::to_string(port) + "/" + database;
+}
+
+std::string RemoteDatabaseText(const OfficeMasterInfo& info)
+{
+    return RemoteDatabaseText(info.strHost.Str(), info.nPort, info.strDatabase.Str());
+}
+
+bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
+{
+    if (CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, access.host,
+                                 std::to_string(access.port), access.database, access.role))
+        return true;
+    error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+    return false;
+}
+
+// The Remote settings name the master for the network mode; the Database settings make the data source
+// with the office role and its stored password the database Kalvor starts on, so that nobody is asked for
+// a password only the settings know.
+bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, CInstallationRecord* record,
+                         std::string& error)
+{
+    // The clerks' programs read these settings: they belong to the office's group before they are written.
+    if (CString reason; !PrepareMachineSettings(reason, record)) {
+        error = reason.Str();
+        return false;
+    }
+    const std::string remote = RemoteDatabaseText(access.host, access.port, access.database);
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, key);
+    registry.WriteNumber("Remote", "Enable", 1);
+    registry.WriteString("Remote", "Server", remote);
+    registry.WriteString("Remote", "RemoteDatabase", remote);
+    registry.WriteString("Remote", "User", access.role);
+    registry.WriteString("Remote", "Password", access.storedPassword);
+    for (const CInstallationPlan::Setting& database :
+         CInstallationPlan::DatabaseSettings(kOfficeMasterDataSource, access.role, access.storedPassword))
+        registry.WriteString(database.section, database.name, database.string);
+    if (!registry.TakeError())
+        return true;
+    error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
+    if (!registry.GetStoreProblem().IsEmpty())
+        error += " " + registry.GetStoreProblem().Str();
+    return false;
+}
+
+constexpr const char* kAccessSection = "Buero";
+
+bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::string& error)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
+                             "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
+                             "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
+    const bool written = ReplaceFileAtomically(path, text).Ok(); // mode 0600: the file opens the database
+    if (!written)
+        error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden.";
+    return written;
+}
+
+// Whether the text is a whole stored form as EncodeStoredPassword writes it: digits only, a random number
+// of five digits from 10000 to 32767 for each byte, and each mixed number that number with one byte's bits.
+// A form cut off at a multiple of ten digits still decodes, to bytes nobody wrote: mixed numbers taken from
+// the random half give values far above a byte.
+static bool IsIntactStoredPassword(const std::string& stored)
+{
+    if (stored.empty() || stored.size() % 10 != 0 || stored.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const size_t half = stored.size() / 2;
+    for (size_t k = 0; k < half; k += 5) {
+        const int random = std::atoi(stored.substr(k, 5).c_str());
+        const int mixed = std::atoi(stored.substr(half + k, 5).c_str());
+        if (random < 10000 || random > 32767 || (random ^ mixed) > 0xFF || (random ^ mixed) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The access file's values; false with a German text when one is missing or not of its kind.
+bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& error)
+{
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        error = "Die Zugangsdatei " + path + " gibt es nicht.";
+        return false;
+    }
+    auto value = [&](const char* key) { return GetPrivateProfileString(kAccessSection, key, "", path).Str(); };
+    access.host = value("Host");
+    access.database = value("Database");
+    access.role = value("User");
+    access.storedPassword = value("Password");
+    access.port = GetPrivateProfileInt(kAccessSection, "Port", 0, path);
+    if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
+        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role)) {
+        error = "Die Datei " + path + " ist keine vollständige Zugangsdatei der Datenbank des Büros.";
+        return false;
+    }
+    if (!IsIntactStoredPassword(access.storedPassword)) {
+        error = "Die Zugangsdatei " + path + " ist beschädigt: das Passwort der Rolle " + access.role +
+                " darin ist unvollständig. Kopieren Sie die Zugangsdatei noch einmal vom Hauptrechner.";
+        return false;
+    }
+    return true;
+}
+
+// Whether the computer's data source of the workstations' name leads to the office's database already.
+bool IsOfficeDataSource(const OfficeAccess& access)
+{
+    return GetDataSourceValue(kOfficeMasterDataSource, "Servername") == access.host &&
+           GetDataSourceValue(kOfficeMasterDataSource, "Port") == std::to_string(access.port) &&
+           GetDataSourceValue(kOfficeMasterDataSource, "Database") == access.database;
+}
+
+}  // namespace office
+
+CString OfficeAccessFilePath()
+{
+    return CString(std::filesystem::path(CInstallationRecord::DefaultPath().Str()).parent_path() / "arbeitsplatz.ini");
+}
+
+
+bool OfficeDataSourceExists()
+{
+    for (const DataSourceInfo& source : ListDataSources())
+        if (source.name == kOfficeMasterDataSource)
+            return true;
+    return false;
+}
+

@@ -1,0 +1,350 @@
+#include "setup/app/OfficeMaster.h"
+
+#include "setup/app/FirstRunSetup.h"
+#include "setup/app/InstallationPlan.h"
+#include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeAccess.h"
+#include "setup/app/SetupHelpers.h"
+#include "setup/app/SetupLog.h"
+
+#include "dblib/DataSources.h"
+#include "dblib/StoredPassword.h"
+#include "platform/Registry.h"
+#include "platform/WipeSecret.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+
+// The unity build joins this file with others: its helpers keep a namespace of their own.
+namespace officecommands {
+namespace {
+
+using namespace office;
+
+// What both office commands do after their own work, as the installation plan has it: the record names
+// the command, and Zelvar's profile on this computer takes the office role with its password from the
+// settings just written, so that Zelvar logs in where Kalvor does. False with a German text in error.
+bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, const CString& registryKey,
+                     std::string& note, std::string& error)
+{
+    const CInstallationPlan plan(way, record);
+    plan.RecordWay();
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, registryKey);
+    const CString user = registry.ReadString("Database", "User");
+    CString password = DecodeStoredPassword(registry.ReadString("Database", "Password"));
+    if (registry.TakeError()) {
+        WipeSecret(password);
+        error = "Die Einstellungen der Datenbank des Büros konnten nicht wieder gelesen werden.";
+        return false;
+    }
+    bool installed = false;
+    const bool pointed = plan.PointZelvarAt(kOfficeMasterDataSource, user, password, installed, error);
+    WipeSecret(password);
+    if (pointed && !installed)
+        note = "Zelvar ist auf diesem Rechner noch nicht eingerichtet: die Installation von Kalvor richtet sein Profil "
+               "für die Datenbank des Büros ein.";
+    return pointed;
+}
+
+// `make run` keeps the settings in the user's own folder (kalvor-firstrun --env). There, as in the first
+// run, what Setup puts below the system's folders goes below that folder and the office group is the
+// user's own: the user who runs it joins without the system's group or folders.
+bool TakeFirstRunFolder()
+{
+    const char* store = std::getenv("KALVOR_REGISTRY");
+    if (!SetupRoot().IsEmpty() || !store || !*store)
+        return false;
+    const FirstRunPaths own = FirstRunPaths::ForUser();
+    std::error_code ignored;
+    if (!std::filesystem::equivalent(store, own.registryFile, ignored))
+        return false;
+    setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
+    return true;
+}
+
+void PrintUsage()
+{
+    std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
+                 "                             [--this-computer-only]\n"
+                 "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
+                 "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
+}
+
+// An existing data source of the workstations' name is the computer's own database, perhaps: it is
+// replaced only when the user says so, on a terminal, or the command line says so beforehand.
+bool MayReplaceDataSource(bool replaceGiven)
+{
+    if (replaceGiven || !OfficeDataSourceExists())
+        return true;
+    const std::string where = GetDataSourceValue(kOfficeMasterDataSource, "Database");
+    const std::string described =
+        std::string("Die Datenquelle ") + kOfficeMasterDataSource + " gibt es auf diesem Rechner schon" +
+        (where.empty() ? std::string() : " (Datenbank " + where + ")") + ".";
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << described << " Sie wird nur ersetzt, wenn Sie es bestätigen: rufen Sie Setup an einem "
+                     "Terminal auf oder geben Sie --replace-data-source an. Es wurde nichts geändert.\n";
+        return false;
+    }
+    std::cerr << described << "\nSoll sie durch die Datenbank des Büros ersetzt werden? Die Datenbank, auf die "
+                 "sie bisher zeigt, bleibt, wie sie ist. (j/N): "
+              << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
+        return true;
+    std::cerr << "Es wurde nichts geändert.\n";
+    return false;
+}
+
+// The access file carries the host as given: a loopback address leads every other computer to itself.
+// Said before anything is made, and made so only when the user says so: on a terminal, or beforehand on
+// the command line.
+bool MayServeThisComputerOnly(const std::string& host, bool confirmed)
+{
+    if (confirmed || !CInstallationPlan::IsLoopbackHost(CString(host)))
+        return true;
+    std::cerr << CInstallationPlan::LoopbackHostWarning(CString(host)).Str() << " Die Zugangsdatei ist "
+              << OfficeAccessFilePath().Str() << "; den Namen des Servers nennt --host.\n";
+    if (isatty(STDIN_FILENO) == 0) {
+        std::cerr << "Soll die Datenbank des Büros nur diesem Rechner dienen, rufen Sie Setup an einem Terminal "
+                     "auf oder geben Sie --this-computer-only an. Es wurde nichts geändert.\n";
+        return false;
+    }
+    std::cerr << "Soll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet werden? (j/N): "
+              << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
+        return true;
+    std::cerr << "Es wurde nichts geändert.\n";
+    return false;
+}
+
+// One line of standard input; from a terminal without echo.
+bool ReadPassword(const std::string& role, std::string& password)
+{
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    bool quiet = false;
+    if (terminal) {
+        std::cerr << "Passwort der Rolle " << role << ": " << std::flush;
+        if (tcgetattr(STDIN_FILENO, &saved) == 0) {
+            termios noEcho = saved;
+            noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            quiet = tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho) == 0;
+        }
+    }
+    // Room enough that reading never moves the text and leaves a copy behind in freed memory.
+    password.reserve(1024);
+    const bool read = static_cast<bool>(std::getline(std::cin, password));
+    if (quiet)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal)
+        std::cerr << "\n";
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return read;
+}
+
+// The command line of --office-master into info and the two confirmations: 0, or 2 for a wrong one (said).
+int ParseOfficeMasterArguments(int argc, char** argv, OfficeMasterInfo& info, bool& replace, bool& thisComputerOnly)
+{
+    bool portGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--office-master")
+            continue;
+        if (arg == "--replace-data-source") {
+            replace = true;
+        } else if (arg == "--this-computer-only") {
+            thisComputerOnly = true;
+        } else if (arg == "--host" && hasValue) {
+            info.strHost = argv[++i];
+        } else if (arg == "--admin" && hasValue) {
+            info.strAdminRole = argv[++i];
+        } else if (arg == "--port" && hasValue && !portGiven) {
+            const std::string port = argv[++i];
+            const bool digits = !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+            info.nPort = digits ? std::atoi(port.c_str()) : 0;
+            portGiven = true;
+            if (info.nPort < 1 || info.nPort > 65535) {
+                std::cerr << "Der Port muss eine Zahl von 1 bis 65535 sein.\n";
+                return 2;
+            }
+        } else {
+            PrintUsage();
+            return 2;
+        }
+    }
+    if (info.strHost.IsEmpty() || info.strAdminRole.IsEmpty()) {
+        PrintUsage();
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace officecommands
+
+bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
+                const std::function<bool()>& mayReplaceDataSource)
+{
+    using namespace officecommands;
+    using namespace office;
+    OfficeAccess access;
+    std::string text;
+    if (!ReadAccessFile(accessFile.Str(), access, text)) {
+        error = text;
+        return false;
+    }
+    // The role must get in before anything of this computer changes: a wrong file or a server that is
+    // down leaves the workstation as it was.
+    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
+    std::string reason;
+    const bool reached = TestPostgresConnection(access.host, access.port, access.database, access.role, password, reason);
+    WipeSecret(password);
+    if (!reached) {
+        error = "Die Datenbank des Büros " + RemoteDatabaseText(access.host, access.port, access.database) +
+                " ist mit der Zugangsdatei nicht zu erreichen: " + reason;
+        return false;
+    }
+    // Only a file that leads into the office is worth the question; a data source that leads there already
+    // is the office's own and asks for none.
+    if (mayReplaceDataSource && !IsOfficeDataSource(access) && !mayReplaceDataSource())
+        return false;
+    // Settings that cannot be given to the office group stop the join before the data source changes.
+    if (CString reason; !PrepareMachineSettings(reason, record)) {
+        error = reason;
+        return false;
+    }
+    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text)) {
+        error = text;
+        return false;
+    }
+    if (record) {
+        record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
+        record->Add(CInstallationRecord::Key, registryKey);
+    }
+    std::string note;
+    if (!FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
+        error = text;
+        return false;
+    }
+    if (!note.empty())
+        WriteLog("%s", note.c_str());
+    WriteLog("Arbeitsplatz mit der Datenbank des Büros %s verbunden.",
+             RemoteDatabaseText(access.host, access.port, access.database).c_str());
+    return true;
+}
+
+int RunJoinOfficeCommand(int argc, char** argv)
+{
+    CString accessFile;
+    bool replace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--join-office" && i + 1 < argc && accessFile.IsEmpty())
+            accessFile = argv[++i];
+        else if (arg == "--replace-data-source")
+            replace = true;
+        else {
+            officecommands::PrintUsage();
+            return 2;
+        }
+    }
+    if (accessFile.IsEmpty()) {
+        officecommands::PrintUsage();
+        return 2;
+    }
+    // The user's own folder needs nobody in a group.
+    const bool ownFolder = officecommands::TakeFirstRunFolder();
+    OpenLog();
+    CInstallationRecord record;
+    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
+    CString error;
+    const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error,
+                                   [replace] { return officecommands::MayReplaceDataSource(replace); });
+    CloseLog();
+    if (!joined && error.IsEmpty())
+        return 1; // the data source stays, as the user said
+    if (!joined) {
+        std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << error.Str() << "\n";
+        return 1;
+    }
+    std::cout << "Der Arbeitsplatz ist mit der Datenbank des Büros verbunden: Kalvor arbeitet über die Datenquelle "
+              << kOfficeMasterDataSource << ".\n";
+    if (!ownFolder)
+        std::cout << OfficeGroupNotice().Str() << "\n";
+    return 0;
+}
+
+int RunOfficeMasterCommand(int argc, char** argv)
+{
+    OfficeMasterInfo info;
+    bool replace = false;
+    bool thisComputerOnly = false;
+    if (const int wrong = officecommands::ParseOfficeMasterArguments(argc, argv, info, replace, thisComputerOnly))
+        return wrong;
+    if (g_strSourceFolder.IsEmpty())
+        g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
+    if (!officecommands::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly) ||
+        !officecommands::MayReplaceDataSource(replace))
+        return 1;
+
+    std::string password;
+    if (!officecommands::ReadPassword(info.strAdminRole.Str(), password)) {
+        std::cerr << "Das Passwort der Rolle " << info.strAdminRole.Str() << " konnte nicht gelesen werden.\n";
+        return 2;
+    }
+    // A copy, not a move: a short text moved away leaves its bytes behind where a wipe no longer sees them.
+    info.strAdminPassword = CString(password);
+    WipeSecret(password);
+
+    OpenLog();
+    std::cout << "Die Datenbank des Büros wird auf dem Server " << info.strHost.Str() << ":" << info.nPort
+              << " angelegt..." << std::endl;
+    // An installation's record gets the data source and the key; a record that cannot be read is left
+    // alone rather than replaced by one that lists only these.
+    CInstallationRecord record;
+    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
+    CString error;
+    std::string administratorPassword;
+    const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error, &administratorPassword);
+    WipeSecret(info.strAdminPassword);
+    std::string note, zelvarError;
+    const bool zelvar = created && officecommands::FinishOfficeWay(CInstallationPlan::Way::OfficeMaster,
+                                                                 recordUsable ? &record : nullptr,
+                                                                 info.strRegistryKey, note, zelvarError);
+    CloseLog();
+    if (!created) {
+        std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";
+        return 1;
+    }
+    std::cout << "Die Datenbank des Büros wurde angelegt: " << officecommands::RemoteDatabaseText(info)
+              << "\nDie Arbeitsplätze erreichen sie über die Datenquelle " << kOfficeMasterDataSource
+              << " mit der Rolle " << info.strOfficeRole.Str() << ".\n"
+              << "Jeder weitere Arbeitsplatz wird mit der Zugangsdatei " << OfficeAccessFilePath().Str()
+              << " verbunden (vertraulich: sie öffnet die Datenbank): dort als root\n"
+                 "    setup --join-office ZUGANGSDATEI\n"
+              << OfficeGroupNotice().Str() << "\n";
+    PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
+    WipeSecret(administratorPassword);
+    if (!note.empty())
+        std::cout << note << "\n";
+    if (!zelvar) {
+        // The master stands and its one-time password is out; only Zelvar's profile is missing.
+        std::cerr << zelvarError << "\nZelvar erreicht die Datenbank des Büros erst, wenn sein Profil die Rolle "
+                  << info.strOfficeRole.Str() << " nennt.\n";
+        return 1;
+    }
+    return 0;
+}
+
