@@ -199,9 +199,36 @@ short CProvisionenService::Update(int pvId, const SProvision& now, const SProvis
 short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflicts* conflicts, SProvision* stored)
 {
     CDbAction action(m_db);
-    CRowChange change("Provisionen", ByRecord(pvId).Str());
-    change.Double("Auszahlung", 0.0, shown, "Auszahlung");
-    return SaveChange(pvId, change, action, conflicts, stored);
+    short code = Lock(pvId);
+    SProvision row;
+    bool found = false;
+    if (code == kResultOk)
+        code = Load(pvId, row, &found);
+    if (code == kResultOk && !found)
+        code = Note(kResultNoData, "Provisionen");
+    if (code == kResultNoData) {
+        action.Commit();
+        return code;
+    }
+    if (code != kResultOk)
+        return code;
+    if (CentAmount(row.auszahlung) != CentAmount(shown)) {
+        // Another workstation booked meanwhile: its payout is not taken back unseen.
+        if (conflicts) {
+            conflicts->columns.emplace_back("Auszahlung");
+            conflicts->captions.emplace_back("Auszahlung");
+        }
+    } else {
+        row.auszahlung = 0.0;
+        row.restBetrag = OffenerBetrag(row.provBrutto, 0.0);
+        CSqlValues values;
+        code = Set(pvId, values.Double("Auszahlung", row.auszahlung).Double("RestBetrag", row.restBetrag));
+    }
+    if (code == kResultOk)
+        code = Note(action.Commit(), "Provisionen");
+    if (code == kResultOk && stored)
+        *stored = row;
+    return code;
 }
 
 short CProvisionenService::SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts,

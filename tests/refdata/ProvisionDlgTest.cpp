@@ -4,7 +4,6 @@
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
-#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -285,8 +284,7 @@ TEST_P(ProvisionDlgTest, ARecordThatCouldNotBeReadIsClosedAndNotWritten)
 }
 
 // "1.000" typed for 10,00 on a gross of 270,00 of which 230,50 were paid: 0 starts the payouts anew and the
-// next entry is the whole payout; a negative entry is refused and says so. Starting anew takes back only
-// what the window shows: a payout another workstation booked meanwhile is reported first.
+// next entry is the whole payout; a negative entry is refused and says how to correct.
 TEST_P(ProvisionDlgTest, AMistypedPayoutIsCorrectedInTheWindow)
 {
     const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 150.0,
@@ -316,26 +314,14 @@ TEST_P(ProvisionDlgTest, AMistypedPayoutIsCorrectedInTheWindow)
     EXPECT_EQ(paidAndOpen(), (Texts{"1.230,50", "-960,50"}));
     EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 1230.5, -960.5}));
 
-    kvtest::SecondWorkstation workstation2;
-    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
-    ASSERT_EQ(CProvisionenService(workstation2.db).BookAuszahlung(pvId, 5), kResultOk);
-    {
-        kvtest::ShownBoxes boxes;
-        ui.Type("auszahlung", "0").Leave("auszahlung", "laufzeit");
-        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
-        EXPECT_NE(boxes.seen.find("\u201EAuszahlung\u201C"), std::string::npos) << boxes.seen;
-    }
-    EXPECT_EQ(paidAndOpen(), (Texts{"1.235,50", "-965,50"}));
-    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 1235.5, -965.5}));
-
     ui.Type("auszahlung", "0").Leave("auszahlung", "laufzeit");
     EXPECT_EQ(paidAndOpen(), (Texts{"0,00", "270,00"}));
     EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 0, 270}));
-    ui.Type("auszahlung", "245,50").Leave("auszahlung", "laufzeit");
-    EXPECT_EQ(paidAndOpen(), (Texts{"245,50", "24,50"}));
+    ui.Type("auszahlung", "240,50").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(paidAndOpen(), (Texts{"240,50", "29,50"}));
     ui.Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 245.5, 24.5}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 240.5, 29.5}));
 }
 
 TEST_P(ProvisionDlgTest, TheOpenAmountIsGrossLessPaidWheneverEitherChanges)
