@@ -177,12 +177,17 @@ QString FieldCaption(const QWidget* field)
     return field->accessibleName().trimmed();
 }
 
-QString RangeMessage(const QWidget* field, double min, double max)
+QString FieldMessage(const QWidget* field, const QString& message)
 {
     const QString caption = FieldCaption(field);
     if (caption.isEmpty())
-        return RangeMessage(min, max);
-    return QStringLiteral("Feld \u201E%1\u201C:\n").arg(caption) + RangeMessage(min, max);
+        return message;
+    return QStringLiteral("Feld \u201E%1\u201C:\n").arg(caption) + message;
+}
+
+QString RangeMessage(const QWidget* field, double min, double max)
+{
+    return FieldMessage(field, RangeMessage(min, max));
 }
 
 QString DateMessage()
@@ -280,7 +285,7 @@ void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, d
     double typed = 0.0;
     const EAmountRead read = ReadAmount(edit->text().toStdString(), &typed);
     if (read != EAmountRead::Ok && read != EAmountRead::Empty) {
-        dx.Fail(edit, Message(read));
+        dx.Fail(edit, FieldMessage(edit, Message(read)));
         return;
     }
     if (checkRange && (typed < min || typed > max)) {

@@ -65,6 +65,8 @@ QString RangeMessage(double min, double max);       // "Bitte geben Sie eine Zah
 // while the user is elsewhere (a computed value, "OK") still says which field it means; without a caption
 // (no label names the field) the sentence alone. Every range box of a field uses this form.
 QString RangeMessage(const QWidget* field, double min, double max);
+// Any message of a field's check in that form: the field's caption as first line, when it has one.
+QString FieldMessage(const QWidget* field, const QString& message);
 // The caption of a field: the text of the label whose buddy it is (its mnemonic and a closing colon
 // left out), else its accessible name; empty when it has neither.
 QString FieldCaption(const QWidget* field);
@@ -84,8 +86,8 @@ void DDX_Int(CDataExchange& dx, QLineEdit* edit, int& value);
 // fraction or a misplaced point, which would be cut to its leading digits; any other text is taken as
 // typed.
 void DDX_IntText(CDataExchange& dx, QLineEdit* edit, QString& value);
-// An amount; taking: not a number gives the number message (the point's message for "1.5"); with
-// checkRange a value outside min..max gives the range message. An empty field is 0 (then checked like 0).
+// An amount; taking: not a number gives the number message (the point's message for "1.5"), naming the
+// field as the range message does; with checkRange a value outside min..max gives the range message. An empty field is 0 (then checked like 0).
 void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min = 0.0, double max = 9999999.0,
                 bool checkRange = true, int precision = 2);
 // A fixed choice list. Showing: the first entry that begins with value (case-free), no entry when value is

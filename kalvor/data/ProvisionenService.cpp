@@ -111,24 +111,129 @@ short CProvisionenService::SetAbgerechnet(int pvId, const COleDateTime& date)
     return Set(pvId, values.Date("abgerechnet", &date));
 }
 
+namespace {
+int Level(int hrId)
+{
+    return hrId > 0 ? hrId : -1;
+}
+
+// The columns of the calculation: basis, term and level (whose value weighs the commission), and the
+// amounts computed from them. They are written together or not at all.
+struct SRechnungsspalte {
+    const char* column;
+    const char* caption; // null: no field the user sees, and none to name in a conflict
+    bool (*same)(const SProvision&, const SProvision&);
+};
+
+const SRechnungsspalte kRechnung[] = {
+    {"HrId", "Hierarchie Stufe", [](const SProvision& a, const SProvision& b) { return Level(a.hrId) == Level(b.hrId); }},
+    {"BerGrundlage", "Berechnungsgrundlage",
+     [](const SProvision& a, const SProvision& b) { return CentAmount(a.berGrundlage) == CentAmount(b.berGrundlage); }},
+    {"Laufzeit", "Laufzeit", [](const SProvision& a, const SProvision& b) { return a.laufzeit == b.laufzeit; }},
+    {"ProvBrutto", "Provisionsbetrag",
+     [](const SProvision& a, const SProvision& b) { return CentAmount(a.provBrutto) == CentAmount(b.provBrutto); }},
+    {"StornoReserve", "Stornoreserve",
+     [](const SProvision& a, const SProvision& b) { return CentAmount(a.stornoReserve) == CentAmount(b.stornoReserve); }},
+    {"ProvNetto", "Auszahlungsbetrag",
+     [](const SProvision& a, const SProvision& b) { return CentAmount(a.provNetto) == CentAmount(b.provNetto); }},
+    {"Punkte", nullptr, [](const SProvision& a, const SProvision& b) { return a.punkte == b.punkte; }},
+};
+
+bool SameRechnung(const SProvision& a, const SProvision& b)
+{
+    for (const SRechnungsspalte& spalte : kRechnung)
+        if (!spalte.same(a, b))
+            return false;
+    return true;
+}
+} // namespace
+
 short CProvisionenService::Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
                                   SProvision* stored)
 {
-    const auto level = [](int hrId) { return static_cast<long>(hrId > 0 ? hrId : -1); };
+    CDbAction action(m_db);
+    short code = kResultOk;
+    // A calculation another workstation stored meanwhile is kept whole: this user's basis beside its
+    // amounts (or its term beside this user's amounts) would be a record that belongs to neither.
+    bool rechnungBleibt = false;
+    if (!SameRechnung(now, loaded)) {
+        SProvision current;
+        bool found = false;
+        code = Lock(pvId);
+        if (code == kResultOk)
+            code = Load(pvId, current, &found);
+        if (code == kResultOk && !found)
+            code = Note(kResultNoData, "Provisionen");
+        if (code == kResultNoData)
+            action.Commit();
+        if (code != kResultOk)
+            return code;
+        rechnungBleibt = !SameRechnung(current, loaded);
+        for (const SRechnungsspalte& spalte : kRechnung) {
+            // Named: what this user changed and is not stored.
+            if (!rechnungBleibt || !spalte.caption || spalte.same(now, loaded) || spalte.same(now, current) ||
+                !conflicts)
+                continue;
+            conflicts->columns.emplace_back(spalte.column);
+            conflicts->captions.emplace_back(spalte.caption);
+        }
+    }
+
     CRowChange change("Provisionen", ByRecord(pvId).Str());
-    change.Int("HrId", level(now.hrId), level(loaded.hrId), "Hierarchie Stufe")
-        .Double("BerGrundlage", now.berGrundlage, loaded.berGrundlage, "Berechnungsgrundlage")
-        .OptionalInt("Laufzeit", now.laufzeit, loaded.laufzeit, "Laufzeit")
-        .Double("ProvBrutto", now.provBrutto, loaded.provBrutto, "Provisionsbetrag")
-        .Double("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Stornoreserve")
-        .Double("ProvNetto", now.provNetto, loaded.provNetto, "Auszahlungsbetrag")
-        .OptionalInt("Punkte", now.punkte, loaded.punkte, "Punkte")
-        .Date("Abschluss", now.abschluss, loaded.abschluss, "Vertragsabschluss")
+    if (!rechnungBleibt)
+        change.Int("HrId", Level(now.hrId), Level(loaded.hrId), "Hierarchie Stufe")
+            .Double("BerGrundlage", now.berGrundlage, loaded.berGrundlage, "Berechnungsgrundlage")
+            .OptionalInt("Laufzeit", now.laufzeit, loaded.laufzeit, "Laufzeit")
+            .Double("ProvBrutto", now.provBrutto, loaded.provBrutto, "Provisionsbetrag")
+            .Double("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Stornoreserve")
+            .Double("ProvNetto", now.provNetto, loaded.provNetto, "Auszahlungsbetrag")
+            .OptionalInt("Punkte", now.punkte, loaded.punkte, "Punkte");
+    change.Date("Abschluss", now.abschluss, loaded.abschluss, "Vertragsabschluss")
         .Date("abgerechnet", now.abgerechnet, loaded.abgerechnet, "Abgerechnet am")
         .Text("Art", now.art, loaded.art, "Vers. Art")
         .Double("Auszahlung", now.auszahlung, loaded.auszahlung, "Auszahlung");
 
+    return SaveChange(pvId, change, action, conflicts, stored);
+}
+
+short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflicts* conflicts, SProvision* stored)
+{
     CDbAction action(m_db);
+    short code = Lock(pvId);
+    SProvision row;
+    bool found = false;
+    if (code == kResultOk)
+        code = Load(pvId, row, &found);
+    if (code == kResultOk && !found)
+        code = Note(kResultNoData, "Provisionen");
+    if (code == kResultNoData) {
+        action.Commit();
+        return code;
+    }
+    if (code != kResultOk)
+        return code;
+    if (CentAmount(row.auszahlung) != CentAmount(shown)) {
+        // Another workstation booked meanwhile: its payout is not taken back unseen.
+        if (conflicts) {
+            conflicts->columns.emplace_back("Auszahlung");
+            conflicts->captions.emplace_back("Auszahlung");
+        }
+    } else {
+        row.auszahlung = 0.0;
+        row.restBetrag = OffenerBetrag(row.provBrutto, 0.0);
+        CSqlValues values;
+        code = Set(pvId, values.Double("Auszahlung", row.auszahlung).Double("RestBetrag", row.restBetrag));
+    }
+    if (code == kResultOk)
+        code = Note(action.Commit(), "Provisionen");
+    if (code == kResultOk && stored)
+        *stored = row;
+    return code;
+}
+
+short CProvisionenService::SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts,
+                                      SProvision* stored)
+{
     short code = Note(change.Save(m_db, conflicts), "Provisionen");
     SProvision row;
     bool found = true;
@@ -153,7 +258,7 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
     CDbAction action(m_db);
     // The lock first: a payout booked by another workstation meanwhile is in what is read next, and none
     // can come between the read and the write.
-    short code = Note(m_db.Update("Provisionen", "Auszahlung=Auszahlung", ByRecord(pvId)), "Provisionen");
+    short code = Lock(pvId);
     SProvision row;
     bool found = false;
     if (code == kResultOk)
@@ -175,6 +280,11 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
     if (code == kResultOk && stored)
         *stored = row;
     return code;
+}
+
+short CProvisionenService::Lock(int pvId)
+{
+    return Note(m_db.Update("Provisionen", "Auszahlung=Auszahlung", ByRecord(pvId)), "Provisionen");
 }
 
 short CProvisionenService::FollowOpenAmount(int pvId, SProvision* row)

@@ -78,8 +78,11 @@ public:
     // The save of the commission window: writes into record pvId the fields but contract and adviser
     // whose value now differs from loaded (the record as the window read or last stored it), through
     // CRowChange: a field another workstation changed meanwhile is left as stored and added to
-    // *conflicts. The open amount is not the window's to write: it follows, in the same transaction, from
-    // the stored gross and paid amounts. *stored (when given) is the record as stored afterwards.
+    // *conflicts. The calculation (level, basis, term and the gross, reserve, net and points computed from
+    // them) counts as one: when another workstation changed any of it meanwhile, none of this window's
+    // changes to it is written, and those that differ from the stored ones are reported. The open amount
+    // is not the window's to write: it follows, in the same transaction, from the stored gross and paid
+    // amounts. *stored (when given) is the record as stored afterwards.
     // 0 when done (also with conflicts); 100 when the record is gone; else the failed call's code.
     short Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
                  SProvision* stored = nullptr);
@@ -89,6 +92,12 @@ public:
     // record as stored afterwards. 0 when booked; 100 when the record is gone or amount is not above 0
     // (nothing booked); else the failed call's code.
     short BookAuszahlung(int pvId, double amount, SProvision* stored = nullptr);
+    // Starts the payouts of record pvId anew, the correction of a mistyped one: paid becomes 0 and open the
+    // stored gross, under a lock on the record, when the stored paid total is still shown (what the window
+    // shows); else (another workstation booked meanwhile) nothing changes and "Auszahlung" is added to
+    // *conflicts. *stored (when given) is the record as stored afterwards. 0 when done (also with the
+    // conflict); 100 when the record is gone; else the failed call's code.
+    short ResetAuszahlung(int pvId, double shown, SEditConflicts* conflicts, SProvision* stored = nullptr);
 
     // The single-field writes of a stored record. The wrapper's code.
     short SetVertrag(int pvId, int vtId);
@@ -112,6 +121,10 @@ public:
 
 private:
     short Set(int pvId, const CSqlValues& values);
+    // Saves change on record pvId inside action, lets the open amount follow and commits; as Update.
+    short SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts, SProvision* stored);
+    // Holds record pvId until the transaction ends (a write of a column onto itself). 100 when it is gone.
+    short Lock(int pvId);
     // Inside a transaction that holds record pvId: its open amount from its stored gross and paid amounts,
     // written when it differs; *row is the record as stored then.
     short FollowOpenAmount(int pvId, SProvision* row);

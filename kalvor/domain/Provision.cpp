@@ -90,9 +90,11 @@ double OffenerBetrag(double brutto, double bezahlt)
 SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double eingabe)
 {
     if (GleicheCent(eingabe, bisher))
-        return {false, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
-    if (CentAmount(eingabe) <= 0.0)
-        return {true, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
+        return {false, false, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
+    if (CentAmount(eingabe) < 0.0)
+        return {true, false, CentAmount(bisher), OffenerBetrag(brutto, bisher)};
+    if (CentAmount(eingabe) == 0.0)
+        return {false, true, 0.0, OffenerBetrag(brutto, 0.0)};
     const double bezahlt = CentTotal({bisher, eingabe});
-    return {false, bezahlt, OffenerBetrag(brutto, bezahlt)};
+    return {false, false, bezahlt, OffenerBetrag(brutto, bezahlt)};
 }

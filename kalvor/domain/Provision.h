@@ -53,13 +53,15 @@ SProvisionsbetraege BerechneProvision(const SProvisionsangaben& angaben);
 double OffenerBetrag(double brutto, double bezahlt);
 
 struct SAuszahlungsstand {
-    bool abgelehnt = false; // an entry of 0 or less: nothing booked, paid and open stay as they were
+    bool abgelehnt = false;      // an entry below 0: nothing booked, paid and open stay as they were
+    bool zurueckgesetzt = false; // an entry of 0: nothing paid any more, the whole gross open again
     double auszahlung = 0.0;
     double offen = 0.0;
 };
 
 // A payout typed into a record whose gross commission is brutto and of which bisher has been paid out: an
-// entry above 0 is a payment added to the earlier ones, the first one included. An entry of 0 or less is
-// refused: taken as it is, it would replace what has been paid. The same entry as before changes nothing.
-// In whole cents; the open amount is OffenerBetrag of the paid total.
+// entry above 0 is a payment added to the earlier ones, the first one included. An entry of 0 starts the
+// payouts anew, so that a mistyped one can be corrected: nothing is paid, and the next entry is the whole
+// payout. An entry below 0 is refused: taken as it is, it would replace what has been paid. The same entry
+// as before changes nothing. In whole cents; the open amount is OffenerBetrag of the paid total.
 SAuszahlungsstand BucheAuszahlung(double brutto, double bisher, double eingabe);

@@ -235,13 +235,15 @@ bool CHierarchieStufenDlg::StoreShown()
         return false;
     }
     const unsigned failedText = hasValue ? kTextUpdateFailed : kTextInsertFailed;
-    // A value this window read is changed only where the user changed it; one it never read (a new level,
-    // a level without a value row then) is written as typed.
+    // A stored value is changed only where the user changed what this window read: a level read without
+    // a value row counts as read with none (0), so that a value another workstation gave it meanwhile is
+    // not overwritten unseen. Where there is no row (a new level, a level still without a value) the value
+    // is written as typed.
     SEditConflicts conflicts;
-    const bool shownLevel = exists && m_loadedWert && hasValue;
-    const short code = shownLevel ? m_provWerte.Update(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert,
-                                                       *m_loadedWert, &conflicts)
-                                  : m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert);
+    const short code = exists && hasValue
+                           ? m_provWerte.Update(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert,
+                                                m_loadedWert.value_or(0.0), &conflicts)
+                           : m_provWerte.Save(static_cast<int>(m_lHrId), static_cast<int>(m_lPrId), m_dWert);
     if (code != kResultOk) {
         keepTyped();
         ShowTableError(this, failedText, m_provWerte.LastFailure());

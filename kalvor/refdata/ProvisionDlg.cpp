@@ -338,7 +338,7 @@ void CProvisionDlg::ShowProduct()
         m_strArt = ToQ(produkt.art);
 }
 
-bool CProvisionDlg::CalcProvision(int difference)
+bool CProvisionDlg::CalcProvision(int difference, EAnlass cause)
 {
     SProvisionsangaben angaben;
     angaben.basis = m_dBerGrundlage;
@@ -417,11 +417,17 @@ bool CProvisionDlg::CalcProvision(int difference)
     for (const auto& amount : amounts) {
         if (amount.range.Holds(amount.value))
             continue;
+        // The field the user changed is named, with what of it was not taken.
+        const QWidget* field = cause == EAnlass::Laufzeit    ? static_cast<QWidget*>(m_laufzeit)
+                               : cause == EAnlass::Differenz ? static_cast<QWidget*>(m_differenz)
+                                                             : static_cast<QWidget*>(m_berGrundlage);
+        const QString input = cause == EAnlass::Laufzeit    ? QStringLiteral("Laufzeit")
+                              : cause == EAnlass::Differenz ? QStringLiteral("Stufe der Differenzberechnung")
+                                                            : QStringLiteral("Berechnungsgrundlage");
         ShowNotice(this, "bereichBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)),
-                   QStringLiteral("Feld \u201E%1\u201C: Mit dieser Berechnungsgrundlage ergäbe sich der Betrag %2 "
-                                  "für das Feld \u201E%3\u201C.\n%4\nDie Berechnungsgrundlage wurde nicht "
-                                  "übernommen; es ist nichts gespeichert.")
-                       .arg(m_grundlagenText->text(), AmountText(amount.value), QString::fromUtf8(amount.caption),
+                   QStringLiteral("Feld \u201E%1\u201C: Mit dieser %2 ergäbe sich der Betrag %3 für das Feld "
+                                  "\u201E%4\u201C.\n%5\nDie %2 wurde nicht übernommen; es ist nichts gespeichert.")
+                       .arg(FieldCaption(field), input, AmountText(amount.value), QString::fromUtf8(amount.caption),
                             RangeMessage(amount.range.min, amount.range.max)));
         return false;
     }
@@ -501,8 +507,14 @@ void CProvisionDlg::OnSelchangeDifference(int index)
     const QVariant hrId = m_differenz->itemData(index);
     if (!hrId.isValid() || !UpdateData(true))
         return;
+    const int before = m_nHrId2;
     m_nHrId2 = hrId.toInt();
-    CalcProvision(1);
+    if (!CalcProvision(1, EAnlass::Differenz)) {
+        // The amounts stay those of the level chosen before, and so does the choice.
+        m_nHrId2 = before;
+        const QSignalBlocker quiet(m_differenz);
+        m_differenz->setCurrentIndex(before > 0 ? m_differenz->findData(before) : -1);
+    }
 }
 
 void CProvisionDlg::OnKillfocusBasis()
@@ -528,7 +540,7 @@ void CProvisionDlg::OnKillfocusTerm()
     const QString before = m_strLaufzeit;
     if (!UpdateData(true))
         return;
-    if (!CalcProvision(0)) {
+    if (!CalcProvision(0, EAnlass::Laufzeit)) {
         m_strLaufzeit = before;
         UpdateData(false);
         m_laufzeit->setFocus();
@@ -553,8 +565,10 @@ void CProvisionDlg::OnKillfocusPayout()
         m_dAuszahlung = before;
         UpdateData(false);
         ShowNotice(this, "auszahlungBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
-                   QStringLiteral("Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag bleibt "
-                                  "unverändert."));
+                   QStringLiteral("Eine Auszahlung kann nicht negativ sein; der bisher ausgezahlte Betrag bleibt "
+                                  "unverändert.\nUm eine falsch eingegebene Auszahlung zu berichtigen, geben Sie 0 "
+                                  "ein: Dann ist wieder der ganze Provisionsbetrag offen, und der danach eingegebene "
+                                  "Betrag gilt als gesamte Auszahlung."));
         return;
     }
     if (m_nRowState != kRowStateExisting) {
@@ -564,11 +578,15 @@ void CProvisionDlg::OnKillfocusPayout()
         return;
     }
     // Booked on what is stored: another workstation may have booked a payout since this one read the
-    // record. The entry is the amount paid now; the field then shows the stored paid total.
+    // record. The entry is the amount paid now; the field then shows the stored paid total. Starting anew
+    // takes back only the payouts this window shows.
     const double entry = m_dAuszahlung;
     CProvisionenService service;
     SProvision stored;
-    if (service.BookAuszahlung(m_nPvId, entry, &stored) != kResultOk) {
+    SEditConflicts conflicts;
+    const short code = stand.zurueckgesetzt ? service.ResetAuszahlung(m_nPvId, m_loaded.auszahlung, &conflicts, &stored)
+                                            : service.BookAuszahlung(m_nPvId, entry, &stored);
+    if (code != kResultOk) {
         m_dAuszahlung = before;
         ShowTableError(this, kTextUpdateFailed, QString::fromLatin1(kProvisionenTable));
     } else {
@@ -578,6 +596,8 @@ void CProvisionDlg::OnKillfocusPayout()
         m_loaded.restBetrag = stored.restBetrag;
     }
     UpdateData(false);
+    if (!conflicts.Empty())
+        ShowEditConflicts(this, conflicts);
 }
 
 void CProvisionDlg::OnDateLeft(CDateField* field)

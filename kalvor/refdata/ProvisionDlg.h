@@ -84,9 +84,10 @@ public:
     // difference above 0 subtracts the share of the level chosen for the difference. Writes nothing.
     // Without a product, or when the product, the adviser's level or a level value cannot be read, nothing
     // is computed (a message says why) and the amounts stay. An amount that would leave its field's range
-    // is refused ("bereichBox", naming the field and the basis): the amounts stay and false is returned,
-    // so that the caller stores nothing of it; true otherwise.
-    bool CalcProvision(int difference);
+    // is refused ("bereichBox", naming the field whose change caused it, cause, and the amount's field):
+    // the amounts stay and false is returned, so that the caller stores nothing of it; true otherwise.
+    enum class EAnlass { Grundlage, Laufzeit, Differenz };
+    bool CalcProvision(int difference, EAnlass cause = EAnlass::Grundlage);
 
 protected:
     void OnInitDialog() override;

@@ -262,7 +262,10 @@ TEST_P(ClosingDialogsTest, EachLineDialogCancelsWithATypoInAnAmountThatIsChecked
                 kvtest::ShownBoxes boxes;
                 kvtest::ReplaceText(amount, "12x");
                 QTest::keyClick(amount, Qt::Key_Tab);
-                EXPECT_EQ(boxes.seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.\n") << "Tab to the next field";
+                // The box names the field where a label names it.
+                EXPECT_TRUE(boxes.seen.starts_with("dataExchangeBox: ") &&
+                            boxes.seen.ends_with("Bitte geben Sie eine Zahl ein.\n"))
+                    << "Tab to the next field: " << boxes.seen;
                 EXPECT_EQ(dialog->focusWidget(), amount);
                 EXPECT_EQ(amount->text(), "12x");
 

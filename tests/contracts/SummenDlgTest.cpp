@@ -168,7 +168,7 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
         seen.clear();
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(dialog).Click("addieren");
-        EXPECT_EQ(seen, "dataExchangeBox: Bitte geben Sie eine Zahl ein.");
+        EXPECT_EQ(seen, "dataExchangeBox: Feld \u201ESumme Beiträge\u201C:\nBitte geben Sie eine Zahl ein.");
         kvtest::ShowActive(dialog); // back from the box
         kvtest::Ui(dialog).Type("summeBeitraege", "10000000").Leave("summeBeitraege");
         EXPECT_EQ(NewTotals(dialog), "10.000.000,00 12.000.001,25 0,00");

@@ -7,6 +7,7 @@
 #include "fixtures/SecondWorkstation.h"
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,7 @@ TEST_P(ProvisionenServiceTest, ARecordLoadsByItsKeyAndASaveLeavesNoStaleAmount)
 
 // Two workstations have the same record open with 150 paid of 400. One books 100, the other 50: both
 // payouts count, and the open amount follows from what is stored. Then each saves the window: only what
-// its user changed is written; the basis both changed is reported to the later one, and the paid total
+// its user changed is written; a field both changed is reported to the later one, and the paid total
 // stays what the bookings made it.
 TEST_P(ProvisionenServiceTest, PayoutsOfTwoWorkstationsBothCountAndASaveWritesOnlyWhatItsUserChanged)
 {
@@ -120,32 +121,125 @@ TEST_P(ProvisionenServiceTest, PayoutsOfTwoWorkstationsBothCountAndASaveWritesOn
     };
     EXPECT_TRUE(holds("Auszahlung = 300 AND RestBetrag = 100"));
 
-    // B's window shows what its booking stored; C's, what its own did. B changes the term, C the basis
-    // and gross; then B the basis too.
+    // B's window shows what its booking stored; C's, what its own did. B recomputes with another term, C
+    // changes the kind; then B the kind too.
     loadedB.auszahlung = afterB.auszahlung;
     loadedB.restBetrag = afterB.restBetrag;
     loadedC.auszahlung = afterC.auszahlung;
     loadedC.restBetrag = afterC.restBetrag;
     SProvision nowB = loadedB, nowC = loadedC;
     nowB.laufzeit = 7;
-    nowC.berGrundlage = 2000;
-    nowC.provBrutto = 800;
+    nowB.provBrutto = 560;
+    nowC.art = "Sach";
     SEditConflicts conflictsB, conflictsC;
     SProvision stored;
     ASSERT_EQ(b.Update(pvId, nowB, loadedB, &conflictsB, &stored), 0);
     ASSERT_EQ(c.Update(pvId, nowC, loadedC, &conflictsC, &stored), 0) << Describe(second);
     EXPECT_TRUE(conflictsB.Empty());
     EXPECT_TRUE(conflictsC.Empty());
-    EXPECT_TRUE(holds("BerGrundlage = 2000 AND Laufzeit = 7 AND ProvBrutto = 800 AND Auszahlung = 300 AND RestBetrag = 500"));
-    EXPECT_DOUBLE_EQ(stored.restBetrag, 500);
+    EXPECT_TRUE(holds("Art = 'Sach' AND Laufzeit = 7 AND ProvBrutto = 560 AND Auszahlung = 300 AND RestBetrag = 260"));
+    EXPECT_DOUBLE_EQ(stored.restBetrag, 260);
 
     loadedB = nowB;
-    nowB.berGrundlage = 1500;
+    nowB.art = "Leben";
     ASSERT_EQ(b.Update(pvId, nowB, loadedB, &conflictsB, &stored), 0);
-    EXPECT_EQ(conflictsB.captions, std::vector<std::string>{"Berechnungsgrundlage"});
-    EXPECT_TRUE(holds("BerGrundlage = 2000 AND Auszahlung = 300"));
+    EXPECT_EQ(conflictsB.captions, std::vector<std::string>{"Vers. Art"});
+    EXPECT_TRUE(holds("Art = 'Sach' AND Auszahlung = 300"));
     EXPECT_EQ(datatest::BoxesShown(), 0u);
     second.Close();
+}
+
+// B changes the term of a record stored as 200 for 3 years (gross 540) to 2 years (gross 360). C, still
+// showing 3 years, types the basis 150 (gross 405 for 3 years): neither its basis nor its amounts are
+// written beside B's term, and C is told which of its fields were not stored; its other change is. Shown
+// B's calculation, C's basis then gives 270.
+TEST_P(ProvisionenServiceTest, ACalculationIsStoredWholeOrNotAtAll)
+{
+    const int betreuer = Betreuer({.name = "Roth"});
+    const int vertrag = Vertrag({.vertragsnummer = "V-1", .betreuer = betreuer});
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .berGrundlage = 200, .provBrutto = 540,
+                                .provNetto = 486, .laufzeit = 3});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 54, Punkte = 540, Auszahlung = 0, RestBetrag = 540 "
+                         "WHERE PvId = " + S(pvId))) << raw.LastError();
+    const auto calculation = [](SProvision row, double basis, long term) {
+        row.berGrundlage = basis;
+        row.laufzeit = term;
+        row.provBrutto = basis * 0.9 * static_cast<double>(term);
+        row.stornoReserve = row.provBrutto / 10;
+        row.provNetto = row.provBrutto - row.stornoReserve;
+        row.punkte = static_cast<long>(row.provBrutto);
+        return row;
+    };
+    const auto holds = [&](const std::string& condition) {
+        return Count("Provisionen WHERE " + condition + " AND PvId = " + S(pvId)) == "1";
+    };
+
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, user.pid, newUser.password));
+    CProvisionenService b;
+    CProvisionenService c(workstation2.db);
+    SProvision loadedB, loadedC;
+    bool found = false;
+    ASSERT_EQ(b.Load(pvId, loadedB, &found), 0);
+    ASSERT_EQ(c.Load(pvId, loadedC, &found), 0);
+
+    SEditConflicts conflictsB, conflictsC;
+    SProvision stored;
+    ASSERT_EQ(b.Update(pvId, calculation(loadedB, 200, 2), loadedB, &conflictsB, &stored), 0);
+    EXPECT_TRUE(conflictsB.Empty());
+    SProvision nowC = calculation(loadedC, 150, 3);
+    nowC.art = "Sach";
+    ASSERT_EQ(c.Update(pvId, nowC, loadedC, &conflictsC, &stored), 0) << Describe(workstation2.db);
+    EXPECT_EQ(conflictsC.captions, (std::vector<std::string>{"Berechnungsgrundlage", "Provisionsbetrag",
+                                                             "Stornoreserve", "Auszahlungsbetrag"}));
+    EXPECT_TRUE(holds("BerGrundlage = 200 AND Laufzeit = 2 AND ProvBrutto = 360 AND StornoReserve = 36 AND "
+                      "ProvNetto = 324 AND Punkte = 360 AND RestBetrag = 360 AND Art = 'Sach'"));
+    EXPECT_EQ(stored.laufzeit, 2);
+    EXPECT_DOUBLE_EQ(stored.provBrutto, 360);
+
+    // The window shows the stored record; the user types his basis again.
+    conflictsC = {};
+    ASSERT_EQ(c.Update(pvId, calculation(stored, 150, 2), stored, &conflictsC, &stored), 0);
+    EXPECT_TRUE(conflictsC.Empty());
+    EXPECT_TRUE(holds("BerGrundlage = 150 AND Laufzeit = 2 AND ProvBrutto = 270 AND RestBetrag = 270"));
+    EXPECT_EQ(datatest::BoxesShown(), 0u);
+}
+
+// Two workstations book a payout on one record at the same moment: the second waits at the record's lock
+// until the first has committed, then books on what the first stored, so that both count. On SQLite the
+// database's write lock serialises the two the same way; the wait is watched on PostgreSQL, whose server
+// tells which session waits for a lock.
+TEST_P(ProvisionenServiceTest, APayoutBookedAtTheSameMomentWaitsForTheOtherAndBothCount)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the wait for the lock is visible on PostgreSQL only";
+    const int betreuer = Betreuer({.name = "Roth"});
+    const int vertrag = Vertrag({.vertragsnummer = "V-1", .betreuer = betreuer});
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .provBrutto = 400, .provNetto = 400});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET Auszahlung = 0, RestBetrag = 400 WHERE PvId = " + S(pvId)))
+        << raw.LastError();
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, user.pid, newUser.password));
+    const std::string otherPid = workstation2.BackendPid();
+    ASSERT_FALSE(otherPid.empty()) << Describe(workstation2.db);
+
+    CProvisionenService b;
+    CProvisionenService c(workstation2.db);
+    std::thread otherWorkstation;
+    short otherCode = -99;
+    SProvision afterC;
+    {
+        CDbAction action(theDatabase);
+        ASSERT_EQ(b.BookAuszahlung(pvId, 100), kResultOk) << Describe(theDatabase);
+        otherWorkstation = std::thread([&] { otherCode = c.BookAuszahlung(pvId, 50, &afterC); });
+        EXPECT_TRUE(kvtest::SecondWorkstation::WaitsForLock(raw, otherPid));
+        EXPECT_EQ(action.Commit(), kResultOk);
+    }
+    otherWorkstation.join();
+    EXPECT_EQ(otherCode, kResultOk) << Describe(workstation2.db);
+    EXPECT_DOUBLE_EQ(afterC.auszahlung, 150);
+    EXPECT_DOUBLE_EQ(afterC.restBetrag, 250);
+    EXPECT_EQ(Count("Provisionen WHERE Auszahlung = 150 AND RestBetrag = 250 AND PvId = " + S(pvId)), "1");
 }
 
 TEST(LeadingIntegerTest, ATermIsTheNumberItBeginsWith)

@@ -11,7 +11,6 @@
 #include "fixtures/SecondWorkstation.h"
 #include "DataServiceTest.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -176,18 +175,16 @@ TEST_P(RowChangeTest, TheCheckAndTheWriteHoldAgainstASaveAtTheSameMoment)
     CRowChange other("Vertragsdaten", where);
     Steuer(7)(other);
 
+    const std::string otherPid = workstation2.BackendPid();
+    ASSERT_FALSE(otherPid.empty()) << Describe(workstation2.db);
     std::thread otherWorkstation;
     short otherCode = -99;
     {
         CDbAction action(theDatabase);
         ASSERT_EQ(first.Save(theDatabase), kResultOk) << Describe(theDatabase);
         otherWorkstation = std::thread([&] { otherCode = other.Save(workstation2.db); });
-        // The other save is waiting for the row once the server shows a session waiting for a lock.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'") != "1" &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"), "1");
+        // The other save is waiting for the row once the server shows its own session waiting for a lock.
+        EXPECT_TRUE(kvtest::SecondWorkstation::WaitsForLock(raw, otherPid));
         EXPECT_EQ(action.Commit(), kResultOk);
     }
     otherWorkstation.join();

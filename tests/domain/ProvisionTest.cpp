@@ -141,26 +141,28 @@ TEST(LaufzeitZahlTest, ReadsTheLeadingWholeNumberAndStopsAtTheColumnsLimits)
         EXPECT_EQ(LaufzeitZahl(c.text), c.expected) << '"' << c.text << '"';
 }
 
-TEST(BucheAuszahlungTest, PaymentsAddUpAndNoneOfZeroOrLessIsTaken)
+TEST(BucheAuszahlungTest, PaymentsAddUpZeroStartsAnewAndBelowZeroIsRefused)
 {
     const struct {
         const char* what;
         double brutto, bisher, eingabe;
-        bool abgelehnt;
+        bool abgelehnt, zurueckgesetzt;
         double auszahlung, rest;
     } cases[] = {
-        {"first payout", 100.0, 0.0, 30.0, false, 30.0, 70.0},
-        {"a further payment adds to the earlier", 100.0, 30.0, 20.0, false, 50.0, 50.0},
-        {"the same entry changes nothing", 100.0, 30.0, 30.0, false, 30.0, 70.0},
-        {"0 is refused", 100.0, 50.0, 0.0, true, 50.0, 50.0},
-        {"below 0 is refused", 180.0, 150.0, -20.0, true, 150.0, 30.0},
-        {"below 0 before any payout is refused", 100.0, 0.0, -5.0, true, 0.0, 100.0},
-        {"in cents", 0.3, 0.0, 0.1, false, 0.1, 0.2},
-        {"further payments in cents", 0.3, 0.1, 0.2, false, 0.3, 0.0},
+        {"first payout", 100.0, 0.0, 30.0, false, false, 30.0, 70.0},
+        {"a further payment adds to the earlier", 100.0, 30.0, 20.0, false, false, 50.0, 50.0},
+        {"the same entry changes nothing", 100.0, 30.0, 30.0, false, false, 30.0, 70.0},
+        {"0 opens the whole gross again", 270.0, 1230.5, 0.0, false, true, 0.0, 270.0},
+        {"0 when nothing is paid changes nothing", 100.0, 0.0, 0.0, false, false, 0.0, 100.0},
+        {"below 0 is refused", 180.0, 150.0, -20.0, true, false, 150.0, 30.0},
+        {"below 0 before any payout is refused", 100.0, 0.0, -5.0, true, false, 0.0, 100.0},
+        {"in cents", 0.3, 0.0, 0.1, false, false, 0.1, 0.2},
+        {"further payments in cents", 0.3, 0.1, 0.2, false, false, 0.3, 0.0},
     };
     for (const auto& c : cases) {
         const SAuszahlungsstand s = BucheAuszahlung(c.brutto, c.bisher, c.eingabe);
         EXPECT_EQ(s.abgelehnt, c.abgelehnt) << c.what;
+        EXPECT_EQ(s.zurueckgesetzt, c.zurueckgesetzt) << c.what;
         EXPECT_EQ(s.auszahlung, c.auszahlung) << c.what;
         EXPECT_EQ(s.offen, c.rest) << c.what;
     }

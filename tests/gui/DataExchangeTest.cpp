@@ -93,7 +93,8 @@ TEST(DataExchangeTest, FirstFailingFieldIsReportedAndTakesTheFocus)
 {
     SForm form;
     kvtest::ShowActive(&form.window);
-    const std::string misplaced = "dataExchangeBox: " + AmountRefusal(EAmountRead::Misplaced);
+    const std::string beitrag = "dataExchangeBox: Feld \u201EBeitrag\u201C:\n";
+    const std::string misplaced = beitrag + AmountRefusal(EAmountRead::Misplaced);
     const struct {
         const char* amount;
         const char* time;
@@ -103,7 +104,7 @@ TEST(DataExchangeTest, FirstFailingFieldIsReportedAndTakesTheFocus)
         {"12,5", "8:00", "", 12.5},
         {"25.000", "8:00", "", 25000},
         {"1.5", "8:00", misplaced},
-        {"zwölf", "8:00", "dataExchangeBox: Bitte geben Sie eine Zahl ein."},
+        {"zwölf", "8:00", beitrag + "Bitte geben Sie eine Zahl ein."},
         {"10000000", "8:00", "dataExchangeBox: Feld \u201EBeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
         {"-1", "kaputt", "dataExchangeBox: Feld \u201EBeitrag\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
         {"1", "kaputt", "dataExchangeBox: Bitte geben Sie eine gültige Uhrzeit ein (hh:mm:ss)."},

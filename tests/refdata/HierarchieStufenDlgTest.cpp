@@ -325,6 +325,31 @@ TEST_P(HierarchieStufenDlgTest, OkStoresATypedLevelAndALevelWithoutItsOwnValueSh
     EXPECT_EQ(Werte(agent), "-1=300");
 }
 
+// The window shows a level without a value of its own; another workstation gives it one meanwhile. The
+// value typed here does not overwrite it: the box names the field and the stored value is shown. Typed
+// again on what is shown, it is stored.
+TEST_P(HierarchieStufenDlgTest, AValueAnotherWorkstationGaveALevelShownWithoutOneIsNotOverwritten)
+{
+    const int agent = Stufe("Agent");
+    CHierarchieStufenDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("hierarchien", "Agent");
+    EXPECT_EQ(ui.Edit("wert")->text(), "");
+    Wert(agent, -1, "2");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("wert", "3").Click("uebernehmen");
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EWert\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Werte(agent), "-1=200");
+    EXPECT_EQ(ui.Edit("wert")->text(), "2,00");
+
+    ui.Type("wert", "3").Click("uebernehmen");
+    EXPECT_EQ(Werte(agent), "-1=300");
+}
+
 KALVOR_INSTANTIATE_ENGINES(HierarchieStufenDlgTest);
 
 } // namespace

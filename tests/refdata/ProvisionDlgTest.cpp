@@ -283,27 +283,45 @@ TEST_P(ProvisionDlgTest, ARecordThatCouldNotBeReadIsClosedAndNotWritten)
     EXPECT_EQ(Row(stored), before);
 }
 
-TEST_P(ProvisionDlgTest, APayoutOfZeroOrLessIsRefusedAndKeepsWhatWasPaid)
+// "1.000" typed for 10,00 on a gross of 270,00 of which 230,50 were paid: 0 starts the payouts anew and the
+// next entry is the whole payout; a negative entry is refused and says how to correct.
+TEST_P(ProvisionDlgTest, AMistypedPayoutIsCorrectedInTheWindow)
 {
-    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
-                                .provBrutto = 180.0, .provNetto = 162.0, .laufzeit = 2});
-    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 18, Auszahlung = 150, RestBetrag = 30 WHERE PvId = " +
-                         S(pvId))) << raw.LastError();
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 150.0,
+                                .provBrutto = 270.0, .provNetto = 243.0, .laufzeit = 2});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 27, Auszahlung = 230.5, RestBetrag = 39.5 "
+                         "WHERE PvId = " + S(pvId))) << raw.LastError();
     CProvisionDlg dialog;
     Open(dialog, pvId);
     kvtest::Ui ui(&dialog);
-    for (const char* entry : {"-20", "0"}) {
-        SCOPED_TRACE(entry);
+    const auto paidAndOpen = [&] { return Texts{ui.Text("auszahlung"), ui.Text("restBetrag")}; };
+
+    {
         kvtest::ShownBoxes boxes;
-        ui.Type("auszahlung", entry).Leave("auszahlung", "laufzeit");
-        EXPECT_EQ(boxes.seen, "auszahlungBox: Eine Auszahlung muss größer als 0 sein. Der bisher ausgezahlte Betrag "
-                              "bleibt unverändert.\n");
-        EXPECT_EQ(ui.Text("auszahlung"), "150,00");
-        EXPECT_EQ(ui.Text("restBetrag"), "30,00");
-        EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 150, 30}));
+        ui.Type("auszahlung", "zehn").Leave("auszahlung", "laufzeit");
+        EXPECT_EQ(boxes.seen, "dataExchangeBox: Feld \u201EAuszahlung\u201C:\nBitte geben Sie eine Zahl ein.\n");
     }
+    ui.Type("auszahlung", "1.000").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(paidAndOpen(), (Texts{"1.230,50", "-960,50"}));
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("auszahlung", "-990").Leave("auszahlung", "laufzeit");
+        EXPECT_EQ(boxes.seen, "auszahlungBox: Eine Auszahlung kann nicht negativ sein; der bisher ausgezahlte Betrag "
+                              "bleibt unverändert.\nUm eine falsch eingegebene Auszahlung zu berichtigen, geben Sie 0 "
+                              "ein: Dann ist wieder der ganze Provisionsbetrag offen, und der danach eingegebene "
+                              "Betrag gilt als gesamte Auszahlung.\n");
+    }
+    EXPECT_EQ(paidAndOpen(), (Texts{"1.230,50", "-960,50"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 1230.5, -960.5}));
+
+    ui.Type("auszahlung", "0").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(paidAndOpen(), (Texts{"0,00", "270,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 0, 270}));
+    ui.Type("auszahlung", "240,50").Leave("auszahlung", "laufzeit");
+    EXPECT_EQ(paidAndOpen(), (Texts{"240,50", "29,50"}));
     ui.Click("ok");
-    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 150, 30}));
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{150, 270, 27, 243, 240.5, 29.5}));
 }
 
 TEST_P(ProvisionDlgTest, TheOpenAmountIsGrossLessPaidWheneverEitherChanges)
@@ -450,7 +468,8 @@ TEST_P(ProvisionDlgTest, TwoWorkstationsPayingOutAndEditingOneRecordLoseNothing)
 }
 
 // A basis whose commission the record cannot hold (a gross above 99.999) is refused when it is left,
-// naming the fields, before anything is stored; "Abbrechen" then leaves nothing new.
+// naming the fields, before anything is stored; so are a term and a difference level; "Abbrechen" then
+// leaves nothing new.
 TEST_P(ProvisionDlgTest, ABasisWhoseCommissionLeavesTheRangeIsRefusedAndNothingIsStored)
 {
     const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
@@ -458,6 +477,8 @@ TEST_P(ProvisionDlgTest, ABasisWhoseCommissionLeavesTheRangeIsRefusedAndNothingI
     ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 27, Auszahlung = 0, RestBetrag = 270 WHERE PvId = " +
                          S(pvId))) << raw.LastError();
     const std::string before = Row("SELECT * FROM Provisionen");
+    const int hoheStufe = Insert("Hierarchien", "HrId", "Bezeichnung", "'Stufe C'");
+    Insert("ProvWerte", "WrId", "HrId, PrId, Wert", S(hoheStufe) + ", " + S(produkt) + ", 2");
     {
         CProvisionDlg dialog;
         Open(dialog, pvId);
@@ -471,6 +492,25 @@ TEST_P(ProvisionDlgTest, ABasisWhoseCommissionLeavesTheRangeIsRefusedAndNothingI
         EXPECT_EQ(ui.Text("berGrundlage"), "100,00");
         EXPECT_EQ(Shown(&dialog), (Texts{"270,00", "27,00", "243,00", "270,00"}));
         EXPECT_EQ(Row("SELECT * FROM Provisionen"), before);
+
+        // A term or a difference level that would do the same is named as the cause, not the basis.
+        boxes.seen.clear();
+        ui.Type("laufzeit", "1200").Leave("laufzeit", "auszahlung");
+        EXPECT_EQ(boxes.seen, "bereichBox: Feld \u201ELaufzeit\u201C: Mit dieser Laufzeit ergäbe sich der Betrag "
+                              "108.000,00 für das Feld \u201EProvisionsbetrag\u201C.\nBitte geben Sie eine Zahl "
+                              "zwischen 0 und 99999 ein.\nDie Laufzeit wurde nicht übernommen; es ist nichts "
+                              "gespeichert.\n");
+        EXPECT_EQ(ui.Text("laufzeit"), "3");
+        EXPECT_EQ(Row("SELECT * FROM Provisionen"), before);
+        boxes.seen.clear();
+        ui.Choose("differenz", "Stufe C");
+        EXPECT_EQ(boxes.seen, "bereichBox: Feld \u201EDifferenzberechnung\u201C: Mit dieser Stufe der "
+                              "Differenzberechnung ergäbe sich der Betrag -90,00 für das Feld "
+                              "\u201EProvisionsbetrag\u201C.\nBitte geben Sie eine Zahl zwischen 0 und 99999 "
+                              "ein.\nDie Stufe der Differenzberechnung wurde nicht übernommen; es ist nichts "
+                              "gespeichert.\n");
+        EXPECT_EQ(ui.Get<QComboBox>("differenz")->currentText(), "");
+        EXPECT_EQ(Shown(&dialog), (Texts{"270,00", "27,00", "243,00", "270,00"}));
         ui.Click("abbrechen");
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }

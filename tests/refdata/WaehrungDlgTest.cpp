@@ -153,6 +153,25 @@ TEST_P(WaehrungDlgTest, ANewCurrencyThatIsCancelledNamelessOrThereAlreadyIsNotSt
     dialog->accept();
 }
 
+// A rate that is no number is refused by a box that names the field.
+TEST_P(WaehrungDlgTest, ARateThatIsNoNumberIsRefusedNamingItsField)
+{
+    Insert("Waehrung", "WaId", "Waehrung, Faktor, Faktor2", "'DM', 1.96, 0");
+    const std::string refusal = "dataExchangeBox: Feld \u201EKurs zum EURO\u201C:\nBitte geben Sie eine Zahl ein.\n";
+    std::unique_ptr<CWaehrungDlg> dialog = Open();
+    kvtest::Ui ui(dialog.get());
+    ui.Choose("waehrungen", "DM");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("kurs", "zwei").Click("uebernehmen");
+        EXPECT_EQ(boxes.seen, refusal);
+    }
+    EXPECT_DOUBLE_EQ(Rate("DM"), 1.96);
+
+    EXPECT_EQ(Count("Waehrung"), "1");
+    dialog->accept();
+}
+
 KALVOR_INSTANTIATE_ENGINES(WaehrungDlgTest);
 
 } // namespace
