@@ -416,7 +416,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     auto* other = frame->MdiArea()->addSubWindow(new QLabel("anderes Fenster"));
     other->show();
     frame->MdiArea()->setActiveSubWindow(other);
-    kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(frame.get(), "cmd1002"));
     EXPECT_EQ(frame->VorlageFrame(), first.data());
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first.data());
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 2);
@@ -426,7 +426,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_FALSE(first);
     EXPECT_EQ(frame->VorlageFrame(), nullptr);
 
-    kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(frame.get(), "cmd1002"));
     CVorlageFrame* second = frame->VorlageFrame();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->windowTitle(), "Wiedervorlage");
