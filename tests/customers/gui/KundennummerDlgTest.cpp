@@ -202,8 +202,7 @@ TEST_P(KundennummerDlgTest, UnreadableCounterIsNeverWritten)
         EXPECT_EQ(Field(dlg, "kundennummer")->text(), "");
         EXPECT_FALSE(Button(dlg, "ok")->isEnabled());
         kvtest::Ui(&dlg).Type("kundennummer", "5000");
-        kvtest::Click(Button(dlg, "ok"));
-        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_FALSE(Button(dlg, "ok")->isEnabled()) << "a typed number does not open OK";
         kvtest::Click(Button(dlg, "cancel"));
     });
     EXPECT_EQ(result, QDialog::Rejected);

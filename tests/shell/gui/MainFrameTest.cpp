@@ -412,7 +412,9 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_TRUE(first->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(first->List());
 
-    // While it is open the button only brings it to the front.
+    // While it is open the button only brings it to the front (of the main frame on the screen, where the
+    // user presses it).
+    kvtest::ShowActive(frame.get());
     auto* other = frame->MdiArea()->addSubWindow(new QLabel("anderes Fenster"));
     other->show();
     frame->MdiArea()->setActiveSubWindow(other);
