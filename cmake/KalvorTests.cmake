@@ -1,10 +1,16 @@
 # Test registration shared by every tests/<folder>.
 #
-# kalvor_test(NAME <name> LABEL <folder label> SOURCES ... [LIBS ...] [POSTGRES] [GUI [PROGRAM <name>]])
+# kalvor_test(NAME <name> LABEL <folder label> SOURCES ... [LIBS ...] [POSTGRES] [GUI [PROGRAM <name>]]
+#             [ALONE <test> ...])
 #   builds one GoogleTest binary. Tests that run on both engines are instantiated with the
 #   engine name as the last part of their name ("/SQLite", "/PostgreSQL"); with POSTGRES the
 #   binary is registered twice: once without the PostgreSQL cases, and once with only those,
 #   labelled "postgres" and tied to the throwaway cluster fixture.
+#   ALONE names tests ("Suite.Test") that cannot run everywhere (they need root, or a folder other
+#   accounts may enter) and skip with GTEST_SKIP where they cannot: each is registered on its own,
+#   as <name>.<Test>, so that CTest reports its skip as a skip instead of a pass of the whole binary,
+#   and left out of the binary's other entries. GoogleTest prints "[  SKIPPED ]" only for a test that
+#   skipped without failing, so the skip never hides a failure.
 find_package(GTest REQUIRED)
 
 set(KALVOR_TEST_ENV
@@ -21,7 +27,7 @@ endif()
 
 # Builds a test binary without registering a test: kalvor_test's arguments. Sets labels in the caller.
 function(kalvor_test_program)
-  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set(labels ${T_LABEL})
   if(T_GUI)
@@ -49,14 +55,38 @@ function(kalvor_test_program)
 endfunction()
 
 function(kalvor_test)
-  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "POSTGRES;GUI" "NAME;LABEL;PROGRAM" "SOURCES;LIBS;ALONE" ${ARGN})
   kalvor_test_program(${ARGN})
+  set(alone "")
+  foreach(case ${T_ALONE})
+    string(APPEND alone ":${case}")
+    string(REGEX REPLACE "^[^.]*\\." "" short ${case})
+    set(test ${T_NAME}.${short})
+    add_test(NAME ${test} COMMAND ${T_NAME} --gtest_filter=${case})
+    set(case_labels ${labels})
+    if(case MATCHES "PostgreSQL")
+      list(APPEND case_labels postgres)
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED pgcluster)
+    endif()
+    # A name that matches no test (renamed) runs nothing: that fails instead of passing.
+    set_tests_properties(${test} PROPERTIES LABELS "${case_labels}" ENVIRONMENT "${KALVOR_TEST_ENV}"
+                         TIMEOUT ${KALVOR_TEST_TIMEOUT} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
+                         FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+  endforeach()
   if(T_POSTGRES)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-*PostgreSQL*)
-    add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-*PostgreSQL*${alone})
+    if(alone)
+      string(SUBSTRING "${alone}" 1 -1 alone_list)
+      add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*-${alone_list})
+    else()
+      add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=*PostgreSQL*)
+    endif()
     set_tests_properties(${T_NAME}_postgres PROPERTIES
       LABELS "${labels};postgres" FIXTURES_REQUIRED pgcluster
       ENVIRONMENT "${KALVOR_TEST_ENV}" TIMEOUT ${KALVOR_TEST_TIMEOUT})
+  elseif(alone)
+    string(SUBSTRING "${alone}" 1 -1 alone_list)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_filter=-${alone_list})
   else()
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()

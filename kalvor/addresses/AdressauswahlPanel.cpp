@@ -388,6 +388,9 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
     // shown address is stored as a row of its own (or found) instead of changing theirs.
     m_adresse->SetOwner(m_fid > 0 ? SAdressOwner{-1, m_fid, -1} : SAdressOwner{m_pid, -1, -1});
     const int shown = m_adresse->GetAdresseId();
+    // The recipient's link as the lists read it: the same address again is no change of the link, and
+    // writing it would undo an address another workstation gave the recipient meanwhile.
+    const int linked = m_fid > 0 ? Lookup(m_adresseOfFid, m_fid) : Lookup(m_adresseOfPid, m_pid);
     short code = kResultOk;
     {
         CDbAction action(m_db);
@@ -396,7 +399,7 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
         else
             m_adresse->FindOrInsertAdresse();
         const int id = m_adresse->GetAdresseId();
-        if (id > 0) {
+        if (id > 0 && id != linked) {
             if (m_fid > 0)
                 CFirmenService(m_db).LinkAdresse(m_fid, id);
             else

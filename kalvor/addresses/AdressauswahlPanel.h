@@ -60,7 +60,8 @@ public:
 
     // For the host's save: stores the shown address under the address panel's sharing rule, with the
     // recipient as its owner, and links the recipient to it (the company when one is chosen, else the
-    // person), in one transaction that joins the host's when it has one. An empty address leaves the
+    // person), in one transaction that joins the host's when it has one. The link is written only when
+    // the address differs from the one the lists read for the recipient. An empty address leaves the
     // recipient's stored link alone. 0 when stored; 100 when no recipient is chosen (nothing written);
     // else the code of the failure, which the database wrappers have shown.
     short SaveEmpfaengerAdresse();

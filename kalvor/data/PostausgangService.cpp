@@ -87,6 +87,10 @@ short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPost
     if (loaded) {
         CRowChange change("Kundeninfo", WhereKey(kdIn));
         for (const SKeyColumn& column : kKeys) {
+            // None before and none now: the user left it alone, and the row keeps whichever "none" it
+            // holds (0 from the insert, -1 from an update). Writing the other would be a change of his.
+            if (now.*column.key <= 0 && (*loaded).*column.key <= 0)
+                continue;
             // -1 is what an update stores for "none"; 0 is only the insert's default.
             change.Int(column.name, now.*column.key > 0 ? now.*column.key : -1, (*loaded).*column.key, column.caption);
         }

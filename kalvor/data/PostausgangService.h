@@ -45,7 +45,8 @@ public:
     // could not be read back). The wrapper's code.
     short Insert(const SPostausgang& entry, int* kdIn);
     // Writes now into entry kdIn: without loaded every column, with it only the columns whose value
-    // differs from loaded. A key below 1 is written as -1, an empty text as NULL. 0 when written (or
+    // differs from loaded (a key that is none in both is not written, whether 0 or -1). A key below 1
+    // is written as -1, an empty text as NULL. 0 when written (or
     // nothing was to be written); 100 when there is no such entry; else the wrapper's code.
     // With loaded the write goes through CRowChange: a column another workstation changed meanwhile is
     // left as stored and added to *conflicts (when given); 0 also then.

@@ -142,6 +142,8 @@ void CPostausgangDlg::OnInitDialog()
         m_empfaenger->move(5, std::max(12, m_anschrift->contentsRect().top()));
         const QRect placed = m_empfaenger->geometry();
         m_anschrift->setMinimumSize(placed.right() + 6, placed.bottom() + 6);
+        // A child made after the dialog's own show step stays hidden until it is shown itself.
+        m_empfaenger->show();
     }
     if (m_nKdIn > 0)
         LoadPostausgang();
@@ -252,10 +254,15 @@ short CPostausgangDlg::UpdatePostausgang()
     }
     if (code != kResultOk)
         return code;
-    // As stored: "none" is written -1. The fields in conflict are read again by TellConflicts.
+    // As stored: a key that was none and still is was not written and keeps what the row holds; "none"
+    // written is -1. The fields in conflict are read again by TellConflicts.
+    const std::optional<SPostausgang> before = m_loaded;
     m_loaded = entry;
-    for (int* id : {&m_loaded->id, &m_loaded->pid, &m_loaded->fid, &m_loaded->wid})
-        *id = *id > 0 ? *id : -1;
+    for (int SPostausgang::*key : {&SPostausgang::id, &SPostausgang::pid, &SPostausgang::fid, &SPostausgang::wid}) {
+        int& stored = (*m_loaded).*key;
+        if (stored <= 0)
+            stored = before && (*before).*key <= 0 ? (*before).*key : -1;
+    }
     m_conflicts.Append(conflicts);
     return code;
 }

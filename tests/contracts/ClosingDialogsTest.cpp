@@ -156,12 +156,12 @@ TEST_P(ClosingDialogsTest, TheEditorTheSumsAndEachLineDialogCloseWithTheFocusInA
 {
     RegisterPersonalParts();
     ASSERT_NE(OpenContracts(), nullptr);
-    CloseEachWay({"contract editor", "CVersicherungsvertragDlg", [this] { PageButton("neu")->click(); }, "ok",
+    CloseEachWay({"contract editor", "CVersicherungsvertragDlg", [this] { kvtest::Click(PageButton("neu")); }, "ok",
                   [](QWidget* editor) {
                       Set(editor, "versnummer", QStringLiteral("CL-1"));
                       kvtest::Ui(editor).Choose("sparte", QStringLiteral("Rechtsschutzversicherung"));
                   }});
-    CloseEachWay({"sums", "CSummenDlg", [this] { PageButton("summe")->click(); }, "ok"});
+    CloseEachWay({"sums", "CSummenDlg", [this] { kvtest::Click(PageButton("summe")); }, "ok"});
 
     const int vtId = Contract("Vertragsnummer", "'L-1'");
     for (int lineCode = 1; lineCode <= 9; ++lineCode) {

@@ -27,7 +27,7 @@ protected:
                 EXPECT_FALSE(dialog->isVisible()) << "OK left the sums open";
             },
             "CSummenDlg");
-        PageButton("summe")->click();
+        kvtest::Click(PageButton("summe"));
         EXPECT_TRUE(ran);
     }
 

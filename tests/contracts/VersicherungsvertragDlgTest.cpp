@@ -463,7 +463,7 @@ TEST_P(VersicherungsvertragDlgTest, LinesWithoutADialogSaySoAfterSaving)
                 } else {
                     seen = modal->objectName().toStdString() + ": " +
                            kvtest::Child<QLabel>(modal, "notice")->text().toStdString();
-                    kvtest::Child<QPushButton>(modal, "ok")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(modal, "ok"));
                 }
             });
         kvtest::Ui(editor.get()).Click("details");

@@ -96,7 +96,7 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
             kvtest::Ui(editor).Click("ok");
         },
         "CVersicherungsvertragDlg");
-    PageButton("neu")->click();
+    kvtest::Click(PageButton("neu"));
 
     EXPECT_EQ(shown, "#4711#3 4711");
     const int vtId = std::stoi(Scalar("SELECT MAX(VtId) FROM Vertragsdaten"));
@@ -122,7 +122,7 @@ TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)
             kvtest::Ui(editor).Click("abbrechen");
         },
         "CVersicherungsvertragDlg");
-    PageButton("neu")->click();
+    kvtest::Click(PageButton("neu"));
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Lines(grid), std::vector<std::string>{"H-1|Privathaftpflichtversicherung|" +
                                                     DateToStr(COleDateTime::GetCurrentTime()).Str() +
@@ -172,7 +172,7 @@ TEST_P(VertraegePageTest, LoeschenDeletesTheChosenContractWithAllItsLineRows)
     ClickCell(grid, 2, CVertraegePage::kMark);
     EXPECT_FALSE(PageButton("loeschen")->isEnabled());
     ClickCell(grid, 2, CVertraegePage::kBeginn);
-    PageButton("loeschen")->click();
+    kvtest::Click(PageButton("loeschen"));
 
     EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(gone)), "0");
     EXPECT_EQ(LineRowCount(gone), 0);

@@ -98,7 +98,7 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
 
         // A new contract: "Details zeigen" stores it first, so the line dialog has its key and numbers.
         int vtId = -1;
-        InEditor([this] { PageButton("neu")->click(); },
+        InEditor([this] { kvtest::Click(PageButton("neu")); },
                  [&](QWidget* editor) {
                      Set(editor, "versnummer", QString::fromStdString(nummer));
                      kvtest::Ui(editor).Choose("sparte", c.produkt);
@@ -147,7 +147,7 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
         ASSERT_EQ(Count(std::string(c.table) + " WHERE iVtId = " + S(vtId)), "1");
         ASSERT_EQ(grid->Rows(), 2);
         ClickCell(grid, 1, CVertraegePage::kBeginn);
-        PageButton("loeschen")->click();
+        kvtest::Click(PageButton("loeschen"));
         EXPECT_EQ(LineRowCount(vtId), 0);
         EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
         EXPECT_EQ(grid->Rows(), 1);
@@ -182,7 +182,7 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
     ASSERT_NE(OpenContracts(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.produkt);
-        InEditor([this] { PageButton("neu")->click(); },
+        InEditor([this] { kvtest::Click(PageButton("neu")); },
                  [&](QWidget* editor) {
                      kvtest::Ui(editor).Choose("sparte", QString::fromUtf8(c.produkt));
                      Set(editor, "netto", QStringLiteral("100"));

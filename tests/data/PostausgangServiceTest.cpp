@@ -1,6 +1,6 @@
 // The outgoing-mail entries on both engines: an insert stores what was entered and nothing for a day
 // alone; an update writes every column when nothing was loaded (keys of nothing as -1) and otherwise only
-// what differs from what was loaded.
+// what differs from what was loaded (a key that was none and still is, not at all).
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
 
@@ -76,13 +76,20 @@ TEST_P(PostausgangServiceTest, UpdateWritesEverythingOrOnlyWhatDiffersFromTheLoa
     SPostausgang now = loaded;
     now.stichwort = "";
     EXPECT_EQ(service.Update(kdIn, now, &loaded), 0);
-    EXPECT_EQ(Entry(kdIn), "100|5|6|-1|-1|<NULL>|von nebenan") << "none is written as -1";
+    EXPECT_EQ(Entry(kdIn), "100|5|6|0|0|<NULL>|von nebenan") << "a key that was none and is none is not written";
+    // A key taken away is written as -1.
+    loaded = now;
+    loaded.bemerkung = "von nebenan";
+    now = loaded;
+    now.pid = 0;
+    EXPECT_EQ(service.Update(kdIn, now, &loaded), 0);
+    EXPECT_EQ(Entry(kdIn), "100|5|-1|0|0|<NULL>|von nebenan");
     EXPECT_EQ(Scalar("SELECT Ausgang FROM Kundeninfo").substr(0, 10), "2020-05-04");
 
     // Without a loaded entry every value is written.
     now.pid = -1;
     EXPECT_EQ(service.Update(kdIn, now, nullptr), 0);
-    EXPECT_EQ(Entry(kdIn), "100|5|-1|-1|-1|<NULL>|alt");
+    EXPECT_EQ(Entry(kdIn), "100|5|-1|-1|-1|<NULL>|von nebenan");
 
     ASSERT_EQ(service.Delete(kdIn), 0);
     EXPECT_EQ(service.Update(kdIn, now, &now), 100) << "gone, though nothing was to be written";

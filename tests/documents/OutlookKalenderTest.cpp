@@ -203,7 +203,7 @@ TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneI
         << window->frameGeometry().width();
 
     QPointer<CTerminDlg> closing(window);
-    kvtest::Child<QPushButton>(window, "schliessen")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(window, "schliessen"));
     EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }));
 }
 

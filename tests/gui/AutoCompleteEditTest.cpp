@@ -11,6 +11,9 @@ namespace {
 
 class AutoCompleteEditTest : public ::testing::Test {
 protected:
+    // On the screen, as the user meets it: the test helpers type only into a field he can see.
+    void SetUp() override { edit.show(); }
+
     CAutoCompleteEdit edit;
 
     // The text before the selected completion: what the user has so far.

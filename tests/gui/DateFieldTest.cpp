@@ -58,6 +58,7 @@ TEST(DateFieldTest, TypedTextBecomesADateOrIsRefused)
     };
     for (const auto& c : cases) {
         CDateField field;
+        field.show();
         kvtest::TypeText(&field, c.typed);
         QTest::keyClick(&field, Qt::Key_Return);
         EXPECT_EQ(field.text(), c.shown) << c.typed;

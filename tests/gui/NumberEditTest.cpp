@@ -15,6 +15,7 @@ TEST(NumberEditTest, KeepsItsSettingsAndTakesEveryCharacter)
     EXPECT_EQ(edit.Precision(), 6);
     EXPECT_EQ(edit.OptionFlag(), 1);
 
+    edit.show();
     kvtest::TypeText(&edit, "1.2.a€");
     EXPECT_EQ(edit.text(), "1.2.a€");
 }

@@ -44,6 +44,7 @@ TEST(PasswordEditTest, EveryEditReachesThePasswordAndShowsOneStarPerCharacter)
     for (const EditCase& c : cases) {
         CPasswordEdit edit;
         edit.SetPassword(c.start);
+        edit.show();
         c.edit(edit);
         EXPECT_EQ(edit.GetPassword(), c.expected) << c.name;
         EXPECT_EQ(edit.displayText(), QString(c.expected.size(), QLatin1Char('*'))) << c.name;

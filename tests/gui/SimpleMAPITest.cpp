@@ -125,7 +125,7 @@ TEST_F(SimpleMAPITest, TheMailFormKeepsTheTextWhenTheServerRefusesAndSendsWhatWa
     mail.AddRecipient("Kern, Eva", "weg@kern.example");
 
     // Abbrechen sends nothing.
-    kvtest::WhenModal([](QWidget* form) { kvtest::Child<QPushButton>(form, "abbrechen")->click(); }, "CMailComposeDlg");
+    kvtest::WhenModal([](QWidget* form) { kvtest::Click(kvtest::Child<QPushButton>(form, "abbrechen")); }, "CMailComposeDlg");
     EXPECT_FALSE(mail.SendMail(nullptr, "Ihre Police", "Guten Tag", true, false));
 
     std::string shown, reason, kept;
@@ -136,11 +136,11 @@ TEST_F(SimpleMAPITest, TheMailFormKeepsTheTextWhenTheServerRefusesAndSendsWhatWa
             shown = to->text().toStdString() + "|" + kvtest::Child<QLineEdit>(form, "betreff")->text().toStdString() +
                     "|" + text->toPlainText().toStdString();
             text->setPlainText(QStringLiteral("Guten Tag, Frau Kern,\nanbei Ihre Police."));
-            kvtest::Child<QPushButton>(form, "senden")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(form, "senden"));
             reason = kvtest::Child<QLabel>(form, "fehler")->text().toStdString();
             kept = text->toPlainText().toStdString();
             to->setText(QStringLiteral("Kern, Eva <eva@kern.example>; info@mueller.example"));
-            kvtest::Child<QPushButton>(form, "senden")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(form, "senden"));
         },
         "CMailComposeDlg");
     ASSERT_TRUE(mail.SendMail(nullptr, "Ihre Police", "Guten Tag", true, false));

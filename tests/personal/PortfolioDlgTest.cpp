@@ -114,11 +114,11 @@ TEST_P(PortfolioDlgTest, SharesAboveAHundredAreStoredAndReported)
             ChooseFonds(dialog, "Renten Euro");
             TypeAnteil(dialog, "60");
             kvtest::AnswerBox(QMessageBox::Ok, &warning);
-            Button(dialog, "uebernehmen")->click();
+            kvtest::Click(Button(dialog, "uebernehmen"));
             shown = Shown(dialog);
             EXPECT_FALSE(Button(dialog, "uebernehmen")->isEnabled());
             EXPECT_EQ(Grid(dialog)->ColWidth(2), 0);
-            Button(dialog, "ok")->click();
+            kvtest::Click(Button(dialog, "ok"));
         },
         "CPortfolioDlg");
     RunPortfolio(request);
@@ -227,7 +227,7 @@ TEST_P(PortfolioDlgTest, ANewRowWithoutAFundAsksForOneAndStoresNothing)
     ASSERT_TRUE(Button(dialog.get(), "uebernehmen")->isEnabled());
     std::string asked;
     kvtest::AnswerBox(QMessageBox::Ok, &asked);
-    Button(dialog.get(), "uebernehmen")->click();
+    kvtest::Click(Button(dialog.get(), "uebernehmen"));
     EXPECT_EQ(asked, "fondsFehltBox: Bitte wählen Sie den Fonds aus der Liste aus.");
     EXPECT_EQ(Stored(20), std::to_string(aktien) + "|40|K-1|<NULL>");
     EXPECT_EQ(kvtest::Child<QLineEdit>(dialog.get(), "anteil")->text(), "10");
@@ -235,7 +235,7 @@ TEST_P(PortfolioDlgTest, ANewRowWithoutAFundAsksForOneAndStoresNothing)
     // With a fund chosen the row is added.
     ChooseFonds(dialog.get(), "Immobilien");
     TypeAnteil(dialog.get(), "10");
-    Button(dialog.get(), "uebernehmen")->click();
+    kvtest::Click(Button(dialog.get(), "uebernehmen"));
     EXPECT_EQ(Shown(dialog.get()), (std::vector<std::string>{"Aktien Welt:40", "Immobilien:10"}));
     dialog->accept();
 }
@@ -265,7 +265,7 @@ TEST_P(PortfolioDlgTest, TheFundHeaderSortsAndLoeschenDeletesTheSelectedRow)
     // A click on a row chooses it for "Löschen".
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, 3, 1));
     EXPECT_EQ(grid->ColWidth(2), 0);
-    Button(dialog.get(), "loeschen")->click();
+    kvtest::Click(Button(dialog.get(), "loeschen"));
     EXPECT_EQ(Shown(dialog.get()), (std::vector<std::string>{":5", "Aktien Welt:20", "Renten Euro:30"}));
     EXPECT_EQ(Count("Portfolios WHERE iFoId = " + std::to_string(immo)), "0");
     EXPECT_FALSE(Button(dialog.get(), "loeschen")->isEnabled());

@@ -72,7 +72,7 @@ protected:
                 auto* edit = kvtest::Child<QLineEdit>(person, "nachname");
                 edit->setFocus();
                 kvtest::TypeText(edit, "Kontakt");
-                kvtest::Child<QPushButton>(person, "ok")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(person, "ok"));
             },
             "CPersonDlg");
     }
@@ -156,7 +156,7 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
     Show(&dialog);
     EXPECT_EQ(kvtest::Child<QLabel>(&dialog, "firmenGruppe")->text(), "Firmendaten");
     EXPECT_EQ(Entries(&dialog, "firmen"), std::vector<std::string>{"Alt KG"});
-    EXPECT_FALSE(kvtest::Ui(&dialog).Edit("vgkz")->isVisible());
+    EXPECT_FALSE(kvtest::Ui(&dialog).Get("vgkz")->isVisible());
 
     // A company is stored as soon as its name is left.
     kvtest::Ui(&dialog).Type("firma1", QStringLiteral("Bäckerei Groß")).Leave("firma1", "fax");
@@ -170,11 +170,11 @@ TEST_P(FirmenDlgTest, ANewCompanyIsStoredWithItsAddressAndContactPerson)
     kvtest::Ui(&dialog).Type("ort", "Berlin").Leave("ort", "fax");
 
     AnswerContactKontakt();
-    kvtest::Child<QPushButton>(&dialog, "neuAnsprechpartner")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dialog, "neuAnsprechpartner"));
     EXPECT_EQ(Entries(&dialog, "ansprechpartnerListe"), std::vector<std::string>{"Kontakt"});
     EXPECT_EQ(Scalar("SELECT FId FROM Persadr WHERE Nachname = 'Kontakt'"), S(fid));
 
-    kvtest::Child<QPushButton>(&dialog, "ok")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dialog, "ok"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const std::string adresse = Scalar("SELECT id FROM Adressen");
     EXPECT_EQ(Firma(fid), QStringLiteral("Bäckerei Groß|<NULL>|030-1|<NULL>|<NULL>|").toStdString() + adresse + "|0");

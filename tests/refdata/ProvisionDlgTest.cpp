@@ -16,6 +16,12 @@
 
 namespace {
 
+// The points stay hidden, as the program has them: what the dialog computed, read where no user looks.
+std::string HiddenPunkte(const kvtest::Ui& ui)
+{
+    return ui.Get<QLineEdit>("punkte")->text().toStdString();
+}
+
 class ProvisionDlgTest : public customerstest::CustomersTest {
 protected:
     static std::string S(int value) { return std::to_string(value); }
@@ -110,7 +116,7 @@ TEST_P(ProvisionDlgTest, ANewRecordIsComputedForAContractWithoutRecordAndStored)
 
     ui.Type("laufzeit", "2").Leave("laufzeit", "auszahlung");
     EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
-    EXPECT_EQ(ui.Text("punkte"), "120");
+    EXPECT_EQ(HiddenPunkte(ui), "120");
 
     // The difference to a level of 1.2 changes the form only; leaving the term computes without it.
     ui.Choose("differenz", "Stufe B");
@@ -206,7 +212,7 @@ TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureO
     }
     EXPECT_EQ(ui.Text("berGrundlage"), "80,00");
     EXPECT_EQ(Shown(&dialog), (Texts{"0,00", "0,00", "0,00", "0,00"}));
-    EXPECT_EQ(ui.Text("punkte"), "");
+    EXPECT_EQ(HiddenPunkte(ui), "");
     EXPECT_EQ(ui.Text("produkt"), "");
     EXPECT_EQ(ui.Text("art"), "");
 
@@ -277,7 +283,7 @@ TEST_P(ProvisionDlgTest, ARecordThatCouldNotBeReadIsClosedAndNotWritten)
     }
     // The table is back before the user can answer: what the window shows is still not the record.
     ASSERT_TRUE(raw.Exec("ALTER TABLE ProvisionenAlt RENAME TO Provisionen")) << raw.LastError();
-    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_FALSE(kvtest::Ui(&dialog).Get("ok")->isEnabled()) << "nothing to press that could store it";
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isHidden(); }));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Row(stored), before);

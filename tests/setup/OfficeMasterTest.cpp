@@ -693,6 +693,7 @@ TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWo
     // he may enter too: not one in root's 0700 home.
     kvtest::OfficeAccounts accounts;
     const std::string odbcIni = std::string(std::getenv("ODBCSYSINI")) + "/odbc.ini";
+    std::string notHere; // why the clerk's step cannot run here
     if (accounts.Ready() &&
         accounts.RunAs(accounts.clerk, [&] { return std::string(::access(odbcIni.c_str(), R_OK) == 0 ? "ja" : "nein"); }) == "ja") {
         setenv("KALVOR_OFFICE_GROUP", accounts.group.c_str(), 1);
@@ -710,12 +711,13 @@ TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWo
         EXPECT_EQ(accounts.RunAs(accounts.clerk, [&] { return asText(ZelvarLogsIn("Eigenes-Passwort-9")); }), "angemeldet");
         unsetenv("KALVOR_OFFICE_GROUP");
     } else {
-        std::cerr << "Der Start als Sachbearbeiter wird hier nicht geprüft: "
-                  << (accounts.Ready() ? "der Build-Ordner ist für andere Konten nicht erreichbar." : accounts.Reason())
-                  << "\n";
+        notHere = accounts.Ready() ? "der Build-Ordner ist für andere Konten nicht erreichbar." : accounts.Reason();
     }
     setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
     setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    // A step that could not run is no step that passed.
+    if (!notHere.empty())
+        GTEST_SKIP() << "Der Start als Sachbearbeiter wird hier nicht geprüft: " << notHere;
 }
 
 // The administrator's password typed on a terminal must not appear on it.

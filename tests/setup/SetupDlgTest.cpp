@@ -111,7 +111,7 @@ private:
         }
         ADD_FAILURE() << "an unexpected window: " << seen.back();
         if (box && box->escapeButton())
-            box->escapeButton()->click();
+            kvtest::Click(box->escapeButton());
         else if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else

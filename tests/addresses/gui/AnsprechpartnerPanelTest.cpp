@@ -63,7 +63,7 @@ protected:
                     edit->selectAll();
                     kvtest::TypeText(edit, text);
                 }
-                kvtest::Child<QPushButton>(dialog, button)->click();
+                kvtest::Click(kvtest::Child<QPushButton>(dialog, button));
             },
             "CPersonDlg");
     }

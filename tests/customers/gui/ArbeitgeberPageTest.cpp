@@ -289,7 +289,7 @@ TEST_P(ArbeitgeberPageTest, ContactPersonButtons)
                 edit->setFocus();
                 kvtest::TypeText(edit, text);
             }
-            kvtest::Child<QPushButton>(dialog, "ok")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(dialog, "ok"));
         },
         "CPersonDlg");
     kvtest::Ui(Page(document)).Click("neuAnsprechpartner");
@@ -308,7 +308,7 @@ TEST_P(ArbeitgeberPageTest, ContactPersonButtons)
             edit->setFocus();
             edit->selectAll();
             kvtest::TypeText(edit, "0711-8");
-            kvtest::Child<QPushButton>(dialog, "ok")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(dialog, "ok"));
         },
         "CPersonDlg");
     kvtest::Ui(Page(document)).Click("bearbeitenAnsprechpartner");

@@ -119,10 +119,10 @@ TEST_P(KundeninfoPageTest, NeuAddsAnEntryOfTheCustomerThroughTheEntryDialog)
         [&shownNumber](QWidget* dialog) {
             shownNumber = kvtest::Child<QLineEdit>(dialog, "kundennummer")->text().toStdString();
             kvtest::TypeText(kvtest::Child<QLineEdit>(dialog, "stichwort"), QStringLiteral("Rückfrage"));
-            kvtest::Child<QPushButton>(dialog, "ok")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(dialog, "ok"));
         },
         "CPostausgangDlg");
-    Button("neu")->click();
+    kvtest::Click(Button("neu"));
 
     EXPECT_EQ(shownNumber, "100");
     EXPECT_EQ(Row("SELECT KundenNr, Stichwort FROM Kundeninfo WHERE Stichwort <> 'Kündigung'"), "100|Rückfrage");
@@ -132,9 +132,9 @@ TEST_P(KundeninfoPageTest, NeuAddsAnEntryOfTheCustomerThroughTheEntryDialog)
     EXPECT_EQ(grid->TextMatrix(2, 1).Str(), "Rückfrage");
 
     // "Abbrechen" adds nothing.
-    kvtest::WhenModal([](QWidget* dialog) { kvtest::Child<QPushButton>(dialog, "abbrechen")->click(); },
+    kvtest::WhenModal([](QWidget* dialog) { kvtest::Click(kvtest::Child<QPushButton>(dialog, "abbrechen")); },
                       "CPostausgangDlg");
-    Button("neu")->click();
+    kvtest::Click(Button("neu"));
     EXPECT_EQ(Count("Kundeninfo"), "2");
 }
 
@@ -155,7 +155,7 @@ TEST_P(KundeninfoPageTest, ADoubleClickOpensAnEntryAndLoeschenDeletesTheClickedO
             EXPECT_EQ(bemerkung->text(), "B-Kündigung");
             bemerkung->selectAll();
             kvtest::TypeText(bemerkung, "per Einschreiben");
-            kvtest::Child<QPushButton>(dialog, "ok")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(dialog, "ok"));
         },
         "CPostausgangDlg");
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, Cell(grid, 2));
@@ -165,7 +165,7 @@ TEST_P(KundeninfoPageTest, ADoubleClickOpensAnEntryAndLoeschenDeletesTheClickedO
     EXPECT_FALSE(Button("loeschen")->isEnabled());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, Cell(grid, 2));
     ASSERT_TRUE(Button("loeschen")->isEnabled());
-    Button("loeschen")->click();
+    kvtest::Click(Button("loeschen"));
     EXPECT_EQ(Row("SELECT Stichwort FROM Kundeninfo ORDER BY KdIn"), "Angebot|Mahnung");
     EXPECT_EQ(Lines(grid).size(), 2u);
     // Another row now stands where the deleted one was: it goes only after a click on it.

@@ -87,7 +87,7 @@ TEST_P(KundennummerDlgTest, ShowsTheCounterAndTheBlockEndOnlyOnTheMasterOverTheN
             if (c.blockEndShown) {
                 EXPECT_EQ(blockEnd->text(), "2500");
             }
-            Button(dlg, "cancel")->click();
+            kvtest::Click(Button(dlg, "cancel"));
         });
         EXPECT_EQ(result, QDialog::Rejected);
         EXPECT_EQ(Counter("Kundennummer"), c.counter);
@@ -102,7 +102,7 @@ TEST_P(KundennummerDlgTest, OkWritesAHigherNumberAndLeavesTheBlockAlone)
         kvtest::Ui(&dlg).Type("kundennummer", "2000");
         // A field copy's block reserved while the dialog is open.
         ASSERT_TRUE(raw.Exec("UPDATE Sys_Kundennummer SET KundenMax = 3000 WHERE KdId = 1"));
-        Button(dlg, "ok")->click();
+        kvtest::Click(Button(dlg, "ok"));
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(Counter("Kundennummer"), "2000");
@@ -130,7 +130,7 @@ TEST_P(KundennummerDlgTest, RefusedNumbersWriteNothingAndKeepTheDialogOpen)
             kvtest::Ui(&dlg).Type("kundennummer", c.typed);
             std::vector<Box> boxes;
             AnswerNextBox(boxes);
-            Button(dlg, "ok")->click();
+            kvtest::Click(Button(dlg, "ok"));
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].name, c.box);
             EXPECT_EQ(boxes[0].caption, "FEHLER");
@@ -139,7 +139,7 @@ TEST_P(KundennummerDlgTest, RefusedNumbersWriteNothingAndKeepTheDialogOpen)
             EXPECT_EQ(Field(dlg, "kundennummer")->text(), c.fieldAfter);
             EXPECT_EQ(Counter("Kundennummer"), "1234");
         }
-        Button(dlg, "cancel")->click();
+        kvtest::Click(Button(dlg, "cancel"));
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(Counter("Kundennummer"), "1234");
@@ -159,7 +159,7 @@ TEST_P(KundennummerDlgTest, LeavingTheFieldWarnsAtOnce)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].name, "lowerNumberBox");
         EXPECT_EQ(field->text(), "1234");
-        Button(dlg, "cancel")->click();
+        kvtest::Click(Button(dlg, "cancel"));
     });
     EXPECT_EQ(Counter("Kundennummer"), "1234");
 }
@@ -176,13 +176,13 @@ TEST_P(KundennummerDlgTest, NumberHandedOutMeanwhileIsNotHandedOutAgain)
         kvtest::Ui(&dlg).Type("kundennummer", "1238");
         std::vector<Box> boxes;
         AnswerNextBox(boxes);
-        Button(dlg, "ok")->click();
+        kvtest::Click(Button(dlg, "ok"));
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].name, "lowerNumberBox");
         EXPECT_EQ(Field(dlg, "kundennummer")->text(), "1240");
         EXPECT_EQ(Counter("Kundennummer"), "1240");
         kvtest::Ui(&dlg).Type("kundennummer", "1300");
-        Button(dlg, "ok")->click();
+        kvtest::Click(Button(dlg, "ok"));
     });
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(Counter("Kundennummer"), "1300");
@@ -202,9 +202,8 @@ TEST_P(KundennummerDlgTest, UnreadableCounterIsNeverWritten)
         EXPECT_EQ(Field(dlg, "kundennummer")->text(), "");
         EXPECT_FALSE(Button(dlg, "ok")->isEnabled());
         kvtest::Ui(&dlg).Type("kundennummer", "5000");
-        Button(dlg, "ok")->click();
-        EXPECT_TRUE(dlg.isVisible());
-        Button(dlg, "cancel")->click();
+        EXPECT_FALSE(Button(dlg, "ok")->isEnabled()) << "a typed number does not open OK";
+        kvtest::Click(Button(dlg, "cancel"));
     });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(Counter("Kundennummer"), "1234");

@@ -142,7 +142,7 @@ TEST_P(TelefonbuchDlgTest, EMailGoesToTheSelectedRowsThatHaveAnAddress)
                 [](QWidget* form) {
                     EXPECT_EQ(kvtest::Child<QLineEdit>(form, "an")->text().toStdString(),
                               "Dr. Abel, Anna <anna@abel.example>; Bauer, Bert <info@kontor.example>");
-                    kvtest::Child<QPushButton>(form, "senden")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(form, "senden"));
                 },
                 "CMailComposeDlg");
         email->click();

@@ -146,7 +146,7 @@ TEST_P(AppDatabaseTest, RefusalOfTheRightsLayerIsShownAsWarning)
             caption = box->windowTitle();
             number = kvtest::Child<QLineEdit>(box, "number")->text();
             text = kvtest::Child<QPlainTextEdit>(box, "text")->toPlainText();
-            kvtest::Child<QPushButton>(box, "close")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(box, "close"));
         },
         "CFehlerDlg");
     EXPECT_EQ(app.InsertNoId("TestGesperrt", "Name", "'gesperrt'"), -2);

@@ -112,16 +112,15 @@ protected:
     // list (empty: none).
     static void ChooseRecipient(QWidget* dialog, const QString& firma, const QString& person)
     {
-        if (!firma.isEmpty()) {
-            kvtest::Child<QRadioButton>(dialog, "firma")->click();
-            kvtest::Ui(dialog).Choose("firmen", firma);
-        }
+        if (!firma.isEmpty())
+            kvtest::Ui(dialog).Click("firma").Choose("firmen", firma);
         if (!person.isEmpty())
             kvtest::Ui(dialog).Choose("personen", person);
     }
     static std::string Chosen(QWidget* dialog, const char* list)
     {
-        return kvtest::Child<QComboBox>(dialog, list)->currentText().toStdString();
+        auto* combo = kvtest::Child<QComboBox>(dialog, list);
+        return combo && kvtest::ExpectShown(combo) ? combo->currentText().toStdString() : "<nicht zu sehen>";
     }
     // The address the chooser shows, "street|code|town".
     static std::string Shown(QWidget* dialog)
@@ -213,7 +212,7 @@ TEST_P(PostausgangDlgTest, OkInsertsWhatWasEnteredAndNothingElse)
     CPostausgangDlg empty;
     EXPECT_EQ(Run(empty,
                   [](QWidget* dialog) {
-                      EXPECT_FALSE(kvtest::Ui(dialog).Edit("kundennummer")->isVisible());
+                      EXPECT_FALSE(kvtest::Ui(dialog).Get("kundennummer")->isVisible());
                       kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
@@ -249,10 +248,11 @@ TEST_P(PostausgangDlgTest, AnUpdateWritesEveryValueAndNeedsAnAddress)
                       kvtest::Ui(dialog).Click("ok");
                   }),
               QDialog::Accepted);
-    // What the dialog holds no value for is written as -1 or NULL; the number stays the stored one.
+    // A text emptied is written as NULL, keys that had no value and still have none are left alone; the
+    // number stays the stored one.
     EXPECT_EQ(Row("SELECT KundenNr, Stichwort, Bemerkung, id, pid, fid, wid FROM Kundeninfo WHERE KdIn = " +
                   std::to_string(withAddress)),
-              "100|<NULL>|neu|" + N(adresse) + "|" + N(otto) + "|-1|-1");
+              "100|<NULL>|neu|" + N(adresse) + "|" + N(otto) + "|0|0");
     EXPECT_EQ(Scalar("SELECT Ausgang FROM Kundeninfo WHERE KdIn = " + std::to_string(withAddress)).substr(0, 10),
               "2020-05-04");
 
@@ -423,6 +423,60 @@ TEST_P(PostausgangDlgTest, OkStoresTheChosenRecipientWithTheAddressTheChooserSho
     EXPECT_EQ(Links(), links);
 }
 
+// A stored entry opens with its recipient where the user sees him, and its remark can be changed; an
+// entry stored without a recipient gets one chosen in the chooser with the change.
+TEST_P(PostausgangDlgTest, AStoredEntrysRemarkCanBeChanged)
+{
+    const int withRecipient = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort, Bemerkung",
+                                     "'100', " + N(zoeAdresse) + ", " + N(zoe) + ", 'Angebot', 'alt'");
+    const int withoutRecipient = Insert("Kundeninfo", "KdIn", "KundenNr, Stichwort, Bemerkung", "'100', 'Angebot', 'alt'");
+    const struct {
+        int kdIn;
+        std::string shownFirst; // the address the chooser shows on opening
+        QString person;         // chosen by the user; empty: none
+    } cases[] = {
+        {withRecipient, "Gartenweg 3|20095|Hamburg", ""},
+        {withoutRecipient, "||", "Zimmer, Zoe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kdIn);
+        CPostausgangDlg dlg;
+        dlg.m_nKdIn = c.kdIn;
+        EXPECT_EQ(Run(dlg,
+                      [&c](QWidget* dialog) {
+                          EXPECT_EQ(Shown(dialog), c.shownFirst);
+                          if (!c.person.isEmpty())
+                              kvtest::Ui(dialog).Choose("personen", c.person);
+                          EXPECT_EQ(Shown(dialog), "Gartenweg 3|20095|Hamburg");
+                          kvtest::Ui(dialog).Type("bemerkung", QStringLiteral("geändert")).Click("ok");
+                      }),
+                  QDialog::Accepted);
+        EXPECT_EQ(Row("SELECT id, pid, fid, Stichwort, Bemerkung FROM Kundeninfo WHERE KdIn = " + N(c.kdIn)),
+                  N(zoeAdresse) + "|" + N(zoe) + "|0|Angebot|geändert");
+    }
+}
+
+// The recipient's link to his address is his, not the entry's: a save that leaves the recipient and his
+// address as they were does not undo the new address another workstation gave him meanwhile.
+TEST_P(PostausgangDlgTest, ASaveKeepsTheRecipientsNewAddressFromAnotherWorkstation)
+{
+    const int anZoe = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort",
+                             "'100', " + N(zoeAdresse) + ", " + N(zoe) + ", 'an Zoe'");
+    const int umzug = Adresse("'Neuweg 5', 'D', '12345', 'Neustadt'");
+    CPostausgangDlg dlg;
+    dlg.m_nKdIn = anZoe;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(umzug) + " WHERE pid = " + N(zoe)))
+                          << raw.LastError();
+                      kvtest::Ui(dialog).Type("bemerkung", "nachgefasst").Click("ok");
+                  }),
+              QDialog::Accepted);
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(zoe)), N(umzug));
+    // The letter went where the dialog showed.
+    EXPECT_EQ(RecipientOf(anZoe), N(zoeAdresse) + "|" + N(zoe) + "|0");
+}
+
 TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCancel)
 {
     const int kdId = Customer("100");
@@ -506,7 +560,7 @@ TEST_P(PostausgangDlgTest, AnEntryOpensWithItsRecipientAndNeuOrLoeschenClearTheC
               QDialog::Rejected);
     // "Neu" stored the entry with its recipient before it cleared the form.
     EXPECT_EQ(Row("SELECT id, pid, fid, Bemerkung FROM Kundeninfo WHERE KdIn = " + N(anZoe)),
-              N(zoeAdresse) + "|" + N(zoe) + "|-1|nachgefasst");
+              N(zoeAdresse) + "|" + N(zoe) + "|0|nachgefasst");
 
     // A recipient taken out of the chooser leaves the entry without an address: refused, row unchanged.
     const std::string before = Row("SELECT * FROM Kundeninfo WHERE KdIn = " + N(anZoe));
@@ -551,7 +605,7 @@ TEST_P(PostausgangDlgTest, AFailedSaveTakesTheAddressBackAndTheNextOkStoresIt)
     const std::string neu = Scalar("SELECT id FROM Adressen WHERE Strasse = 'Neuweg 5'");
     EXPECT_EQ(Count("Adressen"), "4");
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), neu);
-    EXPECT_EQ(RecipientOf(anZoe), neu + "|" + N(carl) + "|-1");
+    EXPECT_EQ(RecipientOf(anZoe), neu + "|" + N(carl) + "|0");
     // Zoe and her address stay as they were.
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(zoe)), N(zoeAdresse));
     EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + N(zoeAdresse)), "Gartenweg 3|20095|Hamburg");

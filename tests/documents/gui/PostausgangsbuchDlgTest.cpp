@@ -62,7 +62,7 @@ TEST_P(PostausgangsbuchDlgTest, ListsTheEntriesOfEveryCustomerAndAddsOnesOfNobod
             [&numberShown](QWidget* entry) {
                 numberShown = kvtest::Child<QLineEdit>(entry, "kundennummer")->isVisible() ? "shown" : "hidden";
                 kvtest::TypeText(kvtest::Child<QLineEdit>(entry, "stichwort"), QStringLiteral("Rundschreiben"));
-                kvtest::Child<QPushButton>(entry, "ok")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(entry, "ok"));
             },
             "CPostausgangDlg");
         kvtest::Ui(dialog).Click("neu");

@@ -96,7 +96,7 @@ protected:
 
     static void ChoosePerson(QWidget* dialog, const QString& person)
     {
-        kvtest::Child<QRadioButton>(dialog, "privat")->click();
+        kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
         kvtest::Ui(dialog).Choose("personen", person);
     }
 
@@ -461,7 +461,7 @@ TEST_P(WiedervorlageDlgTest, EMailGoesToTheRecipientsCheckedAddress)
                           [](QWidget* form) {
                               EXPECT_EQ(kvtest::Child<QLineEdit>(form, "an")->text().toStdString(),
                                         "Zimmer, Zoe <zoe@zimmer.example>");
-                              kvtest::Child<QPushButton>(form, "senden")->click();
+                              kvtest::Click(kvtest::Child<QPushButton>(form, "senden"));
                           },
                           "CMailComposeDlg");
                       email->click();

@@ -331,7 +331,7 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
     kvtest::WhenModal(
         [](QWidget* form) {
             EXPECT_EQ(kvtest::Child<QLineEdit>(form, "an")->text().toStdString(), "Dr. Abel, Anna <anna@abel.example>");
-            kvtest::Child<QPushButton>(form, "senden")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(form, "senden"));
         },
         "CMailComposeDlg");
     email->click();
@@ -346,7 +346,7 @@ TEST_P(WiedervorlagenListeDlgTest, EMailGoesToTheRecipientWithKeywordAndNote)
     ASSERT_TRUE(CMailAccountStore().Save(
         {"Büro", "127.0.0.1", moved.Port(), MailConnection::None, "", "buero@makler.example", ""}, error))
         << error;
-    kvtest::WhenModal([](QWidget* form) { kvtest::Child<QPushButton>(form, "senden")->click(); }, "CMailComposeDlg");
+    kvtest::WhenModal([](QWidget* form) { kvtest::Click(kvtest::Child<QPushButton>(form, "senden")); }, "CMailComposeDlg");
     email->click();
     ASSERT_TRUE(moved.HasMessage(1));
     EXPECT_EQ(moved.Part(1, "to"), "Dr. Abel, Anna <anna@abel.example>");

@@ -110,7 +110,7 @@ protected:
                 if (step.before)
                     step.before();
                 if (step.button)
-                    kvtest::Child<QAbstractButton>(box, step.button)->click();
+                    kvtest::Click(kvtest::Child<QAbstractButton>(box, step.button));
                 else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                     ok->click();
                 else

@@ -30,7 +30,7 @@ TEST(EndToEnd, KalvorLogin)
                                         users->setCurrentItem(found.front());
                                     kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"),
                                                      e2e::kAdminPassword);
-                                    kvtest::Child<QPushButton>(login, "ok")->click();
+                                    kvtest::Click(kvtest::Child<QPushButton>(login, "ok"));
                                 }}});
     CKalvorApp app;
     app.SetServerPort(0); // any free port: the chain must not take the office's

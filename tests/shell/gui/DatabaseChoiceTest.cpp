@@ -220,11 +220,11 @@ TEST_P(DatabaseChoiceTable, LeadsToTheDataSourceUserAndNetworkMode)
         kvtest::WhenModal(
             [choice = row.choice](QWidget* dialog) {
                 if (choice == Choice::Cancel) {
-                    kvtest::Child<QPushButton>(dialog, "cancel")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(dialog, "cancel"));
                     return;
                 }
-                kvtest::Child<QRadioButton>(dialog, choice == Choice::Network ? "network" : "local")->click();
-                kvtest::Child<QPushButton>(dialog, "ok")->click();
+                kvtest::Click(kvtest::Child<QRadioButton>(dialog, choice == Choice::Network ? "network" : "local"));
+                kvtest::Click(kvtest::Child<QPushButton>(dialog, "ok"));
             },
             "CDatenbankWahlDlg");
     }
@@ -233,11 +233,11 @@ TEST_P(DatabaseChoiceTable, LeadsToTheDataSourceUserAndNetworkMode)
             [connect = row.connect](QWidget* dialog) {
                 ASSERT_TRUE(WaitForFailure(dialog));
                 if (connect == Connect::Quit) {
-                    kvtest::Child<QPushButton>(dialog, "quit")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(dialog, "quit"));
                     return;
                 }
                 AnswerMessageBox(QMessageBox::Yes);
-                kvtest::Child<QPushButton>(dialog, "local")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(dialog, "local"));
             },
             "CVerbindenDlg");
     }
@@ -318,7 +318,7 @@ TEST_P(UnreachableMaster, TellsWhyAndStaysOffTheNetwork)
             reason = kvtest::Child<QLabel>(dialog, "reason")->text();
             offersLocal = kvtest::Child<QPushButton>(dialog, "local")->isVisible();
             EXPECT_FALSE(kvtest::Child<QLabel>(dialog, "connected")->isVisible());
-            kvtest::Child<QPushButton>(dialog, "quit")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(dialog, "quit"));
         },
         "CVerbindenDlg");
 
@@ -364,7 +364,7 @@ TEST_F(DatabaseChoiceTest, WithoutTheLocalOfferAFailureLeavesOnlyQuitting)
             ASSERT_TRUE(WaitForFailure(shown));
             localShown = kvtest::Child<QPushButton>(shown, "local")->isVisible();
             quitShown = kvtest::Child<QPushButton>(shown, "quit")->isVisible();
-            kvtest::Child<QPushButton>(shown, "quit")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(shown, "quit"));
         },
         "CVerbindenDlg");
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -390,11 +390,11 @@ TEST_F(DatabaseChoiceTest, NoToTheLocalDatabaseKeepsTheFailureOpen)
                     static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
                 },
                 "QMessageBox");
-            kvtest::Child<QPushButton>(shown, "local")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(shown, "local"));
             stillOpen = shown->isVisible();
             failureStillShown = kvtest::Child<QLabel>(shown, "failedTitle")->isVisible() &&
                                 kvtest::Child<QPushButton>(shown, "local")->isVisible();
-            kvtest::Child<QPushButton>(shown, "quit")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(shown, "quit"));
         },
         "CVerbindenDlg");
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -420,8 +420,8 @@ TEST_F(DatabaseChoiceTest, ChoiceDialogOpensOnTheLocalDatabaseAndNamesBothDataSo
                     localChecked = kvtest::Child<QRadioButton>(shown, "local")->isChecked();
                     localDsn = kvtest::Child<QLabel>(shown, "localDsn")->text();
                     networkDsn = kvtest::Child<QLabel>(shown, "networkDsn")->text();
-                    kvtest::Child<QRadioButton>(shown, "network")->click();
-                    kvtest::Child<QPushButton>(shown, "ok")->click();
+                    kvtest::Click(kvtest::Child<QRadioButton>(shown, "network"));
+                    kvtest::Click(kvtest::Child<QPushButton>(shown, "ok"));
                 },
                 "CDatenbankWahlDlg");
             ASSERT_EQ(dialog.exec(), QDialog::Accepted);

@@ -40,7 +40,7 @@ protected:
                 shown.number = kvtest::Child<QLineEdit>(box, "number")->text();
                 shown.text = kvtest::Child<QPlainTextEdit>(box, "text")->toPlainText();
                 shown.button = kvtest::Child<QPushButton>(box, "close")->text();
-                kvtest::Child<QPushButton>(box, "close")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(box, "close"));
             },
             "CFehlerDlg");
         report();

@@ -160,7 +160,7 @@ void LogInThroughTheDialog()
             ASSERT_EQ(users->count(), 1);
             users->setCurrentRow(0);
             kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"), kLoginPassword);
-            kvtest::Child<QPushButton>(login, "ok")->click();
+            kvtest::Click(kvtest::Child<QPushButton>(login, "ok"));
         },
         "CLoginDlg");
 }
@@ -387,7 +387,7 @@ TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
                 },
                 "QMessageBox");
         } else {
-            kvtest::WhenModal([](QWidget* login) { kvtest::Child<QPushButton>(login, "cancel")->click(); },
+            kvtest::WhenModal([](QWidget* login) { kvtest::Click(kvtest::Child<QPushButton>(login, "cancel")); },
                               "CLoginDlg");
         }
         ShownAppDialogs shown;
@@ -663,7 +663,7 @@ TEST_F(KalvorAppTest, CommandLineSwitchesTraceAndSynchronisationDialog)
         // A German environment would give a decimal comma; the start must put the point back.
         const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         if (c.syncDialog)
-            kvtest::WhenModal([](QWidget* sync) { kvtest::Child<QPushButton>(sync, "ok")->click(); },
+            kvtest::WhenModal([](QWidget* sync) { kvtest::Click(kvtest::Child<QPushButton>(sync, "ok")); },
                               "CSynchronisationDlg");
         ShownAppDialogs shown;
         ASSERT_TRUE(app->InitInstance(c.arguments));

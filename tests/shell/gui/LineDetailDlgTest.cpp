@@ -198,7 +198,6 @@ TEST_P(LineDetailDlgTest, FailedExistenceCheckIsShownAndSavesNothing)
     EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Rechtsschutz");
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
     EXPECT_FALSE(dialog.LoeschenButton()->isEnabled());
-    kvtest::Ui(&dialog).Click("ok");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Count("Rechtsschutz"), "1");
 }

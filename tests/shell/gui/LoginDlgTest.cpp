@@ -836,7 +836,7 @@ TEST_P(LoginDlgTest, ThePasswordChangeOfTheMainWindowStoresTheNewPassword)
                                  Retype(dlg, "old", kMusterPassword);
                                  Retype(dlg, "new", QStringLiteral("Neues-Wort-3ä"));
                                  Retype(dlg, "confirm", QStringLiteral("Neues-Wort-3ä"));
-                                 Child<QPushButton>(dlg, "ok")->click();
+                                 kvtest::Click(Child<QPushButton>(dlg, "ok"));
                              }},
                             BoxStep(&box)});
         command->trigger();
@@ -869,14 +869,14 @@ TEST_P(LoginDlgTest, AWrongOldPasswordKeepsThePasswordChangeOpenWithTheReason)
                                  Retype(dlg, "old", "Falsch-9");
                                  Retype(dlg, "new", QStringLiteral("Neues-Wort-3ä"));
                                  Retype(dlg, "confirm", QStringLiteral("Neues-Wort-3ä"));
-                                 Child<QPushButton>(dlg, "ok")->click();
+                                 kvtest::Click(Child<QPushButton>(dlg, "ok"));
                                  openAfterWrong = dlg->isVisible();
                                  auto* label = Child<QLabel>(dlg, "reason");
                                  reasonShown = label->isVisible();
                                  reason = label->text();
                                  oldEmptied = Child<CPasswordEdit>(dlg, "old")->GetPassword().isEmpty();
                                  Retype(dlg, "old", kMusterPassword);
-                                 Child<QPushButton>(dlg, "ok")->click();
+                                 kvtest::Click(Child<QPushButton>(dlg, "ok"));
                              }},
                             BoxStep(&box)});
         command->trigger();

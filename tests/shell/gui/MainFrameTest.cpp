@@ -412,11 +412,13 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_TRUE(first->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(first->List());
 
-    // While it is open the button only brings it to the front.
+    // While it is open the button only brings it to the front (of the main frame on the screen, where the
+    // user presses it).
+    kvtest::ShowActive(frame.get());
     auto* other = frame->MdiArea()->addSubWindow(new QLabel("anderes Fenster"));
     other->show();
     frame->MdiArea()->setActiveSubWindow(other);
-    kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(frame.get(), "cmd1002"));
     EXPECT_EQ(frame->VorlageFrame(), first.data());
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), first.data());
     EXPECT_EQ(frame->MdiArea()->subWindowList().size(), 2);
@@ -426,7 +428,7 @@ TEST_F(MainFrameTest, ResubmissionWindowOpensAtStartAndIsMadeAgainAfterClosing)
     EXPECT_FALSE(first);
     EXPECT_EQ(frame->VorlageFrame(), nullptr);
 
-    kvtest::Child<QPushButton>(frame.get(), "cmd1002")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(frame.get(), "cmd1002"));
     CVorlageFrame* second = frame->VorlageFrame();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->windowTitle(), "Wiedervorlage");

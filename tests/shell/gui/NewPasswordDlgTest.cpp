@@ -150,10 +150,10 @@ TEST_F(NewPasswordDlgTest, DifferentEntriesAreRefusedAndTheDialogStays)
         kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("new"), QStringLiteral("Grüße-2"));
         kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), QStringLiteral("grüße-2"));
         AnswerPasswordBox(&box);
-        Button("ok")->click();
+        kvtest::Click(Button("ok"));
         stayedOpen = dlg.isVisible();
         RetypePassword(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), QStringLiteral("Grüße-2"));
-        Button("ok")->click();
+        kvtest::Click(Button("ok"));
     });
     EXPECT_EQ(box.caption, "Achtung");
     EXPECT_EQ(box.text, QStringLiteral("Die beiden Passwörter stimmen nicht überein! Bitte geben Sie sie erneut ein."));
@@ -174,7 +174,7 @@ TEST_F(NewPasswordDlgTest, ASecondRunShowsTheLastEntriesReadyToConfirm)
                   kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("new"), "Neu-2");
                   kvtest::TypeText(kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm"), "Neu-2");
                   kvtest::Child<QCheckBox>(&dlg, "mustChange")->setChecked(false);
-                  Button("ok")->click();
+                  kvtest::Click(Button("ok"));
               }),
               QDialog::Accepted);
     EXPECT_EQ(dlg.m_bMustChange, 0);
@@ -188,7 +188,7 @@ TEST_F(NewPasswordDlgTest, ASecondRunShowsTheLastEntriesReadyToConfirm)
                   fresh = kvtest::Ui(&dlg).Get<CPasswordEdit>("new")->GetPassword();
                   confirm = kvtest::Ui(&dlg).Get<CPasswordEdit>("confirm")->GetPassword();
                   shown = kvtest::Ui(&dlg).Get<CPasswordEdit>("new")->displayText();
-                  Button("ok")->click();
+                  kvtest::Click(Button("ok"));
               }),
               QDialog::Accepted);
     EXPECT_TRUE(okEnabled);
@@ -244,7 +244,7 @@ TEST_F(NewPasswordDlgTest, ImportedCertificateGivesThePasswordAndReloadsTheSetti
                     "QFileDialog");
                 if (!c.imported)
                     AnswerPasswordBox(&box);
-                kvtest::Child<QPushButton>(&prompt, "import")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(&prompt, "import"));
                 shown = kvtest::Child<CPasswordEdit>(&prompt, "new")->GetPassword();
                 okEnabled = kvtest::Child<QPushButton>(&prompt, "ok")->isEnabled();
                 prompt.reject();

@@ -121,6 +121,10 @@ protected:
     }
 
     // A fresh dialog, shown (which fills it from the settings).
+    // The network group's "Verbindung testen" stays hidden, as the program has it: no user presses it.
+    // What its handler does is checked all the same, by a click no user could give.
+    void PressHiddenTestNetwork() { Button("testNetwork")->click(); }
+
     void Open()
     {
         delete dlg;
@@ -154,24 +158,24 @@ TEST_F(OptionenDlgTest, EverySettingRoundTripsThroughTheStore)
     RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Buero");
     RetypeOption(kvtest::Ui(dlg).Edit("user"), "admin");
     RetypeOption(kvtest::Ui(dlg).Edit("password"), QStringLiteral("Lokal;Geh}eim"));
-    Check("network")->click();
+    kvtest::Click(Check("network"));
     RetypeOption(kvtest::Ui(dlg).Edit("server"), "server.buero:5433/kalvor");
     RetypeOption(kvtest::Ui(dlg).Edit("remoteUser"), "fern");
     RetypeOption(kvtest::Ui(dlg).Edit("remotePassword"), QStringLiteral("Fern=Wört"));
     Get<QComboBox>("askMode")->setCurrentIndex(0);
     RetypeOption(kvtest::Ui(dlg).Edit("serverAddress"), "127.0.0.1");
     RetypeOption(kvtest::Ui(dlg).Edit("scanProgram"), "/usr/bin/scanimage");
-    Check("copyPath")->click();
-    Check("mailSupport")->click();
+    kvtest::Click(Check("copyPath"));
+    kvtest::Click(Check("mailSupport"));
     Get<QComboBox>("mapiProfile")->setEditText(QStringLiteral("Büro"));
     RetypeOption(kvtest::Ui(dlg).Edit("mapiPassword"), QStringLiteral("Mäil-Pw"));
     auto* minutes = Get<QSpinBox>("minutes");
     minutes->selectAll();
     kvtest::TypeText(minutes, "5000"); // beyond the arrows' range, as typed
-    Check("showAppointment")->click();
-    Check("setReminder")->click();
-    Check("createAppointment")->click();
-    Button("ok")->click();
+    kvtest::Click(Check("showAppointment"));
+    kvtest::Click(Check("setReminder"));
+    kvtest::Click(Check("createAppointment"));
+    kvtest::Click(Button("ok"));
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 
@@ -243,11 +247,11 @@ TEST_F(OptionenDlgTest, CancelChangesNothing)
     Open();
     RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Anders");
     RetypeOption(kvtest::Ui(dlg).Edit("password"), "Anders");
-    Check("network")->click();
-    Check("mailSupport")->click();
+    kvtest::Click(Check("network"));
+    kvtest::Click(Check("mailSupport"));
     RetypeOption(kvtest::Ui(dlg).Edit("scanProgram"), "/bin/true");
-    Check("createAppointment")->click();
-    Button("cancel")->click();
+    kvtest::Click(Check("createAppointment"));
+    kvtest::Click(Button("cancel"));
     EXPECT_FALSE(dlg->isVisible());
 
     EXPECT_EQ(shelltest::ReadText(machineStore), before);
@@ -275,23 +279,23 @@ TEST_F(OptionenDlgTest, NetworkSwitchChoosesTheStartAndKeepsTheRemoteLogin)
         EXPECT_FALSE(Get<QWidget>(name)->isEnabled()) << name;
     EXPECT_FALSE(Button("testNetwork")->isVisible());
 
-    Check("network")->click();
+    kvtest::Click(Check("network"));
     EXPECT_EQ(askMode->currentText(), "Immer mit der Netzwerk-Datenbank");
     for (const char* name : {"server", "remoteUser", "remotePassword", "sharedFolder", "askMode", "importCertificate", "serverLabel"})
         EXPECT_TRUE(Get<QWidget>(name)->isEnabled()) << name;
     // Switched on again, the stored login is there: OK keeps it instead of storing empty fields.
     EXPECT_EQ(kvtest::Ui(dlg).Edit("server")->text(), "server/kalvor");
     EXPECT_EQ(Get<CPasswordEdit>("remotePassword")->GetPassword(), "Fern-1");
-    Check("network")->click();
+    kvtest::Click(Check("network"));
     EXPECT_EQ(askMode->currentText(), "Immer mit der lokalen Datenbank");
     askMode->setCurrentIndex(2);
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_EQ(StoredNumber("Remote", "Enable"), 0);
     EXPECT_EQ(StoredNumber("Common", "AskMode"), 1) << "without the network database the start takes the local one";
 
     Open();
-    Check("network")->click();
-    Button("ok")->click();
+    kvtest::Click(Check("network"));
+    kvtest::Click(Button("ok"));
     Reload();
     EXPECT_EQ(theSettings.Remote.Enable, 1);
     EXPECT_EQ(theSettings.Common.AskMode, 2);
@@ -311,20 +315,20 @@ TEST_F(OptionenDlgTest, CalendarFileIsTheUsersOwnAndAFullPath)
     EXPECT_TRUE(file->text().isEmpty());
     EXPECT_EQ(file->placeholderText(), defaultFile);
     EXPECT_FALSE(file->isEnabled());
-    Check("createAppointment")->click();
+    kvtest::Click(Check("createAppointment"));
     EXPECT_TRUE(file->isEnabled());
 
     OptionenBox box;
     RetypeOption(file, "termine.ics");
     AnswerOptionenBox(&box);
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_TRUE(box.shown);
     EXPECT_TRUE(box.text.contains("vollständigen Pfad")) << box.text.toStdString();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(GetCalendarFile().IsEmpty());
 
     RetypeOption(file, "/srv/buero/termine.ics");
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(GetCalendarFile(), "/srv/buero/termine.ics");
     EXPECT_EQ(CalendarFilePath(), "/srv/buero/termine.ics");
@@ -334,7 +338,7 @@ TEST_F(OptionenDlgTest, CalendarFileIsTheUsersOwnAndAFullPath)
     Open();
     EXPECT_EQ(kvtest::Ui(dlg).Edit("calendarFile")->text(), "/srv/buero/termine.ics");
     kvtest::Ui(dlg).Edit("calendarFile")->clear();
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_TRUE(GetCalendarFile().IsEmpty());
     EXPECT_EQ(CalendarFilePath(), defaultFile.toStdString());
     unsetenv("XDG_DATA_HOME");
@@ -374,12 +378,12 @@ TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
     };
     const std::initializer_list<const char*> calendar = {"showAppointment", "setReminder", "minutesLabel", "minutes"};
     EXPECT_EQ(enabled(calendar), "0000");
-    Check("createAppointment")->click();
+    kvtest::Click(Check("createAppointment"));
     EXPECT_EQ(enabled(calendar), "1111");
-    Check("setReminder")->click();
+    kvtest::Click(Check("setReminder"));
     EXPECT_EQ(enabled(calendar), "1100");
-    Check("setReminder")->click();
-    Check("createAppointment")->click();
+    kvtest::Click(Check("setReminder"));
+    kvtest::Click(Check("createAppointment"));
     EXPECT_EQ(enabled(calendar), "0011") << "the minutes follow the reminder box alone";
 
     const std::initializer_list<const char*> mail = {"profileLabel", "mapiProfile", "mailKonto", "mapiPasswordLabel",
@@ -387,7 +391,7 @@ TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
     EXPECT_EQ(enabled(mail), "000000");
     // The stored profile and password are there, greyed, so switching mail on does not lose them.
     EXPECT_EQ(Get<QComboBox>("mapiProfile")->currentText(), QStringLiteral("Büro"));
-    Check("mailSupport")->click();
+    kvtest::Click(Check("mailSupport"));
     EXPECT_EQ(enabled(mail), "111111");
     EXPECT_EQ(Get<CPasswordEdit>("mapiPassword")->GetPassword(), "Mail-1");
 
@@ -410,8 +414,8 @@ TEST_F(OptionenDlgTest, GroupsEnableTheirControls)
 
     // Mail switched off again: OK keeps the stored profile and password whatever the fields hold.
     Get<QComboBox>("mapiProfile")->setEditText("Anders");
-    Check("mailSupport")->click();
-    Button("ok")->click();
+    kvtest::Click(Check("mailSupport"));
+    kvtest::Click(Button("ok"));
     Reload();
     EXPECT_EQ(GetMapiProfile(), "Büro");
     EXPECT_EQ(GetMapiPassword(), "Mail-1");
@@ -441,7 +445,7 @@ TEST_F(OptionenDlgTest, ConnectionTestReportsTheRealResult)
         RetypeOption(kvtest::Ui(dlg).Edit("password"), QString::fromStdString(db.password));
         OptionenBox box;
         AnswerOptionenBox(&box);
-        Button("testOdbc")->click();
+        kvtest::Click(Button("testOdbc"));
         ASSERT_TRUE(box.shown);
         if (c.success) {
             EXPECT_EQ(box.caption, "Information");
@@ -470,13 +474,13 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestFailsWithoutAServer)
         {"nobody listening", "127.0.0.1:1/kalvor", "127.0.0.1"},
     };
     Open();
-    Check("network")->click();
+    kvtest::Click(Check("network"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RetypeOption(kvtest::Ui(dlg).Edit("server"), c.server);
         OptionenBox box;
         AnswerOptionenBox(&box);
-        Button("testNetwork")->click();
+        PressHiddenTestNetwork();
         ASSERT_TRUE(box.shown);
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_TRUE(box.text.startsWith("Der Verbindungsversuch ist fehlgeschlagen!")) << box.text.toStdString();
@@ -495,20 +499,20 @@ TEST_F(OptionenDlgTest, NetworkConnectionTestReachesPostgreSQL)
     SQLGetPrivateProfileString(db.dsn.c_str(), "Port", "", port, sizeof port, "odbc.ini");
 
     Open();
-    Check("network")->click();
+    kvtest::Click(Check("network"));
     RetypeOption(kvtest::Ui(dlg).Edit("server"), QString("%1:%2/%3").arg(host, port, QString::fromStdString(db.name)));
     RetypeOption(kvtest::Ui(dlg).Edit("remoteUser"), QString::fromStdString(db.user));
     RetypeOption(kvtest::Ui(dlg).Edit("remotePassword"), QStringLiteral("{egal;}"));
     OptionenBox box;
     AnswerOptionenBox(&box);
-    Button("testNetwork")->click();
+    PressHiddenTestNetwork();
     EXPECT_EQ(box.caption, "Erfolg");
     EXPECT_EQ(box.text, "Der Verbindungsversuch war erfolgreich!");
     EXPECT_EQ(box.icon, QMessageBox::Information);
 
     RetypeOption(kvtest::Ui(dlg).Edit("server"), QString("%1:%2/%3").arg(host, port, "gibt_es_nicht"));
     AnswerOptionenBox(&box);
-    Button("testNetwork")->click();
+    PressHiddenTestNetwork();
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.text.contains("gibt_es_nicht")) << box.text.toStdString();
     kvtest::DropTestDatabase(db);
@@ -544,10 +548,10 @@ TEST_F(OptionenDlgTest, ChosenDataSourceFillsNameAndStoredUser)
                     if (c.pick && list->topLevelItem(i)->text(0) == c.pick)
                         list->setCurrentItem(list->topLevelItem(i));
                 }
-                kvtest::Child<QPushButton>(modal, c.pick ? "ok" : "cancel")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(modal, c.pick ? "ok" : "cancel"));
             },
             "CDatenquelleDlg");
-        Button("chooseDsn")->click();
+        kvtest::Click(Button("chooseDsn"));
         EXPECT_TRUE(listed.contains("OPT_MIT_BENUTZER")) << listed.join(",").toStdString();
         EXPECT_TRUE(listed.contains("OPT_OHNE_BENUTZER"));
         EXPECT_EQ(kvtest::Ui(dlg).Edit("dsn")->text(), c.dsn);
@@ -595,7 +599,7 @@ TEST_F(OptionenDlgTest, ImportedCertificateSurvivesOkAndCancel)
         ChooseFile("certificateChooser", file.string());
         if (!c.section)
             AnswerOptionenBox(&box);
-        Button("importCertificate")->click();
+        kvtest::Click(Button("importCertificate"));
         if (!c.section) {
             EXPECT_EQ(box.caption, "Achtung");
             EXPECT_TRUE(box.text.startsWith("Das Sicherheitszertifikat konnte nicht geladen werden!"))
@@ -611,7 +615,7 @@ TEST_F(OptionenDlgTest, ImportedCertificateSurvivesOkAndCancel)
         EXPECT_EQ(Get<CPasswordEdit>("remotePassword")->GetPassword(), "Zert-Geheim");
         const bool local = std::string(c.section) == "Database";
         EXPECT_EQ(kvtest::Ui(dlg).Edit("user")->text(), local ? certUser : ToQ(localUser));
-        Button(c.ok ? "ok" : "cancel")->click();
+        kvtest::Click(Button(c.ok ? "ok" : "cancel"));
         // Neither OK nor a later save writes the old login back over the certificate's.
         SaveSettings();
         Reload();
@@ -639,14 +643,14 @@ TEST_F(OptionenDlgTest, TheSharedFolderDefaultsBelowTheInstallationFolderAndIsSt
     RetypeOption(kvtest::Ui(dlg).Edit("sharedFolder"), "buero/dokumente");
     OptionenBox box;
     AnswerOptionenBox(&box);
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.text.contains("buero/dokumente")) << box.text.toStdString();
     EXPECT_EQ(shelltest::ReadText(machineStore), before);
 
     RetypeOption(kvtest::Ui(dlg).Edit("sharedFolder"), "/srv/buero");
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(StoredText("Remote", "LocalLetter"), "/srv/buero");
     Reload();
@@ -671,7 +675,7 @@ TEST_F(OptionenDlgTest, RefusedServerAddressStoresNothing)
         OptionenBox box;
         if (!c.accepted)
             AnswerOptionenBox(&box);
-        Button("ok")->click();
+        kvtest::Click(Button("ok"));
         EXPECT_EQ(dlg->isVisible(), !c.accepted);
         if (c.accepted) {
             EXPECT_EQ(StoredText("Common", "ServerAddress"), QString(c.address).trimmed().toStdString());
@@ -697,7 +701,7 @@ TEST_F(OptionenDlgTest, MailPasswordWithoutKeyKeepsTheStoredOne)
     Get<QComboBox>("mapiProfile")->setEditText("Neu");
     OptionenBox box;
     AnswerOptionenBox(&box);
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_TRUE(box.text.contains("EMail-Passwort")) << box.text.toStdString();
     EXPECT_EQ(StoredText("MAPI", "Password"), stored);
@@ -756,7 +760,7 @@ TEST_F(OptionenDlgTest, MailAccountsAreEditedThroughTheStore)
         RetypeOption(kvtest::Ui(dlg).Edit("mailSender"), QString::fromUtf8(c.sender));
         OptionenBox box;
         AnswerOptionenBox(&box);
-        Button("ok")->click();
+        kvtest::Click(Button("ok"));
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.says))) << box.text.toStdString();
@@ -771,7 +775,7 @@ TEST_F(OptionenDlgTest, MailAccountsAreEditedThroughTheStore)
     Get<QSpinBox>("mailPort")->setValue(2525);
     kvtest::Ui(dlg).Choose("mailConnection", QStringLiteral("SSL/TLS"));
     RetypeOption(kvtest::Ui(dlg).Edit("mailSender"), "neu@makler.example");
-    Button("ok")->click();
+    kvtest::Click(Button("ok"));
     EXPECT_FALSE(dlg->isVisible());
     std::vector<SMailAccount> accounts;
     ASSERT_TRUE(store.List(accounts, error)) << error;

@@ -37,10 +37,10 @@ protected:
     // Opens the synchronisation from the menu and presses the button; answers the reservation.
     void RunSynchronisationCommand(const char* button)
     {
-        kvtest::WhenModal([button](QWidget* dlg) { kvtest::Child<QPushButton>(dlg, button)->click(); },
+        kvtest::WhenModal([button](QWidget* dlg) { kvtest::Click(kvtest::Child<QPushButton>(dlg, button)); },
                           "CSynchronisationDlg", 20000);
         if (std::string(button) == "aussendienst")
-            kvtest::WhenModal([](QWidget* reservation) { kvtest::Child<QPushButton>(reservation, "ok")->click(); },
+            kvtest::WhenModal([](QWidget* reservation) { kvtest::Click(kvtest::Child<QPushButton>(reservation, "ok")); },
                               "CKundennummernReservierungDlg", 20000);
         CMainFrame* frame = GetMainFrame();
         ASSERT_TRUE(frame);

@@ -35,18 +35,18 @@ protected:
                 auto* edit = kvtest::Child<QLineEdit>(reservation, "count");
                 EXPECT_EQ(edit->text(), "5");
                 if (!count) {
-                    kvtest::Child<QPushButton>(reservation, "cancel")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(reservation, "cancel"));
                     return;
                 }
                 edit->clear();
                 kvtest::TypeText(edit, QString::fromUtf8(count));
-                kvtest::Child<QPushButton>(reservation, "ok")->click();
+                kvtest::Click(kvtest::Child<QPushButton>(reservation, "ok"));
                 // A refused count keeps the dialog open; it is left with Abbrechen then.
                 if (reservation->isVisible())
-                    kvtest::Child<QPushButton>(reservation, "cancel")->click();
+                    kvtest::Click(kvtest::Child<QPushButton>(reservation, "cancel"));
             },
             "CKundennummernReservierungDlg");
-        kvtest::Child<QPushButton>(&dlg, "aussendienst")->click();
+        kvtest::Click(kvtest::Child<QPushButton>(&dlg, "aussendienst"));
     }
 
     // A field copy made by the dialog, and the program restarted on it as the restart would.
@@ -249,7 +249,7 @@ TEST_P(SynchronisationDlgTest, SynchronisationBringsTheFieldWorkToTheMasterAndRe
     CSynchronisationDlg dlg;
     dlg.show();
     ASSERT_TRUE(kvtest::Child<QPushButton>(&dlg, "synchronisieren")->isEnabled());
-    kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dlg, "synchronisieren"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !starts.empty(); }, 10000)) << boxes.texts.join("\n").toStdString();
 
     EXPECT_EQ(starts[0].storedMainDb, 1);
@@ -272,7 +272,7 @@ TEST_P(SynchronisationDlgTest, AWaitingSynchronisationKeepsTheMasterUntilItsRunI
 
     CSynchronisationDlg dlg;
     dlg.show();
-    kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dlg, "synchronisieren"));
     // One poll of the wait window, now instead of after its period: the run keeps waiting and polls again.
     CSyncWaitWnd* wait = theSyncDatabase.GetWaitWindow();
     ASSERT_NE(wait, nullptr);
@@ -315,7 +315,7 @@ TEST_P(SynchronisationDlgTest, AFailedSynchronisationKeepsTheFieldCopyAndDoesNot
     dlg.show();
     auto synchronise = [&] {
         boxes.texts.clear();
-        kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
+        kvtest::Click(kvtest::Child<QPushButton>(&dlg, "synchronisieren"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.isEmpty(); }, 30000)) << "no box after the click";
     };
 
@@ -350,10 +350,10 @@ TEST_P(SynchronisationDlgTest, AFailedSynchronisationKeepsTheFieldCopyAndDoesNot
 
     // Given up while waiting for another laptop's turn: the registration goes, the copy stays.
     kvtest::RawConnection(db).Exec("INSERT INTO Sys_Synchronization (hWnd, Status) VALUES (777, 0)");
-    kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dlg, "synchronisieren"));
     ASSERT_TRUE(dlg.IsSynchronising());
     boxes.texts.clear();
-    kvtest::Child<QPushButton>(&dlg, "ok")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dlg, "ok"));
     EXPECT_TRUE(boxes.Contains("Die Synchronisation wurde abgebrochen.")) << boxes.texts.join("\n").toStdString();
     EXPECT_FALSE(dlg.IsSynchronising());
     kvtest::RawConnection(db).Exec("DELETE FROM Sys_Synchronization WHERE hWnd = 777");
@@ -361,7 +361,7 @@ TEST_P(SynchronisationDlgTest, AFailedSynchronisationKeepsTheFieldCopyAndDoesNot
 
     // After all that the synchronisation still works.
     dlg.show();
-    kvtest::Child<QPushButton>(&dlg, "synchronisieren")->click();
+    kvtest::Click(kvtest::Child<QPushButton>(&dlg, "synchronisieren"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !starts.empty(); }, 10000)) << boxes.texts.join("\n").toStdString();
     EXPECT_EQ(MasterCustomer("Neu"), "1001");
 }

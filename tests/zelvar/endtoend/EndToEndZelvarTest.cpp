@@ -43,7 +43,7 @@ TEST(EndToEnd, ZelvarLoginAndCertificate)
                   if (listed)
                       users->setCurrentItem(found.front());
                   kvtest::TypeText(kvtest::Child<CPasswordEdit>(login, "password"), e2e::kAdminPassword);
-                  kvtest::Child<QPushButton>(login, "ok")->click();
+                  kvtest::Click(kvtest::Child<QPushButton>(login, "ok"));
               }}});
         const auto login = [] {
             return RunLogin(theApp.GetMainWnd(), [](const CString& path) { theApp.OpenDocumentFile(path); });
