@@ -101,14 +101,14 @@ QWidget* CAngehoerigePage::OnCreate(QWidget* parent)
     partnerGrid->setColumnStretch(3, 2);
 
     const QString partnerLabel = QStringLiteral("Partner");
-    m_fields.push_back({"Bank", bank, nullptr, {}});
-    m_fields.push_back({"BLZ", blz, nullptr, {}});
-    m_fields.push_back({"PartnerBeruf", beruf, nullptr, {}});
-    m_fields.push_back({"Kontonr", kontonr, nullptr, {}});
-    m_fields.push_back({"PartnerName", p.nachname, nullptr, {}});
-    m_fields.push_back({"PartnerVorname", p.vorname, nullptr, {}});
-    m_fields.push_back({"PartnerNzSatz", p.zusatz, nullptr, {}});
-    m_fields.push_back({"PartnerGeburtstag", partnerGeb, partnerGeb, partnerLabel});
+    m_fields.push_back({"Bank", bank, nullptr, {}, "Bank"});
+    m_fields.push_back({"BLZ", blz, nullptr, {}, "BLZ"});
+    m_fields.push_back({"PartnerBeruf", beruf, nullptr, {}, "Partner: Beruf"});
+    m_fields.push_back({"Kontonr", kontonr, nullptr, {}, "Kontonr."});
+    m_fields.push_back({"PartnerName", p.nachname, nullptr, {}, "Partner: Nachname"});
+    m_fields.push_back({"PartnerVorname", p.vorname, nullptr, {}, "Partner: Vorname"});
+    m_fields.push_back({"PartnerNzSatz", p.zusatz, nullptr, {}, "Partner: Zusatz"});
+    m_fields.push_back({"PartnerGeburtstag", partnerGeb, partnerGeb, partnerLabel, "Partner: Geburtsdatum"});
 
     auto* kinder = new QGroupBox(QStringLiteral("Kinder"), page);
     auto* kinderGrid = new QGridLayout(kinder);
@@ -135,10 +135,11 @@ QWidget* CAngehoerigePage::OnCreate(QWidget* parent)
         kinderGrid->addWidget(kind.nachname, n, 2);
         kinderGrid->addWidget(geb, n, 3);
         const char* const* columns = kColumns[n - 1];
-        m_fields.push_back({columns[0], kind.nachname, nullptr, {}});
-        m_fields.push_back({columns[1], kind.zusatz, nullptr, {}});
-        m_fields.push_back({columns[2], kind.vorname, nullptr, {}});
-        m_fields.push_back({columns[3], geb, geb, QStringLiteral("Kind %1").arg(n)});
+        const std::string child = "Kind " + std::to_string(n) + ": ";
+        m_fields.push_back({columns[0], kind.nachname, nullptr, {}, child + "Nachname"});
+        m_fields.push_back({columns[1], kind.zusatz, nullptr, {}, child + "Zusatz"});
+        m_fields.push_back({columns[2], kind.vorname, nullptr, {}, child + "Vorname"});
+        m_fields.push_back({columns[3], geb, geb, QStringLiteral("Kind %1").arg(n), child + "Geburtsdatum"});
     }
     kinderGrid->setColumnStretch(0, 3);
     kinderGrid->setColumnStretch(1, 2);
@@ -284,7 +285,7 @@ std::vector<SAngehoerigeSpalte> CAngehoerigePage::Columns() const
 {
     std::vector<SAngehoerigeSpalte> columns;
     for (const SField& field : m_fields)
-        columns.push_back({field.column, field.date != nullptr});
+        columns.push_back({field.column, field.date != nullptr, field.caption});
     return columns;
 }
 

@@ -72,6 +72,7 @@ private:
         QLineEdit* edit;
         CDateField* date; // the same widget when the column is a date, else null
         QString label;    // who the birthday belongs to, for the message on an impossible date
+        std::string caption; // how the conflict box names the field
     };
     // A person of the page, for filling in the customer's names.
     struct SPersonEdits {

@@ -84,10 +84,11 @@ short CAngehoerigeService::Update(int anId, const std::vector<SAngehoerigeSpalte
     const auto day = [](const std::string& text) { return text.empty() ? NullDate() : ParseDateTime(CString(text)); };
     for (size_t i = 0; i < columns.size() && i < now.values.size(); ++i) {
         const std::string& before = i < loaded.values.size() ? loaded.values[i] : none;
+        const char* caption = columns[i].caption.empty() ? nullptr : columns[i].caption.c_str();
         if (columns[i].date)
-            change.Date(columns[i].column, day(now.values[i]), day(before));
+            change.Date(columns[i].column, day(now.values[i]), day(before), caption);
         else
-            change.Text(columns[i].column, now.values[i], before);
+            change.Text(columns[i].column, now.values[i], before, caption);
     }
     // NULL reads as 0, no kind chosen.
     change.Int("AbId", now.abId, loaded.abId, "Arbeitsverh\u00E4ltnis");

@@ -21,6 +21,7 @@
 struct SAngehoerigeSpalte {
     const char* column;
     bool date = false;
+    std::string caption{}; // how a conflict names the field; the column when empty
 };
 
 // The values of a row in the order of its columns: texts as they are (empty: NULL), dates as

@@ -143,7 +143,7 @@ TEST_P(AngehoerigePageTest, AFieldAnotherWorkstationChangedMeanwhileIsNamedAndKe
 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("konfliktBox: ", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("Kind1Vorname"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Kind 1: Vorname"), std::string::npos) << boxes[0];
     EXPECT_EQ(Angehoerige("PartnerVorname, Kind1Vorname"), "Erna|Lea");
 }
 
@@ -217,7 +217,7 @@ TEST_P(AngehoerigePageTest, ARowAnotherWorkstationMadeMeanwhileIsWrittenIntoNeve
 
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("konfliktBox: ", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("PartnerVorname"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Partner: Vorname"), std::string::npos) << boxes[0];
     EXPECT_EQ(Count("Angehoerige"), "1");
     EXPECT_EQ(Kunde(kdId, "AnId"), std::to_string(anId));
     EXPECT_EQ(Tabs(document)->GetAnId(), anId);
