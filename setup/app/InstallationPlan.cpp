@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -43,24 +44,134 @@ bool CInstallationPlan::IsOfficeWay(const CString& name)
     return CInstallationRecord::IsOfficeWayName(name);
 }
 
+namespace {
+
+using Values = CInstallationPlan::SettingValues;
+using Way = CInstallationPlan::Way;
+
+constexpr unsigned kInstallsKalvor = CInstallationPlan::WayBit(Way::Complete) | CInstallationPlan::WayBit(Way::FirstRun);
+constexpr unsigned kEveryWay = kInstallsKalvor | CInstallationPlan::WayBit(Way::OfficeMaster) |
+                               CInstallationPlan::WayBit(Way::JoinOffice);
+constexpr unsigned kWizard = CInstallationPlan::WayBit(Way::Complete);
+constexpr unsigned kRemoteWays = kEveryWay & ~CInstallationPlan::WayBit(Way::FirstRun);
+
+CString NoText(const Values&) { return {}; }
+int One(const Values&) { return 1; }
+int Zero(const Values&) { return 0; }
+
+// The setting of the pass-over hook for tests: section and name, empty when none.
+std::string g_passOverSection;
+std::string g_passOverName;
+
+}  // namespace
+
+const std::vector<CInstallationPlan::SettingFact>& CInstallationPlan::SettingFacts()
+{
+    static const std::vector<SettingFact> facts = {
+        {"Database", "Server", true, kEveryWay, [](const Values& v) { return v.dataSource; }, nullptr},
+        {"Database", "User", true, kEveryWay, [](const Values& v) { return v.user; }, nullptr},
+        {"Database", "Password", true, kEveryWay, [](const Values& v) { return v.storedPassword; }, nullptr},
+        {"Common", "Version", true, kInstallsKalvor, [](const Values&) { return CString(kVersion); }, nullptr},
+        {"Common", "InstallDir", true, kInstallsKalvor, [](const Values& v) { return v.installDir; }, nullptr},
+        // The complete installation's database is the main one; the first run starts Kalvor on the
+        // embedded database without asking.
+        {"Common", "MainDb", false, kWizard, nullptr, One},
+        {"Common", "AskMode", false, WayBit(Way::FirstRun), nullptr, One},
+        {"Common", "FirstStart", false, kInstallsKalvor, nullptr, One},
+        // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
+        {"MAPI", "Enable", false, kWizard, nullptr, [](const Values& v) { return v.mail; }},
+        {"MAPI", "Password", true, kWizard, NoText, nullptr},
+        {"MAPI", "Profile", true, kWizard, NoText, nullptr},
+        {"Outlook", "CreateAppointment", false, kWizard, nullptr, [](const Values& v) { return v.outlook; }},
+        {"Outlook", "MinutesBeforeReminding", false, kWizard, nullptr, [](const Values&) { return 5; }},
+        {"Outlook", "SetReminder", false, kWizard, nullptr, Zero},
+        {"Outlook", "ShowAppointment", false, kWizard, nullptr, Zero},
+        {"Scan", "Program", true, kWizard, NoText, nullptr},
+        {"Scan", "CopyPath", false, kWizard, nullptr, One},
+        {"Remote", "Enable", false, kRemoteWays, nullptr, [](const Values& v) { return v.remoteEnable; }},
+        {"Remote", "Server", true, kRemoteWays, [](const Values& v) { return v.remoteDatabase; }, nullptr},
+        {"Remote", "RemoteDatabase", true, kRemoteWays, [](const Values& v) { return v.remoteDatabase; }, nullptr},
+        {"Remote", "User", true, kRemoteWays, [](const Values& v) { return v.remoteUser; }, nullptr},
+        {"Remote", "Password", true, kRemoteWays, [](const Values& v) { return v.remoteStoredPassword; }, nullptr},
+    };
+    return facts;
+}
+
+std::vector<CInstallationPlan::Setting> CInstallationPlan::Settings(const SettingValues& values,
+                                                                     const char* section) const
+{
+    std::vector<Setting> settings;
+    for (const SettingFact& fact : SettingFacts()) {
+        if (!Takes(fact) || (section && std::strcmp(section, fact.section) != 0))
+            continue;
+        if (std::strcmp(fact.section, "Remote") == 0 && !values.remote)
+            continue;
+        Setting setting{fact.section, fact.name, fact.text, {}, 0};
+        if (fact.text)
+            setting.string = fact.string(values);
+        else
+            setting.number = fact.number(values);
+        settings.push_back(setting);
+    }
+    return settings;
+}
+
+bool CInstallationPlan::WriteSettings(CRegistry& registry, const SettingValues& values, const char* section,
+                                      bool onlyMissing, bool* wrote) const
+{
+    if (wrote)
+        *wrote = false;
+    for (const Setting& setting : Settings(values, section)) {
+        if (setting.section == g_passOverSection && setting.name == g_passOverName)
+            continue;
+        if (onlyMissing) {
+            if (setting.text)
+                registry.ReadString(setting.section, setting.name);
+            else
+                registry.ReadNumber(setting.section, setting.name);
+            if (!registry.TakeError())
+                continue;
+        }
+        errno = 0;
+        if (setting.text)
+            registry.WriteString(setting.section, setting.name, setting.string);
+        else
+            registry.WriteNumber(setting.section, setting.name, setting.number);
+        if (registry.TakeError()) {
+            if (onlyMissing)
+                continue;
+            if (errno == 0)
+                errno = EIO;
+            return false;
+        }
+        if (wrote)
+            *wrote = true;
+    }
+    return true;
+}
+
+void CInstallationPlan::PassOverSettingForTest(const char* section, const char* name)
+{
+    g_passOverSection = section ? section : "";
+    g_passOverName = name ? name : "";
+}
+
 std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const CString& installDir) const
 {
-    if (m_way == Way::OfficeMaster || m_way == Way::JoinOffice)
-        return {};
-    return {
-        {"Common", "Version", true, kVersion},
-        {"Common", "InstallDir", true, installDir},
-        m_way == Way::FirstRun ? Setting{"Common", "AskMode", false, {}, 1} : Setting{"Common", "MainDb", false, {}, 1},
-        {"Common", "FirstStart", false, {}, 1},
-    };
+    SettingValues values;
+    values.installDir = installDir;
+    return Settings(values, "Common");
 }
 
 std::vector<CInstallationPlan::Setting> CInstallationPlan::DatabaseSettings(const CString& dataSource,
                                                                            const CString& user,
                                                                            const CString& storedPassword)
 {
-    return {{"Database", "Server", true, dataSource}, {"Database", "User", true, user},
-            {"Database", "Password", true, storedPassword}};
+    SettingValues values;
+    values.dataSource = dataSource;
+    values.user = user;
+    values.storedPassword = storedPassword;
+    return CInstallationPlan(Way::Complete).Settings(values, "Database");
 }
 
 void CInstallationPlan::RecordWay() const
