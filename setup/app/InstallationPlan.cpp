@@ -150,6 +150,37 @@ bool CInstallationPlan::WriteSettings(CRegistry& registry, const SettingValues& 
     return true;
 }
 
+const std::vector<CInstallationPlan::Fact>& CInstallationPlan::Facts()
+{
+    using Kind = Fact::Kind;
+    static const std::vector<Fact> facts = {
+        {Kind::DataSource, kDataSource, kDataSourceDescription, 0, kEveryWay},
+        {Kind::DataSource, kLetterDataSource, kLetterDataSourceDescription, 0, kInstallsKalvor},
+        // Every user of the office makes customers' folders there, and they keep the office group; the
+        // first run's folders are the user's alone, like the database beside them.
+        {Kind::Folder, kDocumentsFolder, "office", 02770, kWizard},
+        {Kind::Folder, kDocumentsFolder, "user", 0700, WayBit(Way::FirstRun)},
+        // The office's commands point it at the office's database where Zelvar is installed.
+        {Kind::ZelvarProfile, kZelvarProfile, nullptr, 0, kEveryWay},
+        // The first run keeps its own record and has no uninstall.
+        {Kind::RecordEntry, "way", nullptr, 0, kRemoteWays},
+        // The wizard's own steps.
+        {Kind::WayStep, "runtime packages", nullptr, 0, kWizard},
+        {Kind::WayStep, "program files", nullptr, 0, kWizard},
+        {Kind::WayStep, "shortcuts", nullptr, 0, kWizard},
+        {Kind::WayStep, "uninstaller", nullptr, 0, kWizard},
+    };
+    return facts;
+}
+
+const CInstallationPlan::Fact* CInstallationPlan::Find(Fact::Kind kind, const char* name) const
+{
+    for (const Fact& fact : Facts())
+        if (fact.kind == kind && std::strcmp(fact.name, name) == 0 && Takes(fact))
+            return &fact;
+    return nullptr;
+}
+
 void CInstallationPlan::PassOverSettingForTest(const char* section, const char* name)
 {
     g_passOverSection = section ? section : "";
@@ -182,15 +213,17 @@ void CInstallationPlan::RecordWay() const
 
 int CInstallationPlan::MakeDocumentsFolder(const CString& installDir) const
 {
+    const Fact* fact = Find(Fact::Kind::Folder, kDocumentsFolder);
+    if (!fact)
+        return 0;
     const CString folder = installDir + "/" + kDocumentsFolder;
-    if (m_way == Way::FirstRun) {
-        // The first run's folders are the user's alone, like the database beside them.
+    if (std::strcmp(fact->detail, "user") == 0) {
         if (int code = CreateFolderPath(folder); code != 0)
             return code;
         errno = 0;
-        return ::chmod(folder, 0700) == 0 ? 0 : LastErrorCode();
+        return ::chmod(folder, fact->mode) == 0 ? 0 : LastErrorCode();
     }
-    // Every user of the office makes customers' folders here, and they keep the office group.
+    // The office group's folders are made by one helper, with its mode.
     gid_t gid = 0;
     CString reason;
     const int code = GiveFolderToOfficeGroup(folder, "Der Ordner", m_pRecord, gid, reason);

@@ -126,6 +126,22 @@ public:
     // over the setting named so. Empty names pass over nothing.
     static void PassOverSettingForTest(const char* section, const char* name);
 
+    // The installation's other facts, each with the ways that take it: the data sources with their
+    // descriptions, the folders with their owner and mode, Zelvar's profile, the record's entry of the way,
+    // and the steps that are one way's own.
+    struct Fact {
+        enum class Kind { DataSource, Folder, ZelvarProfile, RecordEntry, WayStep };
+        Kind kind;
+        const char* name;    // the data source, the folder below the installation folder, the profile, the step
+        const char* detail;  // the data source's description, the folder's owner ("office" or "user")
+        unsigned mode;       // a folder's mode
+        unsigned ways;       // WayBit of each way that takes it
+    };
+    static const std::vector<Fact>& Facts();
+    bool Takes(const Fact& fact) const { return (fact.ways & WayBit(m_way)) != 0; }
+    // The fact of the kind and name this way takes; none when the way does not take it.
+    const Fact* Find(Fact::Kind kind, const char* name) const;
+
     // Names the way in the record (once). A record that cannot be written is logged; the work goes on.
     void RecordWay() const;
 

@@ -91,6 +91,7 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_NE(kalvor.ReadNumber("Common", "FirstStart"), 0);
     EXPECT_EQ(kalvor.TakeError(), 0);
     EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::FirstRun, kSettingsKey), "");
+    EXPECT_EQ(setuptest::FactsAgainstPlan(CInstallationPlan::Way::FirstRun, paths.installDir.string()), "");
 
     // The rights program, installed below the folder, starts on the shipped profile of the same data
     // source without asking.
