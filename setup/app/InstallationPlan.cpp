@@ -194,20 +194,9 @@ std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const 
     return Settings(values, "Common");
 }
 
-std::vector<CInstallationPlan::Setting> CInstallationPlan::DatabaseSettings(const CString& dataSource,
-                                                                           const CString& user,
-                                                                           const CString& storedPassword)
-{
-    SettingValues values;
-    values.dataSource = dataSource;
-    values.user = user;
-    values.storedPassword = storedPassword;
-    return CInstallationPlan(Way::Complete).Settings(values, "Database");
-}
-
 void CInstallationPlan::RecordWay() const
 {
-    if (m_pRecord && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))
+    if (m_pRecord && Find(Fact::Kind::RecordEntry, "way") && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))
         WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", m_pRecord->Path().GetString());
 }
 

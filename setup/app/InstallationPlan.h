@@ -18,9 +18,12 @@
 // The version is one constant: Kalvor's settings, the mode page's comparison and Zelvar's profile all name
 // it, and a certificate is imported only into a program whose installed version equals the profile's.
 //
-// Kalvor's Database settings are the plan's (DatabaseSettings), whoever writes them; the Remote settings of an
-// office are written by the office's commands (OfficeAccess);
-// the wizard keeps them when the office's data source stays, and empties Remote only when it replaces it.
+// Every value of Kalvor's settings a way writes stands in the plan's table of settings (SettingFacts), with
+// the ways that take it, and is written by its runner (WriteSettings): the Database settings by the wizard's
+// database step, the first run and the office's commands alike; the Remote settings of an office by the
+// office's commands (OfficeAccess). The wizard keeps them when the office's data source stays, and empties
+// Remote only when it replaces it. The other facts (data sources, folders, Zelvar's profile, the record's
+// entry, the wizard's own steps) stand in the table Facts.
 
 #include "setup/app/SetupVersion.h"
 
@@ -71,12 +74,6 @@ public:
     // AskMode 1 (the first run: Kalvor starts on the embedded database without asking), and FirstStart 1.
     // The office's commands install no Kalvor and write none of them.
     std::vector<Setting> CommonSettings(const CString& installDir) const;
-
-    // Kalvor's Database settings: the data source Kalvor starts on, with the user and the password (in its
-    // stored form) it connects with. Every way writes them from here: the wizard and the first run for the
-    // database they put in place, the office's commands for the office role.
-    static std::vector<Setting> DatabaseSettings(const CString& dataSource, const CString& user,
-                                                 const CString& storedPassword);
 
     // What a way writes into Kalvor's settings, from which the plan's table of settings takes each value.
     // Only the values of the sections a caller writes at that point need be filled.
