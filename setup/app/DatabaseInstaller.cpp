@@ -7,6 +7,7 @@
 #include "dblib/SQLDatabaseSync.h"
 #include "dblib/StoredPassword.h"
 #include "platform/Registry.h"
+#include "platform/WipeSecret.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,14 +89,15 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
         WriteLog("%s", "Datenbankeinstellugen sichern...");
         CRegistry registry;
         registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
-        for (const CInstallationPlan::Setting& setting :
-             CInstallationPlan::DatabaseSettings(info.strDataSource, info.strUser, EncodeStoredPassword(info.strPassword))) {
-            errno = 0;
-            registry.WriteString(setting.section, setting.name, setting.string);
-            if (registry.TakeError()) {
-                m_nStatus = LastErrorOr(errno);
-                return false;
-            }
+        CInstallationPlan::SettingValues values;
+        values.dataSource = info.strDataSource;
+        values.user = info.strUser;
+        values.storedPassword = EncodeStoredPassword(info.strPassword);
+        const bool written = CInstallationPlan(CInstallationPlan::Way::Complete).WriteSettings(registry, values, "Database");
+        WipeSecret(values.storedPassword);
+        if (!written) {
+            m_nStatus = LastErrorOr(errno);
+            return false;
         }
     }
     return true;

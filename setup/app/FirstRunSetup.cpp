@@ -117,34 +117,15 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
 {
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
-    bool wrote = false;
-    auto text = [&](const char* section, const char* name, const CString& value) {
-        registry.ReadString(section, name);
-        if (registry.TakeError()) {
-            registry.WriteString(section, name, value);
-            registry.TakeError();
-            wrote = true;
-        }
-    };
-    auto number = [&](const char* section, const char* name, int value) {
-        registry.ReadNumber(section, name);
-        if (registry.TakeError()) {
-            registry.WriteNumber(section, name, value);
-            registry.TakeError();
-            wrote = true;
-        }
-    };
-    for (const CInstallationPlan::Setting& database :
-         CInstallationPlan::DatabaseSettings(kFirstRunDsn, kFirstRunDbUser, EncodeStoredPassword(g_strDbPassword)))
-        text(database.section, database.name, database.string);
+    CInstallationPlan::SettingValues values;
+    values.installDir = CString(paths.installDir.string());
+    values.dataSource = kFirstRunDsn;
+    values.user = kFirstRunDbUser;
+    values.storedPassword = EncodeStoredPassword(g_strDbPassword);
     // The installation plan's, as the wizard writes them; the version is the one a certificate must name.
-    const CInstallationPlan plan(CInstallationPlan::Way::FirstRun);
-    for (const CInstallationPlan::Setting& common : plan.CommonSettings(CString(paths.installDir.string()))) {
-        if (common.text)
-            text(common.section, common.name, common.string);
-        else
-            number(common.section, common.name, common.number);
-    }
+    bool wrote = false;
+    CInstallationPlan(CInstallationPlan::Way::FirstRun).WriteSettings(registry, values, nullptr, true, &wrote);
+    WipeSecret(values.storedPassword);
     return wrote;
 }
 

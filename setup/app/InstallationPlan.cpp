@@ -18,6 +18,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -43,43 +44,175 @@ bool CInstallationPlan::IsOfficeWay(const CString& name)
     return CInstallationRecord::IsOfficeWayName(name);
 }
 
-std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const CString& installDir) const
+namespace {
+
+using Values = CInstallationPlan::SettingValues;
+using Way = CInstallationPlan::Way;
+
+constexpr unsigned kInstallsKalvor = CInstallationPlan::WayBit(Way::Complete) | CInstallationPlan::WayBit(Way::FirstRun);
+constexpr unsigned kEveryWay = kInstallsKalvor | CInstallationPlan::WayBit(Way::OfficeMaster) |
+                               CInstallationPlan::WayBit(Way::JoinOffice);
+constexpr unsigned kWizard = CInstallationPlan::WayBit(Way::Complete);
+constexpr unsigned kRemoteWays = kEveryWay & ~CInstallationPlan::WayBit(Way::FirstRun);
+
+CString NoText(const Values&) { return {}; }
+int One(const Values&) { return 1; }
+int Zero(const Values&) { return 0; }
+
+// The setting of the pass-over hook for tests: section and name, empty when none.
+std::string g_passOverSection;
+std::string g_passOverName;
+
+}  // namespace
+
+const std::vector<CInstallationPlan::SettingFact>& CInstallationPlan::SettingFacts()
 {
-    if (m_way == Way::OfficeMaster || m_way == Way::JoinOffice)
-        return {};
-    return {
-        {"Common", "Version", true, kVersion},
-        {"Common", "InstallDir", true, installDir},
-        m_way == Way::FirstRun ? Setting{"Common", "AskMode", false, {}, 1} : Setting{"Common", "MainDb", false, {}, 1},
-        {"Common", "FirstStart", false, {}, 1},
+    static const std::vector<SettingFact> facts = {
+        {"Database", "Server", true, kEveryWay, [](const Values& v) { return v.dataSource; }, nullptr},
+        {"Database", "User", true, kEveryWay, [](const Values& v) { return v.user; }, nullptr},
+        {"Database", "Password", true, kEveryWay, [](const Values& v) { return v.storedPassword; }, nullptr},
+        {"Common", "Version", true, kInstallsKalvor, [](const Values&) { return CString(kVersion); }, nullptr},
+        {"Common", "InstallDir", true, kInstallsKalvor, [](const Values& v) { return v.installDir; }, nullptr},
+        // The complete installation's database is the main one; the first run starts Kalvor on the
+        // embedded database without asking.
+        {"Common", "MainDb", false, kWizard, nullptr, One},
+        {"Common", "AskMode", false, WayBit(Way::FirstRun), nullptr, One},
+        {"Common", "FirstStart", false, kInstallsKalvor, nullptr, One},
+        // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
+        {"MAPI", "Enable", false, kWizard, nullptr, [](const Values& v) { return v.mail; }},
+        {"MAPI", "Password", true, kWizard, NoText, nullptr},
+        {"MAPI", "Profile", true, kWizard, NoText, nullptr},
+        {"Outlook", "CreateAppointment", false, kWizard, nullptr, [](const Values& v) { return v.outlook; }},
+        {"Outlook", "MinutesBeforeReminding", false, kWizard, nullptr, [](const Values&) { return 5; }},
+        {"Outlook", "SetReminder", false, kWizard, nullptr, Zero},
+        {"Outlook", "ShowAppointment", false, kWizard, nullptr, Zero},
+        {"Scan", "Program", true, kWizard, NoText, nullptr},
+        {"Scan", "CopyPath", false, kWizard, nullptr, One},
+        {"Remote", "Enable", false, kRemoteWays, nullptr, [](const Values& v) { return v.remoteEnable; }},
+        {"Remote", "Server", true, kRemoteWays, [](const Values& v) { return v.remoteDatabase; }, nullptr},
+        {"Remote", "RemoteDatabase", true, kRemoteWays, [](const Values& v) { return v.remoteDatabase; }, nullptr},
+        {"Remote", "User", true, kRemoteWays, [](const Values& v) { return v.remoteUser; }, nullptr},
+        {"Remote", "Password", true, kRemoteWays, [](const Values& v) { return v.remoteStoredPassword; }, nullptr},
     };
+    return facts;
 }
 
-std::vector<CInstallationPlan::Setting> CInstallationPlan::DatabaseSettings(const CString& dataSource,
-                                                                           const CString& user,
-                                                                           const CString& storedPassword)
+std::vector<CInstallationPlan::Setting> CInstallationPlan::Settings(const SettingValues& values,
+                                                                     const char* section) const
 {
-    return {{"Database", "Server", true, dataSource}, {"Database", "User", true, user},
-            {"Database", "Password", true, storedPassword}};
+    std::vector<Setting> settings;
+    for (const SettingFact& fact : SettingFacts()) {
+        if (!Takes(fact) || (section && std::strcmp(section, fact.section) != 0))
+            continue;
+        if (std::strcmp(fact.section, "Remote") == 0 && !values.remote)
+            continue;
+        Setting setting{fact.section, fact.name, fact.text, {}, 0};
+        if (fact.text)
+            setting.string = fact.string(values);
+        else
+            setting.number = fact.number(values);
+        settings.push_back(setting);
+    }
+    return settings;
+}
+
+bool CInstallationPlan::WriteSettings(CRegistry& registry, const SettingValues& values, const char* section,
+                                      bool onlyMissing, bool* wrote) const
+{
+    if (wrote)
+        *wrote = false;
+    for (const Setting& setting : Settings(values, section)) {
+        if (setting.section == g_passOverSection && setting.name == g_passOverName)
+            continue;
+        if (onlyMissing) {
+            if (setting.text)
+                registry.ReadString(setting.section, setting.name);
+            else
+                registry.ReadNumber(setting.section, setting.name);
+            if (!registry.TakeError())
+                continue;
+        }
+        errno = 0;
+        if (setting.text)
+            registry.WriteString(setting.section, setting.name, setting.string);
+        else
+            registry.WriteNumber(setting.section, setting.name, setting.number);
+        if (registry.TakeError()) {
+            if (onlyMissing)
+                continue;
+            if (errno == 0)
+                errno = EIO;
+            return false;
+        }
+        if (wrote)
+            *wrote = true;
+    }
+    return true;
+}
+
+const std::vector<CInstallationPlan::Fact>& CInstallationPlan::Facts()
+{
+    using Kind = Fact::Kind;
+    static const std::vector<Fact> facts = {
+        {Kind::DataSource, kDataSource, kDataSourceDescription, 0, kEveryWay},
+        {Kind::DataSource, kLetterDataSource, kLetterDataSourceDescription, 0, kInstallsKalvor},
+        // Every user of the office makes customers' folders there, and they keep the office group; the
+        // first run's folders are the user's alone, like the database beside them.
+        {Kind::Folder, kDocumentsFolder, "office", 02770, kWizard},
+        {Kind::Folder, kDocumentsFolder, "user", 0700, WayBit(Way::FirstRun)},
+        // The office's commands point it at the office's database where Zelvar is installed.
+        {Kind::ZelvarProfile, kZelvarProfile, nullptr, 0, kEveryWay},
+        // The first run keeps its own record and has no uninstall.
+        {Kind::RecordEntry, "way", nullptr, 0, kRemoteWays},
+        // The wizard's own steps.
+        {Kind::WayStep, "runtime packages", nullptr, 0, kWizard},
+        {Kind::WayStep, "program files", nullptr, 0, kWizard},
+        {Kind::WayStep, "shortcuts", nullptr, 0, kWizard},
+        {Kind::WayStep, "uninstaller", nullptr, 0, kWizard},
+    };
+    return facts;
+}
+
+const CInstallationPlan::Fact* CInstallationPlan::Find(Fact::Kind kind, const char* name) const
+{
+    for (const Fact& fact : Facts())
+        if (fact.kind == kind && std::strcmp(fact.name, name) == 0 && Takes(fact))
+            return &fact;
+    return nullptr;
+}
+
+void CInstallationPlan::PassOverSettingForTest(const char* section, const char* name)
+{
+    g_passOverSection = section ? section : "";
+    g_passOverName = name ? name : "";
+}
+
+std::vector<CInstallationPlan::Setting> CInstallationPlan::CommonSettings(const CString& installDir) const
+{
+    SettingValues values;
+    values.installDir = installDir;
+    return Settings(values, "Common");
 }
 
 void CInstallationPlan::RecordWay() const
 {
-    if (m_pRecord && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))
+    if (m_pRecord && Find(Fact::Kind::RecordEntry, "way") && !m_pRecord->Add(CInstallationRecord::Way, WayName(m_way)))
         WriteLog("Das Installationsprotokoll %s konnte nicht geschrieben werden.", m_pRecord->Path().GetString());
 }
 
 int CInstallationPlan::MakeDocumentsFolder(const CString& installDir) const
 {
+    const Fact* fact = Find(Fact::Kind::Folder, kDocumentsFolder);
+    if (!fact)
+        return 0;
     const CString folder = installDir + "/" + kDocumentsFolder;
-    if (m_way == Way::FirstRun) {
-        // The first run's folders are the user's alone, like the database beside them.
+    if (std::strcmp(fact->detail, "user") == 0) {
         if (int code = CreateFolderPath(folder); code != 0)
             return code;
         errno = 0;
-        return ::chmod(folder, 0700) == 0 ? 0 : LastErrorCode();
+        return ::chmod(folder, fact->mode) == 0 ? 0 : LastErrorCode();
     }
-    // Every user of the office makes customers' folders here, and they keep the office group.
+    // The office group's folders are made by one helper, with its mode.
     gid_t gid = 0;
     CString reason;
     const int code = GiveFolderToOfficeGroup(folder, "Der Ordner", m_pRecord, gid, reason);

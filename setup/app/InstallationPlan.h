@@ -18,9 +18,12 @@
 // The version is one constant: Kalvor's settings, the mode page's comparison and Zelvar's profile all name
 // it, and a certificate is imported only into a program whose installed version equals the profile's.
 //
-// Kalvor's Database settings are the plan's (DatabaseSettings), whoever writes them; the Remote settings of an
-// office are written by the office's commands (OfficeAccess);
-// the wizard keeps them when the office's data source stays, and empties Remote only when it replaces it.
+// Every value of Kalvor's settings a way writes stands in the plan's table of settings (SettingFacts), with
+// the ways that take it, and is written by its runner (WriteSettings): the Database settings by the wizard's
+// database step, the first run and the office's commands alike; the Remote settings of an office by the
+// office's commands (OfficeAccess). The wizard keeps them when the office's data source stays, and empties
+// Remote only when it replaces it. The other facts (data sources, folders, Zelvar's profile, the record's
+// entry, the wizard's own steps) stand in the table Facts.
 
 #include "setup/app/SetupVersion.h"
 
@@ -31,6 +34,7 @@
 #include <vector>
 
 class CInstallationRecord;
+class CRegistry;
 
 class CInstallationPlan {
 public:
@@ -71,11 +75,69 @@ public:
     // The office's commands install no Kalvor and write none of them.
     std::vector<Setting> CommonSettings(const CString& installDir) const;
 
-    // Kalvor's Database settings: the data source Kalvor starts on, with the user and the password (in its
-    // stored form) it connects with. Every way writes them from here: the wizard and the first run for the
-    // database they put in place, the office's commands for the office role.
-    static std::vector<Setting> DatabaseSettings(const CString& dataSource, const CString& user,
-                                                 const CString& storedPassword);
+    // What a way writes into Kalvor's settings, from which the plan's table of settings takes each value.
+    // Only the values of the sections a caller writes at that point need be filled.
+    struct SettingValues {
+        CString installDir;
+        // Database: the data source Kalvor starts on, its user and the password in its stored form.
+        CString dataSource;
+        CString user;
+        CString storedPassword;
+        // The wizard's choices of e-mail and of appointments.
+        int mail = 0;
+        int outlook = 0;
+        // Remote is written only where this is set: by the office's commands with the office's database,
+        // and by the wizard, emptied, when it replaces the office's data source or none was there.
+        bool remote = false;
+        int remoteEnable = 0;
+        CString remoteDatabase;
+        CString remoteUser;
+        CString remoteStoredPassword;
+    };
+    // One value of Kalvor's settings in the plan's table, with the ways that take it.
+    struct SettingFact {
+        const char* section;
+        const char* name;
+        bool text;
+        unsigned ways;  // WayBit of each way that takes it
+        CString (*string)(const SettingValues&);
+        int (*number)(const SettingValues&);
+    };
+    static constexpr unsigned WayBit(Way way) { return 1u << static_cast<unsigned>(way); }
+    // The table of Kalvor's settings every way writes, in the order they are written. The first run takes
+    // no MAPI, Outlook or Scan settings: those follow the wizard's choices, and Kalvor gives its own defaults
+    // to what is missing when it starts.
+    static const std::vector<SettingFact>& SettingFacts();
+    // Whether this way takes the fact.
+    bool Takes(const SettingFact& fact) const { return (fact.ways & WayBit(m_way)) != 0; }
+    // The settings of the table this way takes, with their values; of one section alone where section is
+    // given. Remote is left out unless values.remote is set.
+    std::vector<Setting> Settings(const SettingValues& values, const char* section = nullptr) const;
+    // Writes Settings(values, section) under the settings key of the registry given, each value only where
+    // it is missing when onlyMissing is set. False at the first value that cannot be written, with errno
+    // set (EIO where the store names no system error); with onlyMissing, a value that cannot be written is
+    // passed over. wrote, when given, tells whether anything was written.
+    bool WriteSettings(CRegistry& registry, const SettingValues& values, const char* section = nullptr,
+                       bool onlyMissing = false, bool* wrote = nullptr) const;
+    // For a test that shows the plan's check finds a fact a way did not carry out: the runner then passes
+    // over the setting named so. Empty names pass over nothing.
+    static void PassOverSettingForTest(const char* section, const char* name);
+
+    // The installation's other facts, each with the ways that take it: the data sources with their
+    // descriptions, the folders with their owner and mode, Zelvar's profile, the record's entry of the way,
+    // and the steps that are one way's own.
+    struct Fact {
+        enum class Kind { DataSource, Folder, ZelvarProfile, RecordEntry, WayStep };
+        Kind kind;
+        const char* name;    // the data source, the folder below the installation folder, the profile, the step
+        const char* detail;  // the data source's description, the folder's owner ("office" or "user")
+        unsigned mode;       // a folder's mode
+        unsigned ways;       // WayBit of each way that takes it
+    };
+    static const std::vector<Fact>& Facts();
+    bool Takes(const Fact& fact) const { return (fact.ways & WayBit(m_way)) != 0; }
+    // The fact of the kind and name this way takes; none when the way does not take it.
+    const Fact* Find(Fact::Kind kind, const char* name) const;
 
     // Names the way in the record (once). A record that cannot be written is logged; the work goes on.
     void RecordWay() const;

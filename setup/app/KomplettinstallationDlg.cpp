@@ -754,58 +754,18 @@ bool CKomplettinstallationDlg::SaveSettings()
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
     Record(CInstallationRecord::Key, kSettingsKey);
-    const CString target = TargetFolder();
-    const int mail = m_pMail->isChecked() ? 1 : 0;
-    const int outlook = m_pOutlook->isChecked() ? 1 : 0;
+    CInstallationPlan::SettingValues values;
+    values.installDir = TargetFolder();
+    values.mail = m_pMail->isChecked() ? 1 : 0;
+    values.outlook = m_pOutlook->isChecked() ? 1 : 0;
     // The server's database step has written the Remote settings of the office's database already, and an
-    // office's database that stays keeps those its command wrote.
-    const bool remote = m_nDatabase != ServerDatabase && !m_bKeepOfficeDatabase;
-
-    struct Value {
-        const char* section;
-        const char* name;
-        bool text;
-        CString string;
-        int number;
-        bool write;
-    };
-    // The Common settings are the installation plan's, which the first run writes too.
-    std::vector<Value> values;
-    for (const CInstallationPlan::Setting& common :
-         CInstallationPlan(CInstallationPlan::Way::Complete).CommonSettings(target))
-        values.push_back({common.section, common.name, common.text, common.string, common.number, true});
-    // MAPI\Profile stays empty: Kalvor then sends through the default mail account.
-    const Value others[] = {
-        {"MAPI", "Enable", false, {}, mail, true},
-        {"MAPI", "Password", true, {}, 0, true},
-        {"MAPI", "Profile", true, {}, 0, true},
-        {"Outlook", "CreateAppointment", false, {}, outlook, true},
-        {"Outlook", "MinutesBeforeReminding", false, {}, 5, true},
-        {"Outlook", "SetReminder", false, {}, 0, true},
-        {"Outlook", "ShowAppointment", false, {}, 0, true},
-        {"Scan", "Program", true, {}, 0, true},
-        {"Scan", "CopyPath", false, {}, 1, true},
-        {"Remote", "Enable", false, {}, 0, remote},
-        {"Remote", "Password", true, {}, 0, remote},
-        {"Remote", "Server", true, {}, 0, remote},
-        {"Remote", "User", true, {}, 0, remote},
-        {"Remote", "RemoteDatabase", true, {}, 0, remote},
-    };
-    values.insert(values.end(), std::begin(others), std::end(others));
-    for (const Value& value : values) {
-        if (!value.write)
-            continue;
-        errno = 0;
-        if (value.text)
-            registry.WriteString(value.section, value.name, value.string);
-        else
-            registry.WriteNumber(value.section, value.name, value.number);
-        if (registry.TakeError()) {
-            if (errno == 0)
-                errno = EIO;
+    // office's database that stays keeps those its command wrote; otherwise Remote is emptied.
+    values.remote = m_nDatabase != ServerDatabase && !m_bKeepOfficeDatabase;
+    // The Database settings are written by the database step, with the database it put in place.
+    const CInstallationPlan plan(CInstallationPlan::Way::Complete);
+    for (const char* section : {"Common", "MAPI", "Outlook", "Scan", "Remote"})
+        if (!plan.WriteSettings(registry, values, section))
             return false;
-        }
-    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
+#include "platform/WipeSecret.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -73,15 +74,22 @@ bool WriteOfficeSettings(const OfficeAccess& access, const CString& key, CInstal
     const std::string remote = RemoteDatabaseText(access.host, access.port, access.database);
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, key);
-    registry.WriteNumber("Remote", "Enable", 1);
-    registry.WriteString("Remote", "Server", remote);
-    registry.WriteString("Remote", "RemoteDatabase", remote);
-    registry.WriteString("Remote", "User", access.role);
-    registry.WriteString("Remote", "Password", access.storedPassword);
-    for (const CInstallationPlan::Setting& database :
-         CInstallationPlan::DatabaseSettings(kOfficeMasterDataSource, access.role, access.storedPassword))
-        registry.WriteString(database.section, database.name, database.string);
-    if (!registry.TakeError())
+    CInstallationPlan::SettingValues values;
+    values.dataSource = kOfficeMasterDataSource;
+    values.user = access.role;
+    values.storedPassword = access.storedPassword;
+    values.remote = true;
+    values.remoteEnable = 1;
+    values.remoteDatabase = CString(remote);
+    values.remoteUser = access.role;
+    values.remoteStoredPassword = access.storedPassword;
+    // Both office commands write the same settings; the master's way stands for both.
+    const bool written =
+        CInstallationPlan(CInstallationPlan::Way::OfficeMaster).WriteSettings(registry, values, "Remote") &&
+        CInstallationPlan(CInstallationPlan::Way::OfficeMaster).WriteSettings(registry, values, "Database");
+    WipeSecret(values.storedPassword);
+    WipeSecret(values.remoteStoredPassword);
+    if (written)
         return true;
     error = "Die Einstellungen der Datenbank des Büros konnten nicht gespeichert werden.";
     if (!registry.GetStoreProblem().IsEmpty())

@@ -3,11 +3,15 @@
 // database with its password only in the stored form; and the folder "Dokumente" with the office group.
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationsmodiDlg.h"
+#include "setup/app/OfficeAccess.h"
 #include "setup/app/SetupHelpers.h"
+
+#include "PlanCheck.h"
 
 #include "dblib/StoredPassword.h"
 #include "fixtures/PrivateWorld.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProgramKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,27 @@ TEST_F(InstallationPlanTest, DokumenteIsTheOfficesAndAKeptOneKeepsItsDocuments)
     ASSERT_EQ(firstRun.MakeDocumentsFolder(CString(own.string())), 0);
     ASSERT_EQ(::stat((own / "Dokumente").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u) << "the first run's folders are the user's alone";
+}
+
+// The plan's check holds a way to the table: the office commands' settings step agrees with it, and the
+// check names a setting the step passes over.
+TEST_F(InstallationPlanTest, TheCheckAgainstThePlanNamesASettingAWayPassesOver)
+{
+    const office::OfficeAccess access{"buero-server", 5432, "kalvor", "kalvor_office", EncodeStoredPassword("geheim").Str()};
+    const std::pair<const char*, const char*> passedOver[] = {{"", ""}, {"Database", "User"}, {"Remote", "Server"}};
+    for (const auto& [section, name] : passedOver) {
+        SCOPED_TRACE(std::string(section) + "\\" + name);
+        std::error_code ignored;
+        std::filesystem::remove(machineStore, ignored);
+        CInstallationPlan::PassOverSettingForTest(section, name);
+        std::string error;
+        const bool written = office::WriteOfficeSettings(access, kSettingsKey, nullptr, error);
+        CInstallationPlan::PassOverSettingForTest(nullptr, nullptr);
+        ASSERT_TRUE(written) << error;
+        const std::string expected =
+            *section ? std::string(section) + "\\" + name + " missing, the plan writes it\n" : std::string();
+        EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::JoinOffice, kSettingsKey), expected);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/Uninstaller.h"
 
+#include "PlanCheck.h"
 #include "SetupWorld.h"
 
 #include "dblib/SQLDatabase.h"
@@ -248,6 +249,8 @@ TEST_F(KomplettinstallationTest, ACompleteInstallationMakesEverythingAndRecordsI
     };
     for (std::size_t i = 0; i < std::size(settings); ++i)
         EXPECT_EQ(settings[i].first, settings[i].second) << "setting " << i;
+    EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::Complete, kSettingsKey), "");
+    EXPECT_EQ(setuptest::FactsAgainstPlan(CInstallationPlan::Way::Complete, target.string(), dataSource), "");
     // They belong to the office's group (below a setup root the user's own), as the database does.
     struct stat settingsFolder {};
     ASSERT_EQ(::stat(machineStore.parent_path().c_str(), &settingsFolder), 0);

@@ -20,6 +20,8 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
+#include "PlanCheck.h"
+
 #include "fixtures/OfficeAccounts.h"
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
@@ -212,6 +214,8 @@ TEST_F(OfficeMasterPostgreSQLTest, MakesTheMasterThatTheOfficeRoleReachesThrough
     EXPECT_EQ(stored.find(password), std::string::npos);
     EXPECT_EQ(Log().find(password), std::string::npos) << "the office password is never logged";
     EXPECT_EQ(Log().find(kSuperPassword), std::string::npos);
+    EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::OfficeMaster, info.strRegistryKey), "");
+    EXPECT_EQ(setuptest::FactsAgainstPlan(CInstallationPlan::Way::OfficeMaster, ""), "");
 
     // The workstations' data source names the server, which the connection-loss probe needs.
     EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Servername"), Cluster().host);
@@ -514,6 +518,8 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdminist
     EXPECT_EQ(RunCommand({"setup", "--join-office", accessFile}, "", output, RunJoinOfficeCommand), 0) << output;
     EXPECT_EQ(output.find("gibt es auf diesem Rechner schon"), std::string::npos) << output;
     EXPECT_EQ(StoredNumber("Enable"), 1);
+    EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::JoinOffice, info.strRegistryKey), "");
+    EXPECT_EQ(setuptest::FactsAgainstPlan(CInstallationPlan::Way::JoinOffice, ""), "");
     EXPECT_EQ(StoredText("RemoteDatabase"), Cluster().host + ":" + port + "/kalvor");
     CRegistry second;
     second.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);

@@ -9,6 +9,7 @@
 #include "setup/app/KontoerstellungDlg.h"
 
 #include "FirstRunWorld.h"
+#include "../PlanCheck.h"
 
 #include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
@@ -89,6 +90,8 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
     EXPECT_EQ(kalvor.ReadNumber("Common", "AskMode"), 1);
     EXPECT_NE(kalvor.ReadNumber("Common", "FirstStart"), 0);
     EXPECT_EQ(kalvor.TakeError(), 0);
+    EXPECT_EQ(setuptest::SettingsAgainstPlan(CInstallationPlan::Way::FirstRun, kSettingsKey), "");
+    EXPECT_EQ(setuptest::FactsAgainstPlan(CInstallationPlan::Way::FirstRun, paths.installDir.string()), "");
 
     // The rights program, installed below the folder, starts on the shipped profile of the same data
     // source without asking.
