@@ -196,20 +196,25 @@ short CProvisionenService::Update(int pvId, const SProvision& now, const SProvis
     return SaveChange(pvId, change, action, conflicts, stored);
 }
 
-short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflicts* conflicts, SProvision* stored)
+short CProvisionenService::LockedRow(int pvId, CDbAction& action, SProvision& row)
 {
-    CDbAction action(m_db);
     short code = Lock(pvId);
-    SProvision row;
     bool found = false;
     if (code == kResultOk)
         code = Load(pvId, row, &found);
     if (code == kResultOk && !found)
         code = Note(kResultNoData, "Provisionen");
-    if (code == kResultNoData) {
+    // A record deleted meanwhile ends the action without a change; any other failure rolls it back.
+    if (code == kResultNoData)
         action.Commit();
-        return code;
-    }
+    return code;
+}
+
+short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflicts* conflicts, SProvision* stored)
+{
+    CDbAction action(m_db);
+    SProvision row;
+    short code = LockedRow(pvId, action, row);
     if (code != kResultOk)
         return code;
     if (CentAmount(row.auszahlung) != CentAmount(shown)) {
@@ -258,17 +263,8 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
     CDbAction action(m_db);
     // The lock first: a payout booked by another workstation meanwhile is in what is read next, and none
     // can come between the read and the write.
-    short code = Lock(pvId);
     SProvision row;
-    bool found = false;
-    if (code == kResultOk)
-        code = Load(pvId, row, &found);
-    if (code == kResultOk && !found)
-        code = Note(kResultNoData, "Provisionen");
-    if (code == kResultNoData) {
-        action.Commit();
-        return code;
-    }
+    short code = LockedRow(pvId, action, row);
     if (code != kResultOk)
         return code;
     row.auszahlung = CentTotal({row.auszahlung, amount});

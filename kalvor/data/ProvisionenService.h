@@ -125,6 +125,9 @@ private:
     short SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts, SProvision* stored);
     // Holds record pvId until the transaction ends (a write of a column onto itself). 100 when it is gone.
     short Lock(int pvId);
+    // Locks the record and reads it, inside action: a payout is then booked on what is stored. A record that
+    // is gone commits action and returns kResultNoData.
+    short LockedRow(int pvId, CDbAction& action, SProvision& row);
     // Inside a transaction that holds record pvId: its open amount from its stored gross and paid amounts,
     // written when it differs; *row is the record as stored then.
     short FollowOpenAmount(int pvId, SProvision* row);

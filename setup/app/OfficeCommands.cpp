@@ -77,6 +77,18 @@ void PrintUsage()
                  "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
 }
 
+// The user's answer on the terminal to a question asked just before ("Nein" unless he says yes); a "no"
+// ends the command with nothing changed.
+bool AnsweredYes()
+{
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
+        return true;
+    std::cerr << "Es wurde nichts geändert.\n";
+    return false;
+}
+
 // An existing data source of the workstations' name is the computer's own database, perhaps: it is
 // replaced only when the user says so, on a terminal, or the command line says so beforehand.
 bool MayReplaceDataSource(bool replaceGiven)
@@ -95,12 +107,7 @@ bool MayReplaceDataSource(bool replaceGiven)
     std::cerr << described << "\nSoll sie durch die Datenbank des Büros ersetzt werden? Die Datenbank, auf die "
                  "sie bisher zeigt, bleibt, wie sie ist. (j/N): "
               << std::flush;
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
-        return true;
-    std::cerr << "Es wurde nichts geändert.\n";
-    return false;
+    return AnsweredYes();
 }
 
 // The access file carries the host as given: a loopback address leads every other computer to itself.
@@ -119,12 +126,7 @@ bool MayServeThisComputerOnly(const std::string& host, bool confirmed)
     }
     std::cerr << "Soll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet werden? (j/N): "
               << std::flush;
-    std::string answer;
-    std::getline(std::cin, answer);
-    if (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja")
-        return true;
-    std::cerr << "Es wurde nichts geändert.\n";
-    return false;
+    return AnsweredYes();
 }
 
 // One line of standard input; from a terminal without echo.
