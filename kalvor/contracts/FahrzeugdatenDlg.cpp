@@ -143,6 +143,11 @@ void CFahrzeugdatenDlg::OnInitDialog()
         m_record.m_nVtId = m_nVtId;
         LoadFahrzeugdaten();
     }
+    ShowLoadedRow();
+}
+
+void CFahrzeugdatenDlg::ShowLoadedRow()
+{
     m_shownZulDatum = m_ZulDatum;
     UpdateData(false);
     // What the controls give back now counts as stored: only what the user changes is written.
@@ -167,11 +172,7 @@ bool CFahrzeugdatenDlg::SaveFahrzeugdaten()
         // What this user typed into those fields is not stored: he sees the stored row and decides.
         const SEditConflicts conflicts = m_record.Conflicts();
         LoadFahrzeugdaten();
-        m_shownZulDatum = m_ZulDatum;
-        UpdateData(false);
-        CDataExchange quiet(this, true, true);
-        DoDataExchange(quiet);
-        m_record.RememberShown();
+        ShowLoadedRow();
         ShowEditConflicts(this, conflicts);
         return false;
     }

@@ -59,6 +59,8 @@ public:
     QString m_strAlterkl;
 
     void LoadFahrzeugdaten();
+    // Shows the row as loaded and takes what the controls give back as what the user has not changed.
+    void ShowLoadedRow();
     bool SaveFahrzeugdaten();
     void ClearFahrzeugdaten();
     void OnLoeschen();
