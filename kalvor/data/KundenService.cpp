@@ -156,10 +156,8 @@ short CKundenService::LinkAngehoerige(int kdId, int anId, int loadedAnId, SEditC
 
 short CKundenService::LockLinks(int kdId, SKundeLinks* links)
 {
-    // The same lock as CRowChange's: a write of a column onto itself holds the row on PostgreSQL and the
-    // database on SQLite until the transaction ends.
     Note(kResultOk, "Kunden");
-    if (const short code = m_db.Update("Kunden", "AnId=AnId", ByKdId(kdId)); code != kResultOk)
+    if (const short code = LockRow(m_db, "Kunden", ByKdId(kdId), {"AnId"}); code != kResultOk)
         return code; // shown by the wrapper, unless it is 100
     bool found = false;
     const short code = LoadLinks(kdId, links, &found);

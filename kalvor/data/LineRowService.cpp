@@ -295,8 +295,7 @@ short CLineRowService::Lock(int key, const char* column)
 {
     if (!IsPlainName(column))
         return kRefusedName;
-    const std::string self = std::string(column) + "=" + column;
-    return m_db.Update(m_table.table, CString(self), CString(WhereKey(key)));
+    return LockRow(m_db, m_table.table, WhereKey(key), {column});
 }
 
 short CLineRowService::Delete(int key)

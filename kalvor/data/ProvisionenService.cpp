@@ -280,7 +280,7 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
 
 short CProvisionenService::Lock(int pvId)
 {
-    return Note(m_db.Update("Provisionen", "Auszahlung=Auszahlung", ByRecord(pvId)), "Provisionen");
+    return Note(LockRow(m_db, "Provisionen", ByRecord(pvId).Str(), {"Auszahlung"}), "Provisionen");
 }
 
 short CProvisionenService::FollowOpenAmount(int pvId, SProvision* row)

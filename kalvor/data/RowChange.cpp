@@ -36,6 +36,15 @@ short NoRow(CDbAction& action)
 
 } // namespace
 
+short LockRow(CAppDatabase& db, const std::string& table, const std::string& where,
+              const std::vector<std::string>& columns)
+{
+    std::string self;
+    for (const std::string& column : columns)
+        self += (self.empty() ? "" : ",") + column + "=" + column;
+    return db.Update(CString(table), CString(self), CString(where));
+}
+
 void SEditConflicts::Append(const SEditConflicts& other)
 {
     columns.insert(columns.end(), other.columns.begin(), other.columns.end());
@@ -162,14 +171,11 @@ short CRowChange::Save(CAppDatabase& db)
     CDbAction action(db);
     // The lock first: after it no other workstation writes the row until this transaction ends, so what
     // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
-    // changed column is written onto itself: a column the table lacks (or the user may not write) fails
-    // here, in a wrapper that shows why, and not silently in the read.
-    std::string list, self;
-    for (const SColumn& column : m_columns) {
+    // changed column is locked: one the table lacks fails in the lock, not silently in the read.
+    std::string list;
+    for (const SColumn& column : m_columns)
         list += (list.empty() ? "" : ",") + column.name;
-        self += (self.empty() ? "" : ",") + column.name + "=" + column.name;
-    }
-    if (const short code = db.Update(CString(m_table), CString(self), where); code != kResultOk)
+    if (const short code = LockRow(db, m_table, m_where, ChangedColumns()); code != kResultOk)
         return code == kResultNoData ? NoRow(action) : code;
 
     CResultset rows;

@@ -43,6 +43,14 @@
 #include <string>
 #include <vector>
 
+// Holds the row of table that where selects until the running transaction ends, so that what is read
+// after it is what a write in the same transaction replaces: the columns (at least one) are written onto
+// themselves, which holds the row on PostgreSQL and the database on SQLite. A column the table lacks (or
+// the user may not write) fails here, in a wrapper that shows why. 0 when held; 100 when no row matches
+// (nothing shown: what that means is the caller's to say); else the wrapper's code (shown).
+short LockRow(CAppDatabase& db, const std::string& table, const std::string& where,
+              const std::vector<std::string>& columns);
+
 // The changed columns of a save that another workstation had changed meanwhile: not written.
 struct SEditConflicts {
     std::vector<std::string> columns{};  // as the table names them

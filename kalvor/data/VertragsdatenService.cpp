@@ -317,7 +317,7 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
     // the save above took (or, when it wrote nothing, the one taken here), so that no workstation changes
     // a part between the read and the write.
     if (edited && change.Empty()) {
-        code = Note(m_db.Update("Vertragsdaten", "Brutto=Brutto", CString(where)), "Vertragsdaten");
+        code = Note(LockRow(m_db, "Vertragsdaten", where, {"Brutto"}), "Vertragsdaten");
         if (code == kResultNoData)
             return EndWithCode(action, code);
         if (code != kResultOk)
