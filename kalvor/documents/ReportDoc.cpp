@@ -15,7 +15,6 @@
 #include "platform/SystemMessage.h"
 #include "gui/DialogParts.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -57,10 +56,9 @@ std::string FillRow(const std::string& row, const Placeholders& values)
 
 // The report that could not be written, named with the reason the system gives (a folder of another
 // clerk that this one may not write in, a full disk).
-CString NotWrittenText(const CString& outputPath)
+CString NotWrittenText(const CString& outputPath, int reason)
 {
-    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " +
-           CString(SystemMessageText(WriteObstacle(outputPath.Str(), EIO)));
+    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " + CString(SystemMessageText(reason));
 }
 
 std::string Escaped(const std::string& text)
@@ -206,15 +204,14 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         ShowMessage("Fehler", "Vorlage konnte nicht geöffnet werden!", true);
         return false;
     }
-    // The report replaces an older one of the same name only once it is complete.
-    QSaveFile out(QString::fromStdString(outputPath.Str()));
-    if (!out.open(QIODevice::WriteOnly)) {
-        ShowMessage("Fehler", NotWrittenText(outputPath), true);
+    // Nothing is read for a report that cannot be written.
+    if (const int obstacle = WriteObstacle(outputPath.Str(), 0); obstacle != 0) {
+        ShowMessage("Fehler", NotWrittenText(outputPath, obstacle), true);
         return false;
     }
-    const auto write = [&out](const std::string& text) {
-        out.write(text.data(), static_cast<qint64>(text.size()));
-    };
+    // The report replaces an older one of the same name only once it is complete.
+    std::string out;
+    const auto write = [&out](const std::string& text) { out += text; };
 
     // The lines whose keywords cannot be replaced, each counted once: a template of thousands of such
     // lines gives one message, not one a line.
@@ -308,8 +305,9 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         }
         ShowMessage(LoadStr(kTextAchtungCaption), text + "Bitte in der Vorlage korrigieren", errorIcon);
     }
-    if (!out.commit()) {
-        ShowMessage("Fehler", NotWrittenText(outputPath), true);
+    // Every clerk of the office may print the report again, whoever printed it first.
+    if (const AtomicFileResult written = WriteDocumentFile(outputPath.Str(), out); !written.Ok()) {
+        ShowMessage("Fehler", NotWrittenText(outputPath, written.error), true);
         return false;
     }
     return true;
