@@ -32,7 +32,8 @@ public:
 
     // Reads the request, builds its filter and expands its template into the output file, which is
     // replaced only once it is complete. False, after a message, when nothing was made: the template
-    // cannot be read, the output cannot be written or the request's dates are no dates.
+    // cannot be read, the output cannot be written, the database cannot be read or the request's dates
+    // are no dates.
     virtual bool OnOpenDocument(const CString& path);
     // The report made by OnOpenDocument.
     const CString& GetOutputPath() const { return m_strOutputPath; }
