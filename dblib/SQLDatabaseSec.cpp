@@ -258,6 +258,14 @@ short CSQLDatabaseSec::LogoutKeepingViews()
     return Record(kResultOk);
 }
 
+short CSQLDatabaseSec::RestoreUserViews()
+{
+    if (m_nUID == -1)
+        return NotLoggedIn("LOGON");
+    const short code = CreateUserViews();
+    return code == kResultOk ? Record(code) : code;
+}
+
 // ---- Forwarded operations -----------------------------------------------------------------------------
 
 short CSQLDatabaseSec::CreateTable(CSQLString table, CSQLString columnDefinitions)

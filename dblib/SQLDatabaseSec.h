@@ -162,6 +162,9 @@ public:
     // Forgets the user but leaves the rights views in place: another instance of the same user still
     // reads them. Always 0.
     short LogoutKeepingViews();
+    // Makes the logged-in user's rights views anew, as the login does: another instance of the same user
+    // that ended may have dropped them. The login stays whatever the outcome. 0, or the failure (recorded).
+    short RestoreUserViews();
     // Changes the password of the person pid after checking the old one. Needs a login (a pending
     // change is enough); a user changes only his own password, an administrator anybody's.
     //   0 changed (the pending change of the own password is done); 100 wrong old password;

@@ -698,9 +698,11 @@ LetterMergeResult MergeLettersOnce(const QString& templateFile, const std::vecto
         result.error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder);
         return result;
     }
+    // Another clerk of the office may open the letter and save it again.
+    const mode_t mode = DocumentFileMode(QFile::encodeName(folder).toStdString());
     for (int number = 2;; ++number) {
         bool exists = false;
-        if (WriteZipArchive(QFile::encodeName(result.path).toStdString(), entries, &failure, &exists)) {
+        if (WriteZipArchive(QFile::encodeName(result.path).toStdString(), entries, &failure, &exists, mode)) {
             result.written = true;
             return result;
         }

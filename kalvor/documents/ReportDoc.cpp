@@ -4,9 +4,11 @@
 
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/UserViewReads.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/Settings.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
+#include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/Trace.h"
 
 #include "dblib/SocketMessage.h"
@@ -15,7 +17,6 @@
 #include "platform/SystemMessage.h"
 #include "gui/DialogParts.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -57,10 +58,9 @@ std::string FillRow(const std::string& row, const Placeholders& values)
 
 // The report that could not be written, named with the reason the system gives (a folder of another
 // clerk that this one may not write in, a full disk).
-CString NotWrittenText(const CString& outputPath)
+CString NotWrittenText(const CString& outputPath, int reason)
 {
-    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " +
-           CString(SystemMessageText(WriteObstacle(outputPath.Str(), EIO)));
+    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " + CString(SystemMessageText(reason));
 }
 
 std::string Escaped(const std::string& text)
@@ -182,13 +182,37 @@ bool CReportDoc::OnOpenDocument(const CString& path)
     return true;
 }
 
+void CReportDoc::NoteReadFailure(const std::string& table)
+{
+    if (m_bReadFailed)
+        return;
+    m_bReadFailed = true;
+    // Read right after the failed statement, before anything else runs on the connection.
+    CSQLErrorInfo record;
+    theDatabase.LoadDiagnostics(&record);
+    m_strReadFailure = "Bericht konnte nicht erstellt werden!\n" +
+                       CString(TableErrorText(kTextReadFailed, QString::fromStdString(table)).toStdString()) +
+                       "\n\nDie Datenbank hat einen Fehler gemeldet:\n" + CString(record.text);
+}
+
+void CReportDoc::ShowReadFailure()
+{
+    // While the connection is lost its own box says why, and the report's window that no report was made.
+    if (!ConnectionLost())
+        ShowMessage(LoadStr(kTextErrorCaption), m_strReadFailure, true);
+}
+
 CString CReportDoc::AdviserName()
 {
     if (m_nBtId < 1)
         return "alle Betreuer";
     SBetreuer adviser;
     bool found = false;
-    if (CBetreuerService().Load(m_nBtId, adviser, &found) != kResultOk || !found)
+    CBetreuerService advisers;
+    const short code = advisers.Load(m_nBtId, adviser, &found);
+    if (!Succeeded(code))
+        NoteReadFailure(advisers.LastFailure().table);
+    if (!Succeeded(code) || !found)
         return {};
     std::string name = adviser.name;
     for (const std::string* part : {&adviser.vorname, &adviser.namensZusatz})
@@ -206,15 +230,15 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         ShowMessage("Fehler", "Vorlage konnte nicht geöffnet werden!", true);
         return false;
     }
-    // The report replaces an older one of the same name only once it is complete.
-    QSaveFile out(QString::fromStdString(outputPath.Str()));
-    if (!out.open(QIODevice::WriteOnly)) {
-        ShowMessage("Fehler", NotWrittenText(outputPath), true);
+    m_bReadFailed = false;
+    // Nothing is read for a report that cannot be written.
+    if (const int obstacle = WriteObstacle(outputPath.Str(), 0); obstacle != 0) {
+        ShowMessage("Fehler", NotWrittenText(outputPath, obstacle), true);
         return false;
     }
-    const auto write = [&out](const std::string& text) {
-        out.write(text.data(), static_cast<qint64>(text.size()));
-    };
+    // The report replaces an older one of the same name only once it is complete.
+    std::string out;
+    const auto write = [&out](const std::string& text) { out += text; };
 
     // The lines whose keywords cannot be replaced, each counted once: a template of thousands of such
     // lines gives one message, not one a line.
@@ -229,6 +253,8 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
             const EResolved resolved = Resolve(CString(keyword), &value, &failure);
             if (resolved == EResolved::Table)
                 return EKeywordResult::Table;
+            if (resolved == EResolved::ReadFailed)
+                return EKeywordResult::Fail;
             if (resolved == EResolved::Fail) {
                 if (warn && ++failedLines <= kNamedLines)
                     named.emplace_back(lineNumber, failure);
@@ -242,7 +268,7 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     bool tableMode = false;
     STableScan scan;
     std::string line;
-    while (std::getline(in, line)) {
+    while (!m_bReadFailed && std::getline(in, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -292,6 +318,11 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         write(tail + "\n");
         scan = STableScan();
     }
+    // A report without the data it could not read would look complete: none is written.
+    if (m_bReadFailed) {
+        ShowReadFailure();
+        return false;
+    }
     // A table left incomplete at the template's end is written as it stands.
     if (tableMode)
         write(scan.held);
@@ -308,8 +339,9 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
         }
         ShowMessage(LoadStr(kTextAchtungCaption), text + "Bitte in der Vorlage korrigieren", errorIcon);
     }
-    if (!out.commit()) {
-        ShowMessage("Fehler", NotWrittenText(outputPath), true);
+    // Every clerk of the office may print the report again, whoever printed it first.
+    if (const AtomicFileResult written = WriteDocumentFile(outputPath.Str(), out); !written.Ok()) {
+        ShowMessage("Fehler", NotWrittenText(outputPath, written.error), true);
         return false;
     }
     return true;
@@ -319,6 +351,10 @@ CString CReportDoc::ResolveKeyword(const CString& keywordText)
 {
     CString value;
     switch (Resolve(keywordText, &value)) {
+    case EResolved::ReadFailed:
+        ShowReadFailure();
+        m_bReadFailed = false;
+        return kFail;
     case EResolved::Fail: return kFail;
     case EResolved::Table: return kTable;
     case EResolved::Value: break;
@@ -383,33 +419,49 @@ CReportDoc::EResolved CReportDoc::Resolve(const CString& keywordText, CString* v
 
     SDocKey key;
     bool found = false;
+    // After a failed read the report is given up: nothing more is read.
+    if (m_bReadFailed)
+        return EResolved::ReadFailed;
     const short code = m_keys.Find(keyword.Str(), &key, &found);
+    // A refusal of the rights layer (nobody logged in) ran no statement: the keyword has no entry.
+    if (!Succeeded(code) && code != kResultRefused) {
+        NoteReadFailure(m_keys.LastFailure().table);
+        return EResolved::ReadFailed;
+    }
     if (!Succeeded(code) || !found)
         return fail({keyword, true, !Succeeded(code)});
     m_strValueColumn = CString(key.colName);
     m_strSource = CString(key.views + "_" + std::to_string(theDatabase.GetUID()));
     m_nValueType = key.colTyp;
-    if (!ReadKeyValue(value))
+    const short read = ReadKeyValue(value);
+    // A column or view that is no plain name is the keyword's entry at fault; any other failure the
+    // database's.
+    if (read == kResultRefused)
         return fail({keyword, false, true});
+    if (!Succeeded(read)) {
+        NoteReadFailure(m_strSource.Str());
+        return EResolved::ReadFailed;
+    }
     return EResolved::Value;
 }
 
 CString CReportDoc::GetKeyValue()
 {
     CString value;
-    return ReadKeyValue(&value) ? value : CString(kFail);
+    return Succeeded(ReadKeyValue(&value)) ? value : CString(kFail);
 }
 
-bool CReportDoc::ReadKeyValue(CString* value)
+short CReportDoc::ReadKeyValue(CString* value)
 {
     value->Empty();
     SReportValue read;
     bool found = false;
-    if (!Succeeded(m_service.ReadValue(m_strSource.Str(), m_strValueColumn.Str(), m_nValueType, m_strFilter.Str(),
-                                       &read, &found)))
-        return false;
+    const short code = m_service.ReadValue(m_strSource.Str(), m_strValueColumn.Str(), m_nValueType,
+                                           m_strFilter.Str(), &read, &found);
+    if (!Succeeded(code))
+        return code;
     if (!found || read.null)
-        return true;
+        return code;
     switch (m_nValueType) {
     case kDocKeyText: *value = CString(read.text); break;
     case kDocKeyAmount:
@@ -423,7 +475,7 @@ bool CReportDoc::ReadKeyValue(CString* value)
         break;
     default: break;
     }
-    return true;
+    return code;
 }
 
 void CReportDoc::BeginTable()
@@ -449,7 +501,10 @@ CString CReportDoc::NextContractRow(const CString& rowTemplate)
 {
     if (!m_bTableRead) {
         m_bTableRead = true;
-        m_service.ReadContracts(m_strSource.Str(), m_strFilter.Str(), &m_contracts);
+        if (!Succeeded(m_service.ReadContracts(m_strSource.Str(), m_strFilter.Str(), &m_contracts))) {
+            NoteReadFailure(m_strSource.Str());
+            m_contracts.clear();
+        }
         TraceLine("Anzahl der gefundenen Vertraege " + IntToStr(static_cast<int>(m_contracts.size())) + " ");
     }
     if (m_nNextRow >= m_contracts.size()) {
@@ -484,7 +539,10 @@ CString CReportDoc::NextCommissionRow(const CString& rowTemplate)
 {
     if (!m_bTableRead) {
         m_bTableRead = true;
-        m_service.ReadCommissions(g_strViewProvision.Str(), m_strFilter.Str(), &m_commissions);
+        if (!Succeeded(m_service.ReadCommissions(g_strViewProvision.Str(), m_strFilter.Str(), &m_commissions))) {
+            NoteReadFailure(g_strViewProvision.Str());
+            m_commissions.clear();
+        }
         m_sumBrutto = m_sumNetto = m_sumRest = m_sumAuszahlung = m_sumStorno = CCentSum();
     }
     if (m_nNextRow >= m_commissions.size()) {

@@ -32,17 +32,21 @@ public:
 
     // Reads the request, builds its filter and expands its template into the output file, which is
     // replaced only once it is complete. False, after a message, when nothing was made: the template
-    // cannot be read, the output cannot be written or the request's dates are no dates.
+    // cannot be read, the output cannot be written, the database cannot be read or the request's dates
+    // are no dates.
     virtual bool OnOpenDocument(const CString& path);
     // The report made by OnOpenDocument.
     const CString& GetOutputPath() const { return m_strOutputPath; }
 
     // Copies the template into the output file, expanding keywords and tables. False, after the
-    // message, when the template cannot be opened or the output cannot be written. Lines whose keywords
-    // cannot be replaced are named in one message at the end, however many there are.
+    // message, when the template cannot be opened, the output cannot be written or a value or table
+    // cannot be read from the database (then nothing is written: the database's failure is named, not the
+    // template's). Lines whose keywords cannot be replaced are named in one message at the end, however
+    // many there are.
     bool ExpandTemplate(const CString& templatePath, const CString& outputPath);
     // The text for the keyword text ("#heute$"): its value, "TABLELIST" for the table keyword, or
-    // "FAIL" when the keyword stays in the text (after a message).
+    // "FAIL" when the keyword stays in the text (after a message: the keyword's, or the database's when
+    // its value cannot be read).
     CString ResolveKeyword(const CString& keywordText);
     // The next record's row from the row template, or the empty text when none is left.
     virtual CString NextTableRow(const CString& rowTemplate);
@@ -75,7 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class EResolved { Value, Table, Fail };
+    // ReadFailed: the database could not be read (NoteReadFailure has noted why).
+    enum class EResolved { Value, Table, Fail, ReadFailed };
     // A keyword that cannot be replaced: no entry for it, or an entry whose value cannot be read.
     struct SKeywordFailure {
         CString keyword;
@@ -85,7 +90,12 @@ private:
     };
     // With failure, a keyword that cannot be replaced is described there instead of in a message.
     EResolved Resolve(const CString& keywordText, CString* value, SKeywordFailure* failure = nullptr);
-    bool ReadKeyValue(CString* value);
+    // The read's code; kResultRefused for a column or view that is no plain name.
+    short ReadKeyValue(CString* value);
+    // Notes the first failed read of this report, with the table and the database's text, for the
+    // message; ShowReadFailure shows it.
+    void NoteReadFailure(const std::string& table);
+    void ShowReadFailure();
     // Starts a table: its rows come from a query of its own.
     void BeginTable();
     CString NextContractRow(const CString& rowTemplate);
@@ -109,6 +119,8 @@ private:
     int m_nFId = -1;
     int m_nSpId = -1;
     int m_nRecordsListed = 0;
+    bool m_bReadFailed = false;
+    CString m_strReadFailure;
 
     // The current table's rows, read at its first row.
     bool m_bTableRead = false;

@@ -10,8 +10,10 @@
 #include "gui/QtText.h"
 #include "gui/RtfReader.h"
 #include "gui/RtfWriter.h"
+#include "platform/DocumentFolder.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -145,7 +147,9 @@ bool CReportDoc::DoFileSave()
     if (m_strOutputPath.IsEmpty())
         return DoFileSaveAs();
     const QString path = ToQ(m_strOutputPath);
-    if (!WriteRtfFile(*m_view->document(), path)) {
+    // Saved as the report was written: another clerk of the office may replace it again.
+    const QByteArray rtf = WriteRtf(*m_view->document());
+    if (!WriteDocumentFile(QFile::encodeName(path).toStdString(), std::string_view(rtf.constData(), rtf.size())).Ok()) {
         ShowNotice(m_view, "speichernFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                    QStringLiteral("Der Bericht konnte nicht gespeichert werden:\n") + path);
         return false;

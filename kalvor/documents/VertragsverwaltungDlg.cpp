@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -43,17 +46,16 @@ void ShowAchtung(QWidget* parent, const char* objectName, QMessageBox::Icon icon
 
 const QString kNotInsideFolder = QStringLiteral("Die Datei liegt nicht im Ordner des Kunden.");
 
-// Copies source to target. An existing target is replaced only with overwrite; a link in its place is
-// removed first, so that the copy never writes to where the link points.
-bool CopyInto(const fs::path& source, const fs::path& target, bool overwrite)
+// Copies source to target, which the caller has found free or may replace. The copy is written as the
+// folder's documents are: another clerk of the office may replace it in turn, and a link in its place is
+// replaced, never written through.
+bool CopyInto(const fs::path& source, const fs::path& target)
 {
-    std::error_code error;
-    if (overwrite && fs::is_symlink(fs::symlink_status(target, error)) && !fs::remove(target, error))
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
         return false;
-    const bool copied = fs::copy_file(source, target,
-                                      overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none,
-                                      error);
-    return copied && !error;
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !in.bad() && WriteDocumentFile(target, content).Ok();
 }
 
 }  // namespace
@@ -218,10 +220,10 @@ void CVertragsverwaltungDlg::OnHinzufuegen()
             std::error_code error;
             const fs::path targetPath = target.toStdString();
             if (!fs::exists(fs::symlink_status(targetPath, error)))
-                added = CopyInto(source.toStdString(), targetPath, false);
+                added = CopyInto(source.toStdString(), targetPath);
             else if (AskJaNein(this, "dateiVorhandenBox", QStringLiteral("Datei vorhanden"),
                                QStringLiteral("Die Datei '%1' ist bereits vorhanden. Datei überschreiben?").arg(name)))
-                added = CopyInto(source.toStdString(), targetPath, true);
+                added = CopyInto(source.toStdString(), targetPath);
         }
         if (!added)
             ShowAchtung(this, "nichtHinzugefuegtBox", QMessageBox::Critical,

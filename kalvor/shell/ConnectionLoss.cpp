@@ -14,6 +14,7 @@
 namespace {
 
 std::function<void()> g_end;
+std::function<void()> g_restore;
 bool g_boxPending = false;
 
 // The server as the data source of the login names it: host and port for a server, the file for the
@@ -61,6 +62,14 @@ void RunBox()
             return;
         }
         if (theDatabase.Reconnect() == kResultOk) {
+            if (g_restore)
+                g_restore();
+            // Lost again while restoring: this box goes on asking.
+            if (theDatabase.LinkLost()) {
+                record = theDatabase.LinkLostRecord();
+                reconnectFailed = true;
+                continue;
+            }
             g_boxPending = false;
             emit AppEvents().Wiederverbunden();
             return;
@@ -101,6 +110,11 @@ QString ConnectionLossText(const CSQLErrorInfo& record, bool reconnectFailed)
     text += QStringLiteral("\n\nOhne die Verbindung kann Kalvor keine Daten lesen oder speichern. Was noch nicht "
                            "gespeichert ist, geht beim Beenden verloren.");
     return text;
+}
+
+void SetReconnectRestore(std::function<void()> restore)
+{
+    g_restore = std::move(restore);
 }
 
 void SetConnectionLossEnd(std::function<void()> end)

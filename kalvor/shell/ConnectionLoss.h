@@ -4,8 +4,9 @@
 // returned: it names the server as the program reaches it (host and port of the data source, or the
 // data source alone) and the driver's text, and offers "Erneut verbinden" or "Kalvor beenden".
 // Reconnecting uses the connection values of the login; when it fails, the box comes again with the
-// driver's new text. After a successful reconnect the application event Wiederverbunden tells the open
-// windows to read again. Until then the per-table boxes of failed reads and writes stay away, and the
+// driver's new text. After a successful reconnect the program first restores what its session needs on
+// the server (SetReconnectRestore); then the application event Wiederverbunden tells the open windows to
+// read again. Until then the per-table boxes of failed reads and writes stay away, and the
 // windows keep what they show.
 //
 // Ending the program leaves the event loop at once, without closing the windows one by one: a customer
@@ -27,6 +28,10 @@ bool ConnectionLost();
 
 // The box's text: after a loss (reconnectFailed false) or after a reconnect that failed.
 QString ConnectionLossText(const CSQLErrorInfo& record, bool reconnectFailed);
+
+// What a successful reconnect restores before anything reads again (the session's row, the user's
+// views). Null: nothing.
+void SetReconnectRestore(std::function<void()> restore);
 
 // How "Kalvor beenden" ends the program; by default it leaves the application's event loops. Null
 // restores the default.

@@ -5,6 +5,7 @@
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/AboutDlg.h"
 #include "kalvor/shell/CommandRegistry.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DatabaseChoice.h"
 #include "kalvor/shell/DbServerSocket.h"
@@ -319,14 +320,10 @@ void CKalvorApp::CreateViews()
     // Registered before the views are made: an instance of the same user that ends meanwhile then
     // counts this one and leaves the views alone.
     m_sessions.Begin(theSyncDatabase, uid);
-    std::vector<UserViewFailure> failures;
-    CreateUserViews(theDatabase, uid, &failures);
-    // Not shown: the lists that read a missing view say so themselves. The log tells why.
-    for (const UserViewFailure& failure : failures)
-        WriteLogLine("Die Sicht %s konnte nicht angelegt werden: %s", failure.view.GetString(),
-                     failure.error.text.c_str());
+    MakeUserViews(uid);
     SetUserViewNames(uid);
     m_nViewsUid = uid;
+    SetReconnectRestore([this] { RestoreSession(); });
 
     if (m_sessions.IsActive()) {
         if (!m_sessionTimer) {
@@ -342,8 +339,43 @@ void CKalvorApp::OnHeartbeat()
 {
     // The row was taken for dead (the program stood still for minutes) and the views may have been
     // dropped by the user's other instance meanwhile.
-    if (m_sessions.Touch() && m_nViewsUid > 0)
-        CreateUserViews(theDatabase, m_nViewsUid);
+    if (m_sessions.Touch())
+        RestoreViews();
+}
+
+void CKalvorApp::RestoreSession()
+{
+    if (m_nViewsUid <= 0 || theDatabase.GetUID() != m_nViewsUid)
+        return;
+    // While the server was away the row may have been taken for dead, and an instance of the user that
+    // ended meanwhile, finding no other row, dropped his rights views and his views. A row that is still
+    // there kept them: that instance counted it. Without the table nothing tells, so they are made anew.
+    if (m_sessions.IsActive() && !m_sessions.Restore())
+        return;
+    RestoreViews();
+}
+
+void CKalvorApp::RestoreViews()
+{
+    if (m_nViewsUid <= 0 || theDatabase.GetUID() != m_nViewsUid)
+        return;
+    if (theDatabase.RestoreUserViews() != kResultOk) {
+        CSQLErrorInfo record;
+        theDatabase.LoadDiagnostics(&record);
+        WriteLogLine("Die Leserechte konnten nicht neu eingerichtet werden: %s", record.text.c_str());
+    }
+    // The rights views are made anew first: dropping them took the views that read them along.
+    MakeUserViews(m_nViewsUid);
+}
+
+void CKalvorApp::MakeUserViews(int uid)
+{
+    std::vector<UserViewFailure> failures;
+    CreateUserViews(theDatabase, uid, &failures);
+    // Not shown: the lists that read a missing view say so themselves. The log tells why.
+    for (const UserViewFailure& failure : failures)
+        WriteLogLine("Die Sicht %s konnte nicht angelegt werden: %s", failure.view.GetString(),
+                     failure.error.text.c_str());
 }
 
 void CKalvorApp::RegisterDocumentTemplates()
@@ -385,6 +417,7 @@ int CKalvorApp::ExitInstance()
     delete m_mainFrame.data();
     m_mainFrame = nullptr;
     m_sessionTimer.reset();
+    SetReconnectRestore(nullptr);
 
     // Only the user's last instance drops the views; the others still read them.
     const bool othersRemain = m_sessions.IsActive() && m_sessions.End() > 0;

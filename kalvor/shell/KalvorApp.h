@@ -95,6 +95,12 @@ private:
     bool RunLogin();
     void CreateViews();
     void OnHeartbeat();
+    // After a reconnect: the session's row and the user's views as the start made them.
+    void RestoreSession();
+    // The user's rights views and views made anew, for an instance whose row was taken for dead.
+    void RestoreViews();
+    // Makes the user's views; a view that cannot be made is named in the program log.
+    void MakeUserViews(int uid);
     void RegisterDocumentTemplates();
     void StopServer();
 

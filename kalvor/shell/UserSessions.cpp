@@ -62,9 +62,13 @@ bool CUserSessions::Insert()
 
 void CUserSessions::RemoveDeadRows(ISQLDatabase& db)
 {
-    CSessionsService sessions(db);
-    sessions.DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
+    CSessionsService(db).DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
+    RemoveRowsOfEndedProcesses(db);
+}
 
+void CUserSessions::RemoveRowsOfEndedProcesses(ISQLDatabase& db)
+{
+    CSessionsService sessions(db);
     std::vector<SSessionRow> rows;
     if (sessions.ListOfHost(m_host, &rows) != kResultOk)
         return;
@@ -86,6 +90,16 @@ bool CUserSessions::Touch()
     // A heartbeat inside a transaction that a user action holds open would become part of it.
     if (m_db->GetTransactionMode() != 0)
         return false;
+    return Renew();
+}
+
+bool CUserSessions::Restore()
+{
+    return m_db && Renew();
+}
+
+bool CUserSessions::Renew()
+{
     bool gone = false;
     CSessionsService(*m_db).Touch(m_sessionId, Now(), &gone);
     if (!gone)
@@ -99,12 +113,14 @@ int CUserSessions::End()
         return 0;
     ISQLDatabase& db = *m_db;
     m_db = nullptr;
-    CSessionsService(db).Delete(m_sessionId);
+    CSessionsService sessions(db);
+    sessions.Delete(m_sessionId);
     m_sessionId = -1;
-    RemoveDeadRows(db);
+    RemoveRowsOfEndedProcesses(db);
 
+    // Counted before the expired rows go: such a row may be another instance's whose server was away.
     int others = 0;
-    if (CSessionsService(db).CountOfUser(m_uid, &others) != kResultOk)
-        return 0;
-    return others;
+    const short counted = sessions.CountOfUser(m_uid, &others);
+    sessions.DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
+    return counted == kResultOk ? others : 0;
 }

@@ -7,11 +7,16 @@
 // An instance that ended without its shut-down (a crash, a power cut) leaves its row behind. Such a
 // row counts no more once it is seen to be dead:
 //  - a row of this computer whose process is gone is dead at once;
-//  - any row whose LastSeen is older than kExpiry is dead; a live instance renews its row every
-//    kHeartbeat (Touch), so only an instance that stopped running for that long looks dead.
+//  - any row whose LastSeen is older than kExpiry is taken for dead; a live instance renews its row
+//    every kHeartbeat (Touch), so only an instance that stopped running, or could not reach the server,
+//    for that long looks dead.
 // Dead rows are removed by whoever sees them. Nothing is lost by a row wrongly taken for dead: the views
-// are replaced at every start, and an instance that finds its own row gone registers again and makes
-// its views anew.
+// are replaced at every start, and an instance that finds its own row gone (at its heartbeat or when it
+// has reconnected) registers again and makes its views anew.
+//
+// Only a row of a process gone from this computer proves that its instance ended. An instance whose server
+// was away for a while, or that stood still, is alive with an old row; so an ending instance keeps the
+// views while the user has any other row, an expired one included (it removes that row all the same).
 //
 // Without the table (a database made before it existed) every instance counts as the only one, and the
 // views are dropped at every shut-down, as before.
@@ -44,10 +49,14 @@ public:
     bool Begin(ISQLDatabase& db, int uid);
     // Renews the row. When it is gone (taken for dead by another instance) it is written again and the
     // result is true: the caller makes its views anew, since they may have been dropped meanwhile.
+    // Nothing happens inside an open transaction (the heartbeat's case).
     bool Touch();
-    // Removes the row and returns how many other live instances of the user remain (dead rows are
-    // removed first). 0 also when the table cannot be read: the caller then drops the views. Forgets
-    // the database.
+    // The same after a reconnect, whatever the transaction mode: the new connection holds nothing open.
+    bool Restore();
+    // Removes the row and returns how many other instances of the user may still run: every other row of
+    // the user but those of processes gone from this computer, expired rows included (dead rows are
+    // removed). 0 also when the table cannot be read: the caller then drops the views. Forgets the
+    // database.
     int End();
 
     bool IsActive() const { return m_db != nullptr; }
@@ -70,8 +79,11 @@ public:
 private:
     std::time_t Now() const;
     bool Insert();
-    // Deletes the rows of ended instances (of every user).
+    // Deletes the rows of ended instances (of every user): the expired rows, and the rows of this computer
+    // whose process is gone.
     void RemoveDeadRows(ISQLDatabase& db);
+    void RemoveRowsOfEndedProcesses(ISQLDatabase& db);
+    bool Renew();
 
     ISQLDatabase* m_db = nullptr;
     int m_uid = -1;

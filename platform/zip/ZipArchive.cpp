@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -234,7 +235,7 @@ bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::
 }
 
 bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,
-                     bool* exists)
+                     bool* exists, std::optional<mode_t> mode)
 {
     if (exists)
         *exists = false;
@@ -273,8 +274,11 @@ bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entri
         std::filesystem::remove(temporary, ignored);
         return false;
     }
+    // The mode before the name: no other user ever finds the file closed to him.
+    int reason = mode && ::chmod(temporary.c_str(), *mode) != 0 ? errno : 0;
     // A hard link takes the name only while it is free: a file made meanwhile stays untouched.
-    const int reason = ::link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (reason == 0 && ::link(temporary.c_str(), path.c_str()) != 0)
+        reason = errno;
     if (reason != 0) {
         std::filesystem::remove(temporary, ignored);
         if (reason == EEXIST && exists)

@@ -3,8 +3,11 @@
 // XML parts). Plain C++; every failure comes back as a German reason the caller can show as it is.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 struct ZipEntry {
     std::string name; // the path inside the archive ("content.xml", "META-INF/manifest.xml")
@@ -34,6 +37,7 @@ bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::
 
 // Writes a new archive with the entries in their order. An existing file is never replaced: then the
 // result is false and *exists true (when given). The archive is made beside the target under a
-// temporary name and only then given its name, so no half-written file carries it.
+// temporary name and only then given its name, so no half-written file carries it. With mode the file
+// gets that mode whatever the umask, else the mode the umask leaves.
 bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,
-                     bool* exists = nullptr);
+                     bool* exists = nullptr, std::optional<mode_t> mode = std::nullopt);

@@ -16,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -201,6 +204,24 @@ TEST_F(LetterMergeTest, ADocumentIsNeverReplacedAndFailuresNameTheFile)
         EXPECT_TRUE(failed.error.contains(source)) << failed.error.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList({"X_*"}, QDir::Files).size(), 0);
+}
+
+// In an office's customer folder (set-group-id) another clerk may open the letter and save it again; in a
+// one-user installation the letter follows the umask.
+TEST_F(LetterMergeTest, ALetterInAnOfficesFolderIsForEveryClerkToSaveAgain)
+{
+    const mode_t umask = ::umask(022);
+    for (const auto& [folderMode, letterMode] : {std::pair{02770u, 0664u}, std::pair{0700u, 0644u}}) {
+        const QString customer = folder + QStringLiteral("/Kunde_%1").arg(folderMode, 0, 8);
+        QDir().mkpath(customer);
+        ASSERT_EQ(::chmod(QFile::encodeName(customer).constData(), folderMode), 0);
+        const LetterMergeResult result = MergeLetters(kBrief, {Addressee("Anna", "Abel")}, customer, "Brief", now, "");
+        ASSERT_TRUE(result.written) << result.error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(result.path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, letterMode) << customer.toStdString();
+    }
+    ::umask(umask);
 }
 
 TEST_F(LetterMergeTest, DamagedTemplatesAndNamesWithAFolderWriteNothing)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,39 @@ TEST_P(ReportDocTest, CommissionListHoldsTheAdvisersRecordsOfThePeriodAndSumsThe
     EXPECT_EQ(LinesStartingWith(report, "Summen"), std::vector<std::string>{"Summen 1.782,92 1.782,92 3,00 6,00 9,00"});
     EXPECT_EQ(LinesStartingWith(report, "Kopf"), std::vector<std::string>{"Kopf Berater / Bea, 01.01.2009 bis 31.12.2009"});
     EXPECT_TRUE(doc.messages.empty());
+}
+
+// A value or a table that cannot be read (the user's views are gone) is the database's failure, not the
+// template's: one box names the view and the database's text, and no half-filled report replaces the old.
+TEST_P(ReportDocTest, AReadThatFailsIsTheDatabasesFailureAndWritesNoReport)
+{
+    Template("Kundenblatt.rpt", "{\\rtf1 #ANREDE$ #VORNAME$ #NACHNAME$ am #HEUTE$}\n");
+    Template("Vertragsspiegel.rpt", "{\\rtf1 #SPIEGEL$\n{\\trowd #TABLELIST$ Nr\\cell\n\\row}\n"
+                                    "{\\trowd Z|#VLVERSNR$\\cell\\row}\nSumme #JAHRSUMME$\n}\n");
+    const fs::path folder = CaseFolder() / "Meier_Hans_4711";
+    fs::create_directories(folder);
+    ASSERT_TRUE(DropUserViews(theDatabase, user.uid));
+    const struct {
+        const char* report;
+        UserView view;
+    } cases[] = {{"Kundenblatt_4711", UserView::Kunde}, {"Vertragsspiegel_4711", UserView::Vertraege}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::ofstream(folder / (std::string(c.report) + ".rtf")) << "alt";
+        RecordingReportDoc report;
+        EXPECT_FALSE(report.OnOpenDocument(CString((folder / (std::string(c.report) + ".rpt")).string())));
+        EXPECT_EQ(ReadFile(folder / (std::string(c.report) + ".rtf")), "alt");
+        ASSERT_EQ(report.messages.size(), 1u) << ::testing::PrintToString(report.messages);
+        const std::string& message = report.messages.front();
+        const std::string expected = "FEHLER (Fehler): Bericht konnte nicht erstellt werden!\nEs konnten keine Daten "
+                                     "aus der Tabelle gelesen werden: Tabelle: " +
+                                     UserViewName(c.view, user.uid).Str() + "\n\nDie Datenbank hat einen Fehler gemeldet:\n";
+        EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
+        EXPECT_GT(message.size(), expected.size()) << "the database's own text follows";
+        EXPECT_TRUE(report.GetOutputPath().IsEmpty());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary file is left";
+    ASSERT_TRUE(CreateUserViews(theDatabase, user.uid)) << "for the fixture's tear-down";
 }
 
 // The templates the installation ships: every keyword they use is known, and each report reads as RTF

@@ -5,6 +5,7 @@
 #include "kalvor/shell/ReportRequests.h"
 #include "kalvor/shell/Settings.h"
 
+#include "fixtures/OfficeAccounts.h"
 #include "fixtures/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -335,6 +337,69 @@ TEST(ReportRequest, RequestsBuiltForTheWindowsReadBackWithTheirIdsAndPeriod)
                                      .kundennr = "1"},
                                     &path));
     EXPECT_EQ(path, CString((install / "fehlt" / "Kunde").string()));
+    theSettings.Common.InstallDir = CString();
+}
+
+} // namespace
+
+namespace {
+
+// As root with the accounts of an office: what one clerk printed into the office's "Dokumente" (a
+// customer's sheet and Vertragsspiegel, an evaluation list), another clerk of the group prints again,
+// whoever owns the older file.
+TEST(ReportRequest, AnotherClerkOfTheOfficePrintsTheReportsAgain)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path install = office.reachable / "install";
+    fs::create_directories(install / "Vorlagen");
+    for (const char* name : {"Kundenblatt.rpt", "Vertragsspiegel.rpt", "VertragsListe.rpt"})
+        std::ofstream(install / "Vorlagen" / name) << "{\\rtf1 " << name << " #HEUTE$}\n";
+    fs::permissions(install, fs::perms(0755));
+    fs::permissions(install / "Vorlagen", fs::perms(0755));
+    const fs::path documents = install / "Dokumente";
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(documents.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 02770), 0);
+    theSettings.Common.InstallDir = CString(install.string());
+    const COleDateTime from(2009, 1, 1, 0, 0, 0), to(2009, 12, 31, 0, 0, 0);
+    const CString kunde((documents / "Meier_Hans_4711").string());
+    const SReportOrder orders[] = {
+        {.report = EReportRequest::Kundenblatt, .customerFolder = kunde, .kundennr = "4711"},
+        {.report = EReportRequest::Vertragsspiegel, .customerFolder = kunde, .kundennr = "4711"},
+        {.report = EReportRequest::VertragsListe, .from = from, .to = to},
+    };
+    // Each report printed as the clerk, with a clerk's usual umask: "geschrieben" or the messages.
+    const auto print = [&] {
+        ::umask(022);
+        std::string answer;
+        for (const SReportOrder& order : orders) {
+            CString path;
+            StubReportDoc doc;
+            const bool built = BuildReportRequest(order, &path);
+            answer += built && doc.OnOpenDocument(path) ? "geschrieben" : "<" + path.Str() + ">";
+            for (const std::string& message : doc.messages)
+                answer += " " + message;
+            answer += "\n";
+        }
+        return answer;
+    };
+    const std::string written = "geschrieben\ngeschrieben\ngeschrieben\n";
+    const fs::path reports[] = {documents / "Meier_Hans_4711" / "Kundenblatt_4711.rtf",
+                                documents / "Meier_Hans_4711" / "Vertragsspiegel_4711.rtf",
+                                documents / "Auswertungen" / "VertragsListe_01.01.2009_31.12.2009.rtf"};
+    for (const std::string& clerk : {office.clerk, office.colleague}) {
+        SCOPED_TRACE(clerk);
+        EXPECT_EQ(office.RunAs(clerk, print), written);
+        for (const fs::path& report : reports) {
+            struct stat st {};
+            ASSERT_EQ(::stat(report.c_str(), &st), 0) << report;
+            EXPECT_EQ(st.st_uid, ::getpwnam(clerk.c_str())->pw_uid) << report << " is the new one";
+            EXPECT_EQ(st.st_gid, office.gid) << report;
+            EXPECT_EQ(st.st_mode & 07777, 0664u) << report;
+        }
+    }
     theSettings.Common.InstallDir = CString();
 }
 

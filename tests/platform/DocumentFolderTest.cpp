@@ -86,6 +86,38 @@ TEST_F(DocumentFolderTest, WhatStandsInTheWayIsTheSystemsReason)
         << "etc, config, tmp and datei: no trial file is left";
 }
 
+TEST_F(DocumentFolderTest, AFileWrittenIntoASetGroupIdFolderIsForTheGroupToReplace)
+{
+    const struct {
+        const char* what;
+        unsigned folderMode;
+        unsigned expected;
+    } cases[] = {
+        {"office", 02770, 0664},
+        {"one user", 0700, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path documents = folder / c.what;
+        fs::create_directory(documents);
+        ASSERT_EQ(::chmod(documents.c_str(), c.folderMode), 0);
+        EXPECT_EQ(DocumentFileMode(documents), c.expected);
+        // An older file closed to writing, and a link where the report goes, are replaced, not written into.
+        std::ofstream(documents / "Kundenblatt_1.rtf") << "alt";
+        ASSERT_EQ(::chmod((documents / "Kundenblatt_1.rtf").c_str(), 0444), 0);
+        std::ofstream(folder / "anderswo") << "fremd";
+        fs::create_symlink(folder / "anderswo", documents / "Vertragsspiegel_1.rtf");
+        for (const char* name : {"Kundenblatt_1.rtf", "Vertragsspiegel_1.rtf", "Neu.rtf"}) {
+            ASSERT_TRUE(WriteDocumentFile(documents / name, "{\\rtf1}").Ok()) << name;
+            EXPECT_EQ(Mode(documents / name), c.expected) << name;
+            std::ifstream in(documents / name);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\\rtf1}") << name;
+        }
+        std::ifstream other(folder / "anderswo");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "fremd");
+    }
+}
+
 // As root with the accounts of an office: the customer folder one clerk (here root) made in the office's
 // "Dokumente" takes another clerk's report; in a folder made 2755, as before, he learns why not.
 TEST_F(DocumentFolderTest, AnotherClerkOfTheOfficeWritesIntoTheFolderOneMade)

@@ -11,7 +11,9 @@
 #include "gui/PasswordEdit.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
+#include "kalvor/documents/ReportDoc.h"
 #include "kalvor/shell/AboutDlg.h"
+#include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/DbServerSocket.h"
 #include "kalvor/shell/KalvorApp.h"
@@ -36,6 +38,7 @@
 #include "fixtures/OfficeAccounts.h"
 #include "fixtures/SocketTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -357,6 +360,119 @@ TEST_P(KalvorAppEngineTest, TheFirstOfTwoInstancesOfAUserKeepsTheViewsTheOtherRe
 
 KALVOR_INSTANTIATE_ENGINES(KalvorAppEngineTest);
 
+// ---- A reconnect after another instance of the user ended ---------------------------------------------------
+
+// The report's messages are recorded.
+class RecordingReportDoc : public CReportDoc {
+public:
+    std::vector<std::string> messages;
+
+protected:
+    void ShowMessage(const CString& caption, const CString& text, bool) override
+    {
+        messages.push_back(caption.Str() + ": " + text.Str());
+    }
+};
+
+class KalvorAppReconnectTest : public KalvorAppBase {
+protected:
+    Engine EngineUnderTest() const override { return GetParam(); }
+    void TearDown() override
+    {
+        theDatabase.SetLinkLostHandler(nullptr);
+        theSettings.Common.InstallDir = CString();
+        KalvorAppBase::TearDown();
+    }
+};
+
+// Instance A (the program under test) and B (a second connection with its own login and row) of one user.
+// The server cuts their connections, as when it restarts; A could not renew its row meanwhile, which
+// expired. B reconnects and ends. A is told of the loss, reconnects with "Erneut verbinden" and at once
+// prints a customer's Vertragsspiegel, which must hold the customer's values.
+TEST_P(KalvorAppReconnectTest, AReconnectAfterTheUsersOtherInstanceEndedFillsTheReport)
+{
+    const fs::path install = folder / "install";
+    fs::create_directories(install / "Vorlagen");
+    std::ofstream(install / "Vorlagen" / "Vertragsspiegel.rpt") << "{\\rtf1 #VORNAME$ #NACHNAME$ (#KUNDENNR$)}\n";
+    const fs::path customerFolder = install / "Dokumente" / "Meier_Hans_4711";
+    fs::create_directories(customerFolder);
+    const std::string expired =
+        std::to_string(static_cast<long long>(std::time(nullptr)) - CUserSessions::kExpiry.count() - 10);
+    const struct {
+        const char* name;
+        std::string beforeBEnds; // what becomes of A's expired row before B ends
+    } cases[] = {
+        {"B's end finds A's expired row", ""},
+        {"another start removed A's expired row before", "DELETE FROM Sys_Sessions WHERE LastSeen < " + expired},
+    };
+    bool personMade = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewApp();
+        ASSERT_TRUE(app->InitInstance({}));
+        InstallConnectionLossBox();
+        theSettings.Common.InstallDir = CString(install.string());
+        if (!personMade) {
+            // The user may read the customer's person: his rights views show it.
+            const int meier = Person("Hans", "Meier");
+            ASSERT_TRUE(raw.Exec("INSERT INTO Sec_Persadr (UID, RefIndex, Rechte) VALUES (" + std::to_string(uid) +
+                                 ", " + std::to_string(meier) + ", 'r')"))
+                << raw.LastError();
+            Kunde({.person = meier, .kundennr = "4711"});
+            personMade = true;
+        }
+
+        CSQLDatabaseSync secondSync;
+        CAppDatabase second(&secondSync);
+        ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
+        ASSERT_EQ(second.Login(pid, kLoginPassword, nullptr, true), kResultOk) << Describe(second);
+        CUserSessions secondSession;
+        secondSession.SetIdentity("anderer-rechner", 4242);
+        ASSERT_TRUE(secondSession.Begin(secondSync, uid));
+        ASSERT_TRUE(CreateUserViews(second, uid));
+
+        ASSERT_TRUE(raw.Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+            << raw.LastError();
+        ASSERT_TRUE(raw.Exec("UPDATE Sys_Sessions SET LastSeen = " + expired +
+                             " WHERE SessionId = " + std::to_string(app->Sessions().GetSessionId())));
+        if (!c.beforeBEnds.empty())
+            ASSERT_TRUE(raw.Exec(c.beforeBEnds)) << raw.LastError();
+
+        // B ends as the program's shut-down does.
+        ASSERT_EQ(second.Reconnect(), kResultOk) << Describe(second);
+        if (secondSession.End() > 0) {
+            second.LogoutKeepingViews();
+        } else {
+            EXPECT_TRUE(DropUserViews(second, uid));
+            second.Logout();
+        }
+        second.Close();
+
+        kvtest::WhenModal(
+            [](QWidget* box) {
+                EXPECT_EQ(box->objectName(), "verbindungVerlorenBox");
+                kvtest::Click(kvtest::Child<QAbstractButton>(box, "erneutVerbinden"));
+            },
+            "QMessageBox");
+        CResultset rows;
+        EXPECT_NE(theDatabase.Select("Kunden", "KdId", "", "", &rows), kResultOk);
+        ASSERT_TRUE(ConnectionLost());
+        QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 30000);
+
+        RecordingReportDoc report;
+        ASSERT_TRUE(report.OnOpenDocument(CString((customerFolder / "Vertragsspiegel_4711.rpt").string())))
+            << ::testing::PrintToString(report.messages);
+        EXPECT_EQ(ReadText(customerFolder / "Vertragsspiegel_4711.rtf"), "{\\rtf1 Hans Meier (4711)}\n");
+        EXPECT_TRUE(report.messages.empty()) << report.messages.front();
+        EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+        EXPECT_EQ(SessionRows(), "1") << "A is registered again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KalvorAppReconnectTest, ::testing::Values(Engine::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Engine>& info) { return kvtest::EngineName(info.param); });
+
 // ---- Starts that end early -------------------------------------------------------------------------------
 
 TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
@@ -589,7 +705,9 @@ TEST_F(KalvorAppTest, TheServerListensOnTheInterfaceTheSettingNames)
 
 // ---- Rows of instances that ended without shut-down --------------------------------------------------------
 
-TEST_F(KalvorAppTest, RowsOfEndedInstancesDoNotKeepTheViews)
+// Only a process gone from this computer proves an instance ended. An expired row may be an instance whose
+// server was away: it is removed, but the views stay for it.
+TEST_F(KalvorAppTest, OnlyRowsOfEndedProcessesLetTheViewsGo)
 {
     const std::string host = CUserSessions::HostName();
     const long long now = static_cast<long long>(std::time(nullptr));
@@ -599,15 +717,16 @@ TEST_F(KalvorAppTest, RowsOfEndedInstancesDoNotKeepTheViews)
         std::string host;
         int pid;
         long long lastSeen;
-        bool counts;
+        bool keepsViews;
+        const char* rowsAfter;
     };
     // A process id that no process has: beyond the kernel's largest.
     const int deadPid = 4194304 + 7;
     const std::vector<Case> cases = {
-        {"this computer, process gone", host, deadPid, now, false},
-        {"other computer, not seen for longer than the expiry", "anderer-rechner", 1234, expired, false},
-        {"this computer, process alive", host, static_cast<int>(getppid()), now, true},
-        {"other computer, seen lately", "anderer-rechner", 1234, now, true},
+        {"this computer, process gone", host, deadPid, now, false, "0"},
+        {"other computer, not seen for longer than the expiry", "anderer-rechner", 1234, expired, true, "0"},
+        {"this computer, process alive", host, static_cast<int>(getppid()), now, true, "1"},
+        {"other computer, seen lately", "anderer-rechner", 1234, now, true, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -620,13 +739,11 @@ TEST_F(KalvorAppTest, RowsOfEndedInstancesDoNotKeepTheViews)
                              ", '2026-01-05 08:00:00', " + std::to_string(c.lastSeen) + ")"))
             << raw.LastError();
         app->ExitInstance();
-        if (c.counts) {
+        if (c.keepsViews)
             EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
-            EXPECT_EQ(SessionRows(), "1");
-        } else {
+        else
             EXPECT_EQ(Present(Views(db), ViewsOfUser(uid)), "");
-            EXPECT_EQ(SessionRows(), "0") << "the dead row is removed";
-        }
+        EXPECT_EQ(SessionRows(), c.rowsAfter) << "a dead row is removed";
     }
 }
 
