@@ -151,17 +151,21 @@ short CLineRowService::Find(int vtId, bool* found, int* key)
     CResultset rows;
     const std::string columns = std::string("iVtId,") + m_table.key;
     const short code = Note(m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
-                                        std::string(m_table.key) + " ASC", &rows),
+                                        std::string(m_table.key) + " DESC", &rows),
                             m_table.table);
     if (code != kResultOk)
         return code;
-    // Every row is read in turn: the last one counts.
-    while (m_db.MoveNext(&rows)) {
+    if (m_db.MoveNext(&rows)) {
         *key = m_db.GetInt(&rows, m_table.key, -1);
         *found = true;
     }
     m_db.CloseResult(&rows);
     return code;
+}
+
+short CLineRowService::LockContract(int vtId)
+{
+    return LockRow(m_db, "Vertragsdaten", "VtId=" + std::to_string(vtId), {"Brutto"});
 }
 
 short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
@@ -314,10 +318,12 @@ short CLineRowService::AddAmounts(int vtId, const std::vector<SAmountSum>& sums)
         columns += (columns.empty() ? "" : ",") + std::string(sum.column);
     }
     CResultset rows;
-    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId), "", &rows);
+    // The newest row alone: the one that Find gives the windows.
+    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
+                                   std::string(m_table.key) + " DESC", &rows);
     if (code != kResultOk)
         return code;
-    while (m_db.MoveNext(&rows))
+    if (m_db.MoveNext(&rows))
         for (const SAmountSum& sum : sums)
             sum.sum->Add(m_db.GetDouble(&rows, sum.column, 0.0));
     m_db.CloseResult(&rows);
