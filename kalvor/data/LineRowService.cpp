@@ -2,6 +2,7 @@
 
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
+#include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
 #include <cstdlib>
@@ -328,4 +329,45 @@ short CLineRowService::AddAmounts(int vtId, const std::vector<SAmountSum>& sums)
             sum.sum->Add(m_db.GetDouble(&rows, sum.column, 0.0));
     m_db.CloseResult(&rows);
     return code;
+}
+
+short SurplusLineRows(ISQLDatabase& db, std::vector<SSurplusLineRow>& rows)
+{
+    short failed = kResultOk;
+    for (const SContractLineTable& line : kContractLineTables) {
+        if (!OneRowPerContract(line))
+            continue;
+        const std::string table = line.table;
+        const std::string key = line.key;
+        const std::string newer = "(SELECT MAX(newer." + key + ") FROM " + table + " AS newer WHERE newer.iVtId = " +
+                                  table + ".iVtId)";
+        CResultset result;
+        const short code = db.Select(table, "*, " + newer + " AS Behalten", key + " < " + newer,
+                                     "iVtId, " + key, &result);
+        if (code != kResultOk) {
+            // A database older than the table: the others are still read.
+            failed = failed == kResultOk ? code : failed;
+            continue;
+        }
+        while (result.MoveNext()) {
+            SSurplusLineRow row{line.table, static_cast<int>(result.GetLong("iVtId", 0)),
+                                static_cast<int>(result.GetLong(key, 0)),
+                                static_cast<int>(result.GetLong("Behalten", 0)), {}};
+            for (int column = 1; column <= result.GetColumnCount(); ++column) {
+                const std::string name = result.GetColumnName(column);
+                const bool keyColumn = TextCase::EqualNoCase(name, "iVtId") || TextCase::EqualNoCase(name, key) ||
+                                       TextCase::EqualNoCase(name, "Behalten");
+                if (keyColumn || !result.GetValuePtr(column))
+                    continue;
+                const std::string value = result.GetString(column, "");
+                char* end = nullptr;
+                const double number = std::strtod(value.c_str(), &end);
+                if (value.empty() || (end && *end == '\0' && number == 0.0))
+                    continue;
+                row.values += (row.values.empty() ? "" : "; ") + name + "=" + value;
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    return failed;
 }

@@ -74,6 +74,24 @@ struct SAmountSum {
     CCentSum* sum;
 };
 
+// A row of a table that keeps one row per contract (OneRowPerContract) beside a newer row of its contract:
+// a database made before the saves looked for the contract's row again under the contract's lock may
+// hold such rows.
+struct SSurplusLineRow {
+    const char* table;
+    int vtId;
+    int key;  // the row's own key
+    int kept; // the key of the contract's newest row, the one the windows show
+    // "Column=value" of every cell that holds something (not NULL, no empty text, no 0), but the keys,
+    // joined by "; ".
+    std::string values;
+};
+
+// The surplus rows of every table that keeps one row per contract, ordered by table, contract and key. A
+// table that cannot be read (a database older than the table) is passed over. The code of the first
+// Select that failed, else 0.
+short SurplusLineRows(ISQLDatabase& db, std::vector<SSurplusLineRow>& rows);
+
 // LastFailure() names the table after Find and Load (a read group from the second on as
 // "<table> Teil <group>").
 class CLineRowService : public CDataFailureRecord {
