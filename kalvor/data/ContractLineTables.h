@@ -14,6 +14,7 @@
 //   policyNumber the column that copies the policy number ("Versnummer", spelt "Vernummer" in two
 //                tables); null when the table keeps none
 #include <array>
+#include <cstring>
 #include <vector>
 
 struct SContractLineTable {
@@ -51,4 +52,11 @@ inline std::vector<const char*> ContractLineTableNames(bool onlyNumberCopies = f
         if (!onlyNumberCopies || line.copiesKundennr)
             names.push_back(line.table);
     return names;
+}
+
+// Whether a contract has at most one row of the table: the row its details window (or panel) keeps. The
+// co-insured persons of a health contract and the funds of a portfolio are several rows of one contract.
+inline bool OneRowPerContract(const SContractLineTable& line)
+{
+    return std::strcmp(line.table, "Mitversicherte") != 0 && std::strcmp(line.table, "Portfolios") != 0;
 }

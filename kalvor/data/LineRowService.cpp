@@ -2,6 +2,7 @@
 
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
+#include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
 #include <cstdlib>
@@ -151,17 +152,21 @@ short CLineRowService::Find(int vtId, bool* found, int* key)
     CResultset rows;
     const std::string columns = std::string("iVtId,") + m_table.key;
     const short code = Note(m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
-                                        std::string(m_table.key) + " ASC", &rows),
+                                        std::string(m_table.key) + " DESC", &rows),
                             m_table.table);
     if (code != kResultOk)
         return code;
-    // Every row is read in turn: the last one counts.
-    while (m_db.MoveNext(&rows)) {
+    if (m_db.MoveNext(&rows)) {
         *key = m_db.GetInt(&rows, m_table.key, -1);
         *found = true;
     }
     m_db.CloseResult(&rows);
     return code;
+}
+
+short CLineRowService::LockContract(int vtId)
+{
+    return LockRow(m_db, "Vertragsdaten", "VtId=" + std::to_string(vtId), {"Brutto"});
 }
 
 short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
@@ -314,12 +319,55 @@ short CLineRowService::AddAmounts(int vtId, const std::vector<SAmountSum>& sums)
         columns += (columns.empty() ? "" : ",") + std::string(sum.column);
     }
     CResultset rows;
-    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId), "", &rows);
+    // The newest row alone: the one that Find gives the windows.
+    const short code = m_db.Select(m_table.table, columns, "iVtId=" + std::to_string(vtId),
+                                   std::string(m_table.key) + " DESC", &rows);
     if (code != kResultOk)
         return code;
-    while (m_db.MoveNext(&rows))
+    if (m_db.MoveNext(&rows))
         for (const SAmountSum& sum : sums)
             sum.sum->Add(m_db.GetDouble(&rows, sum.column, 0.0));
     m_db.CloseResult(&rows);
     return code;
+}
+
+short SurplusLineRows(ISQLDatabase& db, std::vector<SSurplusLineRow>& rows)
+{
+    short failed = kResultOk;
+    for (const SContractLineTable& line : kContractLineTables) {
+        if (!OneRowPerContract(line))
+            continue;
+        const std::string table = line.table;
+        const std::string key = line.key;
+        const std::string newer = "(SELECT MAX(newer." + key + ") FROM " + table + " AS newer WHERE newer.iVtId = " +
+                                  table + ".iVtId)";
+        CResultset result;
+        const short code = db.Select(table, "*, " + newer + " AS Behalten", key + " < " + newer,
+                                     "iVtId, " + key, &result);
+        if (code != kResultOk) {
+            // A database older than the table: the others are still read.
+            failed = failed == kResultOk ? code : failed;
+            continue;
+        }
+        while (result.MoveNext()) {
+            SSurplusLineRow row{line.table, static_cast<int>(result.GetLong("iVtId", 0)),
+                                static_cast<int>(result.GetLong(key, 0)),
+                                static_cast<int>(result.GetLong("Behalten", 0)), {}};
+            for (int column = 1; column <= result.GetColumnCount(); ++column) {
+                const std::string name = result.GetColumnName(column);
+                const bool keyColumn = TextCase::EqualNoCase(name, "iVtId") || TextCase::EqualNoCase(name, key) ||
+                                       TextCase::EqualNoCase(name, "Behalten");
+                if (keyColumn || !result.GetValuePtr(column))
+                    continue;
+                const std::string value = result.GetString(column, "");
+                char* end = nullptr;
+                const double number = std::strtod(value.c_str(), &end);
+                if (value.empty() || (end && *end == '\0' && number == 0.0))
+                    continue;
+                row.values += (row.values.empty() ? "" : "; ") + name + "=" + value;
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    return failed;
 }

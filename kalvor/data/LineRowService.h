@@ -74,6 +74,24 @@ struct SAmountSum {
     CCentSum* sum;
 };
 
+// A row of a table that keeps one row per contract (OneRowPerContract) beside a newer row of its contract:
+// a database made before the saves looked for the contract's row again under the contract's lock may
+// hold such rows.
+struct SSurplusLineRow {
+    const char* table;
+    int vtId;
+    int key;  // the row's own key
+    int kept; // the key of the contract's newest row, the one the windows show
+    // "Column=value" of every cell that holds something (not NULL, no empty text, no 0), but the keys,
+    // joined by "; ".
+    std::string values;
+};
+
+// The surplus rows of every table that keeps one row per contract, ordered by table, contract and key. A
+// table that cannot be read (a database older than the table) is passed over. The code of the first
+// Select that failed, else 0.
+short SurplusLineRows(ISQLDatabase& db, std::vector<SSurplusLineRow>& rows);
+
 // LastFailure() names the table after Find and Load (a read group from the second on as
 // "<table> Teil <group>").
 class CLineRowService : public CDataFailureRecord {
@@ -83,9 +101,16 @@ public:
 
     const SContractLineTable& Table() const { return m_table; }
 
-    // The rows of contract vtId. Of several the one read last counts (ordered by key, the newest); *found
-    // tells whether there is one and then *key is its key. The Select's code.
+    // The row of contract vtId: *found tells whether there is one and then *key is its key. A database
+    // that still holds several rows of one contract in the table (made before its saves looked again under
+    // the contract's lock) counts the newest (the highest key), here as in AddAmounts. The Select's code.
     short Find(int vtId, bool* found, int* key);
+
+    // Holds contract vtId (its row of Vertragsdaten) against the saves of other workstations until the
+    // caller's transaction ends: every save of a line row takes it before it looks for the contract's row,
+    // so that no other workstation adds that row between the look and the insert. 0 when held; 100 when
+    // the contract is gone (or hidden from the user); else the wrapper's code (shown).
+    short LockContract(int vtId);
 
     // Reads the columns of row key into cells; each cell is read by the kind its value has on entry and
     // becomes NULL for a NULL cell. *found tells whether the row exists; cells stay as they were when it
@@ -114,8 +139,9 @@ public:
     // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).
     short Delete(int key);
 
-    // Adds the amounts of every row of contract vtId (not only the newest) to the sums, each column's
-    // values to its own sum; a NULL cell adds nothing. The Select's code: after a failure nothing is added.
+    // Adds the amounts of the contract's row (of several the newest, the one Find counts) to the sums, each
+    // column's value to its own sum; a NULL cell adds nothing. The Select's code: after a failure nothing
+    // is added.
     short AddAmounts(int vtId, const std::vector<SAmountSum>& sums);
 
 private:

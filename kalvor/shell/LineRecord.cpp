@@ -5,7 +5,6 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
-#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -504,7 +503,7 @@ bool CLineRecord::SaveRow()
     bool stored = false;
     {
         CDbAction action(theDatabase);
-        const bool written = ContractStored() && (IsNewRow() ? InsertLine() : UpdateLine());
+        const bool written = ContractStored() && FindRowAgain() && (IsNewRow() ? InsertLine() : UpdateLine());
         stored = written && action.Commit() == kResultOk;
     }
     if (!stored) {
@@ -535,16 +534,58 @@ bool CLineRecord::SaveRow()
 
 bool CLineRecord::ContractStored()
 {
+    // The lock comes first in the transaction: on SQLite a transaction that has read can no longer wait
+    // for another workstation's write to end, and on PostgreSQL what is read after the lock includes the
+    // row of a save that held it before.
+    const short code = m_service.LockContract(m_nVtId);
+    if (code == kResultOk)
+        return true;
+    // A failed lock has been shown by its wrapper.
+    m_bContractGone = code == kResultNoData;
+    m_bGonePending = m_bContractGone;
+    return false;
+}
+
+bool CLineRecord::FindRowAgain()
+{
+    if (!IsNewRow())
+        return true;
     bool found = false;
-    CVertragsdatenService contracts;
-    if (contracts.Exists(m_nVtId, &found) != kResultOk) {
+    int key = -1;
+    if (m_service.Find(m_nVtId, &found, &key) != kResultOk) {
         m_nPendingError = kTextReadFailed;
-        m_pendingTable = contracts.LastFailure().table;
+        m_pendingTable = m_service.LastFailure().table;
         return false;
     }
-    m_bContractGone = !found;
-    m_bGonePending = !found;
-    return found;
+    if (!found)
+        return true;
+    // Another workstation stored the contract's row since this window found none: this save goes into
+    // that row as an update, never beside it. What counts as loaded is what the window showed as the new
+    // row (its defaults, or empties): a field both users typed is named as a conflict, what only one of
+    // them typed is kept from both. A stored value the window shows alike (a NULL beside an empty count or
+    // an unticked box) counts as loaded as stored, so that it alone is no conflict.
+    const std::vector<SLineField>& fields = m_fields.All();
+    LineCells stored;
+    for (const SLineField& field : fields)
+        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+    bool read = false;
+    if (!stored.empty() && m_service.Load(key, stored, &read) != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = m_service.LastFailure().table;
+        return false;
+    }
+    if (m_remembered.size() != fields.size()) {
+        m_remembered.clear();
+        for (const SLineField& field : fields)
+            m_remembered.push_back(AsHeld(field, SLineValue::Null(StoredKind(field.kind))));
+    }
+    m_read.assign(fields.size(), std::nullopt);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_read[i] = read && AsHeld(fields[i], stored[i].value) == m_remembered[i] ? stored[i].value : m_remembered[i];
+    m_nKey = key;
+    m_nRowState = kRowStateExisting;
+    m_bJustInserted = false;
+    return true;
 }
 
 bool CLineRecord::InsertRow()

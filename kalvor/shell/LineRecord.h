@@ -65,10 +65,15 @@
 //   RememberShown  what the window shows now counts as shown: a later update writes only what the user
 //                changed since. What counts as loaded is what was read (LoadGroups), not what is shown: a
 //                list that lacks the stored entry shows none, and that alone is no change.
-//   SaveRow      in ONE transaction: first the contract is read, since another workstation may have
-//                deleted it meanwhile; then InsertLine() for a new row (InsertRow: iVtId, the numbers when
-//                not empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
-//                follows and writes every field), else UpdateLine() (UpdateGroups: per update group the
+//   SaveRow      in ONE transaction: first the contract is locked, since another workstation may have
+//                deleted it meanwhile, and so that the saves of the contract's line rows wait for each
+//                other; a window that found no row looks for it again under that lock: when another
+//                workstation stored the contract's row meanwhile, this save becomes an update of that row
+//                (a contract has at most one row per line table), with what the window showed as the new
+//                row counting as loaded, so that a field both typed is named in Conflicts() and what only
+//                one of them typed is kept from both. Then InsertLine() for a new row (InsertRow: iVtId,
+//                the numbers when not empty, the InInsert() fields; then the state is kRowStateExisting and
+//                UpdateLine() follows and writes every field), else UpdateLine() (UpdateGroups: per update group the
 //                fields the user changed since RememberShown, through CRowChange (RowChange.h) against
 //                what was read: a field another workstation changed since is left as stored and named in
 //                Conflicts(), what only one of them changed is kept from both; a group without a change
@@ -82,7 +87,7 @@
 //                A contract that is gone stores nothing and leaves ContractGone() true: the HINWEIS box
 //                "Der Vertrag wurde inzwischen gelöscht." says so, and the window closes (a row of it would
 //                belong to no contract, and no window could remove it). A contract that cannot be read
-//                stores nothing either (61220 + "Tabelle: Vertragsdaten").
+//                stores nothing either (the lock's wrapper shows why).
 //                A row that another workstation deleted meanwhile is reported (61221 + "Tabelle: X") and
 //                the state turns new: the next save stores the row again with every field. These messages
 //                and that of a key not read back (61223) come after the transaction has ended (no box
@@ -287,8 +292,13 @@ protected:
     QWidget* Owner() const { return m_pOwner; }
 
 private:
-    // Whether the contract is still stored; else the message waits (ShowPendingError).
+    // Takes the lock on the contract, which makes the saves of its line rows wait for each other; false
+    // when the contract is gone (the message waits, ShowPendingError) or the lock failed (shown).
     bool ContractStored();
+    // For a new row, under that lock: looks for the contract's row again and, when another workstation
+    // stored one meanwhile, makes this save an update of it (see SaveRow). False when the read failed
+    // (the message waits).
+    bool FindRowAgain();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
     // What the field held when it was read, or (not read) when it was shown.

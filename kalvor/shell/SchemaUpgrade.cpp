@@ -1,5 +1,6 @@
 #include "kalvor/shell/SchemaUpgrade.h"
 
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/data/SelBriefService.h"
 #include "kalvor/shell/ConnectionValues.h"
@@ -7,7 +8,37 @@
 
 #include "dblib/SQLDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The script that leaves each contract one row per line table: the newest stays, the older ones go.
+constexpr int kOneLineRowScript = 55;
+
+// The rows that script removes, read before it runs: the log says which stayed and what went.
+std::vector<SSurplusLineRow> SurplusBeforeUpgrade(CSQLDatabase& db, const SchemaUpgradeOptions& options)
+{
+    std::vector<SSurplusLineRow> rows;
+    int version = 0;
+    // A table that cannot be read has no rows to remove; the rows of the others are still logged.
+    if (ReadSchemaVersion(db, options.legacy, &version) == kResultOk && version >= 1 && version < kOneLineRowScript)
+        SurplusLineRows(db, rows);
+    return rows;
+}
+
+void LogRemovedLineRows(const SchemaUpgrade& upgrade, const std::vector<SSurplusLineRow>& rows)
+{
+    if (std::find(upgrade.applied.begin(), upgrade.applied.end(), kOneLineRowScript) == upgrade.applied.end())
+        return;
+    for (const SSurplusLineRow& row : rows)
+        WriteLogLine("Tabelle %s: Vertrag %d hatte mehr als eine Zeile; behalten wurde die neueste (Schl\u00FCssel "
+                     "%d), entfernt wurde die Zeile %d mit: %s",
+                     row.table, row.vtId, row.kept, row.key, row.values.empty() ? "(leer)" : row.values.c_str());
+}
+
+} // namespace
 
 std::string DatabaseScriptFolder()
 {
@@ -28,12 +59,14 @@ bool BringDatabaseUpToDate()
     options.target = kSchemaVersion;
     options.legacy = &PreparedDatabaseBeforeVersions();
     options.prepareEmpty = false;
+    const std::vector<SSurplusLineRow> surplus = SurplusBeforeUpgrade(db, options);
     const SchemaUpgrade upgrade = UpgradeSchema(db, DatabaseScriptFolder(), options);
     db.Close();
 
     if (upgrade.outcome == SchemaUpgrade::Outcome::Upgraded)
         WriteLogLine("Die Datenbank wurde von der Version %d auf die Version %d gebracht.", upgrade.before,
                      upgrade.after);
+    LogRemovedLineRows(upgrade, surplus);
     if (upgrade.Succeeded() || upgrade.outcome == SchemaUpgrade::Outcome::NotPrepared)
         return true;
     ReportErrorCode(upgrade.code, "%s", "Das Programm wird beendet.", upgrade.Message().c_str());

@@ -1,8 +1,9 @@
 // The liability line on both engines: the handlers on the form (variants, premiums, the total, dates that
 // are picked, "Nein"), run through the registry as the contract editor runs it: a new row with a family
 // variant, animal owner and water damage, read back and opened again; "Abbrechen" gives back the stored
-// total; a premium another workstation stored meanwhile stays and is named; a write that fails in a later
-// statement stores nothing and keeps the dialog open.
+// total; a premium another workstation stored meanwhile stays and is named; two workstations that open a
+// contract without a row store one row; a write that fails in a later statement stores nothing and keeps
+// the dialog open.
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HaftpflichtversicherungDlg.h"
 
@@ -259,6 +260,52 @@ TEST_P(HaftpflichtversicherungDlgTest, APremiumAnotherWorkstationStoredMeanwhile
     SLineDetailsRequest back = Liability(44);
     c.ToRequest(back);
     EXPECT_DOUBLE_EQ(back.premium, 30.0);
+    b.db.Close();
+}
+
+// Workstations B and C open the details of a contract without a row. B stores its row first (prior
+// insurer, policy number, plot of land); C then types another policy number and dogs: C's OK writes into
+// B's row, never a second one. The policy number both typed is named and stays B's; what only one of them
+// typed is kept from both.
+TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowStoreOneRow)
+{
+    CHaftpflichtversicherungDlg c;
+    Open(c, Liability(45, "PH-002"));
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int key = -1;
+    ASSERT_EQ(CLineRowService("Haftpflicht", b.db)
+                  .Insert(45, "K-7", "PH-002",
+                          {{"VorVersJa", SLineValue::Int(1)},
+                           {"VorVersNein", SLineValue::Int(0)},
+                           {"VorGesell", SLineValue::Text("Alte Haftpflicht AG")},
+                           {"VorVersNr", SLineValue::Text("VS-1")},
+                           {"GrundBesitz", SLineValue::Int(1)},
+                           {"GrundStueck", SLineValue::Text("Am Weiher 3")}},
+                          &key),
+              0)
+        << kvtest::Describe(b.db);
+
+    kvtest::Ui(&c).Type("vorVersNr", "VS-2").Leave("vorVersNr");
+    kvtest::Ui(&c).Type("anzHund", "2").Leave("anzHund");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    kvtest::Ui(&c).Click("ok");
+    EXPECT_EQ(seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
+                    "„VS-Schein-Nr“.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert "
+                    "des anderen Arbeitsplatzes.");
+    EXPECT_EQ(Count("Haftpflicht"), "1");
+    EXPECT_EQ(StoredRow("iHaId, VorVersJa, VorGesell, VorVersNr, GrundBesitz, GrundStueck, Tiehaltung, AnzHund", 45),
+              std::to_string(key) + "|1|Alte Haftpflicht AG|VS-1|1|Am Weiher 3|1|2");
+    ASSERT_TRUE(c.isVisible());
+    EXPECT_EQ(kvtest::Ui(&c).Text("vorVersNr"), "VS-1");
+    EXPECT_EQ(kvtest::Ui(&c).Text("vorGesell"), "Alte Haftpflicht AG");
+    EXPECT_EQ(kvtest::Ui(&c).Text("anzHund"), "2");
+
+    kvtest::Ui(&c).Click("ok");
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Haftpflicht"), "1");
     b.db.Close();
 }
 

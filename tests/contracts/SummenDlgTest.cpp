@@ -1,7 +1,13 @@
 // "Summe..." on the tab "Verträge", on both engines: the totals of the marked contracts (annual premiums
 // as the list shows them, the sums of their life tariff rows), the proposal added to them, and totals
-// beyond the proposal's range that still add up.
+// beyond the proposal's range that still add up. A contract counts one tariff row per table: the one its
+// windows show, also when two workstations typed a sum into a contract without a row at once, and in an
+// older database that holds two rows of one contract.
+#include "kalvor/data/LineRowService.h"
+#include "kalvor/shell/LineRecord.h"
+
 #include "fixtures/ContractsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QCoreApplication>
 
@@ -173,6 +179,56 @@ TEST_P(SummenDlgTest, TotalsBeyondTheRangeStillAddButAProposalMustFit)
         kvtest::Ui(dialog).Type("summeBeitraege", "10000000").Leave("summeBeitraege");
         EXPECT_EQ(NewTotals(dialog), "10.000.000,00 12.000.001,25 0,00");
     });
+}
+
+// Workstations B and C open the capital tariff of a life contract without a row; B stores 50.000 as the sum
+// insured, then C stores 80.000: C's save goes into B's row, which keeps B's sum and names the field to C.
+TEST_P(SummenDlgTest, TwoWorkstationsTypingASumIntoAContractWithoutARowCountOnce)
+{
+    const int vtId = Contract("Vertragsnummer", "'L-1'");
+    double summe = 0.0;
+    CLineRecord c("Kapital", nullptr);
+    c.Fields().Amount("VertrSumme", summe).Caption("Versicherungssumme");
+    c.m_nVtId = vtId;
+    ASSERT_TRUE(c.CheckExists());
+    ASSERT_TRUE(c.IsNewRow());
+    c.RememberShown();
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int key = -1;
+    ASSERT_EQ(CLineRowService("Kapital", b.db).Insert(vtId, "", "", {{"VertrSumme", SLineValue::Double(50000)}}, &key),
+              0)
+        << kvtest::Describe(b.db);
+    b.db.Close();
+
+    summe = 80000;
+    ASSERT_TRUE(c.SaveRow());
+    EXPECT_EQ(c.m_nKey, key);
+    EXPECT_EQ(c.Conflicts().captions, std::vector<std::string>{"Versicherungssumme"});
+    EXPECT_EQ(Count("Kapital"), "1");
+
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ClickCell(grid, 1, CVertraegePage::kMark);
+    Summe([](QWidget* dialog) { EXPECT_EQ(Totals(dialog), "0,00 50.000,00 0,00"); });
+}
+
+// Made before the saves looked again under the contract's lock: two rows of one contract in a table. The
+// sums are those of the newest, the row the tariff's window shows.
+TEST_P(SummenDlgTest, OfTwoRowsOfAContractTheNewestCounts)
+{
+    const int vtId = Contract("Vertragsnummer", "'L-2'");
+    Kapital(vtId, "100", "50000");
+    const int newest = Kapital(vtId, "200", "80000");
+    bool found = false;
+    int key = -1;
+    ASSERT_EQ(CLineRowService("Kapital").Find(vtId, &found, &key), 0);
+    EXPECT_EQ(key, newest);
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    ClickCell(grid, 1, CVertraegePage::kMark);
+    Summe([](QWidget* dialog) { EXPECT_EQ(Totals(dialog), "0,00 80.000,00 200,00"); });
 }
 
 KALVOR_INSTANTIATE_ENGINES(SummenDlgTest);

@@ -125,6 +125,29 @@ TEST_F(SchemaUpgradeTest, ADatabaseWithoutTheVersionTableGetsItAndStarts)
     EXPECT_EQ(Scalar("SELECT Script FROM Sys_SchemaVersion WHERE Version = 39"), "<NULL>");
 }
 
+// A database that got two rows of one contract's liability details: the start keeps the newest and writes
+// into its log which row stayed and what the removed one held.
+TEST_F(SchemaUpgradeTest, TheLogSaysWhichLineRowStayedAndWhatTheRemovedOneHeld)
+{
+    Prepare();
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Sys_SchemaVersion WHERE Version = 55"));
+    ASSERT_TRUE(raw.Exec("INSERT INTO Haftpflicht (iHaId, iVtId, VorGesell, GrundStueck) VALUES (30, 12, 'Alte AG', "
+                         "'Am Weiher 3')"));
+    ASSERT_TRUE(raw.Exec("INSERT INTO Haftpflicht (iHaId, iVtId, VorVersNr) VALUES (31, 12, 'VS-1')"));
+    setenv("KALVOR_SCHEMA", KALVOR_SCHEMA_DIR, 1);
+    ASSERT_TRUE(OpenLogFile());
+
+    EXPECT_TRUE(BringDatabaseUpToDate());
+    const std::string log = shelltest::ReadText(GetLogFilePath().Str());
+    CloseLogFile();
+    EXPECT_EQ(Scalar("SELECT iHaId FROM Haftpflicht WHERE iVtId = 12"), "31");
+    EXPECT_NE(log.find("Tabelle Haftpflicht: Vertrag 12 hatte mehr als eine Zeile; behalten wurde die neueste "
+                       "(Schlüssel 31), entfernt wurde die Zeile 30 mit: VorGesell=Alte AG; GrundStueck=Am Weiher 3"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(SchemaUpgradeTest, TheStartEndsWithTheReasonWhenTheDatabaseCannotBeBroughtUpToDate)
 {
     struct Case {

@@ -1,13 +1,16 @@
 // The line-dialog frame on both engines, through a small line of its own over Rechtsschutz: the
 // existence check (none, one, several: the newest), insert then update in one transaction, updates of
 // the changed columns only, the editor's numbers, read failures per group, a failed save that stores
-// nothing and keeps the dialog open, "Löschen", and the premium that "Abbrechen" gives back.
+// nothing and keeps the dialog open, "Löschen", and the premium that "Abbrechen" gives back. A save of a
+// new row waits for another workstation saving the contract's first row, and writes into that row.
 #include "gui/DataExchange.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include "fixtures/GuiTest.h"
 #include "fixtures/LineDialogsFixture.h"
 #include "fixtures/LoggedInTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -70,6 +76,19 @@ protected:
     int Row(int vtId, const std::string& columns, const std::string& values)
     {
         return Insert("Rechtsschutz", "RsId", "iVtId, " + columns, std::to_string(vtId) + ", " + values);
+    }
+    // Whether a session of the test's database waits for a lock, asked up to 30 seconds.
+    bool WaitForALock()
+    {
+        kvtest::RawConnection observer(db);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            if (observer.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                                "current_database()") != "0")
+                return true;
+            std::this_thread::yield();
+        }
+        return false;
     }
     std::string Stored(int key, const std::string& columns)
     {
@@ -133,6 +152,47 @@ TEST_P(LineDetailDlgTest, NewRowIsInsertedThenUpdatedInOneSave)
     // No customer number: the column is left out; an empty text is NULL.
     EXPECT_EQ(Stored(dialog.m_nKey, "iVtId, Kundennr, Vernummer, Para21, Laufzeit, Versumfang, VersGesell"),
               "21|<NULL>|RS-21|1|3|Privat und Beruf|<NULL>");
+}
+
+// Another workstation is saving the first row of the contract: it holds the contract and has inserted its
+// row, not yet committed. This window's save waits for it at the contract's lock, then finds that row and
+// writes into it. The wait is watched on PostgreSQL, whose server tells when a session waits for a lock.
+TEST_P(LineDetailDlgTest, ASaveWaitsForAnotherWorkstationsFirstRowAndWritesIntoIt)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the wait for the lock is visible on PostgreSQL only";
+    CProbeDlg c;
+    Open(c, 31);
+    kvtest::Ui(&c).Type("versumfang", "Privat").Leave("versumfang");
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    std::atomic<bool> holding{false};
+    bool waited = false;
+    short committed = -99;
+    int key = -1;
+    std::thread other([&] {
+        CDbAction action(b.db);
+        CLineRowService rows("Rechtsschutz", b.db);
+        if (rows.LockContract(31) == kResultOk &&
+            rows.Insert(31, "K-1", "RS-1", {{"VersGesell", SLineValue::Text("B AG")}}, &key) == kResultOk) {
+            holding = true;
+            waited = WaitForALock();
+            committed = action.Commit();
+        }
+        holding = true;
+    });
+    while (!holding)
+        std::this_thread::yield();
+    kvtest::Ui(&c).Click("ok");
+    other.join();
+
+    EXPECT_TRUE(waited) << "the save did not wait for the other workstation";
+    EXPECT_EQ(committed, kResultOk) << kvtest::Describe(b.db);
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Rechtsschutz"), "1");
+    EXPECT_EQ(Stored(key, "iVtId, VersGesell, Versumfang"), "31|B AG|Privat");
+    b.db.Close();
 }
 
 TEST_P(LineDetailDlgTest, IntegerTypedAsTextStoresItsNumberOrItsLeadingNumber)
