@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 std::string Std(const QLineEdit* edit)
@@ -268,13 +270,31 @@ bool CArbeitgeberPage::CheckArbeitgeberEingabe()
 
 void CArbeitgeberPage::SaveArbeitgeber()
 {
-    if (!GetWindow() || !m_bDataEntered)
+    if (!GetWindow() || !m_bDataEntered || m_bKundeGone)
         return;
     const int shownAdresseId = m_adresse->GetAdresseId();
     const auto restoreAdresse = [this, shownAdresseId] { m_adresse->SetAdresseId(shownAdresseId); };
 
     SEditConflicts conflicts;
-    CDbAction action(theDatabase);
+    std::optional<CDbAction> action(std::in_place, theDatabase);
+    // The customer's row first: while it is locked nobody deletes him, and when he is gone already
+    // nothing is written for him (no company or employer row that nobody would be linked to).
+    if (m_nKdId > 0) {
+        SKundeLinks links;
+        CKundenService kunden;
+        const short code = kunden.LockLinks(m_nKdId, &links);
+        if (code != kResultOk) {
+            action.reset(); // no box waits inside the transaction
+            restoreAdresse();
+            if (code == kResultNoData) {
+                m_bKundeGone = true;
+                KundeAnderswoGeloescht(GetWindow(), m_nKdId);
+            } else if (kunden.LastFailure().code != kResultOk) {
+                ShowReadError(GetWindow(), kunden.LastFailure()); // a failed lock has been shown by its wrapper
+            }
+            return;
+        }
+    }
     if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
         conflicts.Append(m_adresse->Conflicts());
@@ -325,20 +345,16 @@ void CArbeitgeberPage::SaveArbeitgeber()
         }
     }
     // The customer's link only when it changes, and only over the link the page read: a customer another
-    // workstation gave another employer meanwhile keeps it, and the user is told.
-    bool kundeGone = false;
+    // workstation gave another employer meanwhile keeps it, and the user is told. His row is locked: he
+    // is still there.
     SEditConflicts linkConflicts;
     if (agId > 0 && m_nKdId > 0 && agId != m_nLinkedAgId)
-        kundeGone = m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts) == kResultNoData;
-    if (action.Commit() != kResultOk) {
+        m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts);
+    if (action->Commit() != kResultOk) {
         restoreAdresse(); // reported by the database wrappers; nothing was stored
         return;
     }
-    if (kundeGone) {
-        // The company and its employer row are shared and stay stored; only the link had no customer.
-        ShowKundeAnderswoGeloescht(GetWindow(), QStringLiteral("Der Arbeitgeber wurde gespeichert, kann ihm aber "
-                                                               "nicht mehr zugeordnet werden."));
-    } else if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
+    if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
         m_nLinkedAgId = agId;
     }
 
@@ -387,6 +403,8 @@ void CArbeitgeberPage::OnNeuerAnsprechpartner()
     // A typed company must exist before a person can be its contact.
     CheckArbeitgeberEingabe();
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->NewAnsprechpartner(m_nFid);
 }
 
@@ -395,6 +413,8 @@ void CArbeitgeberPage::OnAnsprechpartnerBearbeiten()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->EditAnsprechpartner(m_nFid);
     m_ansprechpartner->ClearSelection();
 }
@@ -404,6 +424,8 @@ void CArbeitgeberPage::OnAnsprechpartnerLoeschen()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->RemoveAnsprechpartner();
     m_ansprechpartner->ClearSelection();
 }
