@@ -7,6 +7,7 @@
 #include "gui/RefComboBox.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
 #include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/data/KundenService.h"
@@ -295,6 +296,29 @@ void CArbeitgeberPage::SaveArbeitgeber()
             return;
         }
     }
+    // A company, or its address, that another workstation deleted since the page showed it is not made
+    // anew, nor given an employer row: the company first, since its address most often went with it.
+    const auto firmaGone = [&](bool adresseSaved) {
+        action.reset();
+        if (adresseSaved)
+            m_adresse->UndoSave();
+        restoreAdresse();
+        Ask(GetWindow(), "firmaGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+    };
+    if (m_nFid > 0) {
+        SFirmendaten stored;
+        bool found = true;
+        if (m_companies.Load(m_nFid, stored, &found) == kResultOk && !found) {
+            firmaGone(false);
+            return;
+        }
+    }
+    if (m_nId > 0 && m_adresse->LoadedRowGone()) {
+        action.reset();
+        ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
+        return;
+    }
     if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
         conflicts.Append(m_adresse->Conflicts());
@@ -308,7 +332,10 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
+        if (m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts) == kResultNoData) {
+            firmaGone(true);
+            return;
+        }
         shownAfter = shown;
     } else {
         fid = m_companies.Find(firma);

@@ -15,7 +15,9 @@
 // employer changes, and only over the link the page read when it opened: an employer another workstation
 // gave the customer meanwhile stays, is named ("Arbeitgeber") and shown. The save locks the customer's row
 // first: a customer deleted meanwhile gets nothing written (no company, employer row or link), and the
-// window tells the user and closes (KundeAnderswoGeloescht, "kundeGeloeschtBox").
+// window tells the user and closes (KundeAnderswoGeloescht, "kundeGeloeschtBox"). A company, or its
+// address, that another workstation deleted since the page showed it is not made anew: nothing is
+// written, and the user is told ("firmaGeloeschtBox", "adresseGeloeschtBox").
 //
 // "Löschen der Arbeitgeber Daten" unlinks this customer from the employer row, and deletes the row
 // when no other customer is employed there; the company, its address and its contact persons stay.
@@ -24,7 +26,7 @@
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
 // "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message boxes "hinweisBox", "konfliktBox",
-// "kundeGeloeschtBox".
+// "kundeGeloeschtBox", "firmaGeloeschtBox", "adresseGeloeschtBox".
 #include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/KundenPage.h"
