@@ -2,7 +2,8 @@
 // shared address is not changed for everybody; an unknown birthday stays NULL; a reference id is written
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
 // corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
-// another workstation changed meanwhile.
+// another workstation changed meanwhile; a customer another workstation deleted gets nothing written by
+// any page of his window, which says so and closes.
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
