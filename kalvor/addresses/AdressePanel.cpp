@@ -145,6 +145,15 @@ void CAdressePanel::UpdateAdresse(int id)
         SetReadOnly(false);
 }
 
+bool CAdressePanel::LoadedRowGone()
+{
+    if (m_id < 1 || m_id != m_loadedId)
+        return false;
+    SAdresse stored;
+    bool found = true;
+    return m_service.Load(m_id, stored, &found) == kResultOk && !found;
+}
+
 void CAdressePanel::UndoSave()
 {
     m_loaded = m_loadedBeforeSave;

@@ -53,6 +53,10 @@ public:
     const SEditConflicts& Conflicts() const { return m_conflicts; }
     // For a host whose action was rolled back after the save: the row counts as read before that save.
     void UndoSave();
+    // Whether the fields still belong to the row the panel read (LoadAdresse) or stored, and another
+    // workstation has deleted that row since: a save must not make it anew from what is shown. A read
+    // that fails answers false (the save then goes on as before).
+    bool LoadedRowGone();
 
     // The row the fields belong to; -1 for none.
     int GetAdresseId() const { return m_id; }

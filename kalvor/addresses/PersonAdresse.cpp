@@ -1,5 +1,6 @@
 #include "kalvor/addresses/PersonAdresse.h"
 
+#include "gui/DialogParts.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/data/PersadrService.h"
@@ -34,23 +35,45 @@ int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid)
     return adresseId;
 }
 
-short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse)
+short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPersonAdresseGone* gone)
 {
-    const int shown = adresse.GetAdresseId();
-    if (shown > 0)
-        adresse.UpdateAdresse(shown);
-    else
-        adresse.FindOrInsertAdresse();
-    const int adresseId = adresse.GetAdresseId();
-
-    short code = person.SavePerson(adresseId);
-    if (code == kResultNoData && person.GetPid() > 0) {
-        person.SetPid(-1);
-        code = person.SavePerson(adresseId);
+    EPersonAdresseGone found = EPersonAdresseGone::None;
+    // The host's person first: when he went, his address most often went with him.
+    if (person.GetPid() > 0 && !person.FoundByName()) {
+        SPerson stored;
+        bool exists = true;
+        if (CPersadrService().Load(person.GetPid(), stored, &exists) == kResultOk && !exists)
+            found = EPersonAdresseGone::Person;
     }
+    if (found == EPersonAdresseGone::None && adresse.LoadedRowGone())
+        found = EPersonAdresseGone::Adresse;
+    short code = kResultNoData;
+    if (found == EPersonAdresseGone::None) {
+        const int shown = adresse.GetAdresseId();
+        if (shown > 0)
+            adresse.UpdateAdresse(shown);
+        else
+            adresse.FindOrInsertAdresse();
+        code = person.SavePerson(adresse.GetAdresseId());
+        // Deleted after the look above: still nothing is made anew (the host rolls the address back).
+        if (code == kResultNoData && person.GetPid() > 0)
+            found = EPersonAdresseGone::Person;
+    }
+    if (gone)
+        *gone = found;
     // Another workstation gave the person another address meanwhile, and this user chose one too: the
     // stored address stays, and is the one shown.
     if (code == kResultOk && person.LinkConflicted())
         adresse.LoadAdresse(person.GetAdresseId());
     return code;
+}
+
+void ShowPersonAdresseGone(QWidget* parent, EPersonAdresseGone gone)
+{
+    if (gone == EPersonAdresseGone::Person)
+        Ask(parent, "personGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Diese Person wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+    else if (gone == EPersonAdresseGone::Adresse)
+        Ask(parent, "adresseGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
 }

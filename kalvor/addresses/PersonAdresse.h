@@ -26,10 +26,22 @@ SPersonAdresseFrames NewPersonAdresseFrames(QWidget* parent, const QString& pers
 // the row is missing or the link could not be read (a failed read is shown over host).
 int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid);
 
+// A row that a save found deleted meanwhile at another workstation.
+enum class EPersonAdresseGone { None, Person, Adresse };
+
 // Within the host's transaction: saves the address (the row shown, else an identical or a new one) and
-// the person linked to it. A person whose row was deleted meanwhile at another workstation is saved as a
-// new one from what is shown. The person's link to the address is written only when it became another
+// the person linked to it. The person's link to the address is written only when it became another
 // address than the one loaded; when another workstation linked another meanwhile, that one stays and the
 // address panel shows it (the person panel's conflicts name "Adresse"). The person panel's code;
 // afterwards the panels' ids name the rows to keep.
-short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse);
+//
+// The person the host loaded, or the address row the panel loaded and still shows, that another
+// workstation deleted meanwhile is never made anew from what is shown: nothing is written, the code is
+// 100 and *gone (when given) names the row, for the host to roll back and then tell the user
+// (ShowPersonAdresseGone: no box may wait inside the transaction).
+short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPersonAdresseGone* gone = nullptr);
+
+// Tells the user over parent which row another workstation deleted: "Diese Person wurde inzwischen an
+// einem anderen Arbeitsplatz gelöscht." ("personGeloeschtBox") or "Diese Adresse wurde inzwischen an
+// einem anderen Arbeitsplatz gelöscht." ("adresseGeloeschtBox"); nothing for None.
+void ShowPersonAdresseGone(QWidget* parent, EPersonAdresseGone gone);

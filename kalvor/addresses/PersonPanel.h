@@ -68,6 +68,8 @@ public:
     void UndoSave();
 
     int GetPid() const { return m_pid; }
+    // Whether the pid came from a lookup by name rather than from the host.
+    bool FoundByName() const { return m_foundByName; }
     // Makes pid the host's person without reading him (the row last read or stored stays the one a save
     // compares with when it is his).
     void SetPid(int pid);

@@ -80,9 +80,10 @@ void CAdressdatenDlg::OnOK()
     const int pidBefore = m_person->GetPid();
     const int adresseBefore = m_adresse->GetAdresseId();
     short code = kResultOk;
+    EPersonAdresseGone gone = EPersonAdresseGone::None;
     {
         CDbAction action(theDatabase);
-        code = SavePersonMitAdresse(*m_person, *m_adresse);
+        code = SavePersonMitAdresse(*m_person, *m_adresse, &gone);
         if (code == kResultOk && m_person->GetPid() <= 0)
             code = kResultNoData;
         if (code == kResultOk)
@@ -95,6 +96,7 @@ void CAdressdatenDlg::OnOK()
         m_person->SetPid(pidBefore);
         m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
+        ShowPersonAdresseGone(this, gone);
         return;
     }
     m_adresse->SetOwner(SAdressOwner{m_person->GetPid(), -1, -1});

@@ -320,7 +320,7 @@ void CAngehoerigePage::OnDestroy()
 {
     // A focus change while the window goes must not fill names any more.
     m_bClosed = true;
-    if (!m_bReadFailed && !(Shown() == m_loaded)) {
+    if (!m_bReadFailed && !m_bKundeGone && !(Shown() == m_loaded)) {
         const QStringList impossible = ImpossibleDates();
         if (!impossible.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, ToQ(LoadStr(kTextAppTitle)),
@@ -338,12 +338,11 @@ void CAngehoerigePage::OnDestroy()
             const int stateBefore = m_nRowState;
             short code = kResultOk;
             m_conflicts = {};
-            bool kundeGone = false;
             {
                 // The row and the customer's pointer to it are stored together or not at all.
                 CDbAction action(theDatabase);
                 code = ReadLinkForSave();
-                kundeGone = code == kResultNoData;
+                m_bKundeGone = code == kResultNoData;
                 if (code == kResultOk)
                     code = m_nAnId > 0 ? UpdateAngehoerige() : SaveAngehoerige();
                 if (code == kResultOk)
@@ -355,9 +354,8 @@ void CAngehoerigePage::OnDestroy()
                 m_nAnId = anIdBefore;
                 m_nLinkedAnId = linkedBefore;
                 m_nRowState = stateBefore;
-                if (kundeGone)
-                    ShowKundeAnderswoGeloescht(GetWindow(), QStringLiteral("Die Angaben zu seinen Angehörigen "
-                                                                           "wurden darum nicht gespeichert."));
+                if (m_bKundeGone)
+                    KundeAnderswoGeloescht(GetWindow(), m_nKdId);
             } else {
                 m_loaded = Shown();
                 m_loadedRow = now;

@@ -14,7 +14,8 @@
 // again, under a lock on the customer's row, when it saves: a row that another workstation made meanwhile
 // is written into (through CRowChange, like any update: what both changed stays as stored and is named in
 // "konfliktBox"), never a second one inserted beside it. The link is written only when it changes. A
-// customer deleted meanwhile gets nothing written, and the user is told so ("kundeGeloeschtBox").
+// customer deleted meanwhile gets nothing written, and the window tells the user and closes
+// (KundeAnderswoGeloescht, "kundeGeloeschtBox").
 //
 // Leaving the first-name field of the partner or of a child after changing it fills an empty surname and
 // an empty name suffix beside it with the customer's own.
@@ -59,6 +60,10 @@ public:
     short SaveAngehoerige();
 
     int GetRowState() const { return m_nRowState; }
+    // Whether a save found the customer deleted at another workstation; SetKundeGone tells the page so
+    // from outside. Either way the page saves nothing any more.
+    bool IsKundeGone() const { return m_bKundeGone; }
+    void SetKundeGone() { m_bKundeGone = true; }
 
 protected:
     QWidget* OnCreate(QWidget* parent) override;
@@ -106,6 +111,7 @@ private:
     int m_nRowState = kRowStateNew;
     bool m_bClosed = false;
     bool m_bReadFailed = false;
+    bool m_bKundeGone = false;
     // The customer's own name suffix and surname.
     QString m_strKundeZusatz;
     QString m_strKundeNachname;

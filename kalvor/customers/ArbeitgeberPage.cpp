@@ -8,6 +8,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/shell/EditConflictBox.h"
@@ -21,6 +22,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -268,13 +271,54 @@ bool CArbeitgeberPage::CheckArbeitgeberEingabe()
 
 void CArbeitgeberPage::SaveArbeitgeber()
 {
-    if (!GetWindow() || !m_bDataEntered)
+    if (!GetWindow() || !m_bDataEntered || m_bKundeGone)
         return;
     const int shownAdresseId = m_adresse->GetAdresseId();
     const auto restoreAdresse = [this, shownAdresseId] { m_adresse->SetAdresseId(shownAdresseId); };
 
     SEditConflicts conflicts;
-    CDbAction action(theDatabase);
+    std::optional<CDbAction> action(std::in_place, theDatabase);
+    // The customer's row first: while it is locked nobody deletes him, and when he is gone already
+    // nothing is written for him (no company or employer row that nobody would be linked to).
+    if (m_nKdId > 0) {
+        SKundeLinks links;
+        CKundenService kunden;
+        const short code = kunden.LockLinks(m_nKdId, &links);
+        if (code != kResultOk) {
+            action.reset(); // no box waits inside the transaction
+            restoreAdresse();
+            if (code == kResultNoData) {
+                m_bKundeGone = true;
+                KundeAnderswoGeloescht(GetWindow(), m_nKdId);
+            } else if (kunden.LastFailure().code != kResultOk) {
+                ShowReadError(GetWindow(), kunden.LastFailure()); // a failed lock has been shown by its wrapper
+            }
+            return;
+        }
+    }
+    // A company, or its address, that another workstation deleted since the page showed it is not made
+    // anew, nor given an employer row: the company first, since its address most often went with it.
+    const auto firmaGone = [&](bool adresseSaved) {
+        action.reset();
+        if (adresseSaved)
+            m_adresse->UndoSave();
+        restoreAdresse();
+        Ask(GetWindow(), "firmaGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+    };
+    if (m_nFid > 0) {
+        SFirmendaten stored;
+        bool found = true;
+        if (m_companies.Load(m_nFid, stored, &found) == kResultOk && !found) {
+            firmaGone(false);
+            return;
+        }
+    }
+    if (m_nId > 0 && m_adresse->LoadedRowGone()) {
+        action.reset();
+        ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
+        return;
+    }
     if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
         conflicts.Append(m_adresse->Conflicts());
@@ -288,7 +332,10 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
+        if (m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts) == kResultNoData) {
+            firmaGone(true);
+            return;
+        }
         shownAfter = shown;
     } else {
         fid = m_companies.Find(firma);
@@ -325,20 +372,16 @@ void CArbeitgeberPage::SaveArbeitgeber()
         }
     }
     // The customer's link only when it changes, and only over the link the page read: a customer another
-    // workstation gave another employer meanwhile keeps it, and the user is told.
-    bool kundeGone = false;
+    // workstation gave another employer meanwhile keeps it, and the user is told. His row is locked: he
+    // is still there.
     SEditConflicts linkConflicts;
     if (agId > 0 && m_nKdId > 0 && agId != m_nLinkedAgId)
-        kundeGone = m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts) == kResultNoData;
-    if (action.Commit() != kResultOk) {
+        m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts);
+    if (action->Commit() != kResultOk) {
         restoreAdresse(); // reported by the database wrappers; nothing was stored
         return;
     }
-    if (kundeGone) {
-        // The company and its employer row are shared and stay stored; only the link had no customer.
-        ShowKundeAnderswoGeloescht(GetWindow(), QStringLiteral("Der Arbeitgeber wurde gespeichert, kann ihm aber "
-                                                               "nicht mehr zugeordnet werden."));
-    } else if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
+    if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
         m_nLinkedAgId = agId;
     }
 
@@ -387,6 +430,8 @@ void CArbeitgeberPage::OnNeuerAnsprechpartner()
     // A typed company must exist before a person can be its contact.
     CheckArbeitgeberEingabe();
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->NewAnsprechpartner(m_nFid);
 }
 
@@ -395,6 +440,8 @@ void CArbeitgeberPage::OnAnsprechpartnerBearbeiten()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->EditAnsprechpartner(m_nFid);
     m_ansprechpartner->ClearSelection();
 }
@@ -404,6 +451,8 @@ void CArbeitgeberPage::OnAnsprechpartnerLoeschen()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
+    if (m_bKundeGone)
+        return; // the window closes
     m_ansprechpartner->RemoveAnsprechpartner();
     m_ansprechpartner->ClearSelection();
 }

@@ -13,8 +13,11 @@
 // field another workstation changed since the page showed it is left as stored, named in "konfliktBox",
 // and the page shows the stored company. The customer's link to the employer row is written only when the
 // employer changes, and only over the link the page read when it opened: an employer another workstation
-// gave the customer meanwhile stays, is named ("Arbeitgeber") and shown. A customer deleted meanwhile
-// keeps nobody's link; the company and employer row are stored and the user is told ("kundeGeloeschtBox").
+// gave the customer meanwhile stays, is named ("Arbeitgeber") and shown. The save locks the customer's row
+// first: a customer deleted meanwhile gets nothing written (no company, employer row or link), and the
+// window tells the user and closes (KundeAnderswoGeloescht, "kundeGeloeschtBox"). A company, or its
+// address, that another workstation deleted since the page showed it is not made anew: nothing is
+// written, and the user is told ("firmaGeloeschtBox", "adresseGeloeschtBox").
 //
 // "Löschen der Arbeitgeber Daten" unlinks this customer from the employer row, and deletes the row
 // when no other customer is employed there; the company, its address and its contact persons stay.
@@ -23,7 +26,7 @@
 // "email", "adressdaten" (frame with the address panel), "ansprechpartner" (frame with the contact
 // persons panel), "neuAnsprechpartner", "bearbeitenAnsprechpartner", "loeschenAnsprechpartner",
 // "kontonr", "blz", "bank", "arbeitgeberLoeschen". Message boxes "hinweisBox", "konfliktBox",
-// "kundeGeloeschtBox".
+// "kundeGeloeschtBox", "firmaGeloeschtBox", "adresseGeloeschtBox".
 #include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/shell/KundenPage.h"
@@ -49,6 +52,11 @@ public:
     // Saves the employer when the last check found a company (see the class comment). Afterwards
     // m_nAgId is the customer's employer row.
     void SaveArbeitgeber();
+
+    // Whether a save found the customer deleted at another workstation; SetKundeGone tells the page so
+    // from outside. Either way the page saves nothing any more.
+    bool IsKundeGone() const { return m_bKundeGone; }
+    void SetKundeGone() { m_bKundeGone = true; }
 
     // The company and its address shown; -1 for none.
     int GetFid() const { return m_nFid; }
@@ -81,6 +89,7 @@ private:
     int m_nFid = -1;
     int m_nId = -1;
     bool m_bDataEntered = false;
+    bool m_bKundeGone = false;
     // What the page showed of a company and of an employer row, and which ones (-1: nothing shown):
     // a save compares with it so that it writes only what the user changed.
     int m_nShownFid = -1;

@@ -19,9 +19,16 @@ CKalvorDoc* FindOpenCustomer(int kdId)
     return nullptr;
 }
 
-void ShowKundeAnderswoGeloescht(QWidget* parent, const QString& whatNow)
+void KundeAnderswoGeloescht(QWidget* parent, int kdId)
 {
+    CKalvorDoc* document = FindOpenCustomer(kdId);
+    if (document && document->IsKundeGone())
+        return;
+    // Marked before the box: its event loop may let another page of the window try to save.
+    if (document)
+        document->SetKundeGone();
     Ask(parent, "kundeGeloeschtBox", QMessageBox::Warning,
-        QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht. ") + whatNow,
-        QMessageBox::Ok);
+        QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+    if (document)
+        document->CloseAsDeleted();
 }

@@ -19,8 +19,9 @@ inline constexpr const char* kKundeGeoeffnetText =
 // since the window was opened); null when he is not open or there is no main frame.
 CKalvorDoc* FindOpenCustomer(int kdId);
 
-// Tells the user of a customer window that another workstation deleted its customer meanwhile, so that a
-// save found no customer row: "Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."
-// followed by what became of this window's entries (whatNow). A warning box "kundeGeloeschtBox" over
-// parent, under the program's title.
-void ShowKundeAnderswoGeloescht(QWidget* parent, const QString& whatNow);
+// A save of the customer window kdId found that another workstation deleted its customer meanwhile, and
+// wrote nothing of him. The user is told once per window in the warning box "kundeGeloeschtBox" over
+// parent, under the program's title: "Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz
+// gelöscht." Then the window closes without its pages saving anything more: whatever it showed belonged
+// to rows that are gone, and saving it would only make them anew.
+void KundeAnderswoGeloescht(QWidget* parent, int kdId);

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace {
 constexpr const char* kExtension = ".psn";
@@ -66,7 +67,9 @@ bool CKalvorDoc::PagesAgreeToClose()
     // A window that is already being torn down (the program ends) is asked nothing: no message box may
     // open while its widgets go.
     CKundenTabCtrl* tabs = GetFrame() && m_view ? m_view->GetTabCtrl() : nullptr;
-    if (tabs) {
+    if (tabs && m_bKundeGone) {
+        tabs->DiscardPages();
+    } else if (tabs) {
         if (CKundendatenPage* page = tabs->GetKundendatenPage()) {
             const bool wasNew = page->GetRowState() == kRowStateNew;
             if (!page->SaveOnClose())
@@ -80,8 +83,12 @@ bool CKalvorDoc::PagesAgreeToClose()
             page->SaveArbeitgeber();
         }
         // The page shown goes now, while everything it may still need exists: a page that saves as its
-        // window goes does so here and not while the window is torn down.
-        tabs->CloseCurrentPage();
+        // window goes does so here and not while the window is torn down. A save above that found the
+        // customer deleted leaves nothing more to save.
+        if (m_bKundeGone)
+            tabs->DiscardPages();
+        else
+            tabs->CloseCurrentPage();
     }
     m_bPagesAgreed = true;
     emit AppEvents().KundeGeschlossen(m_strVorname, m_strNachname, m_strKdId);
@@ -93,6 +100,16 @@ void CKalvorDoc::OnCloseDocument()
     if (!IsOpen() || !PagesAgreeToClose())
         return;
     CDocument::OnCloseDocument();
+}
+
+void CKalvorDoc::CloseAsDeleted()
+{
+    m_bKundeGone = true;
+    // A close under way (the user's close button) needs no second one; the timer dies with the document.
+    QTimer::singleShot(0, this, [this] {
+        if (IsOpen())
+            OnCloseDocument();
+    });
 }
 
 bool CKalvorDoc::eventFilter(QObject* watched, QEvent* event)

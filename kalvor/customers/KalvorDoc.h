@@ -5,7 +5,8 @@
 // data themselves. A new document (no path) is a new customer that is not yet in the database.
 //
 // Closing asks the pages first: the customer data page saves what was changed (and may refuse, when the
-// user wants to correct what its checks found), the employer page saves its input. Only a close that
+// user wants to correct what its checks found), the employer page saves its input. A window whose
+// customer another workstation deleted asks nothing and saves nothing: it closes. Only a close that
 // goes through tells the customer list that the customer is no longer open. The user's close button
 // takes the same road, so a refusal keeps the window open.
 #include "kalvor/shell/DocumentFrame.h"
@@ -29,6 +30,13 @@ public:
     bool OnOpenDocument(const CString& path);
     // Asks the pages to save; when they agree, tells the customer list and closes the window.
     void OnCloseDocument() override;
+
+    // Another workstation deleted the customer: from now on the pages save nothing.
+    void SetKundeGone() { m_bKundeGone = true; }
+    bool IsKundeGone() const { return m_bKundeGone; }
+    // Marks the customer gone and closes the window once the event loop runs again (not while a page's
+    // own handler is still under way), with the customer list told as after any close.
+    void CloseAsDeleted();
 
     CString GetVorname() const override { return m_strVorname; }
     CString GetNachname() const override { return m_strNachname; }
@@ -62,6 +70,7 @@ private:
 
     QPointer<CKalvorView> m_view;
     bool m_bPagesAgreed = false;
+    bool m_bKundeGone = false;
 };
 
 // The kind of document the customer windows are: "Kunde", "Kalvor Datei (*.psn)", paths ending in ".psn".

@@ -184,13 +184,26 @@ void CKundenTabCtrl::CloseCurrentPage()
     DestroyCurrentPage();
 }
 
+bool CKundenTabCtrl::KundeGone() const
+{
+    return m_kundendaten.IsKundeGone() || m_arbeitgeber.IsKundeGone() || m_angehoerige.IsKundeGone();
+}
+
+void CKundenTabCtrl::DiscardPages()
+{
+    m_kundendaten.SetKundeGone();
+    m_arbeitgeber.SetKundeGone();
+    m_angehoerige.SetKundeGone();
+    DestroyCurrentPage();
+}
+
 void CKundenTabCtrl::OnSelChange(int index)
 {
     if (m_bReselecting)
         return;
     if (m_current) {
         if (m_current == &m_kundendaten) {
-            if (!LeaveKundendaten()) {
+            if (!LeaveKundendaten() && !KundeGone()) {
                 SelectFirstTab();
                 return;
             }
@@ -199,7 +212,14 @@ void CKundenTabCtrl::OnSelChange(int index)
                 m_arbeitgeber.SaveArbeitgeber();
             m_nAgId = m_arbeitgeber.m_nAgId;
         }
+        if (KundeGone()) {
+            DiscardPages();
+            return;
+        }
         DestroyCurrentPage();
+        // The relatives page saves as its window goes.
+        if (KundeGone())
+            return;
     }
     switch (index) {
     case kKundendaten:

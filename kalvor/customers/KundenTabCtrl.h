@@ -13,6 +13,8 @@
 //    what its checks refused or a failed save would lose.
 //  - "Arbeitgeber": saves the employer when its check finds input; the employer id is taken in any case.
 //  - "Angehörige": the relatives id is taken after its window is gone.
+// When leaving a page finds the customer deleted at another workstation, no other page is shown: the
+// window is about to close.
 //
 // Object names: "tabCtrl", its tab bar "tabBar", the area of the pages "display"; the message box
 // "keineKundendatenBox".
@@ -70,6 +72,10 @@ public:
     // Takes down the current page's window as leaving its tab does, without the checks that may refuse
     // it: the customer window closes, and its document has had the pages save.
     void CloseCurrentPage();
+    // Whether a page's save found the customer deleted at another workstation.
+    bool KundeGone() const;
+    // The customer is gone: the pages write nothing any more, and the current page's window goes.
+    void DiscardPages();
 
     // Called after the customer data page inserted a new customer.
     std::function<void()> onKundeAngelegt;

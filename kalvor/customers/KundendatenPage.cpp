@@ -348,7 +348,7 @@ bool CKundendatenPage::NumberTakenByOther(const QString& number)
 bool CKundendatenPage::SaveKunde()
 {
     QWidget* page = GetWindow();
-    if (!page || !m_bValidated)
+    if (!page || !m_bValidated || m_bKundeGone)
         return false;
     const SShown shown = Shown();
     const bool isNew = m_nRowState == kRowStateNew;
@@ -361,24 +361,25 @@ bool CKundendatenPage::SaveKunde()
     int adresseId = -1;
     short code = kResultOk;
     SKunde kunde;
+    EPersonAdresseGone gone = EPersonAdresseGone::None;
     m_conflicts = {};
-    m_bKundeGone = false;
     {
         CDbAction action(theDatabase);
-        code = SavePersonMitAdresse(*m_person, *m_adresse);
-        adresseId = m_adresse->GetAdresseId();
-        pid = m_person->GetPid();
-        if (code == kResultOk && pid <= 0)
-            code = kResultNoData;
-
+        // The customer first: while his row is locked nobody deletes him, and when he is gone already his
+        // person and address are not written (nor made anew when they went with him).
+        if (!isNew)
+            code = LockKunde();
+        if (code == kResultOk) {
+            code = SavePersonMitAdresse(*m_person, *m_adresse, &gone);
+            adresseId = m_adresse->GetAdresseId();
+            pid = m_person->GetPid();
+            if (code == kResultOk && pid <= 0)
+                code = kResultNoData;
+        }
         if (code == kResultOk) {
             kunde = KundeOf(shown, pid);
             code = isNew ? InsertKunde(kunde, &kdId) : UpdateKunde(kunde);
         }
-        // Another workstation deleted the customer: his person and address are still there, and what the
-        // user typed into them is kept.
-        if (m_bKundeGone)
-            code = kResultOk;
         if (code == kResultOk)
             code = action.Commit();
     }
@@ -388,7 +389,11 @@ bool CKundendatenPage::SaveKunde()
         m_person->SetPid(pidLoaded ? pidBefore : -1);
         m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
-        m_bKundeGone = false;
+        // Told only now that the transaction has ended: no lock waits for the user.
+        if (m_bKundeGone)
+            KundeAnderswoGeloescht(page, m_nKdId);
+        else
+            ShowPersonAdresseGone(page, gone);
         return false;
     }
 
@@ -400,14 +405,6 @@ bool CKundendatenPage::SaveKunde()
     m_adresse->SetAdresseId(adresseId);
     SEditConflicts conflicts = m_person->Conflicts();
     conflicts.Append(m_adresse->Conflicts());
-    if (m_bKundeGone) {
-        m_loaded = Shown();
-        ShowKundeAnderswoGeloescht(page, QStringLiteral("Seine Person und ihre Adresse gibt es noch: Ihre Änderungen "
-                                                        "daran wurden gespeichert. Die übrigen Kundendaten konnten "
-                                                        "nicht gespeichert werden."));
-        ShowEditConflicts(page, conflicts); // the panels show the stored values already
-        return false;
-    }
 
     m_nKdId = static_cast<int>(kdId);
     m_nRowState = kRowStateExisting;
@@ -482,12 +479,25 @@ short CKundendatenPage::InsertKunde(const SKunde& kunde, long* newId)
     return kResultOk;
 }
 
+short CKundendatenPage::LockKunde()
+{
+    SKundeLinks links;
+    CKundenService kunden;
+    const short code = kunden.LockLinks(m_nKdId, &links);
+    if (code == kResultNoData)
+        m_bKundeGone = true;
+    // A failed write (the lock) has been shown by its wrapper, a failed read not.
+    else if (code != kResultOk && kunden.LastFailure().code != kResultOk)
+        ShowReadError(GetWindow(), kunden.LastFailure());
+    return code;
+}
+
 short CKundendatenPage::UpdateKunde(const SKunde& kunde)
 {
     CKundenService kunden;
     short code = kunden.UpdateKunde(m_nKdId, kunde, &m_kundeLoaded, &m_conflicts);
     if (code == kResultNoData) {
-        // Deleted meanwhile at another workstation: nothing of him to write; SaveKunde tells the user.
+        // Deleted meanwhile at another workstation: nothing of him is written; SaveKunde tells the user.
         m_bKundeGone = true;
         return code;
     }
@@ -543,7 +553,8 @@ void CKundendatenPage::GiveBackReservedNumber()
 
 int CKundendatenPage::SaveOnClose()
 {
-    if (m_bDone || !GetWindow())
+    // A customer deleted elsewhere has nothing left to save, and the user has been told.
+    if (m_bDone || m_bKundeGone || !GetWindow())
         return 1;
     if (IsModified()) {
         if (!ValidateKunde())

@@ -23,9 +23,11 @@
 // stay. A field both changed keeps the other's value; the page then shows the stored customer and names
 // those fields in "konfliktBox". A number the other workstation changed stays its, with its copies.
 //
-// A save that finds the customer deleted meanwhile at another workstation stores what the user changed of
-// the person and the address (rows that stay with a deleted customer), tells the user in
-// "kundeGeloeschtBox" that the customer is gone and lets the window close without asking again.
+// A save of a stored customer first locks his row, so that no other workstation deletes him while his rows
+// are written. A save that finds him deleted meanwhile writes nothing of him (neither his person nor his
+// address, which the other workstation may have deleted with him) and has the window tell the user and
+// close (KundeAnderswoGeloescht). A person or address the page loaded that is gone while the customer is
+// still there is not made anew either: the save stores nothing and names the row that is gone.
 //
 // A visit that finds the database connection lost shows no customer: the page stays disabled under the
 // notice "verbindungHinweis", so that nothing empty passes for his data or is typed in over it, and it
@@ -80,6 +82,10 @@ public:
     // 1 = may close; 0 = refuse (the user wants to correct something). Runs once per visit of the tab.
     int SaveOnClose();
 
+    // Whether a save found the customer deleted at another workstation; SetKundeGone tells the page so
+    // from outside. Either way the page saves nothing any more.
+    bool IsKundeGone() const { return m_bKundeGone; }
+    void SetKundeGone() { m_bKundeGone = true; }
     // Whether the user gave the customer up in the last validation.
     bool IsAbandoned() const { return m_bAbandoned; }
     // Whether the window shows anything other than what was loaded or last saved.
@@ -114,6 +120,8 @@ private:
     bool NumberTakenByOther(const QString& number);
     // The customer's columns as the page shows them, with his person pid.
     SKunde KundeOf(const SShown& shown, int pid) const;
+    // Locks the stored customer's row for the caller's transaction; 100 (and m_bKundeGone) when he is gone.
+    short LockKunde();
     short InsertKunde(const SKunde& kunde, long* newId);
     short UpdateKunde(const SKunde& kunde);
     short RewriteNumberCopies(const QString& oldNumber, const QString& newNumber);
@@ -138,7 +146,7 @@ private:
     // The customer's columns the last save left as another workstation had stored them.
     SEditConflicts m_conflicts;
 
-    // The last save found the customer deleted by another workstation (his person and address were saved).
+    // The customer was deleted by another workstation: nothing is saved any more.
     bool m_bKundeGone = false;
 
     // The visit's reads met a lost connection: the window waits for it to come back.

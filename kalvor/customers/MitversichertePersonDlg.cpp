@@ -254,9 +254,11 @@ void CMitversichertePersonDlg::OnOK()
     SEditConflicts conflicts;
     CMitversicherteService service;
     short code = kResultOk;
+    EPersonAdresseGone gone = EPersonAdresseGone::None;
+    bool rowGone = false;
     {
         CDbAction action(theDatabase);
-        code = SavePersonMitAdresse(*m_person, *m_adresse);
+        code = SavePersonMitAdresse(*m_person, *m_adresse, &gone);
         conflicts.Append(m_person->Conflicts());
         conflicts.Append(m_adresse->Conflicts());
         // Without a surname there is no person to store; the row is stored without one.
@@ -265,14 +267,11 @@ void CMitversichertePersonDlg::OnOK()
         // After the person and the address: the row refers to their keys.
         now = Shown();
 
-        bool insert = m_nRowState == kRowStateNew;
+        const bool insert = m_nRowState == kRowStateNew;
+        // A row deleted meanwhile (with its contract, or on its own) is not made anew: nothing is stored.
         if (code == kResultOk && !insert) {
             code = service.Update(mtId, now, &m_loaded, &conflicts);
-            if (code == kResultNoData) {
-                // The row was deleted meanwhile: what the dialog shows is stored as a new one.
-                insert = true;
-                code = kResultOk;
-            }
+            rowGone = code == kResultNoData;
         }
         if (code == kResultOk && insert)
             code = service.Insert(now, &mtId);
@@ -286,6 +285,12 @@ void CMitversichertePersonDlg::OnOK()
         m_person->SetPid(pidBefore);
         m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
+        ShowPersonAdresseGone(this, gone);
+        if (rowGone)
+            Ask(this, "geloeschtBox", QMessageBox::Warning,
+                QStringLiteral("Diese mitversicherte Person wurde inzwischen an einem anderen Arbeitsplatz "
+                               "gel\u00F6scht."),
+                QMessageBox::Ok);
         return;
     }
 

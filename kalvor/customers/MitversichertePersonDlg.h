@@ -18,13 +18,15 @@
 // rows may use) after asking, and closes with Accepted, iMtId -1 and empty names. "Cancel" writes
 // nothing. The row's fields are written only where the user changed them; a field another workstation
 // changed since the dialog read the row is left as stored, named in "konfliktBox" and shown as stored,
-// and the dialog stays open (the rest is stored).
+// and the dialog stays open (the rest is stored). A co-insured row, person or address that another
+// workstation deleted since the dialog read it is not made anew: nothing is stored, the user is told
+// which one is gone, and the dialog stays open.
 //
 // Object names: the dialog "MitversichertePersonDlg"; "versnummer", "kundennr", "personendaten" (frame
 // with the person panel), "adresse" (frame with the address panel), "familienstand", "nationalitaet",
 // "arbeitsverhaeltnis", "geburtstag", "gelBeruf", "derzBeruf", "branche", "funktion", "konto", "blz",
 // "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox",
-// "konfliktBox".
+// "konfliktBox", "geloeschtBox" (the co-insured row is gone), "personGeloeschtBox", "adresseGeloeschtBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/MitversicherteService.h"

@@ -4,12 +4,15 @@
 // "Abbrechen" writes nothing, and a save that fails keeps the dialog open; a field another workstation
 // changed meanwhile is kept and named.
 #include "kalvor/customers/AdressdatenDlg.h"
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Placeholders.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -295,6 +298,50 @@ TEST_P(AdressdatenDlgTest, AFieldAnotherWorkstationChangedMeanwhileIsNamedAndKep
     kvtest::Ui(&dialog).Click("ok");
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(PersonRow(pid, "eMail, Fax, TelefonPriv"), "a@example.org|0221 9|0221 1");
+}
+
+// Another workstation deletes the person with his address (as the address list does), or only his address,
+// while the dialog shows him; this user types a phone number and a street and presses OK: nothing comes back,
+// the user is told which row is gone, and the dialog stays open with what was typed.
+TEST_P(AdressdatenDlgTest, APersonOrAddressDeletedElsewhereIsNotMadeAnew)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        bool personToo;
+        const char* box;
+    } cases[] = {
+        {true, "personGeloeschtBox: Diese Person wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+        {false, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.personToo ? "person and address" : "address");
+        const int adresse = Adresse("'Markt 1', 'D', '99084', 'Erfurt'");
+        const int pid = Person("Paul", "Prokurist", adresse);
+        CAdressdatenDlg dialog;
+        dialog.m_nPid = pid;
+        Open(&dialog);
+        if (c.personToo)
+            ASSERT_EQ(CPersadrService(workstation2.db).Delete(pid), 0) << kvtest::Describe(workstation2.db);
+        ASSERT_EQ(CAdressenService(workstation2.db).Delete(adresse), 0) << kvtest::Describe(workstation2.db);
+        const auto rows = [this] { return Row("SELECT COUNT(*) FROM Persadr") + "/" + Row("SELECT COUNT(*) FROM Adressen"); };
+        const std::string before = rows();
+
+        kvtest::Ui(&dialog).Type("telefonPriv", "0361 1").Leave("telefonPriv", "vorname");
+        kvtest::Ui(&dialog).Type("strasse", "Neuweg 2").Leave("strasse", "vorname");
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&dialog).Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Neuweg 2");
+        EXPECT_EQ(rows(), before);
+        if (!c.personToo)
+            EXPECT_EQ(PersonRow(pid, "TelefonPriv, id"), "<NULL>|0");
+        dialog.reject();
+    }
+    workstation2.db.Close();
 }
 
 KALVOR_INSTANTIATE_ENGINES(AdressdatenDlgTest);

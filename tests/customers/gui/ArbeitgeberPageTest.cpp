@@ -6,6 +6,10 @@
 #include "fixtures/CustomerWindowFixture.h"
 
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/FirmenService.h"
+
+#include "fixtures/SecondWorkstation.h"
 
 #include <QListWidget>
 
@@ -89,6 +93,52 @@ TEST_P(ArbeitgeberPageTest, ALinkTheUserDidNotTouchIsNotWritten)
     EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), QStringLiteral("Bäckerei"));
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(AgIdOf(kdId), std::to_string(agBaeckerei));
+}
+
+// Another workstation deletes the customer's employer company (with its address and employer rows), or
+// only the company's address, while this one shows the employer tab; this user types a phone number and
+// leaves: no company, address or employer row comes back, the user is told which one is gone, and the
+// customer keeps what the other workstation left him.
+TEST_P(ArbeitgeberPageTest, ACompanyOrItsAddressDeletedElsewhereIsNotMadeAnew)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        bool firma; // the company goes, else only its address
+        const char* box;
+    } cases[] = {
+        {true, "firmaGeloeschtBox: Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+        {false, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firma ? "company" : "address");
+        MusterGmbH();
+        const int agMuster = Insert("Arbeitgeber", "AgID", "Fid", std::to_string(muster));
+        int pid = 0;
+        const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "AgId", std::to_string(agMuster));
+        CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
+        ASSERT_NE(document, nullptr);
+        if (c.firma)
+            ASSERT_EQ(CFirmenService(workstation2.db).Delete(muster, musterAdresse), 0) << kvtest::Describe(workstation2.db);
+        else
+            ASSERT_EQ(CAdressenService(workstation2.db).Delete(musterAdresse), 0) << kvtest::Describe(workstation2.db);
+        const auto rows = [&] {
+            return Row("SELECT COUNT(*) FROM Firmen") + "/" + Row("SELECT COUNT(*) FROM Adressen") + "/" +
+                   Row("SELECT COUNT(*) FROM Arbeitgeber") + "/" + AgIdOf(kdId);
+        };
+        const std::string before = rows();
+
+        kvtest::Ui(Page(document)).Type("telefon", "0711-9").Leave("telefon", "bank");
+        {
+            kvtest::ShownBoxes boxes;
+            ChooseTab(document, CKundenTabCtrl::kVertraege);
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_EQ(rows(), before);
+        ASSERT_TRUE(Close(document));
+        EXPECT_EQ(rows(), before);
+    }
+    workstation2.db.Close();
 }
 
 TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndShowsAgain)

@@ -2,8 +2,10 @@
 // shared address is not changed for everybody; an unknown birthday stays NULL; a reference id is written
 // only when the user chose an entry; the checks keep the first tab and the window open until the user
 // corrects or gives up, and a new customer given up leaves his number to the next one; a save keeps what
-// another workstation changed meanwhile.
+// another workstation changed meanwhile; a customer another workstation deleted gets nothing written by
+// any page of his window, which says so and closes.
 #include "kalvor/data/AdressenService.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/PersadrService.h"
 
 #include "fixtures/CustomerWindowFixture.h"
@@ -144,38 +146,66 @@ TEST_P(KundendatenPageTest, AChoiceInAListThatLacksTheStoredEntryIsStored)
               "999|998|997|996|Verheiratet|Maurer");
 }
 
-// Another workstation deletes the customer while this one shows him. This one has changed his mobile number
-// and profession, and the partner on the relatives tab: leaving each page tells the user that the customer
-// was deleted elsewhere; the person, which stays with a deleted customer, keeps the new number; no
-// relatives row is made for nobody, and the window closes without further questions.
-TEST_P(KundendatenPageTest, ACustomerDeletedElsewhereIsToldAndHisPersonKeepsItsChanges)
+// Another workstation deletes the customer as the address list does: the customer, then his person, then
+// his address. This workstation still shows him and has typed into one of his pages; leaving the page (or
+// closing the window) tells the user in one sentence that the customer is gone, writes nothing of him (no
+// person, address, employer, relatives row or link comes back), and the window closes.
+TEST_P(KundendatenPageTest, NothingOfACustomerDeletedElsewhereIsWrittenAndHisWindowCloses)
 {
-    int pid = 0;
-    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "Beruf", "'Maler'");
-    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
-    ASSERT_NE(document, nullptr);
-    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(kdId)));
-    const std::string deleted = "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.";
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        int tab;
+        const char* page;
+        const char* field;
+        QString typed;
+        const char* other; // the field to leave it for
+        int leaveFor;      // the tab chosen next; -1: the window is closed
+    } cases[] = {
+        {CKundenTabCtrl::kKundendaten, "KundendatenPage", "handy", "0170 1", "beruf", CKundenTabCtrl::kAngehoerige},
+        {CKundenTabCtrl::kKundendaten, "KundendatenPage", "strasse", "Neuweg 1", "beruf", -1},
+        {CKundenTabCtrl::kAngehoerige, "AngehoerigePage", "partnerBeruf", "Lehrerin", "bank", CKundenTabCtrl::kVertraege},
+        {CKundenTabCtrl::kArbeitgeber, "ArbeitgeberPage", "firma1", QStringLiteral("Bäckerei Groß"), "bank",
+         CKundenTabCtrl::kKundendaten},
+        {CKundenTabCtrl::kArbeitgeber, "ArbeitgeberPage", "firma1", "Zander AG", "bank", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.field);
+        const int adresse = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+        int pid = 0;
+        const int kdId = Customer("Lena", "Loeschtest", "100", adresse, &pid);
+        CKalvorDoc* document = Open(kdId, "Lena", "Loeschtest", pid);
+        ASSERT_NE(document, nullptr);
+        QPointer<QMdiSubWindow> window = document->GetFrame();
+        if (c.tab != CKundenTabCtrl::kKundendaten)
+            ChooseTab(document, c.tab);
+        QWidget* page = kvtest::Child<QWidget>(document->GetView(), c.page);
+        ASSERT_NE(page, nullptr);
 
-    kvtest::Ui(DataPage(document)).Type("handy", "0170 1").Leave("handy", "beruf");
-    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
-    std::vector<std::string> boxes;
-    AnswerBoxes({QMessageBox::Ok}, &boxes);
-    ChooseTab(document, CKundenTabCtrl::kAngehoerige);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].substr(0, deleted.size()), deleted) << boxes[0];
-    EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "0170 1");
+        CString unread;
+        ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+        ASSERT_EQ(CPersadrService(workstation2.db).Delete(pid), 0) << kvtest::Describe(workstation2.db);
+        ASSERT_EQ(CAdressenService(workstation2.db).Delete(adresse), 0) << kvtest::Describe(workstation2.db);
+        const std::string before = Tables() + Row("SELECT COUNT(*) FROM Angehoerige") + Row("SELECT COUNT(*) FROM Firmen") +
+                                   Row("SELECT COUNT(*) FROM Arbeitgeber");
 
-    ASSERT_NE(kvtest::Child<QWidget>(document->GetView(), "AngehoerigePage"), nullptr);
-    kvtest::Ui(kvtest::Child<QWidget>(document->GetView(), "AngehoerigePage"))
-        .Type("partnerBeruf", "Lehrerin")
-        .Leave("partnerBeruf", "bank");
-    AnswerBoxes({QMessageBox::Ok}, &boxes);
-    ASSERT_TRUE(Close(document));
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].substr(0, deleted.size()), deleted) << boxes[1];
-    EXPECT_EQ(Count("Angehoerige"), "0");
-    EXPECT_EQ(Count("Kunden"), "0");
+        kvtest::Ui(page).Type(c.field, c.typed).Leave(c.field, c.other);
+        {
+            kvtest::ShownBoxes boxes;
+            if (c.leaveFor >= 0)
+                ChooseTab(document, c.leaveFor);
+            else
+                window->close();
+            EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }));
+            EXPECT_EQ(boxes.seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+        }
+        EXPECT_EQ(Tables() + Row("SELECT COUNT(*) FROM Angehoerige") + Row("SELECT COUNT(*) FROM Firmen") +
+                      Row("SELECT COUNT(*) FROM Arbeitgeber"),
+                  before);
+        EXPECT_FALSE(list->unmarked.empty()) << "the customer list learns that the window is gone";
+        list->unmarked.clear();
+    }
+    workstation2.db.Close();
 }
 
 // Another workstation changes the account while this one has the customer open; this one changes the

@@ -2,10 +2,12 @@
 // slot's by contract and key; "OK" stores address, person and row together, an empty birthday as NULL;
 // a failed save is shown, stores nothing and keeps the dialog open; "Cancel" writes nothing.
 #include "kalvor/customers/MitversichertePersonDlg.h"
+#include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ProgramLog.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -414,6 +416,54 @@ TEST_P(MitversichertePersonDlgTest, CancelWritesNothingAndLoeschenAsksFirst)
     EXPECT_EQ(Count("Mitversicherte"), "0");
     EXPECT_EQ(Scalar("SELECT Nachname FROM Persadr WHERE pid = " + std::to_string(mia)), "Mitver")
         << "the person may be used elsewhere";
+}
+
+// Another workstation deletes the co-insured row (as deleting the contract or its customer does), or his
+// person, while the dialog shows it; this user types a phone number and presses OK: neither comes back, the
+// user is told which is gone, and the dialog stays open.
+TEST_P(MitversichertePersonDlgTest, ARowOrPersonDeletedElsewhereIsNotMadeAnew)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        bool row; // the co-insured row is deleted, else his person
+        const char* box;
+    } cases[] = {
+        {true, "geloeschtBox: Diese mitversicherte Person wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+        {false, "personGeloeschtBox: Diese Person wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row ? "row" : "person");
+        const int mia = Insert("Persadr", "pid", "Vorname, Nachname", "'Mia', 'Mitver'");
+        const int row = Mitversichert("iVtId, iLbId, pid", "7, 3, " + std::to_string(mia));
+        CMitversichertePersonDlg dialog;
+        dialog.iVtId = 7;
+        dialog.iLbId = 3;
+        Open(&dialog);
+        kvtest::Ui ui(&dialog);
+        ASSERT_EQ(dialog.iMtId, row);
+        if (c.row)
+            ASSERT_EQ(CMitversicherteService(workstation2.db).Delete(row), 0) << kvtest::Describe(workstation2.db);
+        else
+            ASSERT_EQ(CPersadrService(workstation2.db).Delete(mia), 0) << kvtest::Describe(workstation2.db);
+        const auto rows = [this] {
+            return Row("SELECT COUNT(*) FROM Mitversicherte") + "/" + Row("SELECT COUNT(*) FROM Persadr") + "/" +
+                   Row("SELECT COUNT(*) FROM Adressen");
+        };
+        const std::string before = rows();
+
+        ui.Type("telefonPriv", "0361 1").Type("konto", "4711");
+        {
+            kvtest::ShownBoxes boxes;
+            ui.Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(rows(), before);
+        dialog.reject();
+    }
+    workstation2.db.Close();
 }
 
 KALVOR_INSTANTIATE_ENGINES(MitversichertePersonDlgTest);
