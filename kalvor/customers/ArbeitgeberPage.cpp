@@ -368,6 +368,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
         LoadFirma();
         ShowEditConflicts(GetWindow(), conflicts);
     }
+    m_adresse->TellOwnerMoved(GetWindow());
 }
 
 // ---------------------------------------------------------------------------------------------------------
