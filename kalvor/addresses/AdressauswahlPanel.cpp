@@ -420,8 +420,12 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
         m_adresse->SetAdresseId(shown);
         return code;
     }
+    auto& links = m_fid > 0 ? m_adresseOfFid : m_adresseOfPid;
+    const int key = m_fid > 0 ? m_fid : m_pid;
     if (const int id = m_adresse->GetAdresseId(); id > 0)
-        (m_fid > 0 ? m_adresseOfFid[m_fid] : m_adresseOfPid[m_pid]) = id;
+        links[key] = id;
+    else if (!link.Empty())
+        links.erase(key); // another workstation took the recipient's address away
     // The panel shows what is stored in the fields and the link another workstation changed meanwhile.
     SEditConflicts changed = m_adresse->Conflicts();
     changed.Append(link);
