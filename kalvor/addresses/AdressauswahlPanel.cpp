@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -380,7 +381,7 @@ void CAdressauswahlPanel::OnNeueFirma()
 // ---------------------------------------------------------------------------------------------------------
 // The host's save
 
-short CAdressauswahlPanel::SaveEmpfaengerAdresse()
+short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
 {
     if (!HasEmpfaenger())
         return kResultNoData;
@@ -390,8 +391,9 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
     const int shown = m_adresse->GetAdresseId();
     // The recipient's link as the lists read it: the same address again is no change of the link, and
     // writing it would undo an address another workstation gave the recipient meanwhile.
-    const int linked = m_fid > 0 ? Lookup(m_adresseOfFid, m_fid) : Lookup(m_adresseOfPid, m_pid);
+    const int linked = std::max(m_fid > 0 ? Lookup(m_adresseOfFid, m_fid) : Lookup(m_adresseOfPid, m_pid), 0);
     short code = kResultOk;
+    SEditConflicts link;
     {
         CDbAction action(m_db);
         if (shown > 0)
@@ -399,11 +401,17 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
         else
             m_adresse->FindOrInsertAdresse();
         const int id = m_adresse->GetAdresseId();
-        if (id > 0 && id != linked) {
+        if (m_adresse->OwnerMoved()) {
+            // Another workstation gave the recipient the address the panel shows now: the one typed over
+            // his old one was not stored, and that is the link's conflict.
+            link = SEditConflicts{{"id"}, {"Adresse"}};
+        } else if (id > 0 && id != linked) {
             if (m_fid > 0)
-                CFirmenService(m_db).LinkAdresse(m_fid, id);
+                CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link);
             else
-                CPersadrService(m_db).LinkAdresse(m_pid, id);
+                CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link);
+            if (!link.Empty())
+                m_adresse->LoadAdresse(StoredLink());
         }
         code = action.Commit();
     }
@@ -412,9 +420,30 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse()
         m_adresse->SetAdresseId(shown);
         return code;
     }
+    auto& links = m_fid > 0 ? m_adresseOfFid : m_adresseOfPid;
+    const int key = m_fid > 0 ? m_fid : m_pid;
     if (const int id = m_adresse->GetAdresseId(); id > 0)
-        (m_fid > 0 ? m_adresseOfFid[m_fid] : m_adresseOfPid[m_pid]) = id;
-    // The panel shows what is stored in the fields another workstation changed meanwhile.
-    ShowEditConflicts(this, m_adresse->Conflicts());
+        links[key] = id;
+    else if (!link.Empty())
+        links.erase(key); // another workstation took the recipient's address away
+    // The panel shows what is stored in the fields and the link another workstation changed meanwhile.
+    SEditConflicts changed = m_adresse->Conflicts();
+    changed.Append(link);
+    if (conflicts)
+        conflicts->Append(changed);
+    else
+        ShowEditConflicts(this, changed);
     return kResultOk;
+}
+
+int CAdressauswahlPanel::StoredLink()
+{
+    if (m_fid > 0) {
+        SFirmendaten firma;
+        bool found = false;
+        return CFirmenService(m_db).Load(m_fid, firma, &found) == kResultOk && found ? firma.id : -1;
+    }
+    int id = -1;
+    CPersadrService(m_db).LoadAdresseId(m_pid, &id);
+    return id;
 }

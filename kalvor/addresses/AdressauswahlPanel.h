@@ -17,6 +17,7 @@
 // "personen" and "firmen" with their labels "personenLabel" and "firmenLabel", the frame
 // "gewaehlteAdresse" with the address panel in it, the buttons "neuePerson" and "neueFirma".
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/RowChange.h"
 
 #include <QString>
 #include <QWidget>
@@ -61,10 +62,13 @@ public:
     // For the host's save: stores the shown address under the address panel's sharing rule, with the
     // recipient as its owner, and links the recipient to it (the company when one is chosen, else the
     // person), in one transaction that joins the host's when it has one. The link is written only when
-    // the address differs from the one the lists read for the recipient. An empty address leaves the
-    // recipient's stored link alone. 0 when stored; 100 when no recipient is chosen (nothing written);
-    // else the code of the failure, which the database wrappers have shown.
-    short SaveEmpfaengerAdresse();
+    // the address differs from the one the lists read for the recipient, and only over that one: when
+    // another workstation gave the recipient another address meanwhile, that stays, the panel shows it and
+    // "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
+    // fields and the link another workstation changed are added to *conflicts for the host to show after
+    // its commit; without conflicts the panel shows them itself. 0 when stored; 100 when no recipient is
+    // chosen (nothing written); else the code of the failure, which the database wrappers have shown.
+    short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
 
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
@@ -91,6 +95,8 @@ private:
     // The radio buttons follow the kind; the company list is open for "Firma" only, the person list for
     // "Privat" and, with "Firma", once a company is chosen.
     void SetKind(int kind);
+    // The address the recipient links to as stored (0: none; -1: unknown).
+    int StoredLink();
     template <class Map>
     static int Lookup(const Map& map, int key, int none = -1);
 

@@ -1,6 +1,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 
 #include "gui/AutoCompleteEdit.h"
+#include "gui/DialogParts.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "kalvor/shell/StringIds.h"
@@ -112,6 +113,7 @@ void CAdressePanel::LoadAdresse(int id)
 void CAdressePanel::FindOrInsertAdresse()
 {
     m_conflicts = {};
+    m_ownerMoved = false;
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
     const SAdresse now = Adresse();
@@ -124,11 +126,21 @@ void CAdressePanel::FindOrInsertAdresse()
 void CAdressePanel::UpdateAdresse(int id)
 {
     m_conflicts = {};
+    m_ownerMoved = false;
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
     const SAdresse now = Adresse();
-    const int saved = id == m_loadedId ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts)
+    const int saved = id == m_loadedId ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts, &m_ownerMoved)
                                        : m_service.Save(id, now, m_owner);
+    if (m_ownerMoved) {
+        // The owner lives elsewhere now: the panel shows where, and the host stores that.
+        m_ownerIsPerson = m_owner.pid > 0;
+        LoadAdresse(saved);
+        if (saved < 1)
+            m_loadedId = -1;
+        SetReadOnly(false);
+        return;
+    }
     SetAdresseId(saved);
     m_loaded = now;
     m_loadedId = saved;
@@ -158,6 +170,21 @@ void CAdressePanel::UndoSave()
 {
     m_loaded = m_loadedBeforeSave;
     m_loadedId = m_loadedIdBeforeSave;
+}
+
+bool CAdressePanel::TellOwnerMoved(QWidget* parent) const
+{
+    if (!m_ownerMoved)
+        return false;
+    const QString text = m_ownerIsPerson
+                             ? QStringLiteral("Die Adresse dieser Person wurde inzwischen an einem anderen Arbeitsplatz "
+                                              "geändert, daher wurde Ihre Änderung nicht gespeichert; angezeigt wird "
+                                              "jetzt die gespeicherte Adresse.")
+                             : QStringLiteral("Die Adresse dieser Firma wurde inzwischen an einem anderen Arbeitsplatz "
+                                              "geändert, daher wurde Ihre Änderung nicht gespeichert; angezeigt wird "
+                                              "jetzt die gespeicherte Adresse.");
+    ShowNotice(parent, "adresseGeaendertBox", QMessageBox::Warning, ToQ(LoadStr(kTextAchtungCaption)), text);
+    return true;
 }
 
 void CAdressePanel::DeleteAdresse(int id)

@@ -38,7 +38,8 @@ public:
     // The address id := an identical stored row, or a new row; -1 when the fields hold no address.
     void FindOrInsertAdresse();
     // Saves the fields for the host that shows row id (CAdressenService::Save); the address id := the
-    // row the host must store.
+    // row the host must store. When another workstation linked the owner to another address meanwhile,
+    // nothing is written: the panel shows the owner's address as stored and OwnerMoved() is true.
     void UpdateAdresse(int id);
     // Resets every reference to row id to 0 and deletes the row; asks first when anybody refers to it,
     // and anything but Yes changes nothing. Fields and address id stay: the host clears the panel.
@@ -57,6 +58,11 @@ public:
     // workstation has deleted that row since: a save must not make it anew from what is shown. A read
     // that fails answers false (the save then goes on as before).
     bool LoadedRowGone();
+    // Whether the last UpdateAdresse found the owner living at another address than the one shown.
+    bool OwnerMoved() const { return m_ownerMoved; }
+    // After the host's save: tells the user, over parent, when the owner's address had been changed at
+    // another workstation (a box "adresseGeaendertBox"); whether it did.
+    bool TellOwnerMoved(QWidget* parent) const;
 
     // The row the fields belong to; -1 for none.
     int GetAdresseId() const { return m_id; }
@@ -91,6 +97,8 @@ private:
     SAdresse m_loadedBeforeSave{};
     int m_loadedIdBeforeSave = -1;
     SEditConflicts m_conflicts{};
+    bool m_ownerMoved = false;
+    bool m_ownerIsPerson = true; // whose address moved, for the message
     QHash<QString, QString> m_ortOfPlz; // postal code -> town; the last stored row of a code wins
     bool m_modified = false;
 };

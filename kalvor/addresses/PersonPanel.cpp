@@ -148,6 +148,9 @@ void CPersonPanel::FillEmptyFields(int pid, int adresseId)
 void CPersonPanel::LoadPerson(int pid, int adresseId)
 {
     SetPid(pid);
+    // The link is part of what a save compares with: a host that did not read it leaves it to the panel.
+    if (adresseId < 0)
+        m_service.LoadAdresseId(pid, &adresseId);
     FillEmptyFields(pid, adresseId);
 }
 
@@ -186,13 +189,23 @@ short CPersonPanel::UpdatePerson(int pid)
     m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
     const SPerson now = Person();
     if (pid != m_loadedPid) {
-        const short code = m_service.Update(pid, now, m_adresseId);
-        if (code == kResultOk) {
-            m_loaded = now;
-            m_loadedPid = pid;
-            m_loadedAdresseId = m_adresseId > 0 ? m_adresseId : -1;
+        // A person found by his names only now, whose row the panel never read: his row and his link as
+        // they are stored now are what the save goes over, so that it is checked like any other.
+        SPerson stored;
+        bool found = false;
+        int link = -1;
+        short code = m_service.Load(pid, stored, &found);
+        if (code == kResultOk)
+            code = m_service.LoadAdresseId(pid, &link);
+        if (code != kResultOk) {
+            ShowReadError(this, m_service.LastFailure());
+            return code;
         }
-        return code;
+        if (!found)
+            return kResultNoData;
+        m_loaded = stored;
+        m_loadedPid = pid;
+        m_loadedAdresseId = link;
     }
     const short code = m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts);
     if (code != kResultOk)

@@ -33,8 +33,8 @@ public:
 
     // Makes pid the host's person and fills the fields that are still empty from his row, so loading
     // into a cleared panel shows him and loading after typing only adds what is missing. adresseId is the
-    // address his row links to as the host read it to show it (0: none; -1: not read): a save writes the
-    // link only when it becomes another, and leaves another workstation's link alone.
+    // address his row links to as the host read it to show it (0: none; -1: not read, the panel reads it):
+    // a save writes the link only when it becomes another, and leaves another workstation's link alone.
     void LoadPerson(int pid, int adresseId = -1);
     // Saves the fields: into the host's person when there is one, else into the stored person with the
     // same names, else as a new person (nothing without a last name). The pid is then the saved person's.

@@ -105,7 +105,8 @@ void CAdressdatenDlg::OnOK()
     // dialog stays open for the user to see it.
     SEditConflicts conflicts = m_person->Conflicts();
     conflicts.Append(m_adresse->Conflicts());
-    if (ShowEditConflicts(this, conflicts))
+    const bool moved = m_adresse->TellOwnerMoved(this);
+    if (ShowEditConflicts(this, conflicts) || moved)
         return;
     accept();
 }

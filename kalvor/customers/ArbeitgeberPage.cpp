@@ -411,6 +411,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
         LoadFirma();
         ShowEditConflicts(GetWindow(), conflicts);
     }
+    m_adresse->TellOwnerMoved(GetWindow());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -417,6 +417,7 @@ bool CKundendatenPage::SaveKunde()
     } else {
         m_kundeLoaded = kunde;
     }
+    m_adresse->TellOwnerMoved(page);
     m_loaded = Shown();
 
     if (isNew || m_loaded.kundennummer != before.kundennummer)

@@ -179,7 +179,7 @@ void CMitversichertePersonDlg::LoadPerson(int pid)
     if (found <= 0)
         return;
     const int adresseId = m_person->GetAdresseId();
-    m_person->LoadPerson(found);
+    m_person->LoadPerson(found, adresseId);
     m_person->FindPerson();
     m_adresse->LoadAdresse(adresseId);
     m_adresse->SetOwner(SAdressOwner{found, -1, iMtId});
@@ -302,12 +302,15 @@ void CMitversichertePersonDlg::OnOK()
     m_strVorname = ToQ(person.vorname);
     m_strNamenszusatz = ToQ(person.namenszusatz);
     m_strNachname = ToQ(person.nachname);
+    const bool moved = m_adresse->TellOwnerMoved(this);
     if (!conflicts.Empty()) {
         // What this user typed into those fields is not stored: he sees the stored row and decides.
         LoadMitversicherte();
         ShowEditConflicts(this, conflicts);
         return;
     }
+    if (moved)
+        return;
     accept();
 }
 

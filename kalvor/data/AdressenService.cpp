@@ -125,9 +125,25 @@ int CAdressenService::Save(int id, const SAdresse& address, const SAdressOwner& 
     return id;
 }
 
-int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner,
-                           SEditConflicts* conflicts)
+int CAdressenService::LockedOwnerLink(const SAdressOwner& owner)
 {
+    const char* table = owner.pid > 0 ? "Persadr" : "Firmen";
+    const std::string where = owner.pid > 0   ? "pid=" + std::to_string(owner.pid)
+                              : owner.fid > 0 ? "FId=" + std::to_string(owner.fid)
+                                              : std::string();
+    if (where.empty() || LockRow(m_db, table, where, {"id"}) != kResultOk)
+        return -1;
+    CResultset result;
+    if (m_db.Select(table, "id", CString(where), "", &result) != kResultOk || !m_db.MoveNext(&result))
+        return -1;
+    return m_db.GetInt(&result, "id", 0);
+}
+
+int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner,
+                           SEditConflicts* conflicts, bool* ownerMoved)
+{
+    if (ownerMoved)
+        *ownerMoved = false;
     if (id < 1)
         return FindOrInsert(now);
     SAdresse stored;
@@ -137,14 +153,29 @@ int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, 
     // Nothing typed: what another workstation stored meanwhile stays, and the owner keeps the row.
     if (now == loaded || stored == now)
         return id;
-    if (IsUsedByOthers(id, owner))
-        return FindOrInsert(now);
+    // The owner's link is held from here to the write: no other workstation can move him in between.
+    CDbAction action(m_db);
+    const int linked = LockedOwnerLink(owner);
+    if (IsUsedByOthers(id, owner)) {
+        const int other = FindOrInsert(now);
+        action.Commit();
+        return other;
+    }
+    // The row is the owner's only while he still lives there: an edit of the address he left would go
+    // into a row nobody uses, and the user would never see it again.
+    if (linked >= 0 && linked != id) {
+        if (ownerMoved)
+            *ownerMoved = true;
+        action.Commit();
+        return linked > 0 ? linked : -1;
+    }
     CRowChange change("Adressen", "id=" + std::to_string(id));
     change.Text("Strasse", now.strasse, loaded.strasse, "Strasse")
         .Text("Land", now.land, loaded.land, "Land")
         .Text("Plz", now.plz, loaded.plz, "PLZ")
         .Text("Ort", now.ort, loaded.ort, "Ort");
     change.Save(m_db, conflicts);
+    action.Commit();
     return id;
 }
 

@@ -68,7 +68,12 @@ public:
     // The same for an owner that read row id as loaded: nothing is written when the user changed no
     // field; a row of the owner alone gets only the fields that differ from loaded (CRowChange), and a
     // field another workstation changed meanwhile is left as stored and added to *conflicts.
-    int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts);
+    // A row is changed in place only while the owner's own row (the person's, else the company's) still
+    // links it, checked under a lock on that row that holds until the transaction ends: when another
+    // workstation linked the owner to another address (or to none) meanwhile, nothing is written, the key
+    // returned is the owner's link as stored (-1: none) and *ownerMoved (when given) becomes true.
+    int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts,
+             bool* ownerMoved = nullptr);
 
     // The completion of typed fields: the last stored row that matches every non-empty field of typed
     // (the country only together with another field). 0 with *matchId the row's key and *match its fields
@@ -81,5 +86,9 @@ public:
     short Delete(int id);
 
 private:
+    // Locks the owner's own row (the person's, else the company's) until the transaction ends and reads
+    // the address it links to (0: none); -1 when the owner names no such row, it is gone or cannot be read.
+    int LockedOwnerLink(const SAdressOwner& owner);
+
     CAppDatabase& m_db;
 };

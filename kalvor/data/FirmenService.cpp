@@ -5,6 +5,7 @@
 
 #include "dblib/SqlText.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -92,9 +93,17 @@ short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& 
     return code;
 }
 
-short CFirmenService::LinkAdresse(int fid, int id)
+short CFirmenService::LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts)
 {
-    return m_db.Update("Firmen", CString("id=" + std::to_string(id)), CString("FId=" + std::to_string(fid)));
+    CRowChange change("Firmen", "FId=" + std::to_string(fid));
+    change.Int("id", std::max(id, 0), std::max(loadedId, 0), "Adresse");
+    if (!change.Empty())
+        return change.Save(m_db, conflicts);
+    // Nothing to write; a company deleted meanwhile is still told apart.
+    SFirmendaten stored;
+    bool found = false;
+    const short code = Load(fid, stored, &found);
+    return code == kResultOk && !found ? kResultNoData : code;
 }
 
 short CFirmenService::Load(int fid, SFirmendaten& firma, bool* found)

@@ -79,8 +79,11 @@ public:
     // values) only the non-empty texts and an address > 0 are written. 0 also when there was nothing to
     // write or with conflicts; 100 when the company is gone.
     short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
-    // Links company fid to address id. The wrapper's code.
-    short LinkAdresse(int fid, int id);
+    // Links company fid to address id over the link the window read (0 or below: none), through
+    // CRowChange: a link another workstation changed meanwhile stays and is added to *conflicts as
+    // "Adresse". 0 when done (also with a conflict); 100 when there is no such company; else the
+    // wrapper's code.
+    short LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts);
 
     // What a company delete does with the company's contact persons.
     enum class EContacts {

@@ -2,6 +2,7 @@
 
 #include "dblib/SqlText.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -163,19 +164,6 @@ short CPersadrService::Insert(const SPerson& person, int addressId, int* pid)
     return code;
 }
 
-short CPersadrService::Update(int pid, const SPerson& person, int addressId)
-{
-    std::string set;
-    for (const SColumn& column : kColumns) {
-        if (!set.empty())
-            set += ",";
-        set += std::string(column.name) + "=" + L(person.*column.text);
-    }
-    if (addressId > 0)
-        set += ",id=" + std::to_string(addressId);
-    return m_db.Update("Persadr", CString(set), CString("pid=" + std::to_string(pid)));
-}
-
 short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
                               SEditConflicts* conflicts)
 {
@@ -184,10 +172,10 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
     for (const SColumn& column : kColumns)
         change.Text(column.name, now.*column.text, loaded.*column.text, column.caption);
     // The link is the window's like any field: another workstation's new address for the person stays
-    // unless this one chose another too.
-    const bool linkRead = loadedAddressId >= 0;
-    if (addressId > 0 && linkRead)
-        change.Int("id", addressId, loadedAddressId, "Adresse");
+    // unless this one chose another too. A link the window did not read counts as none, so that it never
+    // replaces one unseen.
+    if (addressId > 0)
+        change.Int("id", addressId, std::max(loadedAddressId, 0), "Adresse");
     CDbAction action(m_db);
     short code = change.Save(m_db, conflicts);
     if (code == kResultOk && change.Empty()) {
@@ -198,8 +186,6 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
         if (code == kResultOk && !m_db.MoveNext(&rows))
             code = kResultNoData;
     }
-    if (code == kResultOk && addressId > 0 && !linkRead)
-        code = m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString(where));
     if (code == kResultNoData) {
         action.Commit();
         return code;
@@ -209,9 +195,16 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
     return code;
 }
 
-short CPersadrService::LinkAdresse(int pid, int addressId)
+short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts)
 {
-    return m_db.Update("Persadr", CString("id=" + std::to_string(addressId)), CString("pid=" + std::to_string(pid)));
+    CRowChange change("Persadr", "pid=" + std::to_string(pid));
+    change.Int("id", std::max(addressId, 0), std::max(loadedAddressId, 0), "Adresse");
+    if (!change.Empty())
+        return change.Save(m_db, conflicts);
+    // Nothing to write; a person deleted meanwhile is still told apart.
+    int stored = -1;
+    const short code = LoadAdresseId(pid, &stored);
+    return code == kResultOk && stored < 0 ? kResultNoData : code;
 }
 
 short CPersadrService::Delete(int pid, EAdviserRows advisers)

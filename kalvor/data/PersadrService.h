@@ -87,22 +87,19 @@ public:
     // Inserts a person with the texts and, when addressId > 0, that address. Nothing is written for an
     // empty Nachname (100). *pid is the new key after success and untouched otherwise.
     short Insert(const SPerson& person, int addressId, int* pid);
-    // Writes the nine texts into row pid and, when addressId > 0, the address; a smaller addressId leaves
-    // the stored one. The wrapper's code (100: no such row). For a person whose row the window has not
-    // read; a window that has read it saves with the form below.
-    short Update(int pid, const SPerson& person, int addressId);
     // The save of a person the window read as loaded: only the texts that differ from loaded are written
     // (CRowChange), a text another workstation changed meanwhile is left as stored and added to
     // *conflicts (named by its field's caption). The address link the same way: addressId > 0 is compared
-    // with loadedAddressId, the link as the window read it (0: none), and written only when it differs,
-    // reported as "Adresse" when another workstation linked another address meanwhile; a smaller addressId
-    // leaves the stored link, and a link the window did not read (loadedAddressId below 0) is written as
-    // given. 0 when done (also with conflicts); 100 when there is no such row (also when nothing differs);
-    // else the failed call's code.
+    // with loadedAddressId, the link as the window read it (0 or below: none), and written only when it
+    // differs, reported as "Adresse" when another workstation linked another address meanwhile; a smaller
+    // addressId leaves the stored link. 0 when done (also with conflicts); 100 when there is no such row
+    // (also when nothing differs); else the failed call's code.
     short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
                  SEditConflicts* conflicts);
-    // Links person pid to the address. The wrapper's code.
-    short LinkAdresse(int pid, int addressId);
+    // Links person pid to the address over the link the window read (0 or below: none), through CRowChange:
+    // a link another workstation changed meanwhile stays and is added to *conflicts as "Adresse". 0 when
+    // done (also with a conflict); 100 when there is no such person; else the wrapper's code.
+    short LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts);
     // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is
     // nothing without his person); a company's contact person leaves them behind without him (pid 0).
     enum class EAdviserRows { Delete, Detach };

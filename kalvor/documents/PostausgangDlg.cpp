@@ -324,7 +324,7 @@ bool CPostausgangDlg::TakeAndSave()
         // The address, the recipient's link to it and the entry are stored together or not at all: an
         // entry that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
-        if (m_empfaenger->SaveEmpfaengerAdresse() == kResultOk) {
+        if (m_empfaenger->SaveEmpfaengerAdresse(&m_conflicts) == kResultOk) {
             m_nAdresseId = m_empfaenger->GetId();
             if (SavePostausgang() == kResultOk && action.Commit() == kResultOk)
                 return TellConflicts();

@@ -326,6 +326,7 @@ bool CFirmenDlg::StoreFirma()
         return false;
     }
     TellConflicts();
+    m_adresse->TellOwnerMoved(this);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "kalvor/data/AdressenService.h"
 
 #include "fixtures/CustomersFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 namespace {
 
@@ -105,6 +106,54 @@ TEST_P(AddressServiceTest, SaveKeepsAnUnchangedSharedRowAndFindsAnExistingTarget
     const int replaced = service.Save(999, {"Weg 1", "D", "", "Wegstadt"}, {});
     EXPECT_EQ(replaced, service.Find({"Weg 1", "D", "", "Wegstadt"})) << "a row that is gone is not updated but replaced";
     EXPECT_GT(replaced, target);
+}
+
+// A window shows the address its person or company lives at and its user edits it, while another
+// workstation links the owner to another address: the old row, which nobody uses any more, is not written,
+// and the save hands back the owner's address as stored (none: -1). While the owner still lives there the
+// edit goes into the row.
+TEST_P(AddressServiceTest, AnAddressEditedAfterItsOwnerMovedElsewhereIsNotWritten)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const SAdresse loaded{"Alte Str. 1", "D", "11111", "Altstadt"};
+    const SAdresse now{"Alte Str. 3", "D", "11111", "Altstadt"};
+    const struct {
+        const char* what;
+        const char* table;
+        const char* key;
+        const char* columns;
+        bool moveAway;
+        bool toNone;
+    } cases[] = {
+        {"person moved", "Persadr", "pid", "Nachname, id", true, false},
+        {"person's address taken away", "Persadr", "pid", "Nachname, id", true, true},
+        {"company moved", "Firmen", "FId", "Firma1, id", true, false},
+        {"person still there", "Persadr", "pid", "Nachname, id", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = Adresse("'Alte Str. 1', 'D', '11111', 'Altstadt'");
+        const int umzug = Adresse("'Umzug 9', 'D', '99999', 'Neustadt'");
+        const int owner = Insert(c.table, c.key, c.columns, "'Eigner', " + std::to_string(id));
+        const bool company = std::string(c.table) == "Firmen";
+        if (c.moveAway) {
+            ASSERT_EQ(workstation2.db.Update(c.table, CString("id=" + std::to_string(c.toNone ? 0 : umzug)),
+                                             CString(std::string(c.key) + "=" + std::to_string(owner))),
+                      0)
+                << kvtest::Describe(workstation2.db);
+        }
+        SEditConflicts conflicts;
+        bool moved = !c.moveAway;
+        const int saved =
+            service.Save(id, now, loaded, company ? SAdressOwner{-1, owner, -1} : SAdressOwner{owner, -1, -1}, &conflicts, &moved);
+        EXPECT_EQ(moved, c.moveAway);
+        EXPECT_TRUE(conflicts.Empty()) << conflicts.Message();
+        EXPECT_EQ(saved, !c.moveAway ? id : c.toNone ? -1 : umzug);
+        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(id)),
+                  c.moveAway ? "Alte Str. 1" : "Alte Str. 3");
+    }
+    workstation2.db.Close();
 }
 
 TEST_P(AddressServiceTest, DeleteResetsEveryReferenceAndTheRow)

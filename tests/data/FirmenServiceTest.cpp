@@ -114,7 +114,7 @@ TEST_P(FirmenServiceTest, TheDialogAndTheEmployerPageWriteOnlyWhatTheirUserChang
     EXPECT_EQ(FirmaRow(fid), "Getippt|KG|nebenan|nebenan|<NULL>|" + S(other) + "|5");
     EXPECT_EQ(service.UpdateChanged(fid, {}, nullptr), 0) << "nothing to write";
 
-    ASSERT_EQ(service.LinkAdresse(fid, adresse), 0);
+    ASSERT_EQ(service.LinkAdresse(fid, adresse, other, nullptr), 0);
     EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(adresse));
     EXPECT_EQ(service.Update(fid + 100, {.firma1 = "x"}, {}, nullptr), 100);
     EXPECT_EQ(service.UpdateChanged(fid + 100, {.firma1 = "x"}, nullptr), 100);
@@ -140,7 +140,7 @@ TEST_P(FirmenServiceTest, FailedStatementsGiveTheirCode)
     EXPECT_EQ(newFid, -5);
     EXPECT_EQ(service.Update(fid, {.firma1 = "Neu"}, {}, nullptr), kResultOdbcError);
     EXPECT_EQ(service.UpdateChanged(fid, {.firma1 = "Neu"}, nullptr), kResultOdbcError);
-    EXPECT_EQ(service.LinkAdresse(fid, 3), kResultOdbcError);
+    EXPECT_EQ(service.LinkAdresse(fid, 3, 0, nullptr), kResultOdbcError);
     EXPECT_EQ(datatest::BoxesShown(), 4u) << "each failed write is shown";
 }
 

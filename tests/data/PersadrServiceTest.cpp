@@ -1,8 +1,11 @@
 // The persons on both engines: the lookup by name, and the delete that detaches a person everywhere.
+#include "kalvor/data/FirmenService.h"
 #include "kalvor/data/PersadrService.h"
 
 #include "fixtures/SecondWorkstation.h"
 #include "fixtures/CustomersFixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -49,10 +52,13 @@ TEST_P(PersonServiceTest, InsertAndUpdateWriteNullForEmptyTextsAndKeepTheAddress
     ASSERT_EQ(service.Insert({.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"}, 5, &pid), 0);
     const std::string row = "SELECT Vorname, Nachname, Anrede, eMail, id FROM Persadr WHERE pid = " + std::to_string(pid);
     EXPECT_EQ(Row(row), "Jörg|O'Neill|<NULL>|j@o.de|5");
-    EXPECT_EQ(service.Update(pid, {.anrede = "Herr", .nachname = "O'Neill"}, -1), 0);
+    const SPerson inserted{.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"};
+    SEditConflicts conflicts;
+    EXPECT_EQ(service.Update(pid, {.anrede = "Herr", .nachname = "O'Neill"}, inserted, -1, 5, &conflicts), 0);
     EXPECT_EQ(Row(row), "<NULL>|O'Neill|Herr|<NULL>|5");
-    EXPECT_EQ(service.Update(pid, {.nachname = "O'Neill"}, 17), 0);
+    EXPECT_EQ(service.Update(pid, {.nachname = "O'Neill"}, {.anrede = "Herr", .nachname = "O'Neill"}, 17, 5, &conflicts), 0);
     EXPECT_EQ(Row(row), "<NULL>|O'Neill|<NULL>|<NULL>|17");
+    EXPECT_TRUE(conflicts.Empty()) << conflicts.Message();
 }
 
 TEST_P(PersonServiceTest, DeleteDetachesThePersonAndRemovesHisAdviserRows)
@@ -122,7 +128,7 @@ TEST_P(PersonServiceTest, TwoWorkstationsKeepTheirChangesOfDifferentFieldsAndLea
 
 // The address link is one of the person's fields: C links Hans to a new address; B, which read the old
 // link, saves a mobile number and leaves the link alone; when B too links another address, C's stays and
-// B is told by the frame's caption. A window that did not read the link writes it as given.
+// B is told by the frame's caption. A window that did not read the link never replaces one.
 TEST_P(PersonServiceTest, TheAddressLinkIsWrittenOnlyWhenChangedAndAnotherWorkstationsLinkStays)
 {
     const int alt = Adresse("'Alte Str. 1', 'D', '12345', 'Ort'");
@@ -155,7 +161,54 @@ TEST_P(PersonServiceTest, TheAddressLinkIsWrittenOnlyWhenChangedAndAnotherWorkst
     EXPECT_TRUE(conflicts.Empty());
     EXPECT_EQ(stored(), std::to_string(drei) + "|0170 1") << "changed from what was read";
     ASSERT_EQ(b.Update(pid, nowB, nowB, alt, -1, &conflicts), 0);
-    EXPECT_EQ(stored(), std::to_string(alt) + "|0170 1") << "a link not read is written as given";
+    EXPECT_EQ(conflicts.captions, std::vector<std::string>{"Adresse"}) << "a link not read counts as none";
+    EXPECT_EQ(stored(), std::to_string(drei) + "|0170 1");
+    workstation2.db.Close();
+}
+
+// The address chooser links a person or a company to an address over the link it read: C moves the
+// recipient to a new address, and B's link over the old one is named, not written; over the new one it is.
+TEST_P(PersonServiceTest, ALinkOverTheOneReadIsWrittenOnlyWhileItIsStillStored)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        const char* what;
+        const char* table;
+        const char* key;
+        std::function<short(CAppDatabase&, int, int, int, SEditConflicts*)> link;
+    } cases[] = {
+        {"person", "Persadr", "pid",
+         [](CAppDatabase& on, int row, int id, int read, SEditConflicts* conflicts) {
+             return CPersadrService(on).LinkAdresse(row, id, read, conflicts);
+         }},
+        {"company", "Firmen", "FId",
+         [](CAppDatabase& on, int row, int id, int read, SEditConflicts* conflicts) {
+             return CFirmenService(on).LinkAdresse(row, id, read, conflicts);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int alt = Adresse("'Alte Str. 1', 'D', '12345', 'Ort'");
+        const int umzug = Adresse("'Umzug 2', 'D', '12345', 'Ort'");
+        const int getippt = Adresse("'Getippt 3', 'D', '12345', 'Ort'");
+        const int row = Insert(c.table, c.key, std::string(c.table) == "Firmen" ? "Firma1, id" : "Nachname, id",
+                               "'Clever', " + std::to_string(alt));
+        const auto stored = [&] {
+            return Scalar(std::string("SELECT id FROM ") + c.table + " WHERE " + c.key + " = " + std::to_string(row));
+        };
+        SEditConflicts conflicts;
+        ASSERT_EQ(c.link(workstation2.db, row, umzug, alt, &conflicts), 0) << kvtest::Describe(workstation2.db);
+        ASSERT_EQ(c.link(theDatabase, row, getippt, alt, &conflicts), 0);
+        EXPECT_EQ(conflicts.captions, std::vector<std::string>{"Adresse"});
+        EXPECT_EQ(stored(), std::to_string(umzug));
+
+        conflicts = {};
+        ASSERT_EQ(c.link(theDatabase, row, getippt, umzug, &conflicts), 0);
+        EXPECT_TRUE(conflicts.Empty()) << conflicts.Message();
+        EXPECT_EQ(stored(), std::to_string(getippt));
+        EXPECT_EQ(c.link(theDatabase, row + 100, getippt, umzug, &conflicts), kResultNoData) << "gone";
+    }
     workstation2.db.Close();
 }
 

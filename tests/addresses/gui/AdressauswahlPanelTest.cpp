@@ -7,6 +7,7 @@
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -257,6 +258,34 @@ TEST_P(AdressauswahlPanelTest, HostSaveStoresTheShownAddressForTheRecipient)
     EXPECT_EQ(AdresseOf("Persadr", "pid", zoe), std::to_string(chooser->GetId()));
     EXPECT_EQ(AdresseRow(zoeAdresse), "Gartenweg 3|D|20095|Hamburg");
     EXPECT_EQ(AdresseOf("Persadr", "pid", nachbar), std::to_string(zoeAdresse));
+}
+
+// The chooser read a company without an address; another workstation then gives it one, and the user types
+// another for it: the company keeps the other workstation's, the chooser shows it, and the user learns that
+// his "Adresse" was not saved.
+TEST_P(AdressauswahlPanelTest, ACompanysAddressFromAnotherWorkstationIsNamedNotOverwritten)
+{
+    const int hafen = Adresse("'Hafen 1', 'D', '24103', 'Kiel'");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CAdressauswahlPanel* chooser = Chooser();
+    kvtest::Ui(chooser).Click("firma");
+    kvtest::Ui(chooser).Choose("firmen", "Beta GmbH");
+    ASSERT_EQ(workstation2.db.Update("Firmen", CString("id=" + std::to_string(hafen)), CString("FId=" + std::to_string(beta))), 0)
+        << kvtest::Describe(workstation2.db);
+    kvtest::Ui(chooser).Type("strasse", "Werft 7");
+    kvtest::Ui(chooser).Type("ort", "Rostock");
+    Leave();
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(AdresseOf("Firmen", "FId", beta), std::to_string(hafen));
+    EXPECT_EQ(chooser->GetId(), hafen);
+    EXPECT_EQ(Shown(chooser), "Hafen 1|24103|Kiel");
+    workstation2.db.Close();
 }
 
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)

@@ -344,6 +344,42 @@ TEST_P(AdressdatenDlgTest, APersonOrAddressDeletedElsewhereIsNotMadeAnew)
     workstation2.db.Close();
 }
 
+// Another workstation moves the person to another address while the dialog shows his old one, which is his
+// alone; the user corrects a street there and a phone number. The phone is saved; the old address is not
+// written, the user is told that the person's address was changed elsewhere, and sees the new one.
+TEST_P(AdressdatenDlgTest, AnAddressEditedAfterAnotherWorkstationMovedThePersonIsNotWrittenAndHeIsTold)
+{
+    const int alt = Adresse("'Altweg 1', 'D', '99084', 'Erfurt'");
+    const int neu = Adresse("'Neuweg 2', 'D', '07743', 'Jena'");
+    const int pid = Person("Paul", "Prokurist", alt);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CAdressdatenDlg dialog;
+    dialog.m_nPid = pid;
+    Open(&dialog);
+    ASSERT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Altweg 1");
+    ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(neu)), CString("pid=" + std::to_string(pid))), 0)
+        << kvtest::Describe(workstation2.db);
+
+    kvtest::Ui(&dialog).Type("strasse", "Altweg 3").Leave("strasse", "eMail");
+    kvtest::Ui(&dialog).Type("telefonPriv", "0361 1").Leave("telefonPriv", "eMail");
+    std::string seen;
+    Answer(QMessageBox::Ok, &seen);
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(seen, "adresseGeaendertBox: Die Adresse dieser Person wurde inzwischen an einem anderen Arbeitsplatz "
+                    "geändert, daher wurde Ihre Änderung nicht gespeichert; angezeigt wird jetzt die gespeicherte "
+                    "Adresse.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("strasse"), "Neuweg 2");
+    EXPECT_EQ(PersonRow(pid, "TelefonPriv, id"), "0361 1|" + std::to_string(neu));
+    EXPECT_EQ(AdresseRow(alt), "Altweg 1|D|99084|Erfurt");
+
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(AdresseRow(neu), "Neuweg 2|D|07743|Jena");
+    workstation2.db.Close();
+}
+
 KALVOR_INSTANTIATE_ENGINES(AdressdatenDlgTest);
 
 } // namespace

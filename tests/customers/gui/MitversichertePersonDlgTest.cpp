@@ -170,6 +170,69 @@ TEST_P(MitversichertePersonDlgTest, AnotherWorkstationsChangeOfThePersonShownIsN
     EXPECT_EQ(raw.Scalar("SELECT TelefonPriv || '|' || Handy FROM Persadr WHERE pid = " + std::to_string(mia)), "222|0170 1");
 }
 
+// Another workstation moves the co-insured person to another address while the dialog shows his old one,
+// and the user then edits that old one. Shared with a neighbour, the old row stays and the edit becomes a
+// row of its own, whose link to the person is named as not saved; his alone, the old row is not written
+// and the user is told his address changed. Either way he keeps the address the other workstation gave
+// him, and the dialog shows it. A person found by his names is checked as one loaded by his key.
+TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedThePersonIsNotWritten)
+{
+    const struct {
+        const char* what;
+        bool foundByName;
+        bool shared;
+        const char* box;
+    } cases[] = {
+        {"found by name, shared address", true, true, "konfliktBox: "},
+        {"found by name, his own address", true, false, "adresseGeaendertBox: "},
+        {"loaded by key, his own address", false, false, "adresseGeaendertBox: "},
+    };
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    int vertrag = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string n = std::to_string(vertrag);
+        const int alt = Adresse("'Altweg " + n + "', 'D', '11111', 'Altdorf'");
+        const int neu = Adresse("'Neuweg " + n + "', 'D', '22222', 'Neustadt'");
+        const int kai = Person("Kai", "Umzug" + n, alt);
+        if (c.shared)
+            Person("Nora", "Nachbar", alt);
+        CMitversichertePersonDlg dialog;
+        dialog.iVtId = ++vertrag;
+        dialog.iLbId = 1;
+        if (c.foundByName) {
+            dialog.m_strVorname = "Kai";
+            dialog.m_strNachname = QString::fromStdString("Umzug" + n);
+        } else {
+            Mitversichert("iVtId, iLbId, pid, id", std::to_string(vertrag) + ", 1, " + std::to_string(kai) + ", " +
+                                                       std::to_string(alt));
+        }
+        Open(&dialog);
+        kvtest::Ui ui(&dialog);
+        ASSERT_EQ(ui.Text("strasse"), "Altweg " + n);
+
+        ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(neu)),
+                                         CString("pid=" + std::to_string(kai))),
+                  0)
+            << kvtest::Describe(workstation2.db);
+        ui.Type("strasse", QString::fromStdString("Altweg " + n + "a")).Leave("strasse", "funktion");
+        {
+            kvtest::ShownBoxes boxes;
+            ui.Click("ok");
+            EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
+            if (c.shared)
+                EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+        }
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(kai)), std::to_string(neu));
+        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(alt)), "Altweg " + n);
+        EXPECT_EQ(ui.Text("strasse"), "Neuweg " + n);
+        dialog.reject();
+    }
+    workstation2.db.Close();
+}
+
 TEST_P(MitversichertePersonDlgTest, HealthSlotIsFoundByContractAndKey)
 {
     const int hans = Person("Hans", "Hanser");

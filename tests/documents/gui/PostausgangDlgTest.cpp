@@ -11,6 +11,7 @@
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/LetterDatabase.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -475,6 +476,48 @@ TEST_P(PostausgangDlgTest, ASaveKeepsTheRecipientsNewAddressFromAnotherWorkstati
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(zoe)), N(umzug));
     // The letter went where the dialog showed.
     EXPECT_EQ(RecipientOf(anZoe), N(zoeAdresse) + "|" + N(zoe) + "|0");
+}
+
+// Another workstation moves Carl to a new address while the dialog is open; the user chooses Carl, types
+// another address over the old one and presses OK. Whether an earlier letter still uses the old address or
+// not, Carl keeps the new one, the user learns that his "Adresse" was not saved, the old row stays as it
+// was, and the dialog stays open with Carl's address as stored.
+TEST_P(PostausgangDlgTest, TheRecipientsAddressFromAnotherWorkstationIsNamedNotOverwritten)
+{
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    for (const bool earlierLetter : {true, false}) {
+        SCOPED_TRACE(earlierLetter ? "the old address is an earlier letter's too" : "the old address is his alone");
+        const std::string n = earlierLetter ? "1" : "2";
+        const int alt = Adresse("'Altweg " + n + "', 'D', '11111', 'Altdorf'");
+        const int umzug = Adresse("'Umzugstr. " + n + "', 'D', '22222', 'Umzugstadt'");
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(alt) + " WHERE pid = " + N(carl))) << raw.LastError();
+        if (earlierLetter)
+            Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort", "'100', " + N(alt) + ", " + N(carl) + ", 'alt'");
+        CPostausgangDlg dlg;
+        dlg.m_nKdId = kdId;
+        std::string seen;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + N(umzug)), CString("pid=" + N(carl))),
+                                    0)
+                              << kvtest::Describe(workstation2.db);
+                          ChooseRecipient(dialog, "", "Clever, Carl");
+                          ASSERT_EQ(Shown(dialog), "Altweg " + n + "|11111|Altdorf");
+                          TypeAdresse(dialog, QString::fromStdString("Neuweg " + n), "12345", "Neustadt");
+                          Replace(dialog, "stichwort", "Willkommen");
+                          seen = ClickAndAnswer(dialog, "ok");
+                          EXPECT_EQ(Shown(dialog), "Umzugstr. " + n + "|22222|Umzugstadt");
+                          kvtest::Ui(dialog).Click("abbrechen");
+                      }),
+                  QDialog::Rejected);
+        EXPECT_EQ(seen.rfind("konfliktBox: ", 0), 0u) << seen;
+        EXPECT_NE(seen.find("\u201EAdresse\u201C"), std::string::npos) << seen;
+        EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), N(umzug));
+        EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + N(alt)), "Altweg " + n + "|11111|Altdorf");
+    }
+    workstation2.db.Close();
 }
 
 TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCancel)
