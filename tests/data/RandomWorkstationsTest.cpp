@@ -110,6 +110,7 @@ struct SField {
     std::function<std::string(const Row&)> text;
     int group = 0;
     bool reported = true;
+    int weight = 1; // how likely both windows change it in one round, against the other fields
 };
 
 // A workstation: its connection, and its backend on PostgreSQL for watching it wait.
@@ -243,21 +244,28 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
             if (const std::string wrong = r.between(rng, ws, loaded, log); !wrong.empty())
                 fault("payout", wrong);
 
-        // Each window changes some fields of what it shows (a group is changed as a whole).
+        // Each window changes some fields of what it shows (a group is changed as a whole); a few fields
+        // of the round are likely to be changed by both.
+        std::set<std::size_t> hot;
+        std::vector<int> weights;
+        for (const SField<T>& field : r.fields)
+            weights.push_back(field.weight);
+        for (int i = 0; i < 2; ++i)
+            hot.insert(std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(rng));
         T now[2] = {loaded[0], loaded[1]};
         std::vector<bool> changed[2];
         for (int w = 0; w < 2; ++w) {
-            const double p = Pick(rng, {0.0, 0.2, 0.5});
+            const double p = Pick(rng, {0.0, 0.1, 0.3});
             std::set<int> groupsChanged;
             for (std::size_t f = 0; f < n; ++f) {
                 const SField<T>& field = r.fields[f];
+                if (!Chance(rng, hot.count(f) ? 0.7 : p))
+                    continue;
                 if (field.group > 0) {
-                    if (groupsChanged.count(field.group) || !Chance(rng, p))
+                    if (groupsChanged.count(field.group))
                         continue;
                     groupsChanged.insert(field.group);
                 }
-                else if (!Chance(rng, p))
-                    continue;
                 field.change(now[w], rng);
             }
             r.derive(now[w]);
@@ -543,16 +551,16 @@ TEST_P(RandomWorkstationsTest, Contract)
          [](const SVertrag& v) { return v.zahlungsart; }},
         {"Ratenzahlungszuschlag",
          [](SVertrag& v, Rng& g) { v.ratenzahlungszuschlag = Pick<std::string>(g, {"", "0%", "3 %", "5 %"}); },
-         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }},
+         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 0, true, 4},
         {"Zahlungsweise", [](SVertrag& v, Rng& g) { v.zahlungsweise = PickText(g, "Lastschrift", "Rechnung"); },
          [](const SVertrag& v) { return v.zahlungsweise; }},
         {"Versicherungsbeitrag", [](SVertrag& v, Rng& g) { v.versicherungsbeitrag = Pick(g, {0.0, 99.99, 100.0, 250.5}); },
-         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }},
+         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 0, true, 4},
         {"Nachlass1", [](SVertrag& v, Rng& g) { v.nachlass1 = Pick(g, {0.0, 2.5, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass1); }},
+         [](const SVertrag& v) { return Cents(v.nachlass1); }, 0, true, 4},
         {"Nachlass2", [](SVertrag& v, Rng& g) { v.nachlass2 = Pick(g, {0.0, 5.0, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass2); }},
-        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }},
+         [](const SVertrag& v) { return Cents(v.nachlass2); }, 0, true, 4},
+        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 0, true, 4},
         {"Bemerkung", [](SVertrag& v, Rng& g) { v.bemerkung = PickText(g, "eilt", "Kunde ruft an"); },
          [](const SVertrag& v) { return v.bemerkung; }},
     };
