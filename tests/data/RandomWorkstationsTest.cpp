@@ -31,14 +31,12 @@
 #include "fixtures/SecondWorkstation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <iostream>
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <optional>
 #include <random>
@@ -135,8 +133,9 @@ struct SRecord {
     std::function<std::string(const Row&)> derivedWrong = [](const Row&) { return std::string(); };
     // "" when the record's rows are as many as they must be and none is orphaned.
     std::function<std::string()> rowsWrong = [] { return std::string(); };
-    // The start of a round: the record set to a random state (through the windows' own save where it can).
-    std::function<void(Rng&)> reset{};
+    // The start of a round: the record set to a random state (through the windows' own save where it can);
+    // what is worth knowing for a replay goes to the log.
+    std::function<void(Rng&, std::ostream& log)> reset{};
     // Between opening and saving (payouts): may change what each window counts as loaded; "" or a fault.
     std::function<std::string(Rng&, SWorkstation[2], Row loaded[2], std::ostream& log)> between{};
     // Checks beyond the fields after the round (the paid total); "" or a fault.
@@ -176,20 +175,6 @@ protected:
     template <class T>
     void Run(SRecord<T>& record);
 
-    // Whether the server shows the connection of process pid waiting for a lock before its save is done
-    // (a save that needs nothing the other holds ends without waiting).
-    bool WaitsForLockOrEnds(const std::string& pid, const std::atomic<bool>& done)
-    {
-        const std::string query = "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " + pid;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done && std::chrono::steady_clock::now() < until) {
-            if (raw.Scalar(query) == "1")
-                return true;
-            std::this_thread::yield();
-        }
-        return false;
-    }
-
     kvtest::SecondWorkstation m_a, m_b;
     std::string m_pidA, m_pidB;
     bool m_postgres = false;
@@ -225,7 +210,7 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 k.second = seed;
         };
 
-        r.reset(rng);
+        r.reset(rng, log);
         if (HasFatalFailure())
             return;
         SWorkstation ws[2] = {{"A", &m_a.db, m_pidA}, {"B", &m_b.db, m_pidB}};
@@ -303,7 +288,7 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                     codes[second] = r.save(*ws[second].db, now[second], loaded[second], &conflicts[second]);
                     done = true;
                 });
-                if (!WaitsForLockOrEnds(ws[second].pid, done))
+                if (!kvtest::SecondWorkstation::WaitsForLock(raw, ws[second].pid, &done))
                     fault("no wait", "the later save did not wait for the earlier one's lock");
                 if (action.Commit() != kResultOk)
                     codes[first] = -98;
@@ -328,12 +313,12 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                         return true;
                 return false;
             };
-            const auto sameGroup = [&](std::size_t g) {
+            const auto differs = [&](std::size_t g) {
                 return r.fields[g].text(now[first]) != r.fields[g].text(now[second]);
             };
             const bool firstChanged = members([&](std::size_t g) { return changed[first][g]; });
             const bool secondChanged = members([&](std::size_t g) { return changed[second][g]; });
-            const bool differ = members(sameGroup);
+            const bool differ = members(differs);
             const std::string afterFirst = changed[first][f] || (field.group > 0 && firstChanged)
                                                ? field.text(now[first])
                                                : field.text(original);
@@ -419,7 +404,7 @@ TEST_P(RandomWorkstationsTest, Customer)
     r.save = [kdId](CAppDatabase& d, const SKunde& now, const SKunde& loaded, SEditConflicts* c) {
         return CKundenService(d).UpdateKunde(kdId, now, &loaded, c);
     };
-    r.reset = [&, kdId](Rng& g) {
+    r.reset = [&, kdId](Rng& g, std::ostream&) {
         SKunde k{.pid = pid, .kundennr = "4711"};
         for (auto& f : r.fields)
             f.change(k, g);
@@ -503,12 +488,14 @@ TEST_P(RandomWorkstationsTest, Relatives)
             code = CKundenService(d).LinkAngehoerige(kdId, anId, linked, c);
         return code == kResultOk ? action.Commit() : code;
     };
-    r.reset = [&, kdId](Rng& g) {
+    r.reset = [&, kdId](Rng& g, std::ostream& log) {
         Exec("DELETE FROM Angehoerige");
         Exec("UPDATE Kunden SET AnId = 0 WHERE KdId = " + S(kdId));
         // Now and then the customer has no relatives row yet: both pages may make one.
-        if (Chance(g, 0.3))
+        if (Chance(g, 0.3)) {
+            log << "no relatives row yet\n";
             return;
+        }
         SRelatives a;
         a.row.values.assign(kRelativesColumns.size(), "");
         for (auto& f : r.fields)
@@ -581,7 +568,7 @@ TEST_P(RandomWorkstationsTest, Contract)
     r.save = [vtId](CAppDatabase& d, const SVertrag& now, const SVertrag& loaded, SEditConflicts* c) {
         return CVertragsdatenService(d).Update(vtId, now, loaded, c);
     };
-    r.reset = [&](Rng& g) {
+    r.reset = [&](Rng& g, std::ostream&) {
         SVertrag v;
         ASSERT_TRUE(r.load(m_a.db, v));
         const SVertrag before = v;
@@ -728,11 +715,13 @@ TEST_P(RandomWorkstationsTest, LineRow)
             return code;
         return action.Commit();
     };
-    r.reset = [&, vtId](Rng& g) {
+    r.reset = [&, vtId](Rng& g, std::ostream& log) {
         Exec(std::string("DELETE FROM ") + table);
         // Now and then the contract has no row yet: both windows may make one.
-        if (Chance(g, 0.3))
+        if (Chance(g, 0.3)) {
+            log << "no row yet\n";
             return;
+        }
         SLineRow row = NewLineRow();
         for (auto& f : r.fields)
             f.change(row, g);
@@ -781,7 +770,7 @@ TEST_P(RandomWorkstationsTest, Portfolio)
     r.save = [poId](CAppDatabase& d, const SPortfolioRow& now, const SPortfolioRow& loaded, SEditConflicts* c) {
         return CPortfoliosService(d).Update(poId, now, loaded, c);
     };
-    r.reset = [&](Rng& g) {
+    r.reset = [&](Rng& g, std::ostream&) {
         SPortfolioRow p;
         ASSERT_TRUE(r.load(m_a.db, p));
         const SPortfolioRow before = p;
@@ -876,7 +865,7 @@ TEST_P(RandomWorkstationsTest, Commission)
         SProvision stored;
         return CProvisionenService(d).Update(pvId, now, loaded, c, &stored);
     };
-    r.reset = [&](Rng& g) {
+    r.reset = [&](Rng& g, std::ostream&) {
         SProvision p;
         ASSERT_TRUE(r.load(m_a.db, p));
         const SProvision before = p;
@@ -970,7 +959,7 @@ TEST_P(RandomWorkstationsTest, OutgoingMail)
     r.save = [kdIn](CAppDatabase& d, const SPostausgang& now, const SPostausgang& loaded, SEditConflicts* c) {
         return CPostausgangService(d).Update(kdIn, now, &loaded, c);
     };
-    r.reset = [&, kdIn](Rng& g) {
+    r.reset = [&, kdIn](Rng& g, std::ostream&) {
         SPostausgang p;
         for (auto& f : r.fields)
             f.change(p, g);
@@ -1011,7 +1000,7 @@ TEST_P(RandomWorkstationsTest, Resubmission)
     r.save = [wdId](CAppDatabase& d, const SWiedervorlage& now, const SWiedervorlage& loaded, SEditConflicts* c) {
         return CWiedervorlagenService(d).Update(wdId, now, &loaded, nullptr, c);
     };
-    r.reset = [&, wdId](Rng& g) {
+    r.reset = [&, wdId](Rng& g, std::ostream&) {
         SWiedervorlage w;
         for (auto& f : r.fields)
             f.change(w, g);
