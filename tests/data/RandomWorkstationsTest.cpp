@@ -210,6 +210,7 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 k.second = seed;
         };
 
+        SCOPED_TRACE(r.name + ", round of seed " + std::to_string(seed));
         r.reset(rng, log);
         if (HasFatalFailure())
             return;
