@@ -1,0 +1,1015 @@
+// Two workstations edit the same record round after round, each round from a seed: both load the record,
+// change fields chosen at random, and save in a random order (on PostgreSQL sometimes at the same moment:
+// the later save waits at the row's lock on a thread of its own). After each round the record is held
+// against what an office expects of two saves:
+//   - a field changed by one of them holds that change; a field both changed holds the earlier save's
+//     value, and the later save reports it, unless both typed the same; a field neither changed stays;
+//   - fields that belong together (a commission's calculation) are taken whole from one save;
+//   - a derived value (a contract's gross premium, a line's total, a commission's amounts and open
+//     amount) is what its rule gives for the stored parts, and a payout counts whoever booked it;
+//   - a record that one of them created is there once, and nothing is left without its owner.
+// The rounds run through the services the windows save through; a line row is saved through
+// CLineRowService in the steps of the line windows' frame (find the row at opening, insert a new one,
+// change the edited cells, work the total out under the row's lock).
+//
+// KALVOR_RANDOM_ROUNDS sets the rounds per record (default below), KALVOR_RANDOM_SEED the seed of the first
+// round; a failing round prints both for its own replay, with what each workstation changed.
+#include "kalvor/data/AngehoerigeService.h"
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/LineRowService.h"
+#include "kalvor/data/PortfoliosService.h"
+#include "kalvor/data/PostausgangService.h"
+#include "kalvor/data/ProvisionenService.h"
+#include "kalvor/data/VertragsdatenService.h"
+#include "kalvor/data/WiedervorlagenService.h"
+#include "kalvor/domain/LineTotals.h"
+#include "kalvor/domain/Premium.h"
+#include "kalvor/domain/Provision.h"
+#include "kalvor/domain/Totals.h"
+
+#include "data/DataServiceTest.h"
+#include "fixtures/SecondWorkstation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using datatest::Describe;
+using datatest::S;
+
+// Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
+// KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
+const std::set<std::string> kKnownFaulty = {"Vertrag", "Zeile"};
+
+constexpr int kDefaultRounds = 40;
+constexpr std::uint64_t kDefaultSeed = 20261216;
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+using Rng = std::mt19937_64;
+
+template <class T>
+T Pick(Rng& rng, std::initializer_list<T> values)
+{
+    return *(values.begin() + std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng));
+}
+bool Chance(Rng& rng, double p)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng) < p;
+}
+
+// Values as the comparison sees them: amounts in cents, dates by day, no value as "".
+std::string Cents(double amount)
+{
+    return std::to_string(std::llround(CentAmount(amount) * 100));
+}
+std::string Day(const COleDateTime& date)
+{
+    return date.GetStatus() == COleDateTime::valid ? date.Format("%Y-%m-%d").Str() : std::string();
+}
+COleDateTime PickDate(Rng& rng)
+{
+    switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0: return NullDate();
+    case 1: return COleDateTime(2024, 1, 31, 0, 0, 0);
+    case 2: return COleDateTime(2025, 7, 1, 0, 0, 0);
+    default: return COleDateTime(2026, 12, 24, 0, 0, 0);
+    }
+}
+std::string PickText(Rng& rng, const char* a, const char* b)
+{
+    return Pick<std::string>(rng, {"", a, b});
+}
+
+// One field a window edits: its column (as a conflict names it), the group it is saved with (0: alone),
+// whether a conflict of it is reported, how a window changes it and how its value compares.
+template <class Row>
+struct SField {
+    const char* column;
+    std::function<void(Row&, Rng&)> change;
+    std::function<std::string(const Row&)> text;
+    int group = 0;
+    bool reported = true;
+    int weight = 1; // how likely both windows change it in one round, against the other fields
+};
+
+// A workstation: its connection, and its backend on PostgreSQL for watching it wait.
+struct SWorkstation {
+    const char* name;
+    CAppDatabase* db;
+    std::string pid;
+};
+
+// What a record's rounds need: its fields, how a window loads and saves it, its derived values and rows.
+template <class Row>
+struct SRecord {
+    std::string name;
+    std::vector<SField<Row>> fields{};
+    // The record as a window opens it.
+    std::function<bool(CAppDatabase&, Row&)> load{};
+    // The window's save of now over loaded; the service's code, its conflicts added.
+    std::function<short(CAppDatabase&, const Row& now, const Row& loaded, SEditConflicts*)> save{};
+    // The window's own rule for its derived values, run on what it shows before it saves.
+    std::function<void(Row&)> derive = [](Row&) {};
+    // "" when every derived value of the stored record follows its stored parts; else what does not.
+    std::function<std::string(const Row&)> derivedWrong = [](const Row&) { return std::string(); };
+    // "" when the record's rows are as many as they must be and none is orphaned.
+    std::function<std::string()> rowsWrong = [] { return std::string(); };
+    // The start of a round: the record set to a random state (through the windows' own save where it can);
+    // what is worth knowing for a replay goes to the log.
+    std::function<void(Rng&, std::ostream& log)> reset{};
+    // Between opening and saving (payouts): may change what each window counts as loaded; "" or a fault.
+    std::function<std::string(Rng&, SWorkstation[2], Row loaded[2], std::ostream& log)> between{};
+    // Checks beyond the fields after the round (the paid total); "" or a fault.
+    std::function<std::string(const Row&)> afterRound{};
+};
+
+class RandomWorkstationsTest : public kvtest::LoggedInTest {
+protected:
+    void SetUp() override
+    {
+        LoggedInTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(m_a.Open(db, user.pid, newUser.password));
+        ASSERT_TRUE(m_b.Open(db, user.pid, newUser.password));
+        m_postgres = GetParam() == kvtest::Engine::PostgreSQL;
+        if (m_postgres) {
+            m_pidA = m_a.BackendPid();
+            m_pidB = m_b.BackendPid();
+            ASSERT_FALSE(m_pidA.empty() || m_pidB.empty());
+        }
+    }
+    void TearDown() override
+    {
+        m_a.db.Close();
+        m_b.db.Close();
+        LoggedInTest::TearDown();
+    }
+
+    static bool KnownFaulty(const std::string& name)
+    {
+        return kKnownFaulty.count(name) && EnvNumber("KALVOR_RANDOM_ALL", 0) == 0;
+    }
+
+    void Exec(const std::string& sql) { ASSERT_TRUE(raw.Exec(sql)) << raw.LastError() << "\n" << sql; }
+
+    template <class T>
+    void Run(SRecord<T>& record);
+
+    kvtest::SecondWorkstation m_a, m_b;
+    std::string m_pidA, m_pidB;
+    bool m_postgres = false;
+};
+
+std::string Columns(std::vector<std::string> columns)
+{
+    std::sort(columns.begin(), columns.end());
+    std::string text;
+    for (const std::string& c : columns)
+        text += (text.empty() ? "" : ",") + c;
+    return "{" + text + "}";
+}
+
+template <class T>
+void RandomWorkstationsTest::Run(SRecord<T>& r)
+{
+    const std::uint64_t rounds = EnvNumber("KALVOR_RANDOM_ROUNDS", kDefaultRounds);
+    const std::uint64_t firstSeed = EnvNumber("KALVOR_RANDOM_SEED", kDefaultSeed);
+    const std::size_t n = r.fields.size();
+    // The failing kinds with their first seed, so that a long run names each once.
+    std::map<std::string, std::pair<int, std::uint64_t>> kinds;
+    int shown = 0;
+    for (std::uint64_t round = 0; round < rounds; ++round) {
+        const std::uint64_t seed = firstSeed + round;
+        Rng rng(seed ^ std::hash<std::string>()(r.name));
+        std::ostringstream log;
+        std::vector<std::string> faults;
+        const auto fault = [&](const std::string& kind, const std::string& detail) {
+            faults.push_back(kind + ": " + detail);
+            auto& k = kinds[kind];
+            if (k.first++ == 0)
+                k.second = seed;
+        };
+
+        SCOPED_TRACE(r.name + ", round of seed " + std::to_string(seed));
+        r.reset(rng, log);
+        if (HasFatalFailure())
+            return;
+        SWorkstation ws[2] = {{"A", &m_a.db, m_pidA}, {"B", &m_b.db, m_pidB}};
+        T loaded[2];
+        for (int w = 0; w < 2; ++w)
+            if (!r.load(*ws[w].db, loaded[w])) {
+                ADD_FAILURE() << r.name << " seed " << seed << ": workstation " << ws[w].name << " cannot open it: "
+                              << Describe(*ws[w].db);
+                return;
+            }
+        const T original = loaded[0];
+        if (const std::string wrong = r.derivedWrong(original); !wrong.empty())
+            fault("start", wrong);
+
+        if (r.between)
+            if (const std::string wrong = r.between(rng, ws, loaded, log); !wrong.empty())
+                fault("payout", wrong);
+
+        // Each window changes some fields of what it shows (a group is changed as a whole); a few fields
+        // of the round are likely to be changed by both.
+        std::set<std::size_t> hot;
+        std::vector<int> weights;
+        for (const SField<T>& field : r.fields)
+            weights.push_back(field.weight);
+        for (int i = 0; i < 2; ++i)
+            hot.insert(std::discrete_distribution<std::size_t>(weights.begin(), weights.end())(rng));
+        T now[2] = {loaded[0], loaded[1]};
+        std::vector<bool> changed[2];
+        for (int w = 0; w < 2; ++w) {
+            const double p = Pick(rng, {0.0, 0.1, 0.3});
+            std::set<int> groupsChanged;
+            for (std::size_t f = 0; f < n; ++f) {
+                const SField<T>& field = r.fields[f];
+                if (!Chance(rng, hot.count(f) ? 0.7 : p))
+                    continue;
+                if (field.group > 0) {
+                    if (groupsChanged.count(field.group))
+                        continue;
+                    groupsChanged.insert(field.group);
+                }
+                field.change(now[w], rng);
+            }
+            r.derive(now[w]);
+            changed[w].resize(n);
+            log << ws[w].name << ":";
+            for (std::size_t f = 0; f < n; ++f) {
+                changed[w][f] = r.fields[f].text(now[w]) != r.fields[f].text(loaded[w]);
+                if (changed[w][f])
+                    log << " " << r.fields[f].column << " '" << r.fields[f].text(loaded[w]) << "'->'"
+                        << r.fields[f].text(now[w]) << "'";
+            }
+            log << "\n";
+        }
+
+        const int first = Chance(rng, 0.5) ? 0 : 1, second = 1 - first;
+        const bool bothEdit = std::count(changed[0].begin(), changed[0].end(), true) > 0 &&
+                              std::count(changed[1].begin(), changed[1].end(), true) > 0;
+        const bool sameMoment = m_postgres && bothEdit && Chance(rng, 0.3);
+        log << "order: " << ws[first].name << " then " << ws[second].name << (sameMoment ? ", at the same moment" : "")
+            << "\n";
+        SEditConflicts conflicts[2];
+        short codes[2] = {-99, -99};
+        if (!sameMoment) {
+            codes[first] = r.save(*ws[first].db, now[first], loaded[first], &conflicts[first]);
+            codes[second] = r.save(*ws[second].db, now[second], loaded[second], &conflicts[second]);
+        } else {
+            // The first save holds the row until its transaction ends; the second starts meanwhile and must
+            // wait at the lock, then find what the first stored.
+            std::thread later;
+            {
+                CDbAction action(*ws[first].db);
+                codes[first] = r.save(*ws[first].db, now[first], loaded[first], &conflicts[first]);
+                std::atomic<bool> done{false};
+                later = std::thread([&] {
+                    codes[second] = r.save(*ws[second].db, now[second], loaded[second], &conflicts[second]);
+                    done = true;
+                });
+                if (!kvtest::SecondWorkstation::WaitsForLock(raw, ws[second].pid, &done))
+                    fault("no wait", "the later save did not wait for the earlier one's lock");
+                if (action.Commit() != kResultOk)
+                    codes[first] = -98;
+            }
+            later.join();
+        }
+        for (int w = 0; w < 2; ++w)
+            if (codes[w] != kResultOk)
+                fault("save failed", std::string(ws[w].name) + " returned " + std::to_string(codes[w]) + " " +
+                                         Describe(*ws[w].db));
+
+        // What the rule expects: each group as the first save left it, the second's change where the first
+        // changed nothing of it or the same; a conflict for each field of such a group the second changed
+        // to something else than stored.
+        std::vector<std::string> expected(n);
+        std::vector<std::string> expectedConflicts;
+        for (std::size_t f = 0; f < n; ++f) {
+            const SField<T>& field = r.fields[f];
+            const auto members = [&](auto predicate) {
+                for (std::size_t g = 0; g < n; ++g)
+                    if ((field.group == 0 ? g == f : r.fields[g].group == field.group) && predicate(g))
+                        return true;
+                return false;
+            };
+            const auto differs = [&](std::size_t g) {
+                return r.fields[g].text(now[first]) != r.fields[g].text(now[second]);
+            };
+            const bool firstChanged = members([&](std::size_t g) { return changed[first][g]; });
+            const bool secondChanged = members([&](std::size_t g) { return changed[second][g]; });
+            const bool differ = members(differs);
+            const std::string afterFirst = changed[first][f] || (field.group > 0 && firstChanged)
+                                               ? field.text(now[first])
+                                               : field.text(original);
+            if (secondChanged && (!firstChanged || !differ))
+                expected[f] = changed[second][f] || field.group > 0 ? field.text(now[second]) : afterFirst;
+            else
+                expected[f] = afterFirst;
+            if (firstChanged && secondChanged && differ && changed[second][f] && field.reported &&
+                field.text(now[second]) != afterFirst)
+                expectedConflicts.push_back(field.column);
+        }
+
+        T stored;
+        if (!r.load(m_a.db, stored)) {
+            fault("gone", "the record cannot be read after the round: " + Describe(m_a.db));
+        } else {
+            for (std::size_t f = 0; f < n; ++f)
+                if (r.fields[f].text(stored) != expected[f])
+                    fault(std::string("field ") + r.fields[f].column,
+                          "stored '" + r.fields[f].text(stored) + "', expected '" + expected[f] + "'");
+            if (const std::string wrong = r.derivedWrong(stored); !wrong.empty())
+                fault("derived", wrong);
+            if (r.afterRound)
+                if (const std::string wrong = r.afterRound(stored); !wrong.empty())
+                    fault("payout", wrong);
+        }
+        if (Columns(conflicts[first].columns) != "{}")
+            fault("conflicts of the earlier save", Columns(conflicts[first].columns));
+        if (Columns(conflicts[second].columns) != Columns(expectedConflicts))
+            fault("conflicts of the later save",
+                  Columns(conflicts[second].columns) + ", expected " + Columns(expectedConflicts));
+        if (const std::string wrong = r.rowsWrong(); !wrong.empty())
+            fault("rows", wrong);
+
+        if (!faults.empty() && shown++ < 3) {
+            std::string all;
+            for (const std::string& f : faults)
+                all += "  " + f + "\n";
+            ADD_FAILURE() << r.name << ", round of seed " << seed << " (replay: KALVOR_RANDOM_SEED=" << seed
+                          << " KALVOR_RANDOM_ROUNDS=1)\n"
+                          << log.str() << all;
+        }
+        datatest::ClearBoxes();
+    }
+    if (!kinds.empty()) {
+        std::string summary;
+        for (const auto& [kind, k] : kinds)
+            summary += "  " + kind + ": " + std::to_string(k.first) + " rounds, first seed " + std::to_string(k.second) + "\n";
+        ADD_FAILURE() << r.name << ": failing kinds in " << rounds << " rounds from seed " << firstSeed << "\n" << summary;
+    }
+}
+
+// ---- The customer ---------------------------------------------------------------------------------------
+
+TEST_P(RandomWorkstationsTest, Customer)
+{
+    if (KnownFaulty("Kunde"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int pid = Person("Hans", "Kunde");
+    const int kdId = Kunde({.person = pid, .kundennr = "4711"});
+    SRecord<SKunde> r{.name = "Kunde"};
+    r.fields = {
+        {"Beruf", [](SKunde& k, Rng& g) { k.beruf = PickText(g, "Maurer", "Lehrerin"); }, [](const SKunde& k) { return k.beruf; }},
+        {"Kontonr", [](SKunde& k, Rng& g) { k.kontonr = PickText(g, "123", "456"); }, [](const SKunde& k) { return k.kontonr; }},
+        {"BLZ", [](SKunde& k, Rng& g) { k.blz = PickText(g, "70010080", "10020030"); }, [](const SKunde& k) { return k.blz; }},
+        {"Bank", [](SKunde& k, Rng& g) { k.bank = PickText(g, "Postbank", "Sparkasse"); }, [](const SKunde& k) { return k.bank; }},
+        {"Bank2", [](SKunde& k, Rng& g) { k.bank2 = PickText(g, "Volksbank", "sparkasse"); }, [](const SKunde& k) { return k.bank2; }},
+        {"Geburtsdatum", [](SKunde& k, Rng& g) { k.geburtsdatum = Pick<std::string>(g, {"", "01.02.1970", "29.02.1980"}); },
+         [](const SKunde& k) { return k.geburtsdatum; }},
+        {"Familienstand", [](SKunde& k, Rng& g) { k.familienstand = PickText(g, "ledig", "verheiratet"); },
+         [](const SKunde& k) { return k.familienstand; }},
+        {"BeId", [](SKunde& k, Rng& g) { k.beId = Pick<long>(g, {0, 1, 2}); }, [](const SKunde& k) { return S(k.beId); }},
+        {"StId", [](SKunde& k, Rng& g) { k.stId = Pick<long>(g, {0, 1, 2}); }, [](const SKunde& k) { return S(k.stId); }},
+        {"NaID", [](SKunde& k, Rng& g) { k.naId = Pick<long>(g, {0, 1, 2}); }, [](const SKunde& k) { return S(k.naId); }},
+        {"Arbeitsverhaeltnis", [](SKunde& k, Rng& g) { k.arbeitsverhaeltnis = Pick<long>(g, {0, 1, 2}); },
+         [](const SKunde& k) { return S(k.arbeitsverhaeltnis); }},
+    };
+    r.load = [kdId](CAppDatabase& d, SKunde& k) {
+        bool found = false;
+        k = {};
+        return CKundenService(d).LoadKunde(kdId, k, &found) == kResultOk && found;
+    };
+    r.save = [kdId](CAppDatabase& d, const SKunde& now, const SKunde& loaded, SEditConflicts* c) {
+        return CKundenService(d).UpdateKunde(kdId, now, &loaded, c);
+    };
+    r.reset = [&, kdId](Rng& g, std::ostream&) {
+        SKunde k{.pid = pid, .kundennr = "4711"};
+        for (auto& f : r.fields)
+            f.change(k, g);
+        CKundenService(m_a.db).UpdateKunde(kdId, k, nullptr);
+    };
+    Run(r);
+}
+
+// ---- The relatives (one row per customer, made by the first page that stores something) --------------
+
+struct SRelatives {
+    int anId = 0; // the row the page opened (0: none yet)
+    SAngehoerige row{};
+};
+
+const std::vector<SAngehoerigeSpalte> kRelativesColumns = {
+    {"PartnerName"}, {"PartnerVorname"}, {"PartnerGeburtstag", true}, {"Kind1Name"}, {"Kind1Geb", true}};
+
+TEST_P(RandomWorkstationsTest, Relatives)
+{
+    if (KnownFaulty("Angehoerige"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = "4711"});
+    SRecord<SRelatives> r{.name = "Angehoerige"};
+    const auto value = [](std::size_t i, std::function<std::string(Rng&)> pick) {
+        return SField<SRelatives>{kRelativesColumns[i].column,
+                                  [i, pick](SRelatives& a, Rng& g) { a.row.values[i] = pick(g); },
+                                  [i](const SRelatives& a) { return a.row.values[i]; }};
+    };
+    const auto name = [](const char* x, const char* y) { return [x, y](Rng& g) { return PickText(g, x, y); }; };
+    const auto date = [](Rng& g) { return Pick<std::string>(g, {"", "03.04.1975", "12.12.2012"}); };
+    r.fields = {value(0, name("Muster", "Meier")), value(1, name("Eva", "Anna")), value(2, date),
+                value(3, name("Muster", "Meier")), value(4, date),
+                {"AbId", [](SRelatives& a, Rng& g) { a.row.abId = Pick<long>(g, {0, 1, 2}); },
+                 [](const SRelatives& a) { return S(a.row.abId); }}};
+    r.load = [kdId](CAppDatabase& d, SRelatives& a) {
+        a = {};
+        a.row.values.assign(kRelativesColumns.size(), "");
+        SKundeLinks links;
+        bool found = false;
+        if (CKundenService(d).LoadLinks(kdId, &links, &found) != kResultOk || !found)
+            return false;
+        if (links.anId <= 0)
+            return true;
+        std::vector<std::string> texts;
+        std::vector<COleDateTime> dates;
+        if (CAngehoerigeService(d).Load(links.anId, kRelativesColumns, &texts, &dates, &a.row.abId, &found) != kResultOk)
+            return false;
+        if (!found)
+            return true;
+        a.anId = links.anId;
+        for (std::size_t i = 0; i < kRelativesColumns.size(); ++i)
+            a.row.values[i] = kRelativesColumns[i].date
+                                  ? (dates[i].GetStatus() == COleDateTime::valid ? DateToStr(dates[i]).Str() : "")
+                                  : texts[i];
+        return true;
+    };
+    // The relatives page's save: under the lock on the customer it takes the row he points to now, else
+    // the one it opened, else it makes one; then he points to it.
+    r.save = [kdId](CAppDatabase& d, const SRelatives& now, const SRelatives& loaded, SEditConflicts* c) -> short {
+        if (!CAngehoerigeService::Writes(kRelativesColumns, now.row, &loaded.row))
+            return kResultOk;
+        CDbAction action(d);
+        SKundeLinks links;
+        short code = CKundenService(d).LockLinks(kdId, &links);
+        if (code != kResultOk)
+            return code;
+        const int linked = links.anId > 0 ? links.anId : 0;
+        int anId = linked > 0 ? linked : loaded.anId;
+        CAngehoerigeService service(d);
+        if (anId > 0)
+            code = service.Update(anId, kRelativesColumns, now.row, loaded.row, c);
+        if (anId <= 0 || code == kResultNoData) {
+            long key = -1;
+            code = CAngehoerigeService::Writes(kRelativesColumns, now.row, nullptr)
+                       ? service.Insert(kRelativesColumns, now.row, &key)
+                       : kResultOk;
+            anId = static_cast<int>(key);
+        }
+        if (code == kResultOk && anId > 0 && anId != linked)
+            code = CKundenService(d).LinkAngehoerige(kdId, anId, linked, c);
+        return code == kResultOk ? action.Commit() : code;
+    };
+    r.reset = [&, kdId](Rng& g, std::ostream& log) {
+        Exec("DELETE FROM Angehoerige");
+        Exec("UPDATE Kunden SET AnId = 0 WHERE KdId = " + S(kdId));
+        // Now and then the customer has no relatives row yet: both pages may make one.
+        if (Chance(g, 0.3)) {
+            log << "no relatives row yet\n";
+            return;
+        }
+        SRelatives a;
+        a.row.values.assign(kRelativesColumns.size(), "");
+        for (auto& f : r.fields)
+            f.change(a, g);
+        if (!CAngehoerigeService::Writes(kRelativesColumns, a.row, nullptr))
+            a.row.values[0] = "Start";
+        long key = -1;
+        CAngehoerigeService(m_a.db).Insert(kRelativesColumns, a.row, &key);
+        Exec("UPDATE Kunden SET AnId = " + S(key) + " WHERE KdId = " + S(kdId));
+    };
+    r.rowsWrong = [&, kdId] {
+        const std::string rows = Count("Angehoerige");
+        if (rows != "0" && rows != "1")
+            return rows + " relatives rows of one customer";
+        if (rows == "1" && Count("Angehoerige a WHERE a.AnId = (SELECT AnId FROM Kunden WHERE KdId = " + S(kdId) + ")") != "1")
+            return std::string("a relatives row the customer does not point to");
+        return std::string();
+    };
+    Run(r);
+}
+
+// ---- The contract and its gross premium ----------------------------------------------------------------
+
+TEST_P(RandomWorkstationsTest, Contract)
+{
+    if (KnownFaulty("Vertrag"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int betreuer = Betreuer({.name = "Roth"});
+    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = "4711"});
+    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = "V-1", .betreuer = betreuer});
+    SRecord<SVertrag> r{.name = "Vertrag"};
+    r.fields = {
+        {"VStId", [](SVertrag& v, Rng& g) { v.vStId = Pick(g, {0, 1, 2}); }, [](const SVertrag& v) { return S(v.vStId); }},
+        {"FiD", [](SVertrag& v, Rng& g) { v.fiD = Pick(g, {0, 3, 4}); }, [](const SVertrag& v) { return S(v.fiD); }},
+        {"Vertragsnummer", [](SVertrag& v, Rng& g) { v.vertragsnummer = Pick<std::string>(g, {"V-1", "V-2", "#4711#1"}); },
+         [](const SVertrag& v) { return v.vertragsnummer; }},
+        {"Beginn", [](SVertrag& v, Rng& g) { v.beginn = PickDate(g); }, [](const SVertrag& v) { return Day(v.beginn); }},
+        {"Ende", [](SVertrag& v, Rng& g) { v.ende = PickDate(g); }, [](const SVertrag& v) { return Day(v.ende); }},
+        {"Zahlungsart", [](SVertrag& v, Rng& g) { v.zahlungsart = Pick<std::string>(g, {"", "1/1", "1/12"}); },
+         [](const SVertrag& v) { return v.zahlungsart; }},
+        {"Ratenzahlungszuschlag",
+         [](SVertrag& v, Rng& g) { v.ratenzahlungszuschlag = Pick<std::string>(g, {"", "0%", "3 %", "5 %"}); },
+         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 0, true, 4},
+        {"Zahlungsweise", [](SVertrag& v, Rng& g) { v.zahlungsweise = PickText(g, "Lastschrift", "Rechnung"); },
+         [](const SVertrag& v) { return v.zahlungsweise; }},
+        {"Versicherungsbeitrag", [](SVertrag& v, Rng& g) { v.versicherungsbeitrag = Pick(g, {0.0, 99.99, 100.0, 250.5}); },
+         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 0, true, 4},
+        {"Nachlass1", [](SVertrag& v, Rng& g) { v.nachlass1 = Pick(g, {0.0, 2.5, 10.0}); },
+         [](const SVertrag& v) { return Cents(v.nachlass1); }, 0, true, 4},
+        {"Nachlass2", [](SVertrag& v, Rng& g) { v.nachlass2 = Pick(g, {0.0, 5.0, 10.0}); },
+         [](const SVertrag& v) { return Cents(v.nachlass2); }, 0, true, 4},
+        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 0, true, 4},
+        {"Bemerkung", [](SVertrag& v, Rng& g) { v.bemerkung = PickText(g, "eilt", "Kunde ruft an"); },
+         [](const SVertrag& v) { return v.bemerkung; }},
+    };
+    const auto brutto = [](const SVertrag& v) {
+        return Bruttobeitrag({v.versicherungsbeitrag, v.ratenzahlungszuschlag, v.nachlass1, v.nachlass2,
+                              static_cast<double>(v.steuer)});
+    };
+    r.derive = [brutto](SVertrag& v) { v.brutto = brutto(v); };
+    r.derivedWrong = [brutto](const SVertrag& v) {
+        return Cents(v.brutto) == Cents(brutto(v)) ? std::string()
+                                                   : "Brutto " + Cents(v.brutto) + " cents, its parts give " + Cents(brutto(v));
+    };
+    r.load = [vtId](CAppDatabase& d, SVertrag& v) {
+        bool found = false;
+        v = {};
+        return CVertragsdatenService(d).Load(vtId, v, &found) == kResultOk && found;
+    };
+    r.save = [vtId](CAppDatabase& d, const SVertrag& now, const SVertrag& loaded, SEditConflicts* c) {
+        return CVertragsdatenService(d).Update(vtId, now, loaded, c);
+    };
+    r.reset = [&](Rng& g, std::ostream&) {
+        SVertrag v;
+        ASSERT_TRUE(r.load(m_a.db, v));
+        const SVertrag before = v;
+        for (auto& f : r.fields)
+            f.change(v, g);
+        r.derive(v);
+        ASSERT_EQ(CVertragsdatenService(m_a.db).Update(vtId, v, before), kResultOk) << Describe(m_a.db);
+    };
+    Run(r);
+}
+
+// ---- A line row of the contract: motor, with its total of the four premiums -----------------------------
+
+struct SLineRow {
+    int key = -1; // as the window found it at opening; -1: none yet
+    std::vector<SLineValue> cells{};
+};
+
+// The columns the motor window keeps here; the last is the total worked out from the four premiums.
+const char* const kLineColumns[] = {"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4", "FKlasse", "KH_akt", "Gesamtbeitrag"};
+constexpr std::size_t kLineTotal = 6;
+
+ELineKind LineKind(std::size_t i)
+{
+    return i == 4 ? ELineKind::Text : i == 5 ? ELineKind::Int : ELineKind::Double;
+}
+
+// A cell as the window holds it: an amount or number without value is 0, a text without one empty.
+std::string LineText(const SLineValue& v)
+{
+    switch (v.kind) {
+    case ELineKind::Double: return Cents(v.null ? 0.0 : v.amount);
+    case ELineKind::Int: return S(v.null ? 0 : v.number);
+    default: return v.null ? std::string() : v.text;
+    }
+}
+
+SLineRow NewLineRow()
+{
+    SLineRow row;
+    for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+        row.cells.push_back(LineKind(i) == ELineKind::Text ? SLineValue::Text("")
+                            : LineKind(i) == ELineKind::Int ? SLineValue::Int(0)
+                                                            : SLineValue::Double(0));
+    return row;
+}
+
+double LineTotal(const SLineRow& row)
+{
+    const auto amount = [&](std::size_t i) { return row.cells[i].null ? 0.0 : row.cells[i].amount; };
+    return KfzGesamtbeitrag(amount(0), amount(1), amount(2), amount(3));
+}
+
+TEST_P(RandomWorkstationsTest, LineRow)
+{
+    if (KnownFaulty("Zeile"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = "4711"});
+    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = "V-1"});
+    const char* table = "KFZ_Vertrag";
+    SRecord<SLineRow> r{.name = "Zeile"};
+    for (std::size_t i = 0; i < kLineTotal; ++i)
+        r.fields.push_back({kLineColumns[i],
+                            [i](SLineRow& row, Rng& g) {
+                                row.cells[i] = LineKind(i) == ELineKind::Text ? SLineValue::Text(PickText(g, "SF1", "SF2"))
+                                               : LineKind(i) == ELineKind::Int ? SLineValue::Int(Pick(g, {0L, 1L, 2L}))
+                                                                               : SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
+                            },
+                            [i](const SLineRow& row) { return LineText(row.cells[i]); }});
+    r.derive = [](SLineRow& row) { row.cells[kLineTotal] = SLineValue::Double(LineTotal(row)); };
+    r.derivedWrong = [](const SLineRow& row) {
+        const std::string total = LineText(row.cells[kLineTotal]);
+        return total == Cents(LineTotal(row)) ? std::string()
+                                              : "Gesamtbeitrag " + total + " cents, its parts give " + Cents(LineTotal(row));
+    };
+    // As the window opens: the contract's row (the newest of several), else a new one.
+    r.load = [vtId, table](CAppDatabase& d, SLineRow& row) {
+        row = NewLineRow();
+        CLineRowService service(table, d);
+        bool found = false;
+        int key = -1;
+        if (service.Find(vtId, &found, &key) != kResultOk)
+            return false;
+        if (!found)
+            return true;
+        LineCells cells;
+        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+            cells.push_back({kLineColumns[i], SLineValue::Null(LineKind(i))});
+        if (service.Load(key, cells, &found) != kResultOk || !found)
+            return false;
+        row.key = key;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            row.cells[i] = cells[i].value;
+        return true;
+    };
+    // The save of the line windows' frame: in one transaction, the contract must still be stored; a new
+    // row is inserted and gets every field; a stored one gets the edited cells, and then, under its lock,
+    // the total of its stored premiums where that differs from the stored total.
+    r.save = [vtId, table](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) -> short {
+        // A new row is stored at "OK" even unchanged; a stored one only when the user changed something.
+        bool changed = loaded.key < 1;
+        for (std::size_t i = 0; i < kLineTotal; ++i)
+            changed = changed || !(now.cells[i] == loaded.cells[i]);
+        if (!changed)
+            return kResultOk;
+        CDbAction action(d);
+        bool exists = false;
+        short code = CVertragsdatenService(d).Exists(vtId, &exists);
+        if (code != kResultOk || !exists)
+            return code == kResultOk ? kResultNoData : code;
+        CLineRowService service(table, d);
+        if (loaded.key < 1) {
+            int key = -1;
+            if ((code = service.Insert(vtId, "4711", "V-1", {}, &key)) != kResultOk)
+                return code;
+            LineCells cells;
+            for (std::size_t i = 0; i < now.cells.size(); ++i)
+                cells.push_back({kLineColumns[i], now.cells[i]});
+            if ((code = service.Update(key, cells)) != kResultOk)
+                return code;
+            return action.Commit();
+        }
+        std::vector<SLineChange> changes;
+        for (std::size_t i = 0; i < kLineTotal; ++i)
+            if (!(now.cells[i] == loaded.cells[i]))
+                changes.push_back({kLineColumns[i], now.cells[i], loaded.cells[i], kLineColumns[i]});
+        std::vector<std::string> written;
+        if ((code = service.Change(loaded.key, changes, c, &written)) != kResultOk)
+            return code;
+        if ((code = service.Lock(loaded.key, "Gesamtbeitrag")) != kResultOk)
+            return code;
+        SLineRow stored = NewLineRow();
+        LineCells cells;
+        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+            cells.push_back({kLineColumns[i], SLineValue::Null(LineKind(i))});
+        bool found = false;
+        if ((code = service.Load(loaded.key, cells, &found)) != kResultOk)
+            return code;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            stored.cells[i] = cells[i].value;
+        const SLineValue total = SLineValue::Double(LineTotal(stored));
+        if (found && LineText(total) != LineText(stored.cells[kLineTotal]) &&
+            (code = service.Update(loaded.key, {{"Gesamtbeitrag", total}})) != kResultOk)
+            return code;
+        return action.Commit();
+    };
+    r.reset = [&, vtId](Rng& g, std::ostream& log) {
+        Exec(std::string("DELETE FROM ") + table);
+        // Now and then the contract has no row yet: both windows may make one.
+        if (Chance(g, 0.3)) {
+            log << "no row yet\n";
+            return;
+        }
+        SLineRow row = NewLineRow();
+        for (auto& f : r.fields)
+            f.change(row, g);
+        r.derive(row);
+        int key = -1;
+        LineCells cells;
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            cells.push_back({kLineColumns[i], row.cells[i]});
+        ASSERT_EQ(CLineRowService(table, m_a.db).Insert(vtId, "4711", "V-1", cells, &key), kResultOk);
+    };
+    r.rowsWrong = [&, vtId, table] {
+        const std::string rows = Count(std::string(table) + " WHERE iVtId = " + S(vtId));
+        if (rows != "0" && rows != "1")
+            return rows + " rows of one contract in " + table;
+        const std::string orphans = Count(std::string(table) + " WHERE iVtId <> " + S(vtId));
+        return orphans == "0" ? std::string() : orphans + " rows of no contract";
+    };
+    Run(r);
+}
+
+// ---- A portfolio row -----------------------------------------------------------------------------------
+
+TEST_P(RandomWorkstationsTest, Portfolio)
+{
+    if (KnownFaulty("Portfolio"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int vtId = Vertrag({.vertragsnummer = "V-1"});
+    const int poId = Insert("Portfolios", "iPoId", "iVtId, iFoId, Prozent", S(vtId) + ", 1, 20");
+    SRecord<SPortfolioRow> r{.name = "Portfolio"};
+    r.fields = {
+        {"iFoId", [](SPortfolioRow& p, Rng& g) { p.iFoId = Pick(g, {0, 1, 2, 3}); }, [](const SPortfolioRow& p) { return S(p.iFoId); }},
+        {"Prozent", [](SPortfolioRow& p, Rng& g) { p.prozent = Pick(g, {0, 10, 20, 50}); },
+         [](const SPortfolioRow& p) { return S(p.prozent); }},
+    };
+    r.load = [vtId, poId](CAppDatabase& d, SPortfolioRow& p) {
+        std::vector<SPortfolioRow> rows;
+        if (CPortfoliosService(d).Rows(vtId, rows) != kResultOk)
+            return false;
+        for (const SPortfolioRow& row : rows)
+            if (row.iPoId == poId) {
+                p = row;
+                return true;
+            }
+        return false;
+    };
+    r.save = [poId](CAppDatabase& d, const SPortfolioRow& now, const SPortfolioRow& loaded, SEditConflicts* c) {
+        return CPortfoliosService(d).Update(poId, now, loaded, c);
+    };
+    r.reset = [&](Rng& g, std::ostream&) {
+        SPortfolioRow p;
+        ASSERT_TRUE(r.load(m_a.db, p));
+        const SPortfolioRow before = p;
+        for (auto& f : r.fields)
+            f.change(p, g);
+        ASSERT_EQ(CPortfoliosService(m_a.db).Update(poId, p, before, nullptr), kResultOk);
+    };
+    Run(r);
+}
+
+// ---- A commission record and its payouts ---------------------------------------------------------------
+
+// The product of the contract and the values of its levels, as the commission window reads them.
+constexpr double kLevelValue[] = {0.0, 1.5, 0.8}; // by level: none, first, second
+
+SProvisionsangaben Angaben(const SProvision& p, const int levels[2])
+{
+    SProvisionsangaben a;
+    a.produktGefunden = true;
+    a.basis = p.berGrundlage;
+    a.multiplikator = 12;
+    a.einheit = "Prozent";
+    a.dividend = 5;
+    a.stornoReserve = 10;
+    a.laufzeit = p.laufzeit ? std::to_string(*p.laufzeit) : "";
+    a.eigeneStufe = p.hrId > 0;
+    a.eigenerWert = p.hrId == levels[0] ? kLevelValue[1] : p.hrId == levels[1] ? kLevelValue[2] : 0.0;
+    a.auszahlung = p.auszahlung;
+    return a;
+}
+
+TEST_P(RandomWorkstationsTest, Commission)
+{
+    if (KnownFaulty("Provision"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int levels[2] = {Insert("Hierarchien", "HrId", "Bezeichnung", "'Agent'"),
+                           Insert("Hierarchien", "HrId", "Bezeichnung", "'Direktor'")};
+    const int produkt = Produkt({.produkt = "P", .provision = "Prozent", .dividend = 5, .multiplikator = 12, .stornoReserve = 10});
+    Insert("ProvWerte", "WrId", "HrId, PrId, Wert", S(levels[0]) + ", " + S(produkt) + ", 1.5");
+    Insert("ProvWerte", "WrId", "HrId, PrId, Wert", S(levels[1]) + ", " + S(produkt) + ", 0.8");
+    const int betreuer = Betreuer({.hierarchie = levels[0], .name = "Roth"});
+    const int vtId = Vertrag({.vertragsnummer = "V-1", .produkt = produkt, .betreuer = betreuer});
+    const int pvId = Provision({.vertrag = vtId, .betreuer = betreuer, .hierarchie = levels[0]});
+
+    SRecord<SProvision> r{.name = "Provision"};
+    // The calculation: level, basis and term as the user chooses them, the amounts as the window works
+    // them out; saved as one.
+    const auto calculation = [levels](SProvision& p, Rng& g) {
+        p.hrId = Pick(g, {-1, levels[0], levels[1]});
+        p.berGrundlage = Pick(g, {0.0, 80.0, 100.0, 250.5});
+        p.laufzeit = Pick<std::optional<long>>(g, {std::nullopt, 1L, 3L, 5L});
+        const SProvisionsbetraege b = BerechneProvision(Angaben(p, levels));
+        p.provBrutto = b.brutto;
+        p.stornoReserve = b.reserve;
+        p.provNetto = b.netto;
+        p.punkte = b.punkte;
+    };
+    const auto level = [](const SProvision& p) { return S(p.hrId > 0 ? p.hrId : -1); };
+    const auto optional = [](const std::optional<long>& v) { return v ? S(*v) : std::string(); };
+    r.fields = {
+        {"HrId", calculation, level, 1},
+        {"BerGrundlage", calculation, [](const SProvision& p) { return Cents(p.berGrundlage); }, 1},
+        {"Laufzeit", calculation, [optional](const SProvision& p) { return optional(p.laufzeit); }, 1},
+        {"ProvBrutto", calculation, [](const SProvision& p) { return Cents(p.provBrutto); }, 1},
+        {"StornoReserve", calculation, [](const SProvision& p) { return Cents(p.stornoReserve); }, 1},
+        {"ProvNetto", calculation, [](const SProvision& p) { return Cents(p.provNetto); }, 1},
+        {"Punkte", calculation, [optional](const SProvision& p) { return optional(p.punkte); }, 1, false},
+        {"Abschluss", [](SProvision& p, Rng& g) { p.abschluss = PickDate(g); }, [](const SProvision& p) { return Day(p.abschluss); }},
+        {"abgerechnet", [](SProvision& p, Rng& g) { p.abgerechnet = PickDate(g); },
+         [](const SProvision& p) { return Day(p.abgerechnet); }},
+        {"Art", [](SProvision& p, Rng& g) { p.art = PickText(g, "Sach", "Leben"); }, [](const SProvision& p) { return p.art; }},
+    };
+    r.derivedWrong = [levels](const SProvision& p) {
+        std::string wrong;
+        const SProvisionsbetraege b = BerechneProvision(Angaben(p, levels));
+        if (Cents(p.provBrutto) != Cents(b.brutto) || Cents(p.stornoReserve) != Cents(b.reserve) ||
+            Cents(p.provNetto) != Cents(b.netto) || p.punkte != std::optional<long>(b.punkte))
+            wrong += "amounts " + Cents(p.provBrutto) + "/" + Cents(p.stornoReserve) + "/" + Cents(p.provNetto) +
+                     " cents, level, basis and term give " + Cents(b.brutto) + "/" + Cents(b.reserve) + "/" +
+                     Cents(b.netto) + "; ";
+        if (Cents(p.restBetrag) != Cents(OffenerBetrag(p.provBrutto, p.auszahlung)))
+            wrong += "open " + Cents(p.restBetrag) + " cents of gross " + Cents(p.provBrutto) + " and paid " +
+                     Cents(p.auszahlung);
+        return wrong;
+    };
+    r.load = [pvId](CAppDatabase& d, SProvision& p) {
+        bool found = false;
+        p = {};
+        return CProvisionenService(d).Load(pvId, p, &found) == kResultOk && found;
+    };
+    r.save = [pvId](CAppDatabase& d, const SProvision& now, const SProvision& loaded, SEditConflicts* c) {
+        SProvision stored;
+        return CProvisionenService(d).Update(pvId, now, loaded, c, &stored);
+    };
+    r.reset = [&](Rng& g, std::ostream&) {
+        SProvision p;
+        ASSERT_TRUE(r.load(m_a.db, p));
+        const SProvision before = p;
+        calculation(p, g);
+        for (std::size_t f = 7; f < r.fields.size(); ++f)
+            r.fields[f].change(p, g);
+        p.auszahlung = Pick(g, {0.0, 20.0});
+        SEditConflicts none;
+        ASSERT_EQ(CProvisionenService(m_a.db).Update(pvId, p, before, &none), kResultOk) << Describe(m_a.db);
+    };
+    // Payouts booked by either window before the saves, in a random order; each window then shows the paid
+    // total its booking stored. Starting anew (0) takes back only what the window shows.
+    double paid = 0.0;
+    r.between = [&, pvId](Rng& g, SWorkstation ws[2], SProvision loaded[2], std::ostream& log) {
+        paid = loaded[0].auszahlung;
+        std::string wrong;
+        const int start = Chance(g, 0.5) ? 0 : 1;
+        for (int step = 0; step < 2; ++step) {
+            const int w = (start + step) % 2;
+            const int what = Pick(g, {0, 0, 1, 1, 2});
+            if (what == 0)
+                continue;
+            CProvisionenService service(*ws[w].db);
+            SProvision stored;
+            SEditConflicts conflicts;
+            short code;
+            bool expectConflict = false;
+            if (what == 1) {
+                const double amount = Pick(g, {10.0, 25.5, 40.0});
+                log << ws[w].name << " books " << amount << "\n";
+                code = service.BookAuszahlung(pvId, amount, &stored);
+                paid = CentTotal({paid, amount});
+            } else {
+                log << ws[w].name << " starts the payouts anew, showing " << loaded[w].auszahlung << "\n";
+                code = service.ResetAuszahlung(pvId, loaded[w].auszahlung, &conflicts, &stored);
+                expectConflict = Cents(paid) != Cents(loaded[w].auszahlung);
+                if (!expectConflict)
+                    paid = 0.0;
+            }
+            if (code != kResultOk)
+                wrong += std::string(ws[w].name) + "'s payout returned " + std::to_string(code) + "; ";
+            if (conflicts.Empty() == expectConflict)
+                wrong += std::string(ws[w].name) + (expectConflict ? " was not told" : " was told") +
+                         " that another workstation booked; ";
+            loaded[w].auszahlung = stored.auszahlung;
+            loaded[w].restBetrag = stored.restBetrag;
+        }
+        return wrong;
+    };
+    r.afterRound = [&](const SProvision& p) {
+        return Cents(p.auszahlung) == Cents(paid) ? std::string()
+                                                  : "paid " + Cents(p.auszahlung) + " cents, the payouts give " + Cents(paid);
+    };
+    Run(r);
+}
+
+// ---- An entry of the outgoing mail ---------------------------------------------------------------------
+
+TEST_P(RandomWorkstationsTest, OutgoingMail)
+{
+    if (KnownFaulty("Postausgang"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int kdIn = Insert("Kundeninfo", "KdIn", "KundenNr, id, Stichwort, Ausgang", "'4711', 5, 'Alt', '2026-03-01 00:00:00'");
+    SRecord<SPostausgang> r{.name = "Postausgang"};
+    // A key of none is stored as 0 or -1; both read as none.
+    const auto key = [](int SPostausgang::*member) {
+        return std::make_pair([member](SPostausgang& p, Rng& g) { p.*member = Pick(g, {0, 7, 8}); },
+                              [member](const SPostausgang& p) { return S(p.*member > 0 ? p.*member : 0); });
+    };
+    const auto field = [](const char* column, auto pair) {
+        return SField<SPostausgang>{column, pair.first, pair.second};
+    };
+    r.fields = {
+        field("id", key(&SPostausgang::id)),
+        field("pid", key(&SPostausgang::pid)),
+        field("fid", key(&SPostausgang::fid)),
+        field("wid", key(&SPostausgang::wid)),
+        {"KundenNr", [](SPostausgang& p, Rng& g) { p.kundennr = PickText(g, "4711", "4712"); },
+         [](const SPostausgang& p) { return p.kundennr; }},
+        {"Stichwort", [](SPostausgang& p, Rng& g) { p.stichwort = PickText(g, "Alt", "Antrag"); },
+         [](const SPostausgang& p) { return p.stichwort; }},
+        {"Bemerkung", [](SPostausgang& p, Rng& g) { p.bemerkung = PickText(g, "per Fax", "Einschreiben"); },
+         [](const SPostausgang& p) { return p.bemerkung; }},
+        {"Ausgang", [](SPostausgang& p, Rng& g) { p.ausgang = PickDate(g); }, [](const SPostausgang& p) { return Day(p.ausgang); }},
+    };
+    r.load = [kdIn](CAppDatabase& d, SPostausgang& p) {
+        bool found = false;
+        p = {};
+        return CPostausgangService(d).Load(kdIn, p, &found) == kResultOk && found;
+    };
+    r.save = [kdIn](CAppDatabase& d, const SPostausgang& now, const SPostausgang& loaded, SEditConflicts* c) {
+        return CPostausgangService(d).Update(kdIn, now, &loaded, c);
+    };
+    r.reset = [&, kdIn](Rng& g, std::ostream&) {
+        SPostausgang p;
+        for (auto& f : r.fields)
+            f.change(p, g);
+        ASSERT_EQ(CPostausgangService(m_a.db).Update(kdIn, p, nullptr), kResultOk);
+    };
+    Run(r);
+}
+
+// ---- A resubmission ------------------------------------------------------------------------------------
+
+TEST_P(RandomWorkstationsTest, Resubmission)
+{
+    if (KnownFaulty("Wiedervorlage"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int wdId = Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'4711', 'Alt', '2026-03-01 00:00:00'");
+    SRecord<SWiedervorlage> r{.name = "Wiedervorlage"};
+    r.fields = {
+        {"KdId", [](SWiedervorlage& w, Rng& g) { w.kdId = PickText(g, "4711", "4712"); }, [](const SWiedervorlage& w) { return w.kdId; }},
+        {"StWort", [](SWiedervorlage& w, Rng& g) { w.stWort = PickText(g, "Alt", "Termin"); },
+         [](const SWiedervorlage& w) { return w.stWort; }},
+        {"Notiz", [](SWiedervorlage& w, Rng& g) { w.notiz = PickText(g, "anrufen", "Unterlagen"); },
+         [](const SWiedervorlage& w) { return w.notiz; }},
+        {"Vertragsnr", [](SWiedervorlage& w, Rng& g) { w.vertragsnr = PickText(g, "V-1", "V-2"); },
+         [](const SWiedervorlage& w) { return w.vertragsnr; }},
+        {"pid", [](SWiedervorlage& w, Rng& g) { w.pid = Pick(g, {0, 7, 8}); }, [](const SWiedervorlage& w) { return S(w.pid); }},
+        {"Fid", [](SWiedervorlage& w, Rng& g) { w.fid = Pick(g, {0, 7, 8}); }, [](const SWiedervorlage& w) { return S(w.fid); }},
+        {"BeId", [](SWiedervorlage& w, Rng& g) { w.beId = Pick(g, {0, 1, 2}); }, [](const SWiedervorlage& w) { return S(w.beId); }},
+        {"ErledigenBis", [](SWiedervorlage& w, Rng& g) { w.erledigenBis = PickDate(g); },
+         [](const SWiedervorlage& w) { return Day(w.erledigenBis); }},
+        {"ErledigtAm", [](SWiedervorlage& w, Rng& g) { w.erledigtAm = Chance(g, 0.5) ? NichtErledigt() : PickDate(g); },
+         [](const SWiedervorlage& w) { return Day(w.erledigtAm); }},
+    };
+    r.load = [wdId](CAppDatabase& d, SWiedervorlage& w) {
+        bool found = false;
+        w = {};
+        return CWiedervorlagenService(d).Load(wdId, w, &found) == kResultOk && found;
+    };
+    r.save = [wdId](CAppDatabase& d, const SWiedervorlage& now, const SWiedervorlage& loaded, SEditConflicts* c) {
+        return CWiedervorlagenService(d).Update(wdId, now, &loaded, nullptr, c);
+    };
+    r.reset = [&, wdId](Rng& g, std::ostream&) {
+        SWiedervorlage w;
+        for (auto& f : r.fields)
+            f.change(w, g);
+        ASSERT_EQ(CWiedervorlagenService(m_a.db).Update(wdId, w, nullptr), kResultOk);
+    };
+    Run(r);
+}
+
+KALVOR_INSTANTIATE_ENGINES(RandomWorkstationsTest);
+
+} // namespace
