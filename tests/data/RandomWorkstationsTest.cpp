@@ -109,6 +109,8 @@ struct SField {
     int group = 0;
     bool reported = true;
     int weight = 1; // how likely both windows change it in one round, against the other fields
+    // Worked out by the window from the typed fields of its group: named only when none of those is.
+    bool computed = false;
 };
 
 // A workstation: its connection, and its backend on PostgreSQL for watching it wait.
@@ -331,6 +333,20 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 field.text(now[second]) != afterFirst)
                 expectedConflicts.push_back(field.column);
         }
+
+        // A computed field is named only where no typed field of its group is: the user typed the others.
+        std::vector<std::string> named;
+        for (const std::string& column : expectedConflicts) {
+            const auto at = std::find_if(r.fields.begin(), r.fields.end(),
+                                         [&](const SField<T>& f) { return column == f.column; });
+            const bool typedNamed = at->computed && std::any_of(r.fields.begin(), r.fields.end(), [&](const SField<T>& f) {
+                return f.group == at->group && !f.computed &&
+                       std::find(expectedConflicts.begin(), expectedConflicts.end(), f.column) != expectedConflicts.end();
+            });
+            if (!typedNamed)
+                named.push_back(column);
+        }
+        expectedConflicts = named;
 
         T stored;
         if (!r.load(m_a.db, stored)) {
@@ -835,10 +851,10 @@ TEST_P(RandomWorkstationsTest, Commission)
         {"HrId", calculation, level, 1},
         {"BerGrundlage", calculation, [](const SProvision& p) { return Cents(p.berGrundlage); }, 1},
         {"Laufzeit", calculation, [optional](const SProvision& p) { return optional(p.laufzeit); }, 1},
-        {"ProvBrutto", calculation, [](const SProvision& p) { return Cents(p.provBrutto); }, 1},
-        {"StornoReserve", calculation, [](const SProvision& p) { return Cents(p.stornoReserve); }, 1},
-        {"ProvNetto", calculation, [](const SProvision& p) { return Cents(p.provNetto); }, 1},
-        {"Punkte", calculation, [optional](const SProvision& p) { return optional(p.punkte); }, 1, false},
+        {"ProvBrutto", calculation, [](const SProvision& p) { return Cents(p.provBrutto); }, 1, true, 1, true},
+        {"StornoReserve", calculation, [](const SProvision& p) { return Cents(p.stornoReserve); }, 1, true, 1, true},
+        {"ProvNetto", calculation, [](const SProvision& p) { return Cents(p.provNetto); }, 1, true, 1, true},
+        {"Punkte", calculation, [optional](const SProvision& p) { return optional(p.punkte); }, 1, true, 1, true},
         {"Abschluss", [](SProvision& p, Rng& g) { p.abschluss = PickDate(g); }, [](const SProvision& p) { return Day(p.abschluss); }},
         {"abgerechnet", [](SProvision& p, Rng& g) { p.abgerechnet = PickDate(g); },
          [](const SProvision& p) { return Day(p.abgerechnet); }},
