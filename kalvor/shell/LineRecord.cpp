@@ -459,6 +459,9 @@ void CLineRecord::RememberShown()
     m_remembered.clear();
     for (const SLineField& field : m_fields.All())
         m_remembered.push_back(ValueOf(field));
+    m_otherRowPartsShown.clear();
+    for (const SOtherRowPart& part : m_otherRowParts)
+        m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
     m_bJustInserted = false;
 }
@@ -477,7 +480,8 @@ SLineValue CLineRecord::LoadedOf(std::size_t index) const
 
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
 {
-    return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+    return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag,
+            m_otherRowPartsShown};
 }
 
 void CLineRecord::RollBackTo(const SSavePoint& point)
@@ -489,6 +493,7 @@ void CLineRecord::RollBackTo(const SSavePoint& point)
     m_storedKundennr = point.kundennr;
     m_storedVersnummer = point.versnummer;
     m_dStoredBeitrag = point.beitrag;
+    m_otherRowPartsShown = point.otherRowPartsShown;
     m_bJustInserted = false;
 }
 
@@ -584,6 +589,39 @@ bool CLineRecord::UpdateDone(short code)
     return code == kResultOk;
 }
 
+void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member)
+{
+    m_otherRowParts.push_back({table, column, &member});
+}
+
+bool CLineRecord::ReadPartUnderLock(const SOtherRowPart& part, double* stored)
+{
+    CLineRowService rows(part.table);
+    bool found = false;
+    int key = -1;
+    LineCells cells{{part.column, SLineValue::Null(ELineKind::Double)}};
+    short code = rows.Find(m_nVtId, &found, &key);
+    if (code == kResultOk && found) {
+        // Held like the window's own row: no other workstation changes the part until this save has ended.
+        code = rows.Lock(key, part.column);
+        if (code == kResultOk)
+            code = rows.Load(key, cells, &found);
+        else if (code == kResultNoData) {
+            found = false; // deleted meanwhile: the part counts 0
+            code = kResultOk;
+        } else {
+            return false; // the lock's wrapper has shown why
+        }
+    }
+    if (code != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = rows.LastFailure().table;
+        return false;
+    }
+    *stored = found && !cells[0].value.null ? CentAmount(cells[0].value.amount) : 0.0;
+    return true;
+}
+
 bool CLineRecord::DeriveUnderLock()
 {
     const std::vector<SLineField>& fields = m_fields.All();
@@ -596,10 +634,26 @@ bool CLineRecord::DeriveUnderLock()
     }
     if (derived.empty() || !changed)
         return true;
-    // After the lock no other workstation changes a part until this transaction ends: the derived fields
+    // After the locks no other workstation changes a part until this transaction ends: the derived fields
     // written below match the parts as they stay stored.
     if (!UpdateDone(m_service.Lock(m_nKey, fields[derived.front()].column)))
         return false;
+    // A part in another row is not written here: as stored it counts, unless only this window's user
+    // changed it (the row holds what he was shown).
+    bool otherRowChanged = false;
+    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+        const SOtherRowPart& part = m_otherRowParts[p];
+        double stored = 0.0;
+        if (!ReadPartUnderLock(part, &stored))
+            return false;
+        const double mine = CentAmount(*part.member);
+        const bool typedHere = p < m_otherRowPartsShown.size() && mine != m_otherRowPartsShown[p] &&
+                               stored == m_otherRowPartsShown[p];
+        if (mine != stored && !typedHere) {
+            *part.member = stored;
+            otherRowChanged = true;
+        }
+    }
     LineCells stored;
     for (const SLineField& field : fields)
         stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
@@ -613,7 +667,8 @@ bool CLineRecord::DeriveUnderLock()
     for (std::size_t i = 0; found && i < fields.size(); ++i)
         if (!fields[i].derived && !(AsHeld(fields[i], stored[i].value) == ValueOf(fields[i])))
             theirs.push_back(i);
-    if (!theirs.empty()) {
+    const bool fromStoredParts = !theirs.empty() || otherRowChanged;
+    if (fromStoredParts) {
         // The rule runs on the members, which hold the row as it is stored until it has run; then the
         // window's own values come back, and the derived fields keep what the rule worked out.
         std::vector<RawMember> mine;
@@ -627,9 +682,19 @@ bool CLineRecord::DeriveUnderLock()
                 SetRaw(fields[i], mine[i]);
     }
     LineCells cells;
-    for (const std::size_t i : derived)
-        if (found ? !(ValueOf(fields[i]) == AsHeld(fields[i], stored[i].value)) : Changed(i))
-            cells.push_back({fields[i].column, ValueOf(fields[i])});
+    for (const std::size_t i : derived) {
+        if (!found) {
+            if (fromStoredParts || Changed(i))
+                cells.push_back({fields[i].column, ValueOf(fields[i])});
+        } else if (fromStoredParts || Changed(i)) {
+            if (!(ValueOf(fields[i]) == AsHeld(fields[i], stored[i].value)))
+                cells.push_back({fields[i].column, ValueOf(fields[i])});
+        } else {
+            // The parts are as this window holds them and its user left the field alone: what is stored
+            // stands (a total another workstation's user typed), and the window holds it now.
+            Assign(fields[i], stored[i].value);
+        }
+    }
     if (!UpdateDone(m_service.Update(m_nKey, cells)))
         return false;
     for (const SLineCell& cell : cells)
