@@ -409,8 +409,6 @@ bool CLebensversicherungDlg::SaveLebenFirst()
         return false;
     }
     LoeschenButton()->setEnabled(!IsNewRow());
-    if (stored)
-        m_oStoredZusatz.reset(); // the stored total is the Leben row's again
     if (!stored || !NoConflictsLeft())
         return false;
     // The window goes on showing the total of the premiums as they are typed.
@@ -440,8 +438,10 @@ void CLebensversicherungDlg::OnZusatzVersicherungen()
     request.versnummer = m_strVersnummer.toStdString();
     if (RunZusatzVersicherungen(request) != ELifeSubDialogResult::Cancelled) {
         m_dBeitragZusatz = request.beitrag;
-        m_oStoredZusatz = request.beitrag;
-        CalcGesamtBeitrag();
+        UpdateData(false);
+        // The riders are stored: their premium goes into the Leben row at once, with the total worked out
+        // from it, so that the row and the contract's premium agree with them whichever button closes this.
+        SaveLebenFirst();
     }
     UpdateData(false);
 }
@@ -456,15 +456,6 @@ void CLebensversicherungDlg::OnPortfolio()
     request.versnummer = m_strVersnummer.toStdString();
     RunPortfolio(request);
     UpdateData(false);
-}
-
-void CLebensversicherungDlg::reject()
-{
-    CLineDetailDlg::reject();
-    // Riders stored from here changed the contract's total without a save of the Leben row: what is
-    // stored now is their total and the panel's premium as stored.
-    if (m_oStoredZusatz)
-        m_dBeitrag = LebenGesamtbeitrag(*m_oStoredZusatz, m_panel ? m_panel->StoredPremium() : 0.0);
 }
 
 void RunLebensversicherungDlg(SLineDetailsRequest& request)

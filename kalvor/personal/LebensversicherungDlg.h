@@ -12,8 +12,8 @@
 // were stored and on "OK". It is never typed: a save works it out under the locks from the riders premium
 // and the panel's premium as stored (another workstation's change of either counts) and never names it in
 // a conflict. It goes back to the contract editor as the contract's premium (after "Abbrechen" the one
-// last stored or loaded, or, once riders were stored from here, their stored total plus the panel's
-// stored premium). The dialog takes no premium from the editor.
+// last stored or loaded). The dialog takes no premium from the editor. Riders stored from here put their
+// total into the riders premium and store the Leben row again at once, with the total worked out from it.
 //
 // "OK" stores the Leben row and the panel's row in one transaction: for a new Leben row the Leben row
 // first, so that the panel's row gets its key, else the panel's row first, so that the total counts its
@@ -33,7 +33,6 @@
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include <memory>
-#include <optional>
 
 class CDateField;
 class CLifePanel;
@@ -83,9 +82,6 @@ public:
 
     // The total: riders premium plus the panel's premium, added in cents.
     double GesamtBeitrag() const;
-
-public slots:
-    void reject() override;
 
 protected:
     void OnInitDialog() override;
@@ -148,8 +144,6 @@ private:
     CLifePanel* m_panel = nullptr;
     // The panel's premium as a part of the total: as the save will store it, and as stored after it.
     double m_dPanelBeitrag = 0.0;
-    // The riders' total as the riders dialog stored it from here (none: not opened, or cancelled).
-    std::optional<double> m_oStoredZusatz;
 };
 
 // The registry's runner of the life line (line code 7).

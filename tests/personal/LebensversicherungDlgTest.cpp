@@ -153,17 +153,22 @@ TEST_P(LebensversicherungDlgTest, RidersEnterTheTotalOnlyWhenConfirmed)
     EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM Leben WHERE iVtId = 31")), 100.0);
 }
 
-// Riders stored from the life dialog change the contract's premium without a save of the Leben row:
-// "Abbrechen" afterwards gives back what is stored now, their total plus the panel's stored premium (a
-// panel premium typed but not stored does not count).
+// Riders stored from the life dialog change the contract's premium: their total goes into the Leben row
+// at once, with the total worked out from it and the panel's premium as stored (another workstation's 70,
+// not the 50 shown at opening; a panel premium typed but not stored does not count). "Abbrechen"
+// afterwards gives back that stored total.
 TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal)
 {
     RegisterPersonalParts();
     const int lbId = Leben(32, "GesamtBeitrag, BeitragZusatz", "60, 10");
-    Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "32, " + std::to_string(lbId) + ", 50");
+    const int kpId = Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "32, " + std::to_string(lbId) + ", 50");
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     SLineDetailsRequest request = LifeRequest(32, "Kapitallebensversicherung");
     kvtest::WhenModal(
-        [](QWidget* life) {
+        [&b, kpId](QWidget* life) {
+            EXPECT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SLineValue::Double(70)}}), 0)
+                << kvtest::Describe(b.db);
             kvtest::Ui(life).Type("beitrag", "500").Leave("beitrag");
             kvtest::WhenModal(
                 [](QWidget* riders) {
@@ -172,12 +177,16 @@ TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal
                 },
                 "CZusatzVersicherungenDlg");
             kvtest::Ui(life).Click("zusatzVersicherungen");
+            EXPECT_EQ(kvtest::Ui(life).Text("gesamtBeitrag"), "530,00") << "the premiums as typed";
             kvtest::Ui(life).Click("cancel");
         },
         "CLebensversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
     EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM ZusatzVers WHERE iVtId = 32")), 30.0);
-    EXPECT_DOUBLE_EQ(request.premium, 80.0);
+    EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", 32), "30|100");
+    EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", 32), "70");
+    EXPECT_DOUBLE_EQ(request.premium, 100.0);
+    b.db.Close();
 }
 
 // Workstation B stores the endowment panel's premium 150 and its total 170 while C shows the contract
