@@ -4,6 +4,7 @@
 
 #include "platform/TextFormat.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -45,8 +46,36 @@ short LockRow(CAppDatabase& db, const std::string& table, const std::string& whe
     return db.Update(CString(table), CString(self), CString(where));
 }
 
+void SEditConflicts::Add(const std::string& column, const std::string& caption)
+{
+    // Whatever this object held, the other workstation's fields stay a list of their own from here on.
+    if (elsewhereColumns.empty()) {
+        elsewhereColumns = columns;
+        elsewhereCaptions = captions;
+    }
+    columns.push_back(column);
+    captions.push_back(caption);
+    elsewhereColumns.push_back(column);
+    elsewhereCaptions.push_back(caption);
+}
+
 void SEditConflicts::Append(const SEditConflicts& other)
 {
+    if (other.Empty())
+        return;
+    const auto elsewhere = [](const SEditConflicts& c) {
+        return c.elsewhereColumns.empty() ? std::make_pair(c.columns, c.captions)
+                                          : std::make_pair(c.elsewhereColumns, c.elsewhereCaptions);
+    };
+    auto [theirColumns, theirCaptions] = elsewhere(*this);
+    const auto [moreColumns, moreCaptions] = elsewhere(other);
+    for (std::size_t i = 0; i < moreColumns.size(); ++i)
+        if (std::find(theirColumns.begin(), theirColumns.end(), moreColumns[i]) == theirColumns.end()) {
+            theirColumns.push_back(moreColumns[i]);
+            theirCaptions.push_back(moreCaptions[i]);
+        }
+    elsewhereColumns = std::move(theirColumns);
+    elsewhereCaptions = std::move(theirCaptions);
     columns.insert(columns.end(), other.columns.begin(), other.columns.end());
     captions.insert(captions.end(), other.captions.begin(), other.captions.end());
 }
@@ -55,13 +84,235 @@ std::string SEditConflicts::Message() const
 {
     if (Empty())
         return {};
-    std::string fields;
-    for (const std::string& caption : captions)
-        fields += (fields.empty() ? "" : ", ") + std::string("\u201E") + caption + "\u201C";
-    return "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + fields +
-           ".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
-           "Arbeitsplatzes.";
+    const auto list = [](const std::vector<std::string>& captions) {
+        std::string fields;
+        for (const std::string& caption : captions)
+            fields += (fields.empty() ? "" : ", ") + std::string("\u201E") + caption + "\u201C";
+        return fields;
+    };
+    const std::vector<std::string>& elsewhere = elsewhereCaptions.empty() ? captions : elsewhereCaptions;
+    std::vector<std::string> mine = captions, theirs = elsewhere;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    if (mine == theirs)
+        return "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(captions) +
+               ".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
+               "Arbeitsplatzes.";
+    return "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(elsewhere) +
+           ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: " +
+           list(captions) + "; es gelten die Werte des anderen Arbeitsplatzes.";
 }
+
+// ---------------------------------------------------------------------------------------------------------
+
+const CRowValues::SValue* CRowValues::Find(const std::string& column) const
+{
+    for (const auto& [name, value] : m_values)
+        if (name == column)
+            return &value;
+    return nullptr;
+}
+
+CRowValues::SValue& CRowValues::At(const std::string& column, ERowValue kind)
+{
+    for (auto& [name, value] : m_values)
+        if (name == column)
+            return value;
+    SValue& value = m_values.emplace_back(column, SValue{}).second;
+    value.kind = kind;
+    return value;
+}
+
+const std::string& CRowValues::Text(const std::string& column) const
+{
+    static const std::string none;
+    const SValue* value = Find(column);
+    return value ? value->text : none;
+}
+
+long CRowValues::Int(const std::string& column) const
+{
+    const SValue* value = Find(column);
+    return value ? value->number.value_or(0) : 0;
+}
+
+std::optional<long> CRowValues::OptionalInt(const std::string& column) const
+{
+    const SValue* value = Find(column);
+    return value ? value->number : std::nullopt;
+}
+
+double CRowValues::Double(const std::string& column) const
+{
+    const SValue* value = Find(column);
+    return value ? Round2(value->amount) : 0.0;
+}
+
+double CRowValues::Rate(const std::string& column) const
+{
+    const SValue* value = Find(column);
+    return value ? value->amount : 0.0;
+}
+
+COleDateTime CRowValues::Date(const std::string& column) const
+{
+    const SValue* value = Find(column);
+    return value ? value->date : NullDate();
+}
+
+void CRowValues::SetText(const std::string& column, const std::string& value)
+{
+    At(column, ERowValue::Text).text = value;
+}
+
+void CRowValues::SetInt(const std::string& column, long value)
+{
+    At(column, ERowValue::Int).number = value;
+}
+
+void CRowValues::SetOptionalInt(const std::string& column, std::optional<long> value)
+{
+    At(column, ERowValue::OptionalInt).number = value;
+}
+
+void CRowValues::SetDouble(const std::string& column, double value)
+{
+    At(column, ERowValue::Double).amount = Round2(value);
+}
+
+void CRowValues::SetRate(const std::string& column, double value)
+{
+    At(column, ERowValue::Rate).amount = value;
+}
+
+void CRowValues::SetDate(const std::string& column, const COleDateTime& value)
+{
+    At(column, ERowValue::Date).date = value;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+using SValue = CRowValues::SValue;
+
+bool Same(ERowValue kind, const SValue& a, const SValue& b)
+{
+    switch (kind) {
+    case ERowValue::Text:
+        return a.text == b.text;
+    case ERowValue::Int:
+        return a.number.value_or(0) == b.number.value_or(0);
+    case ERowValue::OptionalInt:
+        return a.number == b.number;
+    case ERowValue::Double:
+        return Round2(a.amount) == Round2(b.amount);
+    case ERowValue::Rate:
+        return SameRate(a.amount, b.amount);
+    case ERowValue::Date:
+        return DayOf(a.date) == DayOf(b.date);
+    case ERowValue::Time:
+        return TimeOf(a.date) == TimeOf(b.date);
+    }
+    return false;
+}
+
+SValue Read(CAppDatabase& db, CResultset& rows, int at, ERowValue kind)
+{
+    SValue value;
+    value.kind = kind;
+    switch (kind) {
+    case ERowValue::Text:
+        value.text = db.GetString(&rows, at, "");
+        break;
+    case ERowValue::Int:
+        value.number = db.GetLong(&rows, at, 0);
+        break;
+    case ERowValue::OptionalInt: {
+        const long read = db.GetLong(&rows, at, LONG_MIN);
+        value.number = read == LONG_MIN ? std::nullopt : std::optional<long>(read);
+        break;
+    }
+    case ERowValue::Double:
+        value.amount = Round2(db.GetDouble(&rows, at, 0.0));
+        break;
+    case ERowValue::Rate:
+        value.amount = db.GetDouble(&rows, at, 0.0);
+        break;
+    case ERowValue::Date:
+    case ERowValue::Time:
+        value.date = db.GetDateTime(&rows, at, NullDate());
+        break;
+    }
+    return value;
+}
+
+void Write(CSqlValues& values, const std::string& column, const SValue& value)
+{
+    const char* name = column.c_str();
+    switch (value.kind) {
+    case ERowValue::Text:
+        values.Text(name, value.text);
+        break;
+    case ERowValue::Int:
+        values.Int(name, value.number.value_or(0));
+        break;
+    case ERowValue::OptionalInt:
+        if (value.number)
+            values.Int(name, *value.number);
+        else
+            values.Null(name);
+        break;
+    case ERowValue::Double:
+        values.Double(name, value.amount);
+        break;
+    case ERowValue::Rate:
+        values.Rate(name, value.amount);
+        break;
+    case ERowValue::Date:
+        values.Date(name, &value.date);
+        break;
+    case ERowValue::Time:
+        if (const std::string time = TimeOf(value.date); time.empty())
+            values.Null(name);
+        else
+            values.Text(name, time);
+        break;
+    }
+}
+
+SValue TextValue(const std::string& text)
+{
+    SValue value;
+    value.text = text;
+    return value;
+}
+
+SValue NumberValue(ERowValue kind, std::optional<long> number)
+{
+    SValue value;
+    value.kind = kind;
+    value.number = number;
+    return value;
+}
+
+SValue AmountValue(ERowValue kind, double amount)
+{
+    SValue value;
+    value.kind = kind;
+    value.amount = amount;
+    return value;
+}
+
+SValue DateValue(ERowValue kind, const COleDateTime& date)
+{
+    SValue value;
+    value.kind = kind;
+    value.date = date;
+    return value;
+}
+
+} // namespace
 
 CRowChange::CRowChange(std::string table, std::string where) : m_table(std::move(table)), m_where(std::move(where)) {}
 
@@ -69,86 +320,95 @@ CRowChange& CRowChange::Add(SColumn column)
 {
     if (column.caption.empty())
         column.caption = column.name;
+    column.now.kind = column.loaded.kind = column.kind;
+    column.changed = !Same(column.kind, column.now, column.loaded);
+    column.group = m_inGroup ? m_groups : 0;
     m_columns.push_back(std::move(column));
     return *this;
 }
 
 CRowChange& CRowChange::Text(const char* column, const std::string& now, const std::string& loaded, const char* caption)
 {
-    if (now == loaded)
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Text};
-    c.textNow = now;
-    c.textLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Text, TextValue(now), TextValue(loaded)});
 }
 
 CRowChange& CRowChange::Int(const char* column, long now, long loaded, const char* caption)
 {
-    if (now == loaded)
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Int};
-    c.intNow = now;
-    c.intLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Int, NumberValue(ERowValue::Int, now),
+                NumberValue(ERowValue::Int, loaded)});
 }
 
 CRowChange& CRowChange::OptionalInt(const char* column, std::optional<long> now, std::optional<long> loaded,
                                     const char* caption)
 {
-    if (now == loaded)
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::OptionalInt};
-    c.optionalNow = now;
-    c.optionalLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::OptionalInt, NumberValue(ERowValue::OptionalInt, now),
+                NumberValue(ERowValue::OptionalInt, loaded)});
 }
 
 CRowChange& CRowChange::Double(const char* column, double now, double loaded, const char* caption)
 {
-    if (Round2(now) == Round2(loaded))
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Double};
-    c.doubleNow = now;
-    c.doubleLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
+                AmountValue(ERowValue::Double, loaded)});
 }
 
 CRowChange& CRowChange::Rate(const char* column, double now, double loaded, const char* caption)
 {
-    if (SameRate(now, loaded))
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Rate};
-    c.doubleNow = now;
-    c.doubleLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Rate, AmountValue(ERowValue::Rate, now),
+                AmountValue(ERowValue::Rate, loaded)});
 }
 
 CRowChange& CRowChange::Date(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption)
 {
-    if (DayOf(now) == DayOf(loaded))
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Date};
-    c.dateNow = now;
-    c.dateLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Date, DateValue(ERowValue::Date, now),
+                DateValue(ERowValue::Date, loaded)});
 }
 
 CRowChange& CRowChange::Time(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption)
 {
-    if (TimeOf(now) == TimeOf(loaded))
-        return *this;
-    SColumn c{column, caption ? caption : "", EKind::Time};
-    c.dateNow = now;
-    c.dateLoaded = loaded;
-    return Add(std::move(c));
+    return Add({column, caption ? caption : "", ERowValue::Time, DateValue(ERowValue::Time, now),
+                DateValue(ERowValue::Time, loaded)});
+}
+
+CRowChange& CRowChange::BeginGroup()
+{
+    ++m_groups;
+    m_inGroup = true;
+    return *this;
+}
+
+CRowChange& CRowChange::EndGroup()
+{
+    m_inGroup = false;
+    return *this;
+}
+
+CRowChange& CRowChange::Computed()
+{
+    if (!m_columns.empty())
+        m_columns.back().computed = true;
+    return *this;
+}
+
+CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRowColumn> parts, DeriveRule rule)
+{
+    m_derives.push_back({std::move(derived), std::move(parts), std::move(rule)});
+    return *this;
+}
+
+bool CRowChange::Empty() const
+{
+    for (const SColumn& column : m_columns)
+        if (column.changed)
+            return false;
+    return true;
 }
 
 std::vector<std::string> CRowChange::ChangedColumns() const
 {
     std::vector<std::string> names;
     for (const SColumn& column : m_columns)
-        names.push_back(column.name);
+        if (column.changed)
+            names.push_back(column.name);
     return names;
 }
 
@@ -164,113 +424,140 @@ short CRowChange::Save(CAppDatabase& db)
 {
     m_conflicts = {};
     m_written.clear();
-    if (m_columns.empty())
+    m_stored = {};
+    if (Empty())
         return kResultOk;
-
-    const CString where(m_where);
     CDbAction action(db);
+    const short code = SaveLocked(db, action);
+    if (code != kResultOk)
+        m_written.clear();
+    return code;
+}
+
+short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
+{
     // The lock first: after it no other workstation writes the row until this transaction ends, so what
     // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
     // changed column is locked: one the table lacks fails in the lock, not silently in the read.
-    std::string list;
-    for (const SColumn& column : m_columns)
-        list += (list.empty() ? "" : ",") + column.name;
     if (const short code = LockRow(db, m_table, m_where, ChangedColumns()); code != kResultOk)
         return code == kResultNoData ? NoRow(action) : code;
 
+    // Read: the changed columns, the unchanged ones of a group (its check needs them), and what the derive
+    // steps name.
+    std::vector<SRowColumn> read;
+    const auto need = [&read](const std::string& name, ERowValue kind) {
+        for (const SRowColumn& column : read)
+            if (column.name == name)
+                return;
+        read.push_back({name, kind});
+    };
+    for (const SColumn& column : m_columns)
+        if (column.changed || column.group > 0)
+            need(column.name, column.kind);
+    for (const SDerive& step : m_derives) {
+        for (const SRowColumn& column : step.parts)
+            need(column.name, column.kind);
+        for (const SRowColumn& column : step.derived)
+            need(column.name, column.kind);
+    }
+    std::string list;
+    for (const SRowColumn& column : read)
+        list += (list.empty() ? "" : ",") + column.name;
     CResultset rows;
     if (const short code = db.Select(CSQLString(m_table), CSQLString(list), CSQLString(m_where), "", &rows);
         code != kResultOk)
         return code;
     if (!db.MoveNext(&rows))
         return NoRow(action); // the rights layer hides it: nothing to compare with, nothing written
+    CRowValues stored;
+    for (std::size_t i = 0; i < read.size(); ++i)
+        stored.At(read[i].name, read[i].kind) = Read(db, rows, static_cast<int>(i) + 1, read[i].kind);
 
-    CSqlValues values;
+    const auto storedOf = [&stored](const SColumn& column) -> const SValue& { return *stored.Find(column.name); };
+    std::vector<bool> write(m_columns.size(), false);
+    // A single column: written while it is stored as loaded; a conflict when it is neither that nor what
+    // this user typed.
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const SColumn& c = m_columns[i];
-        const int at = static_cast<int>(i) + 1;
-        bool asLoaded = false, asNow = false;
-        switch (c.kind) {
-        case EKind::Text: {
-            const std::string stored = db.GetString(&rows, at, "");
-            asLoaded = stored == c.textLoaded;
-            asNow = stored == c.textNow;
-            if (asLoaded)
-                values.Text(c.name.c_str(), c.textNow);
-            break;
+        if (!c.changed || c.group > 0)
+            continue;
+        if (Same(c.kind, storedOf(c), c.loaded))
+            write[i] = true;
+        else if (!Same(c.kind, storedOf(c), c.now))
+            m_conflicts.Add(c.name, c.caption);
+    }
+    // A group: written while every column of it is stored as loaded; else nothing of it, and what this user
+    // typed that is not stored is a conflict, named beside what the other workstation changed.
+    for (int group = 1; group <= m_groups; ++group) {
+        std::vector<const SColumn*> elsewhere, mine;
+        for (std::size_t i = 0; i < m_columns.size(); ++i) {
+            const SColumn& c = m_columns[i];
+            if (c.group != group)
+                continue;
+            if (!Same(c.kind, storedOf(c), c.loaded))
+                elsewhere.push_back(&c);
+            if (c.changed && !Same(c.kind, storedOf(c), c.now))
+                mine.push_back(&c);
         }
-        case EKind::Int: {
-            const long stored = db.GetLong(&rows, at, 0);
-            asLoaded = stored == c.intLoaded;
-            asNow = stored == c.intNow;
-            if (asLoaded)
-                values.Int(c.name.c_str(), c.intNow);
-            break;
+        if (elsewhere.empty()) {
+            for (std::size_t i = 0; i < m_columns.size(); ++i)
+                write[i] = write[i] || (m_columns[i].group == group && m_columns[i].changed);
+            continue;
         }
-        case EKind::OptionalInt: {
-            const long read = db.GetLong(&rows, at, LONG_MIN);
-            const std::optional<long> stored = read == LONG_MIN ? std::nullopt : std::optional<long>(read);
-            asLoaded = stored == c.optionalLoaded;
-            asNow = stored == c.optionalNow;
-            if (asLoaded) {
-                if (c.optionalNow)
-                    values.Int(c.name.c_str(), *c.optionalNow);
-                else
-                    values.Null(c.name.c_str());
-            }
-            break;
+        if (mine.empty())
+            continue; // this user's changes of the group are stored already
+        // The fields a user typed are named; what a window computed from them only when none is.
+        const auto named = [](const std::vector<const SColumn*>& columns) {
+            std::vector<const SColumn*> typed;
+            for (const SColumn* c : columns)
+                if (!c->computed)
+                    typed.push_back(c);
+            return typed.empty() ? columns : typed;
+        };
+        if (m_conflicts.elsewhereColumns.empty()) {
+            m_conflicts.elsewhereColumns = m_conflicts.columns;
+            m_conflicts.elsewhereCaptions = m_conflicts.captions;
         }
-        case EKind::Double: {
-            const double stored = Round2(db.GetDouble(&rows, at, 0.0));
-            asLoaded = stored == Round2(c.doubleLoaded);
-            asNow = stored == Round2(c.doubleNow);
-            if (asLoaded)
-                values.Double(c.name.c_str(), c.doubleNow);
-            break;
+        for (const SColumn* c : named(mine)) {
+            m_conflicts.columns.push_back(c->name);
+            m_conflicts.captions.push_back(c->caption);
         }
-        case EKind::Rate: {
-            const double stored = db.GetDouble(&rows, at, 0.0);
-            asLoaded = SameRate(stored, c.doubleLoaded);
-            asNow = SameRate(stored, c.doubleNow);
-            if (asLoaded)
-                values.Rate(c.name.c_str(), c.doubleNow);
-            break;
+        for (const SColumn* c : named(elsewhere)) {
+            m_conflicts.elsewhereColumns.push_back(c->name);
+            m_conflicts.elsewhereCaptions.push_back(c->caption);
         }
-        case EKind::Date: {
-            const std::string stored = DayOf(db.GetDateTime(&rows, at, NullDate()));
-            asLoaded = stored == DayOf(c.dateLoaded);
-            asNow = stored == DayOf(c.dateNow);
-            if (asLoaded)
-                values.Date(c.name.c_str(), &c.dateNow);
-            break;
-        }
-        case EKind::Time: {
-            const std::string stored = TimeOf(db.GetDateTime(&rows, at, NullDate()));
-            asLoaded = stored == TimeOf(c.dateLoaded);
-            asNow = stored == TimeOf(c.dateNow);
-            if (asLoaded) {
-                if (const std::string time = TimeOf(c.dateNow); time.empty())
-                    values.Null(c.name.c_str());
-                else
-                    values.Text(c.name.c_str(), time);
-            }
-            break;
-        }
-        }
-        if (asLoaded)
-            m_written.push_back(c.name);
-        else if (!asNow) {
-            m_conflicts.columns.push_back(c.name);
-            m_conflicts.captions.push_back(c.caption);
+    }
+
+    CSqlValues values;
+    CRowValues after = stored;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        if (!write[i])
+            continue;
+        const SColumn& c = m_columns[i];
+        Write(values, c.name, c.now);
+        after.At(c.name, c.kind) = c.now;
+        m_written.push_back(c.name);
+    }
+    // The derived columns follow the row as it will be stored, whoever changed its parts.
+    for (const SDerive& step : m_derives) {
+        if (const short code = step.rule(db, after); code != kResultOk)
+            return code;
+        for (const SRowColumn& column : step.derived) {
+            SValue& value = after.At(column.name, column.kind);
+            value.kind = column.kind;
+            if (column.kind == ERowValue::Double)
+                value.amount = Round2(value.amount);
+            if (Same(column.kind, value, *stored.Find(column.name)))
+                continue;
+            Write(values, column.name, value);
+            m_written.push_back(column.name);
         }
     }
     if (!values.Empty())
-        if (const short code = db.Update(CString(m_table), values.SetList(), where); code != kResultOk) {
-            m_written.clear();
+        if (const short code = db.Update(CString(m_table), values.SetList(), CString(m_where)); code != kResultOk)
             return code;
-        }
-    const short committed = action.Commit();
-    if (committed != kResultOk)
-        m_written.clear();
-    return committed;
+    if (const short committed = action.Commit(); committed != kResultOk)
+        return committed;
+    m_stored = std::move(after);
+    return kResultOk;
 }

@@ -11,6 +11,11 @@
 //   - something else (another workstation changed it meanwhile): the column is left as stored and
 //     reported, so that the window can tell its user which fields were not saved.
 // Columns of the same row that another workstation changed but this user did not are never touched.
+// Columns that belong together (a calculation and what it was computed from) are checked as one group:
+// another workstation's change of any of them keeps all of this user's changes in the group out, and the
+// conflict names the other's fields beside this user's. A derived value (a gross premium, a total) is no
+// such column: a derive step works it out from the row as it will be stored, parts in other rows read
+// under the same transaction, and it is written with the row; it is never compared and never named.
 // The lock (a write of the changed columns onto themselves, which holds the row on PostgreSQL and the
 // database on SQLite until the transaction ends), the re-read and the write run in one transaction: no
 // other workstation can change the row between the check and the write.
@@ -39,6 +44,7 @@
 
 #include "platform/OleDateTime.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,17 +57,68 @@
 short LockRow(CAppDatabase& db, const std::string& table, const std::string& where,
               const std::vector<std::string>& columns);
 
-// The changed columns of a save that another workstation had changed meanwhile: not written.
+// The changed columns of a save that another workstation had changed meanwhile: not written; and the
+// fields that other workstation changed, which kept them from being written. For a single column both
+// name the same field; for a group (CRowChange::BeginGroup) the other's change of one field keeps this
+// user's changes of the others out, and the box names both.
 struct SEditConflicts {
-    std::vector<std::string> columns{};  // as the table names them
+    std::vector<std::string> columns{};  // this user's, as the table names them
     std::vector<std::string> captions{}; // as the window names the fields (the column when none was given)
+    // The fields the other workstation changed; empty: the same as columns and captions.
+    std::vector<std::string> elsewhereColumns{};
+    std::vector<std::string> elsewhereCaptions{};
 
     bool Empty() const { return columns.empty(); }
+    // A field of this user's that another workstation changed meanwhile.
+    void Add(const std::string& column, const std::string& caption);
     void Append(const SEditConflicts& other);
-    // "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: „Telefon Privat",
-    // „Handy".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen
-    // Arbeitsplatzes." The empty text when there is no conflict.
+    // When both lists name the same fields: "Die folgenden Felder wurden inzwischen an einem anderen
+    // Arbeitsplatz geändert: „Telefon Privat", „Handy".\nIhre Eingaben in diesen Feldern wurden nicht
+    // gespeichert; es gilt der Wert des anderen Arbeitsplatzes." Else the other's fields first, then this
+    // user's that were not stored. The empty text when there is no conflict.
     std::string Message() const;
+};
+
+// How CRowChange reads, compares and writes a column's value: NULL as "", 0, no value or a null date;
+// amounts in whole cents; rates to six decimals; dates by their day; times by the second ("HH:MM:SS").
+enum class ERowValue { Text, Int, OptionalInt, Double, Rate, Date, Time };
+
+struct SRowColumn {
+    std::string name;
+    ERowValue kind = ERowValue::Text;
+};
+
+// The values of a row by column name, as a derive step of CRowChange sees them: the row as it will be
+// stored. Reading a column that was not named to the step is a programming error (an empty value).
+class CRowValues {
+public:
+    const std::string& Text(const std::string& column) const;
+    long Int(const std::string& column) const;
+    std::optional<long> OptionalInt(const std::string& column) const;
+    double Double(const std::string& column) const; // in whole cents
+    double Rate(const std::string& column) const;
+    COleDateTime Date(const std::string& column) const; // also the time of a Time column
+
+    void SetText(const std::string& column, const std::string& value);
+    void SetInt(const std::string& column, long value);
+    void SetOptionalInt(const std::string& column, std::optional<long> value);
+    void SetDouble(const std::string& column, double value); // stored in whole cents
+    void SetRate(const std::string& column, double value);
+    void SetDate(const std::string& column, const COleDateTime& value);
+
+    struct SValue {
+        ERowValue kind = ERowValue::Text;
+        std::string text{};
+        std::optional<long> number{};
+        double amount = 0.0;
+        COleDateTime date = NullDate();
+    };
+    bool Has(const std::string& column) const { return Find(column) != nullptr; }
+    const SValue* Find(const std::string& column) const;
+    SValue& At(const std::string& column, ERowValue kind); // made when missing
+
+private:
+    std::vector<std::pair<std::string, SValue>> m_values;
 };
 
 class CRowChange {
@@ -71,7 +128,8 @@ public:
 
     // The columns the window edits, as it shows them now and as it loaded them; caption names the field
     // for the user (null: the column's name). An empty text is NULL; a date whose status is not valid
-    // is NULL.
+    // is NULL. A column whose value is as loaded is not written; it is kept for the check of its group
+    // and for the naming of what another workstation changed.
     CRowChange& Text(const char* column, const std::string& now, const std::string& loaded, const char* caption = nullptr);
     CRowChange& Int(const char* column, long now, long loaded, const char* caption = nullptr);
     // A whole number where NULL (no value) is not 0.
@@ -86,41 +144,74 @@ public:
     // such a text on 30.12.1899).
     CRowChange& Time(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption = nullptr);
 
+    // The columns listed from BeginGroup to EndGroup belong together (a calculation and what it was
+    // computed from): when another workstation changed any of them since this one loaded the row, none
+    // of this user's changes in the group is written. The conflict names the group's fields the other
+    // changed beside this user's fields that were not stored.
+    CRowChange& BeginGroup();
+    CRowChange& EndGroup();
+    // Marks the column listed last as worked out by the window from the others of its group (a
+    // commission's amounts): it is checked and written with its group, but named in a conflict only when
+    // no field of the group typed by a user is.
+    CRowChange& Computed();
+
+    // A derive step: columns derived (never listed above) are worked out by rule from the row as it will
+    // be stored, the stored row read under the lock with this save's written columns applied. rule gets
+    // the columns of parts and of derived (amounts in whole cents, so that a total comes from the rounded
+    // parts) and sets each derived one; what it needs of other rows or tables it reads through db in the
+    // same transaction (locking those rows with LockRow first). A derived column is written with the row
+    // whenever it differs from what the rule worked out; it is never compared with what the window loaded
+    // and never named in a conflict. The step runs when the save has a changed column. rule returns 0,
+    // or the code of a failed statement (shown by its wrapper), which ends the save without a write.
+    using DeriveRule = std::function<short(CAppDatabase& db, CRowValues& row)>;
+    CRowChange& Derive(std::vector<SRowColumn> derived, std::vector<SRowColumn> parts, DeriveRule rule);
+
     // Whether no column differs from what was loaded (Save then does nothing).
-    bool Empty() const { return m_columns.empty(); }
+    bool Empty() const;
     // The names of the columns that differ, in the order given.
     std::vector<std::string> ChangedColumns() const;
 
-    // Writes the changed columns that nobody else changed meanwhile, in one transaction (joining the
-    // caller's CDbAction when one is open). 0 when done, also when some columns conflicted (Conflicts())
-    // and when nothing differed (then without a statement); 100 when the row does not exist (nothing
-    // written, nothing shown); else the code of the failed statement, which its wrapper has shown.
+    // Writes the changed columns that nobody else changed meanwhile, with the derived ones, in one
+    // transaction (joining the caller's CDbAction when one is open). 0 when done, also when some columns
+    // conflicted (Conflicts()) and when nothing differed (then without a statement); 100 when the row
+    // does not exist (nothing written, nothing shown); else the code of the failed statement, which its
+    // wrapper has shown.
     short Save(CAppDatabase& db);
     // As Save, and the conflicts are added to *conflicts, when given: what a service hands its window.
     short Save(CAppDatabase& db, SEditConflicts* conflicts);
 
     // After Save: the changed columns left as stored because another workstation had changed them, and
-    // those written.
+    // those written (derived ones included).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
     const std::vector<std::string>& Written() const { return m_written; }
+    // After a Save that reached the row: the columns listed and derived as they are stored now.
+    const CRowValues& Stored() const { return m_stored; }
 
 private:
-    enum class EKind { Text, Int, OptionalInt, Double, Rate, Date, Time };
     struct SColumn {
         std::string name;
         std::string caption;
-        EKind kind;
-        std::string textNow{}, textLoaded{};
-        long intNow = 0, intLoaded = 0;
-        std::optional<long> optionalNow{}, optionalLoaded{};
-        double doubleNow = 0.0, doubleLoaded = 0.0;
-        COleDateTime dateNow{}, dateLoaded{};
+        ERowValue kind;
+        CRowValues::SValue now{}, loaded{};
+        bool changed = false;
+        int group = 0;         // 0: none
+        bool computed = false; // see Computed()
+    };
+    struct SDerive {
+        std::vector<SRowColumn> derived;
+        std::vector<SRowColumn> parts;
+        DeriveRule rule;
     };
     CRowChange& Add(SColumn column);
+    short SaveLocked(CAppDatabase& db, CDbAction& action);
 
     std::string m_table;
     std::string m_where;
-    std::vector<SColumn> m_columns; // only those that differ
+    std::vector<SColumn> m_columns; // every column listed, changed or not
+    std::vector<SDerive> m_derives;
+    int m_groups = 0;
+    bool m_inGroup = false;
     SEditConflicts m_conflicts;
     std::vector<std::string> m_written;
+    CRowValues m_stored;
 };

@@ -193,6 +193,176 @@ TEST_P(RowChangeTest, TheCheckAndTheWriteHoldAgainstASaveAtTheSameMoment)
     EXPECT_EQ(Stored(vtId), "V-1|16|100.5|2020-02-01 00:00:00|<NULL>");
 }
 
+// A derived column (here the gross premium of net and tax) follows the row as it is stored after the
+// save, whoever changed which part: worked out from the parts rounded to cents, never compared with what
+// the window loaded and never named. B saves first, C had loaded the row before.
+TEST_P(RowChangeTest, ADerivedColumnFollowsTheStoredPartsAndIsNeverNamed)
+{
+    const auto gross = [](CRowChange& change) {
+        change.Derive({{"Brutto", ERowValue::Double}},
+                      {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}},
+                      [](CAppDatabase&, CRowValues& row) {
+                          row.SetDouble("Brutto", row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0);
+                          return kResultOk;
+                      });
+    };
+    // What C shows as gross is its own parts' gross: a window's total, no input.
+    const struct {
+        const char* name;
+        Edit b; // null: B does not save
+        Edit c;
+        const char* stored; // net | tax | gross, in cents
+        const char* conflicts;
+    } cases[] = {
+        {"net and tax by two", Steuer(0), Beitrag(200), "20000|0|20000", ""},
+        {"net by both", Beitrag(110), Beitrag(120), "11000|19|13090", "Beitrag"},
+        {"the same net by both", Beitrag(200), Beitrag(200), "20000|19|23800", ""},
+        {"an unrounded part alone", nullptr, Beitrag(0.365), "37|19|44", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Contract();
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Brutto = 119.6 WHERE VtId = " + std::to_string(vtId)));
+        const std::string where = "VtId=" + std::to_string(vtId);
+        if (c.b) {
+            CRowChange b("Vertragsdaten", where);
+            c.b(b);
+            gross(b);
+            ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        }
+        CRowChange other("Vertragsdaten", where);
+        c.c(other);
+        gross(other);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        std::string reported;
+        for (const std::string& caption : other.Conflicts().captions)
+            reported += caption;
+        EXPECT_EQ(reported, c.conflicts);
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, CAST(ROUND(Brutto * 100) AS INTEGER) "
+                      "FROM Vertragsdaten "
+                      "WHERE VtId = " + std::to_string(vtId)),
+                  c.stored);
+    }
+
+    // A step that needs another row reads it in the same transaction; a step that fails ends the save
+    // without a write.
+    const int vtId = Contract(), partner = Contract();
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 7 WHERE VtId = " + std::to_string(partner)));
+    const auto withPartner = [&](CRowChange& change, bool fail) {
+        change.Derive({{"Brutto", ERowValue::Double}}, {{"Versicherungsbeitrag", ERowValue::Double}},
+                      [partner, fail](CAppDatabase& db, CRowValues& row) {
+                          const std::string key = "VtId=" + std::to_string(partner);
+                          if (const short code = LockRow(db, "Vertragsdaten", key, {"Versicherungsbeitrag"}); code != kResultOk)
+                              return code;
+                          CResultset rows;
+                          if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(key), "", &rows);
+                              code != kResultOk || !db.MoveNext(&rows))
+                              return code != kResultOk ? code : kResultNoData;
+                          row.SetDouble("Brutto", row.Double("Versicherungsbeitrag") + db.GetDouble(&rows, 1, 0.0));
+                          return fail ? static_cast<short>(-1) : kResultOk;
+                      });
+    };
+    CRowChange failing("Vertragsdaten", "VtId=" + std::to_string(vtId));
+    Nummer("V-2")(failing);
+    withPartner(failing, true);
+    EXPECT_EQ(failing.Save(theDatabase), -1);
+    EXPECT_EQ(Stored(vtId), "V-1|19|100.5|2020-02-01 00:00:00|<NULL>");
+    CRowChange summing("Vertragsdaten", "VtId=" + std::to_string(vtId));
+    Beitrag(3)(summing);
+    withPartner(summing, false);
+    ASSERT_EQ(summing.Save(theDatabase), kResultOk) << Describe(theDatabase);
+    EXPECT_EQ(Row("SELECT CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + std::to_string(vtId)), "1000");
+    EXPECT_EQ(summing.Stored().Double("Brutto"), 10.0);
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// Columns that belong together: when the other workstation changed any of them, none of this user's
+// changes in the group is written, and the box names the other's fields beside this user's; a field the
+// window computes is named only when no typed field is. Changes outside the group are kept.
+TEST_P(RowChangeTest, AGroupChangedElsewhereKeepsTheWholeGroupAndNamesBothSides)
+{
+    // The group: tax and discount typed, the gross computed from them; the remark outside it.
+    const auto edit = [](CRowChange& change, long steuer, double nachlass, double brutto, const char* bemerkung) {
+        change.BeginGroup()
+            .Int("Steuer", steuer, 19, "Steuer in %")
+            .Double("Nachlass1", nachlass, 0, "1. Nachlass in %")
+            .Double("Brutto", brutto, 100, "Beitrag Brutto")
+            .Computed()
+            .EndGroup()
+            .Text("Bemerkung", bemerkung, "", "Bemerkung");
+    };
+    const struct {
+        const char* name;
+        long bSteuer;
+        double bNachlass, bBrutto;
+        const char* bBemerkung;
+        long cSteuer;
+        double cNachlass, cBrutto;
+        const char* cBemerkung;
+        const char* stored; // tax | discount | gross | remark
+        const char* mine;
+        const char* theirs;
+    } cases[] = {
+        {"a typed field each", 16, 0, 116, "", 19, 10, 90, "von C", "16|0|116|von C", "1. Nachlass in %", "Steuer in %"},
+        {"only computed elsewhere", 19, 0, 95, "", 19, 10, 90, "", "19|0|95|<NULL>", "1. Nachlass in %", "Beitrag Brutto"},
+        {"only outside the group elsewhere", 19, 0, 100, "von B", 16, 0, 116, "", "16|0|116|von B", "", ""},
+        {"the same change by both", 16, 0, 116, "", 16, 0, 116, "", "16|0|116|<NULL>", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Steuer, Nachlass1, Brutto", "19, 0, 100");
+        const std::string where = "VtId=" + std::to_string(vtId);
+        CRowChange b("Vertragsdaten", where);
+        edit(b, c.bSteuer, c.bNachlass, c.bBrutto, c.bBemerkung);
+        ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        CRowChange other("Vertragsdaten", where);
+        edit(other, c.cSteuer, c.cNachlass, c.cBrutto, c.cBemerkung);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        const auto joined = [](const std::vector<std::string>& captions) {
+            std::string text;
+            for (const std::string& caption : captions)
+                text += (text.empty() ? "" : ", ") + caption;
+            return text;
+        };
+        EXPECT_EQ(joined(other.Conflicts().captions), c.mine);
+        EXPECT_EQ(joined(other.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_EQ(Row("SELECT Steuer, CAST(ROUND(Nachlass1) AS INTEGER), CAST(ROUND(Brutto) AS INTEGER), Bemerkung FROM Vertragsdaten WHERE VtId = " +
+                      std::to_string(vtId)),
+                  c.stored);
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
 KALVOR_INSTANTIATE_ENGINES(RowChangeTest);
+
+// The box names what the other workstation changed; when that is not what this user typed (a group), it
+// names both, and the text of a plain conflict stays as it was, also after merging both kinds.
+TEST(EditConflictsMessage, NamesTheOtherWorkstationsFieldsBesideThoseNotStored)
+{
+    SEditConflicts plain;
+    plain.Add("TelefonPriv", "Telefon Privat");
+    plain.captions.push_back("Handy"); // filled by hand: the same field on both sides
+    plain.columns.push_back("Handy");
+    plain.elsewhereCaptions.clear();
+    plain.elsewhereColumns.clear();
+    EXPECT_EQ(plain.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                               "\u201ETelefon Privat\u201C, \u201EHandy\u201C.\nIhre Eingaben in diesen Feldern wurden "
+                               "nicht gespeichert; es gilt der Wert des anderen Arbeitsplatzes.");
+
+    SEditConflicts group;
+    group.columns = {"BerGrundlage"};
+    group.captions = {"Berechnungsgrundlage"};
+    group.elsewhereColumns = {"Laufzeit"};
+    group.elsewhereCaptions = {"Laufzeit"};
+    SEditConflicts both = plain;
+    both.Append(group);
+    EXPECT_EQ(both.Message(),
+              "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201ETelefon Privat\u201C, "
+              "\u201EHandy\u201C, \u201ELaufzeit\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
+              "deshalb nicht gespeichert: \u201ETelefon Privat\u201C, \u201EHandy\u201C, \u201EBerechnungsgrundlage\u201C; es "
+              "gelten die Werte des anderen Arbeitsplatzes.");
+    EXPECT_EQ(SEditConflicts{}.Message(), "");
+}
+
 
 } // namespace
