@@ -397,13 +397,9 @@ bool CLebensversicherungDlg::SaveLebenFirst()
     if (!CanSave() || !UpdateData(true))
         return false;
     // The panel is not stored here: the total stored with the Leben row counts the panel's premium as
-    // stored, the one typed there counts once it is stored too.
-    const double panelBefore = m_dPanelBeitrag;
-    m_dPanelBeitrag = m_panel ? m_panel->StoredPremium() : 0.0;
+    // stored (the save reads it again), the one typed there counts once it is stored too.
     m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, m_dPanelBeitrag);
     const bool stored = SaveRow();
-    if (!stored)
-        m_dPanelBeitrag = panelBefore;
     if (!stored && ContractGone()) {
         reject();
         return false;

@@ -594,9 +594,9 @@ void CLineRecord::PartInOtherRow(const char* table, const char* column, double& 
     m_otherRowParts.push_back({table, column, &member});
 }
 
-bool CLineRecord::ReadPartUnderLock(const SOtherRowPart& part, double* stored)
+short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored)
 {
-    CLineRowService rows(part.table);
+    CLineRowService rows(part.table, db);
     bool found = false;
     int key = -1;
     LineCells cells{{part.column, SLineValue::Null(ELineKind::Double)}};
@@ -610,42 +610,33 @@ bool CLineRecord::ReadPartUnderLock(const SOtherRowPart& part, double* stored)
             found = false; // deleted meanwhile: the part counts 0
             code = kResultOk;
         } else {
-            return false; // the lock's wrapper has shown why
+            return code; // the lock's wrapper has shown why
         }
-    }
-    if (code != kResultOk) {
+        if (code != kResultOk) {
+            m_nPendingError = kTextReadFailed;
+            m_pendingTable = rows.LastFailure().table;
+            return code;
+        }
+    } else if (code != kResultOk) {
         m_nPendingError = kTextReadFailed;
         m_pendingTable = rows.LastFailure().table;
-        return false;
+        return code;
     }
     *stored = found && !cells[0].value.null ? CentAmount(cells[0].value.amount) : 0.0;
-    return true;
+    return kResultOk;
 }
 
-bool CLineRecord::DeriveUnderLock()
+short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived)
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    std::vector<std::size_t> derived;
-    bool changed = false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].derived)
-            derived.push_back(i);
-        changed = changed || Changed(i);
-    }
-    if (derived.empty() || !changed)
-        return true;
-    // After the locks no other workstation changes a part until this transaction ends: the derived fields
-    // written below match the parts as they stay stored.
-    if (!UpdateDone(m_service.Lock(m_nKey, fields[derived.front()].column)))
-        return false;
     // A part in another row is not written here: as stored it counts, unless only this window's user
     // changed it (the row holds what he was shown).
     bool otherRowChanged = false;
     for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
         const SOtherRowPart& part = m_otherRowParts[p];
         double stored = 0.0;
-        if (!ReadPartUnderLock(part, &stored))
-            return false;
+        if (const short code = ReadPartUnderLock(db, part, &stored); code != kResultOk)
+            return code;
         const double mine = CentAmount(*part.member);
         const bool typedHere = p < m_otherRowPartsShown.size() && mine != m_otherRowPartsShown[p] &&
                                stored == m_otherRowPartsShown[p];
@@ -654,52 +645,45 @@ bool CLineRecord::DeriveUnderLock()
             otherRowChanged = true;
         }
     }
-    LineCells stored;
-    for (const SLineField& field : fields)
-        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-    // Without the stored row the window's own values are written.
-    bool found = false;
-    if (m_service.Load(m_nKey, stored, &found) != kResultOk)
-        found = false;
-    // The parts as stored that differ from the window's: another workstation changed them, or this
-    // save's change of them was left as stored.
-    std::vector<std::size_t> theirs;
-    for (std::size_t i = 0; found && i < fields.size(); ++i)
-        if (!fields[i].derived && !(AsHeld(fields[i], stored[i].value) == ValueOf(fields[i])))
-            theirs.push_back(i);
+    // The parts of this row as they will be stored that differ from the window's: another workstation
+    // changed them, or this save's change of them was left as stored. parts and derived hold the fields in
+    // the order of the field table, the derived ones apart.
+    std::vector<std::pair<std::size_t, const SLineValue*>> theirs;
+    std::vector<std::size_t> derivedFields;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].derived) {
+            derivedFields.push_back(i);
+            continue;
+        }
+        const SLineValue& stored = parts[next++].value;
+        if (!(AsHeld(fields[i], stored) == ValueOf(fields[i])))
+            theirs.emplace_back(i, &stored);
+    }
     const bool fromStoredParts = !theirs.empty() || otherRowChanged;
     if (fromStoredParts) {
-        // The rule runs on the members, which hold the row as it is stored until it has run; then the
+        // The rule runs on the members, which hold the row as it will be stored until it has run; then the
         // window's own values come back, and the derived fields keep what the rule worked out.
         std::vector<RawMember> mine;
         for (const SLineField& field : fields)
             mine.push_back(RawOf(field));
-        for (const std::size_t i : theirs)
-            Assign(fields[i], stored[i].value);
+        for (const auto& [i, stored] : theirs)
+            Assign(fields[i], *stored);
         DeriveColumns();
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (!fields[i].derived)
                 SetRaw(fields[i], mine[i]);
     }
-    LineCells cells;
-    for (const std::size_t i : derived) {
-        if (!found) {
-            if (fromStoredParts || Changed(i))
-                cells.push_back({fields[i].column, ValueOf(fields[i])});
-        } else if (fromStoredParts || Changed(i)) {
-            if (!(ValueOf(fields[i]) == AsHeld(fields[i], stored[i].value)))
-                cells.push_back({fields[i].column, ValueOf(fields[i])});
-        } else {
+    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
+        const std::size_t i = derivedFields[d];
+        if (fromStoredParts || Changed(i))
+            derived[d].value = ValueOf(fields[i]);
+        else
             // The parts are as this window holds them and its user left the field alone: what is stored
             // stands (a total another workstation's user typed), and the window holds it now.
-            Assign(fields[i], stored[i].value);
-        }
+            Assign(fields[i], derived[d].value);
     }
-    if (!UpdateDone(m_service.Update(m_nKey, cells)))
-        return false;
-    for (const SLineCell& cell : cells)
-        m_written.push_back(cell.column);
-    return true;
+    return kResultOk;
 }
 
 bool CLineRecord::UpdateGroups()
@@ -711,9 +695,9 @@ bool CLineRecord::UpdateGroups()
     const SContractLineTable& table = m_service.Table();
     // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
     const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
+    std::vector<SLineChange> changes;
     for (const int group : groups) {
         LineCells cells;
-        std::vector<SLineChange> changes;
         if (group == 1) {
             // The numbers are the editor's copies, not the user's edits: an empty number never overwrites
             // the stored copy.
@@ -737,10 +721,24 @@ bool CLineRecord::UpdateGroups()
             return false;
         for (const SLineCell& cell : cells)
             m_written.push_back(cell.column);
-        if (!changes.empty() && !UpdateDone(m_service.Change(m_nKey, changes, &m_conflicts, &m_written)))
-            return false;
     }
-    return everyField || DeriveUnderLock();
+    if (everyField)
+        return true;
+    // What the user changed, in one change of the row under its lock, with the derived fields worked out
+    // from the row as it will be stored (see LineRecord.h).
+    SLineDerive derive;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SLineField& field = fields[i];
+        (field.derived ? derive.derived : derive.parts).push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+        // A total the window worked out anew, or one with parts in other rows (which a save of another
+        // window, or of this one's panel, may have changed), is worked out even when no field changed.
+        derive.evenUnchanged = derive.evenUnchanged || (field.derived && Changed(i));
+    }
+    derive.evenUnchanged = derive.evenUnchanged || !m_otherRowParts.empty();
+    derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
+        return DeriveFromStored(db, parts, derived);
+    };
+    return UpdateDone(m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written));
 }
 
 void CLineRecord::ShowPendingError()

@@ -68,12 +68,13 @@
 //   SaveRow      in ONE transaction: first the contract is read, since another workstation may have
 //                deleted it meanwhile; then InsertLine() for a new row (InsertRow: iVtId, the numbers when
 //                not empty, the InInsert() fields; then the state is kRowStateExisting and UpdateLine()
-//                follows and writes every field), else UpdateLine() (UpdateGroups: per update group the
-//                fields the user changed since RememberShown, through CRowChange (RowChange.h) against
-//                what was read: a field another workstation changed since is left as stored and named in
-//                Conflicts(), what only one of them changed is kept from both; a group without a change
-//                sends nothing). Derived() fields (a total stored beside its parts) are never compared
-//                and never named in a conflict: under the lock on the row, and on the rows of the parts
+//                follows and writes every field), else UpdateLine() (UpdateGroups: the fields the user
+//                changed since RememberShown, of every update group, in one change of the row through
+//                CRowChange (RowChange.h) against what was read: a field another workstation changed since
+//                is left as stored and named in Conflicts(), what only one of them changed is kept from
+//                both; without a change nothing is sent). Derived() fields (a total stored beside its
+//                parts) are never compared and never named in a conflict: in the change's derive step,
+//                under the lock on the row, and on the rows of the parts
 //                that lie elsewhere (PartInOtherRow: the natural-hazard add-on's premium, the life
 //                panel's premium), DeriveColumns() works them out from the parts as stored whenever a
 //                part is stored otherwise than the window holds it (another workstation changed it, or
@@ -308,16 +309,18 @@ private:
     bool Changed(std::size_t index) const;
     // What the field held when it was read, or (not read) when it was shown.
     SLineValue LoadedOf(std::size_t index) const;
-    // The Derived() fields of an update, worked out under the lock (see above). False when a write failed.
-    bool DeriveUnderLock();
+    // The derive step of an update's change of the row (SLineDerive, LineRowService.h): the Derived() fields
+    // from the other fields as the row will be stored (parts and derived in the order of the field table)
+    // and the parts in other rows, worked out under the lock (see above). 0, or the code that ends the save.
+    short DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived);
     struct SOtherRowPart {
         const char* table;
         const char* column;
         double* member;
     };
-    // The part as stored, read under a lock on its row. False when it could not be read (the message
-    // waits, ShowPendingError).
-    bool ReadPartUnderLock(const SOtherRowPart& part, double* stored);
+    // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
+    // read's message waits, ShowPendingError).
+    short ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored);
     // The result of a write of the update: false (and the row's state noted) unless it succeeded.
     bool UpdateDone(short code);
 
