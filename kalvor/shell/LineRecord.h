@@ -262,7 +262,8 @@ public:
     void RollBackTo(const SSavePoint& point);
     // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
     bool InsertRow();
-    // The default Update: the update groups in their order. True when every statement succeeded.
+    // The default Update: a row just inserted gets its update groups in their order; else the user's changes
+    // go in one change of the row with its derived fields (see above). True when every statement succeeded.
     bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
