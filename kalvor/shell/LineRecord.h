@@ -74,14 +74,16 @@
 //                is left as stored and named in Conflicts(), what only one of them changed is kept from
 //                both; without a change nothing is sent). Derived() fields (a total stored beside its
 //                parts) are never compared and never named in a conflict: in the change's derive step,
-//                under the lock on the row, and on the rows of the parts
-//                that lie elsewhere (PartInOtherRow: the natural-hazard add-on's premium, the life
-//                panel's premium), DeriveColumns() works them out from the parts as stored whenever a
-//                part is stored otherwise than the window holds it (another workstation changed it, or
-//                this save's change of it was left as stored), and they are written with the row, so
-//                that a total always matches its stored parts. When every part is as the window holds it,
-//                the window's own value is written if its user changed it (a total typed, or the premium
-//                the contract editor handed over) and the stored one is taken over otherwise. A window
+//                under the lock on the row and on the rows of the parts that lie elsewhere
+//                (PartInOtherRow: the natural-hazard add-on's premium, the life panel's premium),
+//                DeriveColumns() works them out from the parts as stored whenever a part is stored
+//                otherwise than the window holds it (another workstation changed it, or this save's
+//                change of it was left as stored), and they are written with the row, so that a total
+//                always matches its stored parts. When every part is as the window holds it, the
+//                window's own value is written if its user changed it (a total typed, or the premium the
+//                contract editor handed over) and the stored one is taken over otherwise. The step runs
+//                also without a typed change when the window has parts elsewhere or worked a total out
+//                anew (the life total after a save of its panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
