@@ -305,6 +305,13 @@ bool CVersicherungsvertragDlg::LoadVertrag()
     }
     if (!found)
         return false;
+    ShowVertrag(row);
+    return true;
+}
+
+void CVersicherungsvertragDlg::ShowVertrag(const SVertrag& row)
+{
+    ClearFields();
     m_loaded = row;
     if (row.vStId > 0)
         m_status->SelectId(row.vStId);
@@ -333,7 +340,6 @@ bool CVersicherungsvertragDlg::LoadVertrag()
     m_loadedZahlungsart = m_zahlungsart->currentIndex();
     m_loadedZuschlag = m_zuschlag->currentIndex();
     m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -481,25 +487,25 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
 bool CVersicherungsvertragDlg::SaveVertrag(const SVertrag& row)
 {
     SEditConflicts conflicts;
-    const bool stored = m_nRowState == kRowStateNew ? InsertVertrag(row) : UpdateVertrag(row, &conflicts);
-    if (stored) {
-        m_bStored = true;
-        m_loaded = row;
-        m_loaded.vertragsnummer = m_versnummer->text().toStdString();
-        m_loadedStatus = m_status->currentIndex();
-        m_loadedFirma = m_gesellschaft->currentIndex();
-        m_loadedZahlungsart = m_zahlungsart->currentIndex();
-        m_loadedZuschlag = m_zuschlag->currentIndex();
-        m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
-    }
-    if (stored && !conflicts.Empty()) {
+    const bool inserted = m_nRowState == kRowStateNew;
+    SVertrag storedRow;
+    const bool stored = inserted ? InsertVertrag(row) : UpdateVertrag(row, &conflicts, &storedRow);
+    if (!stored)
+        return false;
+    m_bStored = true;
+    // The editor shows the contract as stored: the gross premium of the stored parts, and what another
+    // workstation changed in the fields this user left alone.
+    if (inserted)
+        LoadVertrag();
+    else
+        ShowVertrag(storedRow);
+    if (!conflicts.Empty()) {
         // What this user typed into those fields is not stored: he sees the stored contract and decides
         // (the editor stays open, and no line dialog runs on values that were not stored).
-        LoadVertrag();
         ShowEditConflicts(this, conflicts);
         return false;
     }
-    return stored;
+    return true;
 }
 
 bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
@@ -543,7 +549,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     return true;
 }
 
-bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts)
+bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts, SVertrag* stored)
 {
     const auto trace = [](const CString& setList, const CString&) {
         TraceLine(CString("Versicherungsvertrag: EditData vor EditRecordset strFields = ") + setList);
@@ -554,7 +560,7 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts
     CVertragsdatenService service;
     {
         CDbAction action(theDatabase);
-        code = service.Update(m_nVtId, row, m_loaded, conflicts, trace);
+        code = service.Update(m_nVtId, row, m_loaded, conflicts, stored, trace);
         if (code == kResultNoData) {
             gone = true;
         } else if (code == kResultOk) {

@@ -66,14 +66,17 @@ private:
     void FillLists();
     // False when the contract is not stored (any more).
     bool LoadVertrag();
+    // Shows row, the contract as stored, and takes it as what the next save compares with.
+    void ShowVertrag(const SVertrag& row);
     void ClearFields();
     // The fields as a row to store; false (after a message naming the field) when a value is refused.
     bool ReadFields(SVertrag* row);
     // Insert or update as the row state says, in one transaction; false when nothing could be stored.
     bool SaveVertrag(const SVertrag& row);
     bool InsertVertrag(SVertrag row);
-    // Fields another workstation changed meanwhile are left as stored and added to *conflicts.
-    bool UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts);
+    // Fields another workstation changed meanwhile are left as stored and added to *conflicts; *stored is
+    // the contract as stored afterwards.
+    bool UpdateVertrag(const SVertrag& row, SEditConflicts* conflicts, SVertrag* stored);
     void DeleteVertrag();
     void OnOK();
     void OnDetailsZeigen();

@@ -116,84 +116,57 @@ int Level(int hrId)
 {
     return hrId > 0 ? hrId : -1;
 }
-
-// The columns of the calculation: basis, term and level (whose value weighs the commission), and the
-// amounts computed from them. They are written together or not at all.
-struct SRechnungsspalte {
-    const char* column;
-    const char* caption; // null: no field the user sees, and none to name in a conflict
-    bool (*same)(const SProvision&, const SProvision&);
-};
-
-const SRechnungsspalte kRechnung[] = {
-    {"HrId", "Hierarchie Stufe", [](const SProvision& a, const SProvision& b) { return Level(a.hrId) == Level(b.hrId); }},
-    {"BerGrundlage", "Berechnungsgrundlage",
-     [](const SProvision& a, const SProvision& b) { return CentAmount(a.berGrundlage) == CentAmount(b.berGrundlage); }},
-    {"Laufzeit", "Laufzeit", [](const SProvision& a, const SProvision& b) { return a.laufzeit == b.laufzeit; }},
-    {"ProvBrutto", "Provisionsbetrag",
-     [](const SProvision& a, const SProvision& b) { return CentAmount(a.provBrutto) == CentAmount(b.provBrutto); }},
-    {"StornoReserve", "Stornoreserve",
-     [](const SProvision& a, const SProvision& b) { return CentAmount(a.stornoReserve) == CentAmount(b.stornoReserve); }},
-    {"ProvNetto", "Auszahlungsbetrag",
-     [](const SProvision& a, const SProvision& b) { return CentAmount(a.provNetto) == CentAmount(b.provNetto); }},
-    {"Punkte", nullptr, [](const SProvision& a, const SProvision& b) { return a.punkte == b.punkte; }},
-};
-
-bool SameRechnung(const SProvision& a, const SProvision& b)
-{
-    for (const SRechnungsspalte& spalte : kRechnung)
-        if (!spalte.same(a, b))
-            return false;
-    return true;
-}
 } // namespace
 
 short CProvisionenService::Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
                                   SProvision* stored)
 {
     CDbAction action(m_db);
-    short code = kResultOk;
-    // A calculation another workstation stored meanwhile is kept whole: this user's basis beside its
-    // amounts (or its term beside this user's amounts) would be a record that belongs to neither.
-    bool rechnungBleibt = false;
-    if (!SameRechnung(now, loaded)) {
-        SProvision current;
-        bool found = false;
-        code = Lock(pvId);
-        if (code == kResultOk)
-            code = Load(pvId, current, &found);
-        if (code == kResultOk && !found)
-            code = Note(kResultNoData, "Provisionen");
-        if (code == kResultNoData)
-            action.Commit();
-        if (code != kResultOk)
-            return code;
-        rechnungBleibt = !SameRechnung(current, loaded);
-        for (const SRechnungsspalte& spalte : kRechnung) {
-            // Named: what this user changed and is not stored.
-            if (!rechnungBleibt || !spalte.caption || spalte.same(now, loaded) || spalte.same(now, current) ||
-                !conflicts)
-                continue;
-            conflicts->columns.emplace_back(spalte.column);
-            conflicts->captions.emplace_back(spalte.caption);
-        }
-    }
-
     CRowChange change("Provisionen", ByRecord(pvId).Str());
-    if (!rechnungBleibt)
-        change.Int("HrId", Level(now.hrId), Level(loaded.hrId), "Hierarchie Stufe")
-            .Double("BerGrundlage", now.berGrundlage, loaded.berGrundlage, "Berechnungsgrundlage")
-            .OptionalInt("Laufzeit", now.laufzeit, loaded.laufzeit, "Laufzeit")
-            .Double("ProvBrutto", now.provBrutto, loaded.provBrutto, "Provisionsbetrag")
-            .Double("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Stornoreserve")
-            .Double("ProvNetto", now.provNetto, loaded.provNetto, "Auszahlungsbetrag")
-            .OptionalInt("Punkte", now.punkte, loaded.punkte, "Punkte");
+    // The calculation is one: basis, term and level, and the amounts the window computed from them. This
+    // user's basis beside another workstation's term (or its amounts beside this user's term) would be a
+    // record that belongs to neither.
+    // No level is stored as -1, or was stored as NULL or 0 before: a record that had none and still has
+    // none keeps what it holds, and is compared as it was read.
+    const long level = now.hrId > 0 || loaded.hrId > 0 ? Level(now.hrId) : loaded.hrId;
+    change.BeginGroup()
+        .Int("HrId", level, loaded.hrId, "Hierarchie Stufe")
+        .Double("BerGrundlage", now.berGrundlage, loaded.berGrundlage, "Berechnungsgrundlage")
+        .OptionalInt("Laufzeit", now.laufzeit, loaded.laufzeit, "Laufzeit")
+        .Double("ProvBrutto", now.provBrutto, loaded.provBrutto, "Provisionsbetrag")
+        .Computed()
+        .Double("StornoReserve", now.stornoReserve, loaded.stornoReserve, "Stornoreserve")
+        .Computed()
+        .Double("ProvNetto", now.provNetto, loaded.provNetto, "Auszahlungsbetrag")
+        .Computed()
+        .OptionalInt("Punkte", now.punkte, loaded.punkte, "Punkte")
+        .Computed()
+        .EndGroup();
     change.Date("Abschluss", now.abschluss, loaded.abschluss, "Vertragsabschluss")
         .Date("abgerechnet", now.abgerechnet, loaded.abgerechnet, "Abgerechnet am")
         .Text("Art", now.art, loaded.art, "Vers. Art")
         .Double("Auszahlung", now.auszahlung, loaded.auszahlung, "Auszahlung");
-
-    return SaveChange(pvId, change, action, conflicts, stored);
+    // The open amount is not the window's to write: it follows the stored gross and paid amounts.
+    change.Derive({{"RestBetrag", ERowValue::Double}},
+                  {{"ProvBrutto", ERowValue::Double}, {"Auszahlung", ERowValue::Double}},
+                  [](CAppDatabase&, CRowValues& row) {
+                      row.SetDouble("RestBetrag", OffenerBetrag(row.Double("ProvBrutto"), row.Double("Auszahlung")));
+                      return kResultOk;
+                  });
+    short code = Note(change.Save(m_db, conflicts), "Provisionen");
+    SProvision row;
+    bool found = false;
+    if (code == kResultOk)
+        code = Load(pvId, row, &found);
+    if (code == kResultOk && !found)
+        code = Note(kResultNoData, "Provisionen");
+    if (code == kResultOk)
+        code = Note(action.Commit(), "Provisionen");
+    else if (code == kResultNoData)
+        action.Commit();
+    if (code == kResultOk && stored)
+        *stored = row;
+    return code;
 }
 
 short CProvisionenService::LockedRow(int pvId, CDbAction& action, SProvision& row)
@@ -219,10 +192,8 @@ short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflict
         return code;
     if (CentAmount(row.auszahlung) != CentAmount(shown)) {
         // Another workstation booked meanwhile: its payout is not taken back unseen.
-        if (conflicts) {
-            conflicts->columns.emplace_back("Auszahlung");
-            conflicts->captions.emplace_back("Auszahlung");
-        }
+        if (conflicts)
+            conflicts->Add("Auszahlung", "Auszahlung");
     } else {
         row.auszahlung = 0.0;
         row.restBetrag = OffenerBetrag(row.provBrutto, 0.0);
@@ -231,26 +202,6 @@ short CProvisionenService::ResetAuszahlung(int pvId, double shown, SEditConflict
     }
     if (code == kResultOk)
         code = Note(action.Commit(), "Provisionen");
-    if (code == kResultOk && stored)
-        *stored = row;
-    return code;
-}
-
-short CProvisionenService::SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts,
-                                      SProvision* stored)
-{
-    short code = Note(change.Save(m_db, conflicts), "Provisionen");
-    SProvision row;
-    bool found = true;
-    // Without a change there was no lock to write under; the record is only read then.
-    if (code == kResultOk)
-        code = change.Empty() ? Load(pvId, row, &found) : FollowOpenAmount(pvId, &row);
-    if (code == kResultOk && !found)
-        code = Note(kResultNoData, "Provisionen");
-    if (code == kResultOk)
-        code = Note(action.Commit(), "Provisionen");
-    else if (code == kResultNoData)
-        action.Commit();
     if (code == kResultOk && stored)
         *stored = row;
     return code;
@@ -281,22 +232,6 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
 short CProvisionenService::Lock(int pvId)
 {
     return Note(LockRow(m_db, "Provisionen", ByRecord(pvId).Str(), {"Auszahlung"}), "Provisionen");
-}
-
-short CProvisionenService::FollowOpenAmount(int pvId, SProvision* row)
-{
-    bool found = false;
-    short code = Load(pvId, *row, &found);
-    if (code != kResultOk)
-        return code;
-    if (!found)
-        return Note(kResultNoData, "Provisionen");
-    const double offen = OffenerBetrag(row->provBrutto, row->auszahlung);
-    if (CentAmount(offen) == CentAmount(row->restBetrag))
-        return kResultOk;
-    row->restBetrag = offen;
-    CSqlValues values;
-    return Set(pvId, values.Double("RestBetrag", offen));
 }
 
 short CProvisionenService::Set(int pvId, const CSqlValues& values)

@@ -79,10 +79,11 @@ public:
     // whose value now differs from loaded (the record as the window read or last stored it), through
     // CRowChange: a field another workstation changed meanwhile is left as stored and added to
     // *conflicts. The calculation (level, basis, term and the gross, reserve, net and points computed from
-    // them) counts as one: when another workstation changed any of it meanwhile, none of this window's
-    // changes to it is written, and those that differ from the stored ones are reported. The open amount
-    // is not the window's to write: it follows, in the same transaction, from the stored gross and paid
-    // amounts. *stored (when given) is the record as stored afterwards.
+    // them) is one group of CRowChange: when another workstation changed any of it meanwhile, none of this
+    // window's changes to it is written; the conflict names the fields of it the other changed (the term,
+    // say) beside this user's typed fields that were not stored (the amounts only when no typed field
+    // is). The open amount is not the window's to write: it is derived, in the same transaction, from the
+    // stored gross and paid amounts. *stored (when given) is the record as stored afterwards.
     // 0 when done (also with conflicts); 100 when the record is gone; else the failed call's code.
     short Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
                  SProvision* stored = nullptr);
@@ -121,16 +122,11 @@ public:
 
 private:
     short Set(int pvId, const CSqlValues& values);
-    // Saves change on record pvId inside action, lets the open amount follow and commits; as Update.
-    short SaveChange(int pvId, CRowChange& change, CDbAction& action, SEditConflicts* conflicts, SProvision* stored);
     // Holds record pvId until the transaction ends (a write of a column onto itself). 100 when it is gone.
     short Lock(int pvId);
     // Locks the record and reads it, inside action: a payout is then booked on what is stored. A record that
     // is gone commits action and returns kResultNoData.
     short LockedRow(int pvId, CDbAction& action, SProvision& row);
-    // Inside a transaction that holds record pvId: its open amount from its stored gross and paid amounts,
-    // written when it differs; *row is the record as stored then.
-    short FollowOpenAmount(int pvId, SProvision* row);
 
     CAppDatabase& m_db;
 };

@@ -9,6 +9,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// The gross premium of the parts as they are stored: each amount in whole cents first.
+double BruttoOf(const SVertrag& row)
+{
+    return Bruttobeitrag({Round2(row.versicherungsbeitrag), row.ratenzahlungszuschlag, Round2(row.nachlass1),
+                          Round2(row.nachlass2), static_cast<double>(row.steuer)});
+}
+
+} // namespace
+
 CVertragsdatenService::CVertragsdatenService(CAppDatabase& db) : m_db(db) {}
 
 short CVertragsdatenService::VertraegeOfKunde(int kdId, std::vector<long>* vtIds)
@@ -196,8 +207,9 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
         values.Int("FiD", row.fiD);
     if (row.versicherungsbeitrag > 0)
         values.Double("Versicherungsbeitrag", row.versicherungsbeitrag);
-    if (row.brutto > 0)
-        values.Double("Brutto", row.brutto);
+    // The gross premium is the parts' total, not what the editor showed.
+    if (const double brutto = BruttoOf(row); brutto > 0)
+        values.Double("Brutto", brutto);
     if (row.iSpId > 0)
         values.Int("iSpId", row.iSpId);
     // The commission records of a contract are offered to its adviser.
@@ -258,19 +270,6 @@ CSqlValues BuildSetList(const SVertrag& now, const SVertrag& loaded, double brut
     return values;
 }
 
-SBeitragsangaben Beitragsangaben(const SVertrag& row)
-{
-    return {row.versicherungsbeitrag, row.ratenzahlungszuschlag, row.nachlass1, row.nachlass2,
-            static_cast<double>(row.steuer)};
-}
-
-bool SameParts(const SVertrag& a, const SVertrag& b)
-{
-    return Round2(a.versicherungsbeitrag) == Round2(b.versicherungsbeitrag) &&
-           a.ratenzahlungszuschlag == b.ratenzahlungszuschlag && Round2(a.nachlass1) == Round2(b.nachlass1) &&
-           Round2(a.nachlass2) == Round2(b.nachlass2) && a.steuer == b.steuer;
-}
-
 // What a save does when nothing of the contract is written any more: a joined action must be committed,
 // else it undoes the caller's.
 short EndWithCode(CDbAction& action, short code)
@@ -282,7 +281,7 @@ short EndWithCode(CDbAction& action, short code)
 } // namespace
 
 short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts,
-                                   const StatementTrace& trace)
+                                   SVertrag* storedRow, const StatementTrace& trace)
 {
     const std::string where = WhereVtId(vtId);
     CRowChange change("Vertragsdaten", where);
@@ -302,10 +301,22 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         .Double("Nachlass2", now.nachlass2, loaded.nachlass2, "2. Nachlass in %")
         .Int("Steuer", now.steuer, loaded.steuer, "Steuer in %")
         .Text("Bemerkung", now.bemerkung, loaded.bemerkung, "Bemerkung");
-    const bool bruttoChanged = Round2(now.brutto) != Round2(loaded.brutto);
-    const bool edited = !change.Empty() || bruttoChanged;
-    if (trace && edited)
-        trace(BuildSetList(now, loaded, now.brutto, loaded.brutto).SetList(), CString());
+    // The gross premium is the parts' total: whoever changed which part, it follows them as they are stored.
+    change.Derive({{"Brutto", ERowValue::Double}},
+                  {{"Versicherungsbeitrag", ERowValue::Double},
+                   {"Ratenzahlungszuschlag", ERowValue::Text},
+                   {"Nachlass1", ERowValue::Double},
+                   {"Nachlass2", ERowValue::Double},
+                   {"Steuer", ERowValue::Int}},
+                  [](CAppDatabase&, CRowValues& row) {
+                      row.SetDouble("Brutto", Bruttobeitrag({row.Double("Versicherungsbeitrag"),
+                                                             row.Text("Ratenzahlungszuschlag"), row.Double("Nachlass1"),
+                                                             row.Double("Nachlass2"),
+                                                             static_cast<double>(row.Int("Steuer"))}));
+                      return kResultOk;
+                  });
+    if (trace && !change.Empty())
+        trace(BuildSetList(now, loaded, BruttoOf(now), loaded.brutto).SetList(), CString());
 
     CDbAction action(m_db);
     short code = Note(change.Save(m_db, conflicts), "Vertragsdaten");
@@ -313,39 +324,12 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         return EndWithCode(action, code);
     if (code != kResultOk)
         return code;
-    // The gross premium is worked out from the parts: it is read and written under the lock on the row that
-    // the save above took (or, when it wrote nothing, the one taken here), so that no workstation changes
-    // a part between the read and the write.
-    if (edited && change.Empty()) {
-        code = Note(LockRow(m_db, "Vertragsdaten", where, {"Brutto"}), "Vertragsdaten");
-        if (code == kResultNoData)
-            return EndWithCode(action, code);
-        if (code != kResultOk)
-            return code;
-    }
     SVertrag stored;
     bool found = false;
     if ((code = Load(vtId, stored, &found)) != kResultOk)
         return code;
     if (!found)
         return EndWithCode(action, Note(kResultNoData, "Vertragsdaten"));
-    if (edited) {
-        if (SameParts(stored, now)) {
-            // The stored parts are those this editor shows: its gross premium goes with them, unless
-            // another workstation typed one of its own meanwhile.
-            CRowChange gross("Vertragsdaten", where);
-            gross.Double("Brutto", now.brutto, loaded.brutto, "Beitrag Brutto");
-            code = Note(gross.Save(m_db, conflicts), "Vertragsdaten");
-        } else if (const double brutto = Bruttobeitrag(Beitragsangaben(stored)); Round2(brutto) != Round2(stored.brutto)) {
-            // A part stayed as another workstation stored it (a conflict, or a part only it changed): the
-            // gross premium follows the stored parts, whatever this editor worked out from its own.
-            CSqlValues values;
-            code = Note(m_db.Update("Vertragsdaten", values.Double("Brutto", brutto).SetList(), CString(where)),
-                        "Vertragsdaten");
-        }
-        if (code != kResultOk)
-            return code == kResultNoData ? EndWithCode(action, code) : code;
-    }
     // A contract stored before it carried an adviser gets one now.
     if (stored.beId <= 0)
         if (const int beId = now.beId > 0 ? now.beId : KundenBetreuer(now.kdId); beId > 0) {
@@ -353,8 +337,11 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
             if ((code = Note(m_db.Update("Vertragsdaten", values.Int("BeId", beId).SetList(), CString(where)),
                              "Vertragsdaten")) != kResultOk)
                 return code == kResultNoData ? EndWithCode(action, code) : code;
+            stored.beId = beId;
         }
-    return Note(action.Commit(), "Vertragsdaten");
+    if ((code = Note(action.Commit(), "Vertragsdaten")) == kResultOk && storedRow)
+        *storedRow = stored;
+    return code;
 }
 
 int CVertragsdatenService::KundenBetreuer(int kdId)

@@ -96,21 +96,21 @@ public:
 
     // Inserts a new contract; *vtId is its key after success. A column is written only when it holds
     // something: the customer above 0, the keys, amounts and percentages other than 0 (premiums above 0),
-    // texts that are not empty; the policy number and the dates always. Without an adviser of its own the
-    // contract gets its customer's. The wrapper's code.
+    // texts that are not empty; the policy number and the dates always. The gross premium is worked out
+    // (Bruttobeitrag) from the parts in whole cents, whatever row.brutto holds. Without an adviser of its
+    // own the contract gets its customer's. The wrapper's code.
     short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
     // loaded or last stored it (the product only when above 0), through CRowChange: a column another
     // workstation changed meanwhile is left as stored and added to *conflicts (when given) by the caption
-    // of its field. Nothing is sent when nothing differs (0). The gross premium follows the parts (net
-    // premium, surcharge, discounts, tax): while the stored parts are the editor's its gross premium is
-    // written like any column; when a part stays as another workstation stored it, the gross premium is
-    // worked out (Bruttobeitrag) from the stored parts under the lock on the row and written when it
-    // differs from the stored one. Joins the caller's CDbAction. 100 when there is no such row; else the
-    // wrapper's code. A stored contract without an adviser gets now's, else its customer's, also when
-    // nothing else differs.
+    // of its field. Nothing is sent when nothing differs (0). The gross premium is no field of the editor's:
+    // it is worked out (Bruttobeitrag) under the lock from the parts as stored (net premium, surcharge,
+    // discounts, tax, each in whole cents) and written with them; now.brutto is not read. Joins the
+    // caller's CDbAction. *stored (when given) is the contract as stored afterwards. 100 when there is no
+    // such row; else the wrapper's code. A stored contract without an adviser gets now's, else its
+    // customer's, also when nothing else differs.
     short Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts = nullptr,
-                 const StatementTrace& trace = {});
+                 SVertrag* stored = nullptr, const StatementTrace& trace = {});
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
 

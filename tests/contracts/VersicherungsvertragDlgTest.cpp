@@ -401,6 +401,43 @@ struct SStub {
     }
 };
 
+// After a save the editor shows the contract as stored: workstation B set the tax to 0 meanwhile, this
+// editor typed a net premium of 200 (and showed 238,00 with its 19 %); once "Details zeigen" has saved, it
+// shows B's tax and the gross premium of the stored parts, and "OK" stores them as they are.
+TEST_P(VersicherungsvertragDlgTest, AfterASaveTheEditorShowsTheStoredPartsAndTheirGrossPremium)
+{
+    SStub stub;
+    stub.premium = 200;
+    stub.Register(3);
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                              "'RS-1', " + S(Produkt("Privathaftpflichtversicherung")) + ", 100, 19, 119");
+    OpenEditor(vtId);
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    SVertrag loaded;
+    bool found = false;
+    CVertragsdatenService atB(b.db);
+    ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+    SVertrag typed = loaded;
+    typed.steuer = 0;
+    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+    kvtest::Ui(editor.get()).Type("netto", "200").Leave("netto");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "238,00");
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(editor.get()).Click("details");
+    ASSERT_EQ(stub.received.size(), 1u);
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("steuer") + " " + kvtest::Ui(editor.get()).Text("netto") + " " +
+                  kvtest::Ui(editor.get()).Text("brutto"),
+              "0 200,00 200,00");
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"),
+              "200|0|20000");
+    b.db.Close();
+}
+
 TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)
 {
     SStub stub;

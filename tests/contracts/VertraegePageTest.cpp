@@ -92,7 +92,7 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
             kvtest::Ui(editor).Choose("sparte", "Privathaftpflichtversicherung");
             kvtest::Ui(editor).Choose("gesellschaft", "Solo");
             kvtest::Ui(editor).Choose("zahlungsart", "1/4");
-            Set(editor, "brutto", "20");
+            Set(editor, "netto", "20"); // without tax the gross premium too
             kvtest::Ui(editor).Click("ok");
         },
         "CVersicherungsvertragDlg");
@@ -144,7 +144,7 @@ TEST_P(VertraegePageTest, AnEditedRowShowsWhatAFillShows)
             EXPECT_EQ(kvtest::Ui(editor).Text("versnummer"), "A-1");
             EXPECT_FALSE(List(editor, "sparte")->isEnabled());
             kvtest::Ui(editor).Choose("gesellschaft", "Allgemeine Versicherung AG");
-            Set(editor, "brutto", "12");
+            Set(editor, "netto", "12"); // without tax the gross premium too
             kvtest::Ui(editor).Click("ok");
         },
         "CVersicherungsvertragDlg");

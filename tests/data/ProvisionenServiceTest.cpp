@@ -151,8 +151,8 @@ TEST_P(ProvisionenServiceTest, PayoutsOfTwoWorkstationsBothCountAndASaveWritesOn
 
 // B changes the term of a record stored as 200 for 3 years (gross 540) to 2 years (gross 360). C, still
 // showing 3 years, types the basis 150 (gross 405 for 3 years): neither its basis nor its amounts are
-// written beside B's term, and C is told which of its fields were not stored; its other change is. Shown
-// B's calculation, C's basis then gives 270.
+// written beside B's term, and C is told that B changed the term and which of its own fields were not
+// stored; its other change is. Shown B's calculation, C's basis then gives 270.
 TEST_P(ProvisionenServiceTest, ACalculationIsStoredWholeOrNotAtAll)
 {
     const int betreuer = Betreuer({.name = "Roth"});
@@ -190,8 +190,10 @@ TEST_P(ProvisionenServiceTest, ACalculationIsStoredWholeOrNotAtAll)
     SProvision nowC = calculation(loadedC, 150, 3);
     nowC.art = "Sach";
     ASSERT_EQ(c.Update(pvId, nowC, loadedC, &conflictsC, &stored), 0) << Describe(workstation2.db);
-    EXPECT_EQ(conflictsC.captions, (std::vector<std::string>{"Berechnungsgrundlage", "Provisionsbetrag",
-                                                             "Stornoreserve", "Auszahlungsbetrag"}));
+    // C's box names the term B changed beside C's basis; the amounts are C's window's arithmetic, no input.
+    EXPECT_EQ(conflictsC.captions, std::vector<std::string>{"Berechnungsgrundlage"});
+    EXPECT_EQ(conflictsC.elsewhereCaptions, std::vector<std::string>{"Laufzeit"});
+    EXPECT_NE(conflictsC.Message().find("ge\u00E4ndert: \u201ELaufzeit\u201C."), std::string::npos) << conflictsC.Message();
     EXPECT_TRUE(holds("BerGrundlage = 200 AND Laufzeit = 2 AND ProvBrutto = 360 AND StornoReserve = 36 AND "
                       "ProvNetto = 324 AND Punkte = 360 AND RestBetrag = 360 AND Art = 'Sach'"));
     EXPECT_EQ(stored.laufzeit, 2);

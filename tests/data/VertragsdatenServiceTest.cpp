@@ -9,6 +9,7 @@
 
 #include "kalvor/data/RowChange.h"
 #include "kalvor/domain/Premium.h"
+#include "kalvor/domain/Totals.h"
 
 #include "data/DataServiceTest.h"
 #include "fixtures/SecondWorkstation.h"
@@ -57,7 +58,7 @@ TEST_P(VertragsdatenServiceTest, NewContractTakesTheNumberOfItsKeyAndReadsBackWi
     row.iSpId = product;
     row.vertragsnummer = "#4711#3"; // the editor's provisional number: customer number and contract count
     row.versicherungsbeitrag = 100.5;
-    row.brutto = 119.25;
+    row.brutto = 119.25; // what the editor showed; the parts give 100,50 less 2,5 % plus 19 %
     row.beginn = COleDateTime(2026, 1, 1, 0, 0, 0);
     row.ende = COleDateTime(2036, 12, 31, 0, 0, 0);
     row.steuer = 19;
@@ -89,7 +90,7 @@ TEST_P(VertragsdatenServiceTest, NewContractTakesTheNumberOfItsKeyAndReadsBackWi
     EXPECT_EQ(loaded.fiD, insurer);
     EXPECT_EQ(loaded.iSpId, product);
     EXPECT_DOUBLE_EQ(loaded.versicherungsbeitrag, 100.5);
-    EXPECT_DOUBLE_EQ(loaded.brutto, 119.25);
+    EXPECT_DOUBLE_EQ(loaded.brutto, 116.61);
     EXPECT_EQ(loaded.beginn, row.beginn);
     EXPECT_EQ(loaded.ende, row.ende);
     EXPECT_EQ(loaded.steuer, 19);
@@ -117,7 +118,7 @@ TEST_P(VertragsdatenServiceTest, NewContractTakesTheNumberOfItsKeyAndReadsBackWi
     EXPECT_EQ(lines[0].produkt + "|" + lines[0].firma1 + "|" + lines[0].firma2 + "|" + lines[0].zahlungsart,
               "Hausrat Plus|Rheinische|Versicherung AG|Lastschrift");
     EXPECT_EQ(lines[0].beginn, row.beginn);
-    EXPECT_DOUBLE_EQ(lines[0].brutto, 119.25);
+    EXPECT_DOUBLE_EQ(lines[0].brutto, 116.61);
     EXPECT_EQ(lines[1].produkt + "|" + lines[1].firma1, "|");
     EXPECT_EQ(lines[1].beginn.GetStatus(), COleDateTime::null);
 
@@ -134,14 +135,14 @@ TEST_P(VertragsdatenServiceTest, NewContractTakesTheNumberOfItsKeyAndReadsBackWi
 
 TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
 {
-    const int vtId = Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer, Bemerkung, Brutto, iSpId, Beginn",
-                            "5, 'V-1', 'alt', 50, 3, '2020-02-01 00:00:00'");
+    const int vtId = Insert("Vertragsdaten", "VtId", "KdId, Vertragsnummer, Bemerkung, Versicherungsbeitrag, Brutto, iSpId, Beginn",
+                            "5, 'V-1', 'alt', 50, 50, 3, '2020-02-01 00:00:00'");
     SVertrag loaded;
     bool found = false;
     ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
     ASSERT_TRUE(found);
 
-    // Another workstation changes the remark meanwhile; this editor the premium, the date and the number.
+    // Another workstation changes the remark meanwhile; this editor the gross shown, the date and the number.
     ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Bemerkung = 'von nebenan' WHERE VtId = " + S(vtId)));
     SVertrag now = loaded;
     now.brutto = 75.5;
@@ -150,17 +151,17 @@ TEST_P(VertragsdatenServiceTest, UpdateWritesOnlyWhatTheEditorChanged)
     now.iSpId = 0; // no product chosen: the stored one stays
     std::string traced;
     const auto trace = [&traced](const CString& list, const CString&) { traced = list.Str(); };
-    ASSERT_EQ(service.Update(vtId, now, loaded, nullptr, trace), 0) << Describe(theDatabase);
+    ASSERT_EQ(service.Update(vtId, now, loaded, nullptr, nullptr, trace), 0) << Describe(theDatabase);
     EXPECT_EQ(traced.find("Bemerkung"), std::string::npos) << traced;
     EXPECT_EQ(Row("SELECT Vertragsnummer, Bemerkung, iSpId, Beginn FROM Vertragsdaten WHERE VtId = " + S(vtId)),
               "V-2|von nebenan|3|<NULL>");
     SVertrag stored;
     ASSERT_EQ(service.Load(vtId, stored, &found), 0);
-    EXPECT_DOUBLE_EQ(stored.brutto, 75.5);
+    EXPECT_DOUBLE_EQ(stored.brutto, 50) << "the gross premium shown is not stored: it follows the parts";
 
     // Nothing differs: nothing is sent.
     traced = "none";
-    EXPECT_EQ(service.Update(vtId, now, now, nullptr, trace), 0);
+    EXPECT_EQ(service.Update(vtId, now, now, nullptr, nullptr, trace), 0);
     EXPECT_EQ(traced, "none");
 
     EXPECT_EQ(service.Update(vtId + 100, now, loaded), 100) << "a contract deleted meanwhile";
@@ -225,6 +226,69 @@ TEST_P(VertragsdatenServiceTest, AFieldBothWorkstationsChangedKeepsTheStoredValu
                       S(vtId)),
                   c.stored);
     }
+    b.db.Close();
+}
+
+// The gross premium is no field of its own: whoever changed which part (surcharge, discounts, tax, net),
+// it is worked out under the lock from the parts as stored, rounded to cents first, and written with them;
+// what an editor showed as gross is never compared and never named. C saves first, B had loaded the
+// contract (net 100,00, tax 19 %, gross 119,00) before.
+TEST_P(VertragsdatenServiceTest, TheGrossPremiumFollowsTheStoredPartsWhoeverChangedThem)
+{
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    using Edit = void (*)(SVertrag&);
+    const struct {
+        const char* name;
+        Edit cEdit; // null: C does not save
+        Edit bEdit;
+        long gross; // in cents
+    } cases[] = {
+        {"net by both, a discount by B", [](SVertrag& v) { v.versicherungsbeitrag = 200; },
+         [](SVertrag& v) { v.versicherungsbeitrag = 200, v.nachlass1 = 50; }, 11900},
+        {"net by both, the tax by B", [](SVertrag& v) { v.versicherungsbeitrag = 200; },
+         [](SVertrag& v) { v.versicherungsbeitrag = 200, v.steuer = 0; }, 20000},
+        {"the surcharge elsewhere", [](SVertrag& v) { v.ratenzahlungszuschlag = "3 %"; },
+         [](SVertrag& v) { v.nachlass2 = 10; }, 11031},
+        {"discount 1 elsewhere", [](SVertrag& v) { v.nachlass1 = 10; }, [](SVertrag& v) { v.versicherungsbeitrag = 200; },
+         21420},
+        {"discount 2 elsewhere", [](SVertrag& v) { v.nachlass2 = 10; }, [](SVertrag& v) { v.steuer = 16; }, 10440},
+        {"the tax elsewhere", [](SVertrag& v) { v.steuer = 0; }, [](SVertrag& v) { v.versicherungsbeitrag = 200; }, 20000},
+        {"the net elsewhere", [](SVertrag& v) { v.versicherungsbeitrag = 200; }, [](SVertrag& v) { v.nachlass1 = 50; },
+         11900},
+        // One workstation alone: the gross of the net as it is stored, not as it was typed.
+        {"an unrounded net", nullptr, [](SVertrag& v) { v.versicherungsbeitrag = 0.365; }, 44},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Steuer, Brutto",
+                                "'V-1', 100, 19, 119");
+        SVertrag loaded;
+        bool found = false;
+        ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+        ASSERT_TRUE(found);
+        // Each editor shows the gross premium of its own parts as typed.
+        const auto typed = [&loaded](Edit edit) {
+            SVertrag now = loaded;
+            edit(now);
+            now.brutto = Bruttobeitrag({now.versicherungsbeitrag, now.ratenzahlungszuschlag, now.nachlass1,
+                                        now.nachlass2, static_cast<double>(now.steuer)});
+            return now;
+        };
+        SEditConflicts cConflicts, bConflicts;
+        if (c.cEdit) {
+            ASSERT_EQ(service.Update(vtId, typed(c.cEdit), loaded, &cConflicts), 0) << Describe(theDatabase);
+            EXPECT_TRUE(cConflicts.Empty());
+        }
+        SVertrag stored;
+        ASSERT_EQ(CVertragsdatenService(b.db).Update(vtId, typed(c.bEdit), loaded, &bConflicts, &stored), 0)
+            << Describe(b.db);
+        EXPECT_EQ(bConflicts.Message(), "");
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+                  std::to_string(c.gross));
+        EXPECT_EQ(CentAmount(stored.brutto) * 100, static_cast<double>(c.gross)) << "the row as stored is handed back";
+    }
+    EXPECT_EQ(Row("SELECT Versicherungsbeitrag FROM Vertragsdaten WHERE Brutto < 1"), "0.37");
     b.db.Close();
 }
 

@@ -3,6 +3,7 @@
 #include "kalvor/refdata/ProvisionDlg.h"
 
 #include "fixtures/CustomersFixture.h"
+#include "fixtures/SecondWorkstation.h"
 #include "fixtures/GuiTest.h"
 
 #include <QComboBox>
@@ -471,6 +472,46 @@ TEST_P(ProvisionDlgTest, TwoWorkstationsPayingOutAndEditingOneRecordLoseNothing)
     EXPECT_EQ(Scalar("SELECT abgerechnet FROM Provisionen WHERE PvId = " + S(pvId)).substr(0, 10), "2026-02-28");
     EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 450, 45, 405, 300, 150}));
     other.Close();
+}
+
+// Another workstation changes the term of the record this one shows; this one types a basis: the box names
+// the term the other changed beside the basis that was not stored, and the window shows the other's
+// calculation.
+TEST_P(ProvisionDlgTest, ACalculationChangedElsewhereIsNamedByTheFieldTheOtherChanged)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 450.0, .provNetto = 405.0, .laufzeit = 5});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 45, Auszahlung = 0, RestBetrag = 450 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    Open(dialog, pvId);
+    kvtest::Ui ui(&dialog);
+
+    kvtest::SecondWorkstation other;
+    ASSERT_TRUE(other.Open(db, userPid, kPassword));
+    CProvisionenService atOther(other.db);
+    SProvision loaded;
+    bool found = false;
+    ASSERT_EQ(atOther.Load(pvId, loaded, &found), kResultOk);
+    SProvision now = loaded;
+    now.laufzeit = 2;
+    now.provBrutto = 180;
+    now.stornoReserve = 18;
+    now.provNetto = 162;
+    ASSERT_EQ(atOther.Update(pvId, now, loaded, nullptr), kResultOk) << kvtest::Describe(other.db);
+
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("berGrundlage", "200").Leave("berGrundlage", "auszahlung");
+        EXPECT_EQ(boxes.seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz "
+                              "ge\u00E4ndert: \u201ELaufzeit\u201C.\nIhre Eingaben in den Feldern, die damit "
+                              "zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: \u201EBerechnungsgrundlage\u201C; es "
+                              "gelten die Werte des anderen Arbeitsplatzes.\n");
+    }
+    EXPECT_EQ(ui.Text("laufzeit") + " " + ui.Text("berGrundlage"), "2 100,00");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 0, 180}));
+    other.db.Close();
 }
 
 // A basis whose commission the record cannot hold (a gross above 99.999) is refused when it is left,
