@@ -730,11 +730,10 @@ bool CLineRecord::UpdateGroups()
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const SLineField& field = fields[i];
         (field.derived ? derive.derived : derive.parts).push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-        // A total the window worked out anew, or one with parts in other rows (which a save of another
-        // window, or of this one's panel, may have changed), is worked out even when no field changed.
+        // A total the window worked out anew (its panel's row, stored by this save, changed a part) is
+        // worked out under the lock even when no field of this row changed.
         derive.evenUnchanged = derive.evenUnchanged || (field.derived && Changed(i));
     }
-    derive.evenUnchanged = derive.evenUnchanged || !m_otherRowParts.empty();
     derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
         return DeriveFromStored(db, parts, derived);
     };

@@ -82,8 +82,8 @@
 //                always matches its stored parts. When every part is as the window holds it, the
 //                window's own value is written if its user changed it (a total typed, or the premium the
 //                contract editor handed over) and the stored one is taken over otherwise. The step runs
-//                also without a typed change when the window has parts elsewhere or worked a total out
-//                anew (the life total after a save of its panel's row). A window
+//                also without a typed change when the window worked a total out anew (the life total
+//                after a save of its panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
