@@ -74,6 +74,8 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
         .Amount("GesamtPraemie", w.gesamtPraemie).Derived()
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
+    // The add-on's premium is a part of the total that lies in the add-on's row.
+    PartInOtherRow("Elementar", "Beitrag", w.elementar);
 
     using E = EHausratEreignis;
     const struct {

@@ -10,7 +10,8 @@
 //     clicks and leaves of HausratWerte.h, not on opening;
 //   - "Elementarschäden" runs the natural-hazard add-on for the contract (ElementarschadenRun.h); what
 //     it stores is added into the total premium. The add-on's premium has no column here: on opening it
-//     is read from the contract's add-on row, so that it stays in every recomputation;
+//     is read from the contract's add-on row, so that it stays in every recomputation, and a save reads it
+//     again under the lock, so that the stored total counts what another workstation stored there since;
 //   - typing into a field that only a "Ja" explains sets that "Ja".
 //
 // Object names: the dialog "HausratversicherungDlg"; its fields as HausratFelder.h names them.

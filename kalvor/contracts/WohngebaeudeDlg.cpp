@@ -301,6 +301,8 @@ void CWohngebaeudeDlg::DescribeFields()
         .Amount("GesamtPraemie", m_w.gesamtPraemie).Derived()
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
+    // The add-on's premium is a part of the total that lies in the add-on's row.
+    PartInOtherRow("Elementar", "Beitrag", m_w.erweiterterBeitrag);
 }
 
 void CWohngebaeudeDlg::RunRule(void (*rule)(SWohngebaeude&))

@@ -8,7 +8,8 @@
 // A new row starts with the customer's address as the property ("Grundstück"). An existing row shows the
 // contract's premium as handed over, not the stored total; nothing is recomputed on opening, and OK stores
 // the total shown. The extended natural-hazard premium is the add-on's own (its row keeps it), read when
-// the dialog opens, so that a recomputation after reopening keeps it in the total.
+// the dialog opens, so that a recomputation after reopening keeps it in the total, and again under the lock
+// when a save works out the total, so that what another workstation stored there since counts.
 //
 // The answer pairs change only by a click; typing into their fields leaves them. The rules of the clicks
 // and leaves are in WohngebaeudeWerte.h.

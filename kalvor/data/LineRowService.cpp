@@ -279,17 +279,106 @@ void AddChange(CRowChange& change, const SLineChange& cell)
     }
 }
 
+// How CRowChange reads and writes a column of a line kind: a whole number may be NULL.
+ERowValue RowValueKind(ELineKind kind)
+{
+    switch (kind) {
+    case ELineKind::Int:
+        return ERowValue::OptionalInt;
+    case ELineKind::Double:
+        return ERowValue::Double;
+    case ELineKind::Text:
+        return ERowValue::Text;
+    case ELineKind::Date:
+        return ERowValue::Date;
+    case ELineKind::Time:
+        return ERowValue::Time;
+    }
+    return ERowValue::Text;
+}
+
+std::vector<SRowColumn> RowColumns(const LineCells& cells)
+{
+    std::vector<SRowColumn> columns;
+    for (const SLineCell& cell : cells)
+        columns.push_back({cell.column, RowValueKind(cell.value.kind)});
+    return columns;
+}
+
+// The cells' values as the row holds them.
+void FromRow(const CRowValues& row, LineCells& cells)
+{
+    for (SLineCell& cell : cells) {
+        const CRowValues::SValue* value = row.Find(cell.column);
+        if (!value)
+            continue;
+        switch (cell.value.kind) {
+        case ELineKind::Int:
+            cell.value = value->number ? SLineValue::Int(*value->number) : SLineValue::Null(ELineKind::Int);
+            break;
+        case ELineKind::Double:
+            cell.value = SLineValue::Double(value->amount);
+            break;
+        case ELineKind::Text:
+            cell.value = SLineValue::Text(value->text);
+            break;
+        case ELineKind::Date:
+            cell.value = SLineValue::Date(value->date);
+            break;
+        case ELineKind::Time:
+            cell.value = SLineValue::Time(value->date);
+            break;
+        }
+    }
+}
+
+void ToRow(const LineCells& cells, CRowValues& row)
+{
+    for (const SLineCell& cell : cells) {
+        CRowValues::SValue& value = row.At(cell.column, RowValueKind(cell.value.kind));
+        const SLineValue& v = cell.value;
+        value.number = v.null || v.kind != ELineKind::Int ? std::nullopt : std::optional<long>(v.number);
+        value.amount = v.null ? 0.0 : v.amount;
+        value.text = v.null ? std::string() : v.text;
+        value.date = v.null ? NullDate() : v.date;
+    }
+}
+
 } // namespace
 
 short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                               std::vector<std::string>* written)
 {
+    return Change(key, cells, SLineDerive{}, conflicts, written);
+}
+
+short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
+                              SEditConflicts* conflicts, std::vector<std::string>* written)
+{
     for (const SLineChange& cell : cells)
         if (!IsPlainName(cell.column))
             return kRefusedName;
+    for (const LineCells* list : {&derive.parts, &derive.derived})
+        for (const SLineCell& cell : *list)
+            if (!IsPlainName(cell.column))
+                return kRefusedName;
     CRowChange change(m_table.table, WhereKey(key));
     for (const SLineChange& cell : cells)
         AddChange(change, cell);
+    if (derive.rule && !derive.derived.empty() && derive.evenUnchanged)
+        change.DeriveEvenUnchanged();
+    if (derive.rule && !derive.derived.empty())
+        change.Derive(RowColumns(derive.derived), RowColumns(derive.parts),
+                      [&derive](CAppDatabase& db, CRowValues& row) {
+                          LineCells parts = derive.parts;
+                          LineCells derived = derive.derived;
+                          FromRow(row, parts);
+                          FromRow(row, derived);
+                          const short code = derive.rule(db, parts, derived);
+                          if (code == kResultOk)
+                              ToRow(derived, row);
+                          return code;
+                      });
     const short code = change.Save(m_db, conflicts);
     if (written)
         written->insert(written->end(), change.Written().begin(), change.Written().end());

@@ -16,6 +16,7 @@
 #include "platform/OleDateTime.h"
 #include "platform/TextFormat.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,20 @@ struct SLineChange {
     SLineValue now;
     SLineValue loaded;
     std::string caption{};
+};
+
+// The derived columns of a Change (CRowChange::Derive, RowChange.h): parts and derived name the columns with
+// the kinds of their values (the values themselves are not used). rule gets them as the row will be stored
+// (this save's written columns applied) and sets the derived ones; what it needs of other rows it reads
+// through db in the same transaction, locking them first. It returns 0, or the code of a failed statement,
+// which ends the save without a write. A derived column is written when it differs from the stored one; it
+// is never compared with what the window loaded and never named in a conflict.
+struct SLineDerive {
+    LineCells parts{};
+    LineCells derived{};
+    // Whether the derive runs also when no cell differs (CRowChange::DeriveEvenUnchanged).
+    bool evenUnchanged = false;
+    std::function<short(CAppDatabase& db, LineCells& parts, LineCells& derived)> rule{};
 };
 
 // An amount column (a name from the caller's fixed list) and the sum its values are added to.
@@ -132,6 +147,10 @@ public:
     // written); else the wrapper's code. Joins the caller's CDbAction.
     short Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                  std::vector<std::string>* written);
+    // As Change, and the derived columns worked out under the same lock and written with the row (see
+    // SLineDerive); the derive runs when a cell differs from what was loaded, or always with evenUnchanged.
+    short Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
+                 SEditConflicts* conflicts, std::vector<std::string>* written);
     // Holds row key against the writes of other workstations until the caller's transaction ends (a write
     // of column onto itself), so that what is read next stays as read. 100: no such row.
     short Lock(int key, const char* column);

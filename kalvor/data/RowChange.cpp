@@ -395,6 +395,12 @@ CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRow
     return *this;
 }
 
+CRowChange& CRowChange::DeriveEvenUnchanged()
+{
+    m_deriveEvenUnchanged = true;
+    return *this;
+}
+
 bool CRowChange::Empty() const
 {
     for (const SColumn& column : m_columns)
@@ -425,7 +431,7 @@ short CRowChange::Save(CAppDatabase& db)
     m_conflicts = {};
     m_written.clear();
     m_stored = {};
-    if (Empty())
+    if (Empty() && (m_derives.empty() || !m_deriveEvenUnchanged))
         return kResultOk;
     CDbAction action(db);
     const short code = SaveLocked(db, action);
@@ -439,7 +445,11 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     // The lock first: after it no other workstation writes the row until this transaction ends, so what
     // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
     // changed column is locked: one the table lacks fails in the lock, not silently in the read.
-    if (const short code = LockRow(db, m_table, m_where, ChangedColumns()); code != kResultOk)
+    std::vector<std::string> lock = ChangedColumns();
+    for (const SDerive& step : m_derives)
+        if (lock.empty() && !step.derived.empty())
+            lock.push_back(step.derived.front().name); // nothing changed: the derived columns hold the row
+    if (const short code = LockRow(db, m_table, m_where, lock); code != kResultOk)
         return code == kResultNoData ? NoRow(action) : code;
 
     // Read: the changed columns, the unchanged ones of a group (its check needs them), and what the derive

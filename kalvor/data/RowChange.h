@@ -165,6 +165,9 @@ public:
     // or the code of a failed statement (shown by its wrapper), which ends the save without a write.
     using DeriveRule = std::function<short(CAppDatabase& db, CRowValues& row)>;
     CRowChange& Derive(std::vector<SRowColumn> derived, std::vector<SRowColumn> parts, DeriveRule rule);
+    // The derive steps run also when no column differs: for a save whose parts lie in another row that
+    // the same transaction has just written. The row is then locked by its derived columns.
+    CRowChange& DeriveEvenUnchanged();
 
     // Whether no column differs from what was loaded (Save then does nothing).
     bool Empty() const;
@@ -211,6 +214,7 @@ private:
     std::vector<SDerive> m_derives;
     int m_groups = 0;
     bool m_inGroup = false;
+    bool m_deriveEvenUnchanged = false;
     SEditConflicts m_conflicts;
     std::vector<std::string> m_written;
     CRowValues m_stored;

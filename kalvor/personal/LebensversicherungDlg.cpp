@@ -8,6 +8,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/LebenService.h"
 #include "kalvor/domain/LineTotals.h"
+#include "kalvor/domain/Totals.h"
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/LifeSubDialogs.h"
 #include "kalvor/shell/EditConflictBox.h"
@@ -182,8 +183,8 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         .Text("AblehnungGrund", m_strAblehnungGrund, m_ablehnungGrund)
         .Text("AblehnungGesell", m_strAblehnungGesell, m_ablehnungGesell)
         .Date("AblehnungWann", m_AblehnungWann, m_ablehnungWann).DateRange(first, last)
-        // The total is formed, never typed: no range to hold the save up with.
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange()
+        // The total is formed, never typed: no range to hold the save up with, and no conflict to name.
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange().Derived()
         .Amount("BeitragZusatz", m_dBeitragZusatz, m_beitragZusatz);
 
     AnswerPair(m_vorVersJa, m_bVorVersJa, m_vorVersNein, m_bVorVersNein, [this] {
@@ -201,6 +202,7 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         m_AblehnungWann = NoAnswerDate();
     });
     OnLeaveChange(m_beitragZusatz, [this] { CalcGesamtBeitrag(); });
+    connect(m_beitragZusatz, &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
     connect(m_mitversichertePerson, &QPushButton::clicked, this, [this] { OnMitversichertePerson(); });
     connect(m_zusatzVersicherungen, &QPushButton::clicked, this, [this] { OnZusatzVersicherungen(); });
     connect(m_portfolio, &QPushButton::clicked, this, [this] { OnPortfolio(); });
@@ -233,6 +235,8 @@ void CLebensversicherungDlg::CreatePanel()
     }
     m_vertragsdaten->layout()->addWidget(m_panel);
     m_panel->LoadForContract(m_nVtId);
+    PartInOtherRow(m_panel->TableName(), "Beitrag", m_dPanelBeitrag);
+    connect(m_panel->BeitragEdit(), &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
 }
 
 void CLebensversicherungDlg::OnInitDialog()
@@ -253,6 +257,7 @@ void CLebensversicherungDlg::InitNewRow()
 {
     // A new life contract usually insures its applicant.
     m_bAPerson = 1;
+    m_dPanelBeitrag = m_panel ? m_panel->m_dBeitrag : 0.0;
     m_dBeitrag = GesamtBeitrag();
 }
 
@@ -264,12 +269,49 @@ double CLebensversicherungDlg::GesamtBeitrag() const
 
 void CLebensversicherungDlg::CalcGesamtBeitrag()
 {
-    m_dBeitrag = GesamtBeitrag();
+    m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, PanelBeitragShown());
+}
+
+namespace {
+
+// The amount a field shows as typed: an empty field is 0. False for a text that is no amount.
+bool TypedAmount(const QLineEdit* edit, double* value)
+{
+    if (edit->text().trimmed().isEmpty()) {
+        *value = 0.0;
+        return true;
+    }
+    return ParseAmount(edit->text(), value);
+}
+
+} // namespace
+
+double CLebensversicherungDlg::PanelBeitragShown() const
+{
+    if (!m_panel)
+        return 0.0;
+    double typed = 0.0;
+    return TypedAmount(m_panel->BeitragEdit(), &typed) ? CentAmount(typed) : m_panel->m_dBeitrag;
+}
+
+void CLebensversicherungDlg::ShowTypedTotal()
+{
+    double riders = 0.0;
+    double panel = 0.0;
+    if (!TypedAmount(m_beitragZusatz, &riders) || (m_panel && !TypedAmount(m_panel->BeitragEdit(), &panel)))
+        return;
+    m_gesamtBeitrag->setText(AmountText(LebenGesamtbeitrag(CentAmount(riders), CentAmount(panel))));
+}
+
+void CLebensversicherungDlg::DeriveColumns()
+{
+    m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, m_dPanelBeitrag);
 }
 
 void CLebensversicherungDlg::LoadLeben()
 {
     LoadGroups();
+    m_dPanelBeitrag = m_panel ? m_panel->m_dBeitrag : 0.0;
 }
 
 bool CLebensversicherungDlg::InsertLeben()
@@ -295,29 +337,34 @@ void CLebensversicherungDlg::OnOK()
     if (m_panel && !m_panel->TakeControls())
         return;
     const double shownTotal = m_dBeitrag;
+    const double panelBefore = m_dPanelBeitrag;
+    m_dPanelBeitrag = m_panel ? m_panel->m_dBeitrag : 0.0;
     m_dBeitrag = GesamtBeitrag();
 
-    // The Leben row first, so that a new panel row gets its key; both or neither are stored.
+    // Both or neither are stored. A new Leben row goes first, so that a new panel row gets its key; else
+    // the panel's row goes first, so that the total worked out with the Leben row counts its premium as
+    // stored.
     const SSavePoint lebenBefore = SavePoint();
-    const SSavePoint panelBefore = m_panel ? m_panel->SavePoint() : SSavePoint{};
+    const SSavePoint panelPoint = m_panel ? m_panel->SavePoint() : SSavePoint{};
+    const auto savePanel = [this] {
+        if (!m_panel)
+            return true;
+        m_panel->m_nVtId = m_nVtId;
+        m_panel->m_nLbId = m_nKey;
+        return m_panel->SaveRow();
+    };
     bool stored = false;
     {
         CDbAction action(theDatabase);
-        if (SaveRow()) {
-            bool panelStored = true;
-            if (m_panel) {
-                m_panel->m_nVtId = m_nVtId;
-                m_panel->m_nLbId = m_nKey;
-                panelStored = m_panel->SaveRow();
-            }
-            stored = panelStored && action.Commit() == kResultOk;
-        }
+        const bool written = IsNewRow() ? SaveRow() && savePanel() : savePanel() && SaveRow();
+        stored = written && action.Commit() == kResultOk;
     }
     if (!stored) {
         RollBackTo(lebenBefore);
         if (m_panel)
-            m_panel->RollBackTo(panelBefore);
+            m_panel->RollBackTo(panelPoint);
         m_dBeitrag = shownTotal;
+        m_dPanelBeitrag = panelBefore;
         LoeschenButton()->setEnabled(!IsNewRow());
         UpdateData(false);
         // What the saves found wrong is said now that the action is over.
@@ -349,15 +396,20 @@ bool CLebensversicherungDlg::SaveLebenFirst()
 {
     if (!CanSave() || !UpdateData(true))
         return false;
+    // The panel is not stored here: the total stored with the Leben row counts the panel's premium as
+    // stored (the save reads it again), the one typed there counts once it is stored too.
+    m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, m_dPanelBeitrag);
     const bool stored = SaveRow();
     if (!stored && ContractGone()) {
         reject();
         return false;
     }
     LoeschenButton()->setEnabled(!IsNewRow());
-    if (stored)
-        m_oStoredZusatz.reset(); // the stored total is the Leben row's again
-    return stored && NoConflictsLeft();
+    if (!stored || !NoConflictsLeft())
+        return false;
+    // The window goes on showing the total of the premiums as they are typed.
+    CalcGesamtBeitrag();
+    return true;
 }
 
 void CLebensversicherungDlg::OnMitversichertePerson()
@@ -382,8 +434,10 @@ void CLebensversicherungDlg::OnZusatzVersicherungen()
     request.versnummer = m_strVersnummer.toStdString();
     if (RunZusatzVersicherungen(request) != ELifeSubDialogResult::Cancelled) {
         m_dBeitragZusatz = request.beitrag;
-        m_oStoredZusatz = request.beitrag;
-        CalcGesamtBeitrag();
+        UpdateData(false);
+        // The riders are stored: their premium goes into the Leben row at once, with the total worked out
+        // from it, so that the row and the contract's premium agree with them whichever button closes this.
+        SaveLebenFirst();
     }
     UpdateData(false);
 }
@@ -398,15 +452,6 @@ void CLebensversicherungDlg::OnPortfolio()
     request.versnummer = m_strVersnummer.toStdString();
     RunPortfolio(request);
     UpdateData(false);
-}
-
-void CLebensversicherungDlg::reject()
-{
-    CLineDetailDlg::reject();
-    // Riders stored from here changed the contract's total without a save of the Leben row: what is
-    // stored now is their total and the panel's premium as stored.
-    if (m_oStoredZusatz)
-        m_dBeitrag = LebenGesamtbeitrag(*m_oStoredZusatz, m_panel ? m_panel->StoredPremium() : 0.0);
 }
 
 void RunLebensversicherungDlg(SLineDetailsRequest& request)

@@ -7,15 +7,18 @@
 // 3 annuity) live in the panel of that kind (LifePanels.h) inside the frame "Vertragsdaten"; another kind
 // shows no panel.
 //
-// The total premium ("Gesamt Beitrag") is the riders premium plus the panel's premium, formed when the
-// riders premium is left, after the riders were stored and on "OK"; it goes back to the contract editor
-// as the contract's premium (after "Abbrechen" the one last stored or loaded, or, once riders were stored
-// from here, their stored total plus the panel's stored premium). The dialog takes no premium from the
-// editor.
+// The total premium ("Gesamt Beitrag", read-only) is the riders premium plus the panel's premium: it
+// follows both as they are typed, and is formed again when the riders premium is left, after the riders
+// were stored and on "OK". It is never typed: a save works it out under the locks from the riders premium
+// and the panel's premium as stored (another workstation's change of either counts) and never names it in
+// a conflict. It goes back to the contract editor as the contract's premium (after "Abbrechen" the one
+// last stored or loaded). The dialog takes no premium from the editor. Riders stored from here put their
+// total into the riders premium and store the Leben row again at once, with the total worked out from it.
 //
-// "OK" stores the Leben row and then the panel's row with the Leben key, in one transaction; a field of
-// dialog or panel that fails its check keeps the dialog open with the focus on it, and a failed save
-// keeps it open with what was typed. The buttons to the co-insured person, the riders and the portfolio
+// "OK" stores the Leben row and the panel's row in one transaction: for a new Leben row the Leben row
+// first, so that the panel's row gets its key, else the panel's row first, so that the total counts its
+// premium as stored. A field of dialog or panel that fails its check keeps the dialog open with the focus
+// on it, and a failed save keeps it open with what was typed. The buttons to the co-insured person, the riders and the portfolio
 // store the Leben row first (so that they have its key) and then open their window. "Löschen" deletes
 // the Leben row with the contract's co-insured person, riders, portfolio and panel row, in one
 // transaction. A new contract starts with "Antragsteller ist Versicherte Person" ticked; a "Nein" empties
@@ -30,7 +33,6 @@
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include <memory>
-#include <optional>
 
 class CDateField;
 class CLifePanel;
@@ -81,9 +83,6 @@ public:
     // The total: riders premium plus the panel's premium, added in cents.
     double GesamtBeitrag() const;
 
-public slots:
-    void reject() override;
-
 protected:
     void OnInitDialog() override;
     void InitNewRow() override;
@@ -92,6 +91,7 @@ protected:
     bool InsertLine() override { return InsertLeben(); }
     bool UpdateLine() override { return UpdateLeben(); }
     short DeleteLine() override { return DeleteLeben(); }
+    void DeriveColumns() override;
 
 private:
     void LoadLeben();
@@ -100,6 +100,11 @@ private:
     short DeleteLeben();
 
     void CalcGesamtBeitrag();
+    // The panel's premium as its field shows it (typed, maybe not taken yet); its member when the text is
+    // no amount; 0 without a panel.
+    double PanelBeitragShown() const;
+    // Shows the total of the two premiums as they are typed; a text that is no amount leaves it.
+    void ShowTypedTotal();
     // The dialog's fields to the members and the Leben row stored; false when a field failed its check
     // or the row could not be stored (both shown).
     bool SaveLebenFirst();
@@ -137,8 +142,8 @@ private:
     QLineEdit* m_beitragZusatz;
     QLineEdit* m_gesamtBeitrag;
     CLifePanel* m_panel = nullptr;
-    // The riders' total as the riders dialog stored it from here (none: not opened, or cancelled).
-    std::optional<double> m_oStoredZusatz;
+    // The panel's premium as a part of the total: as the save will store it, and as stored after it.
+    double m_dPanelBeitrag = 0.0;
 };
 
 // The registry's runner of the life line (line code 7).

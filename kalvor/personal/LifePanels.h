@@ -19,7 +19,8 @@
 // that fails its check has shown its message and has the focus: nothing may be saved); then, inside its
 // own CDbAction and after its Leben row is written, SaveRow() with m_nVtId and m_nLbId set. m_dBeitrag
 // is the panel's premium, which the life dialog adds to its total: the endowment panel takes its
-// premium field each time the field is left, the other two when the row is loaded or saved.
+// premium field each time the field is left, the other two when the row is loaded or saved; the life
+// dialog's shown total follows the field as it is typed.
 //
 // Object names: "tarif", "garantiezins", "vertrSumme", "ablaufSumme", "laufEnde", "laufDauer",
 // "beitragEnde", "beitragDauer", "vorrang", "beitrag", and the options "invest", "bonus", "ansammlung",
@@ -60,6 +61,8 @@ public:
     bool TakeControls();
     // The members to the controls.
     void ShowMembers();
+    // The premium's field: the life dialog's total follows what is typed there.
+    QLineEdit* BeitragEdit() const { return m_beitrag; }
 
 protected:
     // An option check box for the column (object name: the column's name beginning in lower case).
@@ -73,8 +76,6 @@ protected:
     QGridLayout* OptionsLayout() const { return m_options; }
     // Takes the controls, runs change, shows the members (nothing when a field fails its check).
     void Change(const std::function<void()>& change);
-
-    QLineEdit* BeitragEdit() const { return m_beitrag; }
 
 private:
     QLineEdit* m_tarif;

@@ -458,6 +458,9 @@ void CLineRecord::RememberShown()
     m_remembered.clear();
     for (const SLineField& field : m_fields.All())
         m_remembered.push_back(ValueOf(field));
+    m_otherRowPartsShown.clear();
+    for (const SOtherRowPart& part : m_otherRowParts)
+        m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
     m_bJustInserted = false;
 }
@@ -476,7 +479,8 @@ SLineValue CLineRecord::LoadedOf(std::size_t index) const
 
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
 {
-    return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag};
+    return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag,
+            m_otherRowPartsShown};
 }
 
 void CLineRecord::RollBackTo(const SSavePoint& point)
@@ -488,6 +492,7 @@ void CLineRecord::RollBackTo(const SSavePoint& point)
     m_storedKundennr = point.kundennr;
     m_storedVersnummer = point.versnummer;
     m_dStoredBeitrag = point.beitrag;
+    m_otherRowPartsShown = point.otherRowPartsShown;
     m_bJustInserted = false;
 }
 
@@ -625,57 +630,101 @@ bool CLineRecord::UpdateDone(short code)
     return code == kResultOk;
 }
 
-bool CLineRecord::DeriveUnderLock()
+void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member)
+{
+    m_otherRowParts.push_back({table, column, &member});
+}
+
+short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored)
+{
+    CLineRowService rows(part.table, db);
+    bool found = false;
+    int key = -1;
+    LineCells cells{{part.column, SLineValue::Null(ELineKind::Double)}};
+    short code = rows.Find(m_nVtId, &found, &key);
+    if (code == kResultOk && found) {
+        // Held like the window's own row: no other workstation changes the part until this save has ended.
+        code = rows.Lock(key, part.column);
+        if (code == kResultOk)
+            code = rows.Load(key, cells, &found);
+        else if (code == kResultNoData) {
+            found = false; // deleted meanwhile: the part counts 0
+            code = kResultOk;
+        } else {
+            return code; // the lock's wrapper has shown why
+        }
+        if (code != kResultOk) {
+            m_nPendingError = kTextReadFailed;
+            m_pendingTable = rows.LastFailure().table;
+            return code;
+        }
+    } else if (code != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = rows.LastFailure().table;
+        return code;
+    }
+    *stored = found && !cells[0].value.null ? CentAmount(cells[0].value.amount) : 0.0;
+    return kResultOk;
+}
+
+short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived)
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    std::vector<std::size_t> derived;
-    bool changed = false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].derived)
-            derived.push_back(i);
-        changed = changed || Changed(i);
+    // A part in another row is not written here: as stored it counts, unless only this window's user
+    // changed it (the row holds what he was shown).
+    bool otherRowChanged = false;
+    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+        const SOtherRowPart& part = m_otherRowParts[p];
+        double stored = 0.0;
+        if (const short code = ReadPartUnderLock(db, part, &stored); code != kResultOk)
+            return code;
+        const double mine = CentAmount(*part.member);
+        const bool typedHere = p < m_otherRowPartsShown.size() && mine != m_otherRowPartsShown[p] &&
+                               stored == m_otherRowPartsShown[p];
+        if (mine != stored && !typedHere) {
+            *part.member = stored;
+            otherRowChanged = true;
+        }
     }
-    if (derived.empty() || !changed)
-        return true;
-    // After the lock no other workstation changes a part until this transaction ends: the derived fields
-    // written below match the parts as they stay stored.
-    if (!UpdateDone(m_service.Lock(m_nKey, fields[derived.front()].column)))
-        return false;
-    LineCells stored;
-    for (const SLineField& field : fields)
-        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-    // Without the stored row the window's own values are written.
-    bool found = false;
-    if (m_service.Load(m_nKey, stored, &found) != kResultOk)
-        found = false;
-    // The parts as stored that differ from the window's: another workstation changed them, or this
-    // save's change of them was left as stored.
-    std::vector<std::size_t> theirs;
-    for (std::size_t i = 0; found && i < fields.size(); ++i)
-        if (!fields[i].derived && !(AsHeld(fields[i], stored[i].value) == ValueOf(fields[i])))
-            theirs.push_back(i);
-    if (!theirs.empty()) {
-        // The rule runs on the members, which hold the row as it is stored until it has run; then the
+    // The parts of this row as they will be stored that differ from the window's: another workstation
+    // changed them, or this save's change of them was left as stored. parts and derived hold the fields in
+    // the order of the field table, the derived ones apart.
+    std::vector<std::pair<std::size_t, const SLineValue*>> theirs;
+    std::vector<std::size_t> derivedFields;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].derived) {
+            derivedFields.push_back(i);
+            continue;
+        }
+        const SLineValue& stored = parts[next++].value;
+        if (!(AsHeld(fields[i], stored) == ValueOf(fields[i])))
+            theirs.emplace_back(i, &stored);
+    }
+    const bool fromStoredParts = !theirs.empty() || otherRowChanged;
+    if (fromStoredParts) {
+        // The rule runs on the members, which hold the row as it will be stored until it has run; then the
         // window's own values come back, and the derived fields keep what the rule worked out.
         std::vector<RawMember> mine;
         for (const SLineField& field : fields)
             mine.push_back(RawOf(field));
-        for (const std::size_t i : theirs)
-            Assign(fields[i], stored[i].value);
+        for (const auto& [i, stored] : theirs)
+            Assign(fields[i], *stored);
         DeriveColumns();
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (!fields[i].derived)
                 SetRaw(fields[i], mine[i]);
     }
-    LineCells cells;
-    for (const std::size_t i : derived)
-        if (found ? !(ValueOf(fields[i]) == AsHeld(fields[i], stored[i].value)) : Changed(i))
-            cells.push_back({fields[i].column, ValueOf(fields[i])});
-    if (!UpdateDone(m_service.Update(m_nKey, cells)))
-        return false;
-    for (const SLineCell& cell : cells)
-        m_written.push_back(cell.column);
-    return true;
+    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
+        const std::size_t i = derivedFields[d];
+        if (fromStoredParts || Changed(i))
+            derived[d].value = ValueOf(fields[i]);
+        else
+            // The parts are as this window holds them and its user left the field alone: what is stored
+            // stands (a total another workstation's user typed), and the window holds it now.
+            Assign(fields[i], derived[d].value);
+    }
+    return kResultOk;
 }
 
 bool CLineRecord::UpdateGroups()
@@ -687,9 +736,9 @@ bool CLineRecord::UpdateGroups()
     const SContractLineTable& table = m_service.Table();
     // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
     const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
+    std::vector<SLineChange> changes;
     for (const int group : groups) {
         LineCells cells;
-        std::vector<SLineChange> changes;
         if (group == 1) {
             // The numbers are the editor's copies, not the user's edits: an empty number never overwrites
             // the stored copy.
@@ -713,10 +762,23 @@ bool CLineRecord::UpdateGroups()
             return false;
         for (const SLineCell& cell : cells)
             m_written.push_back(cell.column);
-        if (!changes.empty() && !UpdateDone(m_service.Change(m_nKey, changes, &m_conflicts, &m_written)))
-            return false;
     }
-    return everyField || DeriveUnderLock();
+    if (everyField)
+        return true;
+    // What the user changed, in one change of the row under its lock, with the derived fields worked out
+    // from the row as it will be stored (see LineRecord.h).
+    SLineDerive derive;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SLineField& field = fields[i];
+        (field.derived ? derive.derived : derive.parts).push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+        // A total the window worked out anew (its panel's row, stored by this save, changed a part) is
+        // worked out under the lock even when no field of this row changed.
+        derive.evenUnchanged = derive.evenUnchanged || (field.derived && Changed(i));
+    }
+    derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
+        return DeriveFromStored(db, parts, derived);
+    };
+    return UpdateDone(m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written));
 }
 
 void CLineRecord::ShowPendingError()

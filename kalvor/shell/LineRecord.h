@@ -73,14 +73,22 @@
 //                row counting as loaded, so that a field both typed is named in Conflicts() and what only
 //                one of them typed is kept from both. Then InsertLine() for a new row (InsertRow: iVtId,
 //                the numbers when not empty, the InInsert() fields; then the state is kRowStateExisting and
-//                UpdateLine() follows and writes every field), else UpdateLine() (UpdateGroups: per update group the
-//                fields the user changed since RememberShown, through CRowChange (RowChange.h) against
-//                what was read: a field another workstation changed since is left as stored and named in
-//                Conflicts(), what only one of them changed is kept from both; a group without a change
-//                sends nothing). Derived() fields (a total stored beside its parts) are not compared:
-//                under the lock on the row they are worked out by DeriveColumns() from the parts as
-//                stored, when a part stays as another workstation stored it, and written where they
-//                differ from the stored ones, so that a total always matches its stored parts. A window
+//                UpdateLine() follows and writes every field), else UpdateLine() (UpdateGroups: the fields
+//                the user changed since RememberShown, of every update group, in one change of the row
+//                through CRowChange (RowChange.h) against what was read: a field another workstation
+//                changed since is left as stored and named in Conflicts(), what only one of them changed
+//                is kept from both; without a change nothing is sent). Derived() fields (a total stored
+//                beside its parts) are never compared and never named in a conflict: in the change's
+//                derive step, under the lock on the row and on the rows of the parts that lie elsewhere
+//                (PartInOtherRow: the natural-hazard add-on's premium, the life panel's premium),
+//                DeriveColumns() works them out from the parts as stored whenever a part is stored
+//                otherwise than the window holds it (another workstation changed it, or this save's
+//                change of it was left as stored), and they are written with the row, so that a total
+//                always matches its stored parts. When every part is as the window holds it, the
+//                window's own value is written if its user changed it (a total typed, or the premium the
+//                contract editor handed over) and the stored one is taken over otherwise. The step runs
+//                also without a typed change when the window worked a total out anew (the life total
+//                after a save of its panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
@@ -255,12 +263,14 @@ public:
         std::string kundennr;
         std::string versnummer;
         double beitrag;
+        std::vector<double> otherRowPartsShown;
     };
     SSavePoint SavePoint() const;
     void RollBackTo(const SSavePoint& point);
     // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
     bool InsertRow();
-    // The default Update: the update groups in their order. True when every statement succeeded.
+    // The default Update: a row just inserted gets its update groups in their order; else the user's changes
+    // go in one change of the row with its derived fields (see above). True when every statement succeeded.
     bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
@@ -285,8 +295,17 @@ public:
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
     // Works out the Derived() fields from the members with the window's domain rule (the members hold
-    // the row as it will be stored while it runs). A window with derived fields overrides it.
+    // the row as it will be stored while it runs, the parts in other rows included). A window with derived
+    // fields overrides it.
     virtual void DeriveColumns() {}
+
+    // A part of the Derived() fields that lies in another row of the contract: the amount column of the
+    // contract's row of table (found by iVtId, the newest of several; none counts 0), and the window's
+    // copy of it, which DeriveColumns() reads. A save that works out the derived fields reads the part
+    // under a lock on its row. The stored value counts and is left in member, unless this window's user
+    // changed the copy since it was shown and the row still holds what was shown: then his value counts,
+    // as the window does not store the part itself.
+    void PartInOtherRow(const char* table, const char* column, double& member);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -303,14 +322,27 @@ private:
     bool Changed(std::size_t index) const;
     // What the field held when it was read, or (not read) when it was shown.
     SLineValue LoadedOf(std::size_t index) const;
-    // The Derived() fields of an update, worked out under the lock (see above). False when a write failed.
-    bool DeriveUnderLock();
+    // The derive step of an update's change of the row (SLineDerive, LineRowService.h): the Derived() fields
+    // from the other fields as the row will be stored (parts and derived in the order of the field table)
+    // and the parts in other rows, worked out under the lock (see above). 0, or the code that ends the save.
+    short DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived);
+    struct SOtherRowPart {
+        const char* table;
+        const char* column;
+        double* member;
+    };
+    // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
+    // read's message waits, ShowPendingError).
+    short ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored);
     // The result of a write of the update: false (and the row's state noted) unless it succeeded.
     bool UpdateDone(short code);
 
     CLineRowService m_service;
     QWidget* m_pOwner;
     CLineFields m_fields;
+    std::vector<SOtherRowPart> m_otherRowParts;
+    // The parts in other rows as the window showed them (RememberShown).
+    std::vector<double> m_otherRowPartsShown;
     bool m_bPremiumLine = false;
     double m_dStoredBeitrag = 0.0;
     bool m_bCheckFailed = false;

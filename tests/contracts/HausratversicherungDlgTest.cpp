@@ -1,18 +1,22 @@
 // The household-contents dialog on both engines, opened as the contract editor opens it: its row
 // inserted and updated, the answer pairs and their stored values, the reason list's blank entry, the
-// natural-hazard add-on's premium in the total across reopening, a failed save, and "Löschen".
+// natural-hazard add-on's premium in the total across reopening, also when another workstation changed
+// it meanwhile, a failed save, and "Löschen".
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/HausratversicherungDlg.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/Amount.h"
 
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -188,6 +192,52 @@ TEST_P(HausratversicherungDlgTest, AddOnPremiumStaysInTheTotalUntilTheAddOnIsDel
     EXPECT_EQ(kvtest::Ui(&again).Text("elementarBeitrag"), "0,00");
     EXPECT_EQ(kvtest::Ui(&again).Text("gesamtPraemie"), "110,00");
     EXPECT_EQ(Count("Elementar"), "0");
+}
+
+// Workstation B changes the natural-hazard add-on from 30 to 50 and stores its total 150 while C shows the
+// household row (premium 100, total 130): whatever C changes, the total C stores and hands back is the sum
+// of the parts as stored, and no box names it.
+TEST_P(HausratversicherungDlgTest, TotalFollowsTheAddOnAnotherWorkstationChangedMeanwhile)
+{
+    const struct {
+        const char* change;
+        std::function<void(QWidget*)> byC;
+        const char* stored;
+        double premium;
+    } cases[] = {
+        {"household premium typed", [](QWidget* c) { kvtest::Ui(c).Type("hausratBeitrag", "110").Leave("hausratBeitrag"); },
+         "110|160", 160.0},
+        {"a box ticked", [](QWidget* c) { kvtest::Ui(c).Click("blitz"); }, "100|150", 150.0},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int vtId = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ++vtId;
+        const int hsId = Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 130");
+        const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+        SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-1");
+        request.premium = 130.0;
+        CHausratversicherungDlg dialog;
+        LineDialogTest::Open(dialog, request);
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("elementarBeitrag"), "30,00");
+
+        ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SLineValue::Double(50)}}), 0)
+            << kvtest::Describe(b.db);
+        ASSERT_EQ(CLineRowService("Hausrat", b.db).Update(hsId, {{"GesamtPraemie", SLineValue::Double(150)}}), 0)
+            << kvtest::Describe(b.db);
+
+        c.byC(&dialog);
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Plain(LineDialogTest::Stored("Hausrat", "HausratBeitrag, GesamtPraemie", vtId)), c.stored);
+        dialog.ToRequest(request);
+        EXPECT_DOUBLE_EQ(request.premium, c.premium);
+    }
+    b.db.Close();
 }
 
 TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)

@@ -1,12 +1,14 @@
 // The residential-building dialog on both engines: a new contract's property from the customer's
 // address, a building typed, saved, reopened and read back, the extended natural-hazard premium from the
-// add-on's row, clearing the building cover, "Nein" of the previous insurance, a failed save, "Abbrechen"
+// add-on's row (also when another workstation changed it meanwhile), clearing the building cover, "Nein" of the previous insurance, a failed save, "Abbrechen"
 // and "Löschen".
 #include "kalvor/contracts/ContractCommands.h"
 #include "kalvor/contracts/WohngebaeudeDlg.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/shell/LineDialogs.h"
 
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,6 +216,37 @@ TEST_P(WohngebaeudeDlgTest, CancelledAddOnChangesNothing)
     EXPECT_EQ(kvtest::Ui(&dialog).Text("erweiterterBeitrag"), "60,00");
     EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "280,00");
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Workstation B raises the add-on's premium from 60 to 80 (its building total 300) while C shows the
+// building (total 280): C's answer alone stores the total of the parts as stored, handed back, no box.
+TEST_P(WohngebaeudeDlgTest, TotalFollowsTheAddOnAnotherWorkstationChangedMeanwhile)
+{
+    const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+    const int row = Building(vtId, "ZwischenBeitrag, PoolBeitrag, GesamtPraemie", "200, 20, 280");
+    const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+    CWohngebaeudeDlg dialog;
+    SLineDetailsRequest request = BuildingRequest(vtId, -1, 280.0);
+    Open(dialog, request);
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SLineValue::Double(80)}}), 0)
+        << kvtest::Describe(b.db);
+    ASSERT_EQ(CLineRowService("Wohngebaeude", b.db).Update(row, {{"GesamtPraemie", SLineValue::Double(300)}}), 0)
+        << kvtest::Describe(b.db);
+
+    kvtest::Ui(&dialog).Click("vorVersJa");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow(row, "VorVersJa, GesamtPraemie"), "1|300");
+    dialog.ToRequest(request);
+    EXPECT_DOUBLE_EQ(request.premium, 300.0);
+    b.db.Close();
 }
 
 TEST_P(WohngebaeudeDlgTest, ClearingTheBuildingCoverStoresAnEmptyBuilding)

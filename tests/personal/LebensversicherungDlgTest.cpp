@@ -1,18 +1,22 @@
 // The life line on both engines: the panel of the contract's kind shows, "OK" stores the Leben row and
 // then the panel's row with the Leben key in one transaction, the total of riders and panel premium goes
-// to the row and back to the contract editor; the options of the panels; the co-insured person gets the
+// to the row and back to the contract editor, also when another workstation changed the panel meanwhile;
+// the total follows its parts as they are typed; the options of the panels; the co-insured person gets the
 // Leben key; "Löschen" takes every row of the life contract with it; a save that fails in a later
 // statement stores nothing and keeps the dialog open.
 #include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/personal/LebensversicherungDlg.h"
 #include "kalvor/personal/LifePanels.h"
 #include "kalvor/personal/PersonalCommands.h"
 
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <functional>
@@ -50,15 +54,12 @@ struct SKind {
     const char* produkt;
     const char* table;
     const char* panel;
-    // The total shown on leaving the riders premium after the panel's premium was typed: only the
-    // endowment panel takes its premium when it is left; the others give it at the save.
-    const char* totalOnLeave;
 };
 
 const SKind kKinds[] = {
-    {"Kapitallebensversicherung", "Kapital", "KapitalPanel", "120,30"},
-    {"Risikolebensversicherung", "Risiko", "RisikoPanel", "20,20"},
-    {"Rentenversicherung", "Rente", "RentePanel", "20,20"},
+    {"Kapitallebensversicherung", "Kapital", "KapitalPanel"},
+    {"Risikolebensversicherung", "Risiko", "RisikoPanel"},
+    {"Rentenversicherung", "Rente", "RentePanel"},
 };
 
 TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTotal)
@@ -78,9 +79,15 @@ TEST_P(LebensversicherungDlgTest, NewContractStoresLebenThenItsPanelRowWithTheTo
                 EXPECT_EQ(kvtest::Ui(modal).Text("zuschlagWann"), "") << "no date is invented";
                 kvtest::Ui(modal).Type("tarif", "T-1").Leave("tarif");
                 kvtest::Ui(modal).Type("laufDauer", "12").Leave("laufDauer");
-                kvtest::Ui(modal).Type("beitrag", "100,10").Leave("beitrag");
-                kvtest::Ui(modal).Type("beitragZusatz", "20,2").Leave("beitragZusatz");
-                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), kind.totalOnLeave);
+                // The total follows each part as it is typed, before the field is left.
+                kvtest::Ui(modal).Type("beitrag", "100,10");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), "100,10");
+                kvtest::Ui(modal).Leave("beitrag");
+                kvtest::Ui(modal).Type("beitragZusatz", "20,2");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), "120,30");
+                kvtest::Ui(modal).Leave("beitragZusatz");
+                EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), "120,30");
+                EXPECT_TRUE(kvtest::Child<QLineEdit>(modal, "gesamtBeitrag")->isReadOnly());
                 kvtest::Ui(modal).Click("ok");
             },
             "CLebensversicherungDlg");
@@ -146,17 +153,22 @@ TEST_P(LebensversicherungDlgTest, RidersEnterTheTotalOnlyWhenConfirmed)
     EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM Leben WHERE iVtId = 31")), 100.0);
 }
 
-// Riders stored from the life dialog change the contract's premium without a save of the Leben row:
-// "Abbrechen" afterwards gives back what is stored now, their total plus the panel's stored premium (a
-// panel premium typed but not stored does not count).
+// Riders stored from the life dialog change the contract's premium: their total goes into the Leben row
+// at once, with the total worked out from it and the panel's premium as stored (another workstation's 70,
+// not the 50 shown at opening; a panel premium typed but not stored does not count). "Abbrechen"
+// afterwards gives back that stored total.
 TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal)
 {
     RegisterPersonalParts();
     const int lbId = Leben(32, "GesamtBeitrag, BeitragZusatz", "60, 10");
-    Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "32, " + std::to_string(lbId) + ", 50");
+    const int kpId = Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "32, " + std::to_string(lbId) + ", 50");
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     SLineDetailsRequest request = LifeRequest(32, "Kapitallebensversicherung");
     kvtest::WhenModal(
-        [](QWidget* life) {
+        [&b, kpId](QWidget* life) {
+            EXPECT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SLineValue::Double(70)}}), 0)
+                << kvtest::Describe(b.db);
             kvtest::Ui(life).Type("beitrag", "500").Leave("beitrag");
             kvtest::WhenModal(
                 [](QWidget* riders) {
@@ -165,12 +177,78 @@ TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal
                 },
                 "CZusatzVersicherungenDlg");
             kvtest::Ui(life).Click("zusatzVersicherungen");
+            EXPECT_EQ(kvtest::Ui(life).Text("gesamtBeitrag"), "530,00") << "the premiums as typed";
             kvtest::Ui(life).Click("cancel");
         },
         "CLebensversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
     EXPECT_DOUBLE_EQ(std::stod(Scalar("SELECT GesamtBeitrag FROM ZusatzVers WHERE iVtId = 32")), 30.0);
-    EXPECT_DOUBLE_EQ(request.premium, 80.0);
+    EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", 32), "30|100");
+    EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", 32), "70");
+    EXPECT_DOUBLE_EQ(request.premium, 100.0);
+    b.db.Close();
+}
+
+// Workstation B stores the endowment panel's premium 150 and its total 170 while C shows the contract
+// (riders 20, panel 100, total 120). C's riders premium 30 makes the stored total 180, handed back, and no
+// box names the total; a field both changed is named alone, and "Abbrechen" then hands back the stored 180.
+TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedMeanwhile)
+{
+    const struct {
+        const char* change;
+        bool gesellschaftToo;
+        const char* box;
+    } cases[] = {
+        {"riders premium", false, ""},
+        {"riders premium and a field B changed too",
+         true,
+         "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
+         "\u201eGesellschaft\u201c.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des "
+         "anderen Arbeitsplatzes.\n"},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int vtId = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ++vtId;
+        const int lbId = Leben(vtId, "BeitragZusatz, GesamtBeitrag", "20, 120");
+        const int kpId = Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag",
+                                std::to_string(vtId) + ", " + std::to_string(lbId) + ", 100");
+        CLebensversicherungDlg dialog;
+        OpenLife(dialog, LifeRequest(vtId, "Kapitallebensversicherung"));
+        EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtBeitrag"), "120,00");
+
+        ASSERT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SLineValue::Double(150)}}), 0)
+            << kvtest::Describe(b.db);
+        LineCells byB{{"GesamtBeitrag", SLineValue::Double(170)}};
+        if (c.gesellschaftToo)
+            byB.push_back({"VorVersGesell", SLineValue::Text("B AG")});
+        ASSERT_EQ(CLineRowService("Leben", b.db).Update(lbId, byB), 0) << kvtest::Describe(b.db);
+
+        kvtest::Ui(&dialog).Type("beitragZusatz", "30").Leave("beitragZusatz");
+        if (c.gesellschaftToo)
+            kvtest::Ui(&dialog).Type("vorVersGesell", "C AG").Leave("vorVersGesell");
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&dialog).Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", vtId), "30|180");
+        EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", vtId), "150");
+        if (c.gesellschaftToo) {
+            ASSERT_TRUE(dialog.isVisible());
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("vorVersGesell"), "B AG");
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("beitrag"), "150,00");
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtBeitrag"), "180,00");
+            kvtest::Ui(&dialog).Click("cancel");
+        }
+        ASSERT_FALSE(dialog.isVisible());
+        SLineDetailsRequest back = LifeRequest(vtId, "Kapitallebensversicherung");
+        dialog.ToRequest(back);
+        EXPECT_DOUBLE_EQ(back.premium, 180.0);
+    }
+    b.db.Close();
 }
 
 // A save whose Leben row another workstation deleted meanwhile says so only after its transaction has
