@@ -128,6 +128,10 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     m_steuer = NewAmount(modus, "steuer");
     m_steuer->SetPrecision(0); // whole percents
     m_brutto = NewAmount(modus, "brutto");
+    // The gross premium is worked out from the parts, here as at the save, where it follows the parts as
+    // stored: a gross typed here would not be kept.
+    m_brutto->setReadOnly(true);
+    m_brutto->setFocusPolicy(Qt::NoFocus);
     m_bemerkung = NewEdit(this, "bemerkung");
 
     CFormGrid top(this);
@@ -188,6 +192,8 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
         if (amount.field == m_brutto)
             continue;
         connect(amount.field, &QLineEdit::editingFinished, this, &CVersicherungsvertragDlg::OnBeitragChanged);
+        // The gross premium follows a part as it is typed, not only once the field is left.
+        connect(amount.field, &QLineEdit::textEdited, this, &CVersicherungsvertragDlg::CalcBeitrag);
         OnLeave(amount.field, [this, field = amount.field, caption = amount.caption] { OnAmountLeft(field, caption); });
     }
     connect(m_zuschlag, &QComboBox::activated, this, &CVersicherungsvertragDlg::OnBeitragChanged);
@@ -349,10 +355,15 @@ void CVersicherungsvertragDlg::CalcBeitrag()
 {
     SBeitragsangaben angaben;
     if (!IsNumber(m_netto, &angaben.netto) || !IsNumber(m_nachlass1, &angaben.nachlass1) ||
-        !IsNumber(m_nachlass2, &angaben.nachlass2) || !IsNumber(m_steuer, &angaben.steuer))
+        !IsNumber(m_nachlass2, &angaben.nachlass2) || !IsNumber(m_steuer, &angaben.steuer)) {
+        // No gross premium of a text that is no amount: while a part is being typed or refused, none is shown.
+        m_brutto->clear();
         return;
+    }
     if (m_zuschlag->currentIndex() >= 0)
         angaben.zuschlag = m_zuschlag->currentText().toStdString();
+    // The net premium is stored in cents: the gross shown is the one of the net as it will be stored.
+    angaben.netto = CentAmount(angaben.netto);
     m_brutto->setText(AmountText(Bruttobeitrag(angaben)));
 }
 
@@ -387,6 +398,9 @@ void CVersicherungsvertragDlg::Refuse(QWidget* field, const QString& text)
 
 bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
 {
+    // The gross premium shown is that of the parts as they stand now (one the program filled in cannot
+    // have followed them).
+    CalcBeitrag();
     const struct {
         CNumberEdit* field;
         double* value;
@@ -401,7 +415,8 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
             return false;
         }
         if (amount.highest > 0 && (*amount.value < 0 || *amount.value > amount.highest)) {
-            Refuse(amount.field, RangeMessage(amount.field, 0, amount.highest));
+            // The gross premium cannot be typed: the net premium it comes from is where to correct it.
+            Refuse(amount.field == m_brutto ? m_netto : amount.field, RangeMessage(amount.field, 0, amount.highest));
             return false;
         }
     }

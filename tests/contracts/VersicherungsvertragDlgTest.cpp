@@ -57,6 +57,7 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
         {"100", "5 %", "0", "0", "-10", "94,50"}, // negative percents as entered
         {"25.000", "", "2,5", "0", "0", "24.375,00"},
         {"10,125", "", "0", "0", "0", "10,13"},  // rounded up at the half cent
+        {"0,365", "", "0", "0", "19", "0,44"},    // the net as stored, 0,37, and not 0,365 gives the gross
     };
     OpenEditor(-1);
     for (const auto& c : cases) {
@@ -69,10 +70,16 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
         EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), c.brutto) << c.netto << " " << c.zuschlag << " " << c.steuer;
     }
 
-    // Leaving an amount computes it too.
+    // Typing an amount computes it at once, before the field is left; leaving computes it too.
+    Set(editor.get(), "steuer", "0");
+    kvtest::Ui(editor.get()).Type("netto", "300");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "300,00");
     kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit("netto"), "200");
     kvtest::LeaveField(kvtest::Ui(editor.get()).Edit("netto"), kvtest::Ui(editor.get()).Edit("bemerkung"));
     EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200,00");
+
+    // The gross premium is the parts' own: no user types over it.
+    EXPECT_TRUE(kvtest::Ui(editor.get()).Edit("brutto")->isReadOnly());
 }
 
 TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWouldChangeIt)
@@ -103,7 +110,7 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWou
 }
 
 // A text that is no amount is refused as its field is left, with the reason and the field's name, and the
-// focus goes back to it; the gross premium is not computed from it.
+// focus goes back to it; no gross premium is computed from it (none is shown while it stands).
 TEST_P(VersicherungsvertragDlgTest, AnAmountFieldLeftWithNoAmountSaysWhyAndWhere)
 {
     const struct {
@@ -125,7 +132,6 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountFieldLeftWithNoAmountSaysWhyAndWhere
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         QLineEdit* field = kvtest::Ui(editor.get()).Edit(c.field);
         QLineEdit* next = kvtest::Ui(editor.get()).Edit("bemerkung");
-        const std::string brutto = kvtest::Ui(editor.get()).Text("brutto");
         kvtest::ShownBoxes boxes;
         kvtest::ReplaceText(field, c.typed);
         kvtest::LeaveField(field, next);
@@ -133,7 +139,7 @@ TEST_P(VersicherungsvertragDlgTest, AnAmountFieldLeftWithNoAmountSaysWhyAndWhere
         if (*c.message) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return editor->focusWidget() == field; }))
                 << (editor->focusWidget() ? editor->focusWidget()->objectName().toStdString() : "none");
-            EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), brutto);
+            EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "");
             kvtest::ReplaceText(field, "0");
             kvtest::LeaveField(field, next);
         }
@@ -362,7 +368,8 @@ TEST_P(VersicherungsvertragDlgTest, RefusedValuesKeepTheEditorOpenWithWhatWasTyp
         {"netto", "1.5", "eingabeBox: Der Punkt trennt nur Tausender"},
         {"steuer", "abc", "eingabeBox: Feld \u201ESteuer in %\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 999999 ein."},
         {"netto", "zehn", "eingabeBox: Bitte geben Sie eine Zahl ein."},
-        {"brutto", "10000000", "eingabeBox: Feld \u201EBeitrag Brutto\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
+        // A net whose gross (with the tax of 19 %) lies above the highest gross.
+        {"netto", "9000000", "eingabeBox: Feld \u201EBeitrag Brutto\u201C:\nBitte geben Sie eine Zahl zwischen 0 und 9999999 ein."},
         {"beginn", "31.12.1909", "eingabeBox: Bitte geben Sie für den Vertragsbeginn ein Datum zwischen"},
         {"ende", "02.01.2100", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
         {"ende", "31.02.2020", "eingabeBox: Bitte geben Sie für das Vertragsende ein Datum zwischen"},
