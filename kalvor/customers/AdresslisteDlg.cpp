@@ -187,6 +187,11 @@ void CAdresslisteDlg::FillAdressliste()
     // The keys stay in the grid for the marks and the row actions, out of sight.
     for (long col : {kAdresseId, kPid, kFId, kKey})
         m_grid->SetColWidth(col, 0);
+    // A notice instead of rows stands across the shown columns: in the narrow mark column alone the reason
+    // why the list is empty would be cut to its first word. The grid's first data row is its table's row 0.
+    m_grid->clearSpans();
+    if (m_nLastRow == 0)
+        m_grid->setSpan(0, kMark, 1, kOrt - kMark + 1);
 }
 
 void CAdresslisteDlg::RefillAdressliste()

@@ -297,8 +297,7 @@ int RunOfficeMasterCommand(int argc, char** argv)
         return wrong;
     if (g_strSourceFolder.IsEmpty())
         g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
-    if (!officecommands::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly) ||
-        !officecommands::MayReplaceDataSource(replace))
+    if (!officecommands::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly))
         return 1;
 
     std::string password;
@@ -311,13 +310,25 @@ int RunOfficeMasterCommand(int argc, char** argv)
     WipeSecret(password);
 
     OpenLog();
+    // The role must get in, and the server must take the master, before the computer's data source is asked
+    // for: a wrong password or a server that is down would make the user's answer worth nothing. A data
+    // source that leads to this office's database already is the office's own and asks for none.
+    CString error;
+    const office::OfficeAccess master{info.strHost.Str(), info.nPort, info.strDatabase.Str(), info.strOfficeRole.Str(), {}};
+    const bool checked = CheckOfficeMasterServer(info, error);
+    if (!checked || (!office::IsOfficeDataSource(master) && !officecommands::MayReplaceDataSource(replace))) {
+        WipeSecret(info.strAdminPassword);
+        CloseLog();
+        if (!checked)
+            std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << error.Str() << "\n";
+        return 1;
+    }
     std::cout << "Die Datenbank des Büros wird auf dem Server " << info.strHost.Str() << ":" << info.nPort
               << " angelegt..." << std::endl;
     // An installation's record gets the data source and the key; a record that cannot be read is left
     // alone rather than replaced by one that lists only these.
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
-    CString error;
     std::string administratorPassword;
     const bool created = CreateOfficeMaster(info, recordUsable ? &record : nullptr, error, &administratorPassword);
     WipeSecret(info.strAdminPassword);

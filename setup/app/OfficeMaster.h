@@ -112,7 +112,9 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
 // be created, 2 for a wrong command line.
 //
 // An existing data source of the workstations' name is replaced only when the user says so: asked on a
-// terminal, else only with --replace-data-source; otherwise nothing is made (1). A loopback host gives an
+// terminal, else only with --replace-data-source; otherwise nothing is made (1). It is asked for once the
+// administrating role has logged in and the server has room for the master, and not when it leads to this
+// office's database already. A loopback host gives an
 // access file for this computer alone: said before anything is made, and asked on a terminal, else made
 // only with --this-computer-only.
 int RunOfficeMasterCommand(int argc, char** argv);

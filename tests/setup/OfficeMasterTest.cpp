@@ -9,6 +9,7 @@
 #include "setup/app/FirstRunSetup.h"
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeAccess.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/SetupLog.h"
 
@@ -349,6 +350,77 @@ int RunCommand(std::vector<std::string> args, const std::string& input, std::str
     return status;
 }
 
+// A run of the command with a fake terminal as its standard input.
+struct TerminalRun {
+    int status = -1;
+    std::string output; // what the command wrote
+    std::string screen; // what the terminal echoed of the typing
+    bool echoOnAfter = false;
+};
+
+// The user types password once the prompt has switched the echo off (after a while anyway, should it never
+// be), then answer once the echo is on again: the end of the prompt drops whatever was typed ahead.
+TerminalRun RunOnTerminal(std::vector<std::string> args, const std::string& password, const std::string& answer = {})
+{
+    TerminalRun run;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    if (master < 0)
+        return run;
+    EXPECT_EQ(grantpt(master), 0);
+    EXPECT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    const int savedStdin = dup(STDIN_FILENO);
+    EXPECT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
+    clearerr(stdin);
+    std::cin.clear();
+
+    std::thread typist([&] {
+        const auto waitForEcho = [&](bool on) {
+            termios state{};
+            for (int i = 0; i < 3000; ++i) {
+                if (tcgetattr(terminal, &state) == 0 && ((state.c_lflag & ECHO) != 0) == on)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        waitForEcho(false);
+        const std::string line = password + "\n";
+        EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        if (answer.empty())
+            return;
+        waitForEcho(true);
+        const std::string answered = answer + "\n";
+        EXPECT_EQ(write(master, answered.data(), answered.size()), static_cast<ssize_t>(answered.size()));
+    });
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    std::ostringstream out, err;
+    auto* savedOut = std::cout.rdbuf(out.rdbuf());
+    auto* savedErr = std::cerr.rdbuf(err.rdbuf());
+    run.status = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedErr);
+    run.output = out.str() + err.str();
+    typist.join();
+
+    termios after{};
+    run.echoOnAfter = tcgetattr(terminal, &after) == 0 && (after.c_lflag & ECHO) != 0;
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    char echoed[256] = {0};
+    const ssize_t count = read(master, echoed, sizeof echoed - 1);
+    run.screen.assign(echoed, count > 0 ? count : 0);
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(terminal);
+    close(master);
+    clearerr(stdin);
+    std::cin.clear();
+    return run;
+}
+
 TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
 {
     Forget("kalvor", "kalvor_office");
@@ -380,6 +452,57 @@ TEST_F(OfficeMasterPostgreSQLTest, TheCommandReadsThePasswordFromStandardInput)
          }) {
         EXPECT_EQ(RunCommand(wrong, "x\n", output), 2) << wrong.back();
     }
+}
+
+// The computer's own data source is asked for only once the administrating role has got in and the server
+// has room for the master: a wrong password costs no question. A data source that leads to the office's
+// database already (left from a master that was removed from the server) is no question either.
+TEST_F(OfficeMasterPostgreSQLTest, TheDataSourceIsAskedForOnlyAfterTheServerAndNotWhenItLeadsThereAlready)
+{
+    Forget("kalvor", "kalvor_office");
+    const fs::path ownDatabase = folder / "Kalvor.db";
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", ownDatabase.string(), "admin"));
+    const std::string port = std::to_string(Cluster().port);
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port", port,
+                                             "--admin", Cluster().user, "--this-computer-only"};
+    const std::string question = "gibt es auf diesem Rechner schon";
+
+    const TerminalRun wrong = RunOnTerminal(master, "falsch", "j");
+    EXPECT_EQ(wrong.status, 1) << wrong.output;
+    EXPECT_NE(wrong.output.find("Die Anmeldung als \"" + Cluster().user + "\""), std::string::npos) << wrong.output;
+    EXPECT_EQ(wrong.output.find(question), std::string::npos) << "asked before the password: " << wrong.output;
+
+    // The right password: asked after it, and a "no" leaves the server and the data source as they were.
+    const TerminalRun declined = RunOnTerminal(master, kSuperPassword, "n");
+    EXPECT_EQ(declined.status, 1) << declined.output;
+    const auto prompt = declined.output.find("Passwort der Rolle");
+    const auto asked = declined.output.find(question);
+    ASSERT_NE(asked, std::string::npos) << declined.output;
+    EXPECT_LT(prompt, asked) << declined.output;
+    EXPECT_NE(declined.output.find("(j/N)"), std::string::npos) << declined.output;
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
+    EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
+
+    // A data source that leads to this office's database already: made without a question or a terminal.
+    std::string error;
+    ASSERT_TRUE(office::WriteOfficeDataSource({Cluster().host, Cluster().port, "kalvor", "kalvor_office",
+                                               EncodeStoredPassword("vergessen").Str()},
+                                              error))
+        << error;
+    std::string output;
+    const int savedStdin = dup(STDIN_FILENO);
+    const int nothing = open("/dev/null", O_RDONLY);
+    ASSERT_GE(nothing, 0);
+    ASSERT_EQ(dup2(nothing, STDIN_FILENO), STDIN_FILENO);
+    const int status = RunCommand(master, std::string(kSuperPassword) + "\n", output);
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(nothing);
+    std::cin.clear();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find(question), std::string::npos) << output;
+    EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(true, true));
+    EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Username"), "kalvor_office");
 }
 
 // The office group that a command makes on its computer is listed in that computer's record, so that the
@@ -744,63 +867,15 @@ protected:
 
 TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
 {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    const int savedStdin = dup(STDIN_FILENO);
-    ASSERT_EQ(dup2(terminal, STDIN_FILENO), STDIN_FILENO);
-    clearerr(stdin);
-    std::cin.clear();
-
-    // The user types once the prompt has switched the echo off; should it never be, after a while anyway.
-    std::thread typist([&] {
-        termios state{};
-        for (int i = 0; i < 3000; ++i) {
-            if (tcgetattr(terminal, &state) == 0 && (state.c_lflag & ECHO) == 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(write(master, "Geheim\n", 7), 7);
-    });
-    std::string output;
     // Nothing listens on port 1: the run ends at the login, after the password was read.
-    const int status = [&] {
-        std::vector<std::string> args = {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1",
-                                         "--admin", "postgres", "--this-computer-only"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        std::ostringstream out, err;
-        auto* savedOut = std::cout.rdbuf(out.rdbuf());
-        auto* savedErr = std::cerr.rdbuf(err.rdbuf());
-        const int result = RunOfficeMasterCommand(static_cast<int>(argv.size()), argv.data());
-        std::cout.rdbuf(savedOut);
-        std::cerr.rdbuf(savedErr);
-        output = out.str() + err.str();
-        return result;
-    }();
-    typist.join();
-
-    termios after{};
-    ASSERT_EQ(tcgetattr(terminal, &after), 0);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    char echoed[256] = {0};
-    const ssize_t count = read(master, echoed, sizeof echoed - 1);
-    dup2(savedStdin, STDIN_FILENO);
-    close(savedStdin);
-    close(terminal);
-    close(master);
-    clearerr(stdin);
-    std::cin.clear();
-
-    EXPECT_EQ(status, 1) << output;
-    EXPECT_NE(output.find("Passwort der Rolle postgres"), std::string::npos) << output;
-    EXPECT_NE(output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << output;
-    EXPECT_EQ(std::string(echoed, count > 0 ? count : 0).find("Geheim"), std::string::npos) << "echoed on the terminal";
-    EXPECT_NE(after.c_lflag & ECHO, 0u) << "the terminal's echo is on again";
+    const TerminalRun run = RunOnTerminal({"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin",
+                                           "postgres", "--this-computer-only"},
+                                          "Geheim");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Passwort der Rolle postgres"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << run.output;
+    EXPECT_EQ(run.screen.find("Geheim"), std::string::npos) << "echoed on the terminal";
+    EXPECT_TRUE(run.echoOnAfter) << "the terminal's echo is on again";
 }
 
 // An access file with a loopback host leads every other computer to itself: said before anything is made,

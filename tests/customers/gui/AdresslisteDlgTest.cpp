@@ -316,6 +316,8 @@ TEST_P(AdresslisteDlgTest, UnreadableViewsAreShownAndTheListSaysItCouldNotRead)
     EXPECT_EQ(Lines(dlg.Grid(), {CAdresslisteDlg::kMark, CAdresslisteDlg::kPid}),
               std::vector<std::string>{"Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Persadrview_" +
                                        N(userUid + 1000) + "|"});
+    // Readable whole, not cut off in the narrow mark column.
+    kvtest::ExpectCellWhole(dlg.Grid(), dlg.Grid()->model()->index(0, CAdresslisteDlg::kMark));
     // Nothing there to open or delete.
     DoubleClickCell(dlg.Grid(), 1, CAdresslisteDlg::kFirma1);
     kvtest::Ui(&dlg).Click("adresseLoeschen");

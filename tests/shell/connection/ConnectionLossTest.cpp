@@ -233,6 +233,7 @@ TEST_P(AddressListLossTest, TheAddressListIsReadAgainAfterReconnecting)
     ASSERT_EQ(grid->Rows(), 2);
     const std::string notice = grid->TextMatrix(1, CAdresslisteDlg::kMark).Str();
     EXPECT_EQ(notice.rfind("Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: ", 0), 0u) << notice;
+    kvtest::ExpectCellWhole(grid, grid->model()->index(0, CAdresslisteDlg::kMark));
 
     QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 60000);
     const auto listed = [grid](const std::string& nachname) {
@@ -243,6 +244,7 @@ TEST_P(AddressListLossTest, TheAddressListIsReadAgainAfterReconnecting)
     };
     QTRY_VERIFY_WITH_TIMEOUT(listed("Meier"), 10000);
     EXPECT_EQ(grid->TextMatrix(1, CAdresslisteDlg::kMark).Str(), "");
+    EXPECT_EQ(grid->columnSpan(0, CAdresslisteDlg::kMark), 1) << "the rows are in their columns again";
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_TRUE(kvtest::RecordedBoxes().empty());
 }
