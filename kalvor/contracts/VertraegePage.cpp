@@ -114,19 +114,24 @@ void CVertraegePage::FillVertragsliste()
         return;
     std::vector<SVertragslistenZeile> lines;
     const short read = CVertragsdatenService().ListZeilen(m_nKdId, lines);
+    // A notice instead of rows stands across the shown columns: in the narrow mark column alone it would be
+    // cut to its first word. The grid's first data row is its table's row 0.
+    const auto notice = [this](const char* text) {
+        m_grid->Clear();
+        m_grid->SetRows(2);
+        m_grid->SetTextMatrix(1, kMark, text);
+        m_grid->setSpan(0, kMark, 1, kGesellschaft - kMark + 1);
+    };
     if (read != kResultOk && ConnectionLost()) {
         // The rows shown stay: an empty list would tell the user that the customer has no contracts.
-        if (VtIdOfRow(1) < 0) {
-            m_grid->Clear();
-            m_grid->SetRows(2);
-            m_grid->SetTextMatrix(1, kMark, "Die Verbindung zur Datenbank wurde getrennt.");
-        }
+        if (VtIdOfRow(1) < 0)
+            notice("Die Verbindung zur Datenbank wurde getrennt.");
         return;
     }
+    m_grid->clearSpans();
     m_grid->Clear();
     if (read != kResultOk) {
-        m_grid->SetRows(2);
-        m_grid->SetTextMatrix(1, kMark, "Keine Daten gefunden");
+        notice("Keine Daten gefunden");
         return;
     }
     m_grid->SetRows(static_cast<long>(lines.size()) + 1);

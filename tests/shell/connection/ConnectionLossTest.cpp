@@ -208,8 +208,9 @@ TEST_P(ConnectionLossTest, EndingTheProgramIsTheBoxsOtherChoice)
     ChooseTab(document, CKundenTabCtrl::kVertraege);
     CFlexGrid* grid = kvtest::Child<CFlexGrid>(document->GetView(), "vertraege");
     ASSERT_NE(grid, nullptr);
-    // No contracts could be read: the list says why instead of "Keine Daten gefunden".
+    // No contracts could be read: the list says why instead of "Keine Daten gefunden", readable whole.
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kMark).Str(), "Die Verbindung zur Datenbank wurde getrennt.");
+    kvtest::ExpectCellWhole(grid, grid->model()->index(0, CVertraegePage::kMark));
     QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 30000);
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_TRUE(ConnectionLost());
