@@ -161,6 +161,7 @@ void CArbeitgeberPage::ShowArbeitgeber()
     m_nId = -1;
     m_nShownFid = -1;
     m_nShownAgId = -1;
+    m_nFirmaLinkRead = 0;
     if (m_nAgId >= 1) {
         SArbeitgeber employer;
         bool found = false;
@@ -199,11 +200,13 @@ void CArbeitgeberPage::LoadFirma()
         ShowReadError(GetWindow(), m_companies.LastFailure());
         return;
     }
+    m_nFirmaLinkRead = 0;
     if (found) {
         m_nId = firma.id;
         ShowFirma(firma);
         m_nShownFid = m_nFid;
         m_shownFirma = firma;
+        m_nFirmaLinkRead = firma.id > 0 ? firma.id : 0;
     }
     // The company's own link never makes its address look shared.
     m_adresse->SetOwner(SAdressOwner{-1, m_nFid, -1});
@@ -242,6 +245,7 @@ void CArbeitgeberPage::ClearArbeitgeber()
     // for a user's wish to empty the stored ones.
     m_nShownFid = -1;
     m_nShownAgId = -1;
+    m_nFirmaLinkRead = 0;
 }
 
 void CArbeitgeberPage::OnSelchangeFirma(int index)
@@ -332,7 +336,12 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        if (m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts) == kResultNoData) {
+        short code = m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
+        // A company whose values the page never showed (found by its typed fields) gets the address only
+        // over the link the page knows of it: one another workstation gave it, or one it had unseen, stays.
+        if (code == kResultOk && !shown && firma.id > 0 && firma.id != m_nFirmaLinkRead)
+            code = m_companies.LinkAdresse(fid, firma.id, m_nFirmaLinkRead, &conflicts);
+        if (code == kResultNoData) {
             firmaGone(true);
             return;
         }
@@ -392,6 +401,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     m_adresse->SetOwner(SAdressOwner{-1, fid, -1});
     m_nShownFid = shownAfter ? fid : -1;
     m_shownFirma = firma;
+    m_nFirmaLinkRead = firma.id > 0 ? firma.id : 0;
     m_nShownAgId = bankShownAfter ? agId : -1;
     m_shownArbeitgeber = employer;
     if (!linkConflicts.Empty()) {

@@ -96,6 +96,9 @@ private:
     SFirmendaten m_shownFirma;
     int m_nShownAgId = -1;
     SArbeitgeber m_shownArbeitgeber;
+    // Company m_nFid's address link as the page read or last wrote it (0: none, or not read): a save of a
+    // company whose values the page never showed links an address only over it.
+    int m_nFirmaLinkRead = 0;
     // The customer's link (Kunden.AgId) as read or last written, 0 for none: a save writes the link only
     // when the employer row differs from it.
     int m_nLinkedAgId = 0;

@@ -141,6 +141,43 @@ TEST_P(ArbeitgeberPageTest, ACompanyOrItsAddressDeletedElsewhereIsNotMadeAnew)
     workstation2.db.Close();
 }
 
+// The company is found by its typed names (the page never shows its values), and saved once by "Neu...";
+// another workstation then gives it another address, and this user types an address and leaves: the
+// company keeps the other workstation's address, and the user is told that "Adresse" was changed.
+TEST_P(ArbeitgeberPageTest, AnAddressOfACompanyFoundByItsNamesIsLinkedOnlyOverTheLinkAsRead)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    MusterGmbH();
+    const int moved = Adresse("'Hafenstr. 5', 'D', '20457', 'Hamburg'");
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    kvtest::Ui page(Page(document));
+    page.Type("firma1", "Muster").Leave("firma1", "bank");
+    page.Type("firma2", "GmbH").Leave("firma2", "bank");
+    kvtest::WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }, "CPersonDlg");
+    page.Click("neuAnsprechpartner");
+    ASSERT_EQ(AgIdOf(kdId), Scalar("SELECT AgID FROM Arbeitgeber WHERE Fid = " + std::to_string(muster)));
+
+    ASSERT_EQ(CFirmenService(workstation2.db).LinkAdresse(muster, moved, musterAdresse, nullptr), 0)
+        << kvtest::Describe(workstation2.db);
+    page.Type("strasse", "Neuweg 1").Leave("strasse", "bank");
+    page.Type("plz", "10115").Leave("plz", "bank");
+    page.Type("ort", "Berlin").Leave("ort", "bank");
+    {
+        kvtest::ShownBoxes boxes;
+        ChooseTab(document, CKundenTabCtrl::kVertraege);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    workstation2.db.Close();
+}
+
 TEST_P(ArbeitgeberPageTest, AChosenCompanyBecomesTheEmployerWhenTheTabIsLeftAndShowsAgain)
 {
     MusterGmbH();
