@@ -8,6 +8,7 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
@@ -421,13 +422,16 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     bool written = false;
     short updated = kResultOk;
     SEditConflicts conflicts;
+    // The recipient's address and link as another workstation changed them: told after the commit, so
+    // that no box waits while the transaction holds its locks.
+    SEditConflicts adresseConflicts;
     CWiedervorlagenService service;
     {
         // The address, the recipient's link to it and the resubmission are stored together or not at
         // all: a resubmission that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
         if (mitAdresse) {
-            ok = m_empfaenger->SaveEmpfaengerAdresse() == kResultOk;
+            ok = m_empfaenger->SaveEmpfaengerAdresse(&adresseConflicts) == kResultOk;
             if (ok)
                 m_nAdresseId = m_empfaenger->GetId();
         }
@@ -455,12 +459,15 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
             // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
             ShowTableError(this, kTextUpdateFailed, service.LastFailure());
         }
+        if (m_empfaenger->AdresseGone())
+            ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
         return false;
     }
     // The calendar follows what was stored, and only that.
     if (stored) {
         m_loaded = now;
         if (!conflicts.Empty()) {
+            conflicts.Append(adresseConflicts);
             ShowStored(conflicts);
             return false;
         }
@@ -468,6 +475,11 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
             UpdateTermin();
     } else if (inserted) {
         CreateTermin();
+    }
+    // The chooser shows the recipient's address as stored; the dialog stays open for the user to see it.
+    if (!adresseConflicts.Empty()) {
+        ShowEditConflicts(this, adresseConflicts);
+        return false;
     }
     return true;
 }
