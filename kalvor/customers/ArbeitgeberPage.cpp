@@ -275,6 +275,7 @@ bool CArbeitgeberPage::CheckArbeitgeberEingabe()
 
 void CArbeitgeberPage::SaveArbeitgeber()
 {
+    m_bRowGone = false;
     if (!GetWindow() || !m_bDataEntered || m_bKundeGone)
         return;
     const int shownAdresseId = m_adresse->GetAdresseId();
@@ -304,6 +305,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     // anew, nor given an employer row: the company first, since its address most often went with it.
     const auto firmaGone = [&](bool adresseSaved) {
         action.reset();
+        m_bRowGone = true;
         if (adresseSaved)
             m_adresse->UndoSave();
         restoreAdresse();
@@ -320,11 +322,21 @@ void CArbeitgeberPage::SaveArbeitgeber()
     }
     if (m_nId > 0 && m_adresse->LoadedRowGone()) {
         action.reset();
+        m_bRowGone = true;
         ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
         return;
     }
     if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
+        if (m_adresse->RowGone()) {
+            // Gone after the look above: found again where it would have been written, under the company's lock.
+            action.reset();
+            m_bRowGone = true;
+            m_adresse->UndoSave();
+            restoreAdresse();
+            ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
+            return;
+        }
         conflicts.Append(m_adresse->Conflicts());
     } else {
         m_adresse->FindOrInsertAdresse();
@@ -441,8 +453,9 @@ void CArbeitgeberPage::OnNeuerAnsprechpartner()
     // A typed company must exist before a person can be its contact.
     CheckArbeitgeberEingabe();
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->NewAnsprechpartner(m_nFid);
 }
 
@@ -451,8 +464,9 @@ void CArbeitgeberPage::OnAnsprechpartnerBearbeiten()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->EditAnsprechpartner(m_nFid);
     m_ansprechpartner->ClearSelection();
 }
@@ -462,8 +476,9 @@ void CArbeitgeberPage::OnAnsprechpartnerLoeschen()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->RemoveAnsprechpartner();
     m_ansprechpartner->ClearSelection();
 }
