@@ -426,11 +426,21 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     // that no box waits while the transaction holds its locks.
     SEditConflicts adresseConflicts;
     CWiedervorlagenService service;
+    bool kundeGone = false;
+    CKundenService kunden;
     {
         // The address, the recipient's link to it and the resubmission are stored together or not at
         // all: a resubmission that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
-        if (mitAdresse) {
+        // A new resubmission of a customer: his row first, so that nobody deletes him meanwhile, and one
+        // another workstation deleted already gets none (a stored one went with him).
+        if (!stored && m_nKdId > 0) {
+            SKundeLinks links;
+            const short code = kunden.LockLinks(m_nKdId, &links);
+            kundeGone = code == kResultNoData;
+            ok = code == kResultOk;
+        }
+        if (ok && mitAdresse) {
             ok = m_empfaenger->SaveEmpfaengerAdresse(&adresseConflicts) == kResultOk;
             if (ok)
                 m_nAdresseId = m_empfaenger->GetId();
@@ -459,6 +469,16 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
             // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
             ShowTableError(this, kTextUpdateFailed, service.LastFailure());
         }
+        if (kundeGone) {
+            // Nothing of this dialog can be stored any more: it closes without saving again.
+            Ask(this, "kundeGeloeschtBox", QMessageBox::Warning,
+                QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
+                QMessageBox::Ok);
+            QDialog::reject();
+            return false;
+        }
+        if (!ok && kunden.LastFailure().code != kResultOk)
+            ShowReadError(this, kunden.LastFailure()); // a failed lock has been shown by its wrapper
         if (m_empfaenger->AdresseGone())
             ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
         return false;

@@ -4,6 +4,7 @@
 // the recipient's address.
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/data/AdressenService.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/documents/OutlookKalender.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
 #include "kalvor/shell/AppEvents.h"
@@ -419,6 +420,33 @@ TEST_P(WiedervorlageDlgTest, TheRecipientsAddressChangedElsewhereIsToldAfterTheS
             EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(zoe)), std::to_string(umzug));
         }
     }
+    workstation2.db.Close();
+}
+
+// Another workstation deletes the customer while this one types a new resubmission of his: OK stores
+// nothing, says so and closes the dialog.
+TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotStored)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CWiedervorlageDlg dlg;
+    dlg.m_nKdId = kunde;
+    dlg.m_nMode = 1;
+    std::string seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChoosePerson(dialog, "Zimmer, Zoe");
+                      kvtest::Ui(dialog).Type("stichwort", "Neu");
+                      CString unread;
+                      ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kunde, &unread), 0)
+                          << kvtest::Describe(workstation2.db);
+                      kvtest::AnswerBox(QMessageBox::Ok, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(Count("Wiedervorlagen"), "0");
+    EXPECT_EQ(changes, 0);
     workstation2.db.Close();
 }
 
