@@ -26,8 +26,7 @@
 // "nachlass2", "steuer", "brutto", "bemerkung", the buttons "ok", "abbrechen", "loeschen". Message boxes:
 // "spartenBox" (no product), "eingabeBox" (a refused value), "detailBox" (a line without a detail dialog),
 // "tableErrorBox" (a failed read or write), "hinweisBox" (the contract is gone), "kundeGeloeschtBox" (the
-// customer is gone); the line without its
-// dialog yet shows the stand-in "CDetailDlg".
+// customer is gone); the line without its dialog yet shows the stand-in "CDetailDlg".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/ProdukteService.h"
