@@ -542,7 +542,8 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     if (kundeGone) {
         // Nothing of this editor can be stored any more.
         Ask(this, "kundeGeloeschtBox", QMessageBox::Warning,
-            QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+            QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
+            QMessageBox::Ok);
         reject();
         return false;
     }
