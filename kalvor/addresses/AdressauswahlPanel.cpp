@@ -383,6 +383,7 @@ void CAdressauswahlPanel::OnNeueFirma()
 
 short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
 {
+    m_adresseGone = false;
     if (!HasEmpfaenger())
         return kResultNoData;
     // The recipient's own link does not make the address shared; anybody else's does, and then the
@@ -401,6 +402,14 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
         else
             m_adresse->FindOrInsertAdresse();
         const int id = m_adresse->GetAdresseId();
+        if (m_adresse->RowGone()) {
+            // The address shown was deleted at another workstation: neither it nor a link is written.
+            action.Commit();
+            m_adresse->UndoSave();
+            m_adresse->SetAdresseId(shown);
+            m_adresseGone = true;
+            return kResultNoData;
+        }
         if (m_adresse->OwnerMoved()) {
             // Another workstation gave the recipient the address the panel shows now: the one typed over
             // his old one was not stored, and that is the link's conflict.

@@ -66,9 +66,14 @@ public:
     // another workstation gave the recipient another address meanwhile, that stays, the panel shows it and
     // "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
     // fields and the link another workstation changed are added to *conflicts for the host to show after
-    // its commit; without conflicts the panel shows them itself. 0 when stored; 100 when no recipient is
-    // chosen (nothing written); else the code of the failure, which the database wrappers have shown.
+    // its commit; without conflicts the panel shows them itself. An address the panel loaded that another
+    // workstation deleted meanwhile is not stored again: nothing is written, the code is 100 and
+    // AdresseGone() is true, for the host to roll back and then tell the user (ShowPersonAdresseGone).
+    // 0 when stored; 100 when no recipient is chosen or the address is gone (nothing written); else the
+    // code of the failure, which the database wrappers have shown.
     short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
+    // Whether the last SaveEmpfaengerAdresse found the shown address deleted at another workstation.
+    bool AdresseGone() const { return m_adresseGone; }
 
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
@@ -105,6 +110,7 @@ private:
     int m_fid = -1;
     int m_pid = -1;
     int m_kind = kPrivat;
+    bool m_adresseGone = false; // the last save found the shown address deleted elsewhere
 
     CAdressePanel* m_adresse = nullptr;
     QRadioButton* m_privat = nullptr;

@@ -114,6 +114,7 @@ void CAdressePanel::FindOrInsertAdresse()
 {
     m_conflicts = {};
     m_ownerMoved = false;
+    m_rowGone = false;
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
     const SAdresse now = Adresse();
@@ -127,11 +128,18 @@ void CAdressePanel::UpdateAdresse(int id)
 {
     m_conflicts = {};
     m_ownerMoved = false;
+    m_rowGone = false;
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
     const SAdresse now = Adresse();
-    const int saved = id == m_loadedId ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts, &m_ownerMoved)
-                                       : m_service.Save(id, now, m_owner);
+    const int saved = id == m_loadedId
+                          ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts, &m_ownerMoved, &m_rowGone)
+                          : m_service.Save(id, now, m_owner);
+    if (m_rowGone) {
+        // Nothing was written; the fields stay as typed, and the host tells the user.
+        SetAdresseId(-1);
+        return;
+    }
     if (m_ownerMoved) {
         // The owner lives elsewhere now: the panel shows where, and the host stores that.
         m_ownerIsPerson = m_owner.pid > 0;

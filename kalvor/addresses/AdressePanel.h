@@ -60,6 +60,9 @@ public:
     bool LoadedRowGone();
     // Whether the last UpdateAdresse found the owner living at another address than the one shown.
     bool OwnerMoved() const { return m_ownerMoved; }
+    // Whether the last UpdateAdresse found the row the panel read deleted at another workstation: it wrote
+    // nothing, the address id is -1 and the host stores nothing either (ShowPersonAdresseGone tells why).
+    bool RowGone() const { return m_rowGone; }
     // After the host's save: tells the user, over parent, when the owner's address had been changed at
     // another workstation (a box "adresseGeaendertBox"); whether it did.
     bool TellOwnerMoved(QWidget* parent) const;
@@ -98,6 +101,7 @@ private:
     int m_loadedIdBeforeSave = -1;
     SEditConflicts m_conflicts{};
     bool m_ownerMoved = false;
+    bool m_rowGone = false;
     bool m_ownerIsPerson = true; // whose address moved, for the message
     QHash<QString, QString> m_ortOfPlz; // postal code -> town; the last stored row of a code wins
     bool m_modified = false;

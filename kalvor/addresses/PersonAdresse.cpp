@@ -38,12 +38,18 @@ int LoadPersonMitAdresse(QWidget* host, CPersonPanel& person, int pid)
 short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPersonAdresseGone* gone)
 {
     EPersonAdresseGone found = EPersonAdresseGone::None;
-    // The host's person first: when he went, his address most often went with him.
+    // The host's person first: when he went, his address most often went with him. His row is held until
+    // the host's transaction ends, so a delete of him, or of the address he lives at (which takes his link
+    // first), either ended before the looks below or waits until this save is over.
     if (person.GetPid() > 0 && !person.FoundByName()) {
-        SPerson stored;
-        bool exists = true;
-        if (CPersadrService().Load(person.GetPid(), stored, &exists) == kResultOk && !exists)
+        const short lock = CPersadrService().Lock(person.GetPid());
+        if (lock == kResultNoData) {
             found = EPersonAdresseGone::Person;
+        } else if (lock != kResultOk) {
+            if (gone)
+                *gone = found;
+            return lock; // shown by the wrapper
+        }
     }
     if (found == EPersonAdresseGone::None && adresse.LoadedRowGone())
         found = EPersonAdresseGone::Adresse;
@@ -54,6 +60,11 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPerson
             adresse.UpdateAdresse(shown);
         else
             adresse.FindOrInsertAdresse();
+        // The address went after the look above (it is checked again where it would be written).
+        if (adresse.RowGone())
+            found = EPersonAdresseGone::Adresse;
+    }
+    if (found == EPersonAdresseGone::None) {
         code = person.SavePerson(adresse.GetAdresseId());
         // Deleted after the look above: still nothing is made anew (the host rolls the address back).
         if (code == kResultNoData && person.GetPid() > 0)

@@ -535,9 +535,19 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
     SUmnummerierung nummer;
     short code = kResultOk;
     unsigned failedText = kTextInsertFailed;
+    bool kundeGone = false;
+    CKundenService kunden;
     {
         CDbAction action(theDatabase);
-        code = service.Insert(row, &vtId, trace);
+        // The customer first: while his row is held nobody deletes him, and a customer another workstation
+        // deleted already gets no contract that nobody would ever see.
+        if (m_nKdId > 0) {
+            SKundeLinks links;
+            code = kunden.LockLinks(m_nKdId, &links);
+            kundeGone = code == kResultNoData;
+        }
+        if (code == kResultOk)
+            code = service.Insert(row, &vtId, trace);
         if (code == kResultOk) {
             nummer = UmnummerierungNachEinfuegen(row.vertragsnummer, m_strProvisional.toStdString(),
                                                  m_strKundennr.toStdString(), m_nCount, vtId);
@@ -549,6 +559,18 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
         }
         if (code == kResultOk)
             code = action.Commit();
+    }
+    if (kundeGone) {
+        // Nothing of this editor can be stored any more.
+        Ask(this, "kundeGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
+            QMessageBox::Ok);
+        reject();
+        return false;
+    }
+    if (code != kResultOk && kunden.LastFailure().code != kResultOk) {
+        ShowReadError(this, kunden.LastFailure()); // a failed lock has been shown by its wrapper
+        return false;
     }
     if (code != kResultOk) {
         ShowTableError(this, failedText, service.LastFailure());

@@ -17,14 +17,16 @@
 // it was loaded keeps the stored value: the "konfliktBox" names it, the editor shows the stored contract
 // and stays open (no line dialog runs), and the gross premium follows the stored parts. A list whose loaded entry the user left alone
 // keeps the stored value, also one the list does not offer. The product is fixed for a contract opened
-// from the list, and for a new one once its line dialog has stored a row of it.
+// from the list, and for a new one once its line dialog has stored a row of it. A new contract is inserted
+// under a lock on its customer's row: for a customer another workstation deleted meanwhile nothing is
+// stored, "kundeGeloeschtBox" says so and the editor closes (Rejected).
 //
 // Object names: the dialog "VersicherungsvertragDlg"; "versnummer", "kundennr", "status", "gesellschaft",
 // "beginn", "ende", "sparte", "details", "zahlungsart", "zuschlag", "zahlungsweise", "netto", "nachlass1",
 // "nachlass2", "steuer", "brutto", "bemerkung", the buttons "ok", "abbrechen", "loeschen". Message boxes:
 // "spartenBox" (no product), "eingabeBox" (a refused value), "detailBox" (a line without a detail dialog),
-// "tableErrorBox" (a failed read or write), "hinweisBox" (the contract is gone); the line without its
-// dialog yet shows the stand-in "CDetailDlg".
+// "tableErrorBox" (a failed read or write), "hinweisBox" (the contract is gone), "kundeGeloeschtBox" (the
+// customer is gone); the line without its dialog yet shows the stand-in "CDetailDlg".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/ProdukteService.h"

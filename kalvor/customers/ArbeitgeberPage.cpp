@@ -161,6 +161,7 @@ void CArbeitgeberPage::ShowArbeitgeber()
     m_nId = -1;
     m_nShownFid = -1;
     m_nShownAgId = -1;
+    m_nFirmaLinkRead = 0;
     if (m_nAgId >= 1) {
         SArbeitgeber employer;
         bool found = false;
@@ -199,11 +200,13 @@ void CArbeitgeberPage::LoadFirma()
         ShowReadError(GetWindow(), m_companies.LastFailure());
         return;
     }
+    m_nFirmaLinkRead = 0;
     if (found) {
         m_nId = firma.id;
         ShowFirma(firma);
         m_nShownFid = m_nFid;
         m_shownFirma = firma;
+        m_nFirmaLinkRead = firma.id > 0 ? firma.id : 0;
     }
     // The company's own link never makes its address look shared.
     m_adresse->SetOwner(SAdressOwner{-1, m_nFid, -1});
@@ -242,6 +245,7 @@ void CArbeitgeberPage::ClearArbeitgeber()
     // for a user's wish to empty the stored ones.
     m_nShownFid = -1;
     m_nShownAgId = -1;
+    m_nFirmaLinkRead = 0;
 }
 
 void CArbeitgeberPage::OnSelchangeFirma(int index)
@@ -271,6 +275,7 @@ bool CArbeitgeberPage::CheckArbeitgeberEingabe()
 
 void CArbeitgeberPage::SaveArbeitgeber()
 {
+    m_bRowGone = false;
     if (!GetWindow() || !m_bDataEntered || m_bKundeGone)
         return;
     const int shownAdresseId = m_adresse->GetAdresseId();
@@ -300,6 +305,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     // anew, nor given an employer row: the company first, since its address most often went with it.
     const auto firmaGone = [&](bool adresseSaved) {
         action.reset();
+        m_bRowGone = true;
         if (adresseSaved)
             m_adresse->UndoSave();
         restoreAdresse();
@@ -316,11 +322,21 @@ void CArbeitgeberPage::SaveArbeitgeber()
     }
     if (m_nId > 0 && m_adresse->LoadedRowGone()) {
         action.reset();
+        m_bRowGone = true;
         ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
         return;
     }
     if (m_nId > 0) {
         m_adresse->UpdateAdresse(m_nId);
+        if (m_adresse->RowGone()) {
+            // Gone after the look above: found again where it would have been written, under the company's lock.
+            action.reset();
+            m_bRowGone = true;
+            m_adresse->UndoSave();
+            restoreAdresse();
+            ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
+            return;
+        }
         conflicts.Append(m_adresse->Conflicts());
     } else {
         m_adresse->FindOrInsertAdresse();
@@ -332,7 +348,12 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        if (m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts) == kResultNoData) {
+        short code = m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
+        // A company whose values the page never showed (found by its typed fields) gets the address only
+        // over the link the page knows of it: one another workstation gave it, or one it had unseen, stays.
+        if (code == kResultOk && !shown && firma.id > 0 && firma.id != m_nFirmaLinkRead)
+            code = m_companies.LinkAdresse(fid, firma.id, m_nFirmaLinkRead, &conflicts);
+        if (code == kResultNoData) {
             firmaGone(true);
             return;
         }
@@ -392,6 +413,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     m_adresse->SetOwner(SAdressOwner{-1, fid, -1});
     m_nShownFid = shownAfter ? fid : -1;
     m_shownFirma = firma;
+    m_nFirmaLinkRead = firma.id > 0 ? firma.id : 0;
     m_nShownAgId = bankShownAfter ? agId : -1;
     m_shownArbeitgeber = employer;
     if (!linkConflicts.Empty()) {
@@ -431,8 +453,9 @@ void CArbeitgeberPage::OnNeuerAnsprechpartner()
     // A typed company must exist before a person can be its contact.
     CheckArbeitgeberEingabe();
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->NewAnsprechpartner(m_nFid);
 }
 
@@ -441,8 +464,9 @@ void CArbeitgeberPage::OnAnsprechpartnerBearbeiten()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->EditAnsprechpartner(m_nFid);
     m_ansprechpartner->ClearSelection();
 }
@@ -452,8 +476,9 @@ void CArbeitgeberPage::OnAnsprechpartnerLoeschen()
     if (!HasContactSelection())
         return;
     SaveArbeitgeber();
-    if (m_bKundeGone)
-        return; // the window closes
+    // A customer gone closes the window; a company or address gone leaves nothing to act on.
+    if (m_bKundeGone || m_bRowGone)
+        return;
     m_ansprechpartner->RemoveAnsprechpartner();
     m_ansprechpartner->ClearSelection();
 }

@@ -17,7 +17,8 @@
 // first: a customer deleted meanwhile gets nothing written (no company, employer row or link), and the
 // window tells the user and closes (KundeAnderswoGeloescht, "kundeGeloeschtBox"). A company, or its
 // address, that another workstation deleted since the page showed it is not made anew: nothing is
-// written, and the user is told ("firmaGeloeschtBox", "adresseGeloeschtBox").
+// written, the user is told ("firmaGeloeschtBox", "adresseGeloeschtBox"), and a contact-person button
+// whose save found that does nothing more.
 //
 // "Löschen der Arbeitgeber Daten" unlinks this customer from the employer row, and deletes the row
 // when no other customer is employed there; the company, its address and its contact persons stay.
@@ -90,12 +91,18 @@ private:
     int m_nId = -1;
     bool m_bDataEntered = false;
     bool m_bKundeGone = false;
+    // The last save found the company or its address deleted at another workstation: the contact-person
+    // buttons do nothing for it.
+    bool m_bRowGone = false;
     // What the page showed of a company and of an employer row, and which ones (-1: nothing shown):
     // a save compares with it so that it writes only what the user changed.
     int m_nShownFid = -1;
     SFirmendaten m_shownFirma;
     int m_nShownAgId = -1;
     SArbeitgeber m_shownArbeitgeber;
+    // Company m_nFid's address link as the page read or last wrote it (0: none, or not read): a save of a
+    // company whose values the page never showed links an address only over it.
+    int m_nFirmaLinkRead = 0;
     // The customer's link (Kunden.AgId) as read or last written, 0 for none: a save writes the link only
     // when the employer row differs from it.
     int m_nLinkedAgId = 0;

@@ -12,6 +12,8 @@
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/EditConflictBox.h"
+#include "kalvor/shell/StringIds.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QComboBox>
@@ -256,13 +258,21 @@ void CMitversichertePersonDlg::OnOK()
     short code = kResultOk;
     EPersonAdresseGone gone = EPersonAdresseGone::None;
     bool rowGone = false;
+    bool contractGone = false;
     {
         CDbAction action(theDatabase);
-        code = SavePersonMitAdresse(*m_person, *m_adresse, &gone);
+        // The contract first: while its row is held nobody deletes it with its co-insured rows, and a
+        // contract gone already gets no row, person or address written for it.
+        if (iVtId > 0) {
+            code = service.LockContract(iVtId);
+            contractGone = code == kResultNoData;
+        }
+        if (code == kResultOk)
+            code = SavePersonMitAdresse(*m_person, *m_adresse, &gone);
         conflicts.Append(m_person->Conflicts());
         conflicts.Append(m_adresse->Conflicts());
         // Without a surname there is no person to store; the row is stored without one.
-        if (code == kResultNoData && m_person->GetPid() <= 0)
+        if (code == kResultNoData && !contractGone && m_person->GetPid() <= 0)
             code = kResultOk;
         // After the person and the address: the row refers to their keys.
         now = Shown();
@@ -285,6 +295,13 @@ void CMitversichertePersonDlg::OnOK()
         m_person->SetPid(pidBefore);
         m_adresse->UndoSave();
         m_adresse->SetAdresseId(adresseBefore);
+        if (contractGone) {
+            // Nothing of this dialog can be stored any more.
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
+                       QStringLiteral("Der Vertrag wurde inzwischen gel\u00F6scht."));
+            reject();
+            return;
+        }
         ShowPersonAdresseGone(this, gone);
         if (rowGone)
             Ask(this, "geloeschtBox", QMessageBox::Warning,

@@ -20,13 +20,16 @@
 // changed since the dialog read the row is left as stored, named in "konfliktBox" and shown as stored,
 // and the dialog stays open (the rest is stored). A co-insured row, person or address that another
 // workstation deleted since the dialog read it is not made anew: nothing is stored, the user is told
-// which one is gone, and the dialog stays open.
+// which one is gone, and the dialog stays open. A save first holds the contract's row: for a contract
+// another workstation deleted nothing is stored, "hinweisBox" says "Der Vertrag wurde inzwischen
+// gelöscht." and the dialog closes (Rejected).
 //
 // Object names: the dialog "MitversichertePersonDlg"; "versnummer", "kundennr", "personendaten" (frame
 // with the person panel), "adresse" (frame with the address panel), "familienstand", "nationalitaet",
 // "arbeitsverhaeltnis", "geburtstag", "gelBeruf", "derzBeruf", "branche", "funktion", "konto", "blz",
 // "bank", the buttons "ok", "loeschen", "cancel". Message boxes: "geburtstagBox", "loeschenBox",
-// "konfliktBox", "geloeschtBox" (the co-insured row is gone), "personGeloeschtBox", "adresseGeloeschtBox".
+// "konfliktBox", "geloeschtBox" (the co-insured row is gone), "personGeloeschtBox", "adresseGeloeschtBox",
+// "hinweisBox" (the contract is gone).
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/MitversicherteService.h"

@@ -140,22 +140,39 @@ int CAdressenService::LockedOwnerLink(const SAdressOwner& owner)
 }
 
 int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner,
-                           SEditConflicts* conflicts, bool* ownerMoved)
+                           SEditConflicts* conflicts, bool* ownerMoved, bool* gone)
 {
     if (ownerMoved)
         *ownerMoved = false;
+    if (gone)
+        *gone = false;
     if (id < 1)
         return FindOrInsert(now);
-    SAdresse stored;
-    bool found = false;
-    if (Load(id, stored, &found) != kResultOk || !found)
-        return FindOrInsert(now);
-    // Nothing typed: what another workstation stored meanwhile stays, and the owner keeps the row.
-    if (now == loaded || stored == now)
-        return id;
-    // The owner's link is held from here to the write: no other workstation can move him in between.
+    // The owner's link is held from here to the write: no other workstation can move him in between, and
+    // a delete of the address he lives at (which takes his link first) either ended before the look below
+    // or waits until this transaction ends.
     CDbAction action(m_db);
     const int linked = LockedOwnerLink(owner);
+    SAdresse stored;
+    bool found = false;
+    const short read = Load(id, stored, &found);
+    if (read != kResultOk) {
+        const int other = FindOrInsert(now);
+        action.Commit();
+        return other;
+    }
+    if (!found) {
+        // Deleted at another workstation since it was read: what is shown is not made anew from it.
+        if (gone)
+            *gone = true;
+        action.Commit();
+        return -1;
+    }
+    // Nothing typed: what another workstation stored meanwhile stays, and the owner keeps the row.
+    if (now == loaded || stored == now) {
+        action.Commit();
+        return id;
+    }
     if (IsUsedByOthers(id, owner)) {
         const int other = FindOrInsert(now);
         action.Commit();

@@ -72,8 +72,10 @@ public:
     // links it, checked under a lock on that row that holds until the transaction ends: when another
     // workstation linked the owner to another address (or to none) meanwhile, nothing is written, the key
     // returned is the owner's link as stored (-1: none) and *ownerMoved (when given) becomes true.
+    // Row id that another workstation deleted since it was read is not made anew: nothing is written, -1
+    // is returned and *gone (when given) becomes true. The look at it is made under the owner's lock.
     int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts,
-             bool* ownerMoved = nullptr);
+             bool* ownerMoved = nullptr, bool* gone = nullptr);
 
     // The completion of typed fields: the last stored row that matches every non-empty field of typed
     // (the country only together with another field). 0 with *matchId the row's key and *match its fields

@@ -198,11 +198,10 @@ short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFir
         const short code = change.Save(m_db, conflicts);
         return code;
     }
+    // The address link is not among them: over a link nobody read it would replace another unseen.
     std::string set;
     for (const STextColumn& column : kTexts)
-        AddChange(set, column.name, now.*column.text, shown ? &(shown->*column.text) : nullptr);
-    if (now.id > 0 && (!shown || now.id != shown->id))
-        set += (set.empty() ? "" : ",") + std::string("id=") + std::to_string(now.id);
+        AddChange(set, column.name, now.*column.text, nullptr);
     if (set.empty())
         return kResultOk;
     return m_db.Update("Firmen", CString(set), CString("FId=" + std::to_string(fid)));

@@ -76,8 +76,9 @@ public:
     // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind. With
     // shown the write goes through CRowChange: a field another workstation changed meanwhile is left as
     // stored and added to *conflicts (when given). Without shown (the window never showed the company's
-    // values) only the non-empty texts and an address > 0 are written. 0 also when there was nothing to
-    // write or with conflicts; 100 when the company is gone.
+    // values) only the non-empty texts are written, never the address: that goes through LinkAdresse over
+    // the link the window knows. 0 also when there was nothing to write or with conflicts; 100 when the
+    // company is gone.
     short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
     // Links company fid to address id over the link the window read (0 or below: none), through
     // CRowChange: a link another workstation changed meanwhile stays and is added to *conflicts as

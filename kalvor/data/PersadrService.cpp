@@ -195,6 +195,11 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
     return code;
 }
 
+short CPersadrService::Lock(int pid)
+{
+    return LockRow(m_db, "Persadr", "pid=" + std::to_string(pid), {"id"});
+}
+
 short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts)
 {
     CRowChange change("Persadr", "pid=" + std::to_string(pid));

@@ -77,6 +77,10 @@ public:
     // The address key of person pid into *addressId (0 for none or NULL; -1 when there is no such person).
     // The Select's code.
     short LoadAdresseId(int pid, int* addressId);
+    // Holds person pid's row until the running transaction ends (LockRow): no other workstation deletes
+    // him, or moves him off his address, meanwhile. 0 when held; 100 when he is gone; else the wrapper's
+    // code (shown).
+    short Lock(int pid);
 
     // The stored person with the same names: Vorname (or, without one, Anrede), Nachname and
     // Namenszusatz, each only when filled; phones and e-mail take no part. The last of several.

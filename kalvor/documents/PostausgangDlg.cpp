@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
@@ -338,6 +339,9 @@ bool CPostausgangDlg::TakeAndSave()
     m_loaded = loaded;
     adresse->SetAdresseId(shown);
     m_empfaenger->FillEmpfaengerListen();
+    // Told only now that the transaction has ended: no lock waits for the user.
+    if (m_empfaenger->AdresseGone())
+        ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
@@ -421,13 +422,26 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     bool written = false;
     short updated = kResultOk;
     SEditConflicts conflicts;
+    // The recipient's address and link as another workstation changed them: told after the commit, so
+    // that no box waits while the transaction holds its locks.
+    SEditConflicts adresseConflicts;
     CWiedervorlagenService service;
+    bool kundeGone = false;
+    CKundenService kunden;
     {
         // The address, the recipient's link to it and the resubmission are stored together or not at
         // all: a resubmission that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
-        if (mitAdresse) {
-            ok = m_empfaenger->SaveEmpfaengerAdresse() == kResultOk;
+        // A new resubmission of a customer: his row first, so that nobody deletes him meanwhile, and one
+        // another workstation deleted already gets none (a stored one went with him).
+        if (!stored && m_nKdId > 0) {
+            SKundeLinks links;
+            const short code = kunden.LockLinks(m_nKdId, &links);
+            kundeGone = code == kResultNoData;
+            ok = code == kResultOk;
+        }
+        if (ok && mitAdresse) {
+            ok = m_empfaenger->SaveEmpfaengerAdresse(&adresseConflicts) == kResultOk;
             if (ok)
                 m_nAdresseId = m_empfaenger->GetId();
         }
@@ -455,12 +469,25 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
             // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
             ShowTableError(this, kTextUpdateFailed, service.LastFailure());
         }
+        if (kundeGone) {
+            // Nothing of this dialog can be stored any more: it closes without saving again.
+            Ask(this, "kundeGeloeschtBox", QMessageBox::Warning,
+                QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
+                QMessageBox::Ok);
+            QDialog::reject();
+            return false;
+        }
+        if (!ok && kunden.LastFailure().code != kResultOk)
+            ShowReadError(this, kunden.LastFailure()); // a failed lock has been shown by its wrapper
+        if (m_empfaenger->AdresseGone())
+            ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
         return false;
     }
     // The calendar follows what was stored, and only that.
     if (stored) {
         m_loaded = now;
         if (!conflicts.Empty()) {
+            conflicts.Append(adresseConflicts);
             ShowStored(conflicts);
             return false;
         }
@@ -468,6 +495,11 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
             UpdateTermin();
     } else if (inserted) {
         CreateTermin();
+    }
+    // The chooser shows the recipient's address as stored; the dialog stays open for the user to see it.
+    if (!adresseConflicts.Empty()) {
+        ShowEditConflicts(this, adresseConflicts);
+        return false;
     }
     return true;
 }

@@ -13,7 +13,12 @@
 //
 // There is no cancel: OK, Escape and the close box all check and save. A recipient needs a keyword; no
 // recipient is asked about. The recipient's address, the recipient's link to it and the resubmission are
-// stored in one transaction; a save that failed keeps the dialog open with what was typed. A new
+// stored in one transaction; a save that failed keeps the dialog open with what was typed. An address or
+// link of the recipient that another workstation changed meanwhile is named in "konfliktBox" once the
+// transaction has ended, and the dialog stays open; an address another workstation deleted is not stored
+// again, nor the resubmission with it ("adresseGeloeschtBox"). A new resubmission of a customer is stored
+// under a lock on his row: for a customer another workstation deleted meanwhile nothing is stored,
+// "kundeGeloeschtBox" says so and the dialog closes without saving again. A new
 // resubmission gets its calendar event once it was inserted. OK and "Löschen" tell the open resubmission
 // lists (AppEvents) once what they did has worked.
 //
@@ -21,7 +26,7 @@
 // "erledigenBis", "erledigtAm", "betreuer", the group box "wem" with the chooser "AdressauswahlPanel"; the
 // buttons "ok", "brief", "email", "loeschen". Message boxes: "keinEmpfaengerBox", "stichwortBox",
 // "keinEmpfaengerEmailBox", "emailLadenBox", "keineEmailBox", "empfaengerNichtAkzeptiert", "fehlerBox",
-// "konfliktBox".
+// "konfliktBox", "adresseGeloeschtBox", "kundeGeloeschtBox".
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "gui/SimpleMAPI.h"

@@ -6,6 +6,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/addresses/FirmenFelderPanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -306,11 +308,20 @@ bool CFirmenDlg::StoreFirma()
 {
     const int shownId = m_nId;
     const SFirmendaten loaded = m_loaded;
-    CDbAction action(theDatabase);
+    std::optional<CDbAction> action(std::in_place, theDatabase);
     if (m_nId > 0)
         m_adresse->UpdateAdresse(m_nId);
     else
         m_adresse->FindOrInsertAdresse();
+    if (m_adresse->RowGone()) {
+        // The address shown was deleted at another workstation: it is not made anew, nor is the company
+        // written without it. Told once the transaction has ended.
+        action.reset();
+        m_adresse->UndoSave();
+        m_adresse->SetAdresseId(shownId);
+        ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
+        return false;
+    }
     m_nId = m_adresse->GetAdresseId();
     if (FId > 0)
         UpdateFirma();
@@ -318,7 +329,7 @@ bool CFirmenDlg::StoreFirma()
         InsertFirma();
     // The address panel shows its stored fields itself; the box names them with the company's.
     m_conflicts.Append(m_adresse->Conflicts());
-    if (action.Commit() != kResultOk) {
+    if (action->Commit() != kResultOk) {
         m_nId = shownId;
         m_adresse->SetAdresseId(shownId);
         m_loaded = loaded;

@@ -5,6 +5,7 @@
 #include "fixtures/SecondWorkstation.h"
 
 #include "gui/QtText.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Trace.h"
 #include "platform/TextFormat.h"
@@ -591,6 +592,24 @@ TEST_P(VersicherungsvertragDlgTest, ASaveOfAContractDeletedMeanwhileSaysSoAndClo
         EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
     }
     EXPECT_TRUE(stub.received.empty());
+}
+
+// Another workstation deletes the customer while this one types a new contract of his: OK stores no
+// contract, says so and closes the editor.
+TEST_P(VersicherungsvertragDlgTest, ANewContractOfACustomerDeletedElsewhereIsNotStored)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    OpenEditor(-1);
+    kvtest::Ui(editor.get()).Choose("sparte", "Hausratversicherung");
+    CString unread;
+    ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+    const std::string before = Count("Vertragsdaten");
+    EXPECT_EQ(PressExpectingBox("ok"), "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), QDialog::Rejected);
+    EXPECT_EQ(Count("Vertragsdaten"), before);
+    workstation2.db.Close();
 }
 
 TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)

@@ -108,14 +108,15 @@ TEST_P(FirmenServiceTest, TheDialogAndTheEmployerPageWriteOnlyWhatTheirUserChang
     ASSERT_EQ(service.UpdateChanged(fid, now, &shown), 0);
     EXPECT_EQ(FirmaRow(fid), "<NULL>|KG|nebenan|nebenan|<NULL>|" + S(adresse) + "|5");
 
-    // Never shown: only what holds something, never an emptying.
+    // Never shown: only what holds something, never an emptying, and never the address link, which goes
+    // only over the link as read.
     const int other = Adresse("'Gasse 2', 'D', '53111', 'Bonn'");
     ASSERT_EQ(service.UpdateChanged(fid, {.firma1 = "Getippt", .id = other}, nullptr), 0);
-    EXPECT_EQ(FirmaRow(fid), "Getippt|KG|nebenan|nebenan|<NULL>|" + S(other) + "|5");
+    EXPECT_EQ(FirmaRow(fid), "Getippt|KG|nebenan|nebenan|<NULL>|" + S(adresse) + "|5");
     EXPECT_EQ(service.UpdateChanged(fid, {}, nullptr), 0) << "nothing to write";
 
-    ASSERT_EQ(service.LinkAdresse(fid, adresse, other, nullptr), 0);
-    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(adresse));
+    ASSERT_EQ(service.LinkAdresse(fid, other, adresse, nullptr), 0);
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(other));
     EXPECT_EQ(service.Update(fid + 100, {.firma1 = "x"}, {}, nullptr), 100);
     EXPECT_EQ(service.UpdateChanged(fid + 100, {.firma1 = "x"}, nullptr), 100);
 }

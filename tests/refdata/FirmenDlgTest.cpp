@@ -2,12 +2,14 @@
 // company loaded by its key and edited, the insurers' list of the menu command, and "Löschen" with the
 // answers to its two questions.
 #include "gui/DialogParts.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/refdata/FirmenDlg.h"
 #include "kalvor/refdata/RefdataCommands.h"
 #include "kalvor/shell/CommandRegistry.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,6 +246,34 @@ TEST_P(FirmenDlgTest, AnotherWorkstationsChangeOfTheCompanyShownIsKept)
     EXPECT_EQ(ui.Edit("telefon")->text(), "nebenan");
     dialog.reject();
     EXPECT_EQ(Row("SELECT Firma1, Telefon, Fax FROM Firmen WHERE FId = " + S(fid)), "Muster|nebenan|dort");
+}
+
+// Another workstation deletes the address of the company shown; this user types over it and closes: the
+// address is not stored again, the company keeps no address, and the user is told.
+TEST_P(FirmenDlgTest, AnAddressDeletedElsewhereIsNotStoredAgain)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int adresse = Adresse("'Markt 1', 'D', '50667', 'Köln'");
+    const int fid = Insert("Firmen", "FId", "Firma1, Fax, id, VGkz", "'Muster', '0221-2', " + S(adresse) + ", 0");
+    CFirmenDlg dialog;
+    dialog.FId = fid;
+    Show(&dialog);
+    kvtest::Ui ui(&dialog);
+    ASSERT_EQ(CAdressenService(workstation2.db).Delete(adresse), 0) << kvtest::Describe(workstation2.db);
+    const std::string before = Firma(fid) + "/" + Count("Adressen");
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("strasse", "Markt 2").Leave("strasse", "fax");
+        dialog.reject();
+        EXPECT_EQ(boxes.seen.rfind("adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz "
+                                   "gelöscht.\n",
+                                   0),
+                  0u)
+            << boxes.seen;
+    }
+    EXPECT_EQ(Firma(fid) + "/" + Count("Adressen"), before);
+    workstation2.db.Close();
 }
 
 TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)

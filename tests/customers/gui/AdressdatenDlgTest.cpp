@@ -20,8 +20,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -347,6 +350,59 @@ TEST_P(AdressdatenDlgTest, APersonOrAddressDeletedElsewhereIsNotMadeAnew)
 // Another workstation moves the person to another address while the dialog shows his old one, which is his
 // alone; the user corrects a street there and a phone number. The phone is saved; the old address is not
 // written, the user is told that the person's address was changed elsewhere, and sees the new one.
+// Another workstation deletes the person's address in a transaction that is still open when this user
+// presses OK: the save waits at the person's row until the delete has ended, then finds the address gone,
+// writes nothing and says so. The wait is watched on PostgreSQL, whose server tells which session waits;
+// on SQLite the database's write lock serialises the two.
+TEST_P(AdressdatenDlgTest, ADeleteOfTheAddressDuringTheSaveEndsFirstAndNothingIsWritten)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the wait for the lock is visible on PostgreSQL only";
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int adresse = Adresse("'Markt 1', 'D', '99084', 'Erfurt'");
+    const int pid = Person("Paul", "Prokurist", adresse);
+    CAdressdatenDlg dialog;
+    dialog.m_nPid = pid;
+    Open(&dialog);
+    kvtest::Ui(&dialog).Type("strasse", "Neuweg 2").Leave("strasse", "vorname");
+    const auto rows = [this] { return Row("SELECT COUNT(*) FROM Persadr") + "/" + Row("SELECT COUNT(*) FROM Adressen"); };
+    // What stays once the other workstation's delete has ended.
+    const std::string before = Row("SELECT COUNT(*) FROM Persadr") + "/" +
+                               std::to_string(std::stoi(Row("SELECT COUNT(*) FROM Adressen")) - 1);
+
+    // The other workstation holds its delete open until a session of this database waits for a lock.
+    std::promise<void> deleting;
+    bool waited = false;
+    short deleted = -99;
+    std::thread other([&] {
+        CDbAction action(workstation2.db);
+        deleted = CAdressenService(workstation2.db).Delete(adresse);
+        deleting.set_value();
+        const std::string query = "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                  "datname = current_database()";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!waited && std::chrono::steady_clock::now() < until) {
+            waited = raw.Scalar(query) == "1";
+            std::this_thread::yield();
+        }
+        action.Commit();
+    });
+    deleting.get_future().wait();
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    }
+    other.join();
+    EXPECT_EQ(deleted, 0) << kvtest::Describe(workstation2.db);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(PersonRow(pid, "id"), "0");
+    dialog.reject();
+    workstation2.db.Close();
+}
+
 TEST_P(AdressdatenDlgTest, AnAddressEditedAfterAnotherWorkstationMovedThePersonIsNotWrittenAndHeIsTold)
 {
     const int alt = Adresse("'Altweg 1', 'D', '99084', 'Erfurt'");

@@ -11,7 +11,9 @@
 
 #include "fixtures/SecondWorkstation.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -138,6 +140,83 @@ TEST_P(ArbeitgeberPageTest, ACompanyOrItsAddressDeletedElsewhereIsNotMadeAnew)
         ASSERT_TRUE(Close(document));
         EXPECT_EQ(rows(), before);
     }
+    workstation2.db.Close();
+}
+
+// The company is found by its typed names (the page never shows its values), and saved once by "Neu...";
+// another workstation then gives it another address, and this user types an address and leaves: the
+// company keeps the other workstation's address, and the user is told that "Adresse" was changed.
+TEST_P(ArbeitgeberPageTest, AnAddressOfACompanyFoundByItsNamesIsLinkedOnlyOverTheLinkAsRead)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    MusterGmbH();
+    const int moved = Adresse("'Hafenstr. 5', 'D', '20457', 'Hamburg'");
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    kvtest::Ui page(Page(document));
+    page.Type("firma1", "Muster").Leave("firma1", "bank");
+    page.Type("firma2", "GmbH").Leave("firma2", "bank");
+    kvtest::WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); }, "CPersonDlg");
+    page.Click("neuAnsprechpartner");
+    ASSERT_EQ(AgIdOf(kdId), Scalar("SELECT AgID FROM Arbeitgeber WHERE Fid = " + std::to_string(muster)));
+
+    ASSERT_EQ(CFirmenService(workstation2.db).LinkAdresse(muster, moved, musterAdresse, nullptr), 0)
+        << kvtest::Describe(workstation2.db);
+    page.Type("strasse", "Neuweg 1").Leave("strasse", "bank");
+    page.Type("plz", "10115").Leave("plz", "bank");
+    page.Type("ort", "Berlin").Leave("ort", "bank");
+    {
+        kvtest::ShownBoxes boxes;
+        ChooseTab(document, CKundenTabCtrl::kVertraege);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    workstation2.db.Close();
+}
+
+// Another workstation deletes the customer's employer company while this one shows it; the contact-person
+// buttons find it gone when they save first: the user is told, and no person dialog opens for it.
+TEST_P(ArbeitgeberPageTest, ContactPersonButtonsDoNothingForACompanyDeletedElsewhere)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    MusterGmbH();
+    const int agMuster = Insert("Arbeitgeber", "AgID", "Fid", std::to_string(muster));
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid, "AgId", std::to_string(agMuster));
+    CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(Contacts(document).size(), 1u);
+    ASSERT_EQ(CFirmenService(workstation2.db).Delete(muster, musterAdresse, nullptr, CFirmenService::EContacts::Detach), 0)
+        << kvtest::Describe(workstation2.db);
+    const std::string persons = Row("SELECT COUNT(*) FROM Persadr");
+
+    // A person dialog that opens all the same is counted and closed.
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->inherits("CPersonDlg")) {
+            ++dialogs;
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    watch.start(10);
+    for (const char* button : {"neuAnsprechpartner", "bearbeitenAnsprechpartner"}) {
+        SCOPED_TRACE(button);
+        kvtest::Child<QListWidget>(Page(document), "ansprechpartnerListe")->setCurrentRow(0);
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(Page(document)).Click(button);
+        EXPECT_EQ(boxes.seen, "firmaGeloeschtBox: Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Persadr"), persons);
+    EXPECT_EQ(Count("Firmen"), "0");
     workstation2.db.Close();
 }
 

@@ -4,9 +4,11 @@
 #include "kalvor/customers/MitversichertePersonDlg.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/data/ProgramLog.h"
+#include "kalvor/data/VertragsdatenService.h"
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/LineDialogsFixture.h"
 #include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
@@ -30,6 +32,9 @@ void RecordPersonBox(const CErrorRecord& record)
 
 class MitversichertePersonDlgTest : public customerstest::CustomersTest {
 protected:
+    // The dialog stores rows of stored contracts only: the tests name theirs by number.
+    void PrepareDatabase() override { contractstest::StoreNumberedContracts(raw, EngineUnderTest()); }
+
     void SetUp() override
     {
         CustomersTest::SetUp();
@@ -525,6 +530,46 @@ TEST_P(MitversichertePersonDlgTest, ARowOrPersonDeletedElsewhereIsNotMadeAnew)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(rows(), before);
         dialog.reject();
+    }
+    workstation2.db.Close();
+}
+
+// Another workstation deletes the contract while the dialog shows a new co-insured person or his stored
+// row; this user presses OK: no row, person or address is written, the user is told that the contract is
+// gone, and the dialog closes.
+TEST_P(MitversichertePersonDlgTest, NothingIsStoredForAContractDeletedElsewhere)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored row" : "new row");
+        const int vertrag = stored ? 31 : 30;
+        if (stored)
+            Mitversichert("iVtId, iLbId, pid", std::to_string(vertrag) + ", 3, " + std::to_string(Person("Mia", "Mitver")));
+        CMitversichertePersonDlg dialog;
+        dialog.iVtId = vertrag;
+        dialog.iLbId = 3;
+        dialog.m_strNachname = "Neu";
+        Open(&dialog);
+        ASSERT_EQ(dialog.GetRowState() == kRowStateNew, !stored);
+        ASSERT_EQ(CVertragsdatenService(workstation2.db).Delete(vertrag), 0) << kvtest::Describe(workstation2.db);
+        const auto rows = [this] {
+            return Row("SELECT COUNT(*) FROM Mitversicherte") + "/" + Row("SELECT COUNT(*) FROM Persadr") + "/" +
+                   Row("SELECT COUNT(*) FROM Adressen");
+        };
+        const std::string before = rows();
+
+        kvtest::Ui ui(&dialog);
+        ui.Type("strasse", "Neuweg 1").Leave("strasse", "funktion");
+        ui.Type("konto", "4711");
+        {
+            kvtest::ShownBoxes boxes;
+            ui.Click("ok");
+            EXPECT_EQ(boxes.seen, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.\n");
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(rows(), before);
     }
     workstation2.db.Close();
 }

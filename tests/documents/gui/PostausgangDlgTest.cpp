@@ -6,6 +6,7 @@
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/documents/AuswahlBriefvorlagenDlg.h"
 #include "kalvor/documents/PostausgangDlg.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/shell/Settings.h"
 
 #include "fixtures/CustomersFixture.h"
@@ -517,6 +518,38 @@ TEST_P(PostausgangDlgTest, TheRecipientsAddressFromAnotherWorkstationIsNamedNotO
         EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), N(umzug));
         EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + N(alt)), "Altweg " + n + "|11111|Altdorf");
     }
+    workstation2.db.Close();
+}
+
+// Another workstation deletes Carl's address after the user chose him; the user types over it and presses
+// OK: the address is not stored again, no entry is written, the user is told, and the dialog stays open.
+TEST_P(PostausgangDlgTest, ARecipientsAddressDeletedElsewhereIsNotStoredAgain)
+{
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int alt = Adresse("'Altweg 1', 'D', '11111', 'Altdorf'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(alt) + " WHERE pid = " + N(carl))) << raw.LastError();
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    std::string seen;
+    std::string before;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "", "Clever, Carl");
+                      ASSERT_EQ(Shown(dialog), "Altweg 1|11111|Altdorf");
+                      ASSERT_EQ(CAdressenService(workstation2.db).Delete(alt), 0) << kvtest::Describe(workstation2.db);
+                      before = Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo");
+                      TypeAdresse(dialog, "Neuweg 1", "12345", "Neustadt");
+                      Replace(dialog, "stichwort", "Willkommen");
+                      seen = ClickAndAnswer(dialog, "ok");
+                      EXPECT_TRUE(dialog->isVisible());
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo"), before);
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), "0");
     workstation2.db.Close();
 }
 

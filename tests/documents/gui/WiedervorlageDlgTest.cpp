@@ -3,6 +3,8 @@
 // its event; "Löschen" removes row and event; a save that failed keeps the dialog open; "EMail" sends to
 // the recipient's address.
 #include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/data/AdressenService.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/documents/OutlookKalender.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
 #include "kalvor/shell/AppEvents.h"
@@ -13,6 +15,8 @@
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 #include "fixtures/SmtpSink.h"
 
 #include <QComboBox>
@@ -363,6 +367,87 @@ TEST_P(WiedervorlageDlgTest, AnotherWorkstationsChangeOfTheResubmissionShownIsKe
                   }),
               QDialog::Rejected);
     EXPECT_EQ(Resubmission(wdId, "StWort, Notiz"), "Fremd|von nebenan");
+}
+
+// Another workstation moves Zoe to another address, or deletes hers, after the user chose her; the user
+// types over her address and presses OK. The box comes only once the save's transaction has ended (another
+// workstation can write meanwhile): a moved Zoe keeps the other's address, named as "Adresse"; a deleted
+// one is not stored again, and no resubmission is stored with it.
+TEST_P(WiedervorlageDlgTest, TheRecipientsAddressChangedElsewhereIsToldAfterTheSave)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int umzug = Adresse("'Umzugstr. 1', 'D', '22222', 'Umzugstadt'");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "moved");
+        if (deleted)
+            zoeAdresse = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(zoeAdresse) + " WHERE pid = " +
+                             std::to_string(zoe)))
+            << raw.LastError();
+        const std::string resubmissions = Count("Wiedervorlagen");
+        CWiedervorlageDlg dlg;
+        dlg.m_nKdId = kunde;
+        dlg.m_nMode = 1;
+        std::string seen;
+        std::string others;
+        Run(dlg, [&](QWidget* dialog) {
+            kvtest::Ui ui(dialog);
+            ChoosePerson(dialog, "Zimmer, Zoe");
+            ASSERT_EQ(ui.Text("strasse"), "Gartenweg 3");
+            if (deleted)
+                ASSERT_EQ(CAdressenService(workstation2.db).Delete(zoeAdresse), 0) << kvtest::Describe(workstation2.db);
+            else
+                ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(umzug)),
+                                                 CString("pid=" + std::to_string(zoe))),
+                          0)
+                    << kvtest::Describe(workstation2.db);
+            ui.Type("strasse", "Neuweg 1").Leave("strasse", "stichwort");
+            ui.Type("stichwort", "Umzug");
+            contractstest::AnswerBoxAskingOthers(raw, EngineUnderTest(), &seen, &others);
+            ui.Click("ok");
+            EXPECT_TRUE(dialog->isVisible());
+            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        });
+        EXPECT_EQ(others, "free") << seen;
+        if (deleted) {
+            EXPECT_EQ(seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+            EXPECT_EQ(Count("Adressen WHERE Strasse = 'Neuweg 1'"), "0");
+            EXPECT_EQ(Count("Wiedervorlagen"), resubmissions);
+        } else {
+            EXPECT_EQ(seen.rfind("konfliktBox: ", 0), 0u) << seen;
+            EXPECT_NE(seen.find("\u201EAdresse\u201C"), std::string::npos) << seen;
+            EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(zoe)), std::to_string(umzug));
+        }
+    }
+    workstation2.db.Close();
+}
+
+// Another workstation deletes the customer while this one types a new resubmission of his: OK stores
+// nothing, says so and closes the dialog.
+TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotStored)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CWiedervorlageDlg dlg;
+    dlg.m_nKdId = kunde;
+    dlg.m_nMode = 1;
+    std::string seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChoosePerson(dialog, "Zimmer, Zoe");
+                      kvtest::Ui(dialog).Type("stichwort", "Neu");
+                      CString unread;
+                      ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kunde, &unread), 0)
+                          << kvtest::Describe(workstation2.db);
+                      kvtest::AnswerBox(QMessageBox::Ok, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(Count("Wiedervorlagen"), "0");
+    EXPECT_EQ(changes, 0);
+    workstation2.db.Close();
 }
 
 TEST_P(WiedervorlageDlgTest, DeleteRemovesTheRowAndItsEvent)
