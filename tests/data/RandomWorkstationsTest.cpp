@@ -763,11 +763,14 @@ short SaveLineRow(CAppDatabase& d, int vtId, const SLineRow& now, const SLineRow
             changes.push_back({column.column, now.cells[i], w.read[i] ? *w.read[i] : w.cells[i], column.column});
     }
     const bool totalChanged = !(now.cells[kLineTotal] == w.cells[kLineTotal]);
-    derive.rule = [&now, totalChanged](CAppDatabase&, LineCells& parts, LineCells& derived) -> short {
-        // The total from the parts as stored whenever one is stored otherwise than the window holds it; else
-        // the window's own where its user changed it, and the stored one where not.
+    const bool partChanged = !changes.empty();
+    const SLineValue totalRead = LineHeld(kLineTotal, w.read[kLineTotal] ? *w.read[kLineTotal] : w.cells[kLineTotal]);
+    derive.rule = [&now, totalChanged, partChanged, totalRead](CAppDatabase&, LineCells& parts, LineCells& derived) -> short {
+        // The total from the parts as stored whenever one is stored otherwise than the window holds it, or
+        // another workstation changed the total since it was read while this user changed a part; else the
+        // window's own where its user changed it, and the stored one where not.
         std::vector<SLineValue> stored;
-        bool theirs = false;
+        bool theirs = !totalChanged && partChanged && !(LineHeld(kLineTotal, derived[0].value) == totalRead);
         for (std::size_t i = 0; i < parts.size(); ++i) {
             stored.push_back(LineHeld(i, parts[i].value));
             theirs = theirs || !(stored.back() == now.cells[i]);
