@@ -701,7 +701,19 @@ short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, Li
         if (!(AsHeld(fields[i], stored) == ValueOf(fields[i])))
             theirs.emplace_back(i, &stored);
     }
-    const bool fromStoredParts = !theirs.empty() || otherRowChanged;
+    // A derived field that another workstation changed since it was read, beside parts this user changed: it
+    // was worked out for the parts as they were stored then, and the row now holds this window's (a total
+    // that this window's change of its premiums left as it was shown), so it follows them.
+    bool partChanged = false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        partChanged = partChanged || (!fields[i].derived && Changed(i));
+    bool derivedMoved = false;
+    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
+        const std::size_t i = derivedFields[d];
+        derivedMoved = derivedMoved ||
+                       (!Changed(i) && !(AsHeld(fields[i], derived[d].value) == AsHeld(fields[i], LoadedOf(i))));
+    }
+    const bool fromStoredParts = !theirs.empty() || otherRowChanged || (partChanged && derivedMoved);
     if (fromStoredParts) {
         // The rule runs on the members, which hold the row as it will be stored until it has run; then the
         // window's own values come back, and the derived fields keep what the rule worked out.

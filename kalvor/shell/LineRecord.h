@@ -86,7 +86,9 @@
 //                change of it was left as stored), and they are written with the row, so that a total
 //                always matches its stored parts. When every part is as the window holds it, the
 //                window's own value is written if its user changed it (a total typed, or the premium the
-//                contract editor handed over) and the stored one is taken over otherwise. The step runs
+//                contract editor handed over) and the stored one is taken over otherwise, unless another
+//                workstation changed the stored one since it was read while this user changed a part: it was
+//                worked out for other parts, and it follows the parts as stored. The step runs
 //                also without a typed change when the window worked a total out anew (the life total
 //                after a save of its panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does

@@ -194,6 +194,25 @@ TEST_P(KfzVersicherungDlgTest, UpdateWritesWhatChangedAndStoresEmptiedFieldsAsNu
     EXPECT_DOUBLE_EQ(Amount(vtId, "Gesamtbeitrag"), 0.0);
 }
 
+// Another workstation took the liability premium off, with its total, while this window showed the row;
+// this user takes it off too and puts the amount on the comprehensive cover, so that the total he sees is
+// still the one shown at opening: the stored total follows the premiums as stored.
+TEST_P(KfzVersicherungDlgTest, TotalFollowsPremiumsMovedAfterAnotherWorkstationChangedOne)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "Beitrag1, Beitrag2, Gesamtbeitrag", "100, 0, 100");
+    Run(vtId, [this, vtId](QWidget* dialog) {
+        ASSERT_TRUE(raw.Exec("UPDATE KFZ_Vertrag SET Beitrag1 = 0, Gesamtbeitrag = 0 WHERE iVtId = " +
+                             std::to_string(vtId)));
+        kvtest::Ui(dialog).Type("Beitrag1", "0").Leave("Beitrag1");
+        kvtest::Ui(dialog).Type("Beitrag2", "100").Leave("Beitrag2");
+        EXPECT_EQ(kvtest::Ui(dialog).Text("Gesamtbeitrag"), "100,00");
+        kvtest::Ui(dialog).Click("ok");
+    });
+    EXPECT_EQ(Stored(vtId, "CAST(Beitrag1 AS INTEGER), CAST(Beitrag2 AS INTEGER), CAST(Gesamtbeitrag AS INTEGER)"),
+              "0|100|100");
+}
+
 TEST_P(KfzVersicherungDlgTest, PremiumGivenBackAfterOkAndCancel)
 {
     const struct {

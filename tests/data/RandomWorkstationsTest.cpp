@@ -9,8 +9,9 @@
 //     amount) is what its rule gives for the stored parts, and a payout counts whoever booked it;
 //   - a record that one of them created is there once, and nothing is left without its owner.
 // The rounds run through the services the windows save through; a line row is saved through
-// CLineRowService in the steps of the line windows' frame (find the row at opening, insert a new one,
-// change the edited cells, work the total out under the row's lock).
+// CLineRowService in the steps of the line windows' frame (the contract's lock, a look for the row again
+// when the window found none, the insert of a new row, else one change of the row with its total worked
+// out in the change's derive step).
 //
 // KALVOR_RANDOM_ROUNDS sets the rounds per record (default below), KALVOR_RANDOM_SEED the seed of the first
 // round; a failing round prints both for its own replay, with what each workstation changed.
@@ -53,7 +54,7 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-const std::set<std::string> kKnownFaulty = {"Vertrag", "Zeile"};
+const std::set<std::string> kKnownFaulty = {};
 
 constexpr int kDefaultRounds = 40;
 constexpr std::uint64_t kDefaultSeed = 20261216;
@@ -599,141 +600,250 @@ TEST_P(RandomWorkstationsTest, Contract)
 
 // ---- A line row of the contract: motor, with its total of the four premiums -----------------------------
 
-struct SLineRow {
-    int key = -1; // as the window found it at opening; -1: none yet
-    std::vector<SLineValue> cells{};
+// The columns the motor window keeps here, as its field table has them: how it holds each, the update group,
+// whether the insert names it, and the total it works out from the four premiums (Derived()).
+enum class EHeld { Check, IntText, Amount, Text };
+struct SLineColumn {
+    const char* column;
+    EHeld held;
+    int group;
+    bool inInsert = false;
+    bool derived = false;
 };
-
-// The columns the motor window keeps here; the last is the total worked out from the four premiums.
-const char* const kLineColumns[] = {"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4", "FKlasse", "KH_akt", "Gesamtbeitrag"};
-constexpr std::size_t kLineTotal = 6;
+const SLineColumn kLineColumns[] = {
+    {"Privat", EHeld::Check, 1, true},   {"FKlasse", EHeld::Text, 1},       {"KH_akt", EHeld::IntText, 2},
+    {"Beitrag1", EHeld::Amount, 3},      {"Beitrag2", EHeld::Amount, 3},    {"Beitrag3", EHeld::Amount, 3},
+    {"Beitrag4", EHeld::Amount, 3},      {"Gesamtbeitrag", EHeld::Amount, 3, false, true},
+};
+constexpr std::size_t kLineTotal = 7;
+constexpr std::size_t kLinePremium = 3; // the first of the four premiums
+const char* const kLineTable = "KFZ_Vertrag";
+// The numbers the contract editor hands the window.
+const char* const kLineKundennr = "4711";
+const char* const kLineVersnummer = "V-1";
 
 ELineKind LineKind(std::size_t i)
 {
-    return i == 4 ? ELineKind::Text : i == 5 ? ELineKind::Int : ELineKind::Double;
+    switch (kLineColumns[i].held) {
+    case EHeld::Check:
+    case EHeld::IntText: return ELineKind::Int;
+    case EHeld::Amount: return ELineKind::Double;
+    case EHeld::Text: return ELineKind::Text;
+    }
+    return ELineKind::Text;
 }
 
-// A cell as the window holds it: an amount or number without value is 0, a text without one empty.
-std::string LineText(const SLineValue& v)
+// A stored value as the window holds it once shown: a box or an amount without value is 0; an empty whole
+// number typed as text stays without value, and so does an empty text.
+SLineValue LineHeld(std::size_t i, const SLineValue& stored)
 {
-    switch (v.kind) {
-    case ELineKind::Double: return Cents(v.null ? 0.0 : v.amount);
-    case ELineKind::Int: return S(v.null ? 0 : v.number);
-    default: return v.null ? std::string() : v.text;
+    if (!stored.null)
+        return stored;
+    switch (kLineColumns[i].held) {
+    case EHeld::Check: return SLineValue::Int(0);
+    case EHeld::Amount: return SLineValue::Double(0.0);
+    default: return stored;
     }
 }
 
+// A cell as the window shows it.
+std::string LineText(std::size_t i, const SLineValue& v)
+{
+    const SLineValue held = LineHeld(i, v);
+    if (held.null)
+        return std::string();
+    return held.kind == ELineKind::Double ? Cents(held.amount) : held.kind == ELineKind::Int ? S(held.number) : held.text;
+}
+
+// The motor window: the row it found at opening (-1: none), the number copies it read, per field what it
+// read (nothing for a new row), and what it shows: at opening as it showed the row (what it counts as
+// shown), at "OK" as its user left it.
+struct SLineRow {
+    int key = -1;
+    std::string kundennr{};
+    std::string versnummer{};
+    std::vector<std::optional<SLineValue>> read{};
+    std::vector<SLineValue> cells{};
+};
+
+// A new row as the window shows it: nothing ticked, typed or read; the total is the premium the editor
+// handed over, none for this contract.
 SLineRow NewLineRow()
 {
     SLineRow row;
+    row.read.assign(std::size(kLineColumns), std::nullopt);
     for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-        row.cells.push_back(LineKind(i) == ELineKind::Text ? SLineValue::Text("")
-                            : LineKind(i) == ELineKind::Int ? SLineValue::Int(0)
-                                                            : SLineValue::Double(0));
+        row.cells.push_back(LineHeld(i, SLineValue::Null(LineKind(i))));
     return row;
 }
 
-double LineTotal(const SLineRow& row)
+LineCells NullLineCells()
 {
-    const auto amount = [&](std::size_t i) { return row.cells[i].null ? 0.0 : row.cells[i].amount; };
-    return KfzGesamtbeitrag(amount(0), amount(1), amount(2), amount(3));
+    LineCells cells;
+    for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+        cells.push_back({kLineColumns[i].column, SLineValue::Null(LineKind(i))});
+    return cells;
+}
+
+// The total of the four premiums of cells (the window's, or the row's as stored).
+double LineTotal(const std::vector<SLineValue>& cells)
+{
+    double premium[4];
+    for (std::size_t p = 0; p < 4; ++p)
+        premium[p] = LineHeld(kLinePremium + p, cells[kLinePremium + p]).amount;
+    return KfzGesamtbeitrag(premium[0], premium[1], premium[2], premium[3]);
+}
+
+// The window's OK in the steps of CLineRecord::SaveRow (kalvor/shell/LineRecord.cpp), which the Qt window
+// class runs on its members: in one transaction the contract's lock; for a window that found no row a look
+// for it again under that lock, and a row another workstation stored meanwhile taken as the row to update,
+// what the window showed counting as loaded; then a new row's insert with every field, or the user's changes
+// in one change of the row whose derive step works the total out as DeriveFromStored does.
+short SaveLineRow(CAppDatabase& d, int vtId, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c)
+{
+    CDbAction action(d);
+    CLineRowService service(kLineTable, d);
+    short code = service.LockContract(vtId);
+    if (code != kResultOk)
+        return code;
+    SLineRow w = loaded;
+    if (w.key < 1) {
+        bool found = false;
+        int key = -1;
+        if ((code = service.Find(vtId, &found, &key)) != kResultOk)
+            return code;
+        if (found) {
+            LineCells stored = NullLineCells();
+            bool read = false;
+            if ((code = service.Load(key, stored, &read)) != kResultOk)
+                return code;
+            for (std::size_t i = 0; i < stored.size(); ++i)
+                w.read[i] = read && LineHeld(i, stored[i].value) == w.cells[i] ? stored[i].value : w.cells[i];
+            w.key = key;
+        }
+    }
+    if (w.key < 1) {
+        LineCells first;
+        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+            if (kLineColumns[i].inInsert)
+                first.push_back({kLineColumns[i].column, now.cells[i]});
+        int key = -1;
+        if ((code = service.Insert(vtId, kLineKundennr, kLineVersnummer, first, &key)) != kResultOk)
+            return code;
+        if (key < 1)
+            return kResultNoData;
+        // A row just inserted gets every other field, group by group: no other workstation sees it yet.
+        for (int group = 1; group <= 3; ++group) {
+            LineCells cells;
+            for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
+                if (kLineColumns[i].group == group && !kLineColumns[i].inInsert)
+                    cells.push_back({kLineColumns[i].column, now.cells[i]});
+            if ((code = service.Update(key, cells)) != kResultOk)
+                return code;
+        }
+        return action.Commit();
+    }
+    // The editor's numbers where the stored copies differ (a row found again under the lock was never read).
+    LineCells numbers;
+    if (w.kundennr != kLineKundennr)
+        numbers.push_back({"Kundennr", SLineValue::Text(kLineKundennr)});
+    if (w.versnummer != kLineVersnummer)
+        numbers.push_back({"Versnummer", SLineValue::Text(kLineVersnummer)});
+    if ((code = service.Update(w.key, numbers)) != kResultOk)
+        return code;
+    std::vector<SLineChange> changes;
+    SLineDerive derive;
+    for (std::size_t i = 0; i < std::size(kLineColumns); ++i) {
+        const SLineColumn& column = kLineColumns[i];
+        const bool changed = !(now.cells[i] == w.cells[i]);
+        (column.derived ? derive.derived : derive.parts).push_back({column.column, SLineValue::Null(LineKind(i))});
+        if (column.derived)
+            derive.evenUnchanged = derive.evenUnchanged || changed;
+        else if (changed)
+            changes.push_back({column.column, now.cells[i], w.read[i] ? *w.read[i] : w.cells[i], column.column});
+    }
+    const bool totalChanged = !(now.cells[kLineTotal] == w.cells[kLineTotal]);
+    const bool partChanged = !changes.empty();
+    const SLineValue totalRead = LineHeld(kLineTotal, w.read[kLineTotal] ? *w.read[kLineTotal] : w.cells[kLineTotal]);
+    derive.rule = [&now, totalChanged, partChanged, totalRead](CAppDatabase&, LineCells& parts, LineCells& derived) -> short {
+        // The total from the parts as stored whenever one is stored otherwise than the window holds it, or
+        // another workstation changed the total since it was read while this user changed a part; else the
+        // window's own where its user changed it, and the stored one where not.
+        std::vector<SLineValue> stored;
+        bool theirs = !totalChanged && partChanged && !(LineHeld(kLineTotal, derived[0].value) == totalRead);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            stored.push_back(LineHeld(i, parts[i].value));
+            theirs = theirs || !(stored.back() == now.cells[i]);
+        }
+        stored.push_back(derived[0].value);
+        if (theirs)
+            derived[0].value = SLineValue::Double(LineTotal(stored));
+        else if (totalChanged)
+            derived[0].value = now.cells[kLineTotal];
+        return kResultOk;
+    };
+    if ((code = service.Change(w.key, changes, derive, c, nullptr)) != kResultOk)
+        return code;
+    return action.Commit();
 }
 
 TEST_P(RandomWorkstationsTest, LineRow)
 {
     if (KnownFaulty("Zeile"))
         GTEST_SKIP() << "listed as known to fail";
-    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = "4711"});
-    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = "V-1"});
-    const char* table = "KFZ_Vertrag";
+    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = kLineKundennr});
+    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = kLineVersnummer});
     SRecord<SLineRow> r{.name = "Zeile"};
     for (std::size_t i = 0; i < kLineTotal; ++i)
-        r.fields.push_back({kLineColumns[i],
+        r.fields.push_back({kLineColumns[i].column,
                             [i](SLineRow& row, Rng& g) {
-                                row.cells[i] = LineKind(i) == ELineKind::Text ? SLineValue::Text(PickText(g, "SF1", "SF2"))
-                                               : LineKind(i) == ELineKind::Int ? SLineValue::Int(Pick(g, {0L, 1L, 2L}))
-                                                                               : SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
+                                switch (kLineColumns[i].held) {
+                                case EHeld::Check: row.cells[i] = SLineValue::Int(Pick(g, {0L, 1L})); break;
+                                case EHeld::IntText:
+                                    row.cells[i] = Chance(g, 0.25) ? SLineValue::Null(ELineKind::Int)
+                                                                   : SLineValue::Int(Pick(g, {0L, 1L, 2L}));
+                                    break;
+                                case EHeld::Amount: row.cells[i] = SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55})); break;
+                                case EHeld::Text: row.cells[i] = SLineValue::Text(PickText(g, "SF1", "SF2")); break;
+                                }
                             },
-                            [i](const SLineRow& row) { return LineText(row.cells[i]); }});
-    r.derive = [](SLineRow& row) { row.cells[kLineTotal] = SLineValue::Double(LineTotal(row)); };
+                            [i](const SLineRow& row) { return LineText(i, row.cells[i]); }});
+    // The window works the total out when its user changes a premium.
+    r.derive = [](SLineRow& row) { row.cells[kLineTotal] = SLineValue::Double(LineTotal(row.cells)); };
     r.derivedWrong = [](const SLineRow& row) {
-        const std::string total = LineText(row.cells[kLineTotal]);
-        return total == Cents(LineTotal(row)) ? std::string()
-                                              : "Gesamtbeitrag " + total + " cents, its parts give " + Cents(LineTotal(row));
+        const std::string total = LineText(kLineTotal, row.cells[kLineTotal]);
+        return total == Cents(LineTotal(row.cells)) ? std::string()
+                                                    : "Gesamtbeitrag " + total + " cents, its parts give " + Cents(LineTotal(row.cells));
     };
-    // As the window opens: the contract's row (the newest of several), else a new one.
-    r.load = [vtId, table](CAppDatabase& d, SLineRow& row) {
+    // As the window opens: the contract's row (the newest of several), shown; else a new one.
+    r.load = [vtId](CAppDatabase& d, SLineRow& row) {
         row = NewLineRow();
-        CLineRowService service(table, d);
+        CLineRowService service(kLineTable, d);
         bool found = false;
         int key = -1;
         if (service.Find(vtId, &found, &key) != kResultOk)
             return false;
         if (!found)
             return true;
-        LineCells cells;
-        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-            cells.push_back({kLineColumns[i], SLineValue::Null(LineKind(i))});
+        LineCells cells{{"Kundennr", SLineValue::Null(ELineKind::Text)}, {"Versnummer", SLineValue::Null(ELineKind::Text)}};
+        for (const SLineCell& cell : NullLineCells())
+            cells.push_back(cell);
         if (service.Load(key, cells, &found) != kResultOk || !found)
             return false;
         row.key = key;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            row.cells[i] = cells[i].value;
+        row.kundennr = cells[0].value.text;
+        row.versnummer = cells[1].value.text;
+        for (std::size_t i = 0; i < std::size(kLineColumns); ++i) {
+            row.read[i] = cells[2 + i].value;
+            row.cells[i] = LineHeld(i, cells[2 + i].value);
+        }
         return true;
     };
-    // The save of the line windows' frame: in one transaction, the contract must still be stored; a new
-    // row is inserted and gets every field; a stored one gets the edited cells, and then, under its lock,
-    // the total of its stored premiums where that differs from the stored total.
-    r.save = [vtId, table](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) -> short {
-        // A new row is stored at "OK" even unchanged; a stored one only when the user changed something.
-        bool changed = loaded.key < 1;
-        for (std::size_t i = 0; i < kLineTotal; ++i)
-            changed = changed || !(now.cells[i] == loaded.cells[i]);
-        if (!changed)
-            return kResultOk;
-        CDbAction action(d);
-        bool exists = false;
-        short code = CVertragsdatenService(d).Exists(vtId, &exists);
-        if (code != kResultOk || !exists)
-            return code == kResultOk ? kResultNoData : code;
-        CLineRowService service(table, d);
-        if (loaded.key < 1) {
-            int key = -1;
-            if ((code = service.Insert(vtId, "4711", "V-1", {}, &key)) != kResultOk)
-                return code;
-            LineCells cells;
-            for (std::size_t i = 0; i < now.cells.size(); ++i)
-                cells.push_back({kLineColumns[i], now.cells[i]});
-            if ((code = service.Update(key, cells)) != kResultOk)
-                return code;
-            return action.Commit();
-        }
-        std::vector<SLineChange> changes;
-        for (std::size_t i = 0; i < kLineTotal; ++i)
-            if (!(now.cells[i] == loaded.cells[i]))
-                changes.push_back({kLineColumns[i], now.cells[i], loaded.cells[i], kLineColumns[i]});
-        std::vector<std::string> written;
-        if ((code = service.Change(loaded.key, changes, c, &written)) != kResultOk)
-            return code;
-        if ((code = service.Lock(loaded.key, "Gesamtbeitrag")) != kResultOk)
-            return code;
-        SLineRow stored = NewLineRow();
-        LineCells cells;
-        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-            cells.push_back({kLineColumns[i], SLineValue::Null(LineKind(i))});
-        bool found = false;
-        if ((code = service.Load(loaded.key, cells, &found)) != kResultOk)
-            return code;
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            stored.cells[i] = cells[i].value;
-        const SLineValue total = SLineValue::Double(LineTotal(stored));
-        if (found && LineText(total) != LineText(stored.cells[kLineTotal]) &&
-            (code = service.Update(loaded.key, {{"Gesamtbeitrag", total}})) != kResultOk)
-            return code;
-        return action.Commit();
+    r.save = [vtId](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) {
+        return SaveLineRow(d, vtId, now, loaded, c);
     };
     r.reset = [&, vtId](Rng& g, std::ostream& log) {
-        Exec(std::string("DELETE FROM ") + table);
+        Exec(std::string("DELETE FROM ") + kLineTable);
         // Now and then the contract has no row yet: both windows may make one.
         if (Chance(g, 0.3)) {
             log << "no row yet\n";
@@ -746,14 +856,15 @@ TEST_P(RandomWorkstationsTest, LineRow)
         int key = -1;
         LineCells cells;
         for (std::size_t i = 0; i < row.cells.size(); ++i)
-            cells.push_back({kLineColumns[i], row.cells[i]});
-        ASSERT_EQ(CLineRowService(table, m_a.db).Insert(vtId, "4711", "V-1", cells, &key), kResultOk);
+            cells.push_back({kLineColumns[i].column, row.cells[i]});
+        ASSERT_EQ(CLineRowService(kLineTable, m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key), kResultOk);
     };
-    r.rowsWrong = [&, vtId, table] {
-        const std::string rows = Count(std::string(table) + " WHERE iVtId = " + S(vtId));
+    r.rowsWrong = [&, vtId] {
+        const std::string table = kLineTable;
+        const std::string rows = Count(table + " WHERE iVtId = " + S(vtId));
         if (rows != "0" && rows != "1")
             return rows + " rows of one contract in " + table;
-        const std::string orphans = Count(std::string(table) + " WHERE iVtId <> " + S(vtId));
+        const std::string orphans = Count(table + " WHERE iVtId <> " + S(vtId));
         return orphans == "0" ? std::string() : orphans + " rows of no contract";
     };
     Run(r);
