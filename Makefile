@@ -13,8 +13,9 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The link graph of the targets is written on the way, for scripts/check-layers.
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) --graphviz=$(BUILD)/graph/targets.dot >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -263,7 +263,8 @@ void CDeinstallationDlg::ShowNow(QWidget* widget)
 void CDeinstallationDlg::Pause(int milliseconds)
 {
     // The uninstall runs inside the "Weiter >>" handler: the pauses only let the user read the lines.
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    if (s_bReadingPauses)
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void CDeinstallationDlg::Uninstall()

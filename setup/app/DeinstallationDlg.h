@@ -18,6 +18,9 @@ public:
     // it leaves everything in place and shows the final page at once.
     void Uninstall();
 
+    // The pauses between the progress lines let the user read them; tests that drive the page leave them out.
+    static void SetReadingPauses(bool on) { s_bReadingPauses = on; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -37,4 +40,5 @@ private:
     QLabel* m_pAbschluss;
     QPushButton* m_pOk;
     bool m_bInitialised = false;
+    static inline bool s_bReadingPauses = true;
 };

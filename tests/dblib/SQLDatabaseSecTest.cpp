@@ -10,7 +10,6 @@
 //           3    Münch   Berlin             -                      brwd
 //           4    Schulz  Bonn               -                      r
 #include "dblib/PasswordHash.h"
-#include "dblib/PreparedDatabase.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SqlAccess.h"
@@ -18,6 +17,7 @@
 #include "dblib/SqlText.h"
 
 #include "fixtures/Describe.h"
+#include "fixtures/PreparedDatabaseTest.h"
 #include "fixtures/TestDatabase.h"
 #include "fixtures/TestPassword.h"
 
@@ -61,14 +61,13 @@ public:
 
 class SQLDatabaseSecTest : public kvtest::EngineTest {
 protected:
+    kvtest::TestDatabase MakeDatabase(Engine engine) override { return kvtest::CopyPreparedDatabase(engine); }
     void SetUp() override
     {
         kvtest::EngineTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), 0) << Describe(admin);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(admin, KALVOR_SCHEMA_DIR, &errors), 0) << ScriptErrors(errors);
 
         ASSERT_EQ(admin.CreateTable("Klienten", "KdId counter, Name text(50), Ort text(50)"), 0) << Describe(admin);
         ASSERT_EQ(admin.CreateTable("Policen", "VtId counter, KdId int, VtNr text(20)"), 0) << Describe(admin);
@@ -100,15 +99,6 @@ protected:
         sec.Close();
         admin.Close();
         kvtest::EngineTest::TearDown();
-    }
-
-    static std::string ScriptErrors(CResultset& errors)
-    {
-        std::string text;
-        errors.ResetCursor();
-        while (errors.MoveNext())
-            text += errors.GetString("command", "") + ": " + errors.GetString("errortext", "") + "\n";
-        return text;
     }
 
     int AddPerson(const char* first, const char* last)

@@ -2,8 +2,8 @@
 // these run on the embedded engine only.
 #include "dblib/SQLDatabaseSync.h"
 
-#include "dblib/PreparedDatabase.h"
 #include "fixtures/Describe.h"
+#include "fixtures/PreparedDatabaseTest.h"
 #include "fixtures/TestDatabase.h"
 
 #include <memory>
@@ -41,10 +41,8 @@ class SQLDatabaseSyncLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
+        db = kvtest::CopyPreparedDatabase(kvtest::Engine::SQLite);
         ASSERT_EQ(copy.Connect(db.dsn, db.user, db.password), 0) << Describe(copy);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(copy, KALVOR_SCHEMA_DIR, &errors), 0);
         ASSERT_EQ(copy.CreateTable("Konten", "KtId counter, Name text(50), Betrag double, Anzahl int, Stichtag datetime"), 0)
             << Describe(copy);
         ASSERT_EQ(copy.Insert("Sys_PrimKeyValues", "SortKey, TableCol, LastKey", "20, 'Konten.KtId', 0"), 0);

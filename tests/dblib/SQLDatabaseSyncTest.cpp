@@ -2,8 +2,8 @@
 // The business data is a parent table and a child table whose EId refers to the parent's key.
 #include "dblib/SQLDatabaseSync.h"
 
-#include "dblib/PreparedDatabase.h"
 #include "fixtures/Describe.h"
+#include "fixtures/PreparedDatabaseTest.h"
 #include "fixtures/TestDatabase.h"
 
 #include <algorithm>
@@ -78,14 +78,13 @@ struct Copy {
 
 class SQLDatabaseSyncTest : public kvtest::EngineTest {
 protected:
+    kvtest::TestDatabase MakeDatabase(Engine engine) override { return kvtest::CopyPreparedDatabase(engine); }
     void SetUp() override
     {
         kvtest::EngineTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_EQ(master.Connect(db.dsn, db.user, db.password), 0) << Describe(master);
-        CResultset errors;
-        ASSERT_EQ(CreatePreparedDatabase(master, KALVOR_SCHEMA_DIR, &errors), 0);
         ASSERT_EQ(master.CreateTable("Eltern", "EId counter, Name text(50), Geburt datetime, Betrag double"), 0)
             << Describe(master);
         ASSERT_EQ(master.CreateTable("Kinder", "KId counter, EId int, Name text(50), Notiz memo"), 0) << Describe(master);

@@ -212,6 +212,10 @@ protected:
     void TearDown() override
     {
         CloseLog();
+        // An uninstall that stopped leaves the data sources in the process's ODBC files, where the next
+        // tests would find them.
+        for (const std::string& name : {std::string("KALV_Database"), std::string("Kalvor_Briefvorlage"), dataSource})
+            RemoveDataSource(name);
         g_bErrorReported = false;
         g_nRunMode = RunModeNone;
         FakeToolsTest::TearDown();
