@@ -283,11 +283,12 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
         } else {
             // The first save holds the row until its transaction ends; the second starts meanwhile and must
             // wait at the lock, then find what the first stored.
+            // The later save's thread sets done after this block has committed: it lives until the join.
+            std::atomic<bool> done{false};
             std::thread later;
             {
                 CDbAction action(*ws[first].db);
                 codes[first] = r.save(*ws[first].db, now[first], loaded[first], &conflicts[first]);
-                std::atomic<bool> done{false};
                 later = std::thread([&] {
                     codes[second] = r.save(*ws[second].db, now[second], loaded[second], &conflicts[second]);
                     done = true;
