@@ -10,6 +10,7 @@
 #include "kalvor/addresses/PersonPanel.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/MitversicherteService.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/ReferenzlistenService.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
@@ -264,7 +265,7 @@ void CMitversichertePersonDlg::OnOK()
         // The contract first: while its row is held nobody deletes it with its co-insured rows, and a
         // contract gone already gets no row, person or address written for it.
         if (iVtId > 0) {
-            code = service.LockContract(iVtId);
+            code = CVertragsdatenService().Lock(iVtId);
             contractGone = code == kResultNoData;
         }
         if (code == kResultOk)

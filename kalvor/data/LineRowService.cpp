@@ -164,11 +164,6 @@ short CLineRowService::Find(int vtId, bool* found, int* key)
     return code;
 }
 
-short CLineRowService::LockContract(int vtId)
-{
-    return LockRow(m_db, "Vertragsdaten", "VtId=" + std::to_string(vtId), {"Brutto"});
-}
-
 short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
 {
     *found = false;

@@ -121,11 +121,6 @@ public:
     // the contract's lock) counts the newest (the highest key), here as in AddAmounts. The Select's code.
     short Find(int vtId, bool* found, int* key);
 
-    // Holds contract vtId (its row of Vertragsdaten) against the saves of other workstations until the
-    // caller's transaction ends: every save of a line row takes it before it looks for the contract's row,
-    // so that no other workstation adds that row between the look and the insert. 0 when held; 100 when
-    // the contract is gone (or hidden from the user); else the wrapper's code (shown).
-    short LockContract(int vtId);
 
     // Reads the columns of row key into cells; each cell is read by the kind its value has on entry and
     // becomes NULL for a NULL cell. *found tells whether the row exists; cells stay as they were when it

@@ -147,11 +147,6 @@ short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const
     return m_db.Update("Mitversicherte", values.SetList(), CString(WhereKey(mtId)));
 }
 
-short CMitversicherteService::LockContract(int vtId)
-{
-    return LockRow(m_db, "Vertragsdaten", "VtId=" + std::to_string(vtId), {"Brutto"});
-}
-
 short CMitversicherteService::Delete(int mtId)
 {
     return m_db.Delete("Mitversicherte", CString(WhereKey(mtId)));

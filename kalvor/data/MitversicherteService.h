@@ -54,10 +54,6 @@ public:
     // Select's code.
     short Load(int mtId, SMitversicherte& row, bool* found);
 
-    // Holds contract vtId's row until the running transaction ends, so that no other workstation deletes
-    // the contract (and its co-insured rows) between this look and a write of its row. First in the
-    // transaction. 0 when held; 100 when the contract is gone; else the wrapper's code (shown).
-    short LockContract(int vtId);
     // Inserts the row with every column (*mtId: the new key). The wrappers' code.
     short Insert(const SMitversicherte& row, int* mtId);
     // Writes now into row mtId: without loaded every column, with it only the columns whose value differs

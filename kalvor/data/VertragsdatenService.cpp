@@ -414,3 +414,8 @@ short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
         *failedTable = "Vertragsdaten";
     return committed;
 }
+
+short CVertragsdatenService::Lock(int vtId)
+{
+    return LockRow(m_db, "Vertragsdaten", WhereVtId(vtId), {"Brutto"});
+}

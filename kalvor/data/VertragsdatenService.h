@@ -86,6 +86,11 @@ public:
     // Whether contract vtId is stored (*found). Windows that write rows of a contract ask it inside their
     // action: another workstation may have deleted the contract meanwhile. The Select's code.
     short Exists(int vtId, bool* found);
+    // Holds contract vtId's row until the caller's transaction ends: every save of a row that belongs to a
+    // contract (a line row, a co-insured person) takes it first, so that no other workstation adds the
+    // same row between a look and an insert, or deletes the contract with its rows meanwhile. 0 when held;
+    // 100 when the contract is gone (or hidden from the user); else the wrapper's code (shown).
+    short Lock(int vtId);
     // Whether any contract line table holds a row of contract vtId (*found); the product of such a
     // contract is fixed. The code of the first Select that failed, else 0.
     short HasLineRows(int vtId, bool* found);

@@ -5,6 +5,7 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -542,7 +543,7 @@ bool CLineRecord::ContractStored()
     // The lock comes first in the transaction: on SQLite a transaction that has read can no longer wait
     // for another workstation's write to end, and on PostgreSQL what is read after the lock includes the
     // row of a save that held it before.
-    const short code = m_service.LockContract(m_nVtId);
+    const short code = CVertragsdatenService().Lock(m_nVtId);
     if (code == kResultOk)
         return true;
     // A failed lock has been shown by its wrapper.

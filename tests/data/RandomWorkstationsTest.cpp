@@ -704,7 +704,7 @@ short SaveLineRow(CAppDatabase& d, int vtId, const SLineRow& now, const SLineRow
 {
     CDbAction action(d);
     CLineRowService service(kLineTable, d);
-    short code = service.LockContract(vtId);
+    short code = CVertragsdatenService(d).Lock(vtId);
     if (code != kResultOk)
         return code;
     SLineRow w = loaded;

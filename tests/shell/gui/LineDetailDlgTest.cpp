@@ -5,6 +5,7 @@
 // new row waits for another workstation saving the contract's first row, and writes into that row.
 #include "gui/DataExchange.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include "fixtures/GuiTest.h"
@@ -174,7 +175,7 @@ TEST_P(LineDetailDlgTest, ASaveWaitsForAnotherWorkstationsFirstRowAndWritesIntoI
     std::thread other([&] {
         CDbAction action(b.db);
         CLineRowService rows("Rechtsschutz", b.db);
-        if (rows.LockContract(31) == kResultOk &&
+        if (CVertragsdatenService(b.db).Lock(31) == kResultOk &&
             rows.Insert(31, "K-1", "RS-1", {{"VersGesell", SLineValue::Text("B AG")}}, &key) == kResultOk) {
             holding = true;
             waited = WaitForALock();
