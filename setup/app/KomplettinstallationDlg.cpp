@@ -693,6 +693,10 @@ int CKomplettinstallationDlg::SetUpDatabase()
         return 0;
     }
 
+    // An office's data source that the user agreed to replace is the office's again should the installation
+    // fail and be cleaned up.
+    if (!GetDataSourceValue(g_strDataSource.Str(), "Servername").empty())
+        KeepOfficeStateForCleanup(kSettingsKey, g_strDataSource);
     DatabaseSetupInfo main;
     main.strSourceFile = m_nDatabase == ExistingDatabase ? ToCString(m_pDatabaseFile->text()) : SourcePath("Database/Kalvor.db");
     main.strTargetFolder = databaseFolder;
