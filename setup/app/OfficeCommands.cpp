@@ -75,7 +75,7 @@ void PrintUsage()
     std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
                  "                             [--this-computer-only]\n"
                  "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
-                 "       setup --office-master --write-access-file\n"
+                 "       setup --office-master --write-access-file [--role-password]\n"
                  "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
 }
 
@@ -195,9 +195,9 @@ int ParseOfficeMasterArguments(int argc, char** argv, OfficeMasterInfo& info, bo
     return 0;
 }
 
-// The office this computer's settings lead to, as Kalvor reaches it: server, port and database from the
-// data source of the workstations' name, the office role and its stored password from the Database
-// settings that name that data source. False with a German text.
+// The office this computer leads to, as Kalvor reaches it: server, port and database from the data source of
+// the workstations' name, the office role and its stored password from the Database settings that name that
+// data source (without them, the role the data source names and no password). False with a German text.
 bool OfficeOfThisComputer(const CString& registryKey, OfficeAccess& access, std::string& error)
 {
     CRegistry registry;
@@ -205,26 +205,24 @@ bool OfficeOfThisComputer(const CString& registryKey, OfficeAccess& access, std:
     const CString dataSource = registry.ReadString("Database", "Server");
     const CString user = registry.ReadString("Database", "User");
     const CString stored = registry.ReadString("Database", "Password");
-    const bool unread = registry.TakeError() != 0;
+    const bool settings = registry.TakeError() == 0 && dataSource.Str() == kOfficeMasterDataSource;
     access.host = GetDataSourceValue(kOfficeMasterDataSource, "Servername");
     const std::string port = GetDataSourceValue(kOfficeMasterDataSource, "Port");
     access.port = port.empty() ? 5432 : std::atoi(port.c_str());
     access.database = GetDataSourceValue(kOfficeMasterDataSource, "Database");
-    access.role = user.Str();
-    access.storedPassword = stored.Str();
-    if (unread || dataSource.Str() != kOfficeMasterDataSource || access.host.empty()) {
-        error = std::string("Dieser Rechner arbeitet nicht mit der Datenbank eines Büros: die Einstellungen von Kalvor "
-                            "nennen nicht die Datenquelle ") + kOfficeMasterDataSource +
-                ", oder sie führt zu keinem Datenbankserver. Die Zugangsdatei schreibt Setup auf dem Hauptrechner "
-                "des Büros, dessen Einstellungen das Passwort der Rolle des Büros kennen.";
+    access.role = settings ? user.Str() : GetDataSourceValue(kOfficeMasterDataSource, "Username");
+    access.storedPassword = settings ? stored.Str() : std::string();
+    if (access.host.empty()) {
+        error = std::string("Dieser Rechner arbeitet nicht mit der Datenbank eines Büros: die Datenquelle ") +
+                kOfficeMasterDataSource + " führt zu keinem Datenbankserver. Die Zugangsdatei schreibt Setup auf dem "
+                "Hauptrechner des Büros.";
         return false;
     }
     if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
-        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role) ||
-        DecodeStoredPassword(stored).IsEmpty()) {
+        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role)) {
         error = std::string("Die Datenquelle ") + kOfficeMasterDataSource +
-                " und die Einstellungen der Datenbank des Büros sind unvollständig: Server, Port, Datenbank, Rolle "
-                "oder Passwort fehlen oder sind ungültig.";
+                " und die Einstellungen der Datenbank des Büros sind unvollständig: Server, Port, Datenbank oder "
+                "Rolle fehlen oder sind ungültig.";
         return false;
     }
     return true;
@@ -233,7 +231,8 @@ bool OfficeOfThisComputer(const CString& registryKey, OfficeAccess& access, std:
 }  // namespace
 }  // namespace officecommands
 
-bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error)
+bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
+                                const std::string* rolePassword)
 {
     using namespace office;
     OfficeAccess access;
@@ -244,32 +243,57 @@ bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord*
     }
     const std::string path = OfficeAccessFilePath().Str();
     const std::string where = RemoteDatabaseText(access.host, access.port, access.database);
+    if (rolePassword)
+        access.storedPassword = EncodeStoredPassword(CString(*rolePassword)).Str();
+    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
+    if (password.empty()) {
+        WipeSecret(access.storedPassword);
+        error = "Die Einstellungen von Kalvor kennen das Passwort der Rolle \"" + access.role + "\" nicht. Hat der "
+                "Administrator des Datenbankservers der Rolle ein neues Passwort gegeben, so geben Sie es mit "
+                "--role-password an. Die Zugangsdatei " + path + " wurde nicht geschrieben.";
+        return false;
+    }
     // Only a file that lets a workstation in is worth writing: the settings may hold a password the server's
     // administrator has changed since.
-    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
     std::string reason;
     const bool reached = TestPostgresConnection(access.host, access.port, access.database, access.role, password, reason);
     WipeSecret(password);
     if (!reached) {
-        error = "Die Rolle \"" + access.role + "\" kommt mit dem Passwort aus den Einstellungen nicht in die Datenbank "
-                "des Büros " + where + ": " + reason + " Die Zugangsdatei " + path + " wurde nicht geschrieben.";
+        WipeSecret(access.storedPassword);
+        error = "Die Rolle \"" + access.role + "\" kommt mit dem Passwort " +
+                (rolePassword ? "" : "aus den Einstellungen ") + "nicht in die Datenbank des Büros " + where + ": " +
+                reason + " Die Zugangsdatei " + path + " wurde nicht geschrieben." +
+                (rolePassword ? "" : " Hat der Administrator des Datenbankservers der Rolle ein neues Passwort "
+                                     "gegeben, so geben Sie es mit --role-password an.");
         return false;
     }
     if (text = OtherOfficeAccessFile(path, access.host, access.port, access.database); !text.empty()) {
+        WipeSecret(access.storedPassword);
         error = text;
         return false;
     }
-    if (!WriteAccessFile(access, path, text)) {
-        error = text;
+    // A password given here becomes the settings' too, so that Kalvor and Zelvar on this computer log in with
+    // it; what the settings held comes back should the file not be written.
+    ReplacedOfficeState replaced;
+    replaced.Take(registryKey, path);
+    const bool written = (!rolePassword || WriteOfficeSettings(access, registryKey, record, text)) &&
+                         WriteAccessFile(access, path, text);
+    WipeSecret(access.storedPassword);
+    if (!written) {
+        error = text + " " + replaced.PutBackSaid();
         return false;
     }
+    // Zelvar logs in where Kalvor does; should its profile not take the password, the file stands all the same
+    // (the step logs why).
+    if (bool installed = false; rolePassword)
+        CInstallationPlan(CInstallationPlan::Way::OfficeMaster)
+            .PointZelvarAt(kOfficeMasterDataSource, CString(access.role), CString(*rolePassword), installed, text);
     if (record)
         record->Add(CInstallationRecord::File, CString(path));
     WriteLog("Zugangsdatei für die Arbeitsplätze der Datenbank des Büros %s wieder geschrieben: %s", where.c_str(),
              path.c_str());
     return true;
 }
-
 
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
                 const std::function<bool()>& mayReplaceDataSource)
@@ -366,17 +390,29 @@ int RunJoinOfficeCommand(int argc, char** argv)
 // setup --office-master --write-access-file
 int RunWriteAccessFileAgain(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) != "--office-master" && std::string(argv[i]) != "--write-access-file") {
+    bool newPassword = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--role-password")
+            newPassword = true;
+        else if (arg != "--office-master" && arg != "--write-access-file") {
             officecommands::PrintUsage();
             return 2;
         }
+    }
+    std::string password;
+    const std::string role = OfficeMasterInfo().strOfficeRole.Str();
+    if (newPassword && !officecommands::ReadPassword(role, password)) {
+        std::cerr << "Das Passwort der Rolle " << role << " konnte nicht gelesen werden.\n";
+        return 2;
+    }
     OpenLog();
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
     const bool written = WriteOfficeAccessFileAgain(OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr,
-                                                    error);
+                                                    error, newPassword ? &password : nullptr);
+    WipeSecret(password);
     CloseLog();
     if (!written) {
         std::cerr << "Die Zugangsdatei wurde nicht geschrieben.\n" << error.Str() << "\n";

@@ -284,6 +284,9 @@ private:
                " und keine Einstellungen mehr, die es kennen), so kann der Administrator des Datenbankservers die "
                "Datenbank \"" + Database() + "\" dem Büro übergeben, indem er der Rolle ein neues Passwort gibt:\n"
                "    ALTER ROLE " + Role() + " PASSWORD 'neues Passwort';\n"
+               "das Setup auf dem Hauptrechner des Büros in dessen Einstellungen und eine neue Zugangsdatei "
+               "schreibt:\n"
+               "    setup --office-master --write-access-file --role-password\n"
                "oder Datenbank und Rolle mit allen Daten darin entfernen:\n"
                "    DROP DATABASE " + Database() + " WITH (FORCE);\n    DROP ROLE " + Role() + ";\n"
                "Danach kann die Datenbank des Büros neu angelegt werden.";

@@ -129,15 +129,19 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
 // access file for this computer alone: said before anything is made, and asked on a terminal, else made
 // only with --this-computer-only.
 //
-// setup --office-master --write-access-file: WriteOfficeAccessFileAgain; 0 when written, 1 when not, 2 for a
-// wrong command line.
+// setup --office-master --write-access-file [--role-password]: WriteOfficeAccessFileAgain, with the office
+// role's new password read as the administrating role's is; 0 when written, 1 when not, 2 for a wrong
+// command line.
 int RunOfficeMasterCommand(int argc, char** argv);
 
 // The access file again, on a computer whose settings lead to an office's database (its master): server,
 // port and database from the data source of the workstations' name, the office role and its password from
-// the Database settings, checked by a login before the file is written. An access file of another office
-// is not replaced. record, when given, lists the file. False with a German text in error.
-bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error);
+// the Database settings, checked by a login before the file is written. rolePassword, when given, is the
+// password the server's administrator gave the office role since (ALTER ROLE): it is checked the same way
+// and then written into the settings (and Zelvar's profile) as well. An access file of another office is not
+// replaced. record, when given, lists the file. False with a German text in error, nothing changed.
+bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
+                                const std::string* rolePassword = nullptr);
 
 // setup --join-office FILE [--replace-data-source]: JoinOffice with the access file, asking before it
 // replaces a data source as above. 0 on success, 1 when the workstation could not join, 2 for a wrong

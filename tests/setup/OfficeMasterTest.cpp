@@ -1051,13 +1051,36 @@ TEST_F(OfficeMasterPostgreSQLTest, TheMastersAccessFileIsNeverReplacedByAnotherO
     EXPECT_EQ(RecordedFilesMissing(), "");
     EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--host", "x"}, "", output), 2);
 
+    // The server's administrator gave the office role a new password: the settings' one no longer logs in, and
+    // no file is written with it; given with --role-password, it goes into the settings and the file.
+    {
+        CPostgresServer admin;
+        std::string reason;
+        ASSERT_TRUE(admin.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, reason));
+        ASSERT_TRUE(admin.Execute("ALTER ROLE kalvor_office PASSWORD 'Neu-vom-Verwalter-7'", reason)) << reason;
+    }
+    ASSERT_TRUE(fs::remove(accessFile));
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file"}, "", output), 1);
+    EXPECT_NE(output.find("--role-password"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(accessFile));
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--role-password"}, "falsch\n", output), 1);
+    EXPECT_FALSE(fs::exists(accessFile));
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--role-password"},
+                         "Neu-vom-Verwalter-7\n", output),
+              0)
+        << output;
+    ASSERT_TRUE(office::ReadAccessFile(accessFile.string(), written, error)) << error;
+    EXPECT_EQ(DecodeStoredPassword(CString(written.storedPassword)).Str(), "Neu-vom-Verwalter-7");
+    EXPECT_EQ(DecodeStoredPassword(CString(StoredText("Password"))).Str(), "Neu-vom-Verwalter-7");
+    EXPECT_EQ(Log().find("Neu-vom-Verwalter-7"), std::string::npos) << "never logged";
+
     // A workstation joins with it.
     setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
     setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
     const int joined = RunCommand({"setup", "--join-office", accessFile.string(), "--replace-data-source"}, "", output,
                                   RunJoinOfficeCommand);
     const std::string joinedUser = StoredText("User");
-    // Written again on a computer whose settings lead to no office: refused, nothing written.
+    // Written again where the settings do not know the office role's password: refused, nothing written.
     const int nowhere = RunCommand({"setup", "--office-master", "--write-access-file"}, "", error);
     setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation3").c_str(), 1);
     const int noOffice = RunCommand({"setup", "--office-master", "--write-access-file"}, "", error);
@@ -1067,7 +1090,9 @@ TEST_F(OfficeMasterPostgreSQLTest, TheMastersAccessFileIsNeverReplacedByAnotherO
     EXPECT_EQ(joinedUser, "kalvor_office");
     EXPECT_EQ(nowhere, 0) << "a workstation of the office may write it too";
     EXPECT_EQ(noOffice, 1);
-    EXPECT_NE(error.find("Dieser Rechner arbeitet nicht mit der Datenbank eines Büros"), std::string::npos) << error;
+    EXPECT_NE(error.find("Die Einstellungen von Kalvor kennen das Passwort der Rolle \"kalvor_office\" nicht."),
+              std::string::npos)
+        << error;
 }
 
 // A join whose last step fails (Zelvar's profile cannot be written) puts back the workstation's own data source
