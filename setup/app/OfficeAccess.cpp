@@ -243,10 +243,8 @@ std::string ReplacedOfficeState::Described() const
 std::string ReplacedOfficeState::PutBackSaid() const
 {
     std::vector<std::string> left;
-    if (PutBack(left)) {
-        std::string said = "Auf diesem Rechner sind " + Described() + " geblieben, wie sie waren.";
-        return said;
-    }
+    if (PutBack(left))
+        return "Auf diesem Rechner sind " + Described() + " geblieben, wie sie waren.";
     std::string list;
     for (const std::string& item : left)
         list += (list.empty() ? "" : ", ") + item;

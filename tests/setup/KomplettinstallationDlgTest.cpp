@@ -888,12 +888,25 @@ TEST_F(OfficeMasterPageTest, BadPostgreSQLEntriesAreRefusedOnThePage)
         std::string role;
         bool databaseThere;
         std::string box;
+        bool otherOfficesAccessFile = false;
     } cases[] = {
         {"unknown role", cluster["port"], "niemand_im_buero", false, "serverFehler: Die Anmeldung als \"niemand_im_buero\""},
+        {"another office's access file", cluster["port"], cluster["user"], false,
+         "serverFehler: Auf diesem Rechner liegt schon die Zugangsdatei " + OfficeAccessFilePath().Str() +
+             " eines anderen Büros: Datenbank \"kalvor\" auf dem Server anderer-server:5433",
+         true},
         {"database there", cluster["port"], cluster["user"], true, "serverFehler: Die Datenbank \"kalvor\" gibt es auf dem Server"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string written;
+        if (c.otherOfficesAccessFile)
+            ASSERT_TRUE(office::WriteAccessFile({"anderer-server", 5433, "kalvor", "kalvor_office",
+                                                 EncodeStoredPassword("Anderes-Buero-1").Str()},
+                                                OfficeAccessFilePath().Str(), written))
+                << written;
+        else
+            fs::remove(OfficeAccessFilePath().Str());
         if (c.databaseThere)
             ASSERT_TRUE(kvtest::RawConnection(admin).Exec("CREATE DATABASE kalvor"));
         EnterServer(c.port, c.role);

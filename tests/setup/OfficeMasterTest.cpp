@@ -11,6 +11,7 @@
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeAccess.h"
 #include "setup/app/OfficeMaster.h"
+#include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
@@ -942,19 +943,24 @@ public:
         platformtest::WriteText(tools / "groupadd", "#!/bin/sh\necho 'groupadd: kaputt' >&2\nexit 10\n");
         fs::permissions(tools / "groupadd", fs::perms::owner_all);
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        m_group = std::getenv("KALVOR_OFFICE_GROUP") ? std::getenv("KALVOR_OFFICE_GROUP") : "";
         setenv("PATH", (tools.string() + ":" + m_path).c_str(), 1);
         setenv("KALVOR_OFFICE_GROUP", ("kvtnogroup" + std::to_string(getpid())).c_str(), 1);
     }
     ~BrokenOfficeGroup()
     {
         setenv("PATH", m_path.c_str(), 1);
-        unsetenv("KALVOR_OFFICE_GROUP");
+        if (m_group.empty())
+            unsetenv("KALVOR_OFFICE_GROUP");
+        else
+            setenv("KALVOR_OFFICE_GROUP", m_group.c_str(), 1);
     }
     BrokenOfficeGroup(const BrokenOfficeGroup&) = delete;
     BrokenOfficeGroup& operator=(const BrokenOfficeGroup&) = delete;
 
 private:
     std::string m_path;
+    std::string m_group;
 };
 
 // A master whose last step on the computer fails puts back what it replaced there, byte for byte: on a computer
@@ -999,6 +1005,64 @@ TEST_F(OfficeMasterPostgreSQLTest, AMasterThatFailsLatePutsBackWhatItReplaced)
         EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
         EXPECT_EQ(RecordedFilesMissing(), "");
     }
+}
+
+// What a failed master puts back stays the office group's: a clerk of the group who is not root reads the
+// settings and the data source of the computer's own database as before, and the store keeps its group and mode.
+TEST_F(OfficeMasterPostgreSQLTest, AClerkStillReachesWhatAFailedMasterPutBack)
+{
+    kvtest::OfficeAccounts accounts;
+    if (!accounts.Ready())
+        GTEST_SKIP() << accounts.Reason();
+    const std::string odbcIni = std::string(std::getenv("ODBCSYSINI")) + "/odbc.ini";
+    if (accounts.RunAs(accounts.clerk, [&] { return std::string(::access(odbcIni.c_str(), R_OK) == 0 ? "ja" : "nein"); }) !=
+        "ja")
+        GTEST_SKIP() << "Der Build-Ordner ist für andere Konten nicht erreichbar.";
+    Forget("kalvor", "kalvor_office");
+    const fs::path store = accounts.reachable / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_OFFICE_GROUP", accounts.group.c_str(), 1);
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (accounts.reachable / "root").c_str(), 1);
+    const auto restore = [&] {
+        unsetenv("KALVOR_OFFICE_GROUP");
+        setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+        setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    };
+    CString reason;
+    if (!PrepareMachineSettings(reason)) {
+        restore();
+        FAIL() << reason.Str();
+    }
+    AsSetUpByTheWizard(accounts.reachable / "Kalvor.db", info.strRegistryKey);
+    const auto asClerk = [&] {
+        return accounts.RunAs(accounts.clerk, [&] {
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+            const std::string user = registry.ReadString("Database", "User").Str();
+            return (registry.TakeError() ? std::string("nicht lesbar: ") + registry.GetStoreProblem().Str() : user) +
+                   " / " + GetDataSourceValue(kOfficeMasterDataSource, "Database");
+        });
+    };
+    const std::string before = asClerk();
+    std::string output;
+    int status = 0;
+    {
+        BrokenOfficeGroup broken(folder / "broken-tools");
+        status = RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port",
+                             std::to_string(Cluster().port), "--admin", Cluster().user, "--replace-data-source",
+                             "--this-computer-only"},
+                            std::string(kSuperPassword) + "\n", output);
+    }
+    const std::string after = asClerk();
+    struct stat info {};
+    const bool stated = ::stat(store.c_str(), &info) == 0;
+    restore();
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(before, "admin / " + (accounts.reachable / "Kalvor.db").string());
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(stated);
+    EXPECT_EQ(info.st_gid, accounts.gid);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
 }
 
 // A second master on an office's master would overwrite the access file of the office there, the only copy of
