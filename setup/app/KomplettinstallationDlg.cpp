@@ -686,7 +686,9 @@ int CKomplettinstallationDlg::SetUpDatabase()
 
     if (m_bKeepOfficeDatabase) {
         // The office's data source stays as its command wrote it; Zelvar and the administrator's check
-        // reach the office's database as its office role, as Kalvor does.
+        // reach the office's database as its office role, as Kalvor does. Its settings come back as they are
+        // should the installation fail and be cleaned up with the settings it wrote.
+        KeepOfficeStateForCleanup(kSettingsKey, kOfficeMasterDataSource);
         if (!UseOfficeRole())
             return -1;
         WriteLog("Die Datenquelle %s der Datenbank des Büros bleibt.", kOfficeMasterDataSource);

@@ -961,7 +961,8 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunLetsTheSecondAttemp
 // An installation that replaced what an office left on this computer (the office's data source, its access file,
 // its settings) and then failed: the clean-up removes what the installation made and puts back what it replaced,
 // byte for byte. Once through the server's database (on an office's master whose database the server's
-// administrator removed), once through a database of the computer's own (on a workstation of an office).
+// administrator removed), once through a database of the computer's own (on a workstation of an office), and
+// once keeping the office's database ("Nein"), whose settings the installation wrote beside its own.
 TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunPutsBackWhatItReplacedOfAnOffice)
 {
     const auto section = [](const std::string& name) {
@@ -985,8 +986,15 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunPutsBackWhatItRepla
     fs::rename(lodrin, folder / "lodrin"); // the runs stop at Zelvar, after the database
     NoQuestions questions;
     wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
-    for (const bool server : {true, false}) {
-        SCOPED_TRACE(server ? "the server's database on a master" : "a database of its own on a workstation");
+    const struct {
+        const char* what;
+        bool server;
+        bool replace;
+    } passes[] = {{"the server's database on a master", true, true},
+                  {"a database of its own on a workstation", false, true},
+                  {"the office's database kept on a workstation", false, false}};
+    for (const auto& [what, server, replace] : passes) {
+        SCOPED_TRACE(what);
         if (server)
             g_strDataSource = kOfficeMasterDataSource;
         else
@@ -1022,7 +1030,9 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunPutsBackWhatItRepla
             EnterServer(cluster["port"], cluster["user"]);
         const fs::path target = root / "opt" / "Kalvor";
         ChooseFolder(target);
-        Boxes boxes({"nurDieserRechner", "datenquelleErsetzen"}); // the test cluster is this computer
+        // The test cluster is this computer.
+        Boxes boxes(replace ? std::set<std::string>{"nurDieserRechner", "datenquelleErsetzen"}
+                            : std::set<std::string>{"nurDieserRechner"});
         ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
         ASSERT_TRUE(page->CheckServerEntries()) << boxes.seen;
         ASSERT_TRUE(page->CheckDataSource()) << boxes.seen;
