@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -237,6 +238,73 @@ bool RemoveDataSource(const CSQLString& name)
             removed = DeleteSection(name) || removed;
     }
     return removed;
+}
+
+namespace {
+
+// The section's entries in the file of the current mode, in their order.
+std::vector<std::pair<std::string, std::string>> SectionEntries(const CSQLString& name)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<char> keys(8192, '\0');
+    SQLGetPrivateProfileString(name.c_str(), nullptr, "", keys.data(), static_cast<int>(keys.size()), kIniName);
+    for (const char* key = keys.data(); *key != '\0' && key < keys.data() + keys.size(); key += std::strlen(key) + 1) {
+        std::vector<char> value(4096, '\0');
+        SQLGetPrivateProfileString(name.c_str(), key, "", value.data(), static_cast<int>(value.size()), kIniName);
+        entries.emplace_back(key, value.data());
+    }
+    return entries;
+}
+
+// Makes the section of the current mode's file hold entries and nothing else (no section when entries is
+// empty and present is false).
+bool PutSection(const CSQLString& name, bool present, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    if (HasSection(name) && !DeleteSection(name))
+        return false;
+    if (!present)
+        return true;
+    for (const auto& [key, value] : entries)
+        if (!SQLWritePrivateProfileString(name.c_str(), key.c_str(), value.c_str(), kIniName))
+            return false;
+    return true;
+}
+
+} // namespace
+
+DataSourceCopy CopyDataSource(const CSQLString& name)
+{
+    DataSourceCopy copy;
+    copy.name = name;
+    if (!IsValidName(name))
+        return copy;
+    {
+        ConfigModeScope mode(ODBC_SYSTEM_DSN);
+        copy.systemEntries = SectionEntries(name);
+        copy.inSystemFile = !copy.systemEntries.empty();
+    }
+    if (UserFileExists()) {
+        ConfigModeScope mode(ODBC_USER_DSN);
+        copy.userEntries = SectionEntries(name);
+        copy.inUserFile = !copy.userEntries.empty();
+    }
+    return copy;
+}
+
+bool RestoreDataSource(const DataSourceCopy& copy)
+{
+    if (!IsValidName(copy.name))
+        return false;
+    bool restored = true;
+    if (copy.inSystemFile || SystemFileWritable()) {
+        ConfigModeScope mode(ODBC_SYSTEM_DSN);
+        restored = PutSection(copy.name, copy.inSystemFile, copy.systemEntries);
+    }
+    if (copy.inUserFile || UserFileExists()) {
+        ConfigModeScope mode(ODBC_USER_DSN);
+        restored = PutSection(copy.name, copy.inUserFile, copy.userEntries) && restored;
+    }
+    return restored;
 }
 
 bool RemoveBlankUserDataSourceFile()

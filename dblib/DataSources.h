@@ -41,6 +41,22 @@ bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& descript
 // user's file. False, with nothing changed, when neither holds it.
 bool RemoveDataSource(const CSQLString& name);
 
+// A data source's entries as the files hold them (the system's and the user's, each in its order), taken
+// before it is replaced, so that a step that fails later can put back exactly what was there.
+struct DataSourceCopy {
+    CSQLString name;
+    bool inSystemFile = false;
+    bool inUserFile = false;
+    std::vector<std::pair<std::string, std::string>> systemEntries; // key, value in the file's order
+    std::vector<std::pair<std::string, std::string>> userEntries;
+};
+
+// The entries of the data source as they are now (none when it is missing).
+DataSourceCopy CopyDataSource(const CSQLString& name);
+// Replaces whatever the data source is now by the copy: in each file that held it, its entries in their
+// order; from a file that did not, it is removed. False when a file could not be written.
+bool RestoreDataSource(const DataSourceCopy& copy);
+
 // Deletes the user's data source file ($ODBCINI, else .odbc.ini in the account's home folder) when it holds
 // nothing but blank lines: the installer leaves the file behind when the last data source in it goes. True
 // when it was deleted.

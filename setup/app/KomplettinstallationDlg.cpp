@@ -686,13 +686,19 @@ int CKomplettinstallationDlg::SetUpDatabase()
 
     if (m_bKeepOfficeDatabase) {
         // The office's data source stays as its command wrote it; Zelvar and the administrator's check
-        // reach the office's database as its office role, as Kalvor does.
+        // reach the office's database as its office role, as Kalvor does. Its settings come back as they are
+        // should the installation fail and be cleaned up with the settings it wrote.
+        KeepOfficeStateForCleanup(kSettingsKey, kOfficeMasterDataSource);
         if (!UseOfficeRole())
             return -1;
         WriteLog("Die Datenquelle %s der Datenbank des Büros bleibt.", kOfficeMasterDataSource);
         return 0;
     }
 
+    // An office's data source that the user agreed to replace is the office's again should the installation
+    // fail and be cleaned up.
+    if (!GetDataSourceValue(g_strDataSource.Str(), "Servername").empty())
+        KeepOfficeStateForCleanup(kSettingsKey, g_strDataSource);
     DatabaseSetupInfo main;
     main.strSourceFile = m_nDatabase == ExistingDatabase ? ToCString(m_pDatabaseFile->text()) : SourcePath("Database/Kalvor.db");
     main.strTargetFolder = databaseFolder;

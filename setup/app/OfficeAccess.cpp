@@ -16,9 +16,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace office {
@@ -163,6 +168,111 @@ bool IsOfficeDataSource(const OfficeAccess& access)
     return GetDataSourceValue(kOfficeMasterDataSource, "Servername") == access.host &&
            GetDataSourceValue(kOfficeMasterDataSource, "Port") == std::to_string(access.port) &&
            GetDataSourceValue(kOfficeMasterDataSource, "Database") == access.database;
+}
+
+void ReplacedOfficeState::Take(const CString& registryKey, const std::string& accessFile, const std::string& dataSource)
+{
+    m_taken = true;
+    m_dataSource = CopyDataSource(dataSource);
+    m_accessFile = accessFile;
+    m_accessText.reset();
+    std::error_code code;
+    if (!accessFile.empty() && std::filesystem::is_regular_file(accessFile, code)) {
+        std::ifstream in(accessFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        m_accessText = text.str();
+        struct stat info {};
+        if (::stat(accessFile.c_str(), &info) == 0)
+            m_accessMode = info.st_mode & 07777;
+    }
+    m_sections.clear();
+    RegistryContent content;
+    // A store that cannot be read now is not written by the command either (it is never overwritten while
+    // damaged); its sections are then left alone rather than put back as missing.
+    if (!RegistryStore::ForScope(RegistryScope::Machine).Load(content).Ok())
+        return;
+    for (const char* name : {"Database", "Remote"}) {
+        Section section;
+        section.path = registryKey.Str() + "\\" + name;
+        for (const RegistryContent::Key& key : content.Keys())
+            if (strcasecmp(key.path.c_str(), section.path.c_str()) == 0) {
+                section.present = true;
+                section.values = key.values;
+            }
+        m_sections.push_back(std::move(section));
+    }
+}
+
+bool ReplacedOfficeState::PutBack(std::vector<std::string>& left) const
+{
+    if (!m_taken)
+        return true;
+    const size_t before = left.size();
+    if (!RestoreDataSource(m_dataSource))
+        left.push_back("die Datenquelle " + m_dataSource.name);
+    if (!m_accessFile.empty()) {
+        std::error_code code;
+        const bool back = m_accessText ? ReplaceFileAtomically(m_accessFile, *m_accessText,
+                                                               {static_cast<mode_t>(m_accessMode)}).Ok()
+                                       : (std::filesystem::remove(m_accessFile, code), !code);
+        if (!back)
+            left.push_back("die Zugangsdatei " + m_accessFile);
+    }
+    const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
+    bool settings = true;
+    for (const Section& section : m_sections) {
+        const StoreResult deleted = store.DeleteKey(section.path);
+        settings = settings && (deleted.Ok() || deleted.status == StoreStatus::Missing);
+        for (const auto& [name, value] : section.present ? section.values : decltype(section.values){})
+            settings = store.Write(section.path, name, value).Ok() && settings;
+    }
+    if (!settings)
+        left.push_back("die Einstellungen der Datenbank des Büros");
+    return left.size() == before;
+}
+
+std::string ReplacedOfficeState::Described() const
+{
+    std::string text = "die Datenquelle " + m_dataSource.name;
+    if (!m_accessFile.empty())
+        text += ", die Zugangsdatei " + m_accessFile;
+    return text + " und die Einstellungen der Datenbank des Büros";
+}
+
+std::string ReplacedOfficeState::PutBackSaid() const
+{
+    std::vector<std::string> left;
+    if (PutBack(left))
+        return "Auf diesem Rechner sind " + Described() + " geblieben, wie sie waren.";
+    std::string list;
+    for (const std::string& item : left)
+        list += (list.empty() ? "" : ", ") + item;
+    return "Nicht zurückgestellt werden konnten: " + list + ".";
+}
+
+std::string OtherOfficeAccessFile(const std::string& path, const std::string& host, int port,
+                                  const std::string& database)
+{
+    std::error_code code;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, code)))
+        return {};
+    OfficeAccess existing;
+    std::string unreadable;
+    const bool read = ReadAccessFile(path, existing, unreadable);
+    if (read && existing.host == host && existing.port == port && existing.database == database)
+        return {};
+    const std::string kept = " Sie bleibt, wie sie ist; es wurde nichts angelegt. Neben den Einstellungen ist sie "
+                             "der einzige Ort, der das Passwort der Rolle dieses Büros kennt. Soll dieser Rechner "
+                             "trotzdem die Datenbank eines anderen Büros anlegen, so legen Sie die Zugangsdatei "
+                             "zuvor an einen sicheren Ort, an dem das Büro sie wiederfindet, und rufen Setup "
+                             "noch einmal auf.";
+    if (!read)
+        return "Auf diesem Rechner liegt schon die Datei " + path + ", die sich nicht als Zugangsdatei lesen lässt (" +
+               unreadable + ")." + kept;
+    return "Auf diesem Rechner liegt schon die Zugangsdatei " + path + " eines anderen Büros: Datenbank \"" +
+           existing.database + "\" auf dem Server " + existing.host + ":" + std::to_string(existing.port) +
+           ", Rolle \"" + existing.role + "\"." + kept;
 }
 
 }  // namespace office

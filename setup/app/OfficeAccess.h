@@ -4,9 +4,15 @@
 // Remote settings, the same on the master's computer and on every workstation that joined with the file.
 // For the office's two commands (OfficeMaster, OfficeCommands); the rest of Setup uses OfficeMaster.h.
 
-#include "platform/CString.h"
+#include "setup/app/InstallationPlan.h"
 
+#include "dblib/DataSources.h"
+#include "platform/CString.h"
+#include "platform/RegistryStore.h"
+
+#include <optional>
 #include <string>
+#include <vector>
 
 class CInstallationRecord;
 struct OfficeMasterInfo;
@@ -45,5 +51,45 @@ bool ReadAccessFile(const std::string& path, OfficeAccess& access, std::string& 
 
 // Whether the computer's data source of the workstations' name leads to the office's database already.
 bool IsOfficeDataSource(const OfficeAccess& access);
+
+// What an office command replaces on this computer, taken before it replaces anything, so that a step that
+// fails later puts back exactly what was there: the data source of the workstations' name (its entries in
+// the system's and the user's file), the access file (its bytes and mode) and the settings' Database and
+// Remote sections below the key. What was not there before goes again.
+class ReplacedOfficeState {
+public:
+    // Takes what is there now; accessFile empty when the command writes no access file.
+    void Take(const CString& registryKey, const std::string& accessFile,
+              const std::string& dataSource = CInstallationPlan::kDataSource);
+    bool Taken() const { return m_taken; }
+    // Puts everything back. False with what could not be put back listed in left (German, "die Datenquelle
+    // KALV_Database", ...).
+    bool PutBack(std::vector<std::string>& left) const;
+    // What stays as it was after PutBack, for the user's message ("die Datenquelle KALV_Database, die
+    // Zugangsdatei ... und die Einstellungen").
+    std::string Described() const;
+    // PutBack, said in a sentence for the user: what is as it was, or what could not be put back.
+    std::string PutBackSaid() const;
+
+private:
+    struct Section {
+        std::string path;
+        bool present = false;
+        std::vector<std::pair<std::string, RegistryValue>> values;
+    };
+
+    bool m_taken = false;
+    DataSourceCopy m_dataSource;
+    std::string m_accessFile;
+    std::optional<std::string> m_accessText; // none: there was no access file
+    unsigned m_accessMode = 0600;
+    std::vector<Section> m_sections;
+};
+
+// The access file at path when it leads to another office than host, port and database (or cannot be
+// read as one): the text that refuses to replace it, naming its server, port and database; empty when there
+// is no file or it leads to that office.
+std::string OtherOfficeAccessFile(const std::string& path, const std::string& host, int port,
+                                  const std::string& database);
 
 }  // namespace office

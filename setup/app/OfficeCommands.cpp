@@ -8,6 +8,7 @@
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
+#include "dblib/PostgresServer.h"
 #include "dblib/StoredPassword.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
@@ -74,6 +75,7 @@ void PrintUsage()
     std::cerr << "Aufruf: setup --office-master --host RECHNER [--port PORT] --admin ROLLE [--replace-data-source]\n"
                  "                             [--this-computer-only]\n"
                  "Das Passwort der Rolle wird von der Standardeingabe gelesen.\n"
+                 "       setup --office-master --write-access-file [--role-password]\n"
                  "       setup --join-office ZUGANGSDATEI [--replace-data-source]\n";
 }
 
@@ -193,8 +195,105 @@ int ParseOfficeMasterArguments(int argc, char** argv, OfficeMasterInfo& info, bo
     return 0;
 }
 
+// The office this computer leads to, as Kalvor reaches it: server, port and database from the data source of
+// the workstations' name, the office role and its stored password from the Database settings that name that
+// data source (without them, the role the data source names and no password). False with a German text.
+bool OfficeOfThisComputer(const CString& registryKey, OfficeAccess& access, std::string& error)
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, registryKey);
+    const CString dataSource = registry.ReadString("Database", "Server");
+    const CString user = registry.ReadString("Database", "User");
+    const CString stored = registry.ReadString("Database", "Password");
+    const bool settings = registry.TakeError() == 0 && dataSource.Str() == kOfficeMasterDataSource;
+    access.host = GetDataSourceValue(kOfficeMasterDataSource, "Servername");
+    const std::string port = GetDataSourceValue(kOfficeMasterDataSource, "Port");
+    access.port = port.empty() ? 5432 : std::atoi(port.c_str());
+    access.database = GetDataSourceValue(kOfficeMasterDataSource, "Database");
+    access.role = settings ? user.Str() : GetDataSourceValue(kOfficeMasterDataSource, "Username");
+    access.storedPassword = settings ? stored.Str() : std::string();
+    if (access.host.empty()) {
+        error = std::string("Dieser Rechner arbeitet nicht mit der Datenbank eines Büros: die Datenquelle ") +
+                kOfficeMasterDataSource + " führt zu keinem Datenbankserver. Die Zugangsdatei schreibt Setup auf dem "
+                "Hauptrechner des Büros.";
+        return false;
+    }
+    if (!IsValidHost(access.host) || access.port < 1 || access.port > 65535 ||
+        !CPostgresServer::IsPlainName(access.database) || !CPostgresServer::IsPlainName(access.role)) {
+        error = std::string("Die Datenquelle ") + kOfficeMasterDataSource +
+                " und die Einstellungen der Datenbank des Büros sind unvollständig: Server, Port, Datenbank oder "
+                "Rolle fehlen oder sind ungültig.";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace officecommands
+
+bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
+                                const std::string* rolePassword)
+{
+    using namespace office;
+    OfficeAccess access;
+    std::string text;
+    if (!officecommands::OfficeOfThisComputer(registryKey, access, text)) {
+        error = text;
+        return false;
+    }
+    const std::string path = OfficeAccessFilePath().Str();
+    const std::string where = RemoteDatabaseText(access.host, access.port, access.database);
+    if (rolePassword)
+        access.storedPassword = EncodeStoredPassword(CString(*rolePassword)).Str();
+    std::string password = DecodeStoredPassword(CString(access.storedPassword)).Str();
+    if (password.empty()) {
+        WipeSecret(access.storedPassword);
+        error = "Die Einstellungen von Kalvor kennen das Passwort der Rolle \"" + access.role + "\" nicht. Hat der "
+                "Administrator des Datenbankservers der Rolle ein neues Passwort gegeben, so geben Sie es mit "
+                "--role-password an. Die Zugangsdatei " + path + " wurde nicht geschrieben.";
+        return false;
+    }
+    // Only a file that lets a workstation in is worth writing: the settings may hold a password the server's
+    // administrator has changed since.
+    std::string reason;
+    const bool reached = TestPostgresConnection(access.host, access.port, access.database, access.role, password, reason);
+    WipeSecret(password);
+    if (!reached) {
+        WipeSecret(access.storedPassword);
+        error = "Die Rolle \"" + access.role + "\" kommt mit dem Passwort " +
+                (rolePassword ? "" : "aus den Einstellungen ") + "nicht in die Datenbank des Büros " + where + ": " +
+                reason + " Die Zugangsdatei " + path + " wurde nicht geschrieben." +
+                (rolePassword ? "" : " Hat der Administrator des Datenbankservers der Rolle ein neues Passwort "
+                                     "gegeben, so geben Sie es mit --role-password an.");
+        return false;
+    }
+    if (text = OtherOfficeAccessFile(path, access.host, access.port, access.database); !text.empty()) {
+        WipeSecret(access.storedPassword);
+        error = text;
+        return false;
+    }
+    // A password given here becomes the settings' too, so that Kalvor and Zelvar on this computer log in with
+    // it; what the settings held comes back should the file not be written.
+    ReplacedOfficeState replaced;
+    replaced.Take(registryKey, path);
+    const bool written = (!rolePassword || WriteOfficeSettings(access, registryKey, record, text)) &&
+                         WriteAccessFile(access, path, text);
+    WipeSecret(access.storedPassword);
+    if (!written) {
+        error = text + " " + replaced.PutBackSaid();
+        return false;
+    }
+    // Zelvar logs in where Kalvor does; should its profile not take the password, the file stands all the same
+    // (the step logs why).
+    if (bool installed = false; rolePassword)
+        CInstallationPlan(CInstallationPlan::Way::OfficeMaster)
+            .PointZelvarAt(kOfficeMasterDataSource, CString(access.role), CString(*rolePassword), installed, text);
+    if (record)
+        record->Add(CInstallationRecord::File, CString(path));
+    WriteLog("Zugangsdatei für die Arbeitsplätze der Datenbank des Büros %s wieder geschrieben: %s", where.c_str(),
+             path.c_str());
+    return true;
+}
 
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
                 const std::function<bool()>& mayReplaceDataSource)
@@ -227,18 +326,18 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
         error = reason;
         return false;
     }
-    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text)) {
-        error = text;
+    // What the join replaces is put back as it was when a later step fails.
+    ReplacedOfficeState replaced;
+    replaced.Take(registryKey, {});
+    std::string note;
+    if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text) ||
+        !FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
+        error = text + " " + replaced.PutBackSaid();
         return false;
     }
     if (record) {
         record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
         record->Add(CInstallationRecord::Key, registryKey);
-    }
-    std::string note;
-    if (!FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
-        error = text;
-        return false;
     }
     if (!note.empty())
         WriteLog("%s", note.c_str());
@@ -288,8 +387,49 @@ int RunJoinOfficeCommand(int argc, char** argv)
     return 0;
 }
 
+// setup --office-master --write-access-file
+int RunWriteAccessFileAgain(int argc, char** argv)
+{
+    bool newPassword = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--role-password")
+            newPassword = true;
+        else if (arg != "--office-master" && arg != "--write-access-file") {
+            officecommands::PrintUsage();
+            return 2;
+        }
+    }
+    std::string password;
+    const std::string role = OfficeMasterInfo().strOfficeRole.Str();
+    if (newPassword && !officecommands::ReadPassword(role, password)) {
+        std::cerr << "Das Passwort der Rolle " << role << " konnte nicht gelesen werden.\n";
+        return 2;
+    }
+    OpenLog();
+    CInstallationRecord record;
+    const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
+    CString error;
+    const bool written = WriteOfficeAccessFileAgain(OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr,
+                                                    error, newPassword ? &password : nullptr);
+    WipeSecret(password);
+    CloseLog();
+    if (!written) {
+        std::cerr << "Die Zugangsdatei wurde nicht geschrieben.\n" << error.Str() << "\n";
+        return 1;
+    }
+    std::cout << "Die Zugangsdatei " << OfficeAccessFilePath().Str() << " für die Datenbank des Büros ist geschrieben "
+                 "(vertraulich: sie öffnet die Datenbank). Jeder weitere Arbeitsplatz wird mit ihr verbunden: dort "
+                 "als root\n"
+                 "    setup --join-office ZUGANGSDATEI\n";
+    return 0;
+}
+
 int RunOfficeMasterCommand(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--write-access-file")
+            return RunWriteAccessFileAgain(argc, argv);
     OfficeMasterInfo info;
     bool replace = false;
     bool thisComputerOnly = false;

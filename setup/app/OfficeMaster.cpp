@@ -145,6 +145,13 @@ HeldMaster& Held()
     return held;
 }
 
+// What an installation of this process replaced of an office on this computer, for its clean-up.
+ReplacedOfficeState& KeptState()
+{
+    static ReplacedOfficeState kept;
+    return kept;
+}
+
 // The steps of one creation, and the removal of what they made when a later one fails.
 class MasterCreation {
 public:
@@ -158,7 +165,8 @@ public:
     // exist yet; nothing is made.
     bool Check(std::string& error)
     {
-        if (!CheckInfo(m_info, SchemaFolder(m_info), error) || !ConnectAdmin(error) || !CheckServer(error)) {
+        if (!CheckInfo(m_info, SchemaFolder(m_info), error) || !CheckAccessFile(error) || !ConnectAdmin(error) ||
+            !CheckServer(error)) {
             WriteLog("Abgelehnt: %s", error.c_str());
             return false;
         }
@@ -171,28 +179,42 @@ public:
         if (!Check(error))
             return false;
         const bool made = CreateRole(error) && CreateDatabase(error) && AddExtension(error) &&
-                          MakeSchema(SchemaFolder(m_info), error) && SaveAccessFile(error) && WriteDataSource(error) &&
-                          SaveSettings(error);
+                          MakeSchema(SchemaFolder(m_info), error) && WriteOnThisComputer(error);
         if (!made) {
             WriteLog("Fehler: %s", error.c_str());
             RemoveWhatWasMade(error);
             return false;
+        }
+        // Listed once everything stands: a run that failed lists nothing that it put back or took away.
+        if (m_record) {
+            m_record->Add(CInstallationRecord::File, OfficeAccessFilePath());
+            m_record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
+            m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
         }
         WriteLog("Datenbank des Büros angelegt: %s", RemoteDatabaseText(m_info).c_str());
         return true;
     }
 
     // Hands the administering connection and what it made to the hold of this process (see
-    // DropHeldOfficeMaster).
+    // DropHeldOfficeMaster), and what it replaced on this computer to the clean-up's keeping.
     void Hold()
     {
         Held() = HeldMaster{std::move(m_ownAdmin), Database(), Role()};
+        KeptState() = m_replaced;
     }
 
 private:
     const std::string& Host() const { return m_info.strHost.Str(); }
     const std::string& Database() const { return m_info.strDatabase.Str(); }
     const std::string& Role() const { return m_info.strOfficeRole.Str(); }
+
+    // An access file of another office is the only copy of its role's password beside the settings: it is
+    // not replaced, and nothing is made.
+    bool CheckAccessFile(std::string& error)
+    {
+        error = OtherOfficeAccessFile(OfficeAccessFilePath().Str(), Host(), m_info.nPort, Database());
+        return error.empty();
+    }
 
     bool ConnectAdmin(std::string& error)
     {
@@ -262,6 +284,9 @@ private:
                " und keine Einstellungen mehr, die es kennen), so kann der Administrator des Datenbankservers die "
                "Datenbank \"" + Database() + "\" dem Büro übergeben, indem er der Rolle ein neues Passwort gibt:\n"
                "    ALTER ROLE " + Role() + " PASSWORD 'neues Passwort';\n"
+               "das Setup auf dem Hauptrechner des Büros in dessen Einstellungen und eine neue Zugangsdatei "
+               "schreibt:\n"
+               "    setup --office-master --write-access-file --role-password\n"
                "oder Datenbank und Rolle mit allen Daten darin entfernen:\n"
                "    DROP DATABASE " + Database() + " WITH (FORCE);\n    DROP ROLE " + Role() + ";\n"
                "Danach kann die Datenbank des Büros neu angelegt werden.";
@@ -361,13 +386,18 @@ private:
         return {Host(), m_info.nPort, Database(), Role(), EncodeStoredPassword(m_password).Str()};
     }
 
+    // The computer's part comes last, once the master stands: the access file, the data source and the
+    // settings. What they replace is taken first, so that a failure among them puts it back.
+    bool WriteOnThisComputer(std::string& error)
+    {
+        m_replaced.Take(m_info.strRegistryKey, OfficeAccessFilePath().Str());
+        return SaveAccessFile(error) && WriteDataSource(error) && SaveSettings(error);
+    }
+
     bool WriteDataSource(std::string& error)
     {
         if (!WriteOfficeDataSource(Access(), error))
             return false;
-        m_dataSourceMade = true;
-        if (m_record)
-            m_record->Add(CInstallationRecord::DataSource, kOfficeMasterDataSource);
         WriteLog("Datenquelle %s eingetragen.", kOfficeMasterDataSource);
         return true;
     }
@@ -376,8 +406,6 @@ private:
     {
         if (!WriteOfficeSettings(Access(), m_info.strRegistryKey, m_record, error))
             return false;
-        if (m_record)
-            m_record->Add(CInstallationRecord::Key, m_info.strRegistryKey);
         WriteLog("Einstellungen der Datenbank des Büros gespeichert.");
         return true;
     }
@@ -387,31 +415,30 @@ private:
         const std::string path = OfficeAccessFilePath().Str();
         if (!WriteAccessFile(Access(), path, error))
             return false;
-        m_accessFileMade = true;
-        if (m_record)
-            m_record->Add(CInstallationRecord::File, CString(path));
         WriteLog("Zugangsdatei für die Arbeitsplätze geschrieben: %s", path.c_str());
         return true;
     }
 
-    // After a failure: what this run made goes again, so that the next attempt finds a clean server. What
-    // cannot be removed is named in the error.
+    // After a failure: what this run made on the server goes again, so that the next attempt finds a clean
+    // server, and what it replaced on this computer is put back as it was. What cannot be is named in the
+    // error; else the error says what is left as it was.
     void RemoveWhatWasMade(std::string& error)
     {
         std::vector<std::string> left;
-        std::error_code ignored;
-        if (m_accessFileMade)
-            std::filesystem::remove(OfficeAccessFilePath().Str(), ignored);
-        if (m_dataSourceMade && !RemoveDataSource(kOfficeMasterDataSource))
-            left.push_back(std::string("die Datenquelle ") + kOfficeMasterDataSource);
+        m_replaced.PutBack(left);
+        const bool computerAsItWas = left.empty();
         DropMade(m_admin, m_databaseMade ? Database() : std::string(), m_roleMade ? Role() : std::string(), left);
+        if (computerAsItWas)
+            error += " Auf diesem Rechner sind die Datenquelle " + std::string(kOfficeMasterDataSource) +
+                     ", die Zugangsdatei " + OfficeAccessFilePath().Str() +
+                     " und die Einstellungen der Datenbank des Büros geblieben, wie sie waren.";
         if (left.empty()) {
-            WriteLog("Was angelegt war, wurde wieder entfernt.");
+            WriteLog("Was angelegt war, wurde wieder entfernt; was ersetzt war, ist wieder, wie es war.");
             return;
         }
         const std::string list = Listed(left);
-        error += " Nicht entfernt werden konnten: " + list + ".";
-        WriteLog("Nicht entfernt werden konnten: %s.", list.c_str());
+        error += " Nicht entfernt oder zurückgestellt werden konnten: " + list + ".";
+        WriteLog("Nicht entfernt oder zurückgestellt werden konnten: %s.", list.c_str());
     }
 
     const OfficeMasterInfo& m_info;
@@ -422,10 +449,9 @@ private:
     std::string* m_administratorPassword;
     std::string m_password;
     bool m_adminIsSuperuser = false;
-    bool m_accessFileMade = false;
     bool m_roleMade = false;
     bool m_databaseMade = false;
-    bool m_dataSourceMade = false;
+    ReplacedOfficeState m_replaced;
 };
 
 }  // namespace
@@ -480,12 +506,36 @@ bool DropHeldOfficeMaster(CString& error)
     }
     error = "Auf dem Datenbankserver bleiben: " + officemaster::Listed(left) + ".";
     WriteLog("%s", error.GetString());
+    // What stays on the server is reached only with the settings this run wrote: they are not put back.
+    officemaster::KeptState() = {};
     return false;
 }
 
 void ReleaseHeldOfficeMaster()
 {
     officemaster::Held() = {};
+    officemaster::KeptState() = {};
+}
+
+void KeepOfficeStateForCleanup(const CString& registryKey, const CString& dataSource)
+{
+    officemaster::KeptState().Take(registryKey, {}, dataSource.Str());
+}
+
+bool PutBackOfficeStateKeptForCleanup(CString& error)
+{
+    const office::ReplacedOfficeState kept = officemaster::KeptState();
+    officemaster::KeptState() = {};
+    if (!kept.Taken())
+        return true;
+    std::vector<std::string> left;
+    if (kept.PutBack(left)) {
+        WriteLog("Zurückgestellt, wie es vor der Installation war: %s.", kept.Described().c_str());
+        return true;
+    }
+    error = "Nicht zurückgestellt werden konnten: " + officemaster::Listed(left) + ".";
+    WriteLog("%s", error.GetString());
+    return false;
 }
 
 CString OfficeServerRecordValue(const OfficeMasterInfo& info)

@@ -26,8 +26,10 @@
 // and the settings it gives a computer (OfficeAccess), and the two commands (OfficeCommands.cpp).
 //
 // A database of that name that exists already is refused, never touched; the same holds for an existing
-// office role. When a later step fails, what this call made (database, role, data source) is removed
-// again, so that a second attempt starts clean.
+// office role, and for an access file on this computer that leads to another office (another server, port
+// or database). The computer's part (access file, data source, settings) is written last, once the master
+// stands; when a step fails, what this call made on the server (database, role) is removed again, so that
+// a second attempt starts clean, and what it replaced on this computer is put back as it was.
 
 #include "setup/app/InstallationPlan.h"
 
@@ -74,10 +76,19 @@ bool CheckOfficeMasterServer(const OfficeMasterInfo& info, CString& error);
 // Whether a master made with holdForCleanup is still held.
 bool OfficeMasterHeld();
 // Drops the held master's database and office role; the hold ends either way. False with what stays on the
-// server named in error (then the settings with the office role's password are the only way into it).
+// server named in error (then the settings with the office role's password are the only way into it, and
+// what the creation replaced on this computer is not put back over them).
 bool DropHeldOfficeMaster(CString& error);
-// The installation has ended: the held master stays on the server, the connection is closed.
+// The installation has ended: the held master stays on the server, the connection is closed, and what
+// the installation replaced of an office on this computer is no longer kept.
 void ReleaseHeldOfficeMaster();
+// What the installation is about to replace of an office on this computer (the data source of the
+// workstations' name, the settings' Database and Remote sections) is kept for its clean-up; a master made
+// with holdForCleanup keeps what it replaced itself (the access file too).
+void KeepOfficeStateForCleanup(const CString& registryKey, const CString& dataSource);
+// The clean-up after a failed installation, once it has removed what the installation listed: puts back
+// what was kept. False with what could not be put back named in error.
+bool PutBackOfficeStateKeptForCleanup(CString& error);
 
 // Where the office master leaves the access file for the workstations: beside the installation record.
 CString OfficeAccessFilePath();
@@ -117,7 +128,20 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
 // office's database already. A loopback host gives an
 // access file for this computer alone: said before anything is made, and asked on a terminal, else made
 // only with --this-computer-only.
+//
+// setup --office-master --write-access-file [--role-password]: WriteOfficeAccessFileAgain, with the office
+// role's new password read as the administrating role's is; 0 when written, 1 when not, 2 for a wrong
+// command line.
 int RunOfficeMasterCommand(int argc, char** argv);
+
+// The access file again, on a computer whose settings lead to an office's database (its master): server,
+// port and database from the data source of the workstations' name, the office role and its password from
+// the Database settings, checked by a login before the file is written. rolePassword, when given, is the
+// password the server's administrator gave the office role since (ALTER ROLE): it is checked the same way
+// and then written into the settings (and Zelvar's profile) as well. An access file of another office is not
+// replaced. record, when given, lists the file. False with a German text in error, nothing changed.
+bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
+                                const std::string* rolePassword = nullptr);
 
 // setup --join-office FILE [--replace-data-source]: JoinOffice with the access file, asking before it
 // replaces a data source as above. 0 on success, 1 when the workstation could not join, 2 for a wrong

@@ -255,6 +255,11 @@ CUninstaller::Outcome CUninstaller::Run()
     // and the shortcuts are gone.
     RemoveUnusedFileTypeCaches(FileTypeDataFolder(SetupRoot().Str()));
     DeleteDataSourcesAndShare();
+    // What the failed installation replaced of an office on this computer (the office's data source, access
+    // file and settings) was the office's, not the installation's: it comes back as it was.
+    if (CString error; !PutBackOfficeStateKeptForCleanup(error) && !m_bCleanup)
+        ReportSetupError(-1, "%s", "Bitte prüfen Sie die Datenquelle und die Einstellungen der Datenbank des Büros.",
+                         error.GetString());
     if (m_bHaveRecord)
         DeleteRecordedGroups();
     if (RemoveBlankUserDataSourceFile())

@@ -190,6 +190,44 @@ TEST_F(DataSources, UserFileServesWhenTheSystemFileCannotBeWritten)
     EXPECT_EQ(ReadIni(userIni).count("KV_DS_USER2"), 0u);
 }
 
+// A copy taken before a data source is replaced puts back exactly what was there, in whichever file: an entry of
+// the user's file that a system entry replaced comes back there, and the system's goes; one that was not there
+// before goes again.
+TEST_F(DataSources, ACopyPutsBackWhatWasReplacedInEitherFile)
+{
+    const auto section = [](const fs::path& file, const std::string& name) {
+        const std::string text = ReadText(file);
+        const auto at = text.find("[" + name + "]\n");
+        if (at == std::string::npos)
+            return std::string("<none>");
+        const auto next = text.find("\n[", at + 1);
+        return text.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    };
+    {
+        WithoutSystemFile aside(systemIni);
+        ASSERT_TRUE(CreateAccessDataSource("KV_DS_KEEP", "eigene", "/data/eigen.db", "admin"));
+    }
+    ASSERT_TRUE(CreateAccessDataSource("KV_DS_NEXT", "", "/data/next.db", ""));
+    const std::string userBefore = section(userIni, "KV_DS_KEEP");
+    ASSERT_NE(userBefore, "<none>");
+    const DataSourceCopy kept = CopyDataSource("KV_DS_KEEP");
+    const DataSourceCopy none = CopyDataSource("KV_DS_NEW");
+
+    ASSERT_TRUE(CreatePostgresDataSource("KV_DS_KEEP", "Buero", "server", "5432", "kalvor", "kalvor_office"));
+    ASSERT_TRUE(CreatePostgresDataSource("KV_DS_NEW", "Buero", "server", "5432", "kalvor", "kalvor_office"));
+    ASSERT_EQ(section(userIni, "KV_DS_KEEP"), "<none>");
+    EXPECT_TRUE(RestoreDataSource(kept));
+    EXPECT_TRUE(RestoreDataSource(none));
+
+    EXPECT_EQ(section(userIni, "KV_DS_KEEP"), userBefore);
+    EXPECT_EQ(section(systemIni, "KV_DS_KEEP"), "<none>");
+    EXPECT_EQ(section(systemIni, "KV_DS_NEW"), "<none>");
+    EXPECT_EQ(ReadIni(systemIni)["KV_DS_NEXT"]["Database"], "/data/next.db") << "the others stay";
+    EXPECT_EQ(GetDataSourceValue("KV_DS_KEEP", "Database"), "/data/eigen.db");
+    RemoveDataSource("KV_DS_KEEP");
+    RemoveDataSource("KV_DS_NEXT");
+}
+
 TEST_F(DataSources, ControlBytesAndBrokenNamesAreRefusedWithNothingWritten)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
+#include "setup/app/OfficeAccess.h"
 #include "setup/app/OfficeMaster.h"
 #include "setup/app/Uninstaller.h"
 
@@ -887,12 +888,25 @@ TEST_F(OfficeMasterPageTest, BadPostgreSQLEntriesAreRefusedOnThePage)
         std::string role;
         bool databaseThere;
         std::string box;
+        bool otherOfficesAccessFile = false;
     } cases[] = {
         {"unknown role", cluster["port"], "niemand_im_buero", false, "serverFehler: Die Anmeldung als \"niemand_im_buero\""},
+        {"another office's access file", cluster["port"], cluster["user"], false,
+         "serverFehler: Auf diesem Rechner liegt schon die Zugangsdatei " + OfficeAccessFilePath().Str() +
+             " eines anderen Büros: Datenbank \"kalvor\" auf dem Server anderer-server:5433",
+         true},
         {"database there", cluster["port"], cluster["user"], true, "serverFehler: Die Datenbank \"kalvor\" gibt es auf dem Server"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string written;
+        if (c.otherOfficesAccessFile)
+            ASSERT_TRUE(office::WriteAccessFile({"anderer-server", 5433, "kalvor", "kalvor_office",
+                                                 EncodeStoredPassword("Anderes-Buero-1").Str()},
+                                                OfficeAccessFilePath().Str(), written))
+                << written;
+        else
+            fs::remove(OfficeAccessFilePath().Str());
         if (c.databaseThere)
             ASSERT_TRUE(kvtest::RawConnection(admin).Exec("CREATE DATABASE kalvor"));
         EnterServer(c.port, c.role);
@@ -942,6 +956,102 @@ TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunLetsTheSecondAttemp
     ASSERT_EQ(office.Connect("KALV_Database", "kalvor_office", DecodeStoredPassword(CString(Stored("Database", "Password"))).Str()), 0);
     EXPECT_TRUE(office.SelectTest("Sys_SchemaVersion", "*", ""));
     office.Close();
+}
+
+// An installation that replaced what an office left on this computer (the office's data source, its access file,
+// its settings) and then failed: the clean-up removes what the installation made and puts back what it replaced,
+// byte for byte. Once through the server's database (on an office's master whose database the server's
+// administrator removed), once through a database of the computer's own (on a workstation of an office), and
+// once keeping the office's database ("Nein"), whose settings the installation wrote beside its own.
+TEST_F(OfficeMasterPageTest, TheCleanupOfAFailedPostgreSQLRunPutsBackWhatItReplacedOfAnOffice)
+{
+    const auto section = [](const std::string& name) {
+        const std::string text = SystemDataSources();
+        const auto at = text.find("[" + name + "]\n");
+        if (at == std::string::npos)
+            return std::string("<none>");
+        const auto next = text.find("\n[", at + 1);
+        return text.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+    };
+    const auto officeSettings = [] {
+        std::string text;
+        for (const char* sec : {"Database", "Remote"})
+            for (const char* name : {"Server", "RemoteDatabase", "User", "Password"})
+                text += std::string(sec) + "\\" + name + "=" + Stored(sec, name) + "\n";
+        return text + "Remote\\Enable=" + StoredNumber("Remote", "Enable");
+    };
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    const auto accessText = [&] { return fs::exists(accessFile) ? platformtest::ReadText(accessFile) : "<none>"; };
+    const fs::path lodrin = sources / "Zelvar" / "lodrin";
+    fs::rename(lodrin, folder / "lodrin"); // the runs stop at Zelvar, after the database
+    NoQuestions questions;
+    wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
+    const struct {
+        const char* what;
+        bool server;
+        bool replace;
+    } passes[] = {{"the server's database on a master", true, true},
+                  {"a database of its own on a workstation", false, true},
+                  {"the office's database kept on a workstation", false, false}};
+    for (const auto& [what, server, replace] : passes) {
+        SCOPED_TRACE(what);
+        if (server)
+            g_strDataSource = kOfficeMasterDataSource;
+        else
+            UniqueMainDataSource();
+        const std::string dataSource = g_strDataSource.Str();
+        const std::string officePassword = EncodeStoredPassword("Buero-Geheim-1").Str();
+        ASSERT_TRUE(CreatePostgresDataSource(dataSource, "Kalvor Datenbank", cluster["host"], cluster["port"], "kalvor",
+                                             "kalvor_office"));
+        {
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, "software\\Quorvex\\Kalvor");
+            registry.WriteNumber("Remote", "Enable", 1);
+            registry.WriteString("Remote", "RemoteDatabase", CString(cluster["host"] + ":" + cluster["port"] + "/kalvor"));
+            registry.WriteString("Remote", "User", "kalvor_office");
+            registry.WriteString("Remote", "Password", CString(officePassword));
+            registry.WriteString("Database", "Server", CString(dataSource));
+            registry.WriteString("Database", "User", "kalvor_office");
+            registry.WriteString("Database", "Password", CString(officePassword));
+            ASSERT_EQ(registry.TakeError(), 0);
+        }
+        fs::remove(accessFile);
+        if (server) {
+            std::string error;
+            ASSERT_TRUE(office::WriteAccessFile({cluster["host"], std::stoi(cluster["port"]), "kalvor", "kalvor_office",
+                                                 officePassword},
+                                                accessFile, error))
+                << error;
+        }
+        const std::string dataSourceBefore = section(dataSource), accessBefore = accessText(),
+                          settingsBefore = officeSettings();
+        ShowPage();
+        if (server)
+            EnterServer(cluster["port"], cluster["user"]);
+        const fs::path target = root / "opt" / "Kalvor";
+        ChooseFolder(target);
+        // The test cluster is this computer.
+        Boxes boxes(replace ? std::set<std::string>{"nurDieserRechner", "datenquelleErsetzen"}
+                            : std::set<std::string>{"nurDieserRechner"});
+        ASSERT_TRUE(page->CheckTargetFolder()) << boxes.seen;
+        ASSERT_TRUE(page->CheckServerEntries()) << boxes.seen;
+        ASSERT_TRUE(page->CheckDataSource()) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("datenquelleErsetzen"), std::string::npos) << boxes.seen;
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+        EXPECT_NE(Log().find("Sicherheitsverwaltung"), std::string::npos);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(section(dataSource), dataSourceBefore);
+        EXPECT_EQ(accessText(), accessBefore);
+        EXPECT_EQ(officeSettings(), settingsBefore);
+        EXPECT_EQ(OnServer(), std::make_pair(false, false));
+        RemoveDataSource(dataSource);
+        wizard.cleanupOffers = 0;
+        g_bErrorReported = false;
+        delete page;
+        page = nullptr;
+    }
+    fs::remove(accessFile);
 }
 
 // An installation that stopped after the office's database was made, its clean-up declined: its later

@@ -11,6 +11,7 @@
 #include "setup/app/InstallationRecord.h"
 #include "setup/app/OfficeAccess.h"
 #include "setup/app/OfficeMaster.h"
+#include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
 #include "dblib/DataSources.h"
@@ -258,7 +259,9 @@ TEST_F(OfficeMasterPostgreSQLTest, MakesTheMasterThatTheOfficeRoleReachesThrough
     CSQLDatabase again;
     EXPECT_EQ(again.Connect(kOfficeMasterDataSource, info.strOfficeRole.Str(), password), kResultOk);
 
-    // An office role of that name is not taken over either, even for a new database.
+    // An office role of that name is not taken over either, even for a new database (on a computer without
+    // the first office's access file, which would be refused before).
+    ASSERT_TRUE(fs::remove(OfficeAccessFilePath().Str()));
     OfficeMasterInfo otherDatabase = info;
     otherDatabase.strDatabase = info.strDatabase.Str() + "_zwei";
     Forget(otherDatabase.strDatabase.Str(), info.strOfficeRole.Str());
@@ -847,6 +850,352 @@ TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWo
     // A step that could not run is no step that passed.
     if (!notHere.empty())
         GTEST_SKIP() << "Der Start als Sachbearbeiter wird hier nicht geprüft: " << notHere;
+}
+
+// The data source's section in the system's file, byte for byte; "<none>" without one.
+std::string DataSourceSection(const std::string& name)
+{
+    const std::string text = platformtest::ReadText(fs::path(std::getenv("ODBCSYSINI")) / "odbc.ini");
+    const auto at = text.find("[" + name + "]\n");
+    if (at == std::string::npos)
+        return "<none>";
+    const auto next = text.find("\n[", at + 1);
+    return text.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+}
+
+// A file's bytes with its mode; "<none>" without one.
+std::string FileState(const fs::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return "<none>";
+    return std::to_string(info.st_mode & 07777) + ":" + platformtest::ReadText(file);
+}
+
+// Kalvor's Database and Remote settings, one a line.
+std::string OfficeSettings(const CString& key)
+{
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, key);
+    std::string text;
+    for (const char* name : {"Server", "User", "Password"})
+        text += std::string("Database\\") + name + "=" + registry.ReadString("Database", name).Str() + "\n";
+    for (const char* name : {"Server", "RemoteDatabase", "User", "Password"})
+        text += std::string("Remote\\") + name + "=" + registry.ReadString("Remote", name).Str() + "\n";
+    text += "Remote\\Enable=" + std::to_string(registry.ReadNumber("Remote", "Enable")) + "\n";
+    return text;
+}
+
+// What an office command may replace on this computer, as it stands.
+struct ComputerState {
+    std::string dataSource, accessFile, settings;
+    bool operator==(const ComputerState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ComputerState& state)
+{
+    return out << "[data source]\n" << state.dataSource << "[access file]\n" << state.accessFile << "\n[settings]\n"
+               << state.settings;
+}
+
+ComputerState StateOfThisComputer(const CString& key, const std::string& dataSource = kOfficeMasterDataSource)
+{
+    return {DataSourceSection(dataSource), FileState(OfficeAccessFilePath().Str()), OfficeSettings(key)};
+}
+
+// A computer set up by the wizard: its own database's data source and settings, and its record listing them.
+void AsSetUpByTheWizard(const fs::path& database, const CString& key)
+{
+    ASSERT_TRUE(CreateAccessDataSource(kOfficeMasterDataSource, "Kalvor Datenbank", database.string(), "admin"));
+    CRegistry registry;
+    registry.SetKey(HKEY_LOCAL_MACHINE, key);
+    registry.WriteString("Database", "Server", kOfficeMasterDataSource);
+    registry.WriteString("Database", "User", "admin");
+    registry.WriteString("Database", "Password", EncodeStoredPassword(""));
+    registry.WriteNumber("Remote", "Enable", 0);
+    registry.WriteString("Remote", "User", "");
+    ASSERT_EQ(registry.TakeError(), 0);
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Add(CInstallationRecord::DataSource, kOfficeMasterDataSource));
+    ASSERT_TRUE(record.Add(CInstallationRecord::Key, key));
+}
+
+// Every file the record lists is there.
+std::string RecordedFilesMissing()
+{
+    CInstallationRecord record;
+    std::string missing;
+    if (!record.Load())
+        return missing;
+    for (const CString& file : record.Values(CInstallationRecord::File))
+        if (!fs::exists(file.Str()))
+            missing += file.Str() + "\n";
+    return missing;
+}
+
+// From now on the office's group cannot be had, so that the settings, the computer's last step, fail: a
+// group of a name nobody has, which only root may make, and whose making fails (a stand-in of groupadd).
+class BrokenOfficeGroup {
+public:
+    explicit BrokenOfficeGroup(const fs::path& tools)
+    {
+        fs::create_directories(tools);
+        platformtest::WriteText(tools / "groupadd", "#!/bin/sh\necho 'groupadd: kaputt' >&2\nexit 10\n");
+        fs::permissions(tools / "groupadd", fs::perms::owner_all);
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        m_group = std::getenv("KALVOR_OFFICE_GROUP") ? std::getenv("KALVOR_OFFICE_GROUP") : "";
+        setenv("PATH", (tools.string() + ":" + m_path).c_str(), 1);
+        setenv("KALVOR_OFFICE_GROUP", ("kvtnogroup" + std::to_string(getpid())).c_str(), 1);
+    }
+    ~BrokenOfficeGroup()
+    {
+        setenv("PATH", m_path.c_str(), 1);
+        if (m_group.empty())
+            unsetenv("KALVOR_OFFICE_GROUP");
+        else
+            setenv("KALVOR_OFFICE_GROUP", m_group.c_str(), 1);
+    }
+    BrokenOfficeGroup(const BrokenOfficeGroup&) = delete;
+    BrokenOfficeGroup& operator=(const BrokenOfficeGroup&) = delete;
+
+private:
+    std::string m_path;
+    std::string m_group;
+};
+
+// A master whose last step on the computer fails puts back what it replaced there, byte for byte: on a computer
+// set up by the wizard (its own database's data source and settings), and on an office's master whose database
+// the server's administrator removed (its data source, access file and settings). The record lists nothing
+// that is not there, and the server keeps nothing of the run.
+TEST_F(OfficeMasterPostgreSQLTest, AMasterThatFailsLatePutsBackWhatItReplaced)
+{
+    Forget("kalvor", "kalvor_office");
+    AsSetUpByTheWizard(folder / "Kalvor.db", info.strRegistryKey);
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port",
+                                             std::to_string(Cluster().port), "--admin", Cluster().user,
+                                             "--replace-data-source", "--this-computer-only"};
+    for (const bool onAMaster : {false, true}) {
+        SCOPED_TRACE(onAMaster ? "on an office's master" : "on a computer set up by the wizard");
+        std::string output;
+        if (onAMaster) {
+            ASSERT_EQ(RunCommand(master, std::string(kSuperPassword) + "\n", output), 0) << output;
+            CPostgresServer admin;
+            std::string reason;
+            ASSERT_TRUE(admin.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, reason));
+            ASSERT_TRUE(admin.Execute("DROP DATABASE kalvor WITH (FORCE)", reason)) << reason;
+            ASSERT_TRUE(admin.Execute("DROP ROLE kalvor_office", reason)) << reason;
+        }
+        const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+        ASSERT_NE(before.dataSource, "<none>");
+        ASSERT_EQ(before.accessFile == "<none>", !onAMaster);
+        int status = 0;
+        {
+            BrokenOfficeGroup broken(folder / "broken-tools");
+            status = RunCommand(master, std::string(kSuperPassword) + "\n", output);
+        }
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("Die Datenbank des Büros wurde nicht angelegt."), std::string::npos) << output;
+        EXPECT_NE(output.find("kvtnogroup"), std::string::npos) << "the settings' step failed: " << output;
+        EXPECT_NE(output.find("Auf diesem Rechner sind die Datenquelle KALV_Database, die Zugangsdatei " +
+                              OfficeAccessFilePath().Str() +
+                              " und die Einstellungen der Datenbank des Büros geblieben, wie sie waren."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(StateOfThisComputer(info.strRegistryKey), before);
+        EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
+        EXPECT_EQ(RecordedFilesMissing(), "");
+    }
+}
+
+// What a failed master puts back stays the office group's: a clerk of the group who is not root reads the
+// settings and the data source of the computer's own database as before, and the store keeps its group and mode.
+TEST_F(OfficeMasterPostgreSQLTest, AClerkStillReachesWhatAFailedMasterPutBack)
+{
+    kvtest::OfficeAccounts accounts;
+    if (!accounts.Ready())
+        GTEST_SKIP() << accounts.Reason();
+    const std::string odbcIni = std::string(std::getenv("ODBCSYSINI")) + "/odbc.ini";
+    if (accounts.RunAs(accounts.clerk, [&] { return std::string(::access(odbcIni.c_str(), R_OK) == 0 ? "ja" : "nein"); }) !=
+        "ja")
+        GTEST_SKIP() << "Der Build-Ordner ist für andere Konten nicht erreichbar.";
+    Forget("kalvor", "kalvor_office");
+    const fs::path store = accounts.reachable / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_OFFICE_GROUP", accounts.group.c_str(), 1);
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (accounts.reachable / "root").c_str(), 1);
+    const auto restore = [&] {
+        unsetenv("KALVOR_OFFICE_GROUP");
+        setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+        setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    };
+    CString reason;
+    if (!PrepareMachineSettings(reason)) {
+        restore();
+        FAIL() << reason.Str();
+    }
+    AsSetUpByTheWizard(accounts.reachable / "Kalvor.db", info.strRegistryKey);
+    const auto asClerk = [&] {
+        return accounts.RunAs(accounts.clerk, [&] {
+            CRegistry registry;
+            registry.SetKey(HKEY_LOCAL_MACHINE, info.strRegistryKey);
+            const std::string user = registry.ReadString("Database", "User").Str();
+            return (registry.TakeError() ? std::string("nicht lesbar: ") + registry.GetStoreProblem().Str() : user) +
+                   " / " + GetDataSourceValue(kOfficeMasterDataSource, "Database");
+        });
+    };
+    const std::string before = asClerk();
+    std::string output;
+    int status = 0;
+    {
+        BrokenOfficeGroup broken(folder / "broken-tools");
+        status = RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port",
+                             std::to_string(Cluster().port), "--admin", Cluster().user, "--replace-data-source",
+                             "--this-computer-only"},
+                            std::string(kSuperPassword) + "\n", output);
+    }
+    const std::string after = asClerk();
+    struct stat info {};
+    const bool stated = ::stat(store.c_str(), &info) == 0;
+    restore();
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(before, "admin / " + (accounts.reachable / "Kalvor.db").string());
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(stated);
+    EXPECT_EQ(info.st_gid, accounts.gid);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+}
+
+// A second master on an office's master would overwrite the access file of the office there, the only copy of
+// its role's password beside the settings: refused, naming that office's server, port and database, before
+// the server is asked. On the master the access file can be written again from the settings, and a
+// workstation joins with it.
+TEST_F(OfficeMasterPostgreSQLTest, TheMastersAccessFileIsNeverReplacedByAnotherOfficesAndCanBeWrittenAgain)
+{
+    Forget("kalvor", "kalvor_office");
+    const std::string port = std::to_string(Cluster().port);
+    std::string output;
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", port, "--admin",
+                          Cluster().user, "--replace-data-source", "--this-computer-only"},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    const fs::path accessFile = OfficeAccessFilePath().Str();
+    const ComputerState first = StateOfThisComputer(info.strRegistryKey);
+
+    // Another office on another port of the same server, and one on another server.
+    for (const std::vector<std::string>& other : std::vector<std::vector<std::string>>{
+             {"--host", Cluster().host, "--port", std::to_string(Cluster().port + 1)},
+             {"--host", "anderer-server.buero", "--port", port}}) {
+        std::vector<std::string> args = {"setup", "--office-master", "--admin", Cluster().user, "--replace-data-source",
+                                         "--this-computer-only"};
+        args.insert(args.end(), other.begin(), other.end());
+        EXPECT_EQ(RunCommand(args, std::string(kSuperPassword) + "\n", output), 1) << output;
+        EXPECT_NE(output.find("Auf diesem Rechner liegt schon die Zugangsdatei " + accessFile.string() +
+                              " eines anderen Büros: Datenbank \"kalvor\" auf dem Server " + Cluster().host + ":" + port),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Anmeldung"), std::string::npos) << "refused before the server is asked: " << output;
+        EXPECT_EQ(StateOfThisComputer(info.strRegistryKey), first);
+    }
+
+    // The file lost, it is written again from the master's settings: the same office, mode 0600.
+    ASSERT_TRUE(fs::remove(accessFile));
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--write-access-file"}, "", output), 0) << output;
+    EXPECT_NE(output.find("setup --join-office"), std::string::npos) << output;
+    office::OfficeAccess written, settings;
+    std::string error;
+    ASSERT_TRUE(office::ReadAccessFile(accessFile.string(), written, error)) << error;
+    EXPECT_EQ(FileState(accessFile).substr(0, 4), "384:") << "mode 0600";
+    EXPECT_EQ(written.host, Cluster().host);
+    EXPECT_EQ(written.port, Cluster().port);
+    EXPECT_EQ(written.database, "kalvor");
+    EXPECT_EQ(written.role, "kalvor_office");
+    EXPECT_EQ(DecodeStoredPassword(CString(written.storedPassword)).Str(),
+              DecodeStoredPassword(CString(StoredText("Password"))).Str());
+    EXPECT_EQ(RecordedFilesMissing(), "");
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--host", "x"}, "", output), 2);
+
+    // The server's administrator gave the office role a new password: the settings' one no longer logs in, and
+    // no file is written with it; given with --role-password, it goes into the settings and the file.
+    {
+        CPostgresServer admin;
+        std::string reason;
+        ASSERT_TRUE(admin.Connect(Cluster().host, Cluster().port, "postgres", Cluster().user, kSuperPassword, reason));
+        ASSERT_TRUE(admin.Execute("ALTER ROLE kalvor_office PASSWORD 'Neu-vom-Verwalter-7'", reason)) << reason;
+    }
+    ASSERT_TRUE(fs::remove(accessFile));
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file"}, "", output), 1);
+    EXPECT_NE(output.find("--role-password"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(accessFile));
+    EXPECT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--role-password"}, "falsch\n", output), 1);
+    EXPECT_FALSE(fs::exists(accessFile));
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--write-access-file", "--role-password"},
+                         "Neu-vom-Verwalter-7\n", output),
+              0)
+        << output;
+    ASSERT_TRUE(office::ReadAccessFile(accessFile.string(), written, error)) << error;
+    EXPECT_EQ(DecodeStoredPassword(CString(written.storedPassword)).Str(), "Neu-vom-Verwalter-7");
+    EXPECT_EQ(DecodeStoredPassword(CString(StoredText("Password"))).Str(), "Neu-vom-Verwalter-7");
+    EXPECT_EQ(Log().find("Neu-vom-Verwalter-7"), std::string::npos) << "never logged";
+
+    // A workstation joins with it.
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
+    const int joined = RunCommand({"setup", "--join-office", accessFile.string(), "--replace-data-source"}, "", output,
+                                  RunJoinOfficeCommand);
+    const std::string joinedUser = StoredText("User");
+    // Written again where the settings do not know the office role's password: refused, nothing written.
+    const int nowhere = RunCommand({"setup", "--office-master", "--write-access-file"}, "", error);
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation3").c_str(), 1);
+    const int noOffice = RunCommand({"setup", "--office-master", "--write-access-file"}, "", error);
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    EXPECT_EQ(joined, 0) << output;
+    EXPECT_EQ(joinedUser, "kalvor_office");
+    EXPECT_EQ(nowhere, 0) << "a workstation of the office may write it too";
+    EXPECT_EQ(noOffice, 1);
+    EXPECT_NE(error.find("Die Einstellungen von Kalvor kennen das Passwort der Rolle \"kalvor_office\" nicht."),
+              std::string::npos)
+        << error;
+}
+
+// A join whose last step fails (Zelvar's profile cannot be written) puts back the workstation's own data source
+// and settings, byte for byte, and its record lists nothing of the join.
+TEST_F(OfficeMasterPostgreSQLTest, AJoinThatFailsLatePutsBackWhatItReplaced)
+{
+    Forget("kalvor", "kalvor_office");
+    std::string output;
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port",
+                          std::to_string(Cluster().port), "--admin", Cluster().user, "--replace-data-source",
+                          "--this-computer-only"},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
+    AsSetUpByTheWizard(folder / "root2" / "Kalvor.db", info.strRegistryKey);
+    ZelvarAsInstalledBefore(folder / "root2");
+    const fs::path profile = folder / "root2" / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+    fs::remove(profile);
+    fs::create_directories(profile / "kein-profil"); // a folder where the profile should be
+    const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+    const int joined = RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
+                                  RunJoinOfficeCommand);
+    const ComputerState after = StateOfThisComputer(info.strRegistryKey);
+    CInstallationRecord record;
+    const bool recordRead = record.Load();
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    EXPECT_EQ(joined, 1) << output;
+    EXPECT_NE(output.find("Zelvars Profil"), std::string::npos) << output;
+    EXPECT_NE(output.find("Auf diesem Rechner sind die Datenquelle KALV_Database und die Einstellungen der Datenbank "
+                          "des Büros geblieben, wie sie waren."),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(recordRead);
+    EXPECT_EQ(record.Values(CInstallationRecord::DataSource), std::vector<CString>{kOfficeMasterDataSource});
 }
 
 // The administrator's password typed on a terminal must not appear on it.
