@@ -391,6 +391,40 @@ TEST_P(VersicherungsvertragDlgTest, ANetPremiumAnotherWorkstationStoredMeanwhile
     b.db.Close();
 }
 
+// Workstation B changes the tax while this editor shows the contract; the gross this user types then is
+// not stored: the box names B's tax beside it, the editor shows the stored contract, and OK closes it.
+TEST_P(VersicherungsvertragDlgTest, AGrossPremiumTypedAgainstAPartChangedElsewhereIsNamedAndNotStored)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 100, 19, 119");
+    OpenEditor(vtId);
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    SVertrag loaded;
+    bool found = false;
+    CVertragsdatenService atB(b.db);
+    ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+    SVertrag typed = loaded;
+    typed.steuer = 16;
+    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+    kvtest::Ui(editor.get()).Type("brutto", "125").Leave("brutto", "bemerkung");
+    EXPECT_EQ(PressExpectingBox("ok"),
+              "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: „Steuer in "
+              "%“.\nIhre Eingaben in den Feldern, die damit zusammengehören, wurden deshalb nicht gespeichert: „Beitrag "
+              "Brutto“; es gelten die Werte des anderen Arbeitsplatzes.");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("steuer") + " " + kvtest::Ui(editor.get()).Text("brutto"), "16 116,00");
+    EXPECT_EQ(Vertrag(vtId, "Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"), "16|11600");
+
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"), "16|11600");
+    b.db.Close();
+}
+
 TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
