@@ -395,15 +395,14 @@ CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRow
     return *this;
 }
 
-CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
-                                  std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
+CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
+                                  std::vector<SOtherRowPart> otherRows, std::function<SValue(const CRowValues& row)> rule)
 {
     SWorked worked;
-    worked.value = {column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
-                    AmountValue(ERowValue::Double, loaded)};
+    worked.value = std::move(value);
     if (worked.value.caption.empty())
         worked.value.caption = worked.value.name;
-    worked.value.changed = !Same(ERowValue::Double, worked.value.now, worked.value.loaded);
+    worked.value.changed = !Same(worked.value.kind, worked.value.now, worked.value.loaded);
     worked.typed = typed;
     worked.parts = std::move(parts);
     worked.otherRows = std::move(otherRows);
@@ -414,6 +413,27 @@ CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded,
     worked.rule = std::move(rule);
     m_worked.push_back(std::move(worked));
     return *this;
+}
+
+CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
+                                  std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
+{
+    return AddWorked({column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
+                      AmountValue(ERowValue::Double, loaded)},
+                     typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
+                         return AmountValue(ERowValue::Double, Round2(rule(row)));
+                     });
+}
+
+CRowChange& CRowChange::WorkedOutWhole(const char* column, std::optional<long> now, std::optional<long> loaded,
+                                       bool typed, const char* caption, std::vector<SRowColumn> parts,
+                                       std::vector<SOtherRowPart> otherRows, WholeRule rule)
+{
+    return AddWorked({column, caption ? caption : "", ERowValue::OptionalInt, NumberValue(ERowValue::OptionalInt, now),
+                      NumberValue(ERowValue::OptionalInt, loaded)},
+                     typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
+                         return NumberValue(ERowValue::OptionalInt, rule(row));
+                     });
 }
 
 CRowChange& CRowChange::DeriveEvenUnchanged()
@@ -656,7 +676,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
 
         const SValue& storedValue = *stored.Find(value.name);
         SValue result = storedValue;
-        result.kind = ERowValue::Double;
+        result.kind = value.kind;
         if (worked.typed) {
             if (Same(value.kind, storedValue, value.now)) {
                 after.At(value.name, value.kind) = storedValue; // stored already
@@ -684,7 +704,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                     }
             }
         } else if (mine) {
-            result.amount = Round2(worked.rule(after));
+            result = worked.rule(after);
         }
         after.At(value.name, value.kind) = result;
         if (Same(value.kind, result, storedValue))

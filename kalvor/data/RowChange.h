@@ -217,6 +217,12 @@ public:
     using WorkRule = std::function<double(const CRowValues& row)>;
     CRowChange& WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
                           std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule);
+    // The same for a whole number where NULL (no value) is not 0 (a rate the window adds up, kept as the
+    // text of a number).
+    using WholeRule = std::function<std::optional<long>(const CRowValues& row)>;
+    CRowChange& WorkedOutWhole(const char* column, std::optional<long> now, std::optional<long> loaded, bool typed,
+                               const char* caption, std::vector<SRowColumn> parts,
+                               std::vector<SOtherRowPart> otherRows, WholeRule rule);
 
     // Whether no column differs from what was loaded, no worked-out value is typed and no part in another
     // row was changed here (Save then does nothing).
@@ -260,8 +266,11 @@ private:
         bool typed = false;
         std::vector<SRowColumn> parts;
         std::vector<SOtherRowPart> otherRows;
-        WorkRule rule;
+        std::function<CRowValues::SValue(const CRowValues& row)> rule;
     };
+    CRowChange& AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
+                          std::vector<SOtherRowPart> otherRows,
+                          std::function<CRowValues::SValue(const CRowValues& row)> rule);
     CRowChange& Add(SColumn column);
     short SaveLocked(CAppDatabase& db, CDbAction& action);
     // The worked-out values at a save (see WorkedOut): stored is the row as read under the lock, after the

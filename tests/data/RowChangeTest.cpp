@@ -498,6 +498,40 @@ TEST_P(RowChangeTest, APartInAnotherRowIsReadAsStoredAndNamed)
     EXPECT_EQ(BoxesShown(), 0u);
 }
 
+// A whole number worked out the same way (a total rate, NULL while nothing gave one): a remark-like change
+// leaves a typed one alone, a part works it out, and a rule that gives none stores NULL.
+TEST_P(RowChangeTest, AWholeNumberIsWorkedOutTheSameWay)
+{
+    const auto rule = [](const CRowValues& row) -> std::optional<long> {
+        const long sum = row.Int("TarifSatz") + row.Int("WertSatz");
+        return sum > 0 ? std::optional<long>(sum) : std::nullopt;
+    };
+    const struct {
+        const char* name;
+        long tarif, wert;
+        std::optional<long> gesamt;
+        bool typed;
+        const char* stored; // TarifSatz | WertSatz | GesamtSatz
+    } cases[] = {
+        {"no part", 3, 4, 9, false, "3|4|9"},
+        {"a part", 5, 4, 9, false, "5|4|9"},
+        {"typed", 3, 4, 12, true, "3|4|12"},
+        {"typed empty", 3, 4, std::nullopt, true, "3|4|<NULL>"},
+        {"parts that give none", 0, 0, 9, false, "0|0|<NULL>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int key = Insert("Hausrat", "iHsId", "TarifSatz, WertSatz, GesamtSatz", "3, 4, 9");
+        CRowChange change("Hausrat", "iHsId=" + std::to_string(key));
+        change.Int("TarifSatz", c.tarif, 3, "Tarif").Int("WertSatz", c.wert, 4, "Wertsachen")
+            .WorkedOutWhole("GesamtSatz", c.gesamt, 9, c.typed, "Gesamt-Beitragssatz",
+                            {{"TarifSatz", ERowValue::Int}, {"WertSatz", ERowValue::Int}}, {}, rule);
+        ASSERT_EQ(change.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_TRUE(change.Conflicts().Empty());
+        EXPECT_EQ(Row("SELECT TarifSatz, WertSatz, GesamtSatz FROM Hausrat WHERE iHsId = " + std::to_string(key)), c.stored);
+    }
+}
+
 KALVOR_INSTANTIATE_ENGINES(RowChangeTest);
 
 // The box names what the other workstation changed; when that is not what this user typed (a group), it
