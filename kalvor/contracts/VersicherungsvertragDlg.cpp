@@ -46,6 +46,12 @@ const char* const kZahlungsweisen[] = {"Überweisung", "Lastschrift", "Scheck"};
 const COleDateTime kFirstDay(1910, 1, 1, 0, 0, 0);
 const COleDateTime kLastDay(2100, 1, 1, 0, 0, 0);
 
+bool SameParts(const SBeitragsangaben& a, const SBeitragsangaben& b)
+{
+    return a.netto == b.netto && a.zuschlag == b.zuschlag && a.nachlass1 == b.nachlass1 && a.nachlass2 == b.nachlass2 &&
+           a.steuer == b.steuer;
+}
+
 // An amount field's number (ReadAmount): empty is 0. Ok, or why the text was refused.
 EAmountRead ReadNumber(const CNumberEdit* edit, double* value)
 {
@@ -128,10 +134,6 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     m_steuer = NewAmount(modus, "steuer");
     m_steuer->SetPrecision(0); // whole percents
     m_brutto = NewAmount(modus, "brutto");
-    // The gross premium is worked out from the parts, here as at the save, where it follows the parts as
-    // stored: a gross typed here would not be kept.
-    m_brutto->setReadOnly(true);
-    m_brutto->setFocusPolicy(Qt::NoFocus);
     m_bemerkung = NewEdit(this, "bemerkung");
 
     CFormGrid top(this);
@@ -189,13 +191,20 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
     connect(m_loeschen, &QPushButton::clicked, this, &CVersicherungsvertragDlg::DeleteVertrag);
     connect(m_details, &QPushButton::clicked, this, &CVersicherungsvertragDlg::OnDetailsZeigen);
     for (const auto& amount : amounts) {
+        OnLeave(amount.field, [this, field = amount.field, caption = amount.caption] { OnAmountLeft(field, caption); });
         if (amount.field == m_brutto)
             continue;
         connect(amount.field, &QLineEdit::editingFinished, this, &CVersicherungsvertragDlg::OnBeitragChanged);
         // The gross premium follows a part as it is typed, not only once the field is left.
-        connect(amount.field, &QLineEdit::textEdited, this, &CVersicherungsvertragDlg::CalcBeitrag);
-        OnLeave(amount.field, [this, field = amount.field, caption = amount.caption] { OnAmountLeft(field, caption); });
+        connect(amount.field, &QLineEdit::textEdited, this, &CVersicherungsvertragDlg::OnBeitragChanged);
     }
+    // The net premium typed is the user's own, no longer the one the line's details handed back.
+    connect(m_netto, &QLineEdit::textEdited, this, [this] { m_nNettoAusLinie = 0; });
+    // A gross premium typed (the insurer's figure) stands until a part changes.
+    connect(m_brutto, &QLineEdit::textEdited, this, [this] {
+        m_bBruttoGetippt = true;
+        m_teileBeimBrutto = ShownParts();
+    });
     connect(m_zuschlag, &QComboBox::activated, this, &CVersicherungsvertragDlg::OnBeitragChanged);
     connect(m_sparte, &QComboBox::currentIndexChanged, this, &CVersicherungsvertragDlg::OnSelchangeSparte);
 }
@@ -251,6 +260,9 @@ void CVersicherungsvertragDlg::OnInitDialog()
         m_gesellschaft->setCurrentIndex(0);
         m_loadedStatus = m_loadedFirma = 0;
     }
+    m_bBruttoGetippt = false;
+    m_nNettoAusLinie = 0;
+    m_teileBeimBrutto = ShownParts();
     m_versnummer->setFocus();
 }
 
@@ -346,29 +358,58 @@ void CVersicherungsvertragDlg::ShowVertrag(const SVertrag& row)
     m_loadedZahlungsart = m_zahlungsart->currentIndex();
     m_loadedZuschlag = m_zuschlag->currentIndex();
     m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
+    // What the editor shows now is stored: the gross premium as well, typed or not.
+    m_bBruttoGetippt = false;
+    m_nNettoAusLinie = 0;
+    m_teileBeimBrutto = ShownParts();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The premium
 
-void CVersicherungsvertragDlg::CalcBeitrag()
+std::optional<SBeitragsangaben> CVersicherungsvertragDlg::ShownParts() const
 {
     SBeitragsangaben angaben;
     if (!IsNumber(m_netto, &angaben.netto) || !IsNumber(m_nachlass1, &angaben.nachlass1) ||
-        !IsNumber(m_nachlass2, &angaben.nachlass2) || !IsNumber(m_steuer, &angaben.steuer)) {
+        !IsNumber(m_nachlass2, &angaben.nachlass2) || !IsNumber(m_steuer, &angaben.steuer))
+        return std::nullopt;
+    angaben.zuschlag = ListText(m_zuschlag, m_loadedZuschlag, m_loaded.ratenzahlungszuschlag);
+    // The amounts as they will be stored, in cents: the gross shown is the one the save stores.
+    angaben.netto = CentAmount(angaben.netto);
+    angaben.nachlass1 = CentAmount(angaben.nachlass1);
+    angaben.nachlass2 = CentAmount(angaben.nachlass2);
+    return angaben;
+}
+
+void CVersicherungsvertragDlg::CalcBeitrag()
+{
+    m_bBruttoGetippt = false;
+    m_teileBeimBrutto = ShownParts();
+    if (!m_teileBeimBrutto) {
         // No gross premium of a text that is no amount: while a part is being typed or refused, none is shown.
         m_brutto->clear();
         return;
     }
-    if (m_zuschlag->currentIndex() >= 0)
-        angaben.zuschlag = m_zuschlag->currentText().toStdString();
-    // The net premium is stored in cents: the gross shown is the one of the net as it will be stored.
-    angaben.netto = CentAmount(angaben.netto);
-    m_brutto->setText(AmountText(Bruttobeitrag(angaben)));
+    m_brutto->setText(AmountText(Bruttobeitrag(*m_teileBeimBrutto)));
 }
 
 void CVersicherungsvertragDlg::OnBeitragChanged()
 {
+    const std::optional<SBeitragsangaben> teile = ShownParts();
+    // A field passed without a change of a part leaves the gross premium as it is, typed or stored.
+    if (teile && m_teileBeimBrutto && SameParts(*teile, *m_teileBeimBrutto))
+        return;
+    const SBeitragsangaben stored{CentAmount(m_loaded.versicherungsbeitrag), m_loaded.ratenzahlungszuschlag,
+                                  CentAmount(m_loaded.nachlass1), CentAmount(m_loaded.nachlass2),
+                                  static_cast<double>(m_loaded.steuer)};
+    if (teile && SameParts(*teile, stored)) {
+        // The parts as stored: the gross premium as stored, which the save leaves alone (the insurer's
+        // figure where it differs from what the parts give).
+        m_bBruttoGetippt = false;
+        m_teileBeimBrutto = teile;
+        m_brutto->setText(AmountText(m_loaded.brutto));
+        return;
+    }
     CalcBeitrag();
 }
 
@@ -398,9 +439,9 @@ void CVersicherungsvertragDlg::Refuse(QWidget* field, const QString& text)
 
 bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
 {
-    // The gross premium shown is that of the parts as they stand now (one the program filled in cannot
-    // have followed them).
-    CalcBeitrag();
+    // The gross premium shown is the one typed, else that of the parts as they stand now (one the program
+    // filled in cannot have followed them).
+    OnBeitragChanged();
     const struct {
         CNumberEdit* field;
         double* value;
@@ -415,8 +456,9 @@ bool CVersicherungsvertragDlg::ReadFields(SVertrag* row)
             return false;
         }
         if (amount.highest > 0 && (*amount.value < 0 || *amount.value > amount.highest)) {
-            // The gross premium cannot be typed: the net premium it comes from is where to correct it.
-            Refuse(amount.field == m_brutto ? m_netto : amount.field, RangeMessage(amount.field, 0, amount.highest));
+            // A gross premium the parts gave is corrected where they are, beginning with the net premium.
+            Refuse(amount.field == m_brutto && !m_bBruttoGetippt ? m_netto : amount.field,
+                   RangeMessage(amount.field, 0, amount.highest));
             return false;
         }
     }
@@ -547,7 +589,7 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
             kundeGone = code == kResultNoData;
         }
         if (code == kResultOk)
-            code = service.Insert(row, &vtId, trace);
+            code = service.Insert(row, &vtId, trace, {.bruttoGetippt = m_bBruttoGetippt});
         if (code == kResultOk) {
             nummer = UmnummerierungNachEinfuegen(row.vertragsnummer, m_strProvisional.toStdString(),
                                                  m_strKundennr.toStdString(), m_nCount, vtId);
@@ -597,7 +639,10 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts
     CVertragsdatenService service;
     {
         CDbAction action(theDatabase);
-        code = service.Update(m_nVtId, row, m_loaded, conflicts, stored, trace);
+        code = service.Update(m_nVtId, row, m_loaded, conflicts, stored, trace,
+                              {.bruttoGetippt = m_bBruttoGetippt,
+                               .nettoAusLinie = m_nNettoAusLinie,
+                               .linienbeitrag = m_dLinienbeitrag});
         if (code == kResultNoData) {
             gone = true;
         } else if (code == kResultOk) {
@@ -701,11 +746,16 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         linedialogs::Run(request);
         m_netto->setText(AmountText(
             NettobeitragNachDetails(m_nDtId, row.versicherungsbeitrag, request.premium, row.zahlungsart)));
+        // The net premium is the line's now: the save takes it from the line's row as stored then.
+        if (LinienbeitragswegOf(m_nDtId).zurueck) {
+            m_nNettoAusLinie = m_nDtId;
+            m_dLinienbeitrag = request.premium;
+        }
         // Once the line has a row of this contract, another product would leave it under the wrong line
         // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.
         bool lineRows = true;
         if (CVertragsdatenService().HasLineRows(m_nVtId, &lineRows) != kResultOk || lineRows)
             m_sparte->setEnabled(false);
     }
-    CalcBeitrag();
+    OnBeitragChanged();
 }

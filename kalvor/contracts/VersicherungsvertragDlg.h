@@ -1,7 +1,10 @@
 #pragma once
 // CVersicherungsvertragDlg ("Versicherungsvertrag"): one contract of one customer, a row of
 // Vertragsdaten: policy number, status, insurer, begin and end, product (its line of insurance), payment
-// mode, net premium, two discounts, tax and the gross premium computed from them (CalcBeitrag).
+// mode, net premium, two discounts, tax and the gross premium computed from them (CalcBeitrag), which
+// the user may type over (the insurer's figure): typed, it is stored as typed until a part changes again;
+// a save that changes no part leaves the stored gross alone. The net premium that "Details zeigen"
+// handed back, until the user types over it, follows the line row's premium as stored at the save.
 //
 // The caller sets the customer (m_nKdId) and the contract (m_nVtId, -1 for a new one) and runs it. After
 // Accepted m_nVtId is the stored contract, or -9 when it is gone: the editor deleted it, or found it
@@ -31,9 +34,11 @@
 #include "gui/RowState.h"
 #include "kalvor/data/ProdukteService.h"
 #include "kalvor/data/VertragsdatenService.h"
+#include "kalvor/domain/Premium.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class CDateField;
@@ -58,7 +63,8 @@ public:
 
     // The gross premium from the fields: net premium, plus the instalment surcharge (the percent its
     // entry begins with) on the net premium, less each discount in turn on the running amount, plus the
-    // tax on the discounted amount; rounded to cents. Fields that hold no number leave it as it is.
+    // tax on the discounted amount; every amount in cents as it will be stored, the result rounded to
+    // cents. While a field holds no number none is shown.
     void CalcBeitrag();
 
 protected:
@@ -82,7 +88,12 @@ private:
     void DeleteVertrag();
     void OnOK();
     void OnDetailsZeigen();
+    // A part of the gross premium was typed or left: the gross follows the parts when one of them changed
+    // since the gross was shown (the stored gross for the parts as stored); a typed gross stays while none did.
     void OnBeitragChanged();
+    // The parts of the gross premium as the fields hold them, amounts in cents; none while a field holds
+    // no number.
+    std::optional<SBeitragsangaben> ShownParts() const;
     // An amount field left with a text that is no amount: the reason, with the field's caption.
     void OnAmountLeft(CNumberEdit* field, const char* caption);
     void OnSelchangeSparte();
@@ -102,6 +113,15 @@ private:
     int m_loadedStatus = -1, m_loadedFirma = -1;
     int m_loadedZahlungsart = -1, m_loadedZuschlag = -1, m_loadedZahlungsweise = -1;
     std::vector<SProdukt> m_produkte; // by position in the product list
+    // The gross premium was typed by the user after the last change of a part (it is stored as typed).
+    bool m_bBruttoGetippt = false;
+    // The parts when the gross premium shown was set (loaded, typed or computed); none while a part held
+    // no number.
+    std::optional<SBeitragsangaben> m_teileBeimBrutto;
+    // The line whose "Details zeigen" handed back the net premium shown, which the user has not typed
+    // over since (0: none), and the premium it handed back: the save takes the net from the line's row.
+    int m_nNettoAusLinie = 0;
+    double m_dLinienbeitrag = 0.0;
 
     QLineEdit* m_versnummer;
     QLineEdit* m_kundennr;

@@ -1,6 +1,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
@@ -16,6 +17,53 @@ double BruttoOf(const SVertrag& row)
 {
     return Bruttobeitrag({Round2(row.versicherungsbeitrag), row.ratenzahlungszuschlag, Round2(row.nachlass1),
                           Round2(row.nachlass2), static_cast<double>(row.steuer)});
+}
+
+bool SameParts(const SVertrag& a, const SVertrag& b)
+{
+    return Round2(a.versicherungsbeitrag) == Round2(b.versicherungsbeitrag) &&
+           a.ratenzahlungszuschlag == b.ratenzahlungszuschlag && Round2(a.nachlass1) == Round2(b.nachlass1) &&
+           Round2(a.nachlass2) == Round2(b.nachlass2) && a.steuer == b.steuer;
+}
+
+// The column of a line's row that holds the premium its detail dialog hands back to the contract; none for
+// a line that hands back none, or one whose premium is no column (the health line adds its contributions
+// up as it shows them).
+struct SLinienbeitragsspalte {
+    int lineCode;
+    const char* table;
+    const char* column;
+};
+constexpr SLinienbeitragsspalte kLinienbeitraege[] = {
+    {1, "KFZ_Vertrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie"}, {3, "Haftpflicht", "Gesamtbeitrag"},
+    {5, "Wohngebaeude", "GesamtPraemie"}, {7, "Leben", "GesamtBeitrag"},  {8, "Unfall", "GesamtPraemie"},
+};
+
+const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
+{
+    for (const SLinienbeitragsspalte& line : kLinienbeitraege)
+        if (line.lineCode == lineCode)
+            return &line;
+    return nullptr;
+}
+
+// The premium of contract vtId's row of the line as stored (of several rows the newest, the one the line
+// dialog shows); 0 without a row or an amount. Read under the contract's lock, which every save of a line
+// row takes first: nobody changes it until the contract's save has ended.
+short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double* stored)
+{
+    *stored = 0.0;
+    CLineRowService rows(line.table, db);
+    bool found = false;
+    int key = -1;
+    if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
+        return code;
+    LineCells cells{{line.column, SLineValue::Null(ELineKind::Double)}};
+    if (const short code = rows.Load(key, cells, &found); code != kResultOk)
+        return code;
+    if (found && !cells[0].value.null)
+        *stored = Round2(cells[0].value.amount);
+    return kResultOk;
 }
 
 } // namespace
@@ -196,7 +244,7 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
     return code;
 }
 
-short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const StatementTrace& trace)
+short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const StatementTrace& trace, const SBeitragsherkunft& herkunft)
 {
     CSqlValues values;
     if (row.kdId > 0)
@@ -207,8 +255,8 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
         values.Int("FiD", row.fiD);
     if (row.versicherungsbeitrag > 0)
         values.Double("Versicherungsbeitrag", row.versicherungsbeitrag);
-    // The gross premium is the parts' total, not what the editor showed.
-    if (const double brutto = BruttoOf(row); brutto > 0)
+    // The gross premium the user typed, else the parts' total (not what the editor showed of them).
+    if (const double brutto = herkunft.bruttoGetippt ? Round2(row.brutto) : BruttoOf(row); brutto > 0)
         values.Double("Brutto", brutto);
     if (row.iSpId > 0)
         values.Int("iSpId", row.iSpId);
@@ -281,7 +329,7 @@ short EndWithCode(CDbAction& action, short code)
 } // namespace
 
 short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts,
-                                   SVertrag* storedRow, const StatementTrace& trace)
+                                   SVertrag* storedRow, const StatementTrace& trace, const SBeitragsherkunft& herkunft)
 {
     const std::string where = WhereVtId(vtId);
     CRowChange change("Vertragsdaten", where);
@@ -296,27 +344,53 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         .Text("Zahlungsart", now.zahlungsart, loaded.zahlungsart, "Zahlungsart")
         .Text("Ratenzahlungszuschlag", now.ratenzahlungszuschlag, loaded.ratenzahlungszuschlag, "Raten-Zuschlag")
         .Text("Zahlungsweise", now.zahlungsweise, loaded.zahlungsweise, "Zahlungsweise")
-        .Double("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, "Beitrag Netto")
         .Double("Nachlass1", now.nachlass1, loaded.nachlass1, "1. Nachlass in %")
         .Double("Nachlass2", now.nachlass2, loaded.nachlass2, "2. Nachlass in %")
         .Int("Steuer", now.steuer, loaded.steuer, "Steuer in %")
         .Text("Bemerkung", now.bemerkung, loaded.bemerkung, "Bemerkung");
-    // The gross premium is the parts' total: whoever changed which part, it follows them as they are stored.
-    change.Derive({{"Brutto", ERowValue::Double}},
-                  {{"Versicherungsbeitrag", ERowValue::Double},
-                   {"Ratenzahlungszuschlag", ERowValue::Text},
-                   {"Nachlass1", ERowValue::Double},
-                   {"Nachlass2", ERowValue::Double},
-                   {"Steuer", ERowValue::Int}},
-                  [](CAppDatabase&, CRowValues& row) {
-                      row.SetDouble("Brutto", Bruttobeitrag({row.Double("Versicherungsbeitrag"),
-                                                             row.Text("Ratenzahlungszuschlag"), row.Double("Nachlass1"),
-                                                             row.Double("Nachlass2"),
-                                                             static_cast<double>(row.Int("Steuer"))}));
-                      return kResultOk;
-                  });
-    if (trace && !change.Empty())
-        trace(BuildSetList(now, loaded, BruttoOf(now), loaded.brutto).SetList(), CString());
+    // The net premium that the line's details handed back, and that the user did not type over, is the
+    // line's: it follows the line row's premium as stored now (converted as the hand-over converts it),
+    // whoever stored that row last. Typed, it is the user's like any other field.
+    const SLinienbeitragsspalte* line = LinienbeitragsspalteOf(herkunft.nettoAusLinie);
+    if (line && LinienbeitragswegOf(line->lineCode).zurueck) {
+        const int lineCode = line->lineCode;
+        SOtherRowPart linienbeitrag;
+        linienbeitrag.name = "Linienbeitrag";
+        linienbeitrag.caption = "Beitrag Netto";
+        linienbeitrag.now = linienbeitrag.loaded = herkunft.linienbeitrag;
+        linienbeitrag.changedHere = true;
+        linienbeitrag.read = [vtId, line](CAppDatabase& db, double* stored) {
+            return StoredLinienbeitrag(db, vtId, *line, stored);
+        };
+        change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, false,
+                         "Beitrag Netto", {{"Zahlungsart", ERowValue::Text}}, {linienbeitrag},
+                         [lineCode](const CRowValues& row) {
+                             // Without a premium in the line's row the contract keeps its own.
+                             return NettobeitragNachDetails(lineCode, row.Double("Versicherungsbeitrag"),
+                                                            row.Double("Linienbeitrag"), row.Text("Zahlungsart"));
+                         });
+    } else {
+        change.Double("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, "Beitrag Netto");
+    }
+    // The gross premium: the user's when he typed it, else the parts' total, which follows the parts as
+    // they are stored when this user changed one of them, and is left alone when he changed none.
+    change.WorkedOut("Brutto", now.brutto, loaded.brutto, herkunft.bruttoGetippt, "Beitrag Brutto",
+                     {{"Versicherungsbeitrag", ERowValue::Double},
+                      {"Ratenzahlungszuschlag", ERowValue::Text},
+                      {"Nachlass1", ERowValue::Double},
+                      {"Nachlass2", ERowValue::Double},
+                      {"Steuer", ERowValue::Int}},
+                     {}, [](const CRowValues& row) {
+                         return Bruttobeitrag({row.Double("Versicherungsbeitrag"), row.Text("Ratenzahlungszuschlag"),
+                                               row.Double("Nachlass1"), row.Double("Nachlass2"),
+                                               static_cast<double>(row.Int("Steuer"))});
+                     });
+    if (trace && !change.Empty()) {
+        const double brutto = herkunft.bruttoGetippt ? now.brutto
+                              : !SameParts(now, loaded) ? BruttoOf(now)
+                                                        : loaded.brutto;
+        trace(BuildSetList(now, loaded, brutto, loaded.brutto).SetList(), CString());
+    }
 
     CDbAction action(m_db);
     short code = Note(change.Save(m_db, conflicts), "Vertragsdaten");

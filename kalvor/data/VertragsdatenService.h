@@ -52,6 +52,18 @@ struct SVertrag {
     double nachlass2 = 0.0;
 };
 
+// How the contract editor came by the premiums it shows, which it computes and its user may also type.
+struct SBeitragsherkunft {
+    // The user typed the gross premium after his last change of a part of it (net premium, surcharge,
+    // discounts, tax): it is stored as typed. Else it is the gross of the parts.
+    bool bruttoGetippt = false;
+    // The line (its code) whose "Details zeigen" handed back the net premium, which the user did not type
+    // over afterwards; 0: none. The net then follows the total of the line's row as stored at the save.
+    int nettoAusLinie = 0;
+    // The premium the line handed back, before its conversion (NettobeitragNachDetails).
+    double linienbeitrag = 0.0;
+};
+
 // A contract offered for a commission record of an adviser.
 struct SProvisionsVertrag {
     int vtId = 0;
@@ -101,21 +113,28 @@ public:
 
     // Inserts a new contract; *vtId is its key after success. A column is written only when it holds
     // something: the customer above 0, the keys, amounts and percentages other than 0 (premiums above 0),
-    // texts that are not empty; the policy number and the dates always. The gross premium is worked out
-    // (Bruttobeitrag) from the parts in whole cents, whatever row.brutto holds. Without an adviser of its
-    // own the contract gets its customer's. The wrapper's code.
-    short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {});
+    // texts that are not empty; the policy number and the dates always. The gross premium is row.brutto
+    // when the user typed it (herkunft), else it is worked out (Bruttobeitrag) from the parts in whole
+    // cents, whatever row.brutto holds. Without an adviser of its own the contract gets its customer's. The
+    // wrapper's code.
+    short Insert(const SVertrag& row, int* vtId, const StatementTrace& trace = {}, const SBeitragsherkunft& herkunft = {});
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
     // loaded or last stored it (the product only when above 0), through CRowChange: a column another
     // workstation changed meanwhile is left as stored and added to *conflicts (when given) by the caption
-    // of its field. Nothing is sent when nothing differs (0). The gross premium is no field of the editor's:
-    // it is worked out (Bruttobeitrag) under the lock from the parts as stored (net premium, surcharge,
-    // discounts, tax, each in whole cents) and written with them; now.brutto is not read. Joins the
+    // of its field. Nothing is sent when nothing differs (0). The gross premium names its parts (net
+    // premium, surcharge, discounts, tax) and is kept as CRowChange::WorkedOut keeps such a value: typed
+    // (herkunft.bruttoGetippt), now.brutto is stored unless another workstation changed it or a part since
+    // it was read (then it is named in *conflicts beside the other's parts); not typed, it is worked out
+    // (Bruttobeitrag) under the lock from the parts as stored, each in whole cents, when this user changed
+    // a part, and left as stored when he changed none. The net premium that the line's details handed back
+    // (herkunft.nettoAusLinie) follows the premium of the line's row as stored under the contract's lock,
+    // converted as the hand-over converts it (NettobeitragNachDetails), instead of being compared as a
+    // typed value; for a line whose premium is no column of its row it is compared as typed. Joins the
     // caller's CDbAction. *stored (when given) is the contract as stored afterwards. 100 when there is no
     // such row; else the wrapper's code. A stored contract without an adviser gets now's, else its
     // customer's, also when nothing else differs.
     short Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts = nullptr,
-                 SVertrag* stored = nullptr, const StatementTrace& trace = {});
+                 SVertrag* stored = nullptr, const StatementTrace& trace = {}, const SBeitragsherkunft& herkunft = {});
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
 

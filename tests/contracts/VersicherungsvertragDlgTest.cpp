@@ -58,7 +58,8 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
         {"100", "5 %", "0", "0", "-10", "94,50"}, // negative percents as entered
         {"25.000", "", "2,5", "0", "0", "24.375,00"},
         {"10,125", "", "0", "0", "0", "10,13"},  // rounded up at the half cent
-        {"0,365", "", "0", "0", "19", "0,44"},    // the net as stored, 0,37, and not 0,365 gives the gross
+        {"100", "", "33,333", "0", "16", "77,34"}, // the discount as stored, 33,33, gives the gross
+        {"0,365", "", "0", "0", "19", "0,44"},    // so does the net as stored: 0,37, not 0,365
     };
     OpenEditor(-1);
     for (const auto& c : cases) {
@@ -78,9 +79,66 @@ TEST_P(VersicherungsvertragDlgTest, CalcBeitragAddsTheSurchargeTakesTheDiscounts
     kvtest::ReplaceText(kvtest::Ui(editor.get()).Edit("netto"), "200");
     kvtest::LeaveField(kvtest::Ui(editor.get()).Edit("netto"), kvtest::Ui(editor.get()).Edit("bemerkung"));
     EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "200,00");
+}
 
-    // The gross premium is the parts' own: no user types over it.
-    EXPECT_TRUE(kvtest::Ui(editor.get()).Edit("brutto")->isReadOnly());
+// The gross premium is the clerk's to type as well (the figure of the insurer's policy): typed, it is
+// stored as typed until he changes a part again; a save that changes no part leaves the stored gross
+// alone, also one that the parts do not give; and what the editor shows is what it stores, every part in
+// cents.
+TEST_P(VersicherungsvertragDlgTest, TheGrossPremiumIsStoredAsTypedOrAsItsPartsGiveIt)
+{
+    using Steps = std::function<void(kvtest::Ui&)>;
+    const struct {
+        const char* name;
+        const char* columns; // of the stored contract
+        const char* values;
+        Steps edit;
+        const char* shown;  // "Beitrag Brutto" before OK
+        const char* stored; // net | discount 1 | tax | gross, amounts in cents
+    } cases[] = {
+        {"net empty, a remark", "Brutto", "250", [](kvtest::Ui& ui) { ui.Type("bemerkung", "Rückruf"); }, "250,00",
+         "<NULL>|<NULL>|<NULL>|25000"},
+        {"the insurer's figure, a remark and every field passed", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 125",
+         [](kvtest::Ui& ui) {
+             for (const char* field : {"netto", "nachlass1", "nachlass2", "steuer"})
+                 ui.Leave(field, "bemerkung");
+             ui.Type("bemerkung", "Rückruf");
+         },
+         "125,00", "10000|<NULL>|19|12500"},
+        {"typed", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 119",
+         [](kvtest::Ui& ui) { ui.Type("brutto", "125").Leave("brutto", "netto").Leave("netto", "bemerkung"); },
+         "125,00", "10000|<NULL>|19|12500"},
+        {"a part, then typed", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 119",
+         [](kvtest::Ui& ui) {
+             ui.Type("steuer", "16").Leave("steuer", "brutto").Type("brutto", "125,5").Leave("brutto", "bemerkung");
+         },
+         "125,50", "10000|<NULL>|16|12550"},
+        {"typed, then a part", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 119",
+         [](kvtest::Ui& ui) { ui.Type("brutto", "125").Type("steuer", "16").Leave("steuer", "bemerkung"); }, "116,00",
+         "10000|<NULL>|16|11600"},
+        {"a part typed back as stored", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 125",
+         [](kvtest::Ui& ui) { ui.Type("netto", "200").Leave("netto", "bemerkung").Type("netto", "100"); }, "125,00",
+         "10000|<NULL>|19|12500"},
+        {"a discount of more decimals than cents", "Versicherungsbeitrag, Steuer, Brutto", "100, 16, 116",
+         [](kvtest::Ui& ui) { ui.Type("nachlass1", "33,333").Leave("nachlass1", "bemerkung"); }, "77,34",
+         "10000|3333|16|7734"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Contract(std::string("Vertragsnummer, iSpId, ") + c.columns,
+                                  "'A-1', " + S(Produkt("Hausratversicherung")) + ", " + c.values);
+        OpenEditor(vtId);
+        kvtest::Ui ui(editor.get());
+        c.edit(ui);
+        EXPECT_EQ(ui.Text("brutto"), c.shown);
+        kvtest::ShownBoxes boxes;
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Nachlass1 * 100) AS INTEGER), "
+                                "Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  c.stored);
+    }
 }
 
 TEST_P(VersicherungsvertragDlgTest, AnAmountLeftIsShownAsAmountsAreUnlessThatWouldChangeIt)
@@ -333,6 +391,40 @@ TEST_P(VersicherungsvertragDlgTest, ANetPremiumAnotherWorkstationStoredMeanwhile
     b.db.Close();
 }
 
+// Workstation B changes the tax while this editor shows the contract; the gross this user types then is
+// not stored: the box names B's tax beside it, the editor shows the stored contract, and OK closes it.
+TEST_P(VersicherungsvertragDlgTest, AGrossPremiumTypedAgainstAPartChangedElsewhereIsNamedAndNotStored)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                              "'A-1', " + S(Produkt("Hausratversicherung")) + ", 100, 19, 119");
+    OpenEditor(vtId);
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    SVertrag loaded;
+    bool found = false;
+    CVertragsdatenService atB(b.db);
+    ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+    SVertrag typed = loaded;
+    typed.steuer = 16;
+    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+    kvtest::Ui(editor.get()).Type("brutto", "125").Leave("brutto", "bemerkung");
+    EXPECT_EQ(PressExpectingBox("ok"),
+              "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: „Steuer in "
+              "%“.\nIhre Eingaben in den Feldern, die damit zusammengehören, wurden deshalb nicht gespeichert: „Beitrag "
+              "Brutto“; es gelten die Werte des anderen Arbeitsplatzes.");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("steuer") + " " + kvtest::Ui(editor.get()).Text("brutto"), "16 116,00");
+    EXPECT_EQ(Vertrag(vtId, "Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"), "16|11600");
+
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Vertrag(vtId, "Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"), "16|11600");
+    b.db.Close();
+}
+
 TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
@@ -444,6 +536,70 @@ TEST_P(VersicherungsvertragDlgTest, AfterASaveTheEditorShowsTheStoredPartsAndThe
     EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), Steuer, CAST(ROUND(Brutto * 100) AS INTEGER)"),
               "200|0|20000");
     b.db.Close();
+}
+
+// The net premium that "Details zeigen" handed back is the line's: at OK it follows the line's row as
+// stored then. Workstations B (this editor) and C have household contract HR-002 open in the editor and its
+// details; B's line dialog stores its change first (total 150), C's after it (total 160), and whichever
+// editor saves first, the contract's net is the row's 160 and nobody is told about "Beitrag Netto". Typed
+// over afterwards, the net is the user's own.
+TEST_P(VersicherungsvertragDlgTest, TheNetPremiumTheDetailsHandBackFollowsTheLineRowAsStored)
+{
+    kvtest::SecondWorkstation c;
+    ASSERT_TRUE(c.Open(db, user.pid, newUser.password));
+    const struct SCase {
+        const char* name;
+        enum { Before, After, Never } c; // when C's editor saves
+        const char* typed; // into "Beitrag Netto" after the details ("": nothing)
+        const char* stored; // net | gross, in cents
+    } cases[] = {
+        {"B's OK first", SCase::After, "", "16000|19040"},
+        {"C's OK first", SCase::Before, "", "16000|19040"},
+        {"typed over", SCase::Never, "155", "15500|18445"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'HR-002', " + S(Produkt("Hausratversicherung")) + ", 130, 19, 154.7, '1/1'");
+        Insert("Hausrat", "iHsId", "iVtId, GesamtPraemie", S(vtId) + ", 130");
+        const std::string row = "UPDATE Hausrat SET GesamtPraemie = %1 WHERE iVtId = " + S(vtId);
+        const auto store = [&](const char* total) {
+            ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg(total).toStdString()));
+        };
+        linedialogs::Register(2, [&](SLineDetailsRequest& request) {
+            store("150"); // B's line dialog
+            request.premium = 150;
+            store("160"); // C's, opened before B's stored, after it
+        });
+        OpenEditor(vtId);
+        SVertrag loaded;
+        bool found = false;
+        CVertragsdatenService atC(c.db);
+        ASSERT_EQ(atC.Load(vtId, loaded, &found), 0);
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(editor.get()).Click("details");
+        EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"), "150,00 178,50");
+        if (*k.typed)
+            kvtest::Ui(editor.get()).Type("netto", k.typed).Leave("netto", "bemerkung");
+        SVertrag cNow = loaded;
+        cNow.versicherungsbeitrag = 160;
+        SEditConflicts cConflicts;
+        const auto saveC = [&] {
+            ASSERT_EQ(atC.Update(vtId, cNow, loaded, &cConflicts, nullptr, {}, {.nettoAusLinie = 2, .linienbeitrag = 160}), 0)
+                << kvtest::Describe(c.db);
+        };
+        if (k.c == SCase::Before)
+            saveC();
+        kvtest::Ui(editor.get()).Click("ok");
+        EXPECT_FALSE(editor->isVisible());
+        if (k.c == SCase::After)
+            saveC();
+        EXPECT_EQ(boxes.seen, "");
+        EXPECT_EQ(cConflicts.Message(), "");
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  k.stored);
+    }
+    c.db.Close();
 }
 
 TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)

@@ -14,6 +14,7 @@
 #include "data/DataServiceTest.h"
 #include "fixtures/SecondWorkstation.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,150 @@ TEST_P(VertragsdatenServiceTest, TheGrossPremiumFollowsTheStoredPartsWhoeverChan
         EXPECT_EQ(CentAmount(stored.brutto) * 100, static_cast<double>(c.gross)) << "the row as stored is handed back";
     }
     EXPECT_EQ(Row("SELECT Versicherungsbeitrag FROM Vertragsdaten WHERE Brutto < 1"), "0.37");
+    b.db.Close();
+}
+
+// The gross premium may be typed (the figure of the insurer's policy): a typed gross is stored as typed,
+// also in a new contract, unless another workstation changed it or one of its parts since it was read,
+// which the box names; a save that changes no part leaves the stored gross alone, also one the parts do
+// not give. B stores first, C had loaded the contract (net 100,00, tax 19 %, gross 125,00) before.
+TEST_P(VertragsdatenServiceTest, ATypedGrossPremiumIsStoredUnlessItOrAPartChangedElsewhere)
+{
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    using Edit = void (*)(SVertrag&);
+    const struct {
+        const char* name;
+        Edit bEdit; // null: B does not save
+        bool bTyped;
+        Edit cEdit;
+        bool cTyped;
+        const char* stored; // tax | remark | gross in cents
+        const char* message; // C's box
+    } cases[] = {
+        {"a remark", nullptr, false, [](SVertrag& v) { v.bemerkung = "C"; }, false, "19|C|12500", ""},
+        {"typed", nullptr, false, [](SVertrag& v) { v.brutto = 130; }, true, "19|<NULL>|13000", ""},
+        {"typed, a remark elsewhere", [](SVertrag& v) { v.bemerkung = "B"; }, false, [](SVertrag& v) { v.brutto = 130; },
+         true, "19|B|13000", ""},
+        {"typed elsewhere, a remark here", [](SVertrag& v) { v.brutto = 140; }, true, [](SVertrag& v) { v.bemerkung = "C"; },
+         false, "19|C|14000", ""},
+        {"typed, a part elsewhere", [](SVertrag& v) { v.steuer = 16, v.brutto = 116; }, false,
+         [](SVertrag& v) { v.bemerkung = "C", v.brutto = 130; }, true, "16|C|11600",
+         "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201ESteuer in %\u201C.\n"
+         "Ihre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: "
+         "\u201EBeitrag Brutto\u201C; es gelten die Werte des anderen Arbeitsplatzes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Steuer, Brutto",
+                                "'V-1', 100, 19, 125");
+        SVertrag loaded;
+        bool found = false;
+        ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+        ASSERT_TRUE(found);
+        SEditConflicts bConflicts, cConflicts;
+        if (c.bEdit) {
+            SVertrag now = loaded;
+            c.bEdit(now);
+            ASSERT_EQ(CVertragsdatenService(b.db).Update(vtId, now, loaded, &bConflicts, nullptr, {}, {.bruttoGetippt = c.bTyped}), 0)
+                << Describe(b.db);
+            EXPECT_TRUE(bConflicts.Empty());
+        }
+        SVertrag now = loaded;
+        c.cEdit(now);
+        SVertrag stored;
+        ASSERT_EQ(service.Update(vtId, now, loaded, &cConflicts, &stored, {}, {.bruttoGetippt = c.cTyped}), 0)
+            << Describe(theDatabase);
+        EXPECT_EQ(cConflicts.Message(), c.message);
+        EXPECT_EQ(Row("SELECT Steuer, Bemerkung, CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+                  c.stored);
+        EXPECT_EQ(S(std::lround(stored.brutto * 100)),
+                  Scalar("SELECT CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + S(vtId)))
+            << "the contract as stored is handed back";
+    }
+
+    // A new contract: the typed gross, else the gross of its parts.
+    SVertrag row;
+    row.versicherungsbeitrag = 100;
+    row.steuer = 19;
+    row.brutto = 125;
+    for (const bool typed : {true, false}) {
+        int vtId = -1;
+        ASSERT_EQ(service.Insert(row, &vtId, {}, {.bruttoGetippt = typed}), 0) << Describe(theDatabase);
+        EXPECT_EQ(Scalar("SELECT CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+                  typed ? "12500" : "11900");
+    }
+    b.db.Close();
+}
+
+// The net premium that "Details zeigen" handed back, and that the user did not type over, is no value of
+// his: at the save it follows the total of the line's row as stored then (converted as the hand-over
+// converts it), under the contract's lock, whichever workstation stored the row last and whichever editor
+// saves first; and nobody is told about "Beitrag Netto". B's line dialog stored its row first, C's after;
+// each editor shows what its own dialog handed back.
+TEST_P(VertragsdatenServiceTest, ANetPremiumHandedBackByTheLineFollowsTheLineRowAsStored)
+{
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    const struct {
+        const char* name;
+        int lineCode;
+        const char* table;
+        const char* key;
+        const char* column;
+        const char* zahlungsart;
+        double before, bTotal, cTotal; // the line row's total at first, after B's dialog, after C's
+        double netto;                  // the contract's net, before and after
+    } cases[] = {
+        {"household contents", 2, "Hausrat", "iHsId", "GesamtPraemie", "1/1", 130, 150, 160, 160},
+        {"household contents, monthly", 2, "Hausrat", "iHsId", "GesamtPraemie", "1/12", 1560, 1800, 1920, 160},
+        {"life", 7, "Leben", "iLbId", "GesamtBeitrag", "1/1", 150, 170, 180, 180},
+    };
+    for (const auto& c : cases) {
+        for (const bool bFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (bFirst ? ", B's OK first" : ", C's OK first"));
+            const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                    "'HR-002', " + S(static_cast<long>(c.before) / ZahlungenImJahr(c.zahlungsart)) + ", 19, 0, '" + c.zahlungsart + "'");
+            Insert(c.table, c.key, "iVtId, " + std::string(c.column), S(vtId) + ", " + S(static_cast<long>(c.before)));
+            SVertrag loaded;
+            bool found = false;
+            ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+            ASSERT_TRUE(found);
+            const auto handedBack = [&](double total) {
+                SVertrag now = loaded;
+                now.versicherungsbeitrag = NettobeitragNachDetails(c.lineCode, loaded.versicherungsbeitrag, total, c.zahlungsart);
+                return now;
+            };
+            ASSERT_TRUE(raw.Exec("UPDATE " + std::string(c.table) + " SET " + c.column + " = " + S(static_cast<long>(c.bTotal)) + " WHERE iVtId = " + S(vtId)));
+            const SVertrag bNow = handedBack(c.bTotal);
+            ASSERT_TRUE(raw.Exec("UPDATE " + std::string(c.table) + " SET " + c.column + " = " + S(static_cast<long>(c.cTotal)) + " WHERE iVtId = " + S(vtId)));
+            const SVertrag cNow = handedBack(c.cTotal);
+            SEditConflicts bConflicts, cConflicts;
+            const auto saveB = [&] {
+                ASSERT_EQ(CVertragsdatenService(b.db).Update(vtId, bNow, loaded, &bConflicts, nullptr, {},
+                                                             {.nettoAusLinie = c.lineCode, .linienbeitrag = c.bTotal}),
+                          0)
+                    << Describe(b.db);
+            };
+            const auto saveC = [&] {
+                ASSERT_EQ(service.Update(vtId, cNow, loaded, &cConflicts, nullptr, {},
+                                         {.nettoAusLinie = c.lineCode, .linienbeitrag = c.cTotal}),
+                          0)
+                    << Describe(theDatabase);
+            };
+            if (bFirst) {
+                saveB();
+                saveC();
+            } else {
+                saveC();
+                saveB();
+            }
+            EXPECT_EQ(bConflicts.Message() + cConflicts.Message(), "");
+            EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER) "
+                          "FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+                      S(std::lround(c.netto * 100)) + "|" + S(std::lround(c.netto * 119)));
+        }
+    }
     b.db.Close();
 }
 
