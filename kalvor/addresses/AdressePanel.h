@@ -74,6 +74,8 @@ public:
     void SetOwner(const SAdressOwner& owner) { m_owner = owner; }
     // The fields as shown.
     SAdresse Adresse() const;
+    // Whether the fields show the row the panel last read or stored, unchanged: a save writes nothing.
+    bool ShowsLoadedRow() const { return m_id > 0 && m_id == m_loadedId && Adresse() == m_loaded; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -87,9 +87,14 @@ public:
     // the row, all in one transaction. 0 when done; else the code of the failure (reported).
     short Delete(int id);
 
+    // Holds the owner's own row (the person's, else the company's) until the running transaction ends and
+    // reads the address it links to into *link (0: none): what a save compares the link it read with
+    // before it makes a row or writes a link. 0 when held; 100 when the owner names no row or it is gone;
+    // else the failed call's code (shown by its wrapper). *link is -1 unless 0 is returned.
+    short LockOwner(const SAdressOwner& owner, int* link);
+
 private:
-    // Locks the owner's own row (the person's, else the company's) until the transaction ends and reads
-    // the address it links to (0: none); -1 when the owner names no such row, it is gone or cannot be read.
+    // LockOwner's link; -1 when the owner names no such row, it is gone or cannot be read.
     int LockedOwnerLink(const SAdressOwner& owner);
 
     CAppDatabase& m_db;

@@ -271,7 +271,8 @@ TEST_P(KundendatenPageTest, ConcurrentEditsOfOtherFieldsAreKeptAndOfTheSameField
 
 // Hans shares his address with Erika. While this workstation shows him, another gives him a new street
 // (a new address row, linked to him). This one types a mobile number and leaves: Hans keeps the other's
-// address. When this one types a street too, the other's address stays, and the user is told.
+// address. When this one types a street too, the other's address stays, the user is told, and no row is
+// left of the street he typed.
 TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
 {
     kvtest::SecondWorkstation workstation2;
@@ -280,8 +281,8 @@ TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
         const char* kundennr;
         const char* field;
         const char* typed;
-        const char* box; // the conflict box names this, or "" for none
-    } cases[] = {{"100", "handy", "0170 1", ""}, {"101", "strasse", "Neuweg 9", "\u201EAdresse\u201C"}};
+        const char* box; // the box shown starts with this, or "" for none
+    } cases[] = {{"100", "handy", "0170 1", ""}, {"101", "strasse", "Neuweg 9", "adresseGeaendertBox: "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         const SAdresse markt{"Markt 1", "D", "50667", "Köln"};
@@ -314,8 +315,8 @@ TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
             EXPECT_EQ(boxes.seen, "");
             EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), c.typed);
         } else {
-            EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
-            EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
+            EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
+            EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 9'"), "0");
         }
     }
     workstation2.db.Close();

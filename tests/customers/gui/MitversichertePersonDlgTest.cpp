@@ -188,7 +188,7 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
         bool shared;
         const char* box;
     } cases[] = {
-        {"found by name, shared address", true, true, "konfliktBox: "},
+        {"found by name, shared address", true, true, "adresseGeaendertBox: "},
         {"found by name, his own address", true, false, "adresseGeaendertBox: "},
         {"loaded by key, his own address", false, false, "adresseGeaendertBox: "},
     };
@@ -226,9 +226,9 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
             kvtest::ShownBoxes boxes;
             ui.Click("ok");
             EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
-            if (c.shared)
-                EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
         }
+        // Not even a row of its own for the shared address: nobody would use it.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Altweg " + n + "a'"), "0");
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(kai)), std::to_string(neu));
         EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(alt)), "Altweg " + n);
