@@ -202,6 +202,17 @@ int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, 
         action.Commit();
         return other;
     }
+    // Typed equal to another stored row, the address is that row: the owner takes it instead of his row
+    // becoming a second copy of it, and his row, which nobody else uses, goes. Only while his row is as
+    // he read it: a field another workstation changed meanwhile is named below, not deleted.
+    if (stored == loaded) {
+        const int equal = Find(now);
+        // A failed delete has been shown by its wrapper; the row is then changed as before.
+        if (equal > 0 && equal != id && m_db.Delete("Adressen", CString("id=" + std::to_string(id))) == kResultOk) {
+            action.Commit();
+            return equal;
+        }
+    }
     CRowChange change("Adressen", "id=" + std::to_string(id));
     change.Text("Strasse", now.strasse, loaded.strasse, "Strasse")
         .Text("Land", now.land, loaded.land, "Land")

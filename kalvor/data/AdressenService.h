@@ -67,8 +67,10 @@ public:
     int Save(int id, const SAdresse& address, const SAdressOwner& owner);
     // The same for an owner that read row id as loaded: nothing is written when the user changed no
     // field; a row of the owner alone gets only the fields that differ from loaded (CRowChange), and a
-    // field another workstation changed meanwhile is left as stored and added to *conflicts.
-    // A row is changed in place only while the owner's own row (the person's, else the company's) still
+    // field another workstation changed meanwhile is left as stored and added to *conflicts. Typed equal
+    // to another stored row, the address is that row: its key is returned and the owner's row, as he
+    // read it and used by nobody else, is deleted (the owner links the returned key in the same
+    // transaction). A row is changed in place only while the owner's own row (the person's, else the company's) still
     // links it, checked under a lock on that row that holds until the transaction ends: when another
     // workstation linked the owner to another address (or to none) meanwhile, nothing is written, the key
     // returned is the owner's link as stored (-1: none) and *ownerMoved (when given) becomes true.

@@ -416,6 +416,32 @@ TEST_P(MitversichertePersonDlgTest, AddressAdoptedByCompletionIsNeverChangedUnde
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(otto)), std::to_string(theirs));
 }
 
+// Mia corrects the postal code of her own address to that of a stored row equal in every other field and
+// presses OK at once: she is linked to the stored row instead of her row being made a second copy of it,
+// and her old row, which nobody uses any more, goes.
+TEST_P(MitversichertePersonDlgTest, AnAddressTypedEqualToAStoredOneIsFoundNotMadeTwice)
+{
+    const int own = Adresse("'Ring 5', 'D', '33334', 'Ringstadt'");
+    const int theirs = Adresse("'Ring 5', 'D', '33333', 'Ringstadt'");
+    const int mia = Person("Mia", "Mitver", own);
+    const int otto = Person("Otto", "Nachbar", theirs);
+    const int row = Mitversichert("iVtId, iLbId, pid, id", "16, -1, " + std::to_string(mia) + ", " + std::to_string(own));
+
+    CMitversichertePersonDlg dialog;
+    dialog.iVtId = 16;
+    dialog.iMtId = row;
+    Open(&dialog);
+    ASSERT_EQ(kvtest::Ui(&dialog).Text("plz"), "33334");
+    kvtest::Ui(&dialog).Type("plz", "33333").Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Ring 5'"), "1");
+    EXPECT_EQ(MtRow(row, "id"), std::to_string(theirs));
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(mia)), std::to_string(theirs));
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(otto)), std::to_string(theirs));
+    EXPECT_EQ(Count("Adressen"), "1");
+}
+
 TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDialogOpen)
 {
     // The row's last column cannot be written: the person and the address written before it go back.
