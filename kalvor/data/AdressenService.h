@@ -70,10 +70,11 @@ public:
     // field another workstation changed meanwhile is left as stored and added to *conflicts. Typed equal
     // to another stored row, the address is that row: its key is returned and the owner's row, as he
     // read it and used by nobody else, is deleted (the owner links the returned key in the same
-    // transaction). A row is changed in place only while the owner's own row (the person's, else the company's) still
-    // links it, checked under a lock on that row that holds until the transaction ends: when another
-    // workstation linked the owner to another address (or to none) meanwhile, nothing is written, the key
-    // returned is the owner's link as stored (-1: none) and *ownerMoved (when given) becomes true.
+    // transaction). The owner comes first: a row is changed in place, or one made or found for him,
+    // only while the owner's own row (the person's, else the company's) still links it, checked under a
+    // lock on that row that holds until the transaction ends: when another workstation linked the owner
+    // to another address (or to none) meanwhile, nothing is written, the key returned is the owner's
+    // link as stored (-1: none) and *ownerMoved (when given) becomes true.
     // Row id that another workstation deleted since it was read is not made anew: nothing is written, -1
     // is returned and *gone (when given) becomes true. The look at it is made under the owner's lock.
     int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts,
