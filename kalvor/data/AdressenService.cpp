@@ -68,8 +68,10 @@ int CAdressenService::Find(const SAdresse& address)
     return id;
 }
 
-int CAdressenService::FindOrInsert(const SAdresse& address)
+int CAdressenService::FindOrInsert(const SAdresse& address, bool* inserted)
 {
+    if (inserted)
+        *inserted = false;
     if (address.IsEmpty())
         return -1;
     const int found = Find(address);
@@ -79,7 +81,17 @@ int CAdressenService::FindOrInsert(const SAdresse& address)
     const std::string values = L(address.strasse) + ", " + L(address.land) + ", " + L(address.plz) + ", " + L(address.ort);
     if (m_db.InsertGetId("Adressen", "Strasse, Land, Plz, Ort", CString(values), &newId) != kResultOk)
         return -1;
+    if (inserted)
+        *inserted = newId > 0;
     return static_cast<int>(newId);
+}
+
+short CAdressenService::DeleteUnused(int id)
+{
+    if (id < 1 || IsUsedByOthers(id, SAdressOwner{}))
+        return kResultOk;
+    const short code = m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
+    return code == kResultNoData ? kResultOk : code;
 }
 
 bool CAdressenService::IsUsedByOthers(int id, const SAdressOwner& owner)

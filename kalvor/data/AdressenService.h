@@ -50,8 +50,12 @@ public:
     // the empty text); the last of several. 0 when there is none, -1 when the search failed.
     int Find(const SAdresse& address);
     // Find, else insert. The key of the found or new row; -1 for an empty address (nothing is written),
-    // a failed search (nothing is inserted) or a failed insert.
-    int FindOrInsert(const SAdresse& address);
+    // a failed search (nothing is inserted) or a failed insert. *inserted (when given): whether a row was
+    // inserted.
+    int FindOrInsert(const SAdresse& address, bool* inserted = nullptr);
+    // Deletes row id when nobody refers to it (IsUsedByOthers with no owner): a row this save made for a
+    // link that was then refused. 0 when deleted or left for its users; else the wrapper's code (shown).
+    short DeleteUnused(int id);
 
     // Whether any row of Persadr, Firmen, Mitversicherte or Kundeninfo other than the owner's refers to
     // the address. The check sees the rows that the user's rights views hide, and a check that cannot

@@ -322,6 +322,30 @@ TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
     workstation2.db.Close();
 }
 
+// Hans has no address. While this workstation shows him, another gives him one; this one types a street
+// and leaves: Hans keeps the other's address, the user is told, and no row is left of the street he typed.
+TEST_P(KundendatenPageTest, AnAddressTypedForAPersonGivenOneElsewhereLeavesNoRow)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    const int gasse = Adresse("'Gasse 5', 'D', '50667', 'Köln'");
+    ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(gasse)), CString("pid=" + std::to_string(pid))), 0)
+        << kvtest::Describe(workstation2.db);
+
+    kvtest::Ui(DataPage(document)).Type("strasse", "Neuweg 9").Leave("strasse", "beruf");
+    kvtest::ShownBoxes boxes;
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    EXPECT_EQ(Row("SELECT id FROM Persadr WHERE pid = " + std::to_string(pid)), std::to_string(gasse));
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 9'"), "0");
+    workstation2.db.Close();
+}
+
 TEST_P(KundendatenPageTest, ARefusedCheckKeepsTheFirstTabAndTheWindowOpen)
 {
     int pid = 0;
