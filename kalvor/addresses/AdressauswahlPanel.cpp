@@ -397,6 +397,38 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
     SEditConflicts link;
     {
         CDbAction action(m_db);
+        // The recipient's link is held and compared with the one the lists read before any row is made or
+        // linked: an address typed over one another workstation replaced meanwhile is neither stored nor
+        // linked (it would stay a row that nobody uses), and the user is told.
+        const bool writes = !m_adresse->Adresse().IsEmpty() && !(shown == linked && m_adresse->ShowsLoadedRow());
+        int stored = -1;
+        if (writes) {
+            const short lock = CAdressenService(m_db).LockOwner(m_fid > 0 ? SAdressOwner{-1, m_fid, -1}
+                                                                           : SAdressOwner{m_pid, -1, -1},
+                                                                 &stored);
+            if (lock != kResultOk && lock != kResultNoData) {
+                m_adresse->SetAdresseId(shown);
+                return lock; // shown by the wrapper
+            }
+        }
+        // A link reset because its address was deleted is told as that, by the save below.
+        if (stored >= 0 && stored != linked && !m_adresse->LoadedRowGone()) {
+            code = action.Commit();
+            if (code != kResultOk)
+                return code;
+            link = SEditConflicts{{"id"}, {"Adresse"}};
+            m_adresse->LoadAdresse(stored);
+            auto& links = m_fid > 0 ? m_adresseOfFid : m_adresseOfPid;
+            if (stored > 0)
+                links[m_fid > 0 ? m_fid : m_pid] = stored;
+            else
+                links.erase(m_fid > 0 ? m_fid : m_pid);
+            if (conflicts)
+                conflicts->Append(link);
+            else
+                ShowEditConflicts(this, link);
+            return kResultOk;
+        }
         if (shown > 0)
             m_adresse->UpdateAdresse(shown);
         else

@@ -63,8 +63,9 @@ public:
     // recipient as its owner, and links the recipient to it (the company when one is chosen, else the
     // person), in one transaction that joins the host's when it has one. The link is written only when
     // the address differs from the one the lists read for the recipient, and only over that one: when
-    // another workstation gave the recipient another address meanwhile, that stays, the panel shows it and
-    // "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
+    // another workstation gave the recipient another address meanwhile, that stays, no typed address is
+    // stored (the check comes first, under a lock on the recipient's row), the panel shows the stored one
+    // and "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
     // fields and the link another workstation changed are added to *conflicts for the host to show after
     // its commit; without conflicts the panel shows them itself. An address the panel loaded that another
     // workstation deleted meanwhile is not stored again: nothing is written, the code is 100 and

@@ -118,7 +118,9 @@ void CAdressePanel::FindOrInsertAdresse()
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
     const SAdresse now = Adresse();
-    SetAdresseId(m_service.FindOrInsert(now));
+    bool inserted = false;
+    SetAdresseId(m_service.FindOrInsert(now, &inserted));
+    m_insertedId = inserted ? m_id : -1;
     m_loaded = now;
     m_loadedId = m_id;
     SetReadOnly(false);
@@ -131,6 +133,7 @@ void CAdressePanel::UpdateAdresse(int id)
     m_rowGone = false;
     m_loadedBeforeSave = m_loaded;
     m_loadedIdBeforeSave = m_loadedId;
+    m_insertedId = -1;
     const SAdresse now = Adresse();
     const int saved = id == m_loadedId
                           ? m_service.Save(id, now, m_loaded, m_owner, &m_conflicts, &m_ownerMoved, &m_rowGone)
@@ -172,6 +175,13 @@ bool CAdressePanel::LoadedRowGone()
     SAdresse stored;
     bool found = true;
     return m_service.Load(m_id, stored, &found) == kResultOk && !found;
+}
+
+void CAdressePanel::DropInsertedRow()
+{
+    if (m_insertedId > 0)
+        m_service.DeleteUnused(m_insertedId);
+    m_insertedId = -1;
 }
 
 void CAdressePanel::UndoSave()

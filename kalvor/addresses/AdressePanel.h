@@ -37,6 +37,10 @@ public:
     void LoadAdresse(int id);
     // The address id := an identical stored row, or a new row; -1 when the fields hold no address.
     void FindOrInsertAdresse();
+    // For a host whose link to the address saved last was refused (another workstation linked another
+    // one meanwhile): the row that save inserted goes again while nobody uses it, within the host's
+    // transaction. A row found, or kept, stays.
+    void DropInsertedRow();
     // Saves the fields for the host that shows row id (CAdressenService::Save); the address id := the
     // row the host must store. When another workstation linked the owner to another address meanwhile,
     // nothing is written: the panel shows the owner's address as stored and OwnerMoved() is true.
@@ -74,6 +78,8 @@ public:
     void SetOwner(const SAdressOwner& owner) { m_owner = owner; }
     // The fields as shown.
     SAdresse Adresse() const;
+    // Whether the fields show the row the panel last read or stored, unchanged: a save writes nothing.
+    bool ShowsLoadedRow() const { return m_id > 0 && m_id == m_loadedId && Adresse() == m_loaded; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +108,7 @@ private:
     SEditConflicts m_conflicts{};
     bool m_ownerMoved = false;
     bool m_rowGone = false;
+    int m_insertedId = -1; // the row the last save inserted; -1: none
     bool m_ownerIsPerson = true; // whose address moved, for the message
     QHash<QString, QString> m_ortOfPlz; // postal code -> town; the last stored row of a code wins
     bool m_modified = false;

@@ -73,9 +73,12 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPerson
     if (gone)
         *gone = found;
     // Another workstation gave the person another address meanwhile, and this user chose one too: the
-    // stored address stays, and is the one shown.
-    if (code == kResultOk && person.LinkConflicted())
+    // stored address stays, and is the one shown. A row made for the refused link goes again: nobody
+    // would use it.
+    if (code == kResultOk && person.LinkConflicted()) {
+        adresse.DropInsertedRow();
         adresse.LoadAdresse(person.GetAdresseId());
+    }
     return code;
 }
 

@@ -187,10 +187,12 @@ short CPersonPanel::UpdatePerson(int pid)
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
     m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
-    const SPerson now = Person();
+    SPerson now = Person();
     if (pid != m_loadedPid) {
         // A person found by his names only now, whose row the panel never read: his row and his link as
-        // they are stored now are what the save goes over, so that it is checked like any other.
+        // they are stored now are what the save goes over, so that it is checked like any other. The user
+        // never saw that row, so what the panel holds only fills its empty fields: a field left empty
+        // here, or typed without knowing what was stored, erases nothing.
         SPerson stored;
         bool found = false;
         int link = -1;
@@ -206,6 +208,11 @@ short CPersonPanel::UpdatePerson(int pid)
         m_loaded = stored;
         m_loadedPid = pid;
         m_loadedAdresseId = link;
+        for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
+                          &SPerson::telefonPriv, &SPerson::telefonGesch, &SPerson::fax, &SPerson::eMail, &SPerson::handy})
+            if (!(stored.*text).empty())
+                now.*text = stored.*text;
+        ShowPerson(now);
     }
     const short code = m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts);
     if (code != kResultOk)

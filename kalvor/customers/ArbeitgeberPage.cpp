@@ -398,13 +398,32 @@ void CArbeitgeberPage::SaveArbeitgeber()
     SEditConflicts linkConflicts;
     if (agId > 0 && m_nKdId > 0 && agId != m_nLinkedAgId)
         m_service.LinkKunde(m_nKdId, agId, m_nLinkedAgId, &linkConflicts);
+    if (!linkConflicts.Empty()) {
+        // The customer has another employer now: what this user typed for the one he meant is not stored
+        // at all, neither a company, an address or an employer row that nobody would be linked to, nor a
+        // change of a company the customer is no longer employed by. The page shows the stored employer.
+        action.reset();
+        m_adresse->UndoSave();
+        restoreAdresse();
+        SKundeLinks links;
+        bool found = false;
+        if (CKundenService().LoadLinks(m_nKdId, &links, &found) == kResultOk && found)
+            m_nAgId = m_nLinkedAgId = links.agId > 0 ? links.agId : 0;
+        if (m_nAgId > 0) {
+            ShowArbeitgeber();
+        } else {
+            m_nFid = -1;
+            ClearArbeitgeber();
+        }
+        ShowEditConflicts(GetWindow(), linkConflicts);
+        return;
+    }
     if (action->Commit() != kResultOk) {
         restoreAdresse(); // reported by the database wrappers; nothing was stored
         return;
     }
-    if (linkConflicts.Empty() && agId > 0 && m_nKdId > 0) {
+    if (agId > 0 && m_nKdId > 0)
         m_nLinkedAgId = agId;
-    }
 
     m_nFid = fid;
     m_nId = firma.id;
@@ -416,19 +435,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     m_nFirmaLinkRead = firma.id > 0 ? firma.id : 0;
     m_nShownAgId = bankShownAfter ? agId : -1;
     m_shownArbeitgeber = employer;
-    if (!linkConflicts.Empty()) {
-        // The customer's employer is the one the other workstation chose: the page shows it.
-        SKundeLinks links;
-        bool found = false;
-        if (CKundenService().LoadLinks(m_nKdId, &links, &found) == kResultOk && found)
-            m_nAgId = m_nLinkedAgId = links.agId > 0 ? links.agId : 0;
-        conflicts.Append(linkConflicts);
-        if (m_nAgId > 0)
-            ShowArbeitgeber();
-        else
-            ClearArbeitgeber();
-        ShowEditConflicts(GetWindow(), conflicts);
-    } else if (!conflicts.Empty()) {
+    if (!conflicts.Empty()) {
         // What this user typed into those fields is not stored: he sees the stored company and decides.
         LoadFirma();
         ShowEditConflicts(GetWindow(), conflicts);

@@ -68,8 +68,10 @@ int CAdressenService::Find(const SAdresse& address)
     return id;
 }
 
-int CAdressenService::FindOrInsert(const SAdresse& address)
+int CAdressenService::FindOrInsert(const SAdresse& address, bool* inserted)
 {
+    if (inserted)
+        *inserted = false;
     if (address.IsEmpty())
         return -1;
     const int found = Find(address);
@@ -79,7 +81,17 @@ int CAdressenService::FindOrInsert(const SAdresse& address)
     const std::string values = L(address.strasse) + ", " + L(address.land) + ", " + L(address.plz) + ", " + L(address.ort);
     if (m_db.InsertGetId("Adressen", "Strasse, Land, Plz, Ort", CString(values), &newId) != kResultOk)
         return -1;
+    if (inserted)
+        *inserted = newId > 0;
     return static_cast<int>(newId);
+}
+
+short CAdressenService::DeleteUnused(int id)
+{
+    if (id < 1 || IsUsedByOthers(id, SAdressOwner{}))
+        return kResultOk;
+    const short code = m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
+    return code == kResultNoData ? kResultOk : code;
 }
 
 bool CAdressenService::IsUsedByOthers(int id, const SAdressOwner& owner)
@@ -125,18 +137,33 @@ int CAdressenService::Save(int id, const SAdresse& address, const SAdressOwner& 
     return id;
 }
 
-int CAdressenService::LockedOwnerLink(const SAdressOwner& owner)
+short CAdressenService::LockOwner(const SAdressOwner& owner, int* link)
 {
+    *link = -1;
     const char* table = owner.pid > 0 ? "Persadr" : "Firmen";
     const std::string where = owner.pid > 0   ? "pid=" + std::to_string(owner.pid)
                               : owner.fid > 0 ? "FId=" + std::to_string(owner.fid)
                                               : std::string();
-    if (where.empty() || LockRow(m_db, table, where, {"id"}) != kResultOk)
-        return -1;
+    if (where.empty())
+        return kResultNoData;
+    short code = LockRow(m_db, table, where, {"id"});
+    if (code != kResultOk)
+        return code;
     CResultset result;
-    if (m_db.Select(table, "id", CString(where), "", &result) != kResultOk || !m_db.MoveNext(&result))
-        return -1;
-    return m_db.GetInt(&result, "id", 0);
+    code = m_db.Select(table, "id", CString(where), "", &result);
+    if (code != kResultOk)
+        return code;
+    if (!m_db.MoveNext(&result))
+        return kResultNoData;
+    *link = m_db.GetInt(&result, "id", 0);
+    return kResultOk;
+}
+
+int CAdressenService::LockedOwnerLink(const SAdressOwner& owner)
+{
+    int link = -1;
+    LockOwner(owner, &link);
+    return link;
 }
 
 int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner,
@@ -173,18 +200,30 @@ int CAdressenService::Save(int id, const SAdresse& now, const SAdresse& loaded, 
         action.Commit();
         return id;
     }
-    if (IsUsedByOthers(id, owner)) {
-        const int other = FindOrInsert(now);
-        action.Commit();
-        return other;
-    }
     // The row is the owner's only while he still lives there: an edit of the address he left would go
-    // into a row nobody uses, and the user would never see it again.
+    // into a row nobody uses, and the user would never see it again. Checked before any row is made: a
+    // new row for an owner who lives elsewhere now would be linked by nobody.
     if (linked >= 0 && linked != id) {
         if (ownerMoved)
             *ownerMoved = true;
         action.Commit();
         return linked > 0 ? linked : -1;
+    }
+    if (IsUsedByOthers(id, owner)) {
+        const int other = FindOrInsert(now);
+        action.Commit();
+        return other;
+    }
+    // Typed equal to another stored row, the address is that row: the owner takes it instead of his row
+    // becoming a second copy of it, and his row, which nobody else uses, goes. Only while his row is as
+    // he read it: a field another workstation changed meanwhile is named below, not deleted.
+    if (stored == loaded) {
+        const int equal = Find(now);
+        // A failed delete has been shown by its wrapper; the row is then changed as before.
+        if (equal > 0 && equal != id && m_db.Delete("Adressen", CString("id=" + std::to_string(id))) == kResultOk) {
+            action.Commit();
+            return equal;
+        }
     }
     CRowChange change("Adressen", "id=" + std::to_string(id));
     change.Text("Strasse", now.strasse, loaded.strasse, "Strasse")

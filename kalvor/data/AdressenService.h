@@ -50,8 +50,12 @@ public:
     // the empty text); the last of several. 0 when there is none, -1 when the search failed.
     int Find(const SAdresse& address);
     // Find, else insert. The key of the found or new row; -1 for an empty address (nothing is written),
-    // a failed search (nothing is inserted) or a failed insert.
-    int FindOrInsert(const SAdresse& address);
+    // a failed search (nothing is inserted) or a failed insert. *inserted (when given): whether a row was
+    // inserted.
+    int FindOrInsert(const SAdresse& address, bool* inserted = nullptr);
+    // Deletes row id when nobody refers to it (IsUsedByOthers with no owner): a row this save made for a
+    // link that was then refused. 0 when deleted or left for its users; else the wrapper's code (shown).
+    short DeleteUnused(int id);
 
     // Whether any row of Persadr, Firmen, Mitversicherte or Kundeninfo other than the owner's refers to
     // the address. The check sees the rows that the user's rights views hide, and a check that cannot
@@ -67,11 +71,14 @@ public:
     int Save(int id, const SAdresse& address, const SAdressOwner& owner);
     // The same for an owner that read row id as loaded: nothing is written when the user changed no
     // field; a row of the owner alone gets only the fields that differ from loaded (CRowChange), and a
-    // field another workstation changed meanwhile is left as stored and added to *conflicts.
-    // A row is changed in place only while the owner's own row (the person's, else the company's) still
-    // links it, checked under a lock on that row that holds until the transaction ends: when another
-    // workstation linked the owner to another address (or to none) meanwhile, nothing is written, the key
-    // returned is the owner's link as stored (-1: none) and *ownerMoved (when given) becomes true.
+    // field another workstation changed meanwhile is left as stored and added to *conflicts. Typed equal
+    // to another stored row, the address is that row: its key is returned and the owner's row, as he
+    // read it and used by nobody else, is deleted (the owner links the returned key in the same
+    // transaction). The owner comes first: a row is changed in place, or one made or found for him,
+    // only while the owner's own row (the person's, else the company's) still links it, checked under a
+    // lock on that row that holds until the transaction ends: when another workstation linked the owner
+    // to another address (or to none) meanwhile, nothing is written, the key returned is the owner's
+    // link as stored (-1: none) and *ownerMoved (when given) becomes true.
     // Row id that another workstation deleted since it was read is not made anew: nothing is written, -1
     // is returned and *gone (when given) becomes true. The look at it is made under the owner's lock.
     int Save(int id, const SAdresse& now, const SAdresse& loaded, const SAdressOwner& owner, SEditConflicts* conflicts,
@@ -87,9 +94,14 @@ public:
     // the row, all in one transaction. 0 when done; else the code of the failure (reported).
     short Delete(int id);
 
+    // Holds the owner's own row (the person's, else the company's) until the running transaction ends and
+    // reads the address it links to into *link (0: none): what a save compares the link it read with
+    // before it makes a row or writes a link. 0 when held; 100 when the owner names no row or it is gone;
+    // else the failed call's code (shown by its wrapper). *link is -1 unless 0 is returned.
+    short LockOwner(const SAdressOwner& owner, int* link);
+
 private:
-    // Locks the owner's own row (the person's, else the company's) until the transaction ends and reads
-    // the address it links to (0: none); -1 when the owner names no such row, it is gone or cannot be read.
+    // LockOwner's link; -1 when the owner names no such row, it is gone or cannot be read.
     int LockedOwnerLink(const SAdressOwner& owner);
 
     CAppDatabase& m_db;

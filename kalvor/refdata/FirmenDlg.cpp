@@ -298,6 +298,11 @@ void CFirmenDlg::TellConflicts()
         m_loaded = stored;
         m_nVGkz = stored.vgkz;
         ShowFirma(stored);
+        // The address another workstation linked is the one shown, and the one the next save goes over.
+        if (std::find(conflicts.columns.begin(), conflicts.columns.end(), "id") != conflicts.columns.end()) {
+            m_nId = stored.id > 0 ? stored.id : -1;
+            m_adresse->LoadAdresse(m_nId);
+        }
     }
     ShowEditConflicts(this, conflicts);
 }
@@ -327,6 +332,11 @@ bool CFirmenDlg::StoreFirma()
         UpdateFirma();
     else
         InsertFirma();
+    // Another workstation gave the company another address meanwhile: a row made for the refused link
+    // goes again, nobody would use it.
+    const std::vector<std::string>& refused = m_conflicts.columns;
+    if (std::find(refused.begin(), refused.end(), "id") != refused.end())
+        m_adresse->DropInsertedRow();
     // The address panel shows its stored fields itself; the box names them with the company's.
     m_conflicts.Append(m_adresse->Conflicts());
     if (action->Commit() != kResultOk) {

@@ -276,6 +276,32 @@ TEST_P(FirmenDlgTest, AnAddressDeletedElsewhereIsNotStoredAgain)
     workstation2.db.Close();
 }
 
+// The company shown has no address; another workstation gives it one, and this user types another and
+// closes: the company keeps the other's, the user is told, and no row is left of the address he typed.
+TEST_P(FirmenDlgTest, AnAddressTypedForACompanyGivenOneElsewhereLeavesNoRow)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int fid = Insert("Firmen", "FId", "Firma1, VGkz", "'Muster', 0");
+    CFirmenDlg dialog;
+    dialog.FId = fid;
+    Show(&dialog);
+    kvtest::Ui ui(&dialog);
+    const int hafen = Adresse("'Hafen 1', 'D', '24103', 'Kiel'");
+    ASSERT_EQ(workstation2.db.Update("Firmen", CString("id=" + S(hafen)), CString("FId=" + S(fid))), 0)
+        << kvtest::Describe(workstation2.db);
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Type("strasse", "Werft 7").Leave("strasse", "fax");
+        dialog.reject();
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Row("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(hafen));
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Werft 7'"), "0");
+    workstation2.db.Close();
+}
+
 TEST_P(FirmenDlgTest, AContactIsAddedToACompanyRightAfterNeu)
 {
     const int muster = Insert("Firmen", "FId", "Firma1, VGkz", "'Muster', 0");

@@ -288,6 +288,51 @@ TEST_P(AdressauswahlPanelTest, ACompanysAddressFromAnotherWorkstationIsNamedNotO
     workstation2.db.Close();
 }
 
+// Two workstations choose Carl, whose address an earlier letter uses too, and each types a new street for
+// him. The first save gives Carl its row; the second is told that his „Adresse" changed and stores no row:
+// Carl keeps the first's address, the letter its own, and no address is left that nobody uses.
+TEST_P(AdressauswahlPanelTest, TwoChoosersTypingOverASharedAddressTellTheSecond)
+{
+    const int abriss = Adresse("'Abrissweg 1', 'D', '10115', 'Berlin'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(abriss) + " WHERE pid = " + std::to_string(carl)))
+        << raw.LastError();
+    const int brief = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort",
+                             "'100', " + std::to_string(abriss) + ", " + std::to_string(carl) + ", 'alt'");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    kvtest::PanelHost hostB(true);
+    CAdressauswahlPanel* chooserB = hostB.Show(new CAdressauswahlPanel(hostB.Window(), workstation2.db));
+    kvtest::Ui(chooserB).Choose("personen", "Clever, Carl");
+    kvtest::Ui(chooserB).Type("strasse", "B-Weg 2");
+    hostB.Leave();
+    CAdressauswahlPanel* chooserC = Chooser();
+    kvtest::Ui(chooserC).Choose("personen", "Clever, Carl");
+    ASSERT_EQ(Shown(chooserC), "Abrissweg 1|10115|Berlin");
+    kvtest::Ui(chooserC).Type("strasse", "C-Weg 3");
+    Leave();
+
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooserB->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen, "");
+    }
+    const int neu = chooserB->GetId();
+    EXPECT_EQ(AdresseRow(neu), "B-Weg 2|D|10115|Berlin");
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooserC->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(neu));
+    EXPECT_EQ(chooserC->GetId(), neu);
+    EXPECT_EQ(Shown(chooserC), "B-Weg 2|10115|Berlin");
+    EXPECT_EQ(AdresseOf("Kundeninfo", "KdIn", brief), std::to_string(abriss));
+    EXPECT_EQ(AdresseRow(abriss), "Abrissweg 1|D|10115|Berlin");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'C-Weg 3'"), "0");
+    workstation2.db.Close();
+}
+
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
 {
     CAdressauswahlPanel* chooser = Chooser();

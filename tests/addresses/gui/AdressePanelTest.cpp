@@ -134,6 +134,9 @@ TEST_P(AdressePanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     EXPECT_EQ(panel->GetAdresseId(), theirs);
     EXPECT_EQ(Count("Adressen"), "2");
     EXPECT_EQ(AdresseRow(own), "Alte Str. 1|D|11111|Altstadt");
+    // The host links its owner to the row the panel stored.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(theirs) + " WHERE pid = " + std::to_string(owner)))
+        << raw.LastError();
 
     // An edit after that is the owner's own address: a row of its own, hers unchanged.
     kvtest::Ui(panel).Type("plz", "33334");

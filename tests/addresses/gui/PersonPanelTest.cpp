@@ -140,6 +140,27 @@ TEST_P(PersonPanelTest, ANewPersonWithAStoredNameIsThatPerson)
     }
 }
 
+// The user types a stored person's names and saves while the focus is still in the last-name field (as
+// a key does, which moves no focus), so that the dialog never filled the fields from his row: the save
+// finds him by his names and fills only his empty fields; his stored numbers stay.
+TEST_P(PersonPanelTest, APersonFoundOnlyAtTheSaveKeepsWhatIsStored)
+{
+    const int karl = Person("Vorname, Nachname, TelefonGesch, Handy", "'Karl', 'Beispiel', '444', '0170'");
+    const std::string persons = Count("Persadr");
+    CPersonDlg dialog;
+    Activate(&dialog);
+    kvtest::Ui(&dialog).Type("telefonPriv", "123");
+    kvtest::Ui(&dialog).Type("vorname", "Karl");
+    kvtest::Ui(&dialog).Type("nachname", "Beispiel");
+    ASSERT_TRUE(kvtest::Ui(&dialog).Edit("nachname")->hasFocus());
+    dialog.findChild<QPushButton*>("ok")->click();
+
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nPid, karl);
+    EXPECT_EQ(Count("Persadr"), persons);
+    EXPECT_EQ(PersonRow(karl, "Vorname, Nachname, TelefonPriv, TelefonGesch, Handy"), "Karl|Beispiel|123|444|0170");
+}
+
 TEST_P(PersonPanelTest, DialogSavesANewPersonAndDeletesHim)
 {
     CPersonDlg created;

@@ -7,6 +7,7 @@
 
 #include "kalvor/addresses/AnsprechpartnerPanel.h"
 #include "kalvor/data/AdressenService.h"
+#include "kalvor/data/ArbeitgeberService.h"
 #include "kalvor/data/FirmenService.h"
 
 #include "fixtures/SecondWorkstation.h"
@@ -140,6 +141,54 @@ TEST_P(ArbeitgeberPageTest, ACompanyOrItsAddressDeletedElsewhereIsNotMadeAnew)
         ASSERT_TRUE(Close(document));
         EXPECT_EQ(rows(), before);
     }
+    workstation2.db.Close();
+}
+
+// Two workstations give Becker, who has none, his first employer: the other one stores "Firma B GmbH"
+// first; this one has typed "Firma C GmbH" with its address and bank and leaves the tab. This user is told
+// that „Arbeitgeber" was changed elsewhere, and nothing of what he typed is stored: no company, address or
+// employer row that nobody would be linked to (nor offered in the address list and the company choosers).
+TEST_P(ArbeitgeberPageTest, AFirstEmployerGivenElsewhereStoresNothingOfTheRefusedOne)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    int pid = 0;
+    const int kdId = Customer("Bernd", "Becker", "100", 0, &pid);
+    CKalvorDoc* document = OpenOnEmployerTab(kdId, "Bernd", "Becker", pid);
+    ASSERT_NE(document, nullptr);
+    kvtest::Ui(Page(document)).Type("firma1", "Firma C GmbH").Leave("firma1", "bank");
+    kvtest::Ui(Page(document)).Type("strasse", "C-Str. 1").Leave("strasse", "bank");
+    kvtest::Ui(Page(document)).Type("bank", "C-Bank").Leave("bank", "kontonr");
+
+    SFirmendaten firmaB;
+    firmaB.firma1 = "Firma B GmbH";
+    int fidB = 0;
+    ASSERT_EQ(CFirmenService(workstation2.db).Insert(firmaB, &fidB), 0) << kvtest::Describe(workstation2.db);
+    int agB = 0;
+    ASSERT_EQ(CArbeitgeberService(workstation2.db).InsertArbeitgeber(SArbeitgeber{fidB}, &agB), 0)
+        << kvtest::Describe(workstation2.db);
+    SEditConflicts none;
+    ASSERT_EQ(CArbeitgeberService(workstation2.db).LinkKunde(kdId, agB, 0, &none), 0) << kvtest::Describe(workstation2.db);
+    const auto rows = [&] {
+        return Row("SELECT COUNT(*) FROM Firmen") + "/" + Row("SELECT COUNT(*) FROM Adressen") + "/" +
+               Row("SELECT COUNT(*) FROM Arbeitgeber") + "/" + AgIdOf(kdId);
+    };
+    const std::string before = rows();
+    EXPECT_EQ(before, "1/0/1/" + std::to_string(agB));
+
+    {
+        kvtest::ShownBoxes boxes;
+        ChooseTab(document, CKundenTabCtrl::kVertraege);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EArbeitgeber\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Firmen WHERE Firma1 = 'Firma C GmbH'"), "0");
+    // The page shows the employer as stored.
+    ChooseTab(document, CKundenTabCtrl::kArbeitgeber);
+    EXPECT_EQ(kvtest::Ui(Page(document)).Edit("firma1")->text(), QStringLiteral("Firma B GmbH"));
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(rows(), before);
     workstation2.db.Close();
 }
 

@@ -271,7 +271,8 @@ TEST_P(KundendatenPageTest, ConcurrentEditsOfOtherFieldsAreKeptAndOfTheSameField
 
 // Hans shares his address with Erika. While this workstation shows him, another gives him a new street
 // (a new address row, linked to him). This one types a mobile number and leaves: Hans keeps the other's
-// address. When this one types a street too, the other's address stays, and the user is told.
+// address. When this one types a street too, the other's address stays, the user is told, and no row is
+// left of the street he typed.
 TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
 {
     kvtest::SecondWorkstation workstation2;
@@ -280,8 +281,8 @@ TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
         const char* kundennr;
         const char* field;
         const char* typed;
-        const char* box; // the conflict box names this, or "" for none
-    } cases[] = {{"100", "handy", "0170 1", ""}, {"101", "strasse", "Neuweg 9", "\u201EAdresse\u201C"}};
+        const char* box; // the box shown starts with this, or "" for none
+    } cases[] = {{"100", "handy", "0170 1", ""}, {"101", "strasse", "Neuweg 9", "adresseGeaendertBox: "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         const SAdresse markt{"Markt 1", "D", "50667", "Köln"};
@@ -314,10 +315,34 @@ TEST_P(KundendatenPageTest, AnotherWorkstationsNewAddressForThePersonStays)
             EXPECT_EQ(boxes.seen, "");
             EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), c.typed);
         } else {
-            EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
-            EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
+            EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
+            EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 9'"), "0");
         }
     }
+    workstation2.db.Close();
+}
+
+// Hans has no address. While this workstation shows him, another gives him one; this one types a street
+// and leaves: Hans keeps the other's address, the user is told, and no row is left of the street he typed.
+TEST_P(KundendatenPageTest, AnAddressTypedForAPersonGivenOneElsewhereLeavesNoRow)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    const int gasse = Adresse("'Gasse 5', 'D', '50667', 'Köln'");
+    ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(gasse)), CString("pid=" + std::to_string(pid))), 0)
+        << kvtest::Describe(workstation2.db);
+
+    kvtest::Ui(DataPage(document)).Type("strasse", "Neuweg 9").Leave("strasse", "beruf");
+    kvtest::ShownBoxes boxes;
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    EXPECT_EQ(Row("SELECT id FROM Persadr WHERE pid = " + std::to_string(pid)), std::to_string(gasse));
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 9'"), "0");
     workstation2.db.Close();
 }
 

@@ -188,7 +188,7 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
         bool shared;
         const char* box;
     } cases[] = {
-        {"found by name, shared address", true, true, "konfliktBox: "},
+        {"found by name, shared address", true, true, "adresseGeaendertBox: "},
         {"found by name, his own address", true, false, "adresseGeaendertBox: "},
         {"loaded by key, his own address", false, false, "adresseGeaendertBox: "},
     };
@@ -226,9 +226,9 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
             kvtest::ShownBoxes boxes;
             ui.Click("ok");
             EXPECT_EQ(boxes.seen.rfind(c.box, 0), 0u) << boxes.seen;
-            if (c.shared)
-                EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
         }
+        // Not even a row of its own for the shared address: nobody would use it.
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Altweg " + n + "a'"), "0");
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(kai)), std::to_string(neu));
         EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(alt)), "Altweg " + n);
@@ -414,6 +414,32 @@ TEST_P(MitversichertePersonDlgTest, AddressAdoptedByCompletionIsNeverChangedUnde
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(mia)), saved);
     EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(theirs)), "Ring 5|33333|Ringstadt");
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(otto)), std::to_string(theirs));
+}
+
+// Mia corrects the postal code of her own address to that of a stored row equal in every other field and
+// presses OK at once: she is linked to the stored row instead of her row being made a second copy of it,
+// and her old row, which nobody uses any more, goes.
+TEST_P(MitversichertePersonDlgTest, AnAddressTypedEqualToAStoredOneIsFoundNotMadeTwice)
+{
+    const int own = Adresse("'Ring 5', 'D', '33334', 'Ringstadt'");
+    const int theirs = Adresse("'Ring 5', 'D', '33333', 'Ringstadt'");
+    const int mia = Person("Mia", "Mitver", own);
+    const int otto = Person("Otto", "Nachbar", theirs);
+    const int row = Mitversichert("iVtId, iLbId, pid, id", "16, -1, " + std::to_string(mia) + ", " + std::to_string(own));
+
+    CMitversichertePersonDlg dialog;
+    dialog.iVtId = 16;
+    dialog.iMtId = row;
+    Open(&dialog);
+    ASSERT_EQ(kvtest::Ui(&dialog).Text("plz"), "33334");
+    kvtest::Ui(&dialog).Type("plz", "33333").Click("ok");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Ring 5'"), "1");
+    EXPECT_EQ(MtRow(row, "id"), std::to_string(theirs));
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(mia)), std::to_string(theirs));
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(otto)), std::to_string(theirs));
+    EXPECT_EQ(Count("Adressen"), "1");
 }
 
 TEST_P(MitversichertePersonDlgTest, FailedSaveIsShownStoresNothingAndKeepsTheDialogOpen)

@@ -482,7 +482,8 @@ TEST_P(PostausgangDlgTest, ASaveKeepsTheRecipientsNewAddressFromAnotherWorkstati
 // Another workstation moves Carl to a new address while the dialog is open; the user chooses Carl, types
 // another address over the old one and presses OK. Whether an earlier letter still uses the old address or
 // not, Carl keeps the new one, the user learns that his "Adresse" was not saved, the old row stays as it
-// was, and the dialog stays open with Carl's address as stored.
+// was, and the dialog stays open with Carl's address as stored. After "Abbrechen" no row is left of the
+// address he typed.
 TEST_P(PostausgangDlgTest, TheRecipientsAddressFromAnotherWorkstationIsNamedNotOverwritten)
 {
     const int kdId = Customer("100");
@@ -517,6 +518,7 @@ TEST_P(PostausgangDlgTest, TheRecipientsAddressFromAnotherWorkstationIsNamedNotO
         EXPECT_NE(seen.find("\u201EAdresse\u201C"), std::string::npos) << seen;
         EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), N(umzug));
         EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + N(alt)), "Altweg " + n + "|11111|Altdorf");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg " + n + "'"), "0");
     }
     workstation2.db.Close();
 }
