@@ -332,6 +332,7 @@ void CProvisionDlg::ShowProduct()
     if (service.Load(m_nSpId, produkt, &found) != kResultOk || !found)
         return;
     m_strProdukt = ToQ(produkt.produkt);
+    WidenToShow(m_produkt, m_strProdukt);
     const QString caption = ToQ(produkt.grundlagenText);
     m_grundlagenText->setText(caption.trimmed().isEmpty() ? QString::fromLatin1(kBasisCaption) : caption);
     if (!produkt.art.empty())

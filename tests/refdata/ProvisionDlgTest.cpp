@@ -197,6 +197,20 @@ TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
     EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 180, 18, 162, 30, 150}));
 }
 
+// A product's name is read whole, from its first letter.
+TEST_P(ProvisionDlgTest, TheProductIsShownWhole)
+{
+    const int rechtsschutz = Produkt({.produkt = "Rechtsschutzversicherung", .provision = "Prozent", .dividend = 5.0,
+                                      .multiplikator = 12.0});
+    Vertrag({.vertragsnummer = "RS-1", .produkt = rechtsschutz, .betreuer = betreuer, .beitrag = 10.0});
+    CProvisionDlg dialog;
+    Open(dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("vertrag", "RS-1");
+    EXPECT_EQ(ui.Text("produkt"), "Rechtsschutzversicherung");
+    kvtest::ExpectTextWhole(ui.Get<QLineEdit>("produkt"));
+}
+
 TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureOfTheContractBefore)
 {
     const int ohneProdukt = Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
