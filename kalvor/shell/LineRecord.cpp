@@ -13,6 +13,7 @@
 #include "platform/TextFormat.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -152,14 +153,53 @@ QString RowCaption(const QWidget* control)
 
 QString PlainCaption(QString text);
 
-// What the field at control answers in the grid that lays out its parent: the nearest row, its own or one
-// above, whose first cell is a question (a label that names no field of its own) or a check box it goes
-// with; "" when there is none.
+// Whether layout holds widget, itself or in one of its layouts.
+bool Holds(const QLayout* layout, const QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && Holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// The question in the row of boxes that holds control beside it: the label before it that names no field
+// of its own ("Wurde bereits ein Antrag abgelehnt" before "Ja"); "" when there is none.
+QString QuestionBeside(const QLayout* layout, const QWidget* control)
+{
+    QString question;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == control)
+            return qobject_cast<const QBoxLayout*>(layout) ? question : QString();
+        if (auto* label = qobject_cast<QLabel*>(item->widget()); label && !label->buddy())
+            question = label->text();
+        if (item->layout() && Holds(item->layout(), control))
+            return QuestionBeside(item->layout(), control);
+    }
+    return {};
+}
+
+// What the field at control answers: the question beside it in its row of boxes, else in the grid that
+// lays out its parent the nearest row, its own (the cell or a row of boxes in it) or one above, whose first
+// cell is a question (a label that names no field of its own) or a check box it goes with; "" when there is
+// none.
 QString QuestionAbove(const QWidget* control)
 {
     const QWidget* parent = control->parentWidget();
-    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
-    const int index = grid ? grid->indexOf(const_cast<QWidget*>(control)) : -1;
+    QLayout* layout = parent ? parent->layout() : nullptr;
+    if (!layout)
+        return {};
+    if (QString beside = QuestionBeside(layout, control); !beside.trimmed().isEmpty())
+        return beside;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    int index = -1;
+    for (int i = 0; grid && i < grid->count() && index < 0; ++i) {
+        QLayoutItem* item = grid->itemAt(i);
+        if (item->widget() == control || (item->layout() && Holds(item->layout(), control)))
+            index = i;
+    }
     if (index < 0)
         return {};
     int row = 0, column = 0, rowSpan = 0, columnSpan = 0;

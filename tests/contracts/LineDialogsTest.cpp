@@ -193,15 +193,19 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
         {"Leben.ZuschlagGesell", "Gesellschaft (Hat der Versicherer Zuschl\u00E4ge gefordert)"},
         {"Krankheit.BeitragVPBArzt", "Beim Arzt (VP B, Beitrag in EUR)"},
         {"Krankheit.BisPfVPA", "VP A (Bei welcher Versicherungsgesellschaft besteht oder bestand eine Pflegeversicherung, bis)"},
-        {"Wohngebaeude.GarageAnz", "Anzahl (Zus\u00E4tzliche Einschl\u00FCsse)"},
+        {"Wohngebaeude.GarageAnz", "Anzahl (freistehende Garagen und/ oder Carports)"},
+        {"Hausrat.VorAblehnungJa", "Ja (Wurde bereits ein Antrag abgelehnt)"},
+        {"Haftpflicht.VorHaftAnzahl", "Anzahl (Sind Sie bisher schon haftplichtig gemacht worden)"},
+        {"Haftpflicht.FaDat", "Geburtstag (Familien\u00E4hnlich)"},
         {"Hausrat.KunstGlasBeitrag", "Jahres-Beitrag (k\u00FCnstlerisch bearbeitete Glasscheiben)"},
         {"Kapital.Beitrag", "Beitrag (Vertragsdaten)"},
         {"Risiko.Beitrag", "Beitrag (Vertragsdaten)"},
         {"Rente.Beitrag", "Beitrag (Vertragsdaten)"},
     };
     // The windows no two of whose fields are named alike.
-    const std::set<std::string> unique = {"KFZ_Vertrag", "Rechtsschutz", "Wohngebaeude", "Schutzbrief", "Leben",
-                                          "Kapital",     "Risiko",       "Rente",        "Krankheit"};
+    const std::set<std::string> unique = {"KFZ_Vertrag", "Hausrat", "Haftpflicht", "Rechtsschutz", "Wohngebaeude",
+                                          "Schutzbrief", "Leben",   "Kapital",     "Risiko",       "Rente",
+                                          "Krankheit"};
     std::set<std::string> checked;
     for (const auto& line : lines) {
         SCOPED_TRACE("line " + S(line.lineCode) + ", kind " + S(line.lebenVariante));
