@@ -147,6 +147,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     grid->addWidget(f.rueckstText, row, 4);
     grid->setColumnStretch(4, 1);
     grid->setColumnMinimumWidth(4, 220);
+    // The longest questions wrap into the two rows they have: "Sind Vorkehrungen gegen" on one line.
+    grid->setColumnMinimumWidth(0, lage->fontMetrics().horizontalAdvance(QStringLiteral("Sind Vorkehrungen gegen")) + 8);
     columns->addWidget(lage, 3);
 
     f.beitrag = NewAmount(parent, "beitrag");

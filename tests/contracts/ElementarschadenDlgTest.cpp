@@ -108,7 +108,7 @@ TEST_P(ElementarschadenDlgTest, NewRowStartsTodayAndStoresEveryColumn)
 }
 
 // The hazard questions wrap and are read whole, to their last line.
-TEST_P(ElementarschadenDlgTest, TheQuestionsAreShownWhole)
+TEST_P(ElementarschadenDlgTest, TheQuestionsAreShownWholeOnTheScreen)
 {
     SElementarschadenRequest request = Request();
     int questions = 0;

@@ -198,7 +198,7 @@ TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
 }
 
 // A product's name is read whole, from its first letter.
-TEST_P(ProvisionDlgTest, TheProductIsShownWhole)
+TEST_P(ProvisionDlgTest, TheProductIsShownWholeOnTheScreen)
 {
     const int rechtsschutz = Produkt({.produkt = "Rechtsschutzversicherung", .provision = "Prozent", .dividend = 5.0,
                                       .multiplikator = 12.0});
