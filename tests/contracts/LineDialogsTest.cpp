@@ -173,9 +173,9 @@ TEST_P(LineDialogsTest, ButtonsStayOnTheScreen)
     }
 }
 
-// A conflict box names a field as the user finds it on the screen: a premium beside its inclusion is named
-// with it, an answer "Ja" with its question, a field of a table with its row and column, a caption that
-// repeats otherwise with its group; and no two fields of a window alike.
+// A conflict box names a field as the user finds it on the screen, and only one he sees: a premium beside
+// its inclusion is named with it, an answer "Ja" with its question, a field of a table with its row and
+// column, a caption that repeats otherwise with its group; and no two fields of a window alike.
 TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
 {
     const struct {
@@ -224,6 +224,7 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
                             continue;
                         const std::string key = std::string(record->TableName()) + "." + field.column;
                         const std::string caption = record->CaptionOf(field);
+                        EXPECT_TRUE(field.control->isVisibleTo(modal)) << key << " is a field nobody sees";
                         if (const auto it = expected.find(key); it != expected.end()) {
                             EXPECT_EQ(caption, it->second) << key;
                             checked.insert(key);
