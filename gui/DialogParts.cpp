@@ -26,6 +26,16 @@ QLineEdit* NewEdit(QWidget* parent, const char* name)
     return edit;
 }
 
+void WidenToShow(QLineEdit* edit, const QString& text)
+{
+    // What the edit needs beside its text: its size hint is 17 "x" wide plus its margins and frame.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int besideText = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int needed = metrics.horizontalAdvance(text) + besideText;
+    if (needed > edit->minimumWidth())
+        edit->setMinimumWidth(needed);
+}
+
 CPasswordEdit* NewPasswordEdit(QWidget* parent, const char* name)
 {
     auto* edit = new CPasswordEdit(parent);

@@ -21,6 +21,9 @@ class QPushButton;
 class QWidget;
 
 QLineEdit* NewEdit(QWidget* parent, const char* name);
+// Widens edit, where it is narrower, so that text is shown whole in it (a name or product the window
+// fills in, which the user would otherwise read cut to its last letters).
+void WidenToShow(QLineEdit* edit, const QString& text);
 CPasswordEdit* NewPasswordEdit(QWidget* parent, const char* name);
 QPushButton* NewButton(QWidget* parent, const QString& text, const char* name);
 // A button of a plain dialog: unlike the form dialogs' buttons, Return presses it while it has the focus.

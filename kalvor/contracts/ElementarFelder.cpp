@@ -120,7 +120,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
         auto& lines = f.beschreibung[i - static_cast<int>(EElementarFrage::Ueberschwemmung)];
         lines[0] = NewEdit(lage, (stem + "Text1").toLatin1().constData());
         lines[1] = NewEdit(lage, (stem + "Text2").toLatin1().constData());
-        grid->addWidget(Question(lage, QString::fromUtf8(hazard.question)), row, 0);
+        // A long question wraps: it has the row of its second description line too.
+        grid->addWidget(Question(lage, QString::fromUtf8(hazard.question)), row, 0, 2, 1, Qt::AlignTop);
         grid->addWidget(f.ja[i], row, 1);
         grid->addWidget(f.nein[i], row, 2);
         grid->addWidget(NewLabel(lage, "Beschreibung", lines[0]), row, 3);
@@ -130,7 +131,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     }
     pair(lage, EElementarFrage::Rueckstau, "rueckst");
     const int rueck = static_cast<int>(EElementarFrage::Rueckstau);
-    grid->addWidget(Question(lage, "Sind Vorkehrungen gegen Rückstauschäden getroffen worden ?"), row, 0);
+    grid->addWidget(Question(lage, "Sind Vorkehrungen gegen Rückstauschäden getroffen worden ?"), row, 0, 2, 1,
+                    Qt::AlignTop);
     grid->addWidget(f.ja[rueck], row, 1);
     grid->addWidget(f.nein[rueck], row, 2);
     f.rueckstArt = NewCombo<QComboBox>(lage, "rueckstArt");
@@ -145,6 +147,8 @@ QLayout* NewElementarFelder(QWidget* parent, SElementarFelder& f)
     grid->addWidget(f.rueckstText, row, 4);
     grid->setColumnStretch(4, 1);
     grid->setColumnMinimumWidth(4, 220);
+    // The longest questions wrap into the two rows they have: "Sind Vorkehrungen gegen" on one line.
+    grid->setColumnMinimumWidth(0, lage->fontMetrics().horizontalAdvance(QStringLiteral("Sind Vorkehrungen gegen")) + 8);
     columns->addWidget(lage, 3);
 
     f.beitrag = NewAmount(parent, "beitrag");

@@ -70,6 +70,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("KunstGlas", w.kunstGlas, m_f.kunstGlas)
         .Amount("KunstGlasEuro", w.kunstGlasEuro, m_f.kunstGlasEuro)
         .Amount("KunstGlasBeitrag", w.kunstGlasBeitrag, m_f.kunstGlasBeitrag)
+        .Caption("Jahres-Beitrag (künstlerisch bearbeitete Glasscheiben)")
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
         .Amount("GesamtPraemie", w.gesamtPraemie).Derived()

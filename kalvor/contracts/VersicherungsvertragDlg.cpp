@@ -13,6 +13,7 @@
 #include "kalvor/data/VStatiService.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Placeholders.h"
@@ -608,6 +609,8 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
             QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
             QMessageBox::Ok);
         reject();
+        // Nor of his window, which the user was told about with this box.
+        emit AppEvents().KundeAnderswoGeloescht(m_nKdId);
         return false;
     }
     if (code != kResultOk && kunden.LastFailure().code != kResultOk) {

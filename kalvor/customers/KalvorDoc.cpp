@@ -18,7 +18,15 @@ namespace {
 constexpr const char* kExtension = ".psn";
 }
 
-CKalvorDoc::CKalvorDoc(QObject* parent) : CDocument(parent) {}
+CKalvorDoc::CKalvorDoc(QObject* parent) : CDocument(parent)
+{
+    // A dialog of this customer told its user that he was deleted elsewhere: the window goes with no box
+    // of its own, and none of its pages asks for anything or saves.
+    connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, this, [this](int kdId) {
+        if (m_nKdId > 0 && kdId == m_nKdId && IsOpen())
+            CloseAsDeleted();
+    });
+}
 
 bool CKalvorDoc::OnNewDocument()
 {

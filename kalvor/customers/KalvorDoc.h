@@ -8,7 +8,9 @@
 // user wants to correct what its checks found), the employer page saves its input. A window whose
 // customer another workstation deleted asks nothing and saves nothing: it closes. Only a close that
 // goes through tells the customer list that the customer is no longer open. The user's close button
-// takes the same road, so a refusal keeps the window open.
+// takes the same road, so a refusal keeps the window open. A dialog of another part of the program that
+// finds the customer deleted says so itself and raises the application event KundeAnderswoGeloescht: the
+// window then closes as deleted.
 #include "kalvor/shell/DocumentFrame.h"
 
 #include "platform/CString.h"

@@ -4,6 +4,8 @@
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
 
+#include <algorithm>
+
 #include <climits>
 
 namespace {
@@ -116,6 +118,22 @@ int Level(int hrId)
 {
     return hrId > 0 ? hrId : -1;
 }
+
+// The points are computed with the amounts and shown nowhere: a conflict names the gross commission they
+// go with instead, once.
+void NamePointsByTheirAmount(std::vector<std::string>& columns, std::vector<std::string>& captions)
+{
+    const auto points = std::find(columns.begin(), columns.end(), "Punkte");
+    if (points == columns.end())
+        return;
+    const auto at = points - columns.begin();
+    if (std::find(columns.begin(), columns.end(), "ProvBrutto") != columns.end()) {
+        columns.erase(points);
+        captions.erase(captions.begin() + at);
+    } else {
+        captions[static_cast<std::size_t>(at)] = "Provisionsbetrag";
+    }
+}
 } // namespace
 
 short CProvisionenService::Update(int pvId, const SProvision& now, const SProvision& loaded, SEditConflicts* conflicts,
@@ -154,6 +172,10 @@ short CProvisionenService::Update(int pvId, const SProvision& now, const SProvis
                       return kResultOk;
                   });
     short code = Note(change.Save(m_db, conflicts), "Provisionen");
+    if (conflicts) {
+        NamePointsByTheirAmount(conflicts->columns, conflicts->captions);
+        NamePointsByTheirAmount(conflicts->elsewhereColumns, conflicts->elsewhereCaptions);
+    }
     SProvision row;
     bool found = false;
     if (code == kResultOk)

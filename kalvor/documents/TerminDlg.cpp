@@ -4,10 +4,12 @@
 #include "gui/PasteSafeTextEdit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -80,14 +82,24 @@ QString ReminderText(const CalendarEvent& event)
 
 CTerminDlg* CTerminDlg::Show(const CalendarEvent& event, const std::string& file)
 {
-    auto* window = new CTerminDlg(event, file);
+    // A window of the main window's, which the resubmission dialog that stored the appointment gives the
+    // focus back to as it closes: it stays in front of it, and comes up as the active one.
+    QWidget* owner = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) {
+            owner = top;
+            break;
+        }
+    auto* window = new CTerminDlg(event, file, owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    window->raise();
+    window->activateWindow();
     return window;
 }
 
-CTerminDlg::CTerminDlg(const CalendarEvent& event, const std::string& file)
-    : CKalvorDialog(nullptr)
+CTerminDlg::CTerminDlg(const CalendarEvent& event, const std::string& file, QWidget* parent)
+    : CKalvorDialog(parent)
 {
     setObjectName("TerminDlg");
     setWindowTitle(QStringLiteral("Termin"));

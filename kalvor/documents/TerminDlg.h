@@ -18,5 +18,5 @@ public:
     static CTerminDlg* Show(const CalendarEvent& event, const std::string& file);
 
 private:
-    CTerminDlg(const CalendarEvent& event, const std::string& file);
+    CTerminDlg(const CalendarEvent& event, const std::string& file, QWidget* parent = nullptr);
 };

@@ -475,6 +475,8 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
                 QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."),
                 QMessageBox::Ok);
             QDialog::reject();
+            // Nor of his window, which the user was told about with this box.
+            emit AppEvents().KundeAnderswoGeloescht(m_nKdId);
             return false;
         }
         if (!ok && kunden.LastFailure().code != kResultOk)

@@ -302,6 +302,10 @@ void CKrankenversicherungDlg::OnInitDialog()
     // Filled after what counts as stored: an existing row gets the name with its next save.
     FillAntragsteller();
     UpdateData(false);
+    // The names are read whole, however narrow the window left their fields.
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (auto* edit = findChild<QLineEdit*>(ColumnNames().name[slot].object.c_str()))
+            WidenToShow(edit, edit->text());
     const bool canSave = OkButton()->isEnabled();
     for (int slot = 0; slot < kSlots; ++slot)
         findChild<QPushButton*>(ColumnNames().details[slot].object.c_str())->setEnabled(canSave);

@@ -81,7 +81,7 @@ CLifePanel::CLifePanel(const char* table, bool withGarantiezins, QWidget* parent
         .Int("BeitragDauer", m_nBeitragDauer, m_beitragDauer).Range(0, kLineYearsMax)
         .Amount("VertrSumme", m_dVertrSumme, m_vertrSumme)
         .Amount("AblaufSumme", m_dAblaufSumme, m_ablaufSumme)
-        .Amount("Beitrag", m_dBeitrag, m_beitrag)
+        .Amount("Beitrag", m_dBeitrag, m_beitrag).Caption("Beitrag (Vertragsdaten)")
         .Check("Vorrang", m_bVorrang, m_vorrang);
 }
 

@@ -332,6 +332,7 @@ void CProvisionDlg::ShowProduct()
     if (service.Load(m_nSpId, produkt, &found) != kResultOk || !found)
         return;
     m_strProdukt = ToQ(produkt.produkt);
+    WidenToShow(m_produkt, m_strProdukt);
     const QString caption = ToQ(produkt.grundlagenText);
     m_grundlagenText->setText(caption.trimmed().isEmpty() ? QString::fromLatin1(kBasisCaption) : caption);
     if (!produkt.art.empty())
@@ -657,8 +658,15 @@ bool CProvisionDlg::SaveRecord()
         return false;
     }
     if (!conflicts.Empty()) {
-        // What this user typed into those fields is not stored: he sees the stored record and decides.
+        // What this user typed into those fields is not stored: he sees the stored record and decides. The
+        // record does not say whether its amounts subtract a difference level: the choice shows none, so
+        // that the fields show what is stored and a further OK stores nothing that the amounts do not apply.
         TakeStored(stored);
+        m_nHrId2 = -1;
+        {
+            const QSignalBlocker quiet(m_differenz);
+            m_differenz->setCurrentIndex(-1);
+        }
         m_shownAbschluss = m_abschluss;
         m_shownAbgerechnet = m_abgerechnet;
         UpdateData(false);

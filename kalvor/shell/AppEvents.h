@@ -22,6 +22,9 @@ signals:
     void KundeLoeschen(int kdId);
     // The customer's rows have been deleted.
     void KundeGeloescht(int kdId);
+    // A dialog of the customer kdId (a contract, a resubmission) found that another workstation deleted him
+    // and has told its user so: his window closes without asking or saving anything more.
+    void KundeAnderswoGeloescht(int kdId);
     // A resubmission was added, changed or deleted: open resubmission lists read again.
     void WiedervorlagenGeaendert();
     // The database connection was lost and is back: open windows read what they show again.

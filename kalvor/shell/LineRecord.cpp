@@ -13,11 +13,14 @@
 #include "platform/TextFormat.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include <algorithm>
 #include <set>
@@ -146,6 +149,114 @@ QString RowCaption(const QWidget* control)
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return button->text();
     return {};
+}
+
+QString PlainCaption(QString text);
+
+// Whether layout holds widget, itself or in one of its layouts.
+bool Holds(const QLayout* layout, const QWidget* widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && Holds(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
+// The question in the row of boxes that holds control beside it: the label before it that names no field
+// of its own ("Wurde bereits ein Antrag abgelehnt" before "Ja"); "" when there is none.
+QString QuestionBeside(const QLayout* layout, const QWidget* control)
+{
+    QString question;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == control)
+            return qobject_cast<const QBoxLayout*>(layout) ? question : QString();
+        if (auto* label = qobject_cast<QLabel*>(item->widget()); label && !label->buddy())
+            question = label->text();
+        if (item->layout() && Holds(item->layout(), control))
+            return QuestionBeside(item->layout(), control);
+    }
+    return {};
+}
+
+// What the field at control answers: the question beside it in its row of boxes, else in the grid that
+// lays out its parent the nearest row, its own (the cell or a row of boxes in it) or one above, whose first
+// cell is a question (a label that names no field of its own) or a check box it goes with; "" when there is
+// none.
+QString QuestionAbove(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    QLayout* layout = parent ? parent->layout() : nullptr;
+    if (!layout)
+        return {};
+    if (QString beside = QuestionBeside(layout, control); !beside.trimmed().isEmpty())
+        return beside;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    int index = -1;
+    for (int i = 0; grid && i < grid->count() && index < 0; ++i) {
+        QLayoutItem* item = grid->itemAt(i);
+        if (item->widget() == control || (item->layout() && Holds(item->layout(), control)))
+            index = i;
+    }
+    if (index < 0)
+        return {};
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    for (int above = row; above >= 0; --above) {
+        QLayoutItem* first = grid->itemAtPosition(above, 0);
+        QWidget* widget = first ? first->widget() : nullptr;
+        if (widget == control)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->buddy() && !label->text().trimmed().isEmpty())
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().trimmed().isEmpty())
+            return button->text();
+    }
+    return {};
+}
+
+// The headings of the column of control in the grid that lays out its parent (a table of fields such as
+// "VN / VP A:" over "Tarif"): the labels that name no field of their own at the top of its column, above
+// the first field there; empty when there are none.
+QStringList ColumnHeadings(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
+    const int index = grid ? grid->indexOf(const_cast<QWidget*>(control)) : -1;
+    if (index < 0)
+        return {};
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    QStringList headings;
+    for (int above = 0; above < row; ++above) {
+        QLayoutItem* cell = grid->itemAtPosition(above, column);
+        if (!cell)
+            continue;
+        // A question that spans the row from its first column heads the row, not the column.
+        int cellRow = 0, cellColumn = 0, cellRowSpan = 0, cellColumnSpan = 0;
+        grid->getItemPosition(grid->indexOf(cell), &cellRow, &cellColumn, &cellRowSpan, &cellColumnSpan);
+        if (cellColumn == 0 && column > 0)
+            continue;
+        auto* label = qobject_cast<QLabel*>(cell->widget());
+        if (!label)
+            break;
+        if (!label->buddy() && !label->text().trimmed().isEmpty())
+            headings.append(PlainCaption(label->text()));
+    }
+    return headings;
+}
+
+// A caption as a conflict box quotes it: without its accelerator mark, the spaces at its ends and a colon
+// at its end.
+QString PlainCaption(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text = text.chopped(1).trimmed();
+    return text;
 }
 
 } // namespace
@@ -351,10 +462,10 @@ SLineValue CLineRecord::ValueOf(const SLineField& field) const
     return SLineValue::Null(ELineKind::Int);
 }
 
-std::string CLineRecord::CaptionOf(const SLineField& field) const
+QString CLineRecord::LabelOf(const SLineField& field) const
 {
     if (field.caption)
-        return field.caption;
+        return QString::fromUtf8(field.caption);
     QString text;
     if (field.control && m_pOwner) {
         for (const QLabel* label : m_pOwner->findChildren<QLabel*>())
@@ -368,11 +479,41 @@ std::string CLineRecord::CaptionOf(const SLineField& field) const
         if (text.trimmed().isEmpty())
             text = RowCaption(field.control);
     }
-    text.remove(QLatin1Char('&'));
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text = text.chopped(1).trimmed();
-    return text.isEmpty() ? std::string(field.column) : Utf8(text);
+    return PlainCaption(text);
+}
+
+std::string CLineRecord::CaptionOf(const SLineField& field) const
+{
+    const QString label = LabelOf(field);
+    if (label.isEmpty())
+        return std::string(field.column);
+    // A caption that other fields of the window share ("Ja", "Anzahl") is named with what it answers: the
+    // question of its row, else the title of its group.
+    bool repeated = false;
+    for (const SLineField& other : m_fields.All())
+        if (&other != &field && other.control && !other.derived && LabelOf(other) == label) {
+            repeated = true;
+            break;
+        }
+    if (!repeated || field.caption || !field.control)
+        return Utf8(label);
+    // Named by the question it answers and the headings of its column, else by its group.
+    QStringList context;
+    QString question = PlainCaption(QuestionAbove(field.control));
+    if (question.endsWith(QLatin1Char('?')))
+        question = question.chopped(1).trimmed();
+    if (!question.isEmpty() && question != label)
+        context.append(question);
+    context.append(ColumnHeadings(field.control));
+    if (context.isEmpty()) {
+        for (const QWidget* up = field.control->parentWidget(); up && up != m_pOwner; up = up->parentWidget())
+            if (const auto* group = qobject_cast<const QGroupBox*>(up); group && !group->title().isEmpty()) {
+                context.append(PlainCaption(group->title()));
+                break;
+            }
+    }
+    return Utf8(context.isEmpty() ? label
+                                  : label + QStringLiteral(" (") + context.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
 void CLineRecord::Assign(const SLineField& field, const SLineValue& value)

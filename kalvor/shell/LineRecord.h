@@ -287,7 +287,9 @@ public:
     // The value a field holds now, as it would be stored.
     SLineValue ValueOf(const SLineField& field) const;
     // How a conflict box names the field: its Caption(), else the text of its label (the label whose
-    // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column.
+    // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column. A
+    // label that another field of the window shares too ("Ja", "Anzahl") is followed by the question of
+    // its row or else the title of its group in brackets: "Ja (Wurde bereits ein Antrag abgelehnt)".
     std::string CaptionOf(const SLineField& field) const;
 
     // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
@@ -316,6 +318,8 @@ private:
     // Takes the lock on the contract, which makes the saves of its line rows wait for each other; false
     // when the contract is gone (the message waits, ShowPendingError) or the lock failed (shown).
     bool ContractStored();
+    // The field's own caption (see CaptionOf), "" when it has none.
+    QString LabelOf(const SLineField& field) const;
     // For a new row, under that lock: looks for the contract's row again and, when another workstation
     // stored one meanwhile, makes this save an update of it (see SaveRow). False when the read failed
     // (the message waits).

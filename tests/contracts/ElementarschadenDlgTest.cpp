@@ -5,12 +5,15 @@
 
 #include "fixtures/LineDialogsFixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QDate>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -102,6 +105,23 @@ TEST_P(ElementarschadenDlgTest, NewRowStartsTodayAndStoresEveryColumn)
         EXPECT_EQ(kvtest::Ui(dialog).Text("vorAnzahl"), "2");
         kvtest::Ui(dialog).Click("cancel");
     });
+}
+
+// The hazard questions wrap and are read whole, to their last line.
+TEST_P(ElementarschadenDlgTest, TheQuestionsAreShownWholeOnTheScreen)
+{
+    SElementarschadenRequest request = Request();
+    int questions = 0;
+    Run(request, [&](QWidget* dialog) {
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().startsWith("Sind Vorkehrungen gegen")) {
+                SCOPED_TRACE(label->text().toStdString());
+                kvtest::ExpectTextWhole(label);
+                ++questions;
+            }
+        kvtest::Ui(dialog).Click("cancel");
+    });
+    EXPECT_EQ(questions, 2);
 }
 
 TEST_P(ElementarschadenDlgTest, StoredNumberAndPropertyWinTheOpenersPolicyNumberStays)

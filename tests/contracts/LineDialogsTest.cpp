@@ -21,6 +21,8 @@
 #include <cstdlib>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -169,6 +171,75 @@ TEST_P(LineDialogsTest, ButtonsStayOnTheScreen)
         ASSERT_TRUE(linedialogs::Run(request));
         EXPECT_TRUE(ran);
     }
+}
+
+// A conflict box names a field as the user finds it on the screen, and only one he sees: a premium beside
+// its inclusion is named with it, an answer "Ja" with its question, a field of a table with its row and
+// column, a caption that repeats otherwise with its group; and no two fields of a window alike.
+TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
+{
+    const struct {
+        int lineCode;
+        int lebenVariante;
+    } lines[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {7, 2}, {7, 3}, {8, 1}, {9, 1}};
+    // The captions a window gives where its labels alone would repeat or say nothing.
+    const std::map<std::string, std::string> expected = {
+        {"Wohngebaeude.GarageBeitrag", "Beitrag (freistehende Garagen und/ oder Carports)"},
+        {"Wohngebaeude.PoolBeitrag", "Beitrag (Schwimmbecken)"},
+        {"Wohngebaeude.ElementarBeitrag", "Beitrag (Elementarsch\u00E4den)"},
+        {"Wohngebaeude.ZwischenBeitrag", "Gesamtbeitrag (Versicherungsschutz)"},
+        {"Wohngebaeude.VorAblehnungJa", "Ja (Wurde bereits ein Antrag abgelehnt)"},
+        {"Wohngebaeude.VorAnzahl", "Anzahl (Vorsch\u00E4den in den letzten 5 Jahren)"},
+        {"Leben.ZuschlagGesell", "Gesellschaft (Hat der Versicherer Zuschl\u00E4ge gefordert)"},
+        {"Krankheit.BeitragVPBArzt", "Beim Arzt (VP B, Beitrag in EUR)"},
+        {"Krankheit.BisPfVPA", "VP A (Bei welcher Versicherungsgesellschaft besteht oder bestand eine Pflegeversicherung, bis)"},
+        {"Wohngebaeude.GarageAnz", "Anzahl (freistehende Garagen und/ oder Carports)"},
+        {"Hausrat.VorAblehnungJa", "Ja (Wurde bereits ein Antrag abgelehnt)"},
+        {"Haftpflicht.VorHaftAnzahl", "Anzahl (Sind Sie bisher schon haftplichtig gemacht worden)"},
+        {"Haftpflicht.FaDat", "Geburtstag (Familien\u00E4hnlich)"},
+        {"Hausrat.KunstGlasBeitrag", "Jahres-Beitrag (k\u00FCnstlerisch bearbeitete Glasscheiben)"},
+        {"Kapital.Beitrag", "Beitrag (Vertragsdaten)"},
+        {"Risiko.Beitrag", "Beitrag (Vertragsdaten)"},
+        {"Rente.Beitrag", "Beitrag (Vertragsdaten)"},
+    };
+    // The windows no two of whose fields are named alike.
+    const std::set<std::string> unique = {"KFZ_Vertrag", "Hausrat", "Haftpflicht", "Rechtsschutz", "Wohngebaeude",
+                                          "Schutzbrief", "Leben",   "Kapital",     "Risiko",       "Rente",
+                                          "Krankheit"};
+    std::set<std::string> checked;
+    for (const auto& line : lines) {
+        SCOPED_TRACE("line " + S(line.lineCode) + ", kind " + S(line.lebenVariante));
+        SLineDetailsRequest request = Request(line.lineCode, 300 + line.lineCode, "K-1", "V-1");
+        request.lebenVariante = line.lebenVariante;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                std::vector<CLineRecord*> records{static_cast<CLineDetailDlg*>(modal)};
+                for (QWidget* child : modal->findChildren<QWidget*>())
+                    if (auto* panel = dynamic_cast<CLineRecord*>(child))
+                        records.push_back(panel);
+                for (CLineRecord* record : records) {
+                    std::map<std::string, std::string> named; // caption -> the column first named so
+                    for (const SLineField& field : record->Fields().All()) {
+                        if (field.derived || !field.control)
+                            continue;
+                        const std::string key = std::string(record->TableName()) + "." + field.column;
+                        const std::string caption = record->CaptionOf(field);
+                        EXPECT_TRUE(field.control->isVisibleTo(modal)) << key << " is a field nobody sees";
+                        if (const auto it = expected.find(key); it != expected.end()) {
+                            EXPECT_EQ(caption, it->second) << key;
+                            checked.insert(key);
+                        }
+                        const auto [other, first] = named.emplace(caption, key);
+                        if (unique.count(record->TableName()))
+                            EXPECT_TRUE(first) << key << " and " << other->second << " are both \"" << caption << "\"";
+                    }
+                }
+                kvtest::Ui(modal).Click("cancel");
+            },
+            "CLineDetailDlg");
+        ASSERT_TRUE(linedialogs::Run(request));
+    }
+    EXPECT_EQ(checked.size(), expected.size());
 }
 
 // A co-insured person deleted with his contract, with the health or life line, or with the customer whose

@@ -3,10 +3,14 @@
 // a new contract, an edit of a double-clicked row (also of one deleted meanwhile), a delete of the chosen
 // row.
 #include "fixtures/ContractsFixture.h"
+#include "fixtures/SecondWorkstation.h"
+#include "kalvor/data/KundenService.h"
 
 #include "platform/TextFormat.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -106,6 +110,36 @@ TEST_P(VertraegePageTest, NeuStoresAContractThatTheListThenShows)
     ASSERT_EQ(grid->Rows(), 4);
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kNummer).Str(), "#4711#" + S(3 + vtId));
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kJahr).Str(), "80,00");
+}
+
+// Another workstation deletes the customer while this one types a new contract of his: the editor's OK
+// says so in one sentence, and the customer's window goes with it, asking for nothing (no name for an
+// empty form) and writing nothing of him.
+TEST_P(VertraegePageTest, TheWindowOfACustomerTheEditorFindsDeletedCloses)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CFlexGrid* grid = OpenContracts();
+    ASSERT_NE(grid, nullptr);
+    QPointer<QMdiSubWindow> window = document->GetFrame();
+    CString unread;
+    ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+    const std::string before = Count("Kunden") + Count("Vertragsdaten") + Count("Persadr");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::WhenModal(
+            [](QWidget* editor) {
+                kvtest::Ui(editor).Choose("sparte", "Privathaftpflichtversicherung");
+                kvtest::Ui(editor).Click("ok");
+            },
+            "CVersicherungsvertragDlg");
+        kvtest::Click(PageButton("neu"));
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }));
+        EXPECT_EQ(boxes.seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    }
+    document = nullptr;
+    EXPECT_EQ(Count("Kunden") + Count("Vertragsdaten") + Count("Persadr"), before);
+    workstation2.db.Close();
 }
 
 TEST_P(VertraegePageTest, WhatDetailsZeigenStoredIsListedAlsoAfterAbbrechen)

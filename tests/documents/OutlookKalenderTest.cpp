@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -172,6 +173,22 @@ TEST_F(OutlookKalenderTest, TheUsersOwnFileIsUsed)
     EXPECT_FALSE(std::filesystem::exists(folder / "data"));
     SetCalendarFile(CString());
     EXPECT_EQ(File(), (folder / "data" / "kalvor" / "Wiedervorlagen.ics").string());
+}
+
+// The window of a new appointment comes up in front of the main window, as the active one, and stays
+// in front of it when the main window is active again.
+TEST_F(OutlookKalenderTest, ANewAppointmentIsShownInFrontOfTheMainWindow)
+{
+    theSettings.Outlook.ShowAppointment = 1;
+    QMainWindow main;
+    kvtest::ShowActive(&main);
+    ASSERT_FALSE(CreateResubmissionAppointment(11, "Anruf Vorn", "", Due(15)).IsEmpty());
+    ASSERT_EQ(Windows().size(), 1u);
+    QPointer<CTerminDlg> window = Windows().front();
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window && window->isActiveWindow(); }));
+    EXPECT_EQ(window->parentWidget(), &main) << "a window of its own would go behind the main window";
+    EXPECT_TRUE(window->isWindow());
+    window->close();
 }
 
 TEST_F(OutlookKalenderTest, ANewAppointmentIsShownWithoutBlockingAndAChangedOneIsNot)

@@ -181,6 +181,30 @@ TEST_F(GuiTestHelpersTest, ABoxNobodyAnswersFailsAtOnceAndIsClosed)
     EXPECT_EQ(shown.seen, "gespeichertBox: Gespeichert.\n");
 }
 
+// A dialog of the program's own, opened modally, that nobody answers fails as a box does and is closed as
+// the Escape key closes it; a window-modal one left open at the test's end is named too.
+TEST_F(GuiTestHelpersTest, AModalDialogNobodyAnswersFailsAtOnceAndIsClosed)
+{
+    QDialog dialog(&window);
+    dialog.setObjectName("terminDlg");
+    dialog.setWindowTitle(QStringLiteral("Termin"));
+    QTimer::singleShot(60000, &dialog, [&dialog] {
+        ADD_FAILURE() << "still waiting";
+        dialog.done(42);
+    });
+    int answer = 42;
+    EXPECT_NONFATAL_FAILURE(answer = dialog.exec(), "nobody answers the modal window terminDlg \"Termin\"");
+    EXPECT_EQ(answer, QDialog::Rejected);
+
+    QDialog sheet(&window);
+    sheet.setObjectName("blattDlg");
+    sheet.setWindowTitle(QStringLiteral("Blatt"));
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    EXPECT_NONFATAL_FAILURE(kvtest::ExpectNoModalOpen(), "the modal window blattDlg \"Blatt\" is still open");
+    EXPECT_FALSE(sheet.isVisible());
+}
+
 TEST_F(GuiTestHelpersTest, AModalWindowLeftOpenIsNamedAndClosed)
 {
     auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Achtung"),

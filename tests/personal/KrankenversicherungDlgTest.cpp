@@ -7,9 +7,12 @@
 
 #include "fixtures/LineDialogsFixture.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QDialog>
 #include <QMessageBox>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -252,6 +255,18 @@ TEST_P(KrankenversicherungDlgTest, ApplicantFromTheCustomersPerson)
     CKrankenversicherungDlg dialog;
     Open(dialog, request);
     EXPECT_EQ(kvtest::Ui(&dialog).Text("nameAntragst"), "");
+}
+
+// The applicant's name is read whole, not cut to its last letters.
+TEST_P(KrankenversicherungDlgTest, TheApplicantIsShownWhole)
+{
+    SLineDetailsRequest request = HealthRequest(121);
+    request.kdId = Kunde(kvtest::KundeRow{.person = Person({.vorname = "Hans-Joachim", .nachname = "Schäfer"})});
+    CKrankenversicherungDlg dialog;
+    Open(dialog, request);
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("nameAntragst"), "Hans-Joachim/Schäfer");
+    kvtest::ExpectTextWhole(kvtest::Child<QLineEdit>(&dialog, "nameAntragst"));
+    kvtest::Ui(&dialog).Click("cancel");
 }
 
 TEST_P(KrankenversicherungDlgTest, LoeschenTakesTheCoInsuredOrNothing)

@@ -203,8 +203,8 @@ TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedM
         {"riders premium and a field B changed too",
          true,
          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
-         "\u201eGesellschaft\u201c.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des "
-         "anderen Arbeitsplatzes.\n"},
+         "\u201eGesellschaft (Gibt oder gab es Lebensversicherung)\u201c.\nIhre Eingaben in diesen Feldern wurden "
+         "nicht gespeichert; es gilt der Wert des anderen Arbeitsplatzes.\n"},
     };
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));

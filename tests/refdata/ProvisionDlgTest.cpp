@@ -197,6 +197,20 @@ TEST_P(ProvisionDlgTest, APayoutOnANewRecordIsStoredWithIt)
     EXPECT_EQ(Amounts(dialog.m_nPvId), (std::vector<double>{100, 180, 18, 162, 30, 150}));
 }
 
+// A product's name is read whole, from its first letter.
+TEST_P(ProvisionDlgTest, TheProductIsShownWholeOnTheScreen)
+{
+    const int rechtsschutz = Produkt({.produkt = "Rechtsschutzversicherung", .provision = "Prozent", .dividend = 5.0,
+                                      .multiplikator = 12.0});
+    Vertrag({.vertragsnummer = "RS-1", .produkt = rechtsschutz, .betreuer = betreuer, .beitrag = 10.0});
+    CProvisionDlg dialog;
+    Open(dialog);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("vertrag", "RS-1");
+    EXPECT_EQ(ui.Text("produkt"), "Rechtsschutzversicherung");
+    kvtest::ExpectTextWhole(ui.Get<QLineEdit>("produkt"));
+}
+
 TEST_P(ProvisionDlgTest, AContractWithoutProductComputesNothingAndKeepsNoFigureOfTheContractBefore)
 {
     const int ohneProdukt = Vertrag({.vertragsnummer = "V-300", .betreuer = betreuer, .beitrag = 80.0});
@@ -511,6 +525,62 @@ TEST_P(ProvisionDlgTest, ACalculationChangedElsewhereIsNamedByTheFieldTheOtherCh
     EXPECT_EQ(ui.Text("laufzeit") + " " + ui.Text("berGrundlage"), "2 100,00");
     EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
     EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 0, 180}));
+    other.db.Close();
+}
+
+// This workstation applies a difference level to a record whose points were never stored; another changes
+// its term meanwhile. OK names the term and the amounts, not the hidden points; the window then shows the
+// stored record with no difference chosen, and a further OK stores it as shown. The difference chosen
+// again is computed on the stored term and stored.
+TEST_P(ProvisionDlgTest, AfterAConflictTheWindowShowsTheStoredRecordWithoutADifference)
+{
+    const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
+                                .provBrutto = 450.0, .provNetto = 405.0, .laufzeit = 5});
+    ASSERT_TRUE(raw.Exec("UPDATE Provisionen SET StornoReserve = 45, Auszahlung = 0, RestBetrag = 450 WHERE PvId = " +
+                         S(pvId))) << raw.LastError();
+    CProvisionDlg dialog;
+    Open(dialog, pvId);
+    kvtest::Ui ui(&dialog);
+    ui.Choose("differenz", "Stufe B");
+    EXPECT_EQ(Shown(&dialog), (Texts{"90,00", "9,00", "81,00", "90,00"}));
+
+    kvtest::SecondWorkstation other;
+    ASSERT_TRUE(other.Open(db, userPid, kPassword));
+    CProvisionenService atOther(other.db);
+    SProvision loaded;
+    bool found = false;
+    ASSERT_EQ(atOther.Load(pvId, loaded, &found), kResultOk);
+    SProvision now = loaded;
+    now.laufzeit = 2;
+    now.punkte = 120;
+    now.provBrutto = 180;
+    now.stornoReserve = 18;
+    now.provNetto = 162;
+    ASSERT_EQ(atOther.Update(pvId, now, loaded, nullptr), kResultOk) << kvtest::Describe(other.db);
+
+    {
+        kvtest::ShownBoxes boxes;
+        ui.Click("ok");
+        EXPECT_EQ(boxes.seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz "
+                              "ge\u00E4ndert: \u201ELaufzeit\u201C.\nIhre Eingaben in den Feldern, die damit "
+                              "zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: \u201EProvisionsbetrag\u201C, "
+                              "\u201EStornoreserve\u201C, \u201EAuszahlungsbetrag\u201C; es gelten die Werte des "
+                              "anderen Arbeitsplatzes.\n");
+    }
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ui.Get<QComboBox>("differenz")->currentText().toStdString(), "");
+    EXPECT_EQ(ui.Text("laufzeit"), "2");
+    EXPECT_EQ(Shown(&dialog), (Texts{"180,00", "18,00", "162,00", "180,00"}));
+
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 180, 18, 162, 0, 180}));
+
+    // The difference chosen again applies to the stored term, and OK stores what the window shows.
+    ui.Choose("differenz", "Stufe B");
+    EXPECT_EQ(Shown(&dialog), (Texts{"36,00", "3,60", "32,40", "36,00"}));
+    ui.Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Amounts(pvId), (std::vector<double>{100, 36, 3.6, 32.4, 0, 36}));
+    EXPECT_EQ(Row("SELECT Laufzeit, Punkte FROM Provisionen WHERE PvId = " + S(pvId)), "2|120");
     other.db.Close();
 }
 

@@ -432,6 +432,11 @@ TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotSto
     CWiedervorlageDlg dlg;
     dlg.m_nKdId = kunde;
     dlg.m_nMode = 1;
+    // The customer's window learns of it and closes (it would otherwise stay as an empty form).
+    std::vector<int> told;
+    QObject receiver;
+    QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, &receiver,
+                     [&told](int kdId) { told.push_back(kdId); });
     std::string seen;
     EXPECT_EQ(Run(dlg,
                   [&](QWidget* dialog) {
@@ -445,6 +450,7 @@ TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotSto
                   }),
               QDialog::Rejected);
     EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(told, std::vector<int>{kunde});
     EXPECT_EQ(Count("Wiedervorlagen"), "0");
     EXPECT_EQ(changes, 0);
     workstation2.db.Close();

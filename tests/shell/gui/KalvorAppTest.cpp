@@ -396,14 +396,16 @@ TEST_P(KalvorAppReconnectTest, AReconnectAfterTheUsersOtherInstanceEndedFillsThe
     std::ofstream(install / "Vorlagen" / "Vertragsspiegel.rpt") << "{\\rtf1 #VORNAME$ #NACHNAME$ (#KUNDENNR$)}\n";
     const fs::path customerFolder = install / "Dokumente" / "Meier_Hans_4711";
     fs::create_directories(customerFolder);
-    const std::string expired =
-        std::to_string(static_cast<long long>(std::time(nullptr)) - CUserSessions::kExpiry.count() - 10);
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const std::string expired = std::to_string(now - CUserSessions::kExpiry.count() - 10);
+    // What another start removes: every row seen before its limit, which A's expired row lies below.
+    const std::string startsLimit = std::to_string(now - CUserSessions::kExpiry.count());
     const struct {
         const char* name;
         std::string beforeBEnds; // what becomes of A's expired row before B ends
     } cases[] = {
         {"B's end finds A's expired row", ""},
-        {"another start removed A's expired row before", "DELETE FROM Sys_Sessions WHERE LastSeen < " + expired},
+        {"another start removed A's expired row before", "DELETE FROM Sys_Sessions WHERE LastSeen < " + startsLimit},
     };
     bool personMade = false;
     for (const auto& c : cases) {
@@ -436,8 +438,13 @@ TEST_P(KalvorAppReconnectTest, AReconnectAfterTheUsersOtherInstanceEndedFillsThe
             << raw.LastError();
         ASSERT_TRUE(raw.Exec("UPDATE Sys_Sessions SET LastSeen = " + expired +
                              " WHERE SessionId = " + std::to_string(app->Sessions().GetSessionId())));
-        if (!c.beforeBEnds.empty())
+        if (!c.beforeBEnds.empty()) {
             ASSERT_TRUE(raw.Exec(c.beforeBEnds)) << raw.LastError();
+            ASSERT_EQ(Scalar("SELECT COUNT(*) FROM Sys_Sessions WHERE SessionId = " +
+                             std::to_string(app->Sessions().GetSessionId())),
+                      "0")
+                << "A's expired row is removed";
+        }
 
         // B ends as the program's shut-down does.
         ASSERT_EQ(second.Reconnect(), kResultOk) << Describe(second);
