@@ -309,7 +309,9 @@ void CHaftpflichtversicherungDlg::BindFields()
         .IntText("AnzUiBehaelter", w.anzUiBehaelter, m_anzUiBehaelter).Range(0, kLineCountMax)
         .Date("Pruefung", w.pruefung, m_pruefung).DateRange(earliest, latest)
         .Amount("WasserBeitrag", w.wasserBeitrag, m_wasserBeitrag).Caption("Beitrag Gewässerschadenhaftpflicht")
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag).Derived();
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag)
+        .Derived({"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag", "WasserBeitrag", "TierBeitrag",
+                  "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"});
 }
 
 void CHaftpflichtversicherungDlg::WireHandlers()

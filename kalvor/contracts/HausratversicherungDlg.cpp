@@ -59,7 +59,8 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("Uverzicht", w.uverzicht, m_f.uverzicht)
         .Amount("Uverzichtqm", w.uverzichtqm, m_f.uverzichtqm)
         .IntText("UverzichtSatz", w.uverzichtSatz, m_f.uverzichtSatz)
-        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz).Derived()
+        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz)
+        .Derived({"TarifSatz", "WertSatz", "FahrradSatz", "SeniorSatz", "SchlossSatz", "UverzichtSatz"})
         .Amount("VersSumme", w.versSumme, m_f.versSumme)
         .Groups(3, 3)
         .Check("Glas", w.glas, m_f.glas)
@@ -72,10 +73,12 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Amount("KunstGlasBeitrag", w.kunstGlasBeitrag, m_f.kunstGlasBeitrag)
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
-        .Amount("GesamtPraemie", w.gesamtPraemie).Derived()
+        .Amount("GesamtPraemie", w.gesamtPraemie)
+        .Derived({"MobiliarBeitrag", "KunstGlasBeitrag", "HausratBeitrag", "GlasBeitrag"})
+        .Caption("Gesamtbeitrag")
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
     // The add-on's premium is a part of the total that lies in the add-on's row.
-    PartInOtherRow("Elementar", "Beitrag", w.elementar);
+    PartInOtherRow("Elementar", "Beitrag", w.elementar, "GesamtPraemie", "Elementarschäden");
 
     using E = EHausratEreignis;
     const struct {

@@ -38,6 +38,7 @@ protected:
     void AfterLoad() override;
     void OnOK() override;
     void DeriveColumns() override;
+    void DerivedStored() override { m_dBeitrag = m_werte.gesamtPraemie; }
 
 private:
     void LoadHausrat();

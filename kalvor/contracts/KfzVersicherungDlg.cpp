@@ -269,7 +269,7 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
 
     // The total: the frame's premium, which the editor takes back.
     CNumberEdit* gesamt = Amount("Gesamtbeitrag", m_dBeitrag);
-    Fields().Derived();
+    Fields().Derived({"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4"});
     premiumRow(gesamt, QStringLiteral("Gesamtbetrag"));
     schutzLayout->setRowStretch(row, 1);
 

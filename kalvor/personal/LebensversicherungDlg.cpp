@@ -184,7 +184,7 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         .Text("AblehnungGesell", m_strAblehnungGesell, m_ablehnungGesell)
         .Date("AblehnungWann", m_AblehnungWann, m_ablehnungWann).DateRange(first, last)
         // The total is formed, never typed: no range to hold the save up with, and no conflict to name.
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange().Derived()
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange().Derived({"BeitragZusatz"})
         .Amount("BeitragZusatz", m_dBeitragZusatz, m_beitragZusatz);
 
     AnswerPair(m_vorVersJa, m_bVorVersJa, m_vorVersNein, m_bVorVersNein, [this] {
@@ -235,7 +235,7 @@ void CLebensversicherungDlg::CreatePanel()
     }
     m_vertragsdaten->layout()->addWidget(m_panel);
     m_panel->LoadForContract(m_nVtId);
-    PartInOtherRow(m_panel->TableName(), "Beitrag", m_dPanelBeitrag);
+    PartInOtherRow(m_panel->TableName(), "Beitrag", m_dPanelBeitrag, "GesamtBeitrag", "Beitrag (Vertragsdaten)");
     connect(m_panel->BeitragEdit(), &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
 }
 

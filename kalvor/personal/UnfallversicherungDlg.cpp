@@ -24,6 +24,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +229,14 @@ void CUnfallversicherungDlg::BindFields()
     const COleDateTime latest(2100, 1, 1, 0, 0, 0);
     // Nine reads (the fixed columns, then per person its values and its rates and premiums) and five
     // statements (the fixed columns, then one per person); the insert carries the prior-insurance answer.
+    // The totals' parts: a person's premiums (his "Euro" columns), and all of them for the total premium.
+    std::vector<std::string> allPremiums;
+    std::vector<std::string> personPremiums[4];
+    for (int n = 0; n < 4; ++n)
+        for (EUnfallZeile r : kEuroFolge) {
+            personPremiums[n].push_back(Name(kZeilen[r].stem, n + 1, "Euro"));
+            allPremiums.push_back(personPremiums[n].back());
+        }
     CLineFields& f = Fields();
     f.Groups(1, 1)
         .Check("VorVersJa", m_bVorVersJa, m_vorVersJa).InInsert()
@@ -239,7 +248,7 @@ void CUnfallversicherungDlg::BindFields()
         .Text("VorVersNr", m_strVorVersNr, m_vorVersNr)
         .Check("DynamikJa", m_bDynamikJa, m_dynamikJa)
         .Check("DynamikNein", m_bDynamikNein, m_dynamikNein)
-        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie).Derived();
+        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie).Derived(allPremiums);
     for (int n = 0; n < 4; ++n) {
         SUnfallPerson& p = m_personen[n];
         SPersonControls& c = m_controls[n];
@@ -255,7 +264,7 @@ void CUnfallversicherungDlg::BindFields()
         f.Text(Name("Tagegeld", nr), p.tagegeld, c.tagegeld);
         for (EUnfallZeile r : {kKrankenhaus, kUebergang, kKosmetik})
             f.Amount(Name(kZeilen[r].stem, nr), p.betrag[r], c.betrag[r]);
-        f.Amount(Name("Summe", nr), p.summe, c.summe).Derived();
+        f.Amount(Name("Summe", nr), p.summe, c.summe).Derived(personPremiums[n]);
         f.Groups(2 * nr + 1, nr + 1);
         for (EUnfallZeile r : kEuroFolge)
             f.Amount(Name(kZeilen[r].stem, nr, "Euro"), p.euro[r], c.euro[r])

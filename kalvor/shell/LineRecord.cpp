@@ -255,9 +255,10 @@ CLineFields& CLineFields::NoRange()
     return *this;
 }
 
-CLineFields& CLineFields::Derived()
+CLineFields& CLineFields::Derived(std::vector<std::string> parts)
 {
     Last().derived = true;
+    Last().parts = std::move(parts);
     return *this;
 }
 
@@ -631,9 +632,10 @@ bool CLineRecord::UpdateDone(short code)
     return code == kResultOk;
 }
 
-void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member)
+void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member, const char* total,
+                                 const char* caption)
 {
-    m_otherRowParts.push_back({table, column, &member});
+    m_otherRowParts.push_back({table, column, &member, total, caption});
 }
 
 short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored)
@@ -673,24 +675,23 @@ short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, Li
     const std::vector<SLineField>& fields = m_fields.All();
     // A part in another row is not written here: as stored it counts, unless only this window's user
     // changed it (the row holds what he was shown).
-    bool otherRowChanged = false;
-    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+    const std::size_t others = m_otherRowParts.size();
+    std::vector<double> otherStored(others, 0.0);
+    std::vector<bool> otherHere(others, false), otherElsewhere(others, false);
+    for (std::size_t p = 0; p < others; ++p) {
         const SOtherRowPart& part = m_otherRowParts[p];
-        double stored = 0.0;
-        if (const short code = ReadPartUnderLock(db, part, &stored); code != kResultOk)
+        if (const short code = ReadPartUnderLock(db, part, &otherStored[p]); code != kResultOk)
             return code;
         const double mine = CentAmount(*part.member);
-        const bool typedHere = p < m_otherRowPartsShown.size() && mine != m_otherRowPartsShown[p] &&
-                               stored == m_otherRowPartsShown[p];
-        if (mine != stored && !typedHere) {
-            *part.member = stored;
-            otherRowChanged = true;
-        }
+        const double shown = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : mine;
+        otherHere[p] = mine != shown;
+        otherElsewhere[p] = mine != otherStored[p] && !(otherHere[p] && otherStored[p] == shown);
     }
-    // The parts of this row as they will be stored that differ from the window's: another workstation
+    // The fields of this row as they will be stored that differ from the window's: another workstation
     // changed them, or this save's change of them was left as stored. parts and derived hold the fields in
     // the order of the field table, the derived ones apart.
-    std::vector<std::pair<std::size_t, const SLineValue*>> theirs;
+    std::vector<const SLineValue*> storedPart(fields.size(), nullptr);
+    std::vector<bool> elsewhere(fields.size(), false);
     std::vector<std::size_t> derivedFields;
     std::size_t next = 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -698,45 +699,99 @@ short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, Li
             derivedFields.push_back(i);
             continue;
         }
-        const SLineValue& stored = parts[next++].value;
-        if (!(AsHeld(fields[i], stored) == ValueOf(fields[i])))
-            theirs.emplace_back(i, &stored);
+        storedPart[i] = &parts[next++].value;
+        elsewhere[i] = !(AsHeld(fields[i], *storedPart[i]) == ValueOf(fields[i]));
     }
-    // A derived field that another workstation changed since it was read, beside parts this user changed: it
-    // was worked out for the parts as they were stored then, and the row now holds this window's (a total
-    // that this window's change of its premiums left as it was shown), so it follows them.
-    bool partChanged = false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        partChanged = partChanged || (!fields[i].derived && Changed(i));
-    bool derivedMoved = false;
-    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
-        const std::size_t i = derivedFields[d];
-        derivedMoved = derivedMoved ||
-                       (!Changed(i) && !(AsHeld(fields[i], derived[d].value) == AsHeld(fields[i], LoadedOf(i))));
-    }
-    const bool fromStoredParts = !theirs.empty() || otherRowChanged || (partChanged && derivedMoved);
-    if (fromStoredParts) {
-        // The rule runs on the members, which hold the row as it will be stored until it has run; then the
-        // window's own values come back, and the derived fields keep what the rule worked out.
-        std::vector<RawMember> mine;
-        for (const SLineField& field : fields)
-            mine.push_back(RawOf(field));
-        for (const auto& [i, stored] : theirs)
-            Assign(fields[i], *stored);
-        DeriveColumns();
+
+    // The window's rule runs on the members: once on the parts as the window holds them (does it show the
+    // total of its parts, or one typed?), once on the parts as they will be stored. Then the window's own
+    // values come back; a part in another row keeps what is stored when another workstation changed it.
+    std::vector<RawMember> mine;
+    for (const SLineField& field : fields)
+        mine.push_back(RawOf(field));
+    const double premium = m_dBeitrag;
+    const auto restore = [&] {
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (!fields[i].derived)
-                SetRaw(fields[i], mine[i]);
-    }
+            SetRaw(fields[i], mine[i]);
+        m_dBeitrag = premium;
+    };
+    DeriveColumns();
+    std::vector<SLineValue> ofMine, ofStored;
+    for (const std::size_t i : derivedFields)
+        ofMine.push_back(ValueOf(fields[i]));
+    restore();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (elsewhere[i])
+            Assign(fields[i], *storedPart[i]);
+    for (std::size_t p = 0; p < others; ++p)
+        if (otherElsewhere[p])
+            *m_otherRowParts[p].member = otherStored[p];
+    DeriveColumns();
+    for (const std::size_t i : derivedFields)
+        ofStored.push_back(ValueOf(fields[i]));
+    restore();
+
+    // Each total by its own parts only: a field that is no part of it never decides it.
+    m_totalConflicts = {};
     for (std::size_t d = 0; d < derivedFields.size(); ++d) {
         const std::size_t i = derivedFields[d];
-        if (fromStoredParts || Changed(i))
-            derived[d].value = ValueOf(fields[i]);
-        else
-            // The parts are as this window holds them and its user left the field alone: what is stored
-            // stands (a total another workstation's user typed), and the window holds it now.
-            Assign(fields[i], derived[d].value);
+        const SLineField& field = fields[i];
+        bool partHere = false;
+        std::vector<std::pair<std::string, std::string>> partsElsewhere; // column, caption
+        for (std::size_t j = 0; j < fields.size(); ++j) {
+            if (fields[j].derived ||
+                std::find(field.parts.begin(), field.parts.end(), fields[j].column) == field.parts.end())
+                continue;
+            partHere = partHere || Changed(j);
+            if (elsewhere[j])
+                partsElsewhere.emplace_back(fields[j].column, CaptionOf(fields[j]));
+        }
+        for (std::size_t p = 0; p < others; ++p) {
+            const SOtherRowPart& part = m_otherRowParts[p];
+            if (std::string(part.total) != field.column)
+                continue;
+            partHere = partHere || otherHere[p];
+            if (otherElsewhere[p])
+                partsElsewhere.emplace_back(part.column, part.caption);
+        }
+        const SLineValue now = ValueOf(field);
+        const SLineValue stored = AsHeld(field, derived[d].value);
+        // Typed: the user changed the total to something else than his parts give (or the editor handed
+        // over such a premium).
+        const bool typed = Changed(i) && !(now == ofMine[d]);
+        const bool totalElsewhere = !(stored == AsHeld(field, LoadedOf(i))) && !(stored == now);
+        SLineValue result = stored;
+        if (typed) {
+            if (partsElsewhere.empty() && !totalElsewhere) {
+                result = now;
+            } else {
+                // Worked out for parts that are no longer stored: not written, and the user is told what the
+                // other workstation changed. The stored total stays, unless this user's own parts went in.
+                result = partHere ? ofStored[d] : stored;
+                SEditConflicts conflict;
+                conflict.columns.push_back(field.column);
+                conflict.captions.push_back(CaptionOf(field));
+                for (const auto& [column, caption] : partsElsewhere) {
+                    conflict.elsewhereColumns.push_back(column);
+                    conflict.elsewhereCaptions.push_back(caption);
+                }
+                // The other's parts name why; the total alone when he typed only that.
+                if (partsElsewhere.empty()) {
+                    conflict.elsewhereColumns.push_back(field.column);
+                    conflict.elsewhereCaptions.push_back(CaptionOf(field));
+                }
+                m_totalConflicts.Append(conflict);
+            }
+        } else if (partHere || Changed(i)) {
+            // The window shows the total of its parts: it follows them as they will be stored.
+            result = ofStored[d];
+        }
+        // Else this user left the total and its parts alone: what is stored stands (a total another
+        // workstation's user typed), and the window holds it now.
+        derived[d].value = result;
+        Assign(field, result);
     }
+    DerivedStored();
     return kResultOk;
 }
 
@@ -791,7 +846,11 @@ bool CLineRecord::UpdateGroups()
     derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
         return DeriveFromStored(db, parts, derived);
     };
-    return UpdateDone(m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written));
+    m_totalConflicts = {};
+    const short code = m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written);
+    if (code == kResultOk)
+        m_conflicts.Append(m_totalConflicts);
+    return UpdateDone(code);
 }
 
 void CLineRecord::ShowPendingError()

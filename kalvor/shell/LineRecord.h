@@ -78,19 +78,22 @@
 //                through CRowChange (RowChange.h) against what was read: a field another workstation
 //                changed since is left as stored and named in Conflicts(), what only one of them changed
 //                is kept from both; without a change nothing is sent). Derived() fields (a total stored
-//                beside its parts) are never compared and never named in a conflict: in the change's
-//                derive step, under the lock on the row and on the rows of the parts that lie elsewhere
-//                (PartInOtherRow: the natural-hazard add-on's premium, the life panel's premium),
-//                DeriveColumns() works them out from the parts as stored whenever a part is stored
-//                otherwise than the window holds it (another workstation changed it, or this save's
-//                change of it was left as stored), and they are written with the row, so that a total
-//                always matches its stored parts. When every part is as the window holds it, the
-//                window's own value is written if its user changed it (a total typed, or the premium the
-//                contract editor handed over) and the stored one is taken over otherwise, unless another
-//                workstation changed the stored one since it was read while this user changed a part: it was
-//                worked out for other parts, and it follows the parts as stored. The step runs
-//                also without a typed change when the window worked a total out anew (the life total
-//                after a save of its panel's row). A window
+//                beside its parts, which the user may also type) are not compared as the others: each
+//                names its parts (Derived(parts), PartInOtherRow: the natural-hazard add-on's premium,
+//                the life panel's premium), and only those decide it. In the change's derive step, under
+//                the lock on the row and on the rows of the parts that lie elsewhere, with this save's
+//                columns applied:
+//                  - this user typed the total (it differs from what DeriveColumns() gives for the parts
+//                    he holds; a premium the editor handed over counts so): it is written while nobody
+//                    changed it or one of its parts since it was read; else it is not written, and
+//                    Conflicts() names the other's parts (or the total, when he typed only that) beside it;
+//                  - this user changed a part, and the window shows the total of its parts: it is worked
+//                    out by DeriveColumns() from the parts as stored;
+//                  - else the stored total stands (another workstation's typed one too), whatever
+//                    changed of the fields that are no part of it.
+//                The window then holds the total as stored (DerivedStored). The step runs also without
+//                a typed change when the window worked a total out anew (the life total after a save of
+//                its panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
@@ -149,6 +152,7 @@ struct SLineField {
     double min = 0.0;
     double max = 9999999.0;
     bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
+    std::vector<std::string> parts{}; // derived: the columns of this row that its rule reads
     const char* caption = nullptr; // names the field in a conflict box; null: its label's text (CaptionOf)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
@@ -182,7 +186,9 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
-    CLineFields& Derived();
+    // A total the window works out with DeriveColumns() from parts (the columns of this row its rule reads;
+    // a part in another row: PartInOtherRow) and that its user may also type.
+    CLineFields& Derived(std::vector<std::string> parts);
     // For a field whose label does not name it (a premium beside its check box).
     CLineFields& Caption(const char* caption);
     CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
@@ -300,6 +306,9 @@ public:
     // the row as it will be stored while it runs, the parts in other rows included). A window with derived
     // fields overrides it.
     virtual void DeriveColumns() {}
+    // After a save's derive step: the Derived() members hold what is stored now. A window that shows a
+    // total from another member takes it over here.
+    virtual void DerivedStored() {}
 
     // A part of the Derived() fields that lies in another row of the contract: the amount column of the
     // contract's row of table (found by iVtId, the newest of several; none counts 0), and the window's
@@ -307,7 +316,9 @@ public:
     // under a lock on its row. The stored value counts and is left in member, unless this window's user
     // changed the copy since it was shown and the row still holds what was shown: then his value counts,
     // as the window does not store the part itself.
-    void PartInOtherRow(const char* table, const char* column, double& member);
+    // total: the Derived() field whose rule reads it; caption names the part in a conflict box.
+    void PartInOtherRow(const char* table, const char* column, double& member, const char* total,
+                        const char* caption);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -332,6 +343,8 @@ private:
         const char* table;
         const char* column;
         double* member;
+        const char* total;
+        const char* caption;
     };
     // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
     // read's message waits, ShowPendingError).
@@ -355,6 +368,8 @@ private:
     // The columns the running save wrote, and the fields it left as another workstation stored them.
     std::vector<std::string> m_written;
     SEditConflicts m_conflicts;
+    // The typed totals the running save's derive step could not keep (see above).
+    SEditConflicts m_totalConflicts;
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;

@@ -240,6 +240,34 @@ TEST_P(HausratversicherungDlgTest, TotalFollowsTheAddOnAnotherWorkstationChanged
     b.db.Close();
 }
 
+// Household premium 100, add-on 30, total 130. Workstation B ticks a peril, which is no part of the total,
+// while C shows the row; C types the total 999: it is stored and handed back, no box. The perils, the
+// insured sum and the previous insurer never decide the total.
+TEST_P(HausratversicherungDlgTest, ATypedTotalSurvivesAFieldChangedElsewhereThatIsNoPart)
+{
+    const int vtId = 71;
+    const int hsId = Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 130");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+    SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-1");
+    request.premium = 130.0;
+    CHausratversicherungDlg dialog;
+    LineDialogTest::Open(dialog, request);
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    ASSERT_EQ(CLineRowService("Hausrat", b.db).Update(hsId, {{"Blitz", SLineValue::Int(1)}}), 0) << kvtest::Describe(b.db);
+
+    kvtest::Ui(&dialog).Type("gesamtPraemie", "999").Leave("gesamtPraemie");
+    kvtest::ShownBoxes boxes;
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(boxes.seen, "");
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Plain(LineDialogTest::Stored("Hausrat", "Blitz, HausratBeitrag, GesamtPraemie", vtId)), "1|100|999");
+    dialog.ToRequest(request);
+    EXPECT_DOUBLE_EQ(request.premium, 999.0);
+    b.db.Close();
+}
+
 TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)
 {
     Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag", std::to_string(m_nVtId) + ", 80");
