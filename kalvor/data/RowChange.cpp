@@ -395,6 +395,27 @@ CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRow
     return *this;
 }
 
+CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
+                                  std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
+{
+    SWorked worked;
+    worked.value = {column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
+                    AmountValue(ERowValue::Double, loaded)};
+    if (worked.value.caption.empty())
+        worked.value.caption = worked.value.name;
+    worked.value.changed = !Same(ERowValue::Double, worked.value.now, worked.value.loaded);
+    worked.typed = typed;
+    worked.parts = std::move(parts);
+    worked.otherRows = std::move(otherRows);
+    for (SOtherRowPart& part : worked.otherRows) {
+        part.now = Round2(part.now);
+        part.loaded = Round2(part.loaded);
+    }
+    worked.rule = std::move(rule);
+    m_worked.push_back(std::move(worked));
+    return *this;
+}
+
 CRowChange& CRowChange::DeriveEvenUnchanged()
 {
     m_deriveEvenUnchanged = true;
@@ -406,6 +427,13 @@ bool CRowChange::Empty() const
     for (const SColumn& column : m_columns)
         if (column.changed)
             return false;
+    for (const SWorked& worked : m_worked) {
+        if (worked.typed)
+            return false;
+        for (const SOtherRowPart& part : worked.otherRows)
+            if (part.changedHere || part.now != part.loaded)
+                return false;
+    }
     return true;
 }
 
@@ -446,6 +474,9 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
     // changed column is locked: one the table lacks fails in the lock, not silently in the read.
     std::vector<std::string> lock = ChangedColumns();
+    for (const SWorked& worked : m_worked)
+        if (lock.empty())
+            lock.push_back(worked.value.name); // no column changed: a worked-out value holds the row
     for (const SDerive& step : m_derives)
         if (lock.empty() && !step.derived.empty())
             lock.push_back(step.derived.front().name); // nothing changed: the derived columns hold the row
@@ -464,6 +495,11 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     for (const SColumn& column : m_columns)
         if (column.changed || column.group > 0)
             need(column.name, column.kind);
+    for (const SWorked& worked : m_worked) {
+        need(worked.value.name, worked.value.kind);
+        for (const SRowColumn& column : worked.parts)
+            need(column.name, column.kind);
+    }
     for (const SDerive& step : m_derives) {
         for (const SRowColumn& column : step.parts)
             need(column.name, column.kind);
@@ -548,6 +584,8 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         after.At(c.name, c.kind) = c.now;
         m_written.push_back(c.name);
     }
+    if (const short code = SaveWorked(db, stored, after, values); code != kResultOk)
+        return code;
     // The derived columns follow the row as it will be stored, whoever changed its parts.
     for (const SDerive& step : m_derives) {
         if (const short code = step.rule(db, after); code != kResultOk)
@@ -569,5 +607,90 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     if (const short committed = action.Commit(); committed != kResultOk)
         return committed;
     m_stored = std::move(after);
+    return kResultOk;
+}
+
+short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values)
+{
+    // What another workstation changed since this window read it: stored is neither as loaded nor as the
+    // window holds it now (both making the same change is none).
+    const auto elsewhere = [](ERowValue kind, const SValue& storedValue, const SValue& now, const SValue& loaded) {
+        return !Same(kind, storedValue, loaded) && !Same(kind, storedValue, now);
+    };
+    const auto written = [this](const std::string& name) {
+        return std::find(m_written.begin(), m_written.end(), name) != m_written.end();
+    };
+    for (std::size_t w = 0; w < m_worked.size(); ++w) {
+        const SWorked& worked = m_worked[w];
+        const SColumn& value = worked.value;
+        // The parts: who changed which (this user; another workstation, named by its caption).
+        bool mine = false;
+        std::vector<std::pair<std::string, std::string>> theirs; // column, caption
+        for (const SRowColumn& part : worked.parts) {
+            const SColumn* listed = nullptr;
+            for (const SColumn& c : m_columns)
+                if (c.name == part.name)
+                    listed = &c;
+            for (std::size_t e = 0; e < w && !listed; ++e)
+                if (m_worked[e].value.name == part.name)
+                    listed = &m_worked[e].value;
+            if (!listed)
+                continue; // read as stored, changed by nobody
+            mine = mine || listed->changed || written(listed->name);
+            if (elsewhere(listed->kind, *stored.Find(listed->name), listed->now, listed->loaded))
+                theirs.emplace_back(listed->name, listed->caption);
+        }
+        for (const SOtherRowPart& part : worked.otherRows) {
+            double storedPart = 0.0;
+            if (const short code = part.read(db, &storedPart); code != kResultOk)
+                return code;
+            storedPart = Round2(storedPart);
+            const bool changedHere = part.changedHere || part.now != part.loaded;
+            mine = mine || changedHere;
+            if (storedPart != part.loaded && storedPart != part.now)
+                theirs.emplace_back(part.name, part.caption);
+            // A copy only this window changed, whose row still holds what was loaded, counts as the window
+            // holds it: the row is not this save's to write.
+            after.SetDouble(part.name, storedPart == part.loaded && part.now != part.loaded ? part.now : storedPart);
+        }
+
+        const SValue& storedValue = *stored.Find(value.name);
+        SValue result = storedValue;
+        result.kind = ERowValue::Double;
+        if (worked.typed) {
+            if (Same(value.kind, storedValue, value.now)) {
+                after.At(value.name, value.kind) = storedValue; // stored already
+                continue;
+            }
+            const bool valueElsewhere = elsewhere(value.kind, storedValue, value.now, value.loaded);
+            if (theirs.empty() && !valueElsewhere) {
+                result = value.now;
+            } else {
+                // Not stored: named beside what the other workstation changed, its parts rather than the
+                // value it worked out from them.
+                if (theirs.empty())
+                    theirs.emplace_back(value.name, value.caption);
+                if (m_conflicts.elsewhereColumns.empty()) {
+                    m_conflicts.elsewhereColumns = m_conflicts.columns;
+                    m_conflicts.elsewhereCaptions = m_conflicts.captions;
+                }
+                m_conflicts.columns.push_back(value.name);
+                m_conflicts.captions.push_back(value.caption);
+                for (const auto& [column, caption] : theirs)
+                    if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
+                        m_conflicts.elsewhereColumns.end()) {
+                        m_conflicts.elsewhereColumns.push_back(column);
+                        m_conflicts.elsewhereCaptions.push_back(caption);
+                    }
+            }
+        } else if (mine) {
+            result.amount = Round2(worked.rule(after));
+        }
+        after.At(value.name, value.kind) = result;
+        if (Same(value.kind, result, storedValue))
+            continue;
+        Write(values, value.name, result);
+        m_written.push_back(value.name);
+    }
     return kResultOk;
 }

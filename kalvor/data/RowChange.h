@@ -13,9 +13,13 @@
 // Columns of the same row that another workstation changed but this user did not are never touched.
 // Columns that belong together (a calculation and what it was computed from) are checked as one group:
 // another workstation's change of any of them keeps all of this user's changes in the group out, and the
-// conflict names the other's fields beside this user's. A derived value (a gross premium, a total) is no
-// such column: a derive step works it out from the row as it will be stored, parts in other rows read
-// under the same transaction, and it is written with the row; it is never compared and never named.
+// conflict names the other's fields beside this user's. A value the window works out from parts and its
+// user may also type (a gross premium, a line's total) names its parts and nothing else (WorkedOut): it
+// is worked out under the lock from the stored parts when this user changed a part, stored as typed when
+// he typed it and nobody changed it or a part meanwhile, named in a conflict when he typed it and somebody
+// did, and left alone otherwise. A value that is never typed (Derive) is worked out from the row as it
+// will be stored whenever the save writes, parts in other rows read under the same transaction; it is
+// never compared and never named.
 // The lock (a write of the changed columns onto themselves, which holds the row on PostgreSQL and the
 // database on SQLite until the transaction ends), the re-read and the write run in one transaction: no
 // other workstation can change the row between the check and the write.
@@ -48,6 +52,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class CSqlValues;
 
 // Holds the row of table that where selects until the running transaction ends, so that what is read
 // after it is what a write in the same transaction replaces: the columns (at least one) are written onto
@@ -121,6 +127,23 @@ private:
     std::vector<std::pair<std::string, SValue>> m_values;
 };
 
+// A part of a worked-out value (CRowChange::WorkedOut) that lies in another row (an add-on's premium, the
+// total of a contract's line row). This save does not write it (the window's save of that row does); it
+// reads it as stored, and the value's rule finds it in its CRowValues by name.
+struct SOtherRowPart {
+    std::string name{};    // the name the rule reads it by (CRowValues::Double), e.g. "Elementar.Beitrag"
+    std::string caption{}; // names it in a conflict box
+    double now = 0.0;      // as the window holds it, in whole cents
+    double loaded = 0.0;   // as the window read it (or its own save of that row stored it)
+    // This window's user changed it (a dialog of his stored it), also when now is as loaded.
+    bool changedHere = false;
+    // Reads the part as stored into *stored (an amount; 0 where its row holds none). Runs inside the save's
+    // transaction after the lock on the save's row; what keeps the part's row unchanged until the save ends
+    // is its business: a lock on that row, or a lock that every writer of it takes first (its contract's).
+    // 0, or the code of a failed statement, which ends the save without a write.
+    std::function<short(CAppDatabase& db, double* stored)> read{};
+};
+
 class CRowChange {
 public:
     // The row of table that where (a key condition, "pid=12") selects.
@@ -169,7 +192,34 @@ public:
     // the same transaction has just written. The row is then locked by its derived columns.
     CRowChange& DeriveEvenUnchanged();
 
-    // Whether no column differs from what was loaded (Save then does nothing).
+    // A value the window works out from parts and that its user may also type over (a gross premium, a
+    // line's total), an amount of column. It names its parts, the fields its rule reads, and nothing else:
+    //   parts       the columns of this row the rule reads; each listed above (or as an earlier worked-out
+    //               value) with its value now and as loaded, changed or not, so that the save can tell who
+    //               changed it (a part not listed is read as stored and counts as changed by nobody);
+    //   otherRows   the parts in other rows (SOtherRowPart);
+    //   typed       this user typed the value itself after his last change of a part;
+    //   rule        works the value out from the row as it will be stored (amounts in whole cents, each
+    //               other-row part under its name); pure: it reads nothing else.
+    // At the save, under the row's lock:
+    //   - typed: the typed value is stored while neither it nor a part was changed by another workstation
+    //     since it was read (nothing to write when the row holds it already); else it is not written, and
+    //     the conflict names it beside the other's parts (beside itself when the other changed no part);
+    //   - not typed, and this user changed a part (a listed part that differs from what was loaded, whether
+    //     written or left as another stored it; an other-row part changedHere or not as loaded; a worked-out
+    //     part this save writes): it is worked out by rule from the row as it will be stored, this save's
+    //     columns applied and the other-row parts as stored (an other-row part that only this window's
+    //     copy changed, its row still holding what was loaded, counts as the window holds it), and
+    //     written when it differs from the stored value;
+    //   - else it is not written: neither a value typed elsewhere nor what another workstation's change of
+    //     a part worked out is touched.
+    // Values are worked out in the order given, before the derive steps (Derive).
+    using WorkRule = std::function<double(const CRowValues& row)>;
+    CRowChange& WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
+                          std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule);
+
+    // Whether no column differs from what was loaded, no worked-out value is typed and no part in another
+    // row was changed here (Save then does nothing).
     bool Empty() const;
     // The names of the columns that differ, in the order given.
     std::vector<std::string> ChangedColumns() const;
@@ -205,13 +255,24 @@ private:
         std::vector<SRowColumn> parts;
         DeriveRule rule;
     };
+    struct SWorked {
+        SColumn value;
+        bool typed = false;
+        std::vector<SRowColumn> parts;
+        std::vector<SOtherRowPart> otherRows;
+        WorkRule rule;
+    };
     CRowChange& Add(SColumn column);
     short SaveLocked(CAppDatabase& db, CDbAction& action);
+    // The worked-out values at a save (see WorkedOut): stored is the row as read under the lock, after the
+    // row as it will be stored; the values to write go into values.
+    short SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values);
 
     std::string m_table;
     std::string m_where;
     std::vector<SColumn> m_columns; // every column listed, changed or not
     std::vector<SDerive> m_derives;
+    std::vector<SWorked> m_worked;
     int m_groups = 0;
     bool m_inGroup = false;
     bool m_deriveEvenUnchanged = false;

@@ -11,8 +11,10 @@
 #include "fixtures/SecondWorkstation.h"
 #include "DataServiceTest.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -330,6 +332,169 @@ TEST_P(RowChangeTest, AGroupChangedElsewhereKeepsTheWholeGroupAndNamesBothSides)
                       std::to_string(vtId)),
                   c.stored);
     }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// One workstation's edit of a contract stored with net 100, tax 19 % and the insurer's gross 125 (not what
+// the parts give): net, tax and remark as now, and the gross the window shows, typed or worked out by it.
+struct SGrossEdit {
+    double netto = 100;
+    long steuer = 19;
+    const char* bemerkung = "";
+    double brutto = 125;
+    bool typed = false;
+};
+
+double GrossOf(const CRowValues& row)
+{
+    return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
+}
+
+void ListGross(CRowChange& change, const SGrossEdit& edit)
+{
+    change.Double("Versicherungsbeitrag", edit.netto, 100, "Beitrag Netto")
+        .Int("Steuer", edit.steuer, 19, "Steuer in %")
+        .Text("Bemerkung", edit.bemerkung, "", "Bemerkung")
+        .WorkedOut("Brutto", edit.brutto, 125, edit.typed, "Beitrag Brutto",
+                   {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, GrossOf);
+}
+
+std::string Joined(const std::vector<std::string>& captions)
+{
+    std::string text;
+    for (const std::string& caption : captions)
+        text += (text.empty() ? "" : ", ") + caption;
+    return text;
+}
+
+// A value the window works out from its parts and its user may type (here a gross of net and tax): a save
+// that changes no part leaves it alone, one that changes a part works it out from the parts as stored, a
+// typed one is stored unless another workstation changed it or a part meanwhile, which the box names. B
+// saves first, C had loaded the row before.
+TEST_P(RowChangeTest, AWorkedOutValueIsKeptWorkedOutFromItsPartsOrStoredAsTyped)
+{
+    const struct {
+        const char* name;
+        std::optional<SGrossEdit> b;
+        SGrossEdit c;
+        const char* stored; // net | tax | gross in cents | remark
+        const char* mine;   // C's fields not stored
+        const char* theirs; // B's fields named to C
+    } cases[] = {
+        {"a remark alone", {}, {.bemerkung = "Rückruf"}, "10000|19|12500|Rückruf", "", ""},
+        {"a part", {}, {.steuer = 16, .brutto = 116}, "10000|16|11600|<NULL>", "", ""},
+        {"an unrounded part", {}, {.netto = 0.365, .brutto = 0.43}, "37|19|44|<NULL>", "", ""},
+        {"typed", {}, {.brutto = 130, .typed = true}, "10000|19|13000|<NULL>", "", ""},
+        {"typed after a part", {}, {.netto = 200, .brutto = 150, .typed = true}, "20000|19|15000|<NULL>", "", ""},
+        {"a part by B, a remark by C", SGrossEdit{.steuer = 16, .brutto = 116}, {.bemerkung = "C"},
+         "10000|16|11600|C", "", ""},
+        {"parts by both", SGrossEdit{.steuer = 16, .brutto = 116}, {.netto = 200, .brutto = 238},
+         "20000|16|23200|<NULL>", "", ""},
+        {"typed by C, a part by B", SGrossEdit{.steuer = 16, .brutto = 116}, {.bemerkung = "C", .brutto = 130, .typed = true},
+         "10000|16|11600|C", "Beitrag Brutto", "Steuer in %"},
+        {"typed by C after the part B changed too", SGrossEdit{.netto = 110, .brutto = 130.9},
+         {.netto = 120, .brutto = 130, .typed = true}, "11000|19|13090|<NULL>", "Beitrag Netto, Beitrag Brutto",
+         "Beitrag Netto"},
+        {"typed by both", SGrossEdit{.brutto = 140, .typed = true}, {.brutto = 130, .typed = true},
+         "10000|19|14000|<NULL>", "Beitrag Brutto", "Beitrag Brutto"},
+        {"typed alike by both", SGrossEdit{.brutto = 130, .typed = true}, {.brutto = 130, .typed = true},
+         "10000|19|13000|<NULL>", "", ""},
+        {"typed by B, a remark by C", SGrossEdit{.brutto = 140, .typed = true}, {.bemerkung = "C"},
+         "10000|19|14000|C", "", ""},
+        {"typed by B, a part by C", SGrossEdit{.brutto = 140, .typed = true}, {.steuer = 16, .brutto = 116},
+         "10000|16|11600|<NULL>", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Steuer, Brutto", "100, 19, 125");
+        const std::string where = "VtId=" + std::to_string(vtId);
+        if (c.b) {
+            CRowChange b("Vertragsdaten", where);
+            ListGross(b, *c.b);
+            ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+            EXPECT_TRUE(b.Conflicts().Empty());
+        }
+        CRowChange other("Vertragsdaten", where);
+        ListGross(other, c.c);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(other.Conflicts().captions), c.mine);
+        EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions.empty() ? other.Conflicts().captions
+                                                                      : other.Conflicts().elsewhereCaptions),
+                  c.theirs);
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, "
+                      "CAST(ROUND(Brutto * 100) AS INTEGER), Bemerkung FROM Vertragsdaten WHERE VtId = " +
+                      std::to_string(vtId)),
+                  c.stored);
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Brutto * 100) AS INTEGER) FROM Vertragsdaten WHERE VtId = " + std::to_string(vtId)),
+                  std::to_string(static_cast<long>(std::lround(other.Stored().Double("Brutto") * 100))))
+            << "the row as stored is handed back";
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// A part in another row (here the net of a partner contract, as an add-on's premium lies in its own row):
+// read as stored in the save's transaction; changed there by this window's own dialog it is a part this
+// user changed, changed there by another workstation it keeps a typed value out and is named; a copy only
+// this window changed counts as the window holds it. A read that fails ends the save without a write.
+TEST_P(RowChangeTest, APartInAnotherRowIsReadAsStoredAndNamed)
+{
+    const struct {
+        const char* name;
+        double partnerStored; // the partner row's net when C saves
+        double now, loaded;   // C's copy of it
+        bool changedHere;
+        const char* bemerkung;
+        double brutto;
+        bool typed;
+        const char* stored; // gross in cents | remark
+        const char* theirs;
+    } cases[] = {
+        {"stored by this user's dialog", 9, 9, 7, false, "", 107, false, "10900|<NULL>", ""},
+        {"stored alike by this user's dialog", 7, 7, 7, true, "", 107, false, "10700|<NULL>", ""},
+        {"changed only in the window's copy", 7, 9, 7, false, "", 109, false, "10900|<NULL>", ""},
+        {"changed elsewhere, a remark here", 8, 7, 7, false, "C", 107, false, "12500|C", ""},
+        {"changed elsewhere, typed here", 8, 7, 7, false, "", 130, true, "12500|<NULL>", "Partnerbeitrag"},
+        {"changed elsewhere and here", 8, 9, 7, false, "", 109, false, "10800|<NULL>", ""},
+    };
+    const int partner = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "7");
+    const std::string partnerKey = "VtId=" + std::to_string(partner);
+    const auto read = [partnerKey](CAppDatabase& db, double* stored) {
+        CResultset rows;
+        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(partnerKey), "", &rows);
+            code != kResultOk)
+            return code;
+        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+        return kResultOk;
+    };
+    const auto sum = [](const CRowValues& row) { return row.Double("Versicherungsbeitrag") + row.Double("Partner"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Brutto", "100, 125");
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = " + std::to_string(c.partnerStored) +
+                             " WHERE " + partnerKey));
+        CRowChange change("Vertragsdaten", "VtId=" + std::to_string(vtId));
+        change.Double("Versicherungsbeitrag", 100, 100, "Beitrag Netto")
+            .Text("Bemerkung", c.bemerkung, "", "Bemerkung")
+            .WorkedOut("Brutto", c.brutto, 125, c.typed, "Beitrag Brutto", {{"Versicherungsbeitrag", ERowValue::Double}},
+                       {{"Partner", "Partnerbeitrag", c.now, c.loaded, c.changedHere, read}}, sum);
+        ASSERT_EQ(change.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(change.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Brutto * 100) AS INTEGER), Bemerkung FROM Vertragsdaten WHERE VtId = " +
+                      std::to_string(vtId)),
+                  c.stored);
+    }
+
+    const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Brutto", "100, 125");
+    CRowChange failing("Vertragsdaten", "VtId=" + std::to_string(vtId));
+    failing.Text("Bemerkung", "C", "")
+        .WorkedOut("Brutto", 109, 125, false, "Beitrag Brutto", {},
+                   {{"Partner", "Partnerbeitrag", 9, 7, true,
+                     [](CAppDatabase&, double*) { return static_cast<short>(-1); }}},
+                   sum);
+    EXPECT_EQ(failing.Save(theDatabase), -1);
+    EXPECT_EQ(Row("SELECT CAST(ROUND(Brutto * 100) AS INTEGER), Bemerkung FROM Vertragsdaten WHERE VtId = " +
+                  std::to_string(vtId)),
+              "12500|<NULL>");
     EXPECT_EQ(BoxesShown(), 0u);
 }
 
