@@ -311,7 +311,23 @@ void CHaftpflichtversicherungDlg::BindFields()
         .Amount("WasserBeitrag", w.wasserBeitrag, m_wasserBeitrag).Caption("Beitrag Gewässerschadenhaftpflicht")
         .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag)
         .Derived({"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag", "WasserBeitrag", "TierBeitrag",
-                  "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"});
+                  "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"},
+                 [](const CRowValues& row) {
+                     SHaftpflichtWerte p;
+                     p.zuWohBeitrag = row.Double("ZuWohBeitrag");
+                     p.zuPersBeitrag = row.Double("ZuPersBeitrag");
+                     p.zuKeyBeitrag = row.Double("ZuKeyBeitrag");
+                     p.zuFoBeitrag = row.Double("ZuFoBeitrag");
+                     p.wasserBeitrag = row.Double("WasserBeitrag");
+                     p.tierBeitrag = row.Double("TierBeitrag");
+                     p.singBeitrag = row.Double("SingBeitrag");
+                     p.senBeitrag = row.Double("SenBeitrag");
+                     p.junBeitrag = row.Double("JunBeitrag");
+                     p.grundBeitrag = row.Double("GrundBeitrag");
+                     p.faStBeitrag = row.Double("FaStBeitrag");
+                     p.faBeitrag = row.Double("FaBeitrag");
+                     return SumOfPremiums(p);
+                 });
 }
 
 void CHaftpflichtversicherungDlg::WireHandlers()
@@ -474,13 +490,6 @@ bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
     // The total is stored, and handed back to the editor, in whole cents.
     m_dBeitrag = CentAmount(m_dBeitrag);
     return UpdateGroups();
-}
-
-void CHaftpflichtversicherungDlg::DeriveColumns()
-{
-    m_werte.gesamtbeitrag = m_dBeitrag;
-    Recalculate(m_werte);
-    m_dBeitrag = m_werte.gesamtbeitrag;
 }
 
 short CHaftpflichtversicherungDlg::DeleteHaftpflicht()

@@ -300,7 +300,19 @@ void CWohngebaeudeDlg::DescribeFields()
         // contract and goes back to it, and is stored from it at OK.
         .Amount("GesamtPraemie", m_w.gesamtPraemie)
         .Derived({"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag", "GarageBeitrag",
-                  "ElementarBeitrag"})
+                  "ElementarBeitrag"},
+                 [](const CRowValues& row) {
+                     SWohngebaeude w;
+                     w.ableitungBeitrag = row.Double("AbleitungBeitrag");
+                     w.zwischenBeitrag = row.Double("ZwischenBeitrag");
+                     w.zuleitungBeitrag = row.Double("ZuleitungBeitrag");
+                     w.poolBeitrag = row.Double("PoolBeitrag");
+                     w.garageBeitrag = row.Double("GarageBeitrag");
+                     w.elementarBeitrag = row.Double("ElementarBeitrag");
+                     w.erweiterterBeitrag = row.Double("Elementar.Beitrag");
+                     wohngebaeude::RecalcPraemie(w);
+                     return w.gesamtPraemie;
+                 })
         .Caption("Gesamtprämie")
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
@@ -367,11 +379,6 @@ void CWohngebaeudeDlg::WireHandlers()
 void CWohngebaeudeDlg::RecalcPraemie()
 {
     RunRule(wohngebaeude::RecalcPraemie);
-}
-
-void CWohngebaeudeDlg::DeriveColumns()
-{
-    RecalcPraemie();
 }
 
 void CWohngebaeudeDlg::CalcZwischenBeitrag()

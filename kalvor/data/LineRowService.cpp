@@ -274,7 +274,8 @@ void AddChange(CRowChange& change, const SLineChange& cell)
     }
 }
 
-// How CRowChange reads and writes a column of a line kind: a whole number may be NULL.
+} // namespace
+
 ERowValue RowValueKind(ELineKind kind)
 {
     switch (kind) {
@@ -292,42 +293,7 @@ ERowValue RowValueKind(ELineKind kind)
     return ERowValue::Text;
 }
 
-std::vector<SRowColumn> RowColumns(const LineCells& cells)
-{
-    std::vector<SRowColumn> columns;
-    for (const SLineCell& cell : cells)
-        columns.push_back({cell.column, RowValueKind(cell.value.kind)});
-    return columns;
-}
-
-// The cells' values as the row holds them.
-void FromRow(const CRowValues& row, LineCells& cells)
-{
-    for (SLineCell& cell : cells) {
-        const CRowValues::SValue* value = row.Find(cell.column);
-        if (!value)
-            continue;
-        switch (cell.value.kind) {
-        case ELineKind::Int:
-            cell.value = value->number ? SLineValue::Int(*value->number) : SLineValue::Null(ELineKind::Int);
-            break;
-        case ELineKind::Double:
-            cell.value = SLineValue::Double(value->amount);
-            break;
-        case ELineKind::Text:
-            cell.value = SLineValue::Text(value->text);
-            break;
-        case ELineKind::Date:
-            cell.value = SLineValue::Date(value->date);
-            break;
-        case ELineKind::Time:
-            cell.value = SLineValue::Time(value->date);
-            break;
-        }
-    }
-}
-
-void ToRow(const LineCells& cells, CRowValues& row)
+void ToRowValues(const LineCells& cells, CRowValues& row)
 {
     for (const SLineCell& cell : cells) {
         CRowValues::SValue& value = row.At(cell.column, RowValueKind(cell.value.kind));
@@ -339,44 +305,39 @@ void ToRow(const LineCells& cells, CRowValues& row)
     }
 }
 
-} // namespace
-
 short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                               std::vector<std::string>* written)
 {
-    return Change(key, cells, SLineDerive{}, conflicts, written);
+    return Change(key, cells, {}, conflicts, written, nullptr);
 }
 
-short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
-                              SEditConflicts* conflicts, std::vector<std::string>* written)
+short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
+                              SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored)
 {
+    if (stored)
+        *stored = {};
     for (const SLineChange& cell : cells)
         if (!IsPlainName(cell.column))
             return kRefusedName;
-    for (const LineCells* list : {&derive.parts, &derive.derived})
-        for (const SLineCell& cell : *list)
-            if (!IsPlainName(cell.column))
+    for (const SLineTotal& total : totals) {
+        if (!IsPlainName(total.column))
+            return kRefusedName;
+        for (const SRowColumn& part : total.parts)
+            if (!IsPlainName(part.name.c_str()))
                 return kRefusedName;
+    }
     CRowChange change(m_table.table, WhereKey(key));
     for (const SLineChange& cell : cells)
         AddChange(change, cell);
-    if (derive.rule && !derive.derived.empty() && derive.evenUnchanged)
-        change.DeriveEvenUnchanged();
-    if (derive.rule && !derive.derived.empty())
-        change.Derive(RowColumns(derive.derived), RowColumns(derive.parts),
-                      [&derive](CAppDatabase& db, CRowValues& row) {
-                          LineCells parts = derive.parts;
-                          LineCells derived = derive.derived;
-                          FromRow(row, parts);
-                          FromRow(row, derived);
-                          const short code = derive.rule(db, parts, derived);
-                          if (code == kResultOk)
-                              ToRow(derived, row);
-                          return code;
-                      });
+    for (const SLineTotal& total : totals)
+        change.WorkedOut(total.column, total.now, total.loaded, total.typed,
+                         total.caption.empty() ? nullptr : total.caption.c_str(), total.parts, total.otherRows,
+                         total.rule);
     const short code = change.Save(m_db, conflicts);
     if (written)
         written->insert(written->end(), change.Written().begin(), change.Written().end());
+    if (code == kResultOk && stored)
+        *stored = change.Stored();
     return code;
 }
 

@@ -13,6 +13,7 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/RowChange.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFormat.h"
 
@@ -69,19 +70,26 @@ struct SLineChange {
     std::string caption{};
 };
 
-// The derived columns of a Change (CRowChange::Derive, RowChange.h): parts and derived name the columns with
-// the kinds of their values (the values themselves are not used). rule gets them as the row will be stored
-// (this save's written columns applied) and sets the derived ones; what it needs of other rows it reads
-// through db in the same transaction, locking them first. It returns 0, or the code of a failed statement,
-// which ends the save without a write. A derived column is written when it differs from the stored one; it
-// is never compared with what the window loaded and never named in a conflict.
-struct SLineDerive {
-    LineCells parts{};
-    LineCells derived{};
-    // Whether the derive runs also when no cell differs (CRowChange::DeriveEvenUnchanged).
-    bool evenUnchanged = false;
-    std::function<short(CAppDatabase& db, LineCells& parts, LineCells& derived)> rule{};
+// A total of the row that its window works out from parts and its user may also type (CRowChange::WorkedOut,
+// RowChange.h): as the window shows it now and as it was read, whether its user typed it (after his last
+// change of a part), the parts of this row its rule reads (each also among the cells of the Change, changed
+// or not, so that the save tells who changed it) and those in other rows, and the rule, a pure function of
+// the row as it will be stored. A whole-number total (a rate) is worked out as an amount of whole units.
+struct SLineTotal {
+    const char* column;
+    double now = 0.0;
+    double loaded = 0.0;
+    bool typed = false;
+    std::string caption{};
+    std::vector<SRowColumn> parts{};
+    std::vector<SOtherRowPart> otherRows{};
+    CRowChange::WorkRule rule{};
 };
+
+// How CRowChange reads and writes a column of a line kind (a whole number may be NULL), and line values as
+// CRowChange holds them.
+ERowValue RowValueKind(ELineKind kind);
+void ToRowValues(const LineCells& cells, CRowValues& row);
 
 // An amount column (a name from the caller's fixed list) and the sum its values are added to.
 struct SAmountSum {
@@ -142,10 +150,11 @@ public:
     // written); else the wrapper's code. Joins the caller's CDbAction.
     short Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                  std::vector<std::string>* written);
-    // As Change, and the derived columns worked out under the same lock and written with the row (see
-    // SLineDerive); the derive runs when a cell differs from what was loaded, or always with evenUnchanged.
-    short Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
-                 SEditConflicts* conflicts, std::vector<std::string>* written);
+    // As Change, and the row's totals decided under the same lock (see SLineTotal); *stored gets the
+    // columns named and the totals as the row holds them after the save, the parts in other rows as the
+    // totals counted them (empty when the save did not reach the row).
+    short Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
+                 SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored);
     // Holds row key against the writes of other workstations until the caller's transaction ends (a write
     // of column onto itself), so that what is read next stays as read. 100: no such row.
     short Lock(int key, const char* column);

@@ -184,7 +184,13 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         .Text("AblehnungGesell", m_strAblehnungGesell, m_ablehnungGesell)
         .Date("AblehnungWann", m_AblehnungWann, m_ablehnungWann).DateRange(first, last)
         // The total is formed, never typed: no range to hold the save up with, and no conflict to name.
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange().Derived({"BeitragZusatz"})
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange()
+        .Derived({"BeitragZusatz"},
+                 [this](const CRowValues& row) {
+                     // The tariff panel's premium lies in the panel's row.
+                     const double tarif = m_panel ? row.Double(std::string(m_panel->TableName()) + ".Beitrag") : 0.0;
+                     return LebenGesamtbeitrag(row.Double("BeitragZusatz"), tarif);
+                 })
         .Amount("BeitragZusatz", m_dBeitragZusatz, m_beitragZusatz);
 
     AnswerPair(m_vorVersJa, m_bVorVersJa, m_vorVersNein, m_bVorVersNein, [this] {
@@ -301,11 +307,6 @@ void CLebensversicherungDlg::ShowTypedTotal()
     if (!TypedAmount(m_beitragZusatz, &riders) || (m_panel && !TypedAmount(m_panel->BeitragEdit(), &panel)))
         return;
     m_gesamtBeitrag->setText(AmountText(LebenGesamtbeitrag(CentAmount(riders), CentAmount(panel))));
-}
-
-void CLebensversicherungDlg::DeriveColumns()
-{
-    m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, m_dPanelBeitrag);
 }
 
 void CLebensversicherungDlg::LoadLeben()

@@ -54,6 +54,15 @@ const char* Name(const std::string& stem, int n, const char* suffix = "")
     return names.insert(stem + std::to_string(n) + suffix).first->c_str();
 }
 
+// A person's total: the premiums of his rows as the row holds them.
+double PersonSumme(const CRowValues& row, const std::vector<std::string>& premiums)
+{
+    std::vector<double> values;
+    for (const std::string& column : premiums)
+        values.push_back(row.Double(column));
+    return UnfallPersonSumme(values);
+}
+
 std::string Lower(const char* stem)
 {
     std::string text(stem);
@@ -248,7 +257,13 @@ void CUnfallversicherungDlg::BindFields()
         .Text("VorVersNr", m_strVorVersNr, m_vorVersNr)
         .Check("DynamikJa", m_bDynamikJa, m_dynamikJa)
         .Check("DynamikNein", m_bDynamikNein, m_dynamikNein)
-        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie).Derived(allPremiums);
+        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie)
+        .Derived(allPremiums, [personPremiums](const CRowValues& row) {
+            double summen[4] = {};
+            for (int n = 0; n < 4; ++n)
+                summen[n] = PersonSumme(row, personPremiums[n]);
+            return UnfallGesamtPraemie(summen);
+        });
     for (int n = 0; n < 4; ++n) {
         SUnfallPerson& p = m_personen[n];
         SPersonControls& c = m_controls[n];
@@ -264,7 +279,10 @@ void CUnfallversicherungDlg::BindFields()
         f.Text(Name("Tagegeld", nr), p.tagegeld, c.tagegeld);
         for (EUnfallZeile r : {kKrankenhaus, kUebergang, kKosmetik})
             f.Amount(Name(kZeilen[r].stem, nr), p.betrag[r], c.betrag[r]);
-        f.Amount(Name("Summe", nr), p.summe, c.summe).Derived(personPremiums[n]);
+        f.Amount(Name("Summe", nr), p.summe, c.summe)
+            .Derived(personPremiums[n], [premiums = personPremiums[n]](const CRowValues& row) {
+                return PersonSumme(row, premiums);
+            });
         f.Groups(2 * nr + 1, nr + 1);
         for (EUnfallZeile r : kEuroFolge)
             f.Amount(Name(kZeilen[r].stem, nr, "Euro"), p.euro[r], c.euro[r])
@@ -309,13 +327,6 @@ void CUnfallversicherungDlg::OnVorVersDateChange(CDateField* field, const COleDa
 void CUnfallversicherungDlg::CalcSumme(int n)
 {
     m_personen[n].summe = UnfallPersonSumme(m_personen[n].euro);
-    CalcGesamtPraemie();
-}
-
-void CUnfallversicherungDlg::DeriveColumns()
-{
-    for (SUnfallPerson& person : m_personen)
-        person.summe = UnfallPersonSumme(person.euro);
     CalcGesamtPraemie();
 }
 

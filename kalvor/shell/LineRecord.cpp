@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -255,10 +256,11 @@ CLineFields& CLineFields::NoRange()
     return *this;
 }
 
-CLineFields& CLineFields::Derived(std::vector<std::string> parts)
+CLineFields& CLineFields::Derived(std::vector<std::string> parts, CRowChange::WorkRule rule)
 {
     Last().derived = true;
     Last().parts = std::move(parts);
+    Last().rule = std::move(rule);
     return *this;
 }
 
@@ -461,7 +463,7 @@ void CLineRecord::RememberShown()
     for (const SLineField& field : m_fields.All())
         m_remembered.push_back(ValueOf(field));
     m_otherRowPartsShown.clear();
-    for (const SOtherRowPart& part : m_otherRowParts)
+    for (const SPartInOtherRow& part : m_otherRowParts)
         m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
     m_bJustInserted = false;
@@ -638,7 +640,7 @@ void CLineRecord::PartInOtherRow(const char* table, const char* column, double& 
     m_otherRowParts.push_back({table, column, &member, total, caption});
 }
 
-short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored)
+short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& part, double* stored)
 {
     CLineRowService rows(part.table, db);
     bool found = false;
@@ -670,129 +672,63 @@ short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part
     return kResultOk;
 }
 
-short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived)
+std::vector<SLineTotal> CLineRecord::Totals() const
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    // A part in another row is not written here: as stored it counts, unless only this window's user
-    // changed it (the row holds what he was shown).
-    const std::size_t others = m_otherRowParts.size();
-    std::vector<double> otherStored(others, 0.0);
-    std::vector<bool> otherHere(others, false), otherElsewhere(others, false);
-    for (std::size_t p = 0; p < others; ++p) {
-        const SOtherRowPart& part = m_otherRowParts[p];
-        if (const short code = ReadPartUnderLock(db, part, &otherStored[p]); code != kResultOk)
-            return code;
-        const double mine = CentAmount(*part.member);
-        const double shown = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : mine;
-        otherHere[p] = mine != shown;
-        otherElsewhere[p] = mine != otherStored[p] && !(otherHere[p] && otherStored[p] == shown);
-    }
-    // The fields of this row as they will be stored that differ from the window's: another workstation
-    // changed them, or this save's change of them was left as stored. parts and derived hold the fields in
-    // the order of the field table, the derived ones apart.
-    std::vector<const SLineValue*> storedPart(fields.size(), nullptr);
-    std::vector<bool> elsewhere(fields.size(), false);
-    std::vector<std::size_t> derivedFields;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].derived) {
-            derivedFields.push_back(i);
-            continue;
-        }
-        storedPart[i] = &parts[next++].value;
-        elsewhere[i] = !(AsHeld(fields[i], *storedPart[i]) == ValueOf(fields[i]));
-    }
-
-    // The window's rule runs on the members: once on the parts as the window holds them (does it show the
-    // total of its parts, or one typed?), once on the parts as they will be stored. Then the window's own
-    // values come back; a part in another row keeps what is stored when another workstation changed it.
-    std::vector<RawMember> mine;
+    // The row as the window holds it, for the rule: does the window show the total of its parts?
+    LineCells held;
     for (const SLineField& field : fields)
-        mine.push_back(RawOf(field));
-    const double premium = m_dBeitrag;
-    const auto restore = [&] {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            SetRaw(fields[i], mine[i]);
-        m_dBeitrag = premium;
-    };
-    DeriveColumns();
-    std::vector<SLineValue> ofMine, ofStored;
-    for (const std::size_t i : derivedFields)
-        ofMine.push_back(ValueOf(fields[i]));
-    restore();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (elsewhere[i])
-            Assign(fields[i], *storedPart[i]);
-    for (std::size_t p = 0; p < others; ++p)
-        if (otherElsewhere[p])
-            *m_otherRowParts[p].member = otherStored[p];
-    DeriveColumns();
-    for (const std::size_t i : derivedFields)
-        ofStored.push_back(ValueOf(fields[i]));
-    restore();
-
-    // Each total by its own parts only: a field that is no part of it never decides it.
-    m_totalConflicts = {};
-    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
-        const std::size_t i = derivedFields[d];
-        const SLineField& field = fields[i];
-        bool partHere = false;
-        std::vector<std::pair<std::string, std::string>> partsElsewhere; // column, caption
-        for (std::size_t j = 0; j < fields.size(); ++j) {
-            if (fields[j].derived ||
-                std::find(field.parts.begin(), field.parts.end(), fields[j].column) == field.parts.end())
-                continue;
-            partHere = partHere || Changed(j);
-            if (elsewhere[j])
-                partsElsewhere.emplace_back(fields[j].column, CaptionOf(fields[j]));
+        held.push_back({field.column, ValueOf(field)});
+    CRowValues now;
+    ToRowValues(held, now);
+    // A total reads as an amount, as the save reads it (a rate as whole units).
+    for (const SLineField& field : fields)
+        if (field.derived) {
+            const SLineValue value = ValueOf(field);
+            now.SetDouble(field.column, value.null ? 0.0 : value.kind == ELineKind::Int ? value.number : value.amount);
         }
-        for (std::size_t p = 0; p < others; ++p) {
-            const SOtherRowPart& part = m_otherRowParts[p];
+    const auto amount = [](const SLineValue& v) {
+        return v.null ? 0.0 : v.kind == ELineKind::Int ? static_cast<double>(v.number) : CentAmount(v.amount);
+    };
+    std::vector<SLineTotal> totals;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SLineField& field = fields[i];
+        if (!field.derived)
+            continue;
+        SLineTotal total{field.column};
+        total.now = amount(ValueOf(field));
+        total.loaded = amount(LoadedOf(i));
+        total.caption = CaptionOf(field);
+        total.rule = field.rule;
+        bool partHere = false;
+        for (std::size_t j = 0; j < fields.size(); ++j)
+            if (!fields[j].derived &&
+                std::find(field.parts.begin(), field.parts.end(), fields[j].column) != field.parts.end()) {
+                total.parts.push_back({fields[j].column, RowValueKind(StoredKind(fields[j].kind))});
+                partHere = partHere || Changed(j);
+            }
+        for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+            const SPartInOtherRow& part = m_otherRowParts[p];
             if (std::string(part.total) != field.column)
                 continue;
-            partHere = partHere || otherHere[p];
-            if (otherElsewhere[p])
-                partsElsewhere.emplace_back(part.column, part.caption);
+            SOtherRowPart other;
+            other.name = std::string(part.table) + "." + part.column;
+            other.caption = part.caption;
+            other.now = CentAmount(*part.member);
+            other.loaded = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : other.now;
+            other.read = [this, p](CAppDatabase& db, double* stored) {
+                return const_cast<CLineRecord*>(this)->ReadPartUnderLock(db, m_otherRowParts[p], stored);
+            };
+            now.SetDouble(other.name, other.now);
+            partHere = partHere || other.now != other.loaded;
+            total.otherRows.push_back(std::move(other));
         }
-        const SLineValue now = ValueOf(field);
-        const SLineValue stored = AsHeld(field, derived[d].value);
-        // Typed: the user changed the total to something else than his parts give (or the editor handed
-        // over such a premium).
-        const bool typed = Changed(i) && !(now == ofMine[d]);
-        const bool totalElsewhere = !(stored == AsHeld(field, LoadedOf(i))) && !(stored == now);
-        SLineValue result = stored;
-        if (typed) {
-            if (partsElsewhere.empty() && !totalElsewhere) {
-                result = now;
-            } else {
-                // Worked out for parts that are no longer stored: not written, and the user is told what the
-                // other workstation changed. The stored total stays, unless this user's own parts went in.
-                result = partHere ? ofStored[d] : stored;
-                SEditConflicts conflict;
-                conflict.columns.push_back(field.column);
-                conflict.captions.push_back(CaptionOf(field));
-                for (const auto& [column, caption] : partsElsewhere) {
-                    conflict.elsewhereColumns.push_back(column);
-                    conflict.elsewhereCaptions.push_back(caption);
-                }
-                // The other's parts name why; the total alone when he typed only that.
-                if (partsElsewhere.empty()) {
-                    conflict.elsewhereColumns.push_back(field.column);
-                    conflict.elsewhereCaptions.push_back(CaptionOf(field));
-                }
-                m_totalConflicts.Append(conflict);
-            }
-        } else if (partHere || Changed(i)) {
-            // The window shows the total of its parts: it follows them as they will be stored.
-            result = ofStored[d];
-        }
-        // Else this user left the total and its parts alone: what is stored stands (a total another
-        // workstation's user typed), and the window holds it now.
-        derived[d].value = result;
-        Assign(field, result);
+        // Typed: the user's total is not what his parts give, or he changed it without changing a part (a
+        // premium the editor handed over, a total typed back to what the parts give).
+        total.typed = Changed(i) && (!partHere || total.now != CentAmount(field.rule(now)));
+        totals.push_back(std::move(total));
     }
-    DerivedStored();
-    return kResultOk;
+    return totals;
 }
 
 bool CLineRecord::UpdateGroups()
@@ -833,23 +769,37 @@ bool CLineRecord::UpdateGroups()
     }
     if (everyField)
         return true;
-    // What the user changed, in one change of the row under its lock, with the derived fields worked out
-    // from the row as it will be stored (see LineRecord.h).
-    SLineDerive derive;
+    // What the user changed, in one change of the row under its lock, with the totals decided by their parts
+    // (see LineRecord.h). Every part of a total is named to the change, changed or not, so that it tells
+    // another workstation's change of a part from this user's.
+    const std::vector<SLineTotal> totals = Totals();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const SLineField& field = fields[i];
-        (field.derived ? derive.derived : derive.parts).push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-        // A total the window worked out anew (its panel's row, stored by this save, changed a part) is
-        // worked out under the lock even when no field of this row changed.
-        derive.evenUnchanged = derive.evenUnchanged || (field.derived && Changed(i));
+        if (field.derived || Changed(i))
+            continue;
+        bool part = false;
+        for (const SLineField& total : fields)
+            part = part || (total.derived && std::find(total.parts.begin(), total.parts.end(), field.column) !=
+                                                 total.parts.end());
+        if (part)
+            changes.push_back({field.column, LoadedOf(i), LoadedOf(i), CaptionOf(field)});
     }
-    derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
-        return DeriveFromStored(db, parts, derived);
-    };
-    m_totalConflicts = {};
-    const short code = m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written);
-    if (code == kResultOk)
-        m_conflicts.Append(m_totalConflicts);
+    CRowValues stored;
+    const short code = m_service.Change(m_nKey, changes, totals, &m_conflicts, &m_written, &stored);
+    if (code == kResultOk) {
+        // The window holds each total as the row does now, and a part in another row as the total counted it.
+        for (const SLineField& field : fields) {
+            if (!field.derived || !stored.Has(field.column))
+                continue;
+            const double value = stored.Double(field.column);
+            Assign(field, StoredKind(field.kind) == ELineKind::Int ? SLineValue::Int(std::lround(value))
+                                                                    : SLineValue::Double(value));
+        }
+        for (const SPartInOtherRow& part : m_otherRowParts)
+            if (const std::string name = std::string(part.table) + "." + part.column; stored.Has(name))
+                *part.member = stored.Double(name);
+        DerivedStored();
+    }
     return UpdateDone(code);
 }
 

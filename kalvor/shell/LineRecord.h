@@ -82,13 +82,13 @@
 //                names its parts (Derived(parts), PartInOtherRow: the natural-hazard add-on's premium,
 //                the life panel's premium), and only those decide it. In the change's derive step, under
 //                the lock on the row and on the rows of the parts that lie elsewhere, with this save's
-//                columns applied:
-//                  - this user typed the total (it differs from what DeriveColumns() gives for the parts
-//                    he holds; a premium the editor handed over counts so): it is written while nobody
+//                columns applied (CRowChange::WorkedOut):
+//                  - this user typed the total (it differs from what its rule gives for the parts he
+//                    holds, or he changed no part; a premium the editor handed over counts so): written while nobody
 //                    changed it or one of its parts since it was read; else it is not written, and
 //                    Conflicts() names the other's parts (or the total, when he typed only that) beside it;
 //                  - this user changed a part, and the window shows the total of its parts: it is worked
-//                    out by DeriveColumns() from the parts as stored;
+//                    out by its rule from the parts as stored;
 //                  - else the stored total stands (another workstation's typed one too), whatever
 //                    changed of the fields that are no part of it.
 //                The window then holds the total as stored (DerivedStored). The step runs also without
@@ -151,8 +151,9 @@ struct SLineField {
     bool wholeRange = false;  // Int, IntText: the range below is checked (set by Range())
     double min = 0.0;
     double max = 9999999.0;
-    bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
+    bool derived = false;     // a total worked out by rule from parts (Derived())
     std::vector<std::string> parts{}; // derived: the columns of this row that its rule reads
+    CRowChange::WorkRule rule{};      // derived: its value from the row as it will be stored
     const char* caption = nullptr; // names the field in a conflict box; null: its label's text (CaptionOf)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
@@ -186,9 +187,10 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
-    // A total the window works out with DeriveColumns() from parts (the columns of this row its rule reads;
-    // a part in another row: PartInOtherRow) and that its user may also type.
-    CLineFields& Derived(std::vector<std::string> parts);
+    // A total the window works out from parts (the columns of this row its rule reads; a part in another
+    // row: PartInOtherRow, read by the rule as "Table.Column") and that its user may also type. rule is a
+    // pure function of those values (CRowValues: amounts in whole cents, whole numbers as OptionalInt).
+    CLineFields& Derived(std::vector<std::string> parts, CRowChange::WorkRule rule);
     // For a field whose label does not name it (a premium beside its check box).
     CLineFields& Caption(const char* caption);
     CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
@@ -302,17 +304,13 @@ public:
     virtual bool InsertLine() { return InsertRow(); }
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
-    // Works out the Derived() fields from the members with the window's domain rule (the members hold
-    // the row as it will be stored while it runs, the parts in other rows included). A window with derived
-    // fields overrides it.
-    virtual void DeriveColumns() {}
-    // After a save's derive step: the Derived() members hold what is stored now. A window that shows a
-    // total from another member takes it over here.
+    // After a save: the Derived() members hold what is stored now. A window that shows a total from another
+    // member takes it over here.
     virtual void DerivedStored() {}
 
     // A part of the Derived() fields that lies in another row of the contract: the amount column of the
     // contract's row of table (found by iVtId, the newest of several; none counts 0), and the window's
-    // copy of it, which DeriveColumns() reads. A save that works out the derived fields reads the part
+    // copy of it, which the rule reads as "table.column". A save that works out the derived fields reads the part
     // under a lock on its row. The stored value counts and is left in member, unless this window's user
     // changed the copy since it was shown and the row still holds what was shown: then his value counts,
     // as the window does not store the part itself.
@@ -335,11 +333,9 @@ private:
     bool Changed(std::size_t index) const;
     // What the field held when it was read, or (not read) when it was shown.
     SLineValue LoadedOf(std::size_t index) const;
-    // The derive step of an update's change of the row (SLineDerive, LineRowService.h): the Derived() fields
-    // from the other fields as the row will be stored (parts and derived in the order of the field table)
-    // and the parts in other rows, worked out under the lock (see above). 0, or the code that ends the save.
-    short DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived);
-    struct SOtherRowPart {
+    // The Derived() fields as the change of the row decides them (SLineTotal, LineRowService.h).
+    std::vector<SLineTotal> Totals() const;
+    struct SPartInOtherRow {
         const char* table;
         const char* column;
         double* member;
@@ -348,14 +344,14 @@ private:
     };
     // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
     // read's message waits, ShowPendingError).
-    short ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored);
+    short ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& part, double* stored);
     // The result of a write of the update: false (and the row's state noted) unless it succeeded.
     bool UpdateDone(short code);
 
     CLineRowService m_service;
     QWidget* m_pOwner;
     CLineFields m_fields;
-    std::vector<SOtherRowPart> m_otherRowParts;
+    std::vector<SPartInOtherRow> m_otherRowParts;
     // The parts in other rows as the window showed them (RememberShown).
     std::vector<double> m_otherRowPartsShown;
     bool m_bPremiumLine = false;
@@ -368,8 +364,6 @@ private:
     // The columns the running save wrote, and the fields it left as another workstation stored them.
     std::vector<std::string> m_written;
     SEditConflicts m_conflicts;
-    // The typed totals the running save's derive step could not keep (see above).
-    SEditConflicts m_totalConflicts;
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
     bool m_bJustInserted = false;

@@ -753,37 +753,33 @@ short SaveLineRow(CAppDatabase& d, int vtId, const SLineRow& now, const SLineRow
     if ((code = service.Update(w.key, numbers)) != kResultOk)
         return code;
     std::vector<SLineChange> changes;
-    SLineDerive derive;
+    bool partChanged = false;
     for (std::size_t i = 0; i < std::size(kLineColumns); ++i) {
         const SLineColumn& column = kLineColumns[i];
+        const SLineValue read = w.read[i] ? *w.read[i] : w.cells[i];
         const bool changed = !(now.cells[i] == w.cells[i]);
-        (column.derived ? derive.derived : derive.parts).push_back({column.column, SLineValue::Null(LineKind(i))});
         if (column.derived)
-            derive.evenUnchanged = derive.evenUnchanged || changed;
-        else if (changed)
-            changes.push_back({column.column, now.cells[i], w.read[i] ? *w.read[i] : w.cells[i], column.column});
+            continue;
+        if (changed)
+            changes.push_back({column.column, now.cells[i], read, column.column});
+        else if (i >= kLinePremium && i < kLinePremium + 4)
+            changes.push_back({column.column, read, read, column.column});
+        partChanged = partChanged || (changed && i >= kLinePremium && i < kLinePremium + 4);
     }
-    const bool totalChanged = !(now.cells[kLineTotal] == w.cells[kLineTotal]);
-    const bool partChanged = !changes.empty();
-    const SLineValue totalRead = LineHeld(kLineTotal, w.read[kLineTotal] ? *w.read[kLineTotal] : w.cells[kLineTotal]);
-    derive.rule = [&now, totalChanged, partChanged, totalRead](CAppDatabase&, LineCells& parts, LineCells& derived) -> short {
-        // The total from the parts as stored whenever one is stored otherwise than the window holds it, or
-        // another workstation changed the total since it was read while this user changed a part; else the
-        // window's own where its user changed it, and the stored one where not.
-        std::vector<SLineValue> stored;
-        bool theirs = !totalChanged && partChanged && !(LineHeld(kLineTotal, derived[0].value) == totalRead);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            stored.push_back(LineHeld(i, parts[i].value));
-            theirs = theirs || !(stored.back() == now.cells[i]);
-        }
-        stored.push_back(derived[0].value);
-        if (theirs)
-            derived[0].value = SLineValue::Double(LineTotal(stored));
-        else if (totalChanged)
-            derived[0].value = now.cells[kLineTotal];
-        return kResultOk;
+    const auto amount = [](const SLineValue& v) { return v.null ? 0.0 : v.amount; };
+    SLineTotal total{"Gesamtbeitrag"};
+    total.now = amount(now.cells[kLineTotal]);
+    total.loaded = amount(w.read[kLineTotal] ? *w.read[kLineTotal] : w.cells[kLineTotal]);
+    total.typed = !(now.cells[kLineTotal] == w.cells[kLineTotal]) &&
+                  (!partChanged || CentAmount(total.now) != LineTotal(now.cells));
+    total.caption = "Gesamtbeitrag";
+    total.parts = {{"Beitrag1", ERowValue::Double}, {"Beitrag2", ERowValue::Double}, {"Beitrag3", ERowValue::Double},
+                   {"Beitrag4", ERowValue::Double}};
+    total.rule = [](const CRowValues& row) {
+        return KfzGesamtbeitrag(row.Double("Beitrag1"), row.Double("Beitrag2"), row.Double("Beitrag3"),
+                                row.Double("Beitrag4"));
     };
-    if ((code = service.Change(w.key, changes, derive, c, nullptr)) != kResultOk)
+    if ((code = service.Change(w.key, changes, {total}, c, nullptr, nullptr)) != kResultOk)
         return code;
     return action.Commit();
 }
