@@ -309,25 +309,7 @@ void CHaftpflichtversicherungDlg::BindFields()
         .IntText("AnzUiBehaelter", w.anzUiBehaelter, m_anzUiBehaelter).Range(0, kLineCountMax)
         .Date("Pruefung", w.pruefung, m_pruefung).DateRange(earliest, latest)
         .Amount("WasserBeitrag", w.wasserBeitrag, m_wasserBeitrag).Caption("Beitrag Gewässerschadenhaftpflicht")
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag)
-        .Derived({"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag", "WasserBeitrag", "TierBeitrag",
-                  "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"},
-                 [](const CRowValues& row) {
-                     SHaftpflichtWerte p;
-                     p.zuWohBeitrag = row.Double("ZuWohBeitrag");
-                     p.zuPersBeitrag = row.Double("ZuPersBeitrag");
-                     p.zuKeyBeitrag = row.Double("ZuKeyBeitrag");
-                     p.zuFoBeitrag = row.Double("ZuFoBeitrag");
-                     p.wasserBeitrag = row.Double("WasserBeitrag");
-                     p.tierBeitrag = row.Double("TierBeitrag");
-                     p.singBeitrag = row.Double("SingBeitrag");
-                     p.senBeitrag = row.Double("SenBeitrag");
-                     p.junBeitrag = row.Double("JunBeitrag");
-                     p.grundBeitrag = row.Double("GrundBeitrag");
-                     p.faStBeitrag = row.Double("FaStBeitrag");
-                     p.faBeitrag = row.Double("FaBeitrag");
-                     return SumOfPremiums(p);
-                 });
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtbeitrag).Derived();
 }
 
 void CHaftpflichtversicherungDlg::WireHandlers()

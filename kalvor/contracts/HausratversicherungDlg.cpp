@@ -12,39 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cmath>
-#include <cstdlib>
-#include <optional>
-#include <string>
-
-namespace {
-
-// What the totals' rules read of a row: the rates (whole numbers) with the total rate, the premiums and the
-// add-on's premium.
-SHausratWerte WerteOf(const CRowValues& row)
-{
-    const auto rate = [&row](const char* column) {
-        const std::optional<long> number = row.OptionalInt(column);
-        return number ? std::to_string(*number) : std::string();
-    };
-    SHausratWerte werte;
-    werte.tarifSatz = rate("TarifSatz");
-    werte.wertSatz = rate("WertSatz");
-    werte.fahrradSatz = rate("FahrradSatz");
-    werte.seniorSatz = rate("SeniorSatz");
-    werte.schlossSatz = rate("SchlossSatz");
-    werte.uverzichtSatz = rate("UverzichtSatz");
-    werte.gesamtSatz = std::to_string(std::lround(row.Double("GesamtSatz")));
-    werte.mobiliarBeitrag = row.Double("MobiliarBeitrag");
-    werte.kunstGlasBeitrag = row.Double("KunstGlasBeitrag");
-    werte.hausratBeitrag = row.Double("HausratBeitrag");
-    werte.glasBeitrag = row.Double("GlasBeitrag");
-    werte.elementar = row.Double("Elementar.Beitrag");
-    return werte;
-}
-
-} // namespace
-
 CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailDlg("Hausrat", parent)
 {
     setObjectName("HausratversicherungDlg");
@@ -92,13 +59,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("Uverzicht", w.uverzicht, m_f.uverzicht)
         .Amount("Uverzichtqm", w.uverzichtqm, m_f.uverzichtqm)
         .IntText("UverzichtSatz", w.uverzichtSatz, m_f.uverzichtSatz)
-        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz)
-        .Derived({"TarifSatz", "WertSatz", "FahrradSatz", "SeniorSatz", "SchlossSatz", "UverzichtSatz"},
-                 [](const CRowValues& row) {
-                     SHausratWerte werte = WerteOf(row);
-                     ::RecalcBeitragssatz(werte);
-                     return static_cast<double>(std::strtol(werte.gesamtSatz.c_str(), nullptr, 10));
-                 })
+        .IntText("GesamtSatz", w.gesamtSatz, m_f.gesamtSatz).Derived()
         .Amount("VersSumme", w.versSumme, m_f.versSumme)
         .Groups(3, 3)
         .Check("Glas", w.glas, m_f.glas)
@@ -111,17 +72,10 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Amount("KunstGlasBeitrag", w.kunstGlasBeitrag, m_f.kunstGlasBeitrag)
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
-        .Amount("GesamtPraemie", w.gesamtPraemie)
-        .Derived({"MobiliarBeitrag", "KunstGlasBeitrag", "HausratBeitrag", "GlasBeitrag"},
-                 [](const CRowValues& row) {
-                     SHausratWerte werte = WerteOf(row);
-                     ::RecalcPraemie(werte);
-                     return werte.gesamtPraemie;
-                 })
-        .Caption("Gesamtbeitrag")
+        .Amount("GesamtPraemie", w.gesamtPraemie).Derived().Caption("Gesamtbeitrag")
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
     // The add-on's premium is a part of the total that lies in the add-on's row.
-    PartInOtherRow("Elementar", "Beitrag", w.elementar, "GesamtPraemie", "Elementarschäden");
+    PartInOtherRow("Elementar.Beitrag", w.elementar, "Elementarschäden");
 
     using E = EHausratEreignis;
     const struct {

@@ -269,10 +269,7 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
 
     // The total: the frame's premium, which the editor takes back.
     CNumberEdit* gesamt = Amount("Gesamtbeitrag", m_dBeitrag);
-    Fields().Derived({"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4"}, [](const CRowValues& row) {
-        return KfzGesamtbeitrag(row.Double("Beitrag1"), row.Double("Beitrag2"), row.Double("Beitrag3"),
-                                row.Double("Beitrag4"));
-    });
+    Fields().Derived();
     premiumRow(gesamt, QStringLiteral("Gesamtbetrag"));
     schutzLayout->setRowStretch(row, 1);
 

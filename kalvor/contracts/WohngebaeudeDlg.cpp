@@ -298,27 +298,12 @@ void CWohngebaeudeDlg::DescribeFields()
         .Amount("ElementarBeitrag", m_w.elementarBeitrag, m_elementarBeitrag)
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // contract and goes back to it, and is stored from it at OK.
-        .Amount("GesamtPraemie", m_w.gesamtPraemie)
-        .Derived({"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag", "GarageBeitrag",
-                  "ElementarBeitrag"},
-                 [](const CRowValues& row) {
-                     SWohngebaeude w;
-                     w.ableitungBeitrag = row.Double("AbleitungBeitrag");
-                     w.zwischenBeitrag = row.Double("ZwischenBeitrag");
-                     w.zuleitungBeitrag = row.Double("ZuleitungBeitrag");
-                     w.poolBeitrag = row.Double("PoolBeitrag");
-                     w.garageBeitrag = row.Double("GarageBeitrag");
-                     w.elementarBeitrag = row.Double("ElementarBeitrag");
-                     w.erweiterterBeitrag = row.Double("Elementar.Beitrag");
-                     wohngebaeude::RecalcPraemie(w);
-                     return w.gesamtPraemie;
-                 })
+        .Amount("GesamtPraemie", m_w.gesamtPraemie).Derived()
         .Caption("Gesamtprämie")
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
     // The add-on's premium is a part of the total that lies in the add-on's row.
-    PartInOtherRow("Elementar", "Beitrag", m_w.erweiterterBeitrag, "GesamtPraemie",
-                   "Erweiterte Elementarschaden-Versicherung");
+    PartInOtherRow("Elementar.Beitrag", m_w.erweiterterBeitrag, "Erweiterte Elementarschaden-Versicherung");
 }
 
 void CWohngebaeudeDlg::RunRule(void (*rule)(SWohngebaeude&))

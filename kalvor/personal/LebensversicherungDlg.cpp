@@ -184,13 +184,7 @@ CLebensversicherungDlg::CLebensversicherungDlg(QWidget* parent)
         .Text("AblehnungGesell", m_strAblehnungGesell, m_ablehnungGesell)
         .Date("AblehnungWann", m_AblehnungWann, m_ablehnungWann).DateRange(first, last)
         // The total is formed, never typed: no range to hold the save up with, and no conflict to name.
-        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange()
-        .Derived({"BeitragZusatz"},
-                 [this](const CRowValues& row) {
-                     // The tariff panel's premium lies in the panel's row.
-                     const double tarif = m_panel ? row.Double(std::string(m_panel->TableName()) + ".Beitrag") : 0.0;
-                     return LebenGesamtbeitrag(row.Double("BeitragZusatz"), tarif);
-                 })
+        .Amount("GesamtBeitrag", m_dBeitrag, m_gesamtBeitrag).NoRange().Derived()
         .Amount("BeitragZusatz", m_dBeitragZusatz, m_beitragZusatz);
 
     AnswerPair(m_vorVersJa, m_bVorVersJa, m_vorVersNein, m_bVorVersNein, [this] {
@@ -241,7 +235,7 @@ void CLebensversicherungDlg::CreatePanel()
     }
     m_vertragsdaten->layout()->addWidget(m_panel);
     m_panel->LoadForContract(m_nVtId);
-    PartInOtherRow(m_panel->TableName(), "Beitrag", m_dPanelBeitrag, "GesamtBeitrag", "Beitrag (Vertragsdaten)");
+    PartInOtherRow(kLebenTarifBeitrag, m_dPanelBeitrag, "Beitrag (Vertragsdaten)", m_panel->TableName());
     connect(m_panel->BeitragEdit(), &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
 }
 

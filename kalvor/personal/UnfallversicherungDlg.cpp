@@ -24,7 +24,6 @@
 
 #include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -52,15 +51,6 @@ const char* Name(const std::string& stem, int n, const char* suffix = "")
 {
     static std::set<std::string> names;
     return names.insert(stem + std::to_string(n) + suffix).first->c_str();
-}
-
-// A person's total: the premiums of his rows as the row holds them.
-double PersonSumme(const CRowValues& row, const std::vector<std::string>& premiums)
-{
-    std::vector<double> values;
-    for (const std::string& column : premiums)
-        values.push_back(row.Double(column));
-    return UnfallPersonSumme(values);
 }
 
 std::string Lower(const char* stem)
@@ -238,14 +228,6 @@ void CUnfallversicherungDlg::BindFields()
     const COleDateTime latest(2100, 1, 1, 0, 0, 0);
     // Nine reads (the fixed columns, then per person its values and its rates and premiums) and five
     // statements (the fixed columns, then one per person); the insert carries the prior-insurance answer.
-    // The totals' parts: a person's premiums (his "Euro" columns), and all of them for the total premium.
-    std::vector<std::string> allPremiums;
-    std::vector<std::string> personPremiums[4];
-    for (int n = 0; n < 4; ++n)
-        for (EUnfallZeile r : kEuroFolge) {
-            personPremiums[n].push_back(Name(kZeilen[r].stem, n + 1, "Euro"));
-            allPremiums.push_back(personPremiums[n].back());
-        }
     CLineFields& f = Fields();
     f.Groups(1, 1)
         .Check("VorVersJa", m_bVorVersJa, m_vorVersJa).InInsert()
@@ -257,13 +239,7 @@ void CUnfallversicherungDlg::BindFields()
         .Text("VorVersNr", m_strVorVersNr, m_vorVersNr)
         .Check("DynamikJa", m_bDynamikJa, m_dynamikJa)
         .Check("DynamikNein", m_bDynamikNein, m_dynamikNein)
-        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie)
-        .Derived(allPremiums, [personPremiums](const CRowValues& row) {
-            double summen[4] = {};
-            for (int n = 0; n < 4; ++n)
-                summen[n] = PersonSumme(row, personPremiums[n]);
-            return UnfallGesamtPraemie(summen);
-        });
+        .Amount("GesamtPraemie", m_dBeitrag, m_gesamtPraemie).Derived();
     for (int n = 0; n < 4; ++n) {
         SUnfallPerson& p = m_personen[n];
         SPersonControls& c = m_controls[n];
@@ -279,10 +255,7 @@ void CUnfallversicherungDlg::BindFields()
         f.Text(Name("Tagegeld", nr), p.tagegeld, c.tagegeld);
         for (EUnfallZeile r : {kKrankenhaus, kUebergang, kKosmetik})
             f.Amount(Name(kZeilen[r].stem, nr), p.betrag[r], c.betrag[r]);
-        f.Amount(Name("Summe", nr), p.summe, c.summe)
-            .Derived(personPremiums[n], [premiums = personPremiums[n]](const CRowValues& row) {
-                return PersonSumme(row, premiums);
-            });
+        f.Amount(Name("Summe", nr), p.summe, c.summe).Derived();
         f.Groups(2 * nr + 1, nr + 1);
         for (EUnfallZeile r : kEuroFolge)
             f.Amount(Name(kZeilen[r].stem, nr, "Euro"), p.euro[r], c.euro[r])

@@ -190,10 +190,7 @@ CZusatzVersicherungenDlg::CZusatzVersicherungenDlg(QWidget* parent) : CLineDetai
         .IntText("RisikoDauer", m_strAges[RisikoDauer])
         .Amount("RisikoSumme", m_dRisikoSumme, risikoSumme).NoRange()
         .Amount("RisikoBeitrag", m_dRisikoBeitrag, risikoBeitrag)
-        .Amount("GesamtBeitrag", m_dBeitrag, gesamtBeitrag)
-        .Derived({"UZVBeitrag", "RisikoBeitrag", "BuzBeitrag"}, [](const CRowValues& row) {
-            return ZusatzGesamtbeitrag(row.Double("UZVBeitrag"), row.Double("RisikoBeitrag"), row.Double("BuzBeitrag"));
-        });
+        .Amount("GesamtBeitrag", m_dBeitrag, gesamtBeitrag).Derived();
 
     OnClickChange(m_standardBuz, [this] { OnStandardBuz(); });
     OnClickChange(m_comfortBuz, [this] { OnComfortBuz(); });

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <set>
 #include <type_traits>
@@ -256,11 +258,13 @@ CLineFields& CLineFields::NoRange()
     return *this;
 }
 
-CLineFields& CLineFields::Derived(std::vector<std::string> parts, CRowChange::WorkRule rule)
+CLineFields& CLineFields::Derived()
 {
     Last().derived = true;
-    Last().parts = std::move(parts);
-    Last().rule = std::move(rule);
+    Last().total = FindLineTotalRule(m_table, Last().column);
+    // A total without its rule is a programming error, never input.
+    if (!Last().total)
+        std::abort();
     return *this;
 }
 
@@ -287,7 +291,7 @@ CLineFields& CLineFields::Groups(int loadGroup, int updateGroup)
 
 // ---- CLineRecord ------------------------------------------------------------------------------------
 
-CLineRecord::CLineRecord(const char* table, QWidget* owner) : m_service(table), m_pOwner(owner) {}
+CLineRecord::CLineRecord(const char* table, QWidget* owner) : m_service(table), m_pOwner(owner), m_fields(table) {}
 
 void CLineRecord::FromRequest(const SLineDetailsRequest& request)
 {
@@ -634,10 +638,17 @@ bool CLineRecord::UpdateDone(short code)
     return code == kResultOk;
 }
 
-void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member, const char* total,
-                                 const char* caption)
+void CLineRecord::PartInOtherRow(const char* name, double& member, const char* caption, const char* table)
 {
-    m_otherRowParts.push_back({table, column, &member, total, caption});
+    for (const SLineField& field : m_fields.All())
+        if (field.total)
+            for (const SLineOtherPart& part : field.total->otherRows)
+                if (std::strcmp(part.name, name) == 0) {
+                    m_otherRowParts.push_back({name, table ? table : part.table, part.column, &member, caption});
+                    return;
+                }
+    // A part no total of the table reads is a programming error.
+    std::abort();
 }
 
 short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& part, double* stored)
@@ -675,21 +686,19 @@ short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& pa
 std::vector<SLineTotal> CLineRecord::Totals() const
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    // The row as the window holds it, for the rule: does the window show the total of its parts?
+    // The row as the window holds it, for the rule: does the window show the total of its parts? A total
+    // reads as an amount, as the save reads it (a rate as whole units).
     LineCells held;
     for (const SLineField& field : fields)
         held.push_back({field.column, ValueOf(field)});
     CRowValues now;
     ToRowValues(held, now);
-    // A total reads as an amount, as the save reads it (a rate as whole units).
-    for (const SLineField& field : fields)
-        if (field.derived) {
-            const SLineValue value = ValueOf(field);
-            now.SetDouble(field.column, value.null ? 0.0 : value.kind == ELineKind::Int ? value.number : value.amount);
-        }
     const auto amount = [](const SLineValue& v) {
         return v.null ? 0.0 : v.kind == ELineKind::Int ? static_cast<double>(v.number) : CentAmount(v.amount);
     };
+    for (const SLineField& field : fields)
+        if (field.derived)
+            now.SetDouble(field.column, amount(ValueOf(field)));
     std::vector<SLineTotal> totals;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const SLineField& field = fields[i];
@@ -699,33 +708,39 @@ std::vector<SLineTotal> CLineRecord::Totals() const
         total.now = amount(ValueOf(field));
         total.loaded = amount(LoadedOf(i));
         total.caption = CaptionOf(field);
-        total.rule = field.rule;
+        total.rule = field.total->rule;
         bool partHere = false;
         for (std::size_t j = 0; j < fields.size(); ++j)
-            if (!fields[j].derived &&
-                std::find(field.parts.begin(), field.parts.end(), fields[j].column) != field.parts.end()) {
+            if (!fields[j].derived && std::find(field.total->parts.begin(), field.total->parts.end(),
+                                                fields[j].column) != field.total->parts.end()) {
                 total.parts.push_back({fields[j].column, RowValueKind(StoredKind(fields[j].kind))});
                 partHere = partHere || Changed(j);
             }
-        for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
-            const SPartInOtherRow& part = m_otherRowParts[p];
-            if (std::string(part.total) != field.column)
-                continue;
+        for (const SLineOtherPart& rulePart : field.total->otherRows) {
             SOtherRowPart other;
-            other.name = std::string(part.table) + "." + part.column;
-            other.caption = part.caption;
-            other.now = CentAmount(*part.member);
-            other.loaded = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : other.now;
-            other.read = [this, p](CAppDatabase& db, double* stored) {
-                return const_cast<CLineRecord*>(this)->ReadPartUnderLock(db, m_otherRowParts[p], stored);
+            other.name = rulePart.name;
+            other.read = [](CAppDatabase&, double* stored) {
+                *stored = 0.0; // a part the window does not hold (a life contract without its tariff's panel)
+                return kResultOk;
             };
+            for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+                const SPartInOtherRow& part = m_otherRowParts[p];
+                if (std::strcmp(part.name, rulePart.name) != 0)
+                    continue;
+                other.caption = part.caption;
+                other.now = CentAmount(*part.member);
+                other.loaded = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : other.now;
+                other.read = [this, p](CAppDatabase& db, double* stored) {
+                    return const_cast<CLineRecord*>(this)->ReadPartUnderLock(db, m_otherRowParts[p], stored);
+                };
+            }
             now.SetDouble(other.name, other.now);
             partHere = partHere || other.now != other.loaded;
             total.otherRows.push_back(std::move(other));
         }
         // Typed: the user's total is not what his parts give, or he changed it without changing a part (a
         // premium the editor handed over, a total typed back to what the parts give).
-        total.typed = Changed(i) && (!partHere || total.now != CentAmount(field.rule(now)));
+        total.typed = Changed(i) && (!partHere || total.now != CentAmount(total.rule(now)));
         totals.push_back(std::move(total));
     }
     return totals;
@@ -779,8 +794,8 @@ bool CLineRecord::UpdateGroups()
             continue;
         bool part = false;
         for (const SLineField& total : fields)
-            part = part || (total.derived && std::find(total.parts.begin(), total.parts.end(), field.column) !=
-                                                 total.parts.end());
+            part = part || (total.derived && std::find(total.total->parts.begin(), total.total->parts.end(),
+                                                       field.column) != total.total->parts.end());
         if (part)
             changes.push_back({field.column, LoadedOf(i), LoadedOf(i), CaptionOf(field)});
     }
@@ -796,8 +811,8 @@ bool CLineRecord::UpdateGroups()
                                                                     : SLineValue::Double(value));
         }
         for (const SPartInOtherRow& part : m_otherRowParts)
-            if (const std::string name = std::string(part.table) + "." + part.column; stored.Has(name))
-                *part.member = stored.Double(name);
+            if (stored.Has(part.name))
+                *part.member = stored.Double(part.name);
         DerivedStored();
     }
     return UpdateDone(code);

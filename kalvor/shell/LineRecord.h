@@ -110,6 +110,7 @@
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
 #include "gui/RowState.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/OleDateTime.h"
@@ -152,8 +153,7 @@ struct SLineField {
     double min = 0.0;
     double max = 9999999.0;
     bool derived = false;     // a total worked out by rule from parts (Derived())
-    std::vector<std::string> parts{}; // derived: the columns of this row that its rule reads
-    CRowChange::WorkRule rule{};      // derived: its value from the row as it will be stored
+    const SLineTotalRule* total = nullptr; // derived: its parts and rule (LineTotalRules.h)
     const char* caption = nullptr; // names the field in a conflict box; null: its label's text (CaptionOf)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
@@ -169,6 +169,8 @@ struct SLineField {
 //         .Amount("Beitrag", m_dBeitrag, m_beitrag).Range(0, 99999);
 class CLineFields {
 public:
+    explicit CLineFields(const char* table) : m_table(table) {}
+
     CLineFields& Check(const char* column, int& member, QAbstractButton* control = nullptr);
     CLineFields& IntText(const char* column, QString& member, QLineEdit* control = nullptr);
     CLineFields& IntText(const char* column, std::string& member, QLineEdit* control = nullptr);
@@ -187,10 +189,9 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
-    // A total the window works out from parts (the columns of this row its rule reads; a part in another
-    // row: PartInOtherRow, read by the rule as "Table.Column") and that its user may also type. rule is a
-    // pure function of those values (CRowValues: amounts in whole cents, whole numbers as OptionalInt).
-    CLineFields& Derived(std::vector<std::string> parts, CRowChange::WorkRule rule);
+    // A total the window works out from parts and its user may also type: its parts and rule are the
+    // table's (LineTotalRules.h; a part in another row the window holds: PartInOtherRow).
+    CLineFields& Derived();
     // For a field whose label does not name it (a premium beside its check box).
     CLineFields& Caption(const char* caption);
     CLineFields& DateRange(const COleDateTime& min, const COleDateTime& max);
@@ -205,6 +206,7 @@ private:
     CLineFields& AddUtf8(const char* column, ELineField kind, std::string& member, QWidget* control);
     SLineField& Last();
 
+    const char* m_table;
     std::vector<SLineField> m_fields;
     int m_loadGroup = 1;
     int m_updateGroup = 1;
@@ -314,9 +316,9 @@ public:
     // under a lock on its row. The stored value counts and is left in member, unless this window's user
     // changed the copy since it was shown and the row still holds what was shown: then his value counts,
     // as the window does not store the part itself.
-    // total: the Derived() field whose rule reads it; caption names the part in a conflict box.
-    void PartInOtherRow(const char* table, const char* column, double& member, const char* total,
-                        const char* caption);
+    // name: the part as the table's total rule names it (LineTotalRules.h); table: its row's table where
+    // the rule leaves it to the window; caption names the part in a conflict box.
+    void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -336,10 +338,10 @@ private:
     // The Derived() fields as the change of the row decides them (SLineTotal, LineRowService.h).
     std::vector<SLineTotal> Totals() const;
     struct SPartInOtherRow {
+        const char* name;
         const char* table;
         const char* column;
         double* member;
-        const char* total;
         const char* caption;
     };
     // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
