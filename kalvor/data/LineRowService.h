@@ -18,6 +18,7 @@
 #include "platform/TextFormat.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,35 @@ struct SLineTotal {
     std::vector<SRowColumn> parts{};
     std::vector<SOtherRowPart> otherRows{};
     CRowChange::WorkRule rule{};
+};
+
+// A column of a line row as its window holds it, for the save: its value now, as the window showed it as
+// stored (a new row: as it opened), as it was read from the row or last written (nullopt: not read), and
+// how the window shows a NULL of it (an unticked box, an amount of 0). A total (LineTotalRules.h) is one of
+// them; its parts and rule are the table's.
+struct SLineColumn {
+    const char* column;
+    SLineValue now;
+    SLineValue shown;
+    std::optional<SLineValue> read{};
+    SLineValue nullShown{};
+    std::string caption{};
+
+    bool Changed() const { return !(now == shown); }
+    SLineValue Loaded() const { return read ? *read : shown; }
+    // A stored value as the window holds it once shown.
+    SLineValue Held(const SLineValue& stored) const { return stored.null ? nullShown : stored; }
+};
+
+// A part of a total that lies in another row (SLineOtherPart, LineTotalRules.h) as the window holds it: its
+// name in the rule, the row's table and column, its value now and as the window showed it, its caption.
+struct SLineHeldPart {
+    std::string name;
+    std::string table;
+    std::string column;
+    double now = 0.0;
+    double shown = 0.0;
+    std::string caption{};
 };
 
 // How CRowChange reads and writes a column of a line kind (a whole number may be NULL), and line values as
@@ -155,6 +185,31 @@ public:
     // totals counted them (empty when the save did not reach the row).
     short Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
                  SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored);
+    // The steps of a line window's save, in the caller's CDbAction:
+    //   LockContract  the contract's lock (CVertragsdatenService::Lock), first in the transaction: the saves of
+    //                 the contract's line rows wait for each other, and a contract deleted meanwhile is found
+    //                 (100; nothing is shown). Else the wrapper's code (shown).
+    //   FindAgain     for a window that found no row: the contract's row as stored now. When another
+    //                 workstation stored one meanwhile, *found and *key tell it, and each column's read is what
+    //                 the window showed, or the stored value where the window shows that alike (so that it
+    //                 alone is no conflict): the save goes into that row as a change. The Select's code.
+    //   ChangeRow     the user's changes of row key in one change through CRowChange, with the table's totals
+    //                 decided by their parts (LineTotalRules.h, CRowChange::WorkedOut): a total typed (it is
+    //                 not what its rule gives for the parts the window holds, or the user changed no part) is
+    //                 stored while nobody changed it or a part since it was read, else left and named beside
+    //                 the other's parts; a total whose parts this user changed is worked out from the parts as
+    //                 stored; else the stored total stands. Parts in other rows are read under a lock on
+    //                 their row. *stored: the totals and those parts as they count after the save. The codes
+    //                 of Change.
+    short LockContract(int vtId);
+    short FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key);
+    short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
+                    const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
+                    std::vector<std::string>* written, CRowValues* stored);
+    // The totals ChangeRow decides, with their parts (for a window's check before it saves).
+    std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
+                                   const std::vector<SLineHeldPart>& otherRows);
+
     // Holds row key against the writes of other workstations until the caller's transaction ends (a write
     // of column onto itself), so that what is read next stays as read. 100: no such row.
     short Lock(int key, const char* column);

@@ -5,7 +5,6 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
-#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -478,13 +477,6 @@ bool CLineRecord::Changed(std::size_t index) const
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
 }
 
-SLineValue CLineRecord::LoadedOf(std::size_t index) const
-{
-    if (index < m_read.size() && m_read[index])
-        return *m_read[index];
-    return index < m_remembered.size() ? m_remembered[index] : ValueOf(m_fields.All()[index]);
-}
-
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
 {
     return {m_nKey, m_nRowState, m_remembered, m_read, m_storedKundennr, m_storedVersnummer, m_dStoredBeitrag,
@@ -550,7 +542,7 @@ bool CLineRecord::ContractStored()
     // The lock comes first in the transaction: on SQLite a transaction that has read can no longer wait
     // for another workstation's write to end, and on PostgreSQL what is read after the lock includes the
     // row of a save that held it before.
-    const short code = CVertragsdatenService().Lock(m_nVtId);
+    const short code = m_service.LockContract(m_nVtId);
     if (code == kResultOk)
         return true;
     // A failed lock has been shown by its wrapper.
@@ -563,38 +555,28 @@ bool CLineRecord::FindRowAgain()
 {
     if (!IsNewRow())
         return true;
-    bool found = false;
-    int key = -1;
-    if (m_service.Find(m_nVtId, &found, &key) != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = m_service.LastFailure().table;
-        return false;
-    }
-    if (!found)
-        return true;
-    // Another workstation stored the contract's row since this window found none: this save goes into
-    // that row as an update, never beside it. What counts as loaded is what the window showed as the new
-    // row (its defaults, or empties): a field both users typed is named as a conflict, what only one of
-    // them typed is kept from both. A stored value the window shows alike (a NULL beside an empty count or
-    // an unticked box) counts as loaded as stored, so that it alone is no conflict.
+    // Another workstation may have stored the contract's row since this window found none: this save goes
+    // into that row as an update, never beside it. What counts as loaded is what the window showed as the new
+    // row (its defaults, or empties), a stored value the window shows alike as stored.
     const std::vector<SLineField>& fields = m_fields.All();
-    LineCells stored;
-    for (const SLineField& field : fields)
-        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-    bool read = false;
-    if (!stored.empty() && m_service.Load(key, stored, &read) != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = m_service.LastFailure().table;
-        return false;
-    }
     if (m_remembered.size() != fields.size()) {
         m_remembered.clear();
         for (const SLineField& field : fields)
             m_remembered.push_back(AsHeld(field, SLineValue::Null(StoredKind(field.kind))));
     }
     m_read.assign(fields.size(), std::nullopt);
+    std::vector<SLineColumn> columns = Columns();
+    bool found = false;
+    int key = -1;
+    if (m_service.FindAgain(m_nVtId, columns, &found, &key) != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = m_service.LastFailure().table;
+        return false;
+    }
+    if (!found)
+        return true;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        m_read[i] = read && AsHeld(fields[i], stored[i].value) == m_remembered[i] ? stored[i].value : m_remembered[i];
+        m_read[i] = columns[i].read;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
     m_bJustInserted = false;
@@ -651,99 +633,34 @@ void CLineRecord::PartInOtherRow(const char* name, double& member, const char* c
     std::abort();
 }
 
-short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& part, double* stored)
-{
-    CLineRowService rows(part.table, db);
-    bool found = false;
-    int key = -1;
-    LineCells cells{{part.column, SLineValue::Null(ELineKind::Double)}};
-    short code = rows.Find(m_nVtId, &found, &key);
-    if (code == kResultOk && found) {
-        // Held like the window's own row: no other workstation changes the part until this save has ended.
-        code = rows.Lock(key, part.column);
-        if (code == kResultOk)
-            code = rows.Load(key, cells, &found);
-        else if (code == kResultNoData) {
-            found = false; // deleted meanwhile: the part counts 0
-            code = kResultOk;
-        } else {
-            return code; // the lock's wrapper has shown why
-        }
-        if (code != kResultOk) {
-            m_nPendingError = kTextReadFailed;
-            m_pendingTable = rows.LastFailure().table;
-            return code;
-        }
-    } else if (code != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = rows.LastFailure().table;
-        return code;
-    }
-    *stored = found && !cells[0].value.null ? CentAmount(cells[0].value.amount) : 0.0;
-    return kResultOk;
-}
-
-std::vector<SLineTotal> CLineRecord::Totals() const
+std::vector<SLineColumn> CLineRecord::Columns() const
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    // The row as the window holds it, for the rule: does the window show the total of its parts? A total
-    // reads as an amount, as the save reads it (a rate as whole units).
-    LineCells held;
-    for (const SLineField& field : fields)
-        held.push_back({field.column, ValueOf(field)});
-    CRowValues now;
-    ToRowValues(held, now);
-    const auto amount = [](const SLineValue& v) {
-        return v.null ? 0.0 : v.kind == ELineKind::Int ? static_cast<double>(v.number) : CentAmount(v.amount);
-    };
-    for (const SLineField& field : fields)
-        if (field.derived)
-            now.SetDouble(field.column, amount(ValueOf(field)));
-    std::vector<SLineTotal> totals;
+    std::vector<SLineColumn> columns;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const SLineField& field = fields[i];
-        if (!field.derived)
-            continue;
-        SLineTotal total{field.column};
-        total.now = amount(ValueOf(field));
-        total.loaded = amount(LoadedOf(i));
-        total.caption = CaptionOf(field);
-        total.rule = field.total->rule;
-        bool partHere = false;
-        for (std::size_t j = 0; j < fields.size(); ++j)
-            if (!fields[j].derived && std::find(field.total->parts.begin(), field.total->parts.end(),
-                                                fields[j].column) != field.total->parts.end()) {
-                total.parts.push_back({fields[j].column, RowValueKind(StoredKind(fields[j].kind))});
-                partHere = partHere || Changed(j);
-            }
-        for (const SLineOtherPart& rulePart : field.total->otherRows) {
-            SOtherRowPart other;
-            other.name = rulePart.name;
-            other.read = [](CAppDatabase&, double* stored) {
-                *stored = 0.0; // a part the window does not hold (a life contract without its tariff's panel)
-                return kResultOk;
-            };
-            for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
-                const SPartInOtherRow& part = m_otherRowParts[p];
-                if (std::strcmp(part.name, rulePart.name) != 0)
-                    continue;
-                other.caption = part.caption;
-                other.now = CentAmount(*part.member);
-                other.loaded = p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : other.now;
-                other.read = [this, p](CAppDatabase& db, double* stored) {
-                    return const_cast<CLineRecord*>(this)->ReadPartUnderLock(db, m_otherRowParts[p], stored);
-                };
-            }
-            now.SetDouble(other.name, other.now);
-            partHere = partHere || other.now != other.loaded;
-            total.otherRows.push_back(std::move(other));
-        }
-        // Typed: the user's total is not what his parts give, or he changed it without changing a part (a
-        // premium the editor handed over, a total typed back to what the parts give).
-        total.typed = Changed(i) && (!partHere || total.now != CentAmount(total.rule(now)));
-        totals.push_back(std::move(total));
+        SLineColumn column{field.column, ValueOf(field), i < m_remembered.size() ? m_remembered[i] : ValueOf(field)};
+        if (i >= m_remembered.size())
+            column.shown = AsHeld(field, SLineValue::Null(StoredKind(field.kind))); // nothing shown as stored
+        if (i < m_read.size())
+            column.read = m_read[i];
+        column.nullShown = AsHeld(field, SLineValue::Null(StoredKind(field.kind)));
+        column.caption = CaptionOf(field);
+        columns.push_back(std::move(column));
     }
-    return totals;
+    return columns;
+}
+
+std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
+{
+    std::vector<SLineHeldPart> parts;
+    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+        const SPartInOtherRow& part = m_otherRowParts[p];
+        const double now = CentAmount(*part.member);
+        parts.push_back({part.name, part.table, part.column, now,
+                         p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : now, part.caption});
+    }
+    return parts;
 }
 
 bool CLineRecord::UpdateGroups()
@@ -755,7 +672,6 @@ bool CLineRecord::UpdateGroups()
     const SContractLineTable& table = m_service.Table();
     // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
     const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
-    std::vector<SLineChange> changes;
     for (const int group : groups) {
         LineCells cells;
         if (group == 1) {
@@ -774,8 +690,6 @@ bool CLineRecord::UpdateGroups()
                 continue;
             if (everyField)
                 cells.push_back({field.column, ValueOf(field)});
-            else if (!field.derived)
-                changes.push_back({field.column, ValueOf(field), LoadedOf(i), CaptionOf(field)});
         }
         if (!UpdateDone(m_service.Update(m_nKey, cells)))
             return false;
@@ -785,22 +699,9 @@ bool CLineRecord::UpdateGroups()
     if (everyField)
         return true;
     // What the user changed, in one change of the row under its lock, with the totals decided by their parts
-    // (see LineRecord.h). Every part of a total is named to the change, changed or not, so that it tells
-    // another workstation's change of a part from this user's.
-    const std::vector<SLineTotal> totals = Totals();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const SLineField& field = fields[i];
-        if (field.derived || Changed(i))
-            continue;
-        bool part = false;
-        for (const SLineField& total : fields)
-            part = part || (total.derived && std::find(total.total->parts.begin(), total.total->parts.end(),
-                                                       field.column) != total.total->parts.end());
-        if (part)
-            changes.push_back({field.column, LoadedOf(i), LoadedOf(i), CaptionOf(field)});
-    }
+    // (see LineRecord.h).
     CRowValues stored;
-    const short code = m_service.Change(m_nKey, changes, totals, &m_conflicts, &m_written, &stored);
+    const short code = m_service.ChangeRow(m_nKey, m_nVtId, Columns(), OtherRowParts(), &m_conflicts, &m_written, &stored);
     if (code == kResultOk) {
         // The window holds each total as the row does now, and a part in another row as the total counted it.
         for (const SLineField& field : fields) {

@@ -65,7 +65,8 @@
 //   RememberShown  what the window shows now counts as shown: a later update writes only what the user
 //                changed since. What counts as loaded is what was read (LoadGroups), not what is shown: a
 //                list that lacks the stored entry shows none, and that alone is no change.
-//   SaveRow      in ONE transaction: first the contract is locked, since another workstation may have
+//   SaveRow      in ONE transaction, through the steps of CLineRowService (LineRowService.h): first the
+//                contract is locked, since another workstation may have
 //                deleted it meanwhile, and so that the saves of the contract's line rows wait for each
 //                other; a window that found no row looks for it again under that lock: when another
 //                workstation stored the contract's row meanwhile, this save becomes an update of that row
@@ -333,10 +334,10 @@ private:
     bool FindRowAgain();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
-    // What the field held when it was read, or (not read) when it was shown.
-    SLineValue LoadedOf(std::size_t index) const;
-    // The Derived() fields as the change of the row decides them (SLineTotal, LineRowService.h).
-    std::vector<SLineTotal> Totals() const;
+    // The fields as the window holds them, shows them and read them, and the parts in other rows, for the
+    // service's steps of the save (LineRowService.h).
+    std::vector<SLineColumn> Columns() const;
+    std::vector<SLineHeldPart> OtherRowParts() const;
     struct SPartInOtherRow {
         const char* name;
         const char* table;
@@ -344,9 +345,6 @@ private:
         double* member;
         const char* caption;
     };
-    // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
-    // read's message waits, ShowPendingError).
-    short ReadPartUnderLock(CAppDatabase& db, const SPartInOtherRow& part, double* stored);
     // The result of a write of the update: false (and the row's state noted) unless it succeeded.
     bool UpdateDone(short code);
 
