@@ -311,14 +311,13 @@ public:
     // member takes it over here.
     virtual void DerivedStored() {}
 
-    // A part of the Derived() fields that lies in another row of the contract: the amount column of the
-    // contract's row of table (found by iVtId, the newest of several; none counts 0), and the window's
-    // copy of it, which the rule reads as "table.column". A save that works out the derived fields reads the part
-    // under a lock on its row. The stored value counts and is left in member, unless this window's user
-    // changed the copy since it was shown and the row still holds what was shown: then his value counts,
-    // as the window does not store the part itself.
-    // name: the part as the table's total rule names it (LineTotalRules.h); table: its row's table where
-    // the rule leaves it to the window; caption names the part in a conflict box.
+    // A part of a Derived() field that lies in another row of the contract (SLineOtherPart, LineTotalRules.h):
+    // name as the table's total rule names it, the window's copy of it in member, its row's table where the
+    // rule leaves it to the window, and the caption that names it in a conflict box. A save that decides the
+    // total reads the part under a lock on its row (the contract's row of the table, the newest of several;
+    // none counts 0). The stored value counts and is left in member, unless this window's user changed the
+    // copy since it was shown and the row still holds what was shown: then his value counts, as the window
+    // does not store the part itself.
     void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr);
 
 protected:
