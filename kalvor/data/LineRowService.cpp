@@ -2,15 +2,15 @@
 
 #include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/RowChange.h"
-#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {

@@ -704,12 +704,19 @@ bool CLineRecord::UpdateGroups()
     const short code = m_service.ChangeRow(m_nKey, m_nVtId, Columns(), OtherRowParts(), &m_conflicts, &m_written, &stored);
     if (code == kResultOk) {
         // The window holds each total as the row does now, and a part in another row as the total counted it.
-        for (const SLineField& field : fields) {
+        // What was read of a total counts no more: the next save compares with the total as stored now.
+        m_read.resize(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const SLineField& field = fields[i];
             if (!field.derived || !stored.Has(field.column))
                 continue;
             const double value = stored.Double(field.column);
-            Assign(field, StoredKind(field.kind) == ELineKind::Int ? SLineValue::Int(std::lround(value))
-                                                                    : SLineValue::Double(value));
+            const SLineValue held = ValueOf(field);
+            const double shown = held.null ? 0.0 : held.kind == ELineKind::Int ? held.number : CentAmount(held.amount);
+            if (value != shown) // an empty rate stays empty where the row holds none
+                Assign(field, StoredKind(field.kind) == ELineKind::Int ? SLineValue::Int(std::lround(value))
+                                                                        : SLineValue::Double(value));
+            m_read[i] = ValueOf(field);
         }
         for (const SPartInOtherRow& part : m_otherRowParts)
             if (stored.Has(part.name))
