@@ -80,21 +80,22 @@
 //                changed since is left as stored and named in Conflicts(), what only one of them changed
 //                is kept from both; without a change nothing is sent). Derived() fields (a total stored
 //                beside its parts, which the user may also type) are not compared as the others: each
-//                names its parts (Derived(parts), PartInOtherRow: the natural-hazard add-on's premium,
+//                names its parts (Derived(), from LineTotalRules.h; PartInOtherRow: the add-on's premium,
 //                the life panel's premium), and only those decide it. In the change's derive step, under
 //                the lock on the row and on the rows of the parts that lie elsewhere, with this save's
 //                columns applied (CRowChange::WorkedOut):
 //                  - this user typed the total (it differs from what its rule gives for the parts he
-//                    holds, or he changed no part; a premium the editor handed over counts so): written while nobody
-//                    changed it or one of its parts since it was read; else it is not written, and
-//                    Conflicts() names the other's parts (or the total, when he typed only that) beside it;
+//                    holds, or he changed no part; a premium the editor handed over counts so): it is
+//                    written while nobody changed it or one of its parts since it was read; else it is not
+//                    written, and Conflicts() names the other's parts (or the total, when he typed only
+//                    that) beside it;
 //                  - this user changed a part, and the window shows the total of its parts: it is worked
 //                    out by its rule from the parts as stored;
 //                  - else the stored total stands (another workstation's typed one too), whatever
 //                    changed of the fields that are no part of it.
 //                The window then holds the total as stored (DerivedStored). The step runs also without
-//                a typed change when the window worked a total out anew (the life total after a save of
-//                its panel's row). A window
+//                a changed column when a part in another row changed (the life total after a save of its
+//                panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
