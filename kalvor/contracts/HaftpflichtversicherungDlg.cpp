@@ -474,13 +474,6 @@ bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
     return UpdateGroups();
 }
 
-void CHaftpflichtversicherungDlg::DeriveColumns()
-{
-    m_werte.gesamtbeitrag = m_dBeitrag;
-    Recalculate(m_werte);
-    m_dBeitrag = m_werte.gesamtbeitrag;
-}
-
 short CHaftpflichtversicherungDlg::DeleteHaftpflicht()
 {
     return DeleteRow();

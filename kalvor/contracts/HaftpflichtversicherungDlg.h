@@ -44,7 +44,6 @@ protected:
     bool InsertLine() override { return InsertHaftpflicht(); }
     bool UpdateLine() override { return UpdateHaftpflicht(); }
     short DeleteLine() override { return DeleteHaftpflicht(); }
-    void DeriveColumns() override;
 
 private:
     void LoadHaftpflicht();

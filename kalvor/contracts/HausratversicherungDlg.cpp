@@ -73,10 +73,10 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Caption("Jahres-Beitrag (künstlerisch bearbeitete Glasscheiben)")
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // editor and goes back to it, and is stored from it at OK (DoDataExchange, OnOK).
-        .Amount("GesamtPraemie", w.gesamtPraemie).Derived()
+        .Amount("GesamtPraemie", w.gesamtPraemie).Derived().Caption("Gesamtbeitrag")
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
     // The add-on's premium is a part of the total that lies in the add-on's row.
-    PartInOtherRow("Elementar", "Beitrag", w.elementar);
+    PartInOtherRow("Elementar.Beitrag", w.elementar, "Elementarschäden");
 
     using E = EHausratEreignis;
     const struct {
@@ -169,13 +169,6 @@ void CHausratversicherungDlg::OnOK()
         return;
     m_werte.gesamtPraemie = m_dBeitrag;
     CLineDetailDlg::OnOK();
-}
-
-void CHausratversicherungDlg::DeriveColumns()
-{
-    ::RecalcBeitragssatz(m_werte);
-    ::RecalcPraemie(m_werte);
-    m_dBeitrag = m_werte.gesamtPraemie;
 }
 
 void CHausratversicherungDlg::AfterLoad()

@@ -37,7 +37,7 @@ protected:
     void LoadLine() override;
     void AfterLoad() override;
     void OnOK() override;
-    void DeriveColumns() override;
+    void DerivedStored() override { m_dBeitrag = m_werte.gesamtPraemie; }
 
 private:
     void LoadHausrat();

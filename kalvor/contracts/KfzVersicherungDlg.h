@@ -46,7 +46,6 @@ protected:
     void LoadLine() override { LoadKfzVertrag(); }
     bool InsertLine() override { return InsertKfzVertrag(); }
     bool UpdateLine() override { return UpdateKfzVertrag(); }
-    void DeriveColumns() override { CalcGesamtbeitrag(); }
     short DeleteLine() override { return DeleteKfzVertrag(); }
     void AfterLoad() override;
     void OnOK() override;

@@ -302,10 +302,11 @@ void CWohngebaeudeDlg::DescribeFields()
         // The stored total is read but not shown: the field shows the frame's premium, which came from the
         // contract and goes back to it, and is stored from it at OK.
         .Amount("GesamtPraemie", m_w.gesamtPraemie).Derived()
+        .Caption("Gesamtprämie")
         .Groups(2, 4)
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
     // The add-on's premium is a part of the total that lies in the add-on's row.
-    PartInOtherRow("Elementar", "Beitrag", m_w.erweiterterBeitrag);
+    PartInOtherRow("Elementar.Beitrag", m_w.erweiterterBeitrag, "Erweiterte Elementarschaden-Versicherung");
 }
 
 void CWohngebaeudeDlg::RunRule(void (*rule)(SWohngebaeude&))
@@ -366,11 +367,6 @@ void CWohngebaeudeDlg::WireHandlers()
 void CWohngebaeudeDlg::RecalcPraemie()
 {
     RunRule(wohngebaeude::RecalcPraemie);
-}
-
-void CWohngebaeudeDlg::DeriveColumns()
-{
-    RecalcPraemie();
 }
 
 void CWohngebaeudeDlg::CalcZwischenBeitrag()

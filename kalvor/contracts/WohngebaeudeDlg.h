@@ -56,7 +56,7 @@ protected:
     void LoadLine() override { LoadWohngebaeude(); }
     bool InsertLine() override { return InsertWohngebaeude(); }
     bool UpdateLine() override { return UpdateWohngebaeude(); }
-    void DeriveColumns() override;
+    void DerivedStored() override { m_dBeitrag = m_w.gesamtPraemie; }
     short DeleteLine() override { return DeleteWohngebaeude(); }
 
 private:

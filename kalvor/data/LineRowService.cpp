@@ -1,10 +1,14 @@
 #include "kalvor/data/LineRowService.h"
 
+#include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -274,7 +278,8 @@ void AddChange(CRowChange& change, const SLineChange& cell)
     }
 }
 
-// How CRowChange reads and writes a column of a line kind: a whole number may be NULL.
+} // namespace
+
 ERowValue RowValueKind(ELineKind kind)
 {
     switch (kind) {
@@ -292,42 +297,7 @@ ERowValue RowValueKind(ELineKind kind)
     return ERowValue::Text;
 }
 
-std::vector<SRowColumn> RowColumns(const LineCells& cells)
-{
-    std::vector<SRowColumn> columns;
-    for (const SLineCell& cell : cells)
-        columns.push_back({cell.column, RowValueKind(cell.value.kind)});
-    return columns;
-}
-
-// The cells' values as the row holds them.
-void FromRow(const CRowValues& row, LineCells& cells)
-{
-    for (SLineCell& cell : cells) {
-        const CRowValues::SValue* value = row.Find(cell.column);
-        if (!value)
-            continue;
-        switch (cell.value.kind) {
-        case ELineKind::Int:
-            cell.value = value->number ? SLineValue::Int(*value->number) : SLineValue::Null(ELineKind::Int);
-            break;
-        case ELineKind::Double:
-            cell.value = SLineValue::Double(value->amount);
-            break;
-        case ELineKind::Text:
-            cell.value = SLineValue::Text(value->text);
-            break;
-        case ELineKind::Date:
-            cell.value = SLineValue::Date(value->date);
-            break;
-        case ELineKind::Time:
-            cell.value = SLineValue::Time(value->date);
-            break;
-        }
-    }
-}
-
-void ToRow(const LineCells& cells, CRowValues& row)
+void ToRowValues(const LineCells& cells, CRowValues& row)
 {
     for (const SLineCell& cell : cells) {
         CRowValues::SValue& value = row.At(cell.column, RowValueKind(cell.value.kind));
@@ -339,45 +309,177 @@ void ToRow(const LineCells& cells, CRowValues& row)
     }
 }
 
-} // namespace
-
 short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                               std::vector<std::string>* written)
 {
-    return Change(key, cells, SLineDerive{}, conflicts, written);
+    return Change(key, cells, {}, conflicts, written, nullptr);
 }
 
-short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
-                              SEditConflicts* conflicts, std::vector<std::string>* written)
+short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
+                              SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored)
 {
+    if (stored)
+        *stored = {};
     for (const SLineChange& cell : cells)
         if (!IsPlainName(cell.column))
             return kRefusedName;
-    for (const LineCells* list : {&derive.parts, &derive.derived})
-        for (const SLineCell& cell : *list)
-            if (!IsPlainName(cell.column))
+    for (const SLineTotal& total : totals) {
+        if (!IsPlainName(total.column))
+            return kRefusedName;
+        for (const SRowColumn& part : total.parts)
+            if (!IsPlainName(part.name.c_str()))
                 return kRefusedName;
+    }
     CRowChange change(m_table.table, WhereKey(key));
     for (const SLineChange& cell : cells)
         AddChange(change, cell);
-    if (derive.rule && !derive.derived.empty() && derive.evenUnchanged)
-        change.DeriveEvenUnchanged();
-    if (derive.rule && !derive.derived.empty())
-        change.Derive(RowColumns(derive.derived), RowColumns(derive.parts),
-                      [&derive](CAppDatabase& db, CRowValues& row) {
-                          LineCells parts = derive.parts;
-                          LineCells derived = derive.derived;
-                          FromRow(row, parts);
-                          FromRow(row, derived);
-                          const short code = derive.rule(db, parts, derived);
-                          if (code == kResultOk)
-                              ToRow(derived, row);
-                          return code;
-                      });
+    for (const SLineTotal& total : totals)
+        change.WorkedOut(total.column, total.now, total.loaded, total.typed,
+                         total.caption.empty() ? nullptr : total.caption.c_str(), total.parts, total.otherRows,
+                         total.rule);
     const short code = change.Save(m_db, conflicts);
     if (written)
         written->insert(written->end(), change.Written().begin(), change.Written().end());
+    if (code == kResultOk && stored)
+        *stored = change.Stored();
     return code;
+}
+
+short CLineRowService::LockContract(int vtId)
+{
+    return CVertragsdatenService(m_db).Lock(vtId);
+}
+
+short CLineRowService::FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key)
+{
+    if (const short code = Find(vtId, found, key); code != kResultOk || !*found)
+        return code;
+    LineCells stored;
+    for (const SLineColumn& column : columns)
+        stored.push_back({column.column, SLineValue::Null(column.now.kind)});
+    bool read = false;
+    if (!stored.empty())
+        if (const short code = Load(*key, stored, &read); code != kResultOk)
+            return code;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        columns[i].read = read && columns[i].Held(stored[i].value) == columns[i].shown ? stored[i].value
+                                                                                       : columns[i].shown;
+    return kResultOk;
+}
+
+namespace {
+
+double AmountOf(const SLineValue& v)
+{
+    return v.null ? 0.0 : v.kind == ELineKind::Int ? static_cast<double>(v.number) : Round2(v.amount);
+}
+
+// A part in another row as stored, read under a lock on its row: no other workstation changes it until the
+// save has ended. No row (or one deleted meanwhile) counts 0.
+short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const std::string& column, double* stored)
+{
+    *stored = 0.0;
+    CLineRowService rows(table.c_str(), db);
+    bool found = false;
+    int key = -1;
+    short code = rows.Find(vtId, &found, &key);
+    if (code != kResultOk || !found)
+        return code;
+    if ((code = rows.Lock(key, column.c_str())) == kResultNoData)
+        return kResultOk;
+    if (code != kResultOk)
+        return code;
+    LineCells cells{{column.c_str(), SLineValue::Null(ELineKind::Double)}};
+    if ((code = rows.Load(key, cells, &found)) != kResultOk)
+        return code;
+    *stored = found && !cells[0].value.null ? Round2(cells[0].value.amount) : 0.0;
+    return kResultOk;
+}
+
+} // namespace
+
+std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLineColumn>& columns,
+                                                const std::vector<SLineHeldPart>& otherRows)
+{
+    // The row as the window holds it: does the window show the total of its parts? A total reads as an
+    // amount, as the save reads it (a rate as whole units).
+    LineCells held;
+    for (const SLineColumn& column : columns)
+        held.push_back({column.column, column.now});
+    CRowValues now;
+    ToRowValues(held, now);
+    for (const SLineColumn& column : columns)
+        if (FindLineTotalRule(m_table.table, column.column))
+            now.SetDouble(column.column, AmountOf(column.now));
+    std::vector<SLineTotal> totals;
+    for (const SLineTotalRule& rule : LineTotalRules(m_table.table)) {
+        const auto at = std::find_if(columns.begin(), columns.end(),
+                                     [&rule](const SLineColumn& c) { return std::strcmp(c.column, rule.column) == 0; });
+        if (at == columns.end())
+            continue; // a window that does not keep the total
+        SLineTotal total{rule.column};
+        total.now = AmountOf(at->now);
+        total.loaded = AmountOf(at->Loaded());
+        total.caption = at->caption;
+        total.rule = rule.rule;
+        bool partHere = false;
+        for (const SLineColumn& column : columns)
+            if (std::find(rule.parts.begin(), rule.parts.end(), column.column) != rule.parts.end()) {
+                total.parts.push_back({column.column, RowValueKind(column.now.kind)});
+                partHere = partHere || column.Changed();
+            }
+        for (const SLineOtherPart& rulePart : rule.otherRows) {
+            SOtherRowPart other;
+            other.name = rulePart.name;
+            other.read = [](CAppDatabase&, double* stored) {
+                *stored = 0.0; // a part the window does not hold (a life contract without its tariff's panel)
+                return kResultOk;
+            };
+            for (const SLineHeldPart& part : otherRows) {
+                if (part.name != rulePart.name)
+                    continue;
+                other.caption = part.caption;
+                other.now = Round2(part.now);
+                other.loaded = Round2(part.shown);
+                other.read = [vtId, table = part.table, column = part.column](CAppDatabase& db, double* stored) {
+                    return ReadOtherPart(db, vtId, table, column, stored);
+                };
+            }
+            now.SetDouble(other.name, other.now);
+            partHere = partHere || other.now != other.loaded;
+            total.otherRows.push_back(std::move(other));
+        }
+        // Typed: the user's total is not what his parts give, or he changed it without changing a part (a
+        // premium the editor handed over, a total typed back to what the parts give).
+        total.typed = at->Changed() && (!partHere || total.now != Round2(total.rule(now)));
+        totals.push_back(std::move(total));
+    }
+    return totals;
+}
+
+short CLineRowService::ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
+                                 const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
+                                 std::vector<std::string>* written, CRowValues* stored)
+{
+    const std::vector<SLineTotal> totals = Totals(vtId, columns, otherRows);
+    // What the user changed; every part of a total, changed or not, so that the change tells another
+    // workstation's change of a part from this user's; never a total (decided by its parts).
+    std::vector<SLineChange> changes;
+    for (const SLineColumn& column : columns) {
+        bool total = false, part = false;
+        for (const SLineTotal& t : totals) {
+            total = total || std::strcmp(t.column, column.column) == 0;
+            for (const SRowColumn& p : t.parts)
+                part = part || p.name == column.column;
+        }
+        if (total)
+            continue;
+        if (column.Changed())
+            changes.push_back({column.column, column.now, column.Loaded(), column.caption});
+        else if (part)
+            changes.push_back({column.column, column.Loaded(), column.Loaded(), column.caption});
+    }
+    return Change(key, changes, totals, conflicts, written, stored);
 }
 
 short CLineRowService::Lock(int key, const char* column)

@@ -13,10 +13,12 @@
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/DataFailure.h"
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/RowChange.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFormat.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,19 +71,55 @@ struct SLineChange {
     std::string caption{};
 };
 
-// The derived columns of a Change (CRowChange::Derive, RowChange.h): parts and derived name the columns with
-// the kinds of their values (the values themselves are not used). rule gets them as the row will be stored
-// (this save's written columns applied) and sets the derived ones; what it needs of other rows it reads
-// through db in the same transaction, locking them first. It returns 0, or the code of a failed statement,
-// which ends the save without a write. A derived column is written when it differs from the stored one; it
-// is never compared with what the window loaded and never named in a conflict.
-struct SLineDerive {
-    LineCells parts{};
-    LineCells derived{};
-    // Whether the derive runs also when no cell differs (CRowChange::DeriveEvenUnchanged).
-    bool evenUnchanged = false;
-    std::function<short(CAppDatabase& db, LineCells& parts, LineCells& derived)> rule{};
+// A total of the row that its window works out from parts and its user may also type (CRowChange::WorkedOut,
+// RowChange.h): as the window shows it now and as it was read, whether its user typed it (after his last
+// change of a part), the parts of this row its rule reads (each also among the cells of the Change, changed
+// or not, so that the save tells who changed it) and those in other rows, and the rule, a pure function of
+// the row as it will be stored. A whole-number total (a rate) is worked out as an amount of whole units.
+struct SLineTotal {
+    const char* column;
+    double now = 0.0;
+    double loaded = 0.0;
+    bool typed = false;
+    std::string caption{};
+    std::vector<SRowColumn> parts{};
+    std::vector<SOtherRowPart> otherRows{};
+    CRowChange::WorkRule rule{};
 };
+
+// A column of a line row as its window holds it, for the save: its value now, as the window showed it as
+// stored (a new row: as it opened), as it was read from the row or last written (nullopt: not read), and
+// how the window shows a NULL of it (an unticked box, an amount of 0). A total (LineTotalRules.h) is one of
+// them; its parts and rule are the table's.
+struct SLineColumn {
+    const char* column;
+    SLineValue now;
+    SLineValue shown;
+    std::optional<SLineValue> read{};
+    SLineValue nullShown{};
+    std::string caption{};
+
+    bool Changed() const { return !(now == shown); }
+    SLineValue Loaded() const { return read ? *read : shown; }
+    // A stored value as the window holds it once shown.
+    SLineValue Held(const SLineValue& stored) const { return stored.null ? nullShown : stored; }
+};
+
+// A part of a total that lies in another row (SLineOtherPart, LineTotalRules.h) as the window holds it: its
+// name in the rule, the row's table and column, its value now and as the window showed it, its caption.
+struct SLineHeldPart {
+    std::string name;
+    std::string table;
+    std::string column;
+    double now = 0.0;
+    double shown = 0.0;
+    std::string caption{};
+};
+
+// How CRowChange reads and writes a column of a line kind (a whole number may be NULL), and line values as
+// CRowChange holds them.
+ERowValue RowValueKind(ELineKind kind);
+void ToRowValues(const LineCells& cells, CRowValues& row);
 
 // An amount column (a name from the caller's fixed list) and the sum its values are added to.
 struct SAmountSum {
@@ -142,10 +180,36 @@ public:
     // written); else the wrapper's code. Joins the caller's CDbAction.
     short Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
                  std::vector<std::string>* written);
-    // As Change, and the derived columns worked out under the same lock and written with the row (see
-    // SLineDerive); the derive runs when a cell differs from what was loaded, or always with evenUnchanged.
-    short Change(int key, const std::vector<SLineChange>& cells, const SLineDerive& derive,
-                 SEditConflicts* conflicts, std::vector<std::string>* written);
+    // As Change, and the row's totals decided under the same lock (see SLineTotal); *stored gets the
+    // columns named and the totals as the row holds them after the save, the parts in other rows as the
+    // totals counted them (empty when the save did not reach the row).
+    short Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
+                 SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored);
+    // The steps of a line window's save, in the caller's CDbAction:
+    //   LockContract  the contract's lock (CVertragsdatenService::Lock), first in the transaction: the saves of
+    //                 the contract's line rows wait for each other, and a contract deleted meanwhile is found
+    //                 (100; nothing is shown). Else the wrapper's code (shown).
+    //   FindAgain     for a window that found no row: the contract's row as stored now. When another
+    //                 workstation stored one meanwhile, *found and *key tell it, and each column's read is what
+    //                 the window showed, or the stored value where the window shows that alike (so that it
+    //                 alone is no conflict): the save goes into that row as a change. The Select's code.
+    //   ChangeRow     the user's changes of row key in one change through CRowChange, with the table's totals
+    //                 decided by their parts (LineTotalRules.h, CRowChange::WorkedOut): a total typed (it is
+    //                 not what its rule gives for the parts the window holds, or the user changed no part) is
+    //                 stored while nobody changed it or a part since it was read, else left and named beside
+    //                 the other's parts; a total whose parts this user changed is worked out from the parts as
+    //                 stored; else the stored total stands. Parts in other rows are read under a lock on
+    //                 their row. *stored: the totals and those parts as they count after the save. The codes
+    //                 of Change.
+    short LockContract(int vtId);
+    short FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key);
+    short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
+                    const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
+                    std::vector<std::string>* written, CRowValues* stored);
+    // The totals ChangeRow decides, with their parts (for a window's check before it saves).
+    std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
+                                   const std::vector<SLineHeldPart>& otherRows);
+
     // Holds row key against the writes of other workstations until the caller's transaction ends (a write
     // of column onto itself), so that what is read next stays as read. 100: no such row.
     short Lock(int key, const char* column);

@@ -235,7 +235,7 @@ void CLebensversicherungDlg::CreatePanel()
     }
     m_vertragsdaten->layout()->addWidget(m_panel);
     m_panel->LoadForContract(m_nVtId);
-    PartInOtherRow(m_panel->TableName(), "Beitrag", m_dPanelBeitrag);
+    PartInOtherRow(kLebenTarifBeitrag, m_dPanelBeitrag, "Beitrag (Vertragsdaten)", m_panel->TableName());
     connect(m_panel->BeitragEdit(), &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
 }
 
@@ -301,11 +301,6 @@ void CLebensversicherungDlg::ShowTypedTotal()
     if (!TypedAmount(m_beitragZusatz, &riders) || (m_panel && !TypedAmount(m_panel->BeitragEdit(), &panel)))
         return;
     m_gesamtBeitrag->setText(AmountText(LebenGesamtbeitrag(CentAmount(riders), CentAmount(panel))));
-}
-
-void CLebensversicherungDlg::DeriveColumns()
-{
-    m_dBeitrag = LebenGesamtbeitrag(m_dBeitragZusatz, m_dPanelBeitrag);
 }
 
 void CLebensversicherungDlg::LoadLeben()

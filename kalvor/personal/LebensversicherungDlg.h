@@ -91,7 +91,6 @@ protected:
     bool InsertLine() override { return InsertLeben(); }
     bool UpdateLine() override { return UpdateLeben(); }
     short DeleteLine() override { return DeleteLeben(); }
-    void DeriveColumns() override;
 
 private:
     void LoadLeben();

@@ -303,13 +303,6 @@ void CUnfallversicherungDlg::CalcSumme(int n)
     CalcGesamtPraemie();
 }
 
-void CUnfallversicherungDlg::DeriveColumns()
-{
-    for (SUnfallPerson& person : m_personen)
-        person.summe = UnfallPersonSumme(person.euro);
-    CalcGesamtPraemie();
-}
-
 void CUnfallversicherungDlg::CalcGesamtPraemie()
 {
     const double summen[] = {m_personen[0].summe, m_personen[1].summe, m_personen[2].summe, m_personen[3].summe};

@@ -86,7 +86,6 @@ protected:
     void LoadLine() override { LoadUnfall(); }
     bool InsertLine() override { return InsertUnfall(); }
     bool UpdateLine() override { return UpdateUnfall(); }
-    void DeriveColumns() override;
     short DeleteLine() override { return DeleteUnfall(); }
 
 private:

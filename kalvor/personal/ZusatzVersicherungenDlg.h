@@ -56,7 +56,6 @@ protected:
     void LoadLine() override { LoadZusatzVers(); }
     bool InsertLine() override { return InsertZusatzVers(); }
     bool UpdateLine() override { return UpdateZusatzVers(); }
-    void DeriveColumns() override { CalcGesamtBeitrag(); }
     short DeleteLine() override { return DeleteZusatzVers(); }
 
 private:

@@ -5,7 +5,6 @@
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
-#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -23,6 +22,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <cmath>
 #include <set>
 #include <type_traits>
 #include <utility>
@@ -369,6 +371,10 @@ CLineFields& CLineFields::NoRange()
 CLineFields& CLineFields::Derived()
 {
     Last().derived = true;
+    Last().total = FindLineTotalRule(m_table, Last().column);
+    // A total without its rule is a programming error, never input.
+    if (!Last().total)
+        std::abort();
     return *this;
 }
 
@@ -395,7 +401,7 @@ CLineFields& CLineFields::Groups(int loadGroup, int updateGroup)
 
 // ---- CLineRecord ------------------------------------------------------------------------------------
 
-CLineRecord::CLineRecord(const char* table, QWidget* owner) : m_service(table), m_pOwner(owner) {}
+CLineRecord::CLineRecord(const char* table, QWidget* owner) : m_service(table), m_pOwner(owner), m_fields(table) {}
 
 void CLineRecord::FromRequest(const SLineDetailsRequest& request)
 {
@@ -601,7 +607,7 @@ void CLineRecord::RememberShown()
     for (const SLineField& field : m_fields.All())
         m_remembered.push_back(ValueOf(field));
     m_otherRowPartsShown.clear();
-    for (const SOtherRowPart& part : m_otherRowParts)
+    for (const SPartInOtherRow& part : m_otherRowParts)
         m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
     m_bJustInserted = false;
@@ -610,13 +616,6 @@ void CLineRecord::RememberShown()
 bool CLineRecord::Changed(std::size_t index) const
 {
     return index >= m_remembered.size() || !(ValueOf(m_fields.All()[index]) == m_remembered[index]);
-}
-
-SLineValue CLineRecord::LoadedOf(std::size_t index) const
-{
-    if (index < m_read.size() && m_read[index])
-        return *m_read[index];
-    return index < m_remembered.size() ? m_remembered[index] : ValueOf(m_fields.All()[index]);
 }
 
 CLineRecord::SSavePoint CLineRecord::SavePoint() const
@@ -684,7 +683,7 @@ bool CLineRecord::ContractStored()
     // The lock comes first in the transaction: on SQLite a transaction that has read can no longer wait
     // for another workstation's write to end, and on PostgreSQL what is read after the lock includes the
     // row of a save that held it before.
-    const short code = CVertragsdatenService().Lock(m_nVtId);
+    const short code = m_service.LockContract(m_nVtId);
     if (code == kResultOk)
         return true;
     // A failed lock has been shown by its wrapper.
@@ -697,38 +696,28 @@ bool CLineRecord::FindRowAgain()
 {
     if (!IsNewRow())
         return true;
-    bool found = false;
-    int key = -1;
-    if (m_service.Find(m_nVtId, &found, &key) != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = m_service.LastFailure().table;
-        return false;
-    }
-    if (!found)
-        return true;
-    // Another workstation stored the contract's row since this window found none: this save goes into
-    // that row as an update, never beside it. What counts as loaded is what the window showed as the new
-    // row (its defaults, or empties): a field both users typed is named as a conflict, what only one of
-    // them typed is kept from both. A stored value the window shows alike (a NULL beside an empty count or
-    // an unticked box) counts as loaded as stored, so that it alone is no conflict.
+    // Another workstation may have stored the contract's row since this window found none: this save goes
+    // into that row as an update, never beside it. What counts as loaded is what the window showed as the new
+    // row (its defaults, or empties), a stored value the window shows alike as stored.
     const std::vector<SLineField>& fields = m_fields.All();
-    LineCells stored;
-    for (const SLineField& field : fields)
-        stored.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-    bool read = false;
-    if (!stored.empty() && m_service.Load(key, stored, &read) != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = m_service.LastFailure().table;
-        return false;
-    }
     if (m_remembered.size() != fields.size()) {
         m_remembered.clear();
         for (const SLineField& field : fields)
             m_remembered.push_back(AsHeld(field, SLineValue::Null(StoredKind(field.kind))));
     }
     m_read.assign(fields.size(), std::nullopt);
+    std::vector<SLineColumn> columns = Columns();
+    bool found = false;
+    int key = -1;
+    if (m_service.FindAgain(m_nVtId, columns, &found, &key) != kResultOk) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = m_service.LastFailure().table;
+        return false;
+    }
+    if (!found)
+        return true;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        m_read[i] = read && AsHeld(fields[i], stored[i].value) == m_remembered[i] ? stored[i].value : m_remembered[i];
+        m_read[i] = columns[i].read;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
     m_bJustInserted = false;
@@ -772,113 +761,47 @@ bool CLineRecord::UpdateDone(short code)
     return code == kResultOk;
 }
 
-void CLineRecord::PartInOtherRow(const char* table, const char* column, double& member)
+void CLineRecord::PartInOtherRow(const char* name, double& member, const char* caption, const char* table)
 {
-    m_otherRowParts.push_back({table, column, &member});
+    for (const SLineField& field : m_fields.All())
+        if (field.total)
+            for (const SLineOtherPart& part : field.total->otherRows)
+                if (std::strcmp(part.name, name) == 0) {
+                    m_otherRowParts.push_back({name, table ? table : part.table, part.column, &member, caption});
+                    return;
+                }
+    // A part no total of the table reads is a programming error.
+    std::abort();
 }
 
-short CLineRecord::ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored)
-{
-    CLineRowService rows(part.table, db);
-    bool found = false;
-    int key = -1;
-    LineCells cells{{part.column, SLineValue::Null(ELineKind::Double)}};
-    short code = rows.Find(m_nVtId, &found, &key);
-    if (code == kResultOk && found) {
-        // Held like the window's own row: no other workstation changes the part until this save has ended.
-        code = rows.Lock(key, part.column);
-        if (code == kResultOk)
-            code = rows.Load(key, cells, &found);
-        else if (code == kResultNoData) {
-            found = false; // deleted meanwhile: the part counts 0
-            code = kResultOk;
-        } else {
-            return code; // the lock's wrapper has shown why
-        }
-        if (code != kResultOk) {
-            m_nPendingError = kTextReadFailed;
-            m_pendingTable = rows.LastFailure().table;
-            return code;
-        }
-    } else if (code != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = rows.LastFailure().table;
-        return code;
-    }
-    *stored = found && !cells[0].value.null ? CentAmount(cells[0].value.amount) : 0.0;
-    return kResultOk;
-}
-
-short CLineRecord::DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived)
+std::vector<SLineColumn> CLineRecord::Columns() const
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    // A part in another row is not written here: as stored it counts, unless only this window's user
-    // changed it (the row holds what he was shown).
-    bool otherRowChanged = false;
-    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
-        const SOtherRowPart& part = m_otherRowParts[p];
-        double stored = 0.0;
-        if (const short code = ReadPartUnderLock(db, part, &stored); code != kResultOk)
-            return code;
-        const double mine = CentAmount(*part.member);
-        const bool typedHere = p < m_otherRowPartsShown.size() && mine != m_otherRowPartsShown[p] &&
-                               stored == m_otherRowPartsShown[p];
-        if (mine != stored && !typedHere) {
-            *part.member = stored;
-            otherRowChanged = true;
-        }
-    }
-    // The parts of this row as they will be stored that differ from the window's: another workstation
-    // changed them, or this save's change of them was left as stored. parts and derived hold the fields in
-    // the order of the field table, the derived ones apart.
-    std::vector<std::pair<std::size_t, const SLineValue*>> theirs;
-    std::vector<std::size_t> derivedFields;
-    std::size_t next = 0;
+    std::vector<SLineColumn> columns;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].derived) {
-            derivedFields.push_back(i);
-            continue;
-        }
-        const SLineValue& stored = parts[next++].value;
-        if (!(AsHeld(fields[i], stored) == ValueOf(fields[i])))
-            theirs.emplace_back(i, &stored);
+        const SLineField& field = fields[i];
+        SLineColumn column{field.column, ValueOf(field), i < m_remembered.size() ? m_remembered[i] : ValueOf(field)};
+        if (i >= m_remembered.size())
+            column.shown = AsHeld(field, SLineValue::Null(StoredKind(field.kind))); // nothing shown as stored
+        if (i < m_read.size())
+            column.read = m_read[i];
+        column.nullShown = AsHeld(field, SLineValue::Null(StoredKind(field.kind)));
+        column.caption = CaptionOf(field);
+        columns.push_back(std::move(column));
     }
-    // A derived field that another workstation changed since it was read, beside parts this user changed: it
-    // was worked out for the parts as they were stored then, and the row now holds this window's (a total
-    // that this window's change of its premiums left as it was shown), so it follows them.
-    bool partChanged = false;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        partChanged = partChanged || (!fields[i].derived && Changed(i));
-    bool derivedMoved = false;
-    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
-        const std::size_t i = derivedFields[d];
-        derivedMoved = derivedMoved ||
-                       (!Changed(i) && !(AsHeld(fields[i], derived[d].value) == AsHeld(fields[i], LoadedOf(i))));
+    return columns;
+}
+
+std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
+{
+    std::vector<SLineHeldPart> parts;
+    for (std::size_t p = 0; p < m_otherRowParts.size(); ++p) {
+        const SPartInOtherRow& part = m_otherRowParts[p];
+        const double now = CentAmount(*part.member);
+        parts.push_back({part.name, part.table, part.column, now,
+                         p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : now, part.caption});
     }
-    const bool fromStoredParts = !theirs.empty() || otherRowChanged || (partChanged && derivedMoved);
-    if (fromStoredParts) {
-        // The rule runs on the members, which hold the row as it will be stored until it has run; then the
-        // window's own values come back, and the derived fields keep what the rule worked out.
-        std::vector<RawMember> mine;
-        for (const SLineField& field : fields)
-            mine.push_back(RawOf(field));
-        for (const auto& [i, stored] : theirs)
-            Assign(fields[i], *stored);
-        DeriveColumns();
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (!fields[i].derived)
-                SetRaw(fields[i], mine[i]);
-    }
-    for (std::size_t d = 0; d < derivedFields.size(); ++d) {
-        const std::size_t i = derivedFields[d];
-        if (fromStoredParts || Changed(i))
-            derived[d].value = ValueOf(fields[i]);
-        else
-            // The parts are as this window holds them and its user left the field alone: what is stored
-            // stands (a total another workstation's user typed), and the window holds it now.
-            Assign(fields[i], derived[d].value);
-    }
-    return kResultOk;
+    return parts;
 }
 
 bool CLineRecord::UpdateGroups()
@@ -890,7 +813,6 @@ bool CLineRecord::UpdateGroups()
     const SContractLineTable& table = m_service.Table();
     // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
     const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
-    std::vector<SLineChange> changes;
     for (const int group : groups) {
         LineCells cells;
         if (group == 1) {
@@ -909,8 +831,6 @@ bool CLineRecord::UpdateGroups()
                 continue;
             if (everyField)
                 cells.push_back({field.column, ValueOf(field)});
-            else if (!field.derived)
-                changes.push_back({field.column, ValueOf(field), LoadedOf(i), CaptionOf(field)});
         }
         if (!UpdateDone(m_service.Update(m_nKey, cells)))
             return false;
@@ -919,20 +839,32 @@ bool CLineRecord::UpdateGroups()
     }
     if (everyField)
         return true;
-    // What the user changed, in one change of the row under its lock, with the derived fields worked out
-    // from the row as it will be stored (see LineRecord.h).
-    SLineDerive derive;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const SLineField& field = fields[i];
-        (field.derived ? derive.derived : derive.parts).push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
-        // A total the window worked out anew (its panel's row, stored by this save, changed a part) is
-        // worked out under the lock even when no field of this row changed.
-        derive.evenUnchanged = derive.evenUnchanged || (field.derived && Changed(i));
+    // What the user changed, in one change of the row under its lock, with the totals decided by their parts
+    // (see LineRecord.h).
+    CRowValues stored;
+    const short code = m_service.ChangeRow(m_nKey, m_nVtId, Columns(), OtherRowParts(), &m_conflicts, &m_written, &stored);
+    if (code == kResultOk) {
+        // The window holds each total as the row does now, and a part in another row as the total counted it.
+        // What was read of a total counts no more: the next save compares with the total as stored now.
+        m_read.resize(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const SLineField& field = fields[i];
+            if (!field.derived || !stored.Has(field.column))
+                continue;
+            const double value = stored.Double(field.column);
+            const SLineValue held = ValueOf(field);
+            const double shown = held.null ? 0.0 : held.kind == ELineKind::Int ? held.number : CentAmount(held.amount);
+            if (value != shown) // an empty rate stays empty where the row holds none
+                Assign(field, StoredKind(field.kind) == ELineKind::Int ? SLineValue::Int(std::lround(value))
+                                                                        : SLineValue::Double(value));
+            m_read[i] = ValueOf(field);
+        }
+        for (const SPartInOtherRow& part : m_otherRowParts)
+            if (stored.Has(part.name))
+                *part.member = stored.Double(part.name);
+        DerivedStored();
     }
-    derive.rule = [this](CAppDatabase& db, LineCells& parts, LineCells& derived) {
-        return DeriveFromStored(db, parts, derived);
-    };
-    return UpdateDone(m_service.Change(m_nKey, changes, derive, &m_conflicts, &m_written));
+    return UpdateDone(code);
 }
 
 void CLineRecord::ShowPendingError()

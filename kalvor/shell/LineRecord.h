@@ -65,7 +65,8 @@
 //   RememberShown  what the window shows now counts as shown: a later update writes only what the user
 //                changed since. What counts as loaded is what was read (LoadGroups), not what is shown: a
 //                list that lacks the stored entry shows none, and that alone is no change.
-//   SaveRow      in ONE transaction: first the contract is locked, since another workstation may have
+//   SaveRow      in ONE transaction, through the steps of CLineRowService (LineRowService.h): first the
+//                contract is locked, since another workstation may have
 //                deleted it meanwhile, and so that the saves of the contract's line rows wait for each
 //                other; a window that found no row looks for it again under that lock: when another
 //                workstation stored the contract's row meanwhile, this save becomes an update of that row
@@ -78,19 +79,23 @@
 //                through CRowChange (RowChange.h) against what was read: a field another workstation
 //                changed since is left as stored and named in Conflicts(), what only one of them changed
 //                is kept from both; without a change nothing is sent). Derived() fields (a total stored
-//                beside its parts) are never compared and never named in a conflict: in the change's
-//                derive step, under the lock on the row and on the rows of the parts that lie elsewhere
-//                (PartInOtherRow: the natural-hazard add-on's premium, the life panel's premium),
-//                DeriveColumns() works them out from the parts as stored whenever a part is stored
-//                otherwise than the window holds it (another workstation changed it, or this save's
-//                change of it was left as stored), and they are written with the row, so that a total
-//                always matches its stored parts. When every part is as the window holds it, the
-//                window's own value is written if its user changed it (a total typed, or the premium the
-//                contract editor handed over) and the stored one is taken over otherwise, unless another
-//                workstation changed the stored one since it was read while this user changed a part: it was
-//                worked out for other parts, and it follows the parts as stored. The step runs
-//                also without a typed change when the window worked a total out anew (the life total
-//                after a save of its panel's row). A window
+//                beside its parts, which the user may also type) are not compared as the others: each
+//                names its parts (Derived(), from LineTotalRules.h; PartInOtherRow: the add-on's premium,
+//                the life panel's premium), and only those decide it. In the change's derive step, under
+//                the lock on the row and on the rows of the parts that lie elsewhere, with this save's
+//                columns applied (CRowChange::WorkedOut):
+//                  - this user typed the total (it differs from what its rule gives for the parts he
+//                    holds, or he changed no part; a premium the editor handed over counts so): it is
+//                    written while nobody changed it or one of its parts since it was read; else it is not
+//                    written, and Conflicts() names the other's parts (or the total, when he typed only
+//                    that) beside it;
+//                  - this user changed a part, and the window shows the total of its parts: it is worked
+//                    out by its rule from the parts as stored;
+//                  - else the stored total stands (another workstation's typed one too), whatever
+//                    changed of the fields that are no part of it.
+//                The window then holds the total as stored (DerivedStored). The step runs also without
+//                a changed column when a part in another row changed (the life total after a save of its
+//                panel's row). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
@@ -107,6 +112,7 @@
 // (InsertRechtsschutz ...) and adds what its table needs beyond the field table.
 #include "gui/RowState.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "platform/OleDateTime.h"
@@ -148,7 +154,8 @@ struct SLineField {
     bool wholeRange = false;  // Int, IntText: the range below is checked (set by Range())
     double min = 0.0;
     double max = 9999999.0;
-    bool derived = false;     // worked out by the window's rule from the row's other fields (DeriveColumns)
+    bool derived = false;     // a total worked out by rule from parts (Derived())
+    const SLineTotalRule* total = nullptr; // derived: its parts and rule (LineTotalRules.h)
     const char* caption = nullptr; // names the field in a conflict box; null: its label's text (CaptionOf)
     bool dateRange = false;   // Date: the range below is checked when the control is taken
     COleDateTime dateMin{};
@@ -164,6 +171,8 @@ struct SLineField {
 //         .Amount("Beitrag", m_dBeitrag, m_beitrag).Range(0, 99999);
 class CLineFields {
 public:
+    explicit CLineFields(const char* table) : m_table(table) {}
+
     CLineFields& Check(const char* column, int& member, QAbstractButton* control = nullptr);
     CLineFields& IntText(const char* column, QString& member, QLineEdit* control = nullptr);
     CLineFields& IntText(const char* column, std::string& member, QLineEdit* control = nullptr);
@@ -182,6 +191,8 @@ public:
     CLineFields& EmptyIsZero();
     CLineFields& Range(double min, double max);
     CLineFields& NoRange();
+    // A total the window works out from parts and its user may also type: its parts and rule are the
+    // table's (LineTotalRules.h; a part in another row the window holds: PartInOtherRow).
     CLineFields& Derived();
     // For a field whose label does not name it (a premium beside its check box).
     CLineFields& Caption(const char* caption);
@@ -197,6 +208,7 @@ private:
     CLineFields& AddUtf8(const char* column, ELineField kind, std::string& member, QWidget* control);
     SLineField& Last();
 
+    const char* m_table;
     std::vector<SLineField> m_fields;
     int m_loadGroup = 1;
     int m_updateGroup = 1;
@@ -298,18 +310,18 @@ public:
     virtual bool InsertLine() { return InsertRow(); }
     virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
-    // Works out the Derived() fields from the members with the window's domain rule (the members hold
-    // the row as it will be stored while it runs, the parts in other rows included). A window with derived
-    // fields overrides it.
-    virtual void DeriveColumns() {}
+    // After a save: the Derived() members hold what is stored now. A window that shows a total from another
+    // member takes it over here.
+    virtual void DerivedStored() {}
 
-    // A part of the Derived() fields that lies in another row of the contract: the amount column of the
-    // contract's row of table (found by iVtId, the newest of several; none counts 0), and the window's
-    // copy of it, which DeriveColumns() reads. A save that works out the derived fields reads the part
-    // under a lock on its row. The stored value counts and is left in member, unless this window's user
-    // changed the copy since it was shown and the row still holds what was shown: then his value counts,
-    // as the window does not store the part itself.
-    void PartInOtherRow(const char* table, const char* column, double& member);
+    // A part of a Derived() field that lies in another row of the contract (SLineOtherPart, LineTotalRules.h):
+    // name as the table's total rule names it, the window's copy of it in member, its row's table where the
+    // rule leaves it to the window, and the caption that names it in a conflict box. A save that decides the
+    // total reads the part under a lock on its row (the contract's row of the table, the newest of several;
+    // none counts 0). The stored value counts and is left in member, unless this window's user changed the
+    // copy since it was shown and the row still holds what was shown: then his value counts, as the window
+    // does not store the part itself.
+    void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -326,27 +338,24 @@ private:
     bool FindRowAgain();
     void Assign(const SLineField& field, const SLineValue& value);
     bool Changed(std::size_t index) const;
-    // What the field held when it was read, or (not read) when it was shown.
-    SLineValue LoadedOf(std::size_t index) const;
-    // The derive step of an update's change of the row (SLineDerive, LineRowService.h): the Derived() fields
-    // from the other fields as the row will be stored (parts and derived in the order of the field table)
-    // and the parts in other rows, worked out under the lock (see above). 0, or the code that ends the save.
-    short DeriveFromStored(CAppDatabase& db, const LineCells& parts, LineCells& derived);
-    struct SOtherRowPart {
+    // The fields as the window holds them, shows them and read them, and the parts in other rows, for the
+    // service's steps of the save (LineRowService.h).
+    std::vector<SLineColumn> Columns() const;
+    std::vector<SLineHeldPart> OtherRowParts() const;
+    struct SPartInOtherRow {
+        const char* name;
         const char* table;
         const char* column;
         double* member;
+        const char* caption;
     };
-    // The part as stored, read through db under a lock on its row. 0, or the code of the failure (a failed
-    // read's message waits, ShowPendingError).
-    short ReadPartUnderLock(CAppDatabase& db, const SOtherRowPart& part, double* stored);
     // The result of a write of the update: false (and the row's state noted) unless it succeeded.
     bool UpdateDone(short code);
 
     CLineRowService m_service;
     QWidget* m_pOwner;
     CLineFields m_fields;
-    std::vector<SOtherRowPart> m_otherRowParts;
+    std::vector<SPartInOtherRow> m_otherRowParts;
     // The parts in other rows as the window showed them (RememberShown).
     std::vector<double> m_otherRowPartsShown;
     bool m_bPremiumLine = false;

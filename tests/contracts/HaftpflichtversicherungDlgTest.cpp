@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QMessageBox>
 
+#include <functional>
+
 namespace {
 
 using contractstest::LineDialogTest;
@@ -307,6 +309,90 @@ TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowStoreOneR
     EXPECT_EQ(c.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Haftpflicht"), "1");
     b.db.Close();
+}
+
+// The total typed by hand against what another workstation stored meanwhile: a field that is no part of
+// the total (the policy number) leaves a typed total alone, whoever typed it; a premium changed elsewhere
+// keeps this user's typed total out, and he is told by the premium's name.
+TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalStaysUnlessAPremiumChangedElsewhere)
+{
+    const struct {
+        const char* name;
+        LineCells byB;
+        std::function<void(QWidget*)> byC;
+        const char* box;
+        const char* stored;
+        double premium;
+    } cases[] = {
+        {"B typed the total, C the policy number",
+         {{"GesamtBeitrag", SLineValue::Double(99.5)}},
+         [](QWidget* c) { kvtest::Ui(c).Type("vorVersNr", "VS-9").Leave("vorVersNr"); },
+         "", "20|9950|VS-9", 99.5},
+        {"B the policy number, C typed the total",
+         {{"VorVersNr", SLineValue::Text("VS-8")}},
+         [](QWidget* c) { kvtest::Ui(c).Type("gesamtbeitrag", "99,50").Leave("gesamtbeitrag"); },
+         "", "20|9950|VS-8", 99.5},
+        {"B a premium, C typed the total",
+         {{"TierBeitrag", SLineValue::Double(30)}, {"GesamtBeitrag", SLineValue::Double(30)}},
+         [](QWidget* c) { kvtest::Ui(c).Type("gesamtbeitrag", "99,50").Leave("gesamtbeitrag"); },
+         "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
+         "„Beitrag Tierhalterhaftpflicht“.\nIhre Eingaben in den Feldern, die damit zusammengehören, "
+         "wurden deshalb nicht gespeichert: „Gesamtbeitrag“; es gelten die Werte des anderen Arbeitsplatzes.\n",
+         "30|3000|<NULL>", 30.0},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int vtId = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++vtId;
+        const int key = Insert("Haftpflicht", "iHaId", "iVtId, Kundennr, Versnummer, Tiehaltung, TierBeitrag, GesamtBeitrag",
+                               std::to_string(vtId) + ", 'K-7', 'HP-5', 1, 20, 20");
+        CHaftpflichtversicherungDlg dialog;
+        Open(dialog, Liability(vtId, "HP-5", 20.0));
+        ASSERT_EQ(CLineRowService("Haftpflicht", b.db).Update(key, c.byB), 0) << kvtest::Describe(b.db);
+
+        c.byC(&dialog);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&dialog).Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_EQ(StoredRow("CAST(TierBeitrag AS INTEGER), CAST(ROUND(GesamtBeitrag * 100) AS INTEGER), VorVersNr", vtId),
+                  c.stored);
+        if (dialog.isVisible()) {
+            // After the box the window shows the row as stored, and the next OK hands its total back.
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtbeitrag"), "30,00");
+            kvtest::Ui(&dialog).Click("ok");
+        }
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        SLineDetailsRequest back = Liability(vtId);
+        dialog.ToRequest(back);
+        EXPECT_DOUBLE_EQ(back.premium, c.premium);
+    }
+    b.db.Close();
+}
+
+// Two windows of a contract without a row, both showing the contract's premium 80 as the total: the row
+// the second one merges into keeps 80, the total both showed, not the sum of premiums nobody typed.
+TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowKeepTheTotalBothShowed)
+{
+    CHaftpflichtversicherungDlg a;
+    CHaftpflichtversicherungDlg c;
+    Open(a, Liability(46, "PH-046", 80.0));
+    Open(c, Liability(46, "PH-046", 80.0));
+    EXPECT_EQ(kvtest::Ui(&c).Text("gesamtbeitrag"), "80,00");
+    kvtest::Ui(&a).Type("vorVersNr", "VS-1").Leave("vorVersNr");
+    kvtest::Ui(&a).Click("ok");
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    kvtest::Ui(&c).Type("anzHund", "2").Leave("anzHund");
+    kvtest::Ui(&c).Click("ok");
+    ASSERT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Haftpflicht"), "1");
+    EXPECT_EQ(StoredRow("VorVersNr, AnzHund, CAST(ROUND(GesamtBeitrag * 100) AS INTEGER)", 46), "VS-1|2|8000");
+    SLineDetailsRequest back = Liability(46);
+    c.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 80.0);
 }
 
 TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAndKeepsTheDialogOpen)

@@ -240,6 +240,69 @@ TEST_P(HausratversicherungDlgTest, TotalFollowsTheAddOnAnotherWorkstationChanged
     b.db.Close();
 }
 
+// Household premium 100, add-on 30, total 130; C types the total 999 while workstation B changes the row.
+// A peril B ticks is no part of the total: C's 999 is stored and handed back, no box. An add-on B changed
+// (with his total) is a part: C's total is not stored, C is told by the add-on's name and shows B's total,
+// which the next OK hands back.
+TEST_P(HausratversicherungDlgTest, ATypedTotalStaysUnlessAPartChangedElsewhere)
+{
+    const struct {
+        const char* change;
+        std::function<void(CAppDatabase&, int hsId, int elId)> byB;
+        const char* box;
+        const char* stored;
+        double premium;
+    } cases[] = {
+        {"a peril ticked",
+         [](CAppDatabase& d, int hsId, int) {
+             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"Blitz", SLineValue::Int(1)}}), 0) << kvtest::Describe(d);
+         },
+         "", "1|100|999", 999.0},
+        {"the add-on changed",
+         [](CAppDatabase& d, int hsId, int elId) {
+             ASSERT_EQ(CLineRowService("Elementar", d).Update(elId, {{"Beitrag", SLineValue::Double(50)}}), 0)
+                 << kvtest::Describe(d);
+             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"GesamtPraemie", SLineValue::Double(150)}}), 0)
+                 << kvtest::Describe(d);
+         },
+         "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
+         "„Elementarschäden“.\nIhre Eingaben in den Feldern, die damit zusammengehören, wurden deshalb nicht "
+         "gespeichert: „Gesamtbeitrag“; es gelten die Werte des anderen Arbeitsplatzes.\n",
+         "0|100|150", 150.0},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int vtId = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ++vtId;
+        const int hsId = Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 130");
+        const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+        SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-1");
+        request.premium = 130.0;
+        CHausratversicherungDlg dialog;
+        LineDialogTest::Open(dialog, request);
+        c.byB(b.db, hsId, elId);
+
+        kvtest::Ui(&dialog).Type("gesamtPraemie", "999").Leave("gesamtPraemie");
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&dialog).Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_EQ(Plain(LineDialogTest::Stored("Hausrat", "Blitz, HausratBeitrag, GesamtPraemie", vtId)), c.stored);
+        if (dialog.isVisible()) {
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "150,00");
+            EXPECT_EQ(kvtest::Ui(&dialog).Text("elementarBeitrag"), "50,00");
+            kvtest::Ui(&dialog).Click("ok");
+        }
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        dialog.ToRequest(request);
+        EXPECT_DOUBLE_EQ(request.premium, c.premium);
+    }
+    b.db.Close();
+}
+
 TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)
 {
     Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag", std::to_string(m_nVtId) + ", 80");

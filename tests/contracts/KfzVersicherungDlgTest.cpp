@@ -213,6 +213,21 @@ TEST_P(KfzVersicherungDlgTest, TotalFollowsPremiumsMovedAfterAnotherWorkstationC
               "0|100|100");
 }
 
+// Another workstation typed the total by hand while this window showed the row; this user changes only
+// the sum insured on death, which is no premium: the typed total stays and is handed back.
+TEST_P(KfzVersicherungDlgTest, ATotalTypedElsewhereSurvivesAChangeOfASumInsured)
+{
+    const int vtId = Contract();
+    MotorRow(vtId, "Beitrag1, Gesamtbeitrag", "100, 100");
+    const SLineDetailsRequest back = Run(vtId, [this, vtId](QWidget* dialog) {
+        ASSERT_TRUE(raw.Exec("UPDATE KFZ_Vertrag SET Gesamtbeitrag = 99.5 WHERE iVtId = " + std::to_string(vtId)));
+        kvtest::Ui(dialog).Type("Tod", "5000").Leave("Tod");
+        kvtest::Ui(dialog).Click("ok");
+    }, 100.0);
+    EXPECT_EQ(Stored(vtId, "CAST(Tod AS INTEGER), CAST(ROUND(Gesamtbeitrag * 100) AS INTEGER)"), "5000|9950");
+    EXPECT_DOUBLE_EQ(back.premium, 99.5);
+}
+
 TEST_P(KfzVersicherungDlgTest, PremiumGivenBackAfterOkAndCancel)
 {
     const struct {

@@ -5,19 +5,22 @@
 //   - a field changed by one of them holds that change; a field both changed holds the earlier save's
 //     value, and the later save reports it, unless both typed the same; a field neither changed stays;
 //   - fields that belong together (a commission's calculation) are taken whole from one save;
-//   - a derived value (a contract's gross premium, a line's total, a commission's amounts and open
-//     amount) is what its rule gives for the stored parts, and a payout counts whoever booked it;
+//   - a derived value (a contract's gross premium, a commission's amounts and open amount) is what its rule
+//     gives for the stored parts, and a payout counts whoever booked it; a line's total, which its user may
+//     type, is the typed one while nobody changed it or one of its parts meanwhile (else the later save
+//     names it), the total of the stored parts where the save changed a part, else as stored;
 //   - a record that one of them created is there once, and nothing is left without its owner.
-// The rounds run through the services the windows save through; a line row is saved through
-// CLineRowService in the steps of the line windows' frame (the contract's lock, a look for the row again
-// when the window found none, the insert of a new row, else one change of the row with its total worked
-// out in the change's derive step).
+// The rounds run through the services the windows save through; the row of every line table with a total
+// is saved through CLineRowService's steps, which the line windows' frame runs (the contract's lock, a look
+// for the row again when the window found none, the insert of a new row, else one change of the row with
+// its totals decided by their parts), its user typing totals as well as parts.
 //
 // KALVOR_RANDOM_ROUNDS sets the rounds per record (default below), KALVOR_RANDOM_SEED the seed of the first
 // round; a failing round prints both for its own replay, with what each workstation changed.
 #include "kalvor/data/AngehoerigeService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/LineRowService.h"
+#include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/PortfoliosService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/ProvisionenService.h"
@@ -143,6 +146,14 @@ struct SRecord {
     std::function<std::string(Rng&, SWorkstation[2], Row loaded[2], std::ostream& log)> between{};
     // Checks beyond the fields after the round (the paid total); "" or a fault.
     std::function<std::string(const Row&)> afterRound{};
+    // A window whose user may type a derived value: after his changes of the fields, the window works out
+    // what it shows or he types it (in place of derive).
+    std::function<void(Row& now, const Row& shown, Rng&)> typeDerived{};
+    // For such values: "" when the stored ones are what the two saves in their order give, else what is
+    // not; the later save's conflicts over them are added to conflicts (in place of derivedWrong).
+    std::function<std::string(const Row& original, const Row now[2], const Row loaded[2], int first,
+                              const Row& stored, std::vector<std::string>& conflicts)>
+        expectDerived{};
 };
 
 class RandomWorkstationsTest : public kvtest::LoggedInTest {
@@ -257,7 +268,10 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 }
                 field.change(now[w], rng);
             }
-            r.derive(now[w]);
+            if (r.typeDerived)
+                r.typeDerived(now[w], loaded[w], rng);
+            else
+                r.derive(now[w]);
             changed[w].resize(n);
             log << ws[w].name << ":";
             for (std::size_t f = 0; f < n; ++f) {
@@ -360,6 +374,10 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                           "stored '" + r.fields[f].text(stored) + "', expected '" + expected[f] + "'");
             if (const std::string wrong = r.derivedWrong(stored); !wrong.empty())
                 fault("derived", wrong);
+            if (r.expectDerived)
+                if (const std::string wrong = r.expectDerived(original, now, loaded, first, stored, expectedConflicts);
+                    !wrong.empty())
+                    fault("derived", wrong);
             if (r.afterRound)
                 if (const std::string wrong = r.afterRound(stored); !wrong.empty())
                     fault("payout", wrong);
@@ -599,33 +617,59 @@ TEST_P(RandomWorkstationsTest, Contract)
     Run(r);
 }
 
-// ---- A line row of the contract: motor, with its total of the four premiums -----------------------------
+// ---- The line rows of a contract, with their totals -------------------------------------------------------
 
-// The columns the motor window keeps here, as its field table has them: how it holds each, the update group,
-// whether the insert names it, and the total it works out from the four premiums (Derived()).
+// A column a line window keeps here: how it holds it, and whether the insert names it. The totals among them
+// are the table's (LineTotalRules.h): the user types them now and then, and else the window works them out
+// from his parts, as the windows do.
 enum class EHeld { Check, IntText, Amount, Text };
-struct SLineColumn {
+struct SLineSpec {
     const char* column;
     EHeld held;
-    int group;
     bool inInsert = false;
-    bool derived = false;
 };
-const SLineColumn kLineColumns[] = {
-    {"Privat", EHeld::Check, 1, true},   {"FKlasse", EHeld::Text, 1},       {"KH_akt", EHeld::IntText, 2},
-    {"Beitrag1", EHeld::Amount, 3},      {"Beitrag2", EHeld::Amount, 3},    {"Beitrag3", EHeld::Amount, 3},
-    {"Beitrag4", EHeld::Amount, 3},      {"Gesamtbeitrag", EHeld::Amount, 3, false, true},
+struct SLineTable {
+    const char* table;
+    std::vector<SLineSpec> columns;
+    // A part in another row that neither workstation changes (the natural-hazard add-on's premium).
+    std::optional<SLineHeldPart> other{};
 };
-constexpr std::size_t kLineTotal = 7;
-constexpr std::size_t kLinePremium = 3; // the first of the four premiums
-const char* const kLineTable = "KFZ_Vertrag";
-// The numbers the contract editor hands the window.
 const char* const kLineKundennr = "4711";
 const char* const kLineVersnummer = "V-1";
 
-ELineKind LineKind(std::size_t i)
+std::vector<SLineTable> LineTables()
 {
-    switch (kLineColumns[i].held) {
+    const SLineHeldPart addOn{"Elementar.Beitrag", "Elementar", "Beitrag", 30.0, 30.0, "Elementarschäden"};
+    using H = EHeld;
+    return {
+        {"KFZ_Vertrag",
+         {{"Privat", H::Check, true}, {"FKlasse", H::Text}, {"Tod", H::Amount}, {"Beitrag1", H::Amount},
+          {"Beitrag2", H::Amount}, {"Beitrag3", H::Amount}, {"Beitrag4", H::Amount}, {"Gesamtbeitrag", H::Amount}}},
+        {"Hausrat",
+         {{"Blitz", H::Check}, {"VorVersNr", H::Text}, {"TarifSatz", H::IntText}, {"WertSatz", H::IntText},
+          {"GesamtSatz", H::IntText}, {"HausratBeitrag", H::Amount}, {"GlasBeitrag", H::Amount},
+          {"GesamtPraemie", H::Amount}},
+         addOn},
+        {"Haftpflicht",
+         {{"VorVersNr", H::Text}, {"Tiehaltung", H::Check}, {"TierBeitrag", H::Amount}, {"FaBeitrag", H::Amount},
+          {"WasserBeitrag", H::Amount}, {"GesamtBeitrag", H::Amount}}},
+        {"Wohngebaeude",
+         {{"GrundStueck", H::Text}, {"PoolBeitrag", H::Amount}, {"GarageBeitrag", H::Amount},
+          {"ZwischenBeitrag", H::Amount}, {"GesamtPraemie", H::Amount}},
+         addOn},
+        {"Unfall",
+         {{"Person1", H::Text}, {"Tod1Euro", H::Amount}, {"Unfall1Euro", H::Amount}, {"Tod2Euro", H::Amount},
+          {"Summe1", H::Amount}, {"Summe2", H::Amount}, {"GesamtPraemie", H::Amount}}},
+        {"ZusatzVers",
+         {{"UZVSumme", H::Amount}, {"UZVBeitrag", H::Amount}, {"RisikoBeitrag", H::Amount}, {"BuzBeitrag", H::Amount},
+          {"GesamtBeitrag", H::Amount}}},
+        {"Leben", {{"APerson", H::Check, true}, {"Fond", H::Check}, {"BeitragZusatz", H::Amount}, {"GesamtBeitrag", H::Amount}}},
+    };
+}
+
+ELineKind LineKind(EHeld held)
+{
+    switch (held) {
     case EHeld::Check:
     case EHeld::IntText: return ELineKind::Int;
     case EHeld::Amount: return ELineKind::Double;
@@ -634,31 +678,33 @@ ELineKind LineKind(std::size_t i)
     return ELineKind::Text;
 }
 
-// A stored value as the window holds it once shown: a box or an amount without value is 0; an empty whole
-// number typed as text stays without value, and so does an empty text.
-SLineValue LineHeld(std::size_t i, const SLineValue& stored)
+// How the window shows a NULL: a box or an amount without value is 0; an empty whole number typed as text
+// and an empty text stay without value.
+SLineValue NullShown(EHeld held)
 {
-    if (!stored.null)
-        return stored;
-    switch (kLineColumns[i].held) {
+    switch (held) {
     case EHeld::Check: return SLineValue::Int(0);
     case EHeld::Amount: return SLineValue::Double(0.0);
-    default: return stored;
+    default: return SLineValue::Null(LineKind(held));
     }
 }
 
-// A cell as the window shows it.
-std::string LineText(std::size_t i, const SLineValue& v)
+SLineValue Held(EHeld held, const SLineValue& stored)
 {
-    const SLineValue held = LineHeld(i, v);
-    if (held.null)
-        return std::string();
-    return held.kind == ELineKind::Double ? Cents(held.amount) : held.kind == ELineKind::Int ? S(held.number) : held.text;
+    return stored.null ? NullShown(held) : stored;
 }
 
-// The motor window: the row it found at opening (-1: none), the number copies it read, per field what it
-// read (nothing for a new row), and what it shows: at opening as it showed the row (what it counts as
-// shown), at "OK" as its user left it.
+// A cell as the window shows it.
+std::string LineText(EHeld held, const SLineValue& v)
+{
+    const SLineValue shown = Held(held, v);
+    if (shown.null)
+        return std::string();
+    return shown.kind == ELineKind::Double ? Cents(shown.amount) : shown.kind == ELineKind::Int ? S(shown.number) : shown.text;
+}
+
+// A line window: the row it found at opening (-1: none), the number copies it read, per column what it read
+// (nothing for a new row), and what it shows: at opening as it showed the row, at "OK" as its user left it.
 struct SLineRow {
     int key = -1;
     std::string kundennr{};
@@ -667,208 +713,288 @@ struct SLineRow {
     std::vector<SLineValue> cells{};
 };
 
-// A new row as the window shows it: nothing ticked, typed or read; the total is the premium the editor
-// handed over, none for this contract.
-SLineRow NewLineRow()
-{
-    SLineRow row;
-    row.read.assign(std::size(kLineColumns), std::nullopt);
-    for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-        row.cells.push_back(LineHeld(i, SLineValue::Null(LineKind(i))));
-    return row;
-}
+class CLineCase {
+public:
+    explicit CLineCase(SLineTable table) : m_t(std::move(table))
+    {
+        for (std::size_t i = 0; i < m_t.columns.size(); ++i)
+            if (FindLineTotalRule(m_t.table, m_t.columns[i].column))
+                m_totals.push_back(i);
+    }
+    const SLineTable& Table() const { return m_t; }
+    std::size_t Size() const { return m_t.columns.size(); }
+    bool IsTotal(std::size_t i) const { return std::find(m_totals.begin(), m_totals.end(), i) != m_totals.end(); }
+    const std::vector<std::size_t>& Totals() const { return m_totals; }
+    EHeld HeldOf(std::size_t i) const { return m_t.columns[i].held; }
+    std::string Text(const SLineRow& row, std::size_t i) const { return LineText(HeldOf(i), row.cells[i]); }
 
-LineCells NullLineCells()
-{
-    LineCells cells;
-    for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-        cells.push_back({kLineColumns[i].column, SLineValue::Null(LineKind(i))});
-    return cells;
-}
+    // A new row as the window shows it: nothing ticked, typed or read.
+    SLineRow NewRow() const
+    {
+        SLineRow row;
+        row.read.assign(Size(), std::nullopt);
+        for (const SLineSpec& c : m_t.columns)
+            row.cells.push_back(NullShown(c.held));
+        return row;
+    }
+    LineCells NullCells() const
+    {
+        LineCells cells;
+        for (const SLineSpec& c : m_t.columns)
+            cells.push_back({c.column, SLineValue::Null(LineKind(c.held))});
+        return cells;
+    }
+    // The value of total column i that its rule gives for the cells (the add-on as it is stored).
+    SLineValue RuleOf(std::size_t i, const std::vector<SLineValue>& cells) const
+    {
+        LineCells held;
+        for (std::size_t c = 0; c < Size(); ++c)
+            held.push_back({m_t.columns[c].column, Held(HeldOf(c), cells[c])});
+        CRowValues row;
+        ToRowValues(held, row);
+        for (const std::size_t t : m_totals) {
+            const SLineValue v = Held(HeldOf(t), cells[t]);
+            row.SetDouble(m_t.columns[t].column, v.null ? 0.0 : v.kind == ELineKind::Int ? v.number : v.amount);
+        }
+        if (m_t.other)
+            row.SetDouble(m_t.other->name, m_t.other->now);
+        const double value = FindLineTotalRule(m_t.table, m_t.columns[i].column)->rule(row);
+        if (HeldOf(i) != EHeld::IntText)
+            return SLineValue::Double(CentAmount(value));
+        // A rate the rule leaves as it is keeps its empty text.
+        const SLineValue own = Held(HeldOf(i), cells[i]);
+        return std::lround(value) == (own.null ? 0 : own.number) ? own : SLineValue::Int(std::lround(value));
+    }
+    bool IsPartOf(std::size_t part, std::size_t total) const
+    {
+        const std::vector<std::string>& parts = FindLineTotalRule(m_t.table, m_t.columns[total].column)->parts;
+        return std::find(parts.begin(), parts.end(), m_t.columns[part].column) != parts.end();
+    }
+    // Whether window's user changed a part of total t.
+    bool PartHere(std::size_t t, const SLineRow& now, const SLineRow& shown) const
+    {
+        for (std::size_t p = 0; p < Size(); ++p)
+            if (IsPartOf(p, t) && Text(now, p) != Text(shown, p))
+                return true;
+        return false;
+    }
+    bool Typed(std::size_t t, const SLineRow& now, const SLineRow& shown) const
+    {
+        return Text(now, t) != Text(shown, t) &&
+               (!PartHere(t, now, shown) || Text(now, t) != LineText(HeldOf(t), RuleOf(t, now.cells)));
+    }
+    std::vector<SLineColumn> Columns(const SLineRow& now, const SLineRow& shown) const
+    {
+        std::vector<SLineColumn> columns;
+        for (std::size_t i = 0; i < Size(); ++i) {
+            SLineColumn column{m_t.columns[i].column, now.cells[i], shown.cells[i], shown.read[i]};
+            column.nullShown = NullShown(HeldOf(i));
+            column.caption = m_t.columns[i].column;
+            columns.push_back(std::move(column));
+        }
+        return columns;
+    }
+    std::vector<SLineHeldPart> Others() const
+    {
+        return m_t.other ? std::vector<SLineHeldPart>{*m_t.other} : std::vector<SLineHeldPart>{};
+    }
 
-// The total of the four premiums of cells (the window's, or the row's as stored).
-double LineTotal(const std::vector<SLineValue>& cells)
-{
-    double premium[4];
-    for (std::size_t p = 0; p < 4; ++p)
-        premium[p] = LineHeld(kLinePremium + p, cells[kLinePremium + p]).amount;
-    return KfzGesamtbeitrag(premium[0], premium[1], premium[2], premium[3]);
-}
+private:
+    SLineTable m_t;
+    std::vector<std::size_t> m_totals;
+};
 
-// The window's OK in the steps of CLineRecord::SaveRow (kalvor/shell/LineRecord.cpp), which the Qt window
-// class runs on its members: in one transaction the contract's lock; for a window that found no row a look
-// for it again under that lock, and a row another workstation stored meanwhile taken as the row to update,
-// what the window showed counting as loaded; then a new row's insert with every field, or the user's changes
-// in one change of the row whose derive step works the total out as DeriveFromStored does.
-short SaveLineRow(CAppDatabase& d, int vtId, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c)
+// The window's OK through the line row service's steps, as CLineRecord::SaveRow runs them: in one
+// transaction the contract's lock; for a window that found no row a look for it again; then a new row's
+// insert with every column, or one change of the row with its totals decided by their parts.
+short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
+                  SEditConflicts* c)
 {
     CDbAction action(d);
-    CLineRowService service(kLineTable, d);
-    short code = CVertragsdatenService(d).Lock(vtId);
+    CLineRowService service(lc.Table().table, d);
+    short code = service.LockContract(vtId);
     if (code != kResultOk)
         return code;
-    SLineRow w = loaded;
-    if (w.key < 1) {
+    std::vector<SLineColumn> columns = lc.Columns(now, loaded);
+    int key = loaded.key;
+    std::string kundennr = loaded.kundennr, versnummer = loaded.versnummer;
+    if (key < 1) {
         bool found = false;
-        int key = -1;
-        if ((code = service.Find(vtId, &found, &key)) != kResultOk)
+        if ((code = service.FindAgain(vtId, columns, &found, &key)) != kResultOk)
             return code;
-        if (found) {
-            LineCells stored = NullLineCells();
-            bool read = false;
-            if ((code = service.Load(key, stored, &read)) != kResultOk)
-                return code;
-            for (std::size_t i = 0; i < stored.size(); ++i)
-                w.read[i] = read && LineHeld(i, stored[i].value) == w.cells[i] ? stored[i].value : w.cells[i];
-            w.key = key;
-        }
+        if (!found)
+            key = -1;
     }
-    if (w.key < 1) {
-        LineCells first;
-        for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-            if (kLineColumns[i].inInsert)
-                first.push_back({kLineColumns[i].column, now.cells[i]});
-        int key = -1;
+    if (key < 1) {
+        LineCells first, rest;
+        for (std::size_t i = 0; i < lc.Size(); ++i)
+            (lc.Table().columns[i].inInsert ? first : rest).push_back({lc.Table().columns[i].column, now.cells[i]});
         if ((code = service.Insert(vtId, kLineKundennr, kLineVersnummer, first, &key)) != kResultOk)
             return code;
         if (key < 1)
             return kResultNoData;
-        // A row just inserted gets every other field, group by group: no other workstation sees it yet.
-        for (int group = 1; group <= 3; ++group) {
-            LineCells cells;
-            for (std::size_t i = 0; i < std::size(kLineColumns); ++i)
-                if (kLineColumns[i].group == group && !kLineColumns[i].inInsert)
-                    cells.push_back({kLineColumns[i].column, now.cells[i]});
-            if ((code = service.Update(key, cells)) != kResultOk)
-                return code;
-        }
+        // A row just inserted gets every other column: no other workstation sees it yet.
+        if ((code = service.Update(key, rest)) != kResultOk)
+            return code;
         return action.Commit();
     }
     // The editor's numbers where the stored copies differ (a row found again under the lock was never read).
+    const SContractLineTable& table = service.Table();
     LineCells numbers;
-    if (w.kundennr != kLineKundennr)
+    if (table.copiesKundennr && kundennr != kLineKundennr)
         numbers.push_back({"Kundennr", SLineValue::Text(kLineKundennr)});
-    if (w.versnummer != kLineVersnummer)
-        numbers.push_back({"Versnummer", SLineValue::Text(kLineVersnummer)});
-    if ((code = service.Update(w.key, numbers)) != kResultOk)
+    if (table.policyNumber && versnummer != kLineVersnummer)
+        numbers.push_back({table.policyNumber, SLineValue::Text(kLineVersnummer)});
+    if ((code = service.Update(key, numbers)) != kResultOk)
         return code;
-    std::vector<SLineChange> changes;
-    SLineDerive derive;
-    for (std::size_t i = 0; i < std::size(kLineColumns); ++i) {
-        const SLineColumn& column = kLineColumns[i];
-        const bool changed = !(now.cells[i] == w.cells[i]);
-        (column.derived ? derive.derived : derive.parts).push_back({column.column, SLineValue::Null(LineKind(i))});
-        if (column.derived)
-            derive.evenUnchanged = derive.evenUnchanged || changed;
-        else if (changed)
-            changes.push_back({column.column, now.cells[i], w.read[i] ? *w.read[i] : w.cells[i], column.column});
-    }
-    const bool totalChanged = !(now.cells[kLineTotal] == w.cells[kLineTotal]);
-    const bool partChanged = !changes.empty();
-    const SLineValue totalRead = LineHeld(kLineTotal, w.read[kLineTotal] ? *w.read[kLineTotal] : w.cells[kLineTotal]);
-    derive.rule = [&now, totalChanged, partChanged, totalRead](CAppDatabase&, LineCells& parts, LineCells& derived) -> short {
-        // The total from the parts as stored whenever one is stored otherwise than the window holds it, or
-        // another workstation changed the total since it was read while this user changed a part; else the
-        // window's own where its user changed it, and the stored one where not.
-        std::vector<SLineValue> stored;
-        bool theirs = !totalChanged && partChanged && !(LineHeld(kLineTotal, derived[0].value) == totalRead);
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            stored.push_back(LineHeld(i, parts[i].value));
-            theirs = theirs || !(stored.back() == now.cells[i]);
-        }
-        stored.push_back(derived[0].value);
-        if (theirs)
-            derived[0].value = SLineValue::Double(LineTotal(stored));
-        else if (totalChanged)
-            derived[0].value = now.cells[kLineTotal];
-        return kResultOk;
-    };
-    if ((code = service.Change(w.key, changes, derive, c, nullptr)) != kResultOk)
+    if ((code = service.ChangeRow(key, vtId, columns, lc.Others(), c, nullptr, nullptr)) != kResultOk)
         return code;
     return action.Commit();
 }
 
-TEST_P(RandomWorkstationsTest, LineRow)
+TEST_P(RandomWorkstationsTest, LineRows)
 {
-    if (KnownFaulty("Zeile"))
-        GTEST_SKIP() << "listed as known to fail";
     const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = kLineKundennr});
-    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = kLineVersnummer});
-    SRecord<SLineRow> r{.name = "Zeile"};
-    for (std::size_t i = 0; i < kLineTotal; ++i)
-        r.fields.push_back({kLineColumns[i].column,
-                            [i](SLineRow& row, Rng& g) {
-                                switch (kLineColumns[i].held) {
-                                case EHeld::Check: row.cells[i] = SLineValue::Int(Pick(g, {0L, 1L})); break;
-                                case EHeld::IntText:
-                                    row.cells[i] = Chance(g, 0.25) ? SLineValue::Null(ELineKind::Int)
-                                                                   : SLineValue::Int(Pick(g, {0L, 1L, 2L}));
-                                    break;
-                                case EHeld::Amount: row.cells[i] = SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55})); break;
-                                case EHeld::Text: row.cells[i] = SLineValue::Text(PickText(g, "SF1", "SF2")); break;
-                                }
-                            },
-                            [i](const SLineRow& row) { return LineText(i, row.cells[i]); }});
-    // The window works the total out when its user changes a premium.
-    r.derive = [](SLineRow& row) { row.cells[kLineTotal] = SLineValue::Double(LineTotal(row.cells)); };
-    r.derivedWrong = [](const SLineRow& row) {
-        const std::string total = LineText(kLineTotal, row.cells[kLineTotal]);
-        return total == Cents(LineTotal(row.cells)) ? std::string()
-                                                    : "Gesamtbeitrag " + total + " cents, its parts give " + Cents(LineTotal(row.cells));
-    };
-    // As the window opens: the contract's row (the newest of several), shown; else a new one.
-    r.load = [vtId](CAppDatabase& d, SLineRow& row) {
-        row = NewLineRow();
-        CLineRowService service(kLineTable, d);
-        bool found = false;
-        int key = -1;
-        if (service.Find(vtId, &found, &key) != kResultOk)
-            return false;
-        if (!found)
+    for (const SLineTable& table : LineTables()) {
+        const std::string name = std::string("Zeile ") + table.table;
+        if (KnownFaulty(name))
+            continue;
+        SCOPED_TRACE(name);
+        const CLineCase lc(table);
+        const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = kLineVersnummer});
+        if (table.other)
+            Insert(table.other->table, "iElId", "iVtId, Beitrag", S(vtId) + ", " + S(std::lround(table.other->now)));
+        SRecord<SLineRow> r{.name = name};
+        for (std::size_t i = 0; i < lc.Size(); ++i) {
+            if (lc.IsTotal(i))
+                continue;
+            r.fields.push_back({table.columns[i].column,
+                                [i, &lc](SLineRow& row, Rng& g) {
+                                    switch (lc.HeldOf(i)) {
+                                    case EHeld::Check: row.cells[i] = SLineValue::Int(Pick(g, {0L, 1L})); break;
+                                    case EHeld::IntText:
+                                        row.cells[i] = Chance(g, 0.25) ? SLineValue::Null(ELineKind::Int)
+                                                                       : SLineValue::Int(Pick(g, {0L, 1L, 2L}));
+                                        break;
+                                    case EHeld::Amount:
+                                        row.cells[i] = SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
+                                        break;
+                                    case EHeld::Text: row.cells[i] = SLineValue::Text(PickText(g, "SF1", "SF2")); break;
+                                    }
+                                },
+                                [i, &lc](const SLineRow& row) { return lc.Text(row, i); }});
+        }
+        // The window works a total out when its user changed one of its parts; now and then he types it.
+        r.typeDerived = [&lc](SLineRow& now, const SLineRow& shown, Rng& g) {
+            for (const std::size_t t : lc.Totals()) {
+                if (lc.PartHere(t, now, shown))
+                    now.cells[t] = lc.RuleOf(t, now.cells);
+                if (Chance(g, 0.25))
+                    now.cells[t] = lc.HeldOf(t) == EHeld::IntText ? SLineValue::Int(Pick(g, {5L, 12L}))
+                                                                   : SLineValue::Double(Pick(g, {99.5, 130.0, 0.01}));
+            }
+        };
+        // The totals after both saves: the earlier save's typed total, or the total of its parts where it
+        // changed a part; the later save's typed one where nobody changed it or a part since it was read
+        // (else named), the total of the stored parts where it changed a part; else as stored.
+        r.expectDerived = [&lc](const SLineRow& original, const SLineRow now[2], const SLineRow loaded[2], int first,
+                                const SLineRow& stored, std::vector<std::string>& conflicts) {
+            const int second = 1 - first;
+            std::string wrong;
+            SLineRow afterFirst = original;
+            for (std::size_t i = 0; i < lc.Size(); ++i)
+                if (!lc.IsTotal(i) && lc.Text(now[first], i) != lc.Text(loaded[first], i))
+                    afterFirst.cells[i] = now[first].cells[i];
+            for (const std::size_t t : lc.Totals()) {
+                std::string t1 = lc.Text(original, t);
+                if (lc.Typed(t, now[first], loaded[first]) || original.key < 1)
+                    t1 = lc.Text(now[first], t);
+                else if (lc.PartHere(t, now[first], loaded[first]))
+                    t1 = LineText(lc.HeldOf(t), lc.RuleOf(t, afterFirst.cells));
+                std::string t2 = t1;
+                const std::string mine = lc.Text(now[second], t), shown = lc.Text(loaded[second], t);
+                if (lc.Typed(t, now[second], loaded[second])) {
+                    bool elsewhere = t1 != shown && t1 != mine;
+                    for (std::size_t p = 0; p < lc.Size(); ++p)
+                        if (lc.IsPartOf(p, t) && lc.Text(afterFirst, p) != lc.Text(loaded[second], p) &&
+                            lc.Text(afterFirst, p) != lc.Text(now[second], p))
+                            elsewhere = true;
+                    if (t1 != mine && !elsewhere)
+                        t2 = mine;
+                    else if (t1 != mine)
+                        conflicts.push_back(lc.Table().columns[t].column);
+                } else if (lc.PartHere(t, now[second], loaded[second])) {
+                    t2 = LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells));
+                }
+                if (lc.Text(stored, t) != t2)
+                    wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[t].column + " " +
+                             lc.Text(stored, t) + ", expected " + t2;
+            }
+            return wrong;
+        };
+        // As the window opens: the contract's row (the newest of several), shown; else a new one.
+        r.load = [vtId, &lc](CAppDatabase& d, SLineRow& row) {
+            row = lc.NewRow();
+            CLineRowService service(lc.Table().table, d);
+            bool found = false;
+            int key = -1;
+            if (service.Find(vtId, &found, &key) != kResultOk)
+                return false;
+            if (!found)
+                return true;
+            const SContractLineTable& table = service.Table();
+            LineCells cells{{"Kundennr", SLineValue::Null(ELineKind::Text)},
+                            {table.policyNumber ? table.policyNumber : "Kundennr", SLineValue::Null(ELineKind::Text)}};
+            for (const SLineCell& cell : lc.NullCells())
+                cells.push_back(cell);
+            if (service.Load(key, cells, &found) != kResultOk || !found)
+                return false;
+            row.key = key;
+            row.kundennr = cells[0].value.text;
+            row.versnummer = cells[1].value.text;
+            for (std::size_t i = 0; i < lc.Size(); ++i) {
+                row.read[i] = cells[2 + i].value;
+                row.cells[i] = Held(lc.HeldOf(i), cells[2 + i].value);
+            }
             return true;
-        LineCells cells{{"Kundennr", SLineValue::Null(ELineKind::Text)}, {"Versnummer", SLineValue::Null(ELineKind::Text)}};
-        for (const SLineCell& cell : NullLineCells())
-            cells.push_back(cell);
-        if (service.Load(key, cells, &found) != kResultOk || !found)
-            return false;
-        row.key = key;
-        row.kundennr = cells[0].value.text;
-        row.versnummer = cells[1].value.text;
-        for (std::size_t i = 0; i < std::size(kLineColumns); ++i) {
-            row.read[i] = cells[2 + i].value;
-            row.cells[i] = LineHeld(i, cells[2 + i].value);
-        }
-        return true;
-    };
-    r.save = [vtId](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) {
-        return SaveLineRow(d, vtId, now, loaded, c);
-    };
-    r.reset = [&, vtId](Rng& g, std::ostream& log) {
-        Exec(std::string("DELETE FROM ") + kLineTable);
-        // Now and then the contract has no row yet: both windows may make one.
-        if (Chance(g, 0.3)) {
-            log << "no row yet\n";
+        };
+        r.save = [vtId, &lc](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) {
+            return SaveLineRow(d, lc, vtId, now, loaded, c);
+        };
+        r.reset = [&, vtId](Rng& g, std::ostream& log) {
+            Exec(std::string("DELETE FROM ") + table.table);
+            // Now and then the contract has no row yet: both windows may make one.
+            if (Chance(g, 0.3)) {
+                log << "no row yet\n";
+                return;
+            }
+            SLineRow row = lc.NewRow();
+            for (auto& f : r.fields)
+                f.change(row, g);
+            r.typeDerived(row, lc.NewRow(), g);
+            for (const std::size_t t : lc.Totals())
+                if (Chance(g, 0.7))
+                    row.cells[t] = lc.RuleOf(t, row.cells);
+            int key = -1;
+            LineCells cells;
+            for (std::size_t i = 0; i < row.cells.size(); ++i)
+                cells.push_back({table.columns[i].column, row.cells[i]});
+            ASSERT_EQ(CLineRowService(table.table, m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key),
+                      kResultOk)
+                << Describe(m_a.db);
+        };
+        r.rowsWrong = [&, vtId] {
+            const std::string t = table.table;
+            const std::string rows = Count(t + " WHERE iVtId = " + S(vtId));
+            if (rows != "0" && rows != "1")
+                return rows + " rows of one contract in " + t;
+            const std::string orphans = Count(t + " WHERE iVtId <> " + S(vtId));
+            return orphans == "0" ? std::string() : orphans + " rows of no contract";
+        };
+        Run(r);
+        if (HasFatalFailure())
             return;
-        }
-        SLineRow row = NewLineRow();
-        for (auto& f : r.fields)
-            f.change(row, g);
-        r.derive(row);
-        int key = -1;
-        LineCells cells;
-        for (std::size_t i = 0; i < row.cells.size(); ++i)
-            cells.push_back({kLineColumns[i].column, row.cells[i]});
-        ASSERT_EQ(CLineRowService(kLineTable, m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key), kResultOk);
-    };
-    r.rowsWrong = [&, vtId] {
-        const std::string table = kLineTable;
-        const std::string rows = Count(table + " WHERE iVtId = " + S(vtId));
-        if (rows != "0" && rows != "1")
-            return rows + " rows of one contract in " + table;
-        const std::string orphans = Count(table + " WHERE iVtId <> " + S(vtId));
-        return orphans == "0" ? std::string() : orphans + " rows of no contract";
-    };
-    Run(r);
+    }
 }
 
 // ---- A portfolio row -----------------------------------------------------------------------------------

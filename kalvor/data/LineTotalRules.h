@@ -1,0 +1,34 @@
+#pragma once
+// The totals of the contract line rows that a window both works out from parts and lets its user type: per
+// table, each total's column, the parts its rule reads (columns of the row, and parts that lie in another
+// row, which the rule reads by a name of their own) and the rule itself, a pure function of the row as it
+// will be stored (CRowChange::WorkedOut, RowChange.h). The line windows and every other save of a line row
+// take their totals from here, so that a total is decided by the same parts wherever it is saved.
+#include "kalvor/data/RowChange.h"
+
+#include <string>
+#include <vector>
+
+// A part of a total that lies in another row of the contract: the amount column of the contract's row of
+// table (none counts 0; null table: the window names it). The rule reads it by name.
+struct SLineOtherPart {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+
+struct SLineTotalRule {
+    const char* column;
+    std::vector<std::string> parts{};
+    std::vector<SLineOtherPart> otherRows{};
+    CRowChange::WorkRule rule{};
+};
+
+// The totals of table (a table of kContractLineTables); none for a table without one. Within a table a
+// total comes after the totals it reads.
+const std::vector<SLineTotalRule>& LineTotalRules(const char* table);
+// The rule of the total column of table; null when there is none.
+const SLineTotalRule* FindLineTotalRule(const char* table, const char* column);
+
+// The name the life contract's total reads its tariff panel's premium by (the panel's table differs by tariff).
+inline constexpr const char* kLebenTarifBeitrag = "Tarif.Beitrag";
