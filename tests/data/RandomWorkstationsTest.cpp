@@ -154,6 +154,8 @@ struct SRecord {
     std::function<std::string(const Row& original, const Row now[2], const Row loaded[2], int first,
                               const Row& stored, std::vector<std::string>& conflicts)>
         expectDerived{};
+    // How the service names the later save's conflicts, where it names fields otherwise than one by one.
+    std::function<void(std::vector<std::string>& columns)> nameConflicts{};
 };
 
 class RandomWorkstationsTest : public kvtest::LoggedInTest {
@@ -363,6 +365,8 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 named.push_back(column);
         }
         expectedConflicts = named;
+        if (r.nameConflicts)
+            r.nameConflicts(expectedConflicts);
 
         T stored;
         if (!r.load(m_a.db, stored)) {
@@ -1097,6 +1101,11 @@ TEST_P(RandomWorkstationsTest, Commission)
         {"abgerechnet", [](SProvision& p, Rng& g) { p.abgerechnet = PickDate(g); },
          [](const SProvision& p) { return Day(p.abgerechnet); }},
         {"Art", [](SProvision& p, Rng& g) { p.art = PickText(g, "Sach", "Leben"); }, [](const SProvision& p) { return p.art; }},
+    };
+    // The points are shown nowhere: they are named by the gross commission they go with, and not beside it.
+    r.nameConflicts = [](std::vector<std::string>& columns) {
+        if (std::find(columns.begin(), columns.end(), "ProvBrutto") != columns.end())
+            columns.erase(std::remove(columns.begin(), columns.end(), "Punkte"), columns.end());
     };
     r.derivedWrong = [levels](const SProvision& p) {
         std::string wrong;
