@@ -555,6 +555,35 @@ TEST_P(PostausgangDlgTest, ARecipientsAddressDeletedElsewhereIsNotStoredAgain)
     workstation2.db.Close();
 }
 
+// Another workstation deletes Carl after the user chose him; the user types a new address for him and
+// presses OK: neither the address nor the entry is stored, the user is told, and the dialog stays open.
+TEST_P(PostausgangDlgTest, ARecipientDeletedElsewhereGetsNoAddressAndNoEntry)
+{
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    std::string seen;
+    std::string before;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "", "Clever, Carl");
+                      ASSERT_EQ(workstation2.db.Delete("Persadr", CString("pid=" + N(carl))), 0)
+                          << kvtest::Describe(workstation2.db);
+                      before = Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo");
+                      TypeAdresse(dialog, "Neuweg 1", "12345", "Neustadt");
+                      Replace(dialog, "stichwort", "Willkommen");
+                      seen = ClickAndAnswer(dialog, "ok");
+                      EXPECT_TRUE(dialog->isVisible());
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(seen, "personGeloeschtBox: Diese Person wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo"), before);
+    workstation2.db.Close();
+}
+
 TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCancel)
 {
     const int kdId = Customer("100");
