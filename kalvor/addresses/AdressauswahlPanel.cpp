@@ -1,8 +1,10 @@
 #include "kalvor/addresses/AdressauswahlPanel.h"
 
+#include "gui/DialogParts.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonDlg.h"
 #include "kalvor/data/FirmenService.h"
 #include "kalvor/data/PersadrService.h"
@@ -384,6 +386,7 @@ void CAdressauswahlPanel::OnNeueFirma()
 short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
 {
     m_adresseGone = false;
+    m_empfaengerGone = EEmpfaengerGone::None;
     if (!HasEmpfaenger())
         return kResultNoData;
     // The recipient's own link does not make the address shared; anybody else's does, and then the
@@ -410,6 +413,8 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
                 m_adresse->SetAdresseId(shown);
                 return lock; // shown by the wrapper
             }
+            if (lock == kResultNoData)
+                return EmpfaengerGone(shown);
         }
         // A link reset because its address was deleted is told as that, by the save below.
         if (stored >= 0 && stored != linked && !m_adresse->LoadedRowGone()) {
@@ -447,10 +452,12 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
             // his old one was not stored, and that is the link's conflict.
             link = SEditConflicts{{"id"}, {"Adresse"}};
         } else if (id > 0 && id != linked) {
-            if (m_fid > 0)
-                CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link);
-            else
-                CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link);
+            const short linkCode = m_fid > 0 ? CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link)
+                                             : CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link);
+            if (linkCode == kResultNoData) {
+                m_adresse->UndoSave();
+                return EmpfaengerGone(shown);
+            }
             if (!link.Empty())
                 m_adresse->LoadAdresse(StoredLink());
         }
@@ -475,6 +482,25 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
     else
         ShowEditConflicts(this, changed);
     return kResultOk;
+}
+
+short CAdressauswahlPanel::EmpfaengerGone(int shown)
+{
+    // Nothing of the save is committed: an address typed for him would stay a row nobody uses.
+    m_empfaengerGone = m_fid > 0 ? EEmpfaengerGone::Firma : EEmpfaengerGone::Person;
+    m_adresse->SetAdresseId(shown);
+    return kResultNoData;
+}
+
+void CAdressauswahlPanel::TellGone(QWidget* parent) const
+{
+    if (m_empfaengerGone == EEmpfaengerGone::Firma)
+        Ask(parent, "firmaGeloeschtBox", QMessageBox::Warning,
+            QStringLiteral("Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+    else if (m_empfaengerGone == EEmpfaengerGone::Person)
+        ShowPersonAdresseGone(parent, EPersonAdresseGone::Person);
+    else if (m_adresseGone)
+        ShowPersonAdresseGone(parent, EPersonAdresseGone::Adresse);
 }
 
 int CAdressauswahlPanel::StoredLink()

@@ -75,6 +75,9 @@ public:
     short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
     // Whether the last SaveEmpfaengerAdresse found the shown address deleted at another workstation.
     bool AdresseGone() const { return m_adresseGone; }
+    // After the host's rollback: tells the user that the last SaveEmpfaengerAdresse found the recipient
+    // (the person or the company) or the shown address deleted at another workstation; else nothing.
+    void TellGone(QWidget* parent) const;
 
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
@@ -103,6 +106,8 @@ private:
     void SetKind(int kind);
     // The address the recipient links to as stored (0: none; -1: unknown).
     int StoredLink();
+    // The save's end for a recipient deleted at another workstation: nothing committed, the code 100.
+    short EmpfaengerGone(int shown);
     template <class Map>
     static int Lookup(const Map& map, int key, int none = -1);
 
@@ -112,6 +117,8 @@ private:
     int m_pid = -1;
     int m_kind = kPrivat;
     bool m_adresseGone = false; // the last save found the shown address deleted elsewhere
+    enum class EEmpfaengerGone { None, Person, Firma };
+    EEmpfaengerGone m_empfaengerGone = EEmpfaengerGone::None; // the last save found the recipient deleted elsewhere
 
     CAdressePanel* m_adresse = nullptr;
     QRadioButton* m_privat = nullptr;

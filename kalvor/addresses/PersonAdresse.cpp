@@ -3,6 +3,7 @@
 #include "gui/DialogParts.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonPanel.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/PersadrService.h"
 #include "kalvor/shell/TableErrorBox.h"
 
@@ -79,6 +80,10 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPerson
         adresse.DropInsertedRow();
         adresse.LoadAdresse(person.GetAdresseId());
     }
+    // The row this save moved the person off goes while nobody uses it (a host whose own row links it too
+    // lets it go after writing that row). A link another workstation moved is that one's to tidy.
+    if (code == kResultOk && !adresse.OwnerMoved() && person.LeftAdresseId() > 0)
+        code = CAdressenService().DeleteUnused(person.LeftAdresseId());
     return code;
 }
 

@@ -179,11 +179,13 @@ void CPersonPanel::UndoSave()
     m_loaded = m_loadedBeforeSave;
     m_loadedPid = m_loadedPidBeforeSave;
     m_loadedAdresseId = m_loadedAdresseIdBeforeSave;
+    m_leftAdresseId = -1;
 }
 
 short CPersonPanel::UpdatePerson(int pid)
 {
     m_conflicts = {};
+    m_leftAdresseId = -1;
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
     m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
@@ -217,6 +219,8 @@ short CPersonPanel::UpdatePerson(int pid)
     const short code = m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts);
     if (code != kResultOk)
         return code;
+    if (!LinkConflicted() && m_adresseId > 0 && m_loadedAdresseId > 0 && m_adresseId != m_loadedAdresseId)
+        m_leftAdresseId = m_loadedAdresseId;
     m_loaded = now;
     if (m_adresseId > 0)
         m_loadedAdresseId = m_adresseId;
@@ -241,6 +245,7 @@ short CPersonPanel::UpdatePerson(int pid)
 short CPersonPanel::InsertPerson()
 {
     m_conflicts = {};
+    m_leftAdresseId = -1;
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
     m_loadedAdresseIdBeforeSave = m_loadedAdresseId;

@@ -63,6 +63,9 @@ public:
     // Whether the last save left the address link as another workstation had stored it: the address id
     // is then the stored link, for the host to show that address.
     bool LinkConflicted() const;
+    // The address row the last save moved the person off (-1: none), for the host to let it go once
+    // nothing it stores links it any more (CAdressenService::DeleteUnused).
+    int LeftAdresseId() const { return m_leftAdresseId; }
     // For a host whose action was rolled back after the save: the row counts as read before that save
     // again, so that the next save writes the fields once more.
     void UndoSave();
@@ -109,6 +112,7 @@ private:
     SPerson m_loadedBeforeSave{};
     int m_loadedPidBeforeSave = -1;
     int m_loadedAdresseIdBeforeSave = -1;
+    int m_leftAdresseId = -1;
     SEditConflicts m_conflicts{};
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;

@@ -8,6 +8,7 @@
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/addresses/PersonPanel.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/VertragsdatenService.h"
@@ -286,6 +287,10 @@ void CMitversichertePersonDlg::OnOK()
         }
         if (code == kResultOk && insert)
             code = service.Insert(now, &mtId);
+        // The rows the person and this row moved off go while nobody else uses them.
+        for (const int left : {m_adresse->OwnerMoved() ? -1 : m_person->LeftAdresseId(), insert ? -1 : m_loaded.id})
+            if (code == kResultOk && left > 0 && left != now.id)
+                code = CAdressenService().DeleteUnused(left);
         if (code == kResultOk)
             code = action.Commit();
     }

@@ -131,6 +131,9 @@ int CAdressenService::Save(int id, const SAdresse& address, const SAdressOwner& 
         return id;
     if (IsUsedByOthers(id, owner))
         return FindOrInsert(address);
+    // Typed equal to another stored row, the address is that row: this one is not made a second copy of it.
+    if (const int equal = Find(address); equal > 0 && equal != id)
+        return equal;
     const std::string set = "Strasse = " + L(address.strasse) + ", Land = " + L(address.land) + ", Ort = " +
                             L(address.ort) + ", Plz = " + L(address.plz);
     m_db.Update("Adressen", CString(set), CString("id=" + std::to_string(id)));

@@ -64,6 +64,7 @@ public:
 
     // Saves address for the owner that shows row id and returns the key the owner must store:
     //  - id when the stored row already holds address (nothing is written);
+    //  - the key of another stored row equal to address, which is not written, and neither is id;
     //  - id after updating the row in place, when nobody but the owner refers to it;
     //  - otherwise FindOrInsert: the shared row stays as it is, and the owner gets an identical row or
     //    a new one (-1 for an empty address).

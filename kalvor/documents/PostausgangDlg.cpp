@@ -7,7 +7,6 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
-#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
@@ -340,8 +339,7 @@ bool CPostausgangDlg::TakeAndSave()
     adresse->SetAdresseId(shown);
     m_empfaenger->FillEmpfaengerListen();
     // Told only now that the transaction has ended: no lock waits for the user.
-    if (m_empfaenger->AdresseGone())
-        ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
+    m_empfaenger->TellGone(this);
     return false;
 }
 

@@ -8,7 +8,6 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
-#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/BetreuerService.h"
 #include "kalvor/data/FirmenService.h"
@@ -481,8 +480,7 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         }
         if (!ok && kunden.LastFailure().code != kResultOk)
             ShowReadError(this, kunden.LastFailure()); // a failed lock has been shown by its wrapper
-        if (m_empfaenger->AdresseGone())
-            ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
+        m_empfaenger->TellGone(this);
         return false;
     }
     // The calendar follows what was stored, and only that.

@@ -72,6 +72,7 @@ TEST_P(AddressServiceTest, SaveChangesARowInPlaceOnlyWhileNobodyElseUsesIt)
         {"a co-insured person", "Mitversicherte", "iMtId", "Kundennr, id", true, false},
         {"an outgoing letter", "Kundeninfo", "KdIn", "Stichwort, id", false, false},
     };
+    int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int id = Adresse("'Alte Str. 1', 'D', '11111', 'Altstadt'");
@@ -79,10 +80,12 @@ TEST_P(AddressServiceTest, SaveChangesARowInPlaceOnlyWhileNobodyElseUsesIt)
         if (c.table)
             Insert(c.table, c.key, c.columns, "'Andere', " + std::to_string(id));
 
-        const int saved = service.Save(id, {"Neue Str. 2", "D", "22222", "Neustadt"}, SAdressOwner{owner, -1, -1});
+        // A street of its own each round: a row equal to a stored one would be that row.
+        const std::string street = "Neue Str. " + std::to_string(++round);
+        const int saved = service.Save(id, {street, "D", "22222", "Neustadt"}, SAdressOwner{owner, -1, -1});
         EXPECT_EQ(saved == id, c.inPlace) << saved;
         EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(saved)),
-                  "Neue Str. 2|22222|Neustadt");
+                  street + "|22222|Neustadt");
         if (!c.inPlace) {
             EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(id)),
                       "Alte Str. 1|11111|Altstadt");
@@ -106,6 +109,20 @@ TEST_P(AddressServiceTest, SaveKeepsAnUnchangedSharedRowAndFindsAnExistingTarget
     const int replaced = service.Save(999, {"Weg 1", "D", "", "Wegstadt"}, {});
     EXPECT_EQ(replaced, service.Find({"Weg 1", "D", "", "Wegstadt"})) << "a row that is gone is not updated but replaced";
     EXPECT_GT(replaced, target);
+}
+
+// A row of the owner alone typed equal to another stored row is not made a second copy of it: the other
+// row is the address, and his row stays as it was (the host's save lets it go once nobody links it).
+TEST_P(AddressServiceTest, SaveOfAnOwnersRowTypedEqualToAnotherFindsThatRow)
+{
+    const int own = Adresse("'Ring 5', 'D', '33334', 'Ringstadt'");
+    const int theirs = Adresse("'Ring 5', 'D', '33333', 'Ringstadt'");
+    const int owner = Person("Mia", "Mitver", own);
+    Person("Otto", "Nachbar", theirs);
+
+    EXPECT_EQ(service.Save(own, {"Ring 5", "D", "33333", "Ringstadt"}, {owner, -1, -1}), theirs);
+    EXPECT_EQ(Row("SELECT Plz FROM Adressen WHERE id = " + std::to_string(own)), "33334");
+    EXPECT_EQ(Count("Adressen"), "2");
 }
 
 // A window shows the address its person or company lives at and its user edits it, while another

@@ -187,10 +187,11 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
         bool foundByName;
         bool shared;
         const char* box;
+        bool oldRowGoes; // the co-insured row, its last user, follows him to the other address
     } cases[] = {
-        {"found by name, shared address", true, true, "adresseGeaendertBox: "},
-        {"found by name, his own address", true, false, "adresseGeaendertBox: "},
-        {"loaded by key, his own address", false, false, "adresseGeaendertBox: "},
+        {"found by name, shared address", true, true, "adresseGeaendertBox: ", false},
+        {"found by name, his own address", true, false, "adresseGeaendertBox: ", false},
+        {"loaded by key, his own address", false, false, "adresseGeaendertBox: ", true},
     };
     kvtest::SecondWorkstation workstation2;
     ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
@@ -231,7 +232,7 @@ TEST_P(MitversichertePersonDlgTest, AnAddressEditedAfterAnotherWorkstationMovedT
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Altweg " + n + "a'"), "0");
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(kai)), std::to_string(neu));
-        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(alt)), "Altweg " + n);
+        EXPECT_EQ(Row("SELECT Strasse FROM Adressen WHERE id = " + std::to_string(alt)), c.oldRowGoes ? "" : "Altweg " + n);
         EXPECT_EQ(ui.Text("strasse"), "Neuweg " + n);
         dialog.reject();
     }
@@ -414,6 +415,39 @@ TEST_P(MitversichertePersonDlgTest, AddressAdoptedByCompletionIsNeverChangedUnde
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(mia)), saved);
     EXPECT_EQ(Row("SELECT Strasse, Plz, Ort FROM Adressen WHERE id = " + std::to_string(theirs)), "Ring 5|33333|Ringstadt");
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(otto)), std::to_string(theirs));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(own)), "0") << "nobody uses it";
+}
+
+// A new co-insured person: the user types an address and then the names of a stored person, and presses
+// OK with the focus still in the last name, so that he is found only at the save. He moves to the typed
+// address; his old row goes when nobody else uses it, and stays for the neighbour who does.
+TEST_P(MitversichertePersonDlgTest, APersonFoundAtTheSaveLeavesNoAddressRowNobodyUses)
+{
+    int vertrag = 40;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "his alone");
+        const std::string n = std::to_string(++vertrag);
+        const int alt = Adresse("'Altweg " + n + "', 'D', '11111', 'Altdorf'");
+        const int karl = Person("Karl", "Beispiel" + n, alt);
+        if (shared)
+            Person("Nora", "Nachbar" + n, alt);
+        CMitversichertePersonDlg dialog;
+        dialog.iVtId = vertrag;
+        Open(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Type("strasse", QString::fromStdString("Neuweg " + n)).Leave("strasse", "funktion");
+        ui.Type("plz", "22222").Leave("plz", "funktion");
+        ui.Type("ort", "Neustadt").Leave("ort", "funktion");
+        ui.Type("vorname", "Karl");
+        ui.Type("nachname", QString::fromStdString("Beispiel" + n));
+        dialog.findChild<QPushButton*>("ok")->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+        const std::string neu = Scalar("SELECT id FROM Adressen WHERE Strasse = 'Neuweg " + n + "'");
+        EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(karl)), neu);
+        EXPECT_EQ(MtRow(dialog.iMtId, "pid, id"), std::to_string(karl) + "|" + neu);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(alt)), shared ? "1" : "0");
+    }
 }
 
 // Mia corrects the postal code of her own address to that of a stored row equal in every other field and

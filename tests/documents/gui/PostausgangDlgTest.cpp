@@ -555,6 +555,52 @@ TEST_P(PostausgangDlgTest, ARecipientsAddressDeletedElsewhereIsNotStoredAgain)
     workstation2.db.Close();
 }
 
+// Another workstation deletes the recipient (Carl; the company Alpha) after the user chose him; the user
+// types a new address for him and presses OK: neither the address nor the entry is stored, the user is
+// told, and the dialog stays open.
+TEST_P(PostausgangDlgTest, ARecipientDeletedElsewhereGetsNoAddressAndNoEntry)
+{
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        QString firma; // empty: a private person
+        QString person;
+        const char* table;
+        std::string where;
+        const char* box;
+    } cases[] = {
+        {"", "Clever, Carl", "Persadr", "pid=" + N(carl),
+         "personGeloeschtBox: Diese Person wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+        {"Alpha AG Versicherung", "", "Firmen", "FId=" + N(alpha),
+         "firmaGeloeschtBox: Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string street = "Neuweg " + std::to_string(++round);
+        CPostausgangDlg dlg;
+        dlg.m_nKdId = kdId;
+        std::string seen;
+        std::string before;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          ChooseRecipient(dialog, c.firma, c.person);
+                          ASSERT_EQ(workstation2.db.Delete(c.table, CString(c.where)), 0) << kvtest::Describe(workstation2.db);
+                          before = Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo");
+                          TypeAdresse(dialog, QString::fromStdString(street), "12345", "Neustadt");
+                          Replace(dialog, "stichwort", "Willkommen");
+                          seen = ClickAndAnswer(dialog, "ok");
+                          EXPECT_TRUE(dialog->isVisible());
+                          kvtest::Ui(dialog).Click("abbrechen");
+                      }),
+                  QDialog::Rejected);
+        EXPECT_EQ(seen, c.box);
+        EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo"), before);
+    }
+    workstation2.db.Close();
+}
+
 TEST_P(PostausgangDlgTest, ATypedAddressIsStoredWithTheEntryOnOkAndNotAtAllOnCancel)
 {
     const int kdId = Customer("100");
