@@ -82,9 +82,10 @@ public:
     short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
     // Links company fid to address id over the link the window read (0 or below: none), through
     // CRowChange: a link another workstation changed meanwhile stays and is added to *conflicts as
-    // "Adresse". 0 when done (also with a conflict); 100 when there is no such company; else the
-    // wrapper's code.
-    short LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts);
+    // "Adresse". A new link holds the company's row, then the address until the transaction ends: an
+    // address deleted meanwhile gets no link (100, and *addressGone, when given, becomes true). 0 when
+    // done (also with a conflict); 100 when there is no such company or address; else the wrapper's code.
+    short LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts, bool* addressGone = nullptr);
 
     // What a company delete does with the company's contact persons.
     enum class EContacts {

@@ -1,5 +1,7 @@
 #include "kalvor/data/PersadrService.h"
 
+#include "kalvor/data/AdressenService.h"
+
 #include "dblib/SqlText.h"
 
 #include <algorithm>
@@ -200,12 +202,25 @@ short CPersadrService::Lock(int pid)
     return LockRow(m_db, "Persadr", "pid=" + std::to_string(pid), {"id"});
 }
 
-short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts)
+short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,
+                                   bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     CRowChange change("Persadr", "pid=" + std::to_string(pid));
     change.Int("id", std::max(addressId, 0), std::max(loadedAddressId, 0), "Adresse");
-    if (!change.Empty())
-        return change.Save(m_db, conflicts);
+    if (!change.Empty()) {
+        CDbAction action(m_db);
+        if (const short code = LockLinkedAddress(m_db, "Persadr", "pid=" + std::to_string(pid), addressId, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return code;
+        }
+        const short code = change.Save(m_db, conflicts);
+        const short committed = action.Commit();
+        return code != kResultOk ? code : committed;
+    }
     // Nothing to write; a person deleted meanwhile is still told apart.
     int stored = -1;
     const short code = LoadAdresseId(pid, &stored);

@@ -101,9 +101,12 @@ public:
     short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
                  SEditConflicts* conflicts);
     // Links person pid to the address over the link the window read (0 or below: none), through CRowChange:
-    // a link another workstation changed meanwhile stays and is added to *conflicts as "Adresse". 0 when
-    // done (also with a conflict); 100 when there is no such person; else the wrapper's code.
-    short LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts);
+    // a link another workstation changed meanwhile stays and is added to *conflicts as "Adresse". A new
+    // link holds the person's row, then the address (CAdressenService::Lock) until the transaction ends:
+    // an address deleted meanwhile gets no link (100, and *addressGone, when given, becomes true). 0 when
+    // done (also with a conflict); 100 when there is no such person or address; else the wrapper's code.
+    short LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,
+                      bool* addressGone = nullptr);
     // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is
     // nothing without his person); a company's contact person leaves them behind without him (pid 0).
     enum class EAdviserRows { Delete, Detach };
