@@ -415,10 +415,20 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
             // his old one was not stored, and that is the link's conflict.
             link = SEditConflicts{{"id"}, {"Adresse"}};
         } else if (id > 0 && id != linked) {
+            bool adresseGone = false;
             if (m_fid > 0)
-                CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link);
+                CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link, &adresseGone);
             else
-                CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link);
+                CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link, &adresseGone);
+            if (adresseGone) {
+                // The address found for what is shown was deleted at another workstation meanwhile: the
+                // recipient is not linked to it, and keeps the address he had.
+                action.Commit();
+                m_adresse->UndoSave();
+                m_adresse->SetAdresseId(shown);
+                m_adresseGone = true;
+                return kResultNoData;
+            }
             if (!link.Empty())
                 m_adresse->LoadAdresse(StoredLink());
         }

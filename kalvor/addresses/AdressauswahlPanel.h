@@ -66,9 +66,9 @@ public:
     // another workstation gave the recipient another address meanwhile, that stays, the panel shows it and
     // "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
     // fields and the link another workstation changed are added to *conflicts for the host to show after
-    // its commit; without conflicts the panel shows them itself. An address the panel loaded that another
-    // workstation deleted meanwhile is not stored again: nothing is written, the code is 100 and
-    // AdresseGone() is true, for the host to roll back and then tell the user (ShowPersonAdresseGone).
+    // its commit; without conflicts the panel shows them itself. An address the panel loaded (or the row
+    // found equal to what it shows) that another workstation deleted meanwhile is neither stored again nor
+    // linked: nothing is written, the code is 100 and AdresseGone() is true, for the host to roll back and then tell the user (ShowPersonAdresseGone).
     // 0 when stored; 100 when no recipient is chosen or the address is gone (nothing written); else the
     // code of the failure, which the database wrappers have shown.
     short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
