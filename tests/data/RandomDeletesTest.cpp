@@ -181,7 +181,8 @@ SScene RandomDeletesTest::Prepare(Rng& rng, std::ostream& log)
         log << "co-insured person; ";
     }
     if (Chance(rng, 0.5)) {
-        Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis", "'" + s.kundennr + "', 'Alt', '2026-03-01 00:00:00'");
+        Insert("Wiedervorlagen", "WdId", "KdId, StWort, ErledigenBis",
+               "'" + s.kundennr + "', 'Alt', '2026-03-01 00:00:00'");
         log << "resubmission; ";
     }
     s.street = "Abrissweg " + n;
@@ -256,7 +257,8 @@ short RandomDeletesTest::Save(CAppDatabase& d, ETarget target, const SScene& s)
     case ETarget::AddressLink: {
         // The outgoing-mail chooser: the street typed over Carl's shared address is found as a row of its
         // own (or made), then Carl is linked to it.
-        const SAdresse loaded{.strasse = "Altweg " + s.kundennr.substr(1), .land = "D", .plz = "12345", .ort = "Altstadt"};
+        const SAdresse loaded{
+            .strasse = "Altweg " + s.kundennr.substr(1), .land = "D", .plz = "12345", .ort = "Altstadt"};
         SAdresse now = loaded;
         now.strasse = s.street;
         SEditConflicts conflicts;
