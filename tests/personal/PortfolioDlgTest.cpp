@@ -28,6 +28,9 @@ protected:
         aktien = Insert("Fonds", "iFoId", "Fonds", "'Aktien Welt'");
         renten = Insert("Fonds", "iFoId", "Fonds", "'Renten Euro'");
         immo = Insert("Fonds", "iFoId", "Fonds", "'Immobilien'");
+        // The contracts the portfolios belong to: a share is stored only for a contract that is there.
+        for (const int vtId : {5, 10, 20, 30, 40, 50})
+            Insert("Vertragsdaten", "VtId", "VtId", std::to_string(vtId));
     }
 
     int Anteil(int vtId, int foId, int prozent)
