@@ -1,22 +1,26 @@
 // Deletes against saves on two workstations (two connections): one deletes a customer, a contract or an
 // address while the other saves what belongs to it (the customer's relatives page, a new resubmission of
-// his, a line row or a co-insured person of his contract, a link of a person to the address). Each round
+// his, a line row, a fund share or a co-insured person of his contract, a link to the address of a person,
+// a co-insured person, an outgoing-mail entry or a company). Each round
 // runs the pair in one order: the save first, the delete first, both at the same moment (each on a thread
 // of its own) and, on PostgreSQL, with the one's transaction held open while the other starts (it must
 // wait for the held lock; SQLite answers that with its busy box, which the window tests show). After every
 // round nothing of a deleted record remains: no relatives row, line row, co-insured person or resubmission
-// of a customer or contract that is gone, and no person linked to an address that is gone; a save told
-// that its record is gone (100) has written nothing.
+// of a customer or contract that is gone, and no person, co-insured person, outgoing-mail entry or
+// company linked to an address that is gone; a save told that its record is gone (100) has written nothing.
 //
 // The first test runs every pair in every order once; the second picks pairs, orders and what the records
 // hold already from a seed, round after round. KALVOR_RANDOM_ROUNDS sets its rounds (default below),
 // KALVOR_RANDOM_SEED the seed of the first; a failing round prints both for its replay.
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/AngehoerigeService.h"
+#include "kalvor/data/FirmenService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/PersadrService.h"
+#include "kalvor/data/PortfoliosService.h"
+#include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/WiedervorlagenService.h"
 
@@ -64,10 +68,41 @@ enum class ETarget {
     LineRow,              // a line row, against the contract's delete
     CoInsured,            // a co-insured person, against the contract's delete
     AddressLink,          // a person linked to an address (the outgoing-mail chooser), against its delete
+    PortfolioOfCustomer,  // a fund share of his contract, against the customer's delete
+    Portfolio,            // a fund share, against the contract's delete
+    PersonAddress,        // the person window linking a person to an address, against its delete
+    CoInsuredAddress,     // a co-insured person at an address, against its delete
+    MailEntryAddress,     // an outgoing-mail entry to an address, against its delete
+    CompanyAddress,       // the company window giving a company an address, against its delete
 };
-constexpr ETarget kTargets[] = {ETarget::Relatives, ETarget::Resubmission, ETarget::LineRowOfCustomer,
-                                ETarget::CoInsuredOfCustomer, ETarget::LineRow, ETarget::CoInsured,
-                                ETarget::AddressLink};
+constexpr ETarget kTargets[] = {ETarget::Relatives,           ETarget::Resubmission,     ETarget::LineRowOfCustomer,
+                                ETarget::CoInsuredOfCustomer, ETarget::LineRow,          ETarget::CoInsured,
+                                ETarget::AddressLink,         ETarget::PortfolioOfCustomer, ETarget::Portfolio,
+                                ETarget::PersonAddress,       ETarget::CoInsuredAddress, ETarget::MailEntryAddress,
+                                ETarget::CompanyAddress};
+
+// What a target's delete deletes.
+enum class EDeleted { Customer, Contract, Address };
+
+EDeleted DeletedBy(ETarget target)
+{
+    switch (target) {
+    case ETarget::Relatives:
+    case ETarget::Resubmission:
+    case ETarget::LineRowOfCustomer:
+    case ETarget::CoInsuredOfCustomer:
+    case ETarget::PortfolioOfCustomer: return EDeleted::Customer;
+    case ETarget::LineRow:
+    case ETarget::CoInsured:
+    case ETarget::Portfolio: return EDeleted::Contract;
+    case ETarget::AddressLink:
+    case ETarget::PersonAddress:
+    case ETarget::CoInsuredAddress:
+    case ETarget::MailEntryAddress:
+    case ETarget::CompanyAddress: return EDeleted::Address;
+    }
+    return EDeleted::Customer;
+}
 
 const char* Name(ETarget target)
 {
@@ -79,6 +114,12 @@ const char* Name(ETarget target)
     case ETarget::LineRow: return "line row / contract deleted";
     case ETarget::CoInsured: return "co-insured person / contract deleted";
     case ETarget::AddressLink: return "address link / address deleted";
+    case ETarget::PortfolioOfCustomer: return "fund share / customer deleted";
+    case ETarget::Portfolio: return "fund share / contract deleted";
+    case ETarget::PersonAddress: return "person window's address / address deleted";
+    case ETarget::CoInsuredAddress: return "co-insured person's address / address deleted";
+    case ETarget::MailEntryAddress: return "outgoing-mail entry's address / address deleted";
+    case ETarget::CompanyAddress: return "company's address / address deleted";
     }
     return "";
 }
@@ -106,6 +147,7 @@ struct SScene {
     int kdId = -1;
     int vtId = -1;
     int carl = -1;        // the person the chooser links
+    int company = -1;     // the company the company window gives the address
     int oldAddress = -1;  // Carl's address before
     int address = -1;     // the address deleted
     std::string street{}; // its street, by which the chooser finds it
@@ -189,6 +231,7 @@ SScene RandomDeletesTest::Prepare(Rng& rng, std::ostream& log)
     s.oldAddress = Adresse("'Altweg " + n + "', 'D', '12345', 'Altstadt'");
     s.address = Adresse("'" + s.street + "', 'D', '12345', 'Altstadt'");
     s.carl = Person("Carl", "Umzug", s.oldAddress);
+    s.company = Insert("Firmen", "FId", "Firma1, id", "'Umzug " + n + " GmbH', " + S(s.oldAddress));
     // His old address is another's too: a new street typed over it becomes a row of its own (or one found).
     Person("Olga", "Altmieter", s.oldAddress);
     if (Chance(rng, 0.5)) {
@@ -269,23 +312,61 @@ short RandomDeletesTest::Save(CAppDatabase& d, ETarget target, const SScene& s)
         code = CPersadrService(d).LinkAdresse(s.carl, id, s.oldAddress, &conflicts);
         break;
     }
+    case ETarget::PortfolioOfCustomer:
+    case ETarget::Portfolio:
+        // The portfolio dialog's new fund share.
+        code = CPortfoliosService(d).Insert(s.vtId, 0, 40, s.kundennr, s.vertragsnummer);
+        break;
+    case ETarget::PersonAddress: {
+        // The person window: Carl, his row held, gets the address chosen for him.
+        CPersadrService persons(d);
+        if ((code = persons.Lock(s.carl)) != kResultOk)
+            return code;
+        SPerson carl;
+        bool found = false;
+        if ((code = persons.Load(s.carl, carl, &found)) != kResultOk || !found)
+            return found ? code : kResultOdbcError;
+        SEditConflicts conflicts;
+        code = persons.Update(s.carl, carl, carl, s.address, s.oldAddress, &conflicts);
+        break;
+    }
+    case ETarget::CoInsuredAddress: {
+        // The co-insured person dialog: the contract's lock, then the new row at the address.
+        if ((code = CVertragsdatenService(d).Lock(s.vtId)) != kResultOk)
+            return code;
+        int mtId = -1;
+        code = CMitversicherteService(d).Insert({.iVtId = s.vtId, .bank = "Neu", .id = s.address}, &mtId);
+        break;
+    }
+    case ETarget::CompanyAddress: {
+        // The company window: the company gets the address chosen for it.
+        const SFirmendaten loaded{.firma1 = "Umzug " + s.kundennr.substr(1) + " GmbH", .id = s.oldAddress};
+        SFirmendaten now = loaded;
+        now.id = s.address;
+        SEditConflicts conflicts;
+        code = CFirmenService(d).Update(s.company, now, loaded, &conflicts);
+        break;
+    }
+    case ETarget::MailEntryAddress: {
+        // The outgoing-mail dialog: a letter to Carl at the address.
+        int kdIn = -1;
+        const SPostausgang entry{.kundennr = s.kundennr, .id = s.address, .pid = s.carl, .stichwort = "Neu"};
+        code = CPostausgangService(d).Insert(entry, &kdIn);
+        break;
+    }
     }
     return code == kResultOk ? action.Commit() : code;
 }
 
 short RandomDeletesTest::Delete(CAppDatabase& d, ETarget target, const SScene& s)
 {
-    switch (target) {
-    case ETarget::Relatives:
-    case ETarget::Resubmission:
-    case ETarget::LineRowOfCustomer:
-    case ETarget::CoInsuredOfCustomer: {
+    switch (DeletedBy(target)) {
+    case EDeleted::Customer: {
         CString unreadTable;
         return CKundenService(d).DeleteKunde(s.kdId, &unreadTable);
     }
-    case ETarget::LineRow:
-    case ETarget::CoInsured: return CVertragsdatenService(d).Delete(s.vtId);
-    case ETarget::AddressLink: return CAdressenService(d).Delete(s.address);
+    case EDeleted::Contract: return CVertragsdatenService(d).Delete(s.vtId);
+    case EDeleted::Address: return CAdressenService(d).Delete(s.address);
     }
     return kResultOdbcError;
 }
@@ -307,6 +388,13 @@ std::string RandomDeletesTest::Leftovers()
                                          "(SELECT Kundennr FROM Kunden WHERE Kundennr IS NOT NULL)"},
         {"persons linked to no address",
          "SELECT COUNT(*) FROM Persadr WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"},
+        {"fund shares of no contract",
+         "SELECT COUNT(*) FROM Portfolios WHERE iVtId NOT IN (SELECT VtId FROM Vertragsdaten)"},
+        {"co-insured persons at no address",
+         "SELECT COUNT(*) FROM Mitversicherte WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"},
+        {"companies at no address", "SELECT COUNT(*) FROM Firmen WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"},
+        {"outgoing-mail entries to no address",
+         "SELECT COUNT(*) FROM Kundeninfo WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"},
     };
     std::string left;
     for (const auto& check : checks)
@@ -383,15 +471,15 @@ std::string RandomDeletesTest::Round(ETarget target, EOrder order, Rng& rng, std
     // A save may find its record gone (100), and then it writes nothing.
     if (saved != kResultOk && saved != kResultNoData)
         fault("the save returned " + S(saved) + " " + Describe(m_saver.db));
-    const bool customer = target != ETarget::LineRow && target != ETarget::CoInsured && target != ETarget::AddressLink;
-    if (customer && Count("Kunden WHERE KdId = " + S(s.kdId)) != "0")
+    const EDeleted deletedWhat = DeletedBy(target);
+    if (deletedWhat == EDeleted::Customer && Count("Kunden WHERE KdId = " + S(s.kdId)) != "0")
         fault("the customer is still there");
-    if (target != ETarget::AddressLink && Count("Vertragsdaten WHERE VtId = " + S(s.vtId)) != "0")
+    if (deletedWhat != EDeleted::Address && Count("Vertragsdaten WHERE VtId = " + S(s.vtId)) != "0")
         fault("the contract is still there");
-    if (target == ETarget::AddressLink) {
+    if (deletedWhat == EDeleted::Address) {
         if (Count("Adressen WHERE id = " + S(s.address)) != "0")
             fault("the address is still there");
-        // Told that the address is gone, the chooser stored nothing: Carl keeps the address he had.
+        // Told that the address is gone, the save stored nothing: Carl keeps the address he had.
         const std::string link = Scalar("SELECT id FROM Persadr WHERE pid = " + S(s.carl));
         if (saved == kResultNoData && link != S(s.oldAddress))
             fault("the save was told the address is gone, yet Carl's link is " + link);
@@ -403,9 +491,13 @@ std::string RandomDeletesTest::Round(ETarget target, EOrder order, Rng& rng, std
     datatest::ClearBoxes();
     if (!faults.empty()) {
         // What is left would fail every later round.
-        for (const char* table : {"Angehoerige", "Mitversicherte", "Wiedervorlagen", "Vertragsdaten", kLineTable})
+        for (const char* table : {"Angehoerige", "Mitversicherte", "Wiedervorlagen", "Vertragsdaten", kLineTable,
+                                  "Portfolios", "Kundeninfo"})
             EXPECT_TRUE(raw.Exec(std::string("DELETE FROM ") + table)) << raw.LastError();
-        EXPECT_TRUE(raw.Exec("UPDATE Persadr SET id = 0 WHERE id NOT IN (SELECT id FROM Adressen)")) << raw.LastError();
+        for (const char* table : {"Persadr", "Firmen"})
+            EXPECT_TRUE(raw.Exec(std::string("UPDATE ") + table +
+                                 " SET id = 0 WHERE id NOT IN (SELECT id FROM Adressen)"))
+                << raw.LastError();
     }
     return faults;
 }
