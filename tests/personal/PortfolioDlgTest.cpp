@@ -136,6 +136,22 @@ TEST_P(PortfolioDlgTest, SharesAboveAHundredAreStoredAndReported)
     EXPECT_EQ(warning, "portfolioBox: Die Anteile des Portfolios übersteigen 100 % ! Bitte korrigieren!");
 }
 
+// Another workstation deletes the contract while its portfolio is open: a new share is not stored for a
+// contract that is gone; the user is told and the window closes.
+TEST_P(PortfolioDlgTest, ANewShareOfAContractDeletedElsewhereIsNotStored)
+{
+    std::unique_ptr<CPortfolioDlg> dialog = Open(10);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = 10")) << raw.LastError();
+    ChooseFonds(dialog.get(), "Immobilien");
+    TypeAnteil(dialog.get(), "30");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    kvtest::Click(Button(dialog.get(), "uebernehmen"));
+    EXPECT_EQ(seen, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Count("Portfolios WHERE iVtId = 10"), "0");
+}
+
 TEST_P(PortfolioDlgTest, ATakenRowIsChangedByItsKeyAndKeepsItsFundUnlessAnotherIsChosen)
 {
     struct Case {
