@@ -349,6 +349,7 @@ void CArbeitgeberPage::SaveArbeitgeber()
     bool adresseGone = false;
     const auto adresseGoneMeanwhile = [&] {
         action.reset();
+        m_bRowGone = true;
         m_adresse->UndoSave();
         restoreAdresse();
         ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
