@@ -452,8 +452,19 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
             // his old one was not stored, and that is the link's conflict.
             link = SEditConflicts{{"id"}, {"Adresse"}};
         } else if (id > 0 && id != linked) {
-            const short linkCode = m_fid > 0 ? CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link)
-                                             : CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link);
+            bool adresseGone = false;
+            const short linkCode = m_fid > 0
+                                       ? CFirmenService(m_db).LinkAdresse(m_fid, id, linked, &link, &adresseGone)
+                                       : CPersadrService(m_db).LinkAdresse(m_pid, id, linked, &link, &adresseGone);
+            if (adresseGone) {
+                // The address found for what is shown was deleted at another workstation meanwhile: the
+                // recipient is not linked to it, and keeps the address he had.
+                action.Commit();
+                m_adresse->UndoSave();
+                m_adresse->SetAdresseId(shown);
+                m_adresseGone = true;
+                return kResultNoData;
+            }
             if (linkCode == kResultNoData) {
                 m_adresse->UndoSave();
                 return EmpfaengerGone(shown);

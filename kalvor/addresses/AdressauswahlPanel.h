@@ -67,11 +67,12 @@ public:
     // stored (the check comes first, under a lock on the recipient's row), the panel shows the stored one
     // and "Adresse" is among the conflicts. An empty address leaves the recipient's stored link alone. The
     // fields and the link another workstation changed are added to *conflicts for the host to show after
-    // its commit; without conflicts the panel shows them itself. An address the panel loaded that another
-    // workstation deleted meanwhile is not stored again: nothing is written, the code is 100 and
-    // AdresseGone() is true, for the host to roll back and then tell the user (ShowPersonAdresseGone).
-    // 0 when stored; 100 when no recipient is chosen or the address is gone (nothing written); else the
-    // code of the failure, which the database wrappers have shown.
+    // its commit; without conflicts the panel shows them itself. An address the panel loaded (or the row
+    // found equal to what it shows) that another workstation deleted meanwhile is neither stored again nor
+    // linked: nothing is written, the code is 100 and AdresseGone() is true, for the host to roll back and
+    // then tell the user (ShowPersonAdresseGone). 0 when stored; 100 when no recipient is chosen or the
+    // address is gone (nothing written); else the code of the failure, which the database wrappers have
+    // shown.
     short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
     // Whether the last SaveEmpfaengerAdresse found the shown address deleted at another workstation.
     bool AdresseGone() const { return m_adresseGone; }

@@ -68,7 +68,10 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPerson
     if (found == EPersonAdresseGone::None) {
         code = person.SavePerson(adresse.GetAdresseId());
         // Deleted after the look above: still nothing is made anew (the host rolls the address back).
-        if (code == kResultNoData && person.GetPid() > 0)
+        // The address the person was to be linked to counts the same.
+        if (code == kResultNoData && person.AdresseGone())
+            found = EPersonAdresseGone::Adresse;
+        else if (code == kResultNoData && person.GetPid() > 0)
             found = EPersonAdresseGone::Person;
     }
     if (gone)

@@ -156,6 +156,7 @@ void CPersonPanel::LoadPerson(int pid, int adresseId)
 
 short CPersonPanel::SavePerson(int adresseId)
 {
+    m_adresseGone = false;
     // A person found by name is looked up again: the names may have changed since, and then they
     // belong to somebody else, or to nobody yet. The lookup also brings the found person's own address,
     // so that a person who is not found is never linked to the address of the one found before.
@@ -216,7 +217,8 @@ short CPersonPanel::UpdatePerson(int pid)
                 now.*text = stored.*text;
         ShowPerson(now);
     }
-    const short code = m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts);
+    const short code =
+        m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts, &m_adresseGone);
     if (code != kResultOk)
         return code;
     if (!LinkConflicted() && m_adresseId > 0 && m_loadedAdresseId > 0 && m_adresseId != m_loadedAdresseId)
@@ -251,7 +253,7 @@ short CPersonPanel::InsertPerson()
     m_loadedAdresseIdBeforeSave = m_loadedAdresseId;
     int pid = m_pid;
     const SPerson now = Person();
-    const short code = m_service.Insert(now, m_adresseId, &pid);
+    const short code = m_service.Insert(now, m_adresseId, &pid, &m_adresseGone);
     if (code == kResultOk) {
         SetPid(pid);
         m_loaded = now;

@@ -39,9 +39,13 @@ public:
     // Saves the fields: into the host's person when there is one, else into the stored person with the
     // same names, else as a new person (nothing without a last name). The pid is then the saved person's.
     // adresseId > 0 links the person to that address; otherwise a stored link stays and a new person
-    // has none. 0 when saved; 100 when there was nothing to save or the row is gone; else the failed
-    // write's code (reported by the database wrappers).
+    // has none. 0 when saved; 100 when there was nothing to save, the row is gone or the address to link
+    // was deleted meanwhile (AdresseGone; nothing written); else the failed write's code (reported by the
+    // database wrappers).
     short SavePerson(int adresseId = -1);
+    // Whether the last save wrote nothing because the address it was to link the person to was deleted
+    // at another workstation meanwhile.
+    bool AdresseGone() const { return m_adresseGone; }
 
     // The single steps of a save, for hosts that need them apart; they link the panel's address id.
     // Writes the fields (and the address id when > 0) into row pid.
@@ -113,6 +117,7 @@ private:
     int m_loadedPidBeforeSave = -1;
     int m_loadedAdresseIdBeforeSave = -1;
     int m_leftAdresseId = -1;
+    bool m_adresseGone = false;
     SEditConflicts m_conflicts{};
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;

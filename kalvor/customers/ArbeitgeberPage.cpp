@@ -344,15 +344,29 @@ void CArbeitgeberPage::SaveArbeitgeber()
     SFirmendaten firma = Firma();
     firma.id = m_adresse->GetAdresseId();
 
+    // The address found for what is shown, deleted at another workstation before the company's link to
+    // it was stored: nothing is stored.
+    bool adresseGone = false;
+    const auto adresseGoneMeanwhile = [&] {
+        action.reset();
+        m_bRowGone = true;
+        m_adresse->UndoSave();
+        restoreAdresse();
+        ShowPersonAdresseGone(GetWindow(), EPersonAdresseGone::Adresse);
+    };
     int fid = m_nFid;
     bool shownAfter = false; // whether the stored company holds what the page shows
     if (fid > 0) {
         const bool shown = m_nShownFid == fid;
-        short code = m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts);
+        short code = m_companies.UpdateChanged(fid, firma, shown ? &m_shownFirma : nullptr, &conflicts, &adresseGone);
         // A company whose values the page never showed (found by its typed fields) gets the address only
         // over the link the page knows of it: one another workstation gave it, or one it had unseen, stays.
         if (code == kResultOk && !shown && firma.id > 0 && firma.id != m_nFirmaLinkRead)
-            code = m_companies.LinkAdresse(fid, firma.id, m_nFirmaLinkRead, &conflicts);
+            code = m_companies.LinkAdresse(fid, firma.id, m_nFirmaLinkRead, &conflicts, &adresseGone);
+        if (adresseGone) {
+            adresseGoneMeanwhile();
+            return;
+        }
         if (code == kResultNoData) {
             firmaGone(true);
             return;
@@ -366,7 +380,11 @@ void CArbeitgeberPage::SaveArbeitgeber()
             return; // nothing is stored on a guess
         }
         if (fid == 0) {
-            m_companies.Insert(firma, &fid, true);
+            m_companies.Insert(firma, &fid, true, &adresseGone);
+            if (adresseGone) {
+                adresseGoneMeanwhile();
+                return;
+            }
             shownAfter = true;
         }
         // A stored company that equals every field typed is that company, taken as it is stored: the

@@ -274,19 +274,23 @@ void CMitversichertePersonDlg::OnOK()
         conflicts.Append(m_person->Conflicts());
         conflicts.Append(m_adresse->Conflicts());
         // Without a surname there is no person to store; the row is stored without one.
-        if (code == kResultNoData && !contractGone && m_person->GetPid() <= 0)
+        if (code == kResultNoData && !contractGone && gone == EPersonAdresseGone::None && m_person->GetPid() <= 0)
             code = kResultOk;
         // After the person and the address: the row refers to their keys.
         now = Shown();
 
         const bool insert = m_nRowState == kRowStateNew;
         // A row deleted meanwhile (with its contract, or on its own) is not made anew: nothing is stored.
+        // Nor is a row linked to an address deleted meanwhile.
+        bool adresseGone = false;
         if (code == kResultOk && !insert) {
-            code = service.Update(mtId, now, &m_loaded, &conflicts);
-            rowGone = code == kResultNoData;
+            code = service.Update(mtId, now, &m_loaded, &conflicts, &adresseGone);
+            rowGone = code == kResultNoData && !adresseGone;
         }
         if (code == kResultOk && insert)
-            code = service.Insert(now, &mtId);
+            code = service.Insert(now, &mtId, &adresseGone);
+        if (adresseGone)
+            gone = EPersonAdresseGone::Adresse;
         // The rows the person and this row moved off go while nobody else uses them.
         for (const int left : {m_adresse->OwnerMoved() ? -1 : m_person->LeftAdresseId(), insert ? -1 : m_loaded.id})
             if (code == kResultOk && left > 0 && left != now.id)

@@ -270,12 +270,42 @@ short CAdressenService::Complete(const SAdresse& typed, int* matchId, SAdresse* 
     return code;
 }
 
+short CAdressenService::Lock(int id)
+{
+    return LockRow(m_db, "Adressen", "id=" + std::to_string(id), {"Strasse"});
+}
+
+short LockLinkedAddress(CAppDatabase& db, const std::string& ownerTable, const std::string& ownerWhere, int id,
+                        bool* addressGone)
+{
+    if (addressGone)
+        *addressGone = false;
+    if (id < 1)
+        return kResultOk;
+    if (const short code = LockRow(db, ownerTable, ownerWhere, {"id"}); code != kResultOk)
+        return code;
+    const short code = CAdressenService(db).Lock(id);
+    if (code == kResultNoData && addressGone)
+        *addressGone = true;
+    return code;
+}
+
 short CAdressenService::Delete(int id)
 {
     const std::string where = "id = " + std::to_string(id) + " AND id > 0";
     CDbAction action(m_db);
-    for (const char* table : {"Persadr", "Firmen", "Mitversicherte", "Kundeninfo"})
-        m_db.Update(table, "id = 0", CString(where));
+    const auto resetLinks = [this, &where] {
+        for (const char* table : {"Persadr", "Firmen", "Mitversicherte", "Kundeninfo"})
+            m_db.Update(table, "id = 0", CString(where));
+    };
+    // The links first: that waits for the saves that hold the row of somebody who lives there, in the
+    // order such a save takes its locks (the owner's row, then the address), so neither waits for the
+    // other. Then the address itself, which a save linking somebody to it holds until its end: one that
+    // came first has ended when the lock is granted, and its link is reset with the others now visible;
+    // one that comes later finds the address gone and links nobody to it.
+    resetLinks();
+    if (Lock(id) == kResultOk)
+        resetLinks();
     m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
     return action.Commit();
 }

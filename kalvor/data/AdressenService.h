@@ -35,6 +35,15 @@ struct SAdressOwner {
     int mtId = -1;
 };
 
+// For a save that links an owner (the row of ownerTable that ownerWhere selects, its link in column id)
+// to address id: holds the owner's row, then the address, until the transaction ends, in the order a
+// delete of the address takes them (CAdressenService::Delete), so that neither waits for the other and
+// the address stays until the link is stored. 0 when both are held, or at once for an id below 1 (no
+// address, nothing to hold); 100 when the owner or the address is gone (*addressGone, when given, tells
+// the address); else the wrapper's code (shown).
+short LockLinkedAddress(CAppDatabase& db, const std::string& ownerTable, const std::string& ownerWhere, int id,
+                        bool* addressGone);
+
 // LastFailure() names the table after LoadAll and Load.
 class CAdressenService : public CDataFailureRecord {
 public:
@@ -91,8 +100,15 @@ public:
     // Select's code, with *matchId -1.
     short Complete(const SAdresse& typed, int* matchId, SAdresse* match);
 
+    // Holds row id until the caller's transaction ends: a save that links an owner to it takes it after
+    // the owner's row and before the link is written, so that the address is not deleted in between (nor
+    // linked after its delete). 0 when held; 100 when the row is gone; else the wrapper's code (shown).
+    short Lock(int id);
+
     // Resets every reference to id in Persadr, Firmen, Mitversicherte and Kundeninfo to 0 and deletes
-    // the row, all in one transaction. 0 when done; else the code of the failure (reported).
+    // the row, all in one transaction. The links are reset, the row is locked (waiting for a link's save
+    // that holds it, see Lock), the links stored meanwhile are reset too, then the row goes. 0 when done;
+    // else the code of the failure (reported).
     short Delete(int id);
 
     // Holds the owner's own row (the person's, else the company's) until the running transaction ends and

@@ -93,12 +93,24 @@ short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& 
     return code;
 }
 
-short CFirmenService::LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts)
+short CFirmenService::LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     CRowChange change("Firmen", "FId=" + std::to_string(fid));
     change.Int("id", std::max(id, 0), std::max(loadedId, 0), "Adresse");
-    if (!change.Empty())
-        return change.Save(m_db, conflicts);
+    if (!change.Empty()) {
+        CDbAction action(m_db);
+        if (const short code = LockLinkedAddress(m_db, "Firmen", "FId=" + std::to_string(fid), id, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return code;
+        }
+        const short code = change.Save(m_db, conflicts);
+        const short committed = action.Commit();
+        return code != kResultOk ? code : committed;
+    }
     // Nothing to write; a company deleted meanwhile is still told apart.
     SFirmendaten stored;
     bool found = false;
@@ -146,8 +158,10 @@ int CFirmenService::Find(const SFirmendaten& typed)
     return fid;
 }
 
-short CFirmenService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty)
+short CFirmenService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     std::string columns;
     std::string values;
     const auto add = [&](const char* column, const std::string& value) {
@@ -162,14 +176,30 @@ short CFirmenService::Insert(const SFirmendaten& firma, int* fid, bool evenEmpty
     if (values.empty() && !evenEmpty)
         return kResultNoData;
     add("VGkz", std::to_string(firma.vgkz));
+    CDbAction action(m_db);
+    // The address is held until the company is stored: a delete of it that came first has taken it, and
+    // no company names it; one that comes later resets the new link with the others.
+    if (firma.id > 0) {
+        if (const short code = CAdressenService(m_db).Lock(firma.id); code != kResultOk) {
+            if (code == kResultNoData) {
+                if (addressGone)
+                    *addressGone = true;
+                action.Commit(); // nothing written, and nothing failed
+            }
+            return code;
+        }
+    }
     long newId = -1;
-    const short code = m_db.InsertGetId("Firmen", CString(columns), CString(values), &newId);
+    short code = m_db.InsertGetId("Firmen", CString(columns), CString(values), &newId);
+    if (code == kResultOk)
+        code = action.Commit();
     if (code == kResultOk)
         *fid = static_cast<int>(newId);
     return code;
 }
 
-short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts)
+short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts,
+                             bool* addressGone)
 {
     CRowChange change("Firmen", "FId=" + std::to_string(fid));
     change.Int("VGkz", now.vgkz > 0 ? now.vgkz : 0, loaded.vgkz > 0 ? loaded.vgkz : 0, "VGKZ")
@@ -181,13 +211,38 @@ short CFirmenService::Update(int fid, const SFirmendaten& now, const SFirmendate
     // The address is written only when the window has one; having none never unlinks the stored one.
     if (now.id > 0)
         change.Int("id", now.id, loaded.id > 0 ? loaded.id : 0, "Adresse");
+    return SaveWithAddress(fid, change, now.id, loaded.id, conflicts, addressGone);
+}
+
+short CFirmenService::SaveWithAddress(int fid, CRowChange& change, int id, int loadedId, SEditConflicts* conflicts,
+                                     bool* addressGone)
+{
+    if (addressGone)
+        *addressGone = false;
+    CDbAction action(m_db);
+    // A new link holds the company's row, then the address, as LinkAdresse does.
+    if (id > 0 && id != std::max(loadedId, 0)) {
+        if (const short code = LockLinkedAddress(m_db, "Firmen", "FId=" + std::to_string(fid), id, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return code;
+        }
+    }
     const short code = change.Save(m_db, conflicts);
-    return code;
+    if (code != kResultOk) {
+        if (code == kResultNoData)
+            action.Commit();
+        return code;
+    }
+    return action.Commit();
 }
 
 short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown,
-                                   SEditConflicts* conflicts)
+                                   SEditConflicts* conflicts, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     if (shown) {
         CRowChange change("Firmen", "FId=" + std::to_string(fid));
         // The fields are captioned with the columns' names.
@@ -195,8 +250,7 @@ short CFirmenService::UpdateChanged(int fid, const SFirmendaten& now, const SFir
             change.Text(column.name, now.*column.text, shown->*column.text);
         if (now.id > 0)
             change.Int("id", now.id, shown->id > 0 ? shown->id : 0, "Adresse");
-        const short code = change.Save(m_db, conflicts);
-        return code;
+        return SaveWithAddress(fid, change, now.id, shown->id, conflicts, addressGone);
     }
     // The address link is not among them: over a link nobody read it would replace another unseen.
     std::string set;

@@ -64,27 +64,34 @@ public:
     int Find(const SFirmendaten& typed);
     // Inserts the company with its non-empty texts, its address when > 0, and its kind. Nothing is
     // written for a company with neither text nor address (100) unless evenEmpty: the employer page
-    // has decided by itself that it holds a company. *fid is the new key after success.
-    short Insert(const SFirmendaten& firma, int* fid, bool evenEmpty = false);
+    // has decided by itself that it holds a company. The address is held until the transaction ends:
+    // when it was deleted meanwhile nothing is written, the code is 100 and *addressGone (when given)
+    // becomes true. *fid is the new key after success.
+    short Insert(const SFirmendaten& firma, int* fid, bool evenEmpty = false, bool* addressGone = nullptr);
     // The save of the company dialog: writes into company fid the kind, the five texts (NULL when empty)
     // and the address (when now.id > 0) where now differs from loaded, the company as the window read or
     // last stored it, through CRowChange: a field another workstation changed meanwhile is left as stored
     // and added to *conflicts (when given). 0 when done (also with conflicts or nothing to write); 100
-    // when the company is gone; else the failed call's code.
-    short Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts);
+    // when the company is gone; else the failed call's code. A new address link holds the company's row,
+    // then the address, as LinkAdresse does: when the address was deleted meanwhile nothing is written,
+    // the code is 100 and *addressGone (when given) becomes true.
+    short Update(int fid, const SFirmendaten& now, const SFirmendaten& loaded, SEditConflicts* conflicts,
+                 bool* addressGone = nullptr);
     // Writes into company fid what differs between now and shown, the values a window showed it with
     // (an emptied text becomes NULL), and the address when now.id > 0 and differs; never the kind. With
     // shown the write goes through CRowChange: a field another workstation changed meanwhile is left as
     // stored and added to *conflicts (when given). Without shown (the window never showed the company's
     // values) only the non-empty texts are written, never the address: that goes through LinkAdresse over
     // the link the window knows. 0 also when there was nothing to write or with conflicts; 100 when the
-    // company is gone.
-    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown, SEditConflicts* conflicts = nullptr);
+    // company is gone, or (with *addressGone true, when given) the address of a new link, as with Update.
+    short UpdateChanged(int fid, const SFirmendaten& now, const SFirmendaten* shown,
+                        SEditConflicts* conflicts = nullptr, bool* addressGone = nullptr);
     // Links company fid to address id over the link the window read (0 or below: none), through
     // CRowChange: a link another workstation changed meanwhile stays and is added to *conflicts as
-    // "Adresse". 0 when done (also with a conflict); 100 when there is no such company; else the
-    // wrapper's code.
-    short LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts);
+    // "Adresse". A new link holds the company's row, then the address until the transaction ends: an
+    // address deleted meanwhile gets no link (100, and *addressGone, when given, becomes true). 0 when
+    // done (also with a conflict); 100 when there is no such company or address; else the wrapper's code.
+    short LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts, bool* addressGone = nullptr);
 
     // What a company delete does with the company's contact persons.
     enum class EContacts {
@@ -119,6 +126,10 @@ public:
 
 private:
     short ListWhere(const char* where, std::vector<SFirmenEintrag>& rows);
+    // Saves change; a new address link (id > 0, another than loadedId) first holds the company's row,
+    // then the address (LockLinkedAddress). As Update.
+    short SaveWithAddress(int fid, CRowChange& change, int id, int loadedId, SEditConflicts* conflicts,
+                          bool* addressGone);
 
     CAppDatabase& m_db;
 };

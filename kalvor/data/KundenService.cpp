@@ -2,6 +2,7 @@
 
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/MitversicherteService.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/SqlValues.h"
 
 #include "dblib/SqlText.h"
@@ -172,25 +173,29 @@ short CKundenService::DeleteKunde(int kdId, CString* unreadTable)
         return kResultOk;
     const std::string customer = "kdid=" + std::to_string(kdId);
 
-    // Reads and writes in one transaction: a contract added by another workstation meanwhile is either
-    // seen here or added after the customer is gone, never left behind half.
+    // Reads and writes in one transaction, behind the locks the saves of what goes take: the customer's
+    // (his pages, a new resubmission or contract), then each contract's (its line rows and co-insured
+    // persons). A save that holds one of them ends before anything of his is read here, and what it
+    // stored goes with him; a save that comes later finds him or his contract gone and writes nothing.
     CDbAction action(m_db);
+    SKundeLinks links;
+    short code = LockLinks(kdId, &links);
+    if (code != kResultOk && code != kResultNoData) {
+        // A failed lock has been shown by its wrapper; a failed read not.
+        if (LastFailure().code != kResultOk)
+            *unreadTable = "Kunden";
+        return code;
+    }
     CResultset kunde;
-    short code = m_db.Select("Kunden", "Kundennr,AnId", customer, "", &kunde);
-    if (code != kResultOk) {
+    if ((code = m_db.Select("Kunden", "Kundennr", customer, "", &kunde)) != kResultOk) {
         *unreadTable = "Kunden";
         return code;
     }
-    bool found = false;
     std::string kundennr;
-    long anId = 0;
-    while (m_db.MoveNext(&kunde)) {
-        found = true;
+    while (m_db.MoveNext(&kunde))
         kundennr = m_db.GetString(&kunde, 1, "");
-        anId = m_db.GetLong(&kunde, 2, 0);
-    }
     // Relatives rows are counted from 1; 0 or NULL means the customer has none.
-    if (found && anId > 0 && !DoneOrNoRow(code = m_db.Delete("Angehoerige", "AnId=" + std::to_string(anId))))
+    if (links.anId > 0 && !DoneOrNoRow(code = m_db.Delete("Angehoerige", "AnId=" + std::to_string(links.anId))))
         return code;
 
     CResultset contracts;
@@ -201,6 +206,11 @@ short CKundenService::DeleteKunde(int kdId, CString* unreadTable)
     std::vector<long> keys;
     while (m_db.MoveNext(&contracts))
         keys.push_back(m_db.GetLong(&contracts, 1, 0));
+    for (const long vtId : keys) {
+        // 100: deleted meanwhile, with its rows.
+        if (code = CVertragsdatenService(m_db).Lock(static_cast<int>(vtId)); !DoneOrNoRow(code))
+            return code;
+    }
     // The co-insured persons of the contracts go first, with those of their person and address rows that
     // nobody else uses; the rows themselves would otherwise go with the line tables below and leave the
     // persons behind.

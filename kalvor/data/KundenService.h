@@ -106,8 +106,11 @@ public:
     // resubmissions in one transaction: all of them or, after any failure, none. The contracts'
     // co-insured persons go as with a deleted contract (CMitversicherteService::DeleteOfContract). His
     // person and its address, the employer and its company and the outgoing-mail entries stay: other
-    // windows may still use them. A failed write is shown by the wrappers; a failed read is not shown here (the
-    // transaction is still open then): *unreadTable names the table, for the caller to show. 0 when the
+    // windows may still use them. Before anything of his is read, his row (LockLinks) and then each of
+    // his contracts (CVertragsdatenService::Lock) are locked as the saves of those rows lock them: a save
+    // that holds one ends first and its rows go with him, a later one finds him gone. A failed write is
+    // shown by the wrappers; a failed read is not shown here (the transaction is still open then):
+    // *unreadTable names the table, for the caller to show. 0 when the
     // rows are gone (also when there was no such customer); a kdId below 1 deletes nothing and returns
     // 0: contracts without a customer carry KdId 0 and must never go with "a customer 0".
     short DeleteKunde(int kdId, CString* unreadTable);

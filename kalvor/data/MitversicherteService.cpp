@@ -91,27 +91,61 @@ short CMitversicherteService::Load(int mtId, SMitversicherte& row, bool* found)
     return code;
 }
 
-short CMitversicherteService::Insert(const SMitversicherte& row, int* mtId)
+short CMitversicherteService::Insert(const SMitversicherte& row, int* mtId, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     CSqlValues values;
     values.Int("iVtId", row.iVtId);
     if (!row.kundennr.empty())
         values.Text("Kundennr", row.kundennr);
     if (!row.versnummer.empty())
         values.Text("Versnummer", row.versnummer);
+    CDbAction action(m_db);
     long newId = -1;
     short code = m_db.InsertGetId("Mitversicherte", values.ColumnList(), values.ValueList(), &newId);
     if (code != kResultOk)
         return code;
-    // The rest as an update of the new row: one way of writing the columns for both.
-    code = Update(static_cast<int>(newId), row, nullptr);
+    // The rest as an update of the new row: one way of writing the columns for both (the address held
+    // there as for any link).
+    code = Update(static_cast<int>(newId), row, nullptr, nullptr, addressGone);
+    if (code == kResultNoData && addressGone && *addressGone)
+        return code; // the new row goes back with the action
+    if (code == kResultOk)
+        code = action.Commit();
     if (code == kResultOk)
         *mtId = static_cast<int>(newId);
     return code;
 }
 
 short CMitversicherteService::Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded,
-                                    SEditConflicts* conflicts)
+                                    SEditConflicts* conflicts, bool* addressGone)
+{
+    if (addressGone)
+        *addressGone = false;
+    // A new address link holds the row, then the address, in the order the address's delete takes them
+    // (LockLinkedAddress): the address is not deleted before the link is stored, and one deleted already
+    // gets no link; nothing is written then.
+    CDbAction action(m_db);
+    if (now.id > 0 && (!loaded || now.id != loaded->id)) {
+        if (const short code = LockLinkedAddress(m_db, "Mitversicherte", WhereKey(mtId), now.id, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return code;
+        }
+    }
+    const short code = UpdateRow(mtId, now, loaded, conflicts);
+    if (code != kResultOk) {
+        if (code == kResultNoData)
+            action.Commit();
+        return code;
+    }
+    return action.Commit();
+}
+
+short CMitversicherteService::UpdateRow(int mtId, const SMitversicherte& now, const SMitversicherte* loaded,
+                                       SEditConflicts* conflicts)
 {
     if (loaded) {
         CRowChange change("Mitversicherte", WhereKey(mtId));

@@ -54,16 +54,21 @@ public:
     // Select's code.
     short Load(int mtId, SMitversicherte& row, bool* found);
 
-    // Inserts the row with every column (*mtId: the new key). The wrappers' code.
-    short Insert(const SMitversicherte& row, int* mtId);
+    // Inserts the row with every column (*mtId: the new key). Its address is held as by Update: when it
+    // was deleted meanwhile nothing is written, the code is 100 and *addressGone (when given) becomes
+    // true. Else the wrappers' code.
+    short Insert(const SMitversicherte& row, int* mtId, bool* addressGone = nullptr);
     // Writes now into row mtId: without loaded every column, with it only the columns whose value differs
     // from loaded. The numbers (Kundennr, Versnummer) are written only when not empty: an empty one never
     // overwrites the contract's copy. With loaded the write goes through CRowChange: a column another
-    // workstation changed meanwhile is left as stored and added to *conflicts (when given). 0 when written
-    // (also with conflicts, or when nothing was to be written); 100 when there is no such row; else the
-    // failed call's code.
+    // workstation changed meanwhile is left as stored and added to *conflicts (when given). An address
+    // link to write (now.id > 0, another than loaded's) holds the row, then the address until the
+    // transaction ends (LockLinkedAddress): when the address was deleted meanwhile nothing is written, the
+    // code is 100 and *addressGone (when given) becomes true. 0 when written (also with conflicts, or when
+    // nothing was to be written); 100 when there is no such row or the address is gone; else the failed
+    // call's code.
     short Update(int mtId, const SMitversicherte& now, const SMitversicherte* loaded,
-                 SEditConflicts* conflicts = nullptr);
+                 SEditConflicts* conflicts = nullptr, bool* addressGone = nullptr);
     // Deletes row mtId; the person and the address stay (other rows may use them). The wrapper's code (100:
     // no such row).
     short Delete(int mtId);
@@ -77,5 +82,8 @@ public:
     short DeleteOfContract(int vtId, std::string* failedTable = nullptr);
 
 private:
+    // Update's writes, behind its locks.
+    short UpdateRow(int mtId, const SMitversicherte& now, const SMitversicherte* loaded, SEditConflicts* conflicts);
+
     CAppDatabase& m_db;
 };

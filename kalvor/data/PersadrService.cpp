@@ -1,5 +1,7 @@
 #include "kalvor/data/PersadrService.h"
 
+#include "kalvor/data/AdressenService.h"
+
 #include "dblib/SqlText.h"
 
 #include <algorithm>
@@ -139,8 +141,10 @@ short CPersadrService::Find(const SPerson& names, int* pid, int* addressId)
     return code;
 }
 
-short CPersadrService::Insert(const SPerson& person, int addressId, int* pid)
+short CPersadrService::Insert(const SPerson& person, int addressId, int* pid, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     if (person.nachname.empty())
         return kResultNoData;
     std::string columns;
@@ -157,16 +161,33 @@ short CPersadrService::Insert(const SPerson& person, int addressId, int* pid)
         columns += ",id";
         values += "," + std::to_string(addressId);
     }
+    CDbAction action(m_db);
+    // The address is held until the new link is stored: a delete of it that came first has taken it, and
+    // nobody is linked to it; one that comes later resets the new link with the others.
+    if (addressId > 0) {
+        if (const short code = CAdressenService(m_db).Lock(addressId); code != kResultOk) {
+            if (code == kResultNoData) {
+                if (addressGone)
+                    *addressGone = true;
+                action.Commit(); // nothing written, and nothing failed
+            }
+            return code;
+        }
+    }
     long newId = -1;
-    const short code = m_db.InsertGetId("Persadr", CString(columns), CString(values), &newId);
+    short code = m_db.InsertGetId("Persadr", CString(columns), CString(values), &newId);
+    if (code == kResultOk)
+        code = action.Commit();
     if (code == kResultOk)
         *pid = static_cast<int>(newId);
     return code;
 }
 
 short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
-                              SEditConflicts* conflicts)
+                              SEditConflicts* conflicts, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     const std::string where = "pid=" + std::to_string(pid);
     CRowChange change("Persadr", where);
     for (const SColumn& column : kColumns)
@@ -177,7 +198,16 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
     if (addressId > 0)
         change.Int("id", addressId, std::max(loadedAddressId, 0), "Adresse");
     CDbAction action(m_db);
-    short code = change.Save(m_db, conflicts);
+    short code = kResultOk;
+    if (addressId > 0 && addressId != std::max(loadedAddressId, 0)) {
+        // A new link holds the person's row, then the address (as LinkAdresse): the address is not
+        // deleted before the link is stored, and one deleted already gets no link.
+        code = LockLinkedAddress(m_db, "Persadr", where, addressId, addressGone);
+        if (code != kResultOk && code != kResultNoData)
+            return code; // shown by the wrapper
+    }
+    if (code == kResultOk)
+        code = change.Save(m_db, conflicts);
     if (code == kResultOk && change.Empty()) {
         // Nothing to write; a person deleted meanwhile is still told apart, as by a write: the window
         // then stores him anew rather than pointing at a row that is gone.
@@ -200,12 +230,25 @@ short CPersadrService::Lock(int pid)
     return LockRow(m_db, "Persadr", "pid=" + std::to_string(pid), {"id"});
 }
 
-short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts)
+short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,
+                                   bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     CRowChange change("Persadr", "pid=" + std::to_string(pid));
     change.Int("id", std::max(addressId, 0), std::max(loadedAddressId, 0), "Adresse");
-    if (!change.Empty())
-        return change.Save(m_db, conflicts);
+    if (!change.Empty()) {
+        CDbAction action(m_db);
+        if (const short code = LockLinkedAddress(m_db, "Persadr", "pid=" + std::to_string(pid), addressId, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return code;
+        }
+        const short code = change.Save(m_db, conflicts);
+        const short committed = action.Commit();
+        return code != kResultOk ? code : committed;
+    }
     // Nothing to write; a person deleted meanwhile is still told apart.
     int stored = -1;
     const short code = LoadAdresseId(pid, &stored);

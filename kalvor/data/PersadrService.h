@@ -88,22 +88,29 @@ public:
     // empty (a first name alone picks any namesake) or the search fails. The Select's code, 100 when
     // there was nothing to search by.
     short Find(const SPerson& names, int* pid, int* addressId);
-    // Inserts a person with the texts and, when addressId > 0, that address. Nothing is written for an
-    // empty Nachname (100). *pid is the new key after success and untouched otherwise.
-    short Insert(const SPerson& person, int addressId, int* pid);
+    // Inserts a person with the texts and, when addressId > 0, that address, which is held
+    // (CAdressenService::Lock) until the transaction ends. Nothing is written for an empty Nachname (100),
+    // nor when the address was deleted meanwhile (100, and *addressGone, when given, becomes true). *pid
+    // is the new key after success and untouched otherwise.
+    short Insert(const SPerson& person, int addressId, int* pid, bool* addressGone = nullptr);
     // The save of a person the window read as loaded: only the texts that differ from loaded are written
     // (CRowChange), a text another workstation changed meanwhile is left as stored and added to
     // *conflicts (named by its field's caption). The address link the same way: addressId > 0 is compared
     // with loadedAddressId, the link as the window read it (0 or below: none), and written only when it
     // differs, reported as "Adresse" when another workstation linked another address meanwhile; a smaller
-    // addressId leaves the stored link. 0 when done (also with conflicts); 100 when there is no such row
-    // (also when nothing differs); else the failed call's code.
+    // addressId leaves the stored link. A new link holds the person's row, then the address, as
+    // LinkAdresse does: when the address was deleted meanwhile nothing is written, the code is 100 and
+    // *addressGone (when given) becomes true. 0 when done (also with conflicts); 100 when there is no such
+    // row (also when nothing differs) or the address is gone; else the failed call's code.
     short Update(int pid, const SPerson& now, const SPerson& loaded, int addressId, int loadedAddressId,
-                 SEditConflicts* conflicts);
+                 SEditConflicts* conflicts, bool* addressGone = nullptr);
     // Links person pid to the address over the link the window read (0 or below: none), through CRowChange:
-    // a link another workstation changed meanwhile stays and is added to *conflicts as "Adresse". 0 when
-    // done (also with a conflict); 100 when there is no such person; else the wrapper's code.
-    short LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts);
+    // a link another workstation changed meanwhile stays and is added to *conflicts as "Adresse". A new
+    // link holds the person's row, then the address (CAdressenService::Lock) until the transaction ends:
+    // an address deleted meanwhile gets no link (100, and *addressGone, when given, becomes true). 0 when
+    // done (also with a conflict); 100 when there is no such person or address; else the wrapper's code.
+    short LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,
+                      bool* addressGone = nullptr);
     // What becomes of a deleted person's adviser rows: the person window deletes them (an adviser is
     // nothing without his person); a company's contact person leaves them behind without him (pid 0).
     enum class EAdviserRows { Delete, Detach };

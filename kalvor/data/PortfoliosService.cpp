@@ -1,6 +1,7 @@
 #include "kalvor/data/PortfoliosService.h"
 
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/VertragsdatenService.h"
 
 namespace {
 
@@ -44,7 +45,20 @@ short CPortfoliosService::Insert(int vtId, int foId, int prozent, const std::str
     CSqlValues values;
     values.Int("iFoId", foId).Int("Prozent", prozent).Text("Kundennr", kundennr).Text("Versnummer", versnummer);
     values.Int("iVtId", vtId);
-    return InOneAction(m_db, [&] { return m_db.InsertNoId(Table(), values.ColumnList(), values.ValueList()); });
+    CDbAction action(m_db);
+    // The contract's lock first, as its other rows' saves and its delete take it: a delete that came
+    // first has taken the contract, and no share is stored for it; one that comes later takes this one too.
+    if (vtId > 0) {
+        if (const short code = CVertragsdatenService(m_db).Lock(vtId); code == kResultNoData) {
+            action.Commit(); // nothing written, and nothing failed
+            return code;
+        } else if (code != kResultOk) {
+            return code;
+        }
+    }
+    if (const short code = m_db.InsertNoId(Table(), values.ColumnList(), values.ValueList()); code != kResultOk)
+        return code;
+    return action.Commit();
 }
 
 short CPortfoliosService::Update(int poId, const SPortfolioRow& now, const SPortfolioRow& loaded,

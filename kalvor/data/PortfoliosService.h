@@ -26,7 +26,9 @@ public:
 
     // The rows of contract vtId in key order. The Select's code; rows stay empty after a failure.
     short Rows(int vtId, std::vector<SPortfolioRow>& rows);
-    // A new row of contract vtId; the numbers' copies NULL when empty. The write's code.
+    // A new row of contract vtId; the numbers' copies NULL when empty. It holds the contract's row first
+    // (CVertragsdatenService::Lock), so that a delete of the contract either takes the new row with it or
+    // finds it not made: 100 when the contract is gone (nothing written). Else the write's code.
     short Insert(int vtId, int foId, int prozent, const std::string& kundennr, const std::string& versnummer);
     // Gives row poId the fund and share of now where they differ from loaded, the row as the window read
     // it (CRowChange): a fund or share that another workstation changed meanwhile stays as stored and is

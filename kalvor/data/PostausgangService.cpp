@@ -1,5 +1,6 @@
 #include "kalvor/data/PostausgangService.h"
 
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/SqlValues.h"
 
 namespace {
@@ -58,8 +59,10 @@ short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
     return code;
 }
 
-short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
+short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn, bool* addressGone)
 {
+    if (addressGone)
+        *addressGone = false;
     CSqlValues values;
     if (!entry.kundennr.empty())
         values.Text("KundenNr", entry.kundennr);
@@ -74,15 +77,56 @@ short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn)
         return kResultNoData;
     values.Date("Ausgang", &entry.ausgang);
 
+    CDbAction action(m_db);
+    // The address is held until the entry is stored: a delete of it that came first has taken it, and no
+    // entry names it; one that comes later resets the new entry's link with the others.
+    if (entry.id > 0) {
+        if (const short code = CAdressenService(m_db).Lock(entry.id); code != kResultOk) {
+            if (code == kResultNoData) {
+                if (addressGone)
+                    *addressGone = true;
+                action.Commit(); // nothing written, and nothing failed
+            }
+            return Note(code, "Adressen");
+        }
+    }
     long key = -1;
-    const short code = Note(m_db.InsertGetId("Kundeninfo", values.ColumnList(), values.ValueList(), &key), "Kundeninfo");
+    short code = Note(m_db.InsertGetId("Kundeninfo", values.ColumnList(), values.ValueList(), &key), "Kundeninfo");
+    if (code == kResultOk)
+        code = action.Commit();
     if (code == kResultOk)
         *kdIn = static_cast<int>(key);
     return code;
 }
 
 short CPostausgangService::Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded,
-                                  SEditConflicts* conflicts)
+                                  SEditConflicts* conflicts, bool* addressGone)
+{
+    if (addressGone)
+        *addressGone = false;
+    // A new address link holds the entry, then the address, in the order the address's delete takes them
+    // (LockLinkedAddress): the address is not deleted before the link is stored, and one deleted already
+    // gets no link; nothing is written then.
+    CDbAction action(m_db);
+    if (now.id > 0 && (!loaded || now.id != loaded->id)) {
+        if (const short code = LockLinkedAddress(m_db, "Kundeninfo", WhereKey(kdIn), now.id, addressGone);
+            code != kResultOk) {
+            if (code == kResultNoData)
+                action.Commit(); // nothing written, and nothing failed
+            return Note(code, addressGone && *addressGone ? "Adressen" : "Kundeninfo");
+        }
+    }
+    const short code = UpdateRow(kdIn, now, loaded, conflicts);
+    if (code != kResultOk) {
+        if (code == kResultNoData)
+            action.Commit();
+        return code;
+    }
+    return action.Commit();
+}
+
+short CPostausgangService::UpdateRow(int kdIn, const SPostausgang& now, const SPostausgang* loaded,
+                                     SEditConflicts* conflicts)
 {
     if (loaded) {
         CRowChange change("Kundeninfo", WhereKey(kdIn));

@@ -42,18 +42,27 @@ public:
 
     // Inserts the entry: its non-empty texts, its keys above 0 and, when anything of these is there, the
     // day (a day alone is no letter: 100, nothing written). *kdIn is the new key after success (-1 when it
-    // could not be read back). The wrapper's code.
-    short Insert(const SPostausgang& entry, int* kdIn);
+    // could not be read back). The address (id > 0) is held until the transaction ends: when it was deleted
+    // meanwhile nothing is written, the code is 100 and *addressGone (when given) becomes true. The
+    // wrapper's code.
+    short Insert(const SPostausgang& entry, int* kdIn, bool* addressGone = nullptr);
     // Writes now into entry kdIn: without loaded every column, with it only the columns whose value
     // differs from loaded (a key that is none in both is not written, whether 0 or -1). A key below 1
     // is written as -1, an empty text as NULL. 0 when written (or
     // nothing was to be written); 100 when there is no such entry; else the wrapper's code.
     // With loaded the write goes through CRowChange: a column another workstation changed meanwhile is
-    // left as stored and added to *conflicts (when given); 0 also then.
-    short Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded, SEditConflicts* conflicts = nullptr);
+    // left as stored and added to *conflicts (when given); 0 also then. An address link to write (now.id
+    // > 0, another than loaded's) holds the entry, then the address until the transaction ends
+    // (LockLinkedAddress): when the address was deleted meanwhile nothing is written, the code is 100 and
+    // *addressGone (when given) becomes true.
+    short Update(int kdIn, const SPostausgang& now, const SPostausgang* loaded, SEditConflicts* conflicts = nullptr,
+                 bool* addressGone = nullptr);
     // Deletes entry kdIn. The wrapper's code (100: no such entry).
     short Delete(int kdIn);
 
 private:
+    // Update's writes, behind its locks.
+    short UpdateRow(int kdIn, const SPostausgang& now, const SPostausgang* loaded, SEditConflicts* conflicts);
+
     CAppDatabase& m_db;
 };

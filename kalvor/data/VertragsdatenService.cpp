@@ -465,6 +465,16 @@ short CVertragsdatenService::SetVertragsnummer(int vtId, const std::string& numb
 short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
 {
     CDbAction action(m_db);
+    // The contract's lock before anything of it is read, as its line rows and co-insured persons take it
+    // before they write: a save that holds it ends first and what it stored goes with the contract; one
+    // that comes later finds the contract gone and writes nothing.
+    if (const short code = Lock(vtId); code == kResultNoData) {
+        return action.Commit(); // gone already, with its rows
+    } else if (code != kResultOk) {
+        if (failedTable)
+            *failedTable = "Vertragsdaten";
+        return code;
+    }
     // The co-insured persons first: their persons and addresses go with them when nobody else has them.
     if (const short code = CMitversicherteService(m_db).DeleteOfContract(vtId, failedTable); code != kResultOk)
         return code;

@@ -142,7 +142,8 @@ public:
     // persons and addresses of its co-insured persons that nothing else uses
     // (CMitversicherteService::DeleteOfContract), in one transaction: all of them or, after a failure,
     // none (the failure has been shown by the wrappers and *failedTable names the table, when given). Its
-    // commission records stay. 0 when done, also when the contract was gone already.
+    // commission records stay. The contract's lock (Lock) comes first, as with the saves of its rows. 0
+    // when done, also when the contract was gone already.
     short Delete(int vtId, std::string* failedTable = nullptr);
 
 private:

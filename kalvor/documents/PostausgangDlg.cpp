@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
+#include "kalvor/addresses/PersonAdresse.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -217,9 +219,9 @@ short CPostausgangDlg::InsertPostausgang()
     const SPostausgang entry = EntryOf(*this);
     int key = -1;
     CPostausgangService service;
-    const short code = service.Insert(entry, &key);
+    const short code = service.Insert(entry, &key, &m_adresseGone);
     m_lastFailure = service.LastFailure();
-    if (code == kResultNoData)
+    if (code == kResultNoData && !m_adresseGone)
         return kResultOk; // nothing but the day: nothing to store
     if (code != kResultOk)
         return code;
@@ -246,9 +248,9 @@ short CPostausgangDlg::UpdatePostausgang()
     const SPostausgang entry = EntryOf(*this);
     CPostausgangService service;
     SEditConflicts conflicts;
-    const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr, &conflicts);
+    const short code = service.Update(m_nKdIn, entry, m_loaded ? &*m_loaded : nullptr, &conflicts, &m_adresseGone);
     m_lastFailure = service.LastFailure();
-    if (code == kResultNoData) {
+    if (code == kResultNoData && !m_adresseGone) {
         // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
         ShowTableError(this, kTextUpdateFailed, service.LastFailure());
     }
@@ -299,6 +301,7 @@ void CPostausgangDlg::ClearPostausgang()
 
 short CPostausgangDlg::SavePostausgang()
 {
+    m_adresseGone = false;
     return m_nRowState == kRowStateExisting ? UpdatePostausgang() : InsertPostausgang();
 }
 
@@ -339,7 +342,10 @@ bool CPostausgangDlg::TakeAndSave()
     adresse->SetAdresseId(shown);
     m_empfaenger->FillEmpfaengerListen();
     // Told only now that the transaction has ended: no lock waits for the user.
-    m_empfaenger->TellGone(this);
+    if (std::exchange(m_adresseGone, false))
+        ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
+    else
+        m_empfaenger->TellGone(this);
     return false;
 }
 

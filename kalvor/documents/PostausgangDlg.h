@@ -110,6 +110,7 @@ private:
     std::optional<SPostausgang> m_loaded;
     SEditConflicts m_conflicts; // of the last update, until TellConflicts
     SDataFailure m_lastFailure;
+    bool m_adresseGone = false; // the last save found the entry's address deleted meanwhile
 
     QLabel* m_kundennummerLabel;
     QLineEdit* m_kundennummer;

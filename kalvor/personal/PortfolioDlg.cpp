@@ -264,6 +264,13 @@ void CPortfolioDlg::OnUebernehmen()
     if (code != kResultOk) {
         // Reported by the database; what was typed stays for another try.
         m_fondsName->setReadOnly(false);
+        if (code == kResultNoData && m_nSelectedKey < 1) {
+            // The contract was deleted at another workstation: no share of it can be stored any more.
+            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
+                       QStringLiteral("Der Vertrag wurde inzwischen gel\u00F6scht."));
+            reject();
+            return;
+        }
         if (code == kResultNoData) {
             // Another workstation deleted the row: the grid shows what is left, the next try adds it anew.
             ShowTableError(this, kTextUpdateFailed, ToQ(CPortfoliosService::Table()));

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -256,7 +257,7 @@ void CFirmenDlg::InsertFirma()
 {
     int fid = -1;
     const SFirmendaten firma = Shown();
-    if (m_service.Insert(firma, &fid) != kResultOk)
+    if (m_service.Insert(firma, &fid, false, &m_bAdresseGone) != kResultOk)
         return;
     FId = fid;
     m_nVGkz = firma.vgkz;
@@ -278,7 +279,7 @@ void CFirmenDlg::UpdateFirma()
         FId = m_firmen->currentData().toInt();
     const SFirmendaten now = Shown();
     SEditConflicts conflicts;
-    if (m_service.Update(FId, now, m_loaded, &conflicts) != kResultOk)
+    if (m_service.Update(FId, now, m_loaded, &conflicts, &m_bAdresseGone) != kResultOk)
         return;
     m_nVGkz = now.vgkz;
     m_loaded = now;
@@ -328,10 +329,22 @@ bool CFirmenDlg::StoreFirma()
         return false;
     }
     m_nId = m_adresse->GetAdresseId();
+    m_bAdresseGone = false;
     if (FId > 0)
         UpdateFirma();
     else
         InsertFirma();
+    if (std::exchange(m_bAdresseGone, false)) {
+        // The address found for what is shown was deleted at another workstation meanwhile: the company is
+        // not linked to it, and nothing is stored.
+        action.reset();
+        m_nId = shownId;
+        m_loaded = loaded;
+        m_adresse->UndoSave();
+        m_adresse->SetAdresseId(shownId);
+        ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
+        return false;
+    }
     // Another workstation gave the company another address meanwhile: a row made for the refused link
     // goes again, nobody would use it.
     const std::vector<std::string>& refused = m_conflicts.columns;

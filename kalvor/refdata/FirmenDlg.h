@@ -109,6 +109,7 @@ private:
     CFirmenService m_service;
     SFirmendaten m_loaded{};        // the company as read or last stored, for UpdateFirma
     SEditConflicts m_conflicts{};   // of the last writes, until TellConflicts
+    bool m_bAdresseGone = false;     // the last write found the address to link deleted meanwhile
     int m_nRowState = kRowStateNew;
     bool m_closing = false;
 

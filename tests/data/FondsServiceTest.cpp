@@ -23,6 +23,7 @@ TEST_P(FondsServiceTest, AFundIsTheRowThatAPortfolioNamesByItsKey)
     EXPECT_STREQ(service.Table(), "Fonds");
     int key = -1;
     ASSERT_EQ(service.Insert("Welt-Aktien", &key), 0) << Describe(theDatabase);
+    Insert("Vertragsdaten", "VtId", "VtId", "41"); // the contract the share belongs to
     ASSERT_EQ(CPortfoliosService().Insert(41, key, 100, "", ""), 0);
     EXPECT_EQ(Scalar("SELECT Fonds.Fonds FROM Portfolios JOIN Fonds ON Portfolios.iFoId = Fonds.iFoId WHERE iVtId = 41"),
               "Welt-Aktien");

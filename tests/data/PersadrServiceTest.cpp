@@ -44,21 +44,44 @@ TEST_P(PersonServiceTest, FindMatchesTheFilledNamesOnly)
 
 TEST_P(PersonServiceTest, InsertAndUpdateWriteNullForEmptyTextsAndKeepTheAddressUnlessGiven)
 {
+    const int first = Adresse("'Weg 5', 'D', '12345', 'Ort'");
+    const int second = Adresse("'Weg 17', 'D', '12345', 'Ort'");
+    const std::string a = std::to_string(first), b = std::to_string(second);
     int pid = -1;
-    EXPECT_EQ(service.Insert({.vorname = "Ohne"}, 5, &pid), 100);
+    EXPECT_EQ(service.Insert({.vorname = "Ohne"}, first, &pid), 100);
     EXPECT_EQ(pid, -1);
     EXPECT_EQ(Count("Persadr"), "1") << "only the user's own person";
 
-    ASSERT_EQ(service.Insert({.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"}, 5, &pid), 0);
+    ASSERT_EQ(service.Insert({.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"}, first, &pid), 0);
     const std::string row = "SELECT Vorname, Nachname, Anrede, eMail, id FROM Persadr WHERE pid = " + std::to_string(pid);
-    EXPECT_EQ(Row(row), "Jörg|O'Neill|<NULL>|j@o.de|5");
+    EXPECT_EQ(Row(row), "Jörg|O'Neill|<NULL>|j@o.de|" + a);
     const SPerson inserted{.vorname = "Jörg", .nachname = "O'Neill", .eMail = "j@o.de"};
     SEditConflicts conflicts;
-    EXPECT_EQ(service.Update(pid, {.anrede = "Herr", .nachname = "O'Neill"}, inserted, -1, 5, &conflicts), 0);
-    EXPECT_EQ(Row(row), "<NULL>|O'Neill|Herr|<NULL>|5");
-    EXPECT_EQ(service.Update(pid, {.nachname = "O'Neill"}, {.anrede = "Herr", .nachname = "O'Neill"}, 17, 5, &conflicts), 0);
-    EXPECT_EQ(Row(row), "<NULL>|O'Neill|<NULL>|<NULL>|17");
+    EXPECT_EQ(service.Update(pid, {.anrede = "Herr", .nachname = "O'Neill"}, inserted, -1, first, &conflicts), 0);
+    EXPECT_EQ(Row(row), "<NULL>|O'Neill|Herr|<NULL>|" + a);
+    EXPECT_EQ(service.Update(pid, {.nachname = "O'Neill"}, {.anrede = "Herr", .nachname = "O'Neill"}, second, first,
+                             &conflicts),
+              0);
+    EXPECT_EQ(Row(row), "<NULL>|O'Neill|<NULL>|<NULL>|" + b);
     EXPECT_TRUE(conflicts.Empty()) << conflicts.Message();
+
+    // An address deleted meanwhile: nothing is written, and the caller can tell it from a person gone.
+    ASSERT_TRUE(raw.Exec("DELETE FROM Adressen WHERE id = " + a)) << raw.LastError();
+    bool addressGone = false;
+    EXPECT_EQ(service.Update(pid, {.vorname = "Neu", .nachname = "O'Neill"}, {.nachname = "O'Neill"}, first, second,
+                             &conflicts, &addressGone),
+              100);
+    EXPECT_TRUE(addressGone);
+    EXPECT_EQ(Row(row), "<NULL>|O'Neill|<NULL>|<NULL>|" + b);
+    int other = -1;
+    addressGone = false;
+    EXPECT_EQ(service.Insert({.nachname = "Zwei"}, first, &other, &addressGone), 100);
+    EXPECT_TRUE(addressGone);
+    EXPECT_EQ(other, -1);
+    EXPECT_EQ(Count("Persadr WHERE Nachname = 'Zwei'"), "0");
+    addressGone = true;
+    EXPECT_EQ(service.Update(pid + 1000, {.nachname = "Fort"}, {}, second, 0, &conflicts, &addressGone), 100);
+    EXPECT_FALSE(addressGone) << "a person gone is no address gone";
 }
 
 TEST_P(PersonServiceTest, DeleteDetachesThePersonAndRemovesHisAdviserRows)

@@ -15,6 +15,12 @@ using datatest::S;
 
 class PortfoliosServiceTest : public kvtest::LoggedInTest {
 protected:
+    // The contracts the shares belong to; 43 is none.
+    void PrepareDatabase() override
+    {
+        for (const int vtId : {41, 42})
+            Insert("Vertragsdaten", "VtId", "VtId", S(vtId));
+    }
     std::string RowsText(int vtId)
     {
         std::vector<SPortfolioRow> rows;
@@ -52,6 +58,10 @@ TEST_P(PortfoliosServiceTest, RowsAreChangedAndDeletedByTheirOwnKey)
     EXPECT_TRUE(conflicts.Empty());
     EXPECT_EQ(service.Delete(rows[0].iPoId), 100);
     EXPECT_EQ(RowsText(41), "7:25 0:0");
+
+    // A contract deleted meanwhile gets no share.
+    EXPECT_EQ(service.Insert(43, 3, 10, "4713", "L-3"), 100);
+    EXPECT_EQ(Count("Portfolios WHERE iVtId = 43"), "0");
     EXPECT_EQ(datatest::BoxesShown(), 0u);
 }
 

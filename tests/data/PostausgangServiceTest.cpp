@@ -65,8 +65,10 @@ TEST_P(PostausgangServiceTest, InsertStoresWhatWasEnteredAndLoadReadsItBack)
 
 TEST_P(PostausgangServiceTest, UpdateWritesEverythingOrOnlyWhatDiffersFromTheLoadedEntry)
 {
+    // A link is stored only to an address that is there.
+    const std::string a = std::to_string(Adresse("'Weg 5', 'D', '12345', 'Ort'"));
     const int kdIn = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort, Bemerkung, Ausgang",
-                            "'100', 5, 6, 'Angebot', 'alt', '2020-05-04 00:00:00'");
+                            "'100', " + a + ", 6, 'Angebot', 'alt', '2020-05-04 00:00:00'");
     SPostausgang loaded;
     bool found = false;
     ASSERT_EQ(service.Load(kdIn, loaded, &found), 0);
@@ -76,20 +78,21 @@ TEST_P(PostausgangServiceTest, UpdateWritesEverythingOrOnlyWhatDiffersFromTheLoa
     SPostausgang now = loaded;
     now.stichwort = "";
     EXPECT_EQ(service.Update(kdIn, now, &loaded), 0);
-    EXPECT_EQ(Entry(kdIn), "100|5|6|0|0|<NULL>|von nebenan") << "a key that was none and is none is not written";
+    EXPECT_EQ(Entry(kdIn), "100|" + a + "|6|0|0|<NULL>|von nebenan")
+        << "a key that was none and is none is not written";
     // A key taken away is written as -1.
     loaded = now;
     loaded.bemerkung = "von nebenan";
     now = loaded;
     now.pid = 0;
     EXPECT_EQ(service.Update(kdIn, now, &loaded), 0);
-    EXPECT_EQ(Entry(kdIn), "100|5|-1|0|0|<NULL>|von nebenan");
+    EXPECT_EQ(Entry(kdIn), "100|" + a + "|-1|0|0|<NULL>|von nebenan");
     EXPECT_EQ(Scalar("SELECT Ausgang FROM Kundeninfo").substr(0, 10), "2020-05-04");
 
     // Without a loaded entry every value is written.
     now.pid = -1;
     EXPECT_EQ(service.Update(kdIn, now, nullptr), 0);
-    EXPECT_EQ(Entry(kdIn), "100|5|-1|-1|-1|<NULL>|von nebenan");
+    EXPECT_EQ(Entry(kdIn), "100|" + a + "|-1|-1|-1|<NULL>|von nebenan");
 
     ASSERT_EQ(service.Delete(kdIn), 0);
     EXPECT_EQ(service.Update(kdIn, now, &now), 100) << "gone, though nothing was to be written";

@@ -1192,7 +1192,11 @@ TEST_P(RandomWorkstationsTest, OutgoingMail)
 {
     if (KnownFaulty("Postausgang"))
         GTEST_SKIP() << "listed as known to fail";
-    const int kdIn = Insert("Kundeninfo", "KdIn", "KundenNr, id, Stichwort, Ausgang", "'4711', 5, 'Alt', '2026-03-01 00:00:00'");
+    // The addresses an entry may name: a link is stored only to an address that is there.
+    const int firstAddress = Adresse("'Postweg 7', 'D', '12345', 'Ort'");
+    const int secondAddress = Adresse("'Postweg 8', 'D', '12345', 'Ort'");
+    const int kdIn = Insert("Kundeninfo", "KdIn", "KundenNr, id, Stichwort, Ausgang",
+                            "'4711', " + S(firstAddress) + ", 'Alt', '2026-03-01 00:00:00'");
     SRecord<SPostausgang> r{.name = "Postausgang"};
     // A key of none is stored as 0 or -1; both read as none.
     const auto key = [](int SPostausgang::*member) {
@@ -1203,7 +1207,8 @@ TEST_P(RandomWorkstationsTest, OutgoingMail)
         return SField<SPostausgang>{column, pair.first, pair.second};
     };
     r.fields = {
-        field("id", key(&SPostausgang::id)),
+        {"id", [=](SPostausgang& p, Rng& g) { p.id = Pick(g, {0, firstAddress, secondAddress}); },
+         [](const SPostausgang& p) { return S(p.id > 0 ? p.id : 0); }},
         field("pid", key(&SPostausgang::pid)),
         field("fid", key(&SPostausgang::fid)),
         field("wid", key(&SPostausgang::wid)),

@@ -7,6 +7,8 @@
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/VertragsdatenService.h"
 
+#include "kalvor/data/KundenService.h"
+
 #include "kalvor/data/RowChange.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
@@ -512,6 +514,59 @@ TEST_P(VertragsdatenServiceTest, DeleteTakesTheContractWithAllItsLineRowsAndNoOt
 
     EXPECT_EQ(service.Delete(vtId), 0) << "a contract that is gone already";
     EXPECT_TRUE(datatest::BoxesShown() == 0);
+}
+
+// Every table that hangs on a contract (by iVtId or VtId) or on a customer (by KdId, AnId or his number),
+// after the contract's delete and after the customer's: nothing of theirs is left but what the delete
+// leaves on purpose (commission records, outgoing-mail entries, the person and the employer).
+TEST_P(VertragsdatenServiceTest, NoRowOfADeletedContractOrCustomerRemainsInATableThatHangsOnIt)
+{
+    for (const bool customerDeleted : {false, true}) {
+        SCOPED_TRACE(customerDeleted ? "customer deleted" : "contract deleted");
+        const std::string n = customerDeleted ? "2" : "1";
+        const int person = Person("Lena", "Loeschtest" + n);
+        const int company = Insert("Firmen", "FId", "Firma1", "'Arbeit " + n + " GmbH'");
+        const int employer = Insert("Arbeitgeber", "AgID", "Fid", S(company));
+        const int kdId = Kunde({.person = person, .kundennr = "L-" + n, .arbeitgeber = employer});
+        const int relatives = Insert("Angehoerige", "AnId", "PartnerName", "'Partner'");
+        ASSERT_TRUE(raw.Exec("UPDATE Kunden SET AnId = " + S(relatives) + " WHERE KdId = " + S(kdId)))
+            << raw.LastError();
+        const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = "V-" + n});
+        LineRows(vtId);
+        Insert("Portfolios", "iPoId", "iVtId, Prozent", S(vtId) + ", 60");
+        Insert("Wiedervorlagen", "WdId", "KdId, StWort", "'L-" + n + "', 'Termin'");
+        Insert("Provisionen", "PvId", "VtId, BtId", S(vtId) + ", 1");
+        Insert("Kundeninfo", "KdIn", "KundenNr, pid, Stichwort", "'L-" + n + "', " + S(person) + ", 'Brief'");
+
+        if (customerDeleted) {
+            CString unreadTable;
+            ASSERT_EQ(CKundenService().DeleteKunde(kdId, &unreadTable), 0) << Describe(theDatabase);
+        } else {
+            ASSERT_EQ(service.Delete(vtId), 0) << Describe(theDatabase);
+        }
+
+        const struct {
+            std::string rows;
+            bool goes; // with the contract's delete; the customer's takes these and his own
+            bool customersOwn;
+        } tables[] = {
+            {"Vertragsdaten WHERE VtId = " + S(vtId), true, false},
+            {"Provisionen WHERE VtId = " + S(vtId), false, false},
+            {"Kunden WHERE KdId = " + S(kdId), false, true},
+            {"Angehoerige WHERE AnId = " + S(relatives), false, true},
+            {"Wiedervorlagen WHERE KdId = 'L-" + n + "'", false, true},
+            {"Kundeninfo WHERE KundenNr = 'L-" + n + "'", false, false},
+            {"Persadr WHERE pid = " + S(person), false, false},
+            {"Arbeitgeber WHERE AgID = " + S(employer), false, false},
+            {"Firmen WHERE FId = " + S(company), false, false},
+        };
+        EXPECT_EQ(LineRowsOf(vtId), "") << "every line table, the fund shares among them";
+        for (const auto& table : tables) {
+            const bool gone = table.goes || (customerDeleted && table.customersOwn);
+            EXPECT_EQ(Count(table.rows), gone ? "0" : "1") << table.rows;
+        }
+        EXPECT_EQ(datatest::BoxesShown(), 0u);
+    }
 }
 
 TEST_P(VertragsdatenServiceTest, ADeleteThatFailsAtAnyTableDeletesNothingAndNamesTheTable)

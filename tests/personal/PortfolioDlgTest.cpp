@@ -28,6 +28,9 @@ protected:
         aktien = Insert("Fonds", "iFoId", "Fonds", "'Aktien Welt'");
         renten = Insert("Fonds", "iFoId", "Fonds", "'Renten Euro'");
         immo = Insert("Fonds", "iFoId", "Fonds", "'Immobilien'");
+        // The contracts the portfolios belong to: a share is stored only for a contract that is there.
+        for (const int vtId : {5, 10, 20, 30, 40, 50})
+            Insert("Vertragsdaten", "VtId", "VtId", std::to_string(vtId));
     }
 
     int Anteil(int vtId, int foId, int prozent)
@@ -131,6 +134,22 @@ TEST_P(PortfolioDlgTest, SharesAboveAHundredAreStoredAndReported)
     warning.clear();
     std::unique_ptr<CPortfolioDlg> dialog = Open(5, &warning);
     EXPECT_EQ(warning, "portfolioBox: Die Anteile des Portfolios übersteigen 100 % ! Bitte korrigieren!");
+}
+
+// Another workstation deletes the contract while its portfolio is open: a new share is not stored for a
+// contract that is gone; the user is told and the window closes.
+TEST_P(PortfolioDlgTest, ANewShareOfAContractDeletedElsewhereIsNotStored)
+{
+    std::unique_ptr<CPortfolioDlg> dialog = Open(10);
+    ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = 10")) << raw.LastError();
+    ChooseFonds(dialog.get(), "Immobilien");
+    TypeAnteil(dialog.get(), "30");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    kvtest::Click(Button(dialog.get(), "uebernehmen"));
+    EXPECT_EQ(seen, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(Count("Portfolios WHERE iVtId = 10"), "0");
 }
 
 TEST_P(PortfolioDlgTest, ATakenRowIsChangedByItsKeyAndKeepsItsFundUnlessAnotherIsChosen)

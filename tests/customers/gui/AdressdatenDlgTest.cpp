@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -399,6 +400,56 @@ TEST_P(AdressdatenDlgTest, ADeleteOfTheAddressDuringTheSaveEndsFirstAndNothingIs
     EXPECT_TRUE(waited);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(PersonRow(pid, "id"), "0");
+    dialog.reject();
+    workstation2.db.Close();
+}
+
+// The user types over the person's shared address a street that is stored as a row of its own, which
+// another workstation deletes in a transaction still open when this user presses OK: the person's new link
+// waits for that address until the delete has ended, finds it gone, and nothing is written; the user is
+// told, and the person keeps the address he had.
+TEST_P(AdressdatenDlgTest, AnAddressDeletedElsewhereWhileThePersonIsLinkedToItGetsNoLink)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the wait for the lock is visible on PostgreSQL only";
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int markt = Adresse("'Markt 1', 'D', '99084', 'Erfurt'");
+    const int abriss = Adresse("'Abrissweg 1', 'D', '99084', 'Erfurt'");
+    const int pid = Person("Paul", "Prokurist", markt);
+    Person("Olga", "Oberin", markt);
+    CAdressdatenDlg dialog;
+    dialog.m_nPid = pid;
+    Open(&dialog);
+    kvtest::Ui(&dialog).Type("strasse", "Abrissweg 1").Leave("strasse", "vorname");
+
+    std::promise<void> deleting;
+    std::atomic<bool> waited{false};
+    short deleted = -99;
+    std::thread other([&] {
+        CDbAction action(workstation2.db);
+        deleted = CAdressenService(workstation2.db).Delete(abriss);
+        deleting.set_value();
+        const std::string query = "SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                                  "datname = current_database()";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!waited && std::chrono::steady_clock::now() < until) {
+            waited = raw.Scalar(query) == "1";
+            std::this_thread::yield();
+        }
+        action.Commit();
+    });
+    deleting.get_future().wait();
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    }
+    other.join();
+    EXPECT_EQ(deleted, 0) << kvtest::Describe(workstation2.db);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(PersonRow(pid, "id"), std::to_string(markt));
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Persadr WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"), "0");
     dialog.reject();
     workstation2.db.Close();
 }

@@ -23,9 +23,12 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -598,6 +601,62 @@ TEST_P(PostausgangDlgTest, ARecipientDeletedElsewhereGetsNoAddressAndNoEntry)
         EXPECT_EQ(seen, c.box);
         EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen") + "/" + Row("SELECT COUNT(*) FROM Kundeninfo"), before);
     }
+    workstation2.db.Close();
+}
+
+// Another workstation deletes "Abrissweg 1" while the user's OK links Carl to it (the street typed over his
+// shared old address finds that row): the delete, begun first, holds the row; the OK waits for it, finds
+// the address gone and stores neither a link to nothing nor the entry; the user is told and the dialog
+// stays open; Carl keeps his old address. PostgreSQL only: on SQLite the held delete holds the whole
+// database, and the OK ends in the busy box.
+TEST_P(PostausgangDlgTest, AnAddressDeletedElsewhereWhileTheRecipientIsLinkedToItGetsNoLink)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "a held transaction holds the whole SQLite database";
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int alt = Adresse("'Altweg 1', 'D', '11111', 'Altdorf'");
+    const int abriss = Adresse("'Abrissweg 1', 'D', '12345', 'Neustadt'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(alt) + " WHERE pid = " + N(carl))) << raw.LastError();
+    // An earlier letter keeps the old address: the street typed over it becomes a row of its own.
+    Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort", "'100', " + N(alt) + ", " + N(carl) + ", 'alt'");
+    std::atomic<bool> deleted{false}, waited{false};
+    std::atomic<short> deleteCode{-99};
+    std::thread other;
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    std::string seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "", "Clever, Carl");
+                      TypeAdresse(dialog, "Abrissweg 1", "12345", "Neustadt");
+                      Replace(dialog, "stichwort", "Willkommen");
+                      other = std::thread([&] {
+                          CDbAction action(workstation2.db);
+                          deleteCode = CAdressenService(workstation2.db).Delete(abriss);
+                          deleted = true;
+                          // Held until this workstation's OK waits for it (at most 30 seconds).
+                          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                          while (!waited && std::chrono::steady_clock::now() < until)
+                              waited = raw.Scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = "
+                                                  "'Lock' AND datname = current_database()") == "1";
+                          action.Commit();
+                      });
+                      QTRY_VERIFY(deleted);
+                      seen = ClickAndAnswer(dialog, "ok");
+                      EXPECT_TRUE(dialog->isVisible());
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    if (other.joinable())
+        other.join();
+    EXPECT_EQ(deleteCode, 0);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), N(alt));
+    EXPECT_EQ(Count("Kundeninfo WHERE Stichwort = 'Willkommen'"), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + N(abriss)), "0");
     workstation2.db.Close();
 }
 
