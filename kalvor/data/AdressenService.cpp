@@ -131,7 +131,7 @@ int CAdressenService::LockedOwnerLink(const SAdressOwner& owner)
     const std::string where = owner.pid > 0   ? "pid=" + std::to_string(owner.pid)
                               : owner.fid > 0 ? "FId=" + std::to_string(owner.fid)
                                               : std::string();
-    if (where.empty() || LockRow(m_db, table, where, {"id"}) != kResultOk)
+    if (where.empty() || LockRow(m_db, table, where) != kResultOk)
         return -1;
     CResultset result;
     if (m_db.Select(table, "id", CString(where), "", &result) != kResultOk || !m_db.MoveNext(&result))
