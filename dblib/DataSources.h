@@ -26,7 +26,7 @@ inline constexpr const char* kPostgresDriverName = "PostgreSQL Unicode";
 
 // A data source for a database file of the embedded engine at path (created on first connect).
 // A busy database waits about ten seconds (twice the Timeout) and then fails, instead of hanging
-// for minutes; WAL journaling lets readers and the one writer go on side by side. The user is
+// for minutes (a server's database waits as long: CSQLDatabase::kLockWait); WAL journaling lets readers and the one writer go on side by side. The user is
 // ignored by this driver and written only when not empty. True when the data source was added
 // or replaced.
 bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,

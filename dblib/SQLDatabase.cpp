@@ -510,7 +510,10 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
 
     // The engine's session settings, committed at once so that no transaction stays open.
     short code = kResultOk;
-    for (const std::string& statement : m_engine->ConnectStatements())
+    std::vector<std::string> settings = m_engine->ConnectStatements();
+    if (const std::string wait = m_engine->LockWaitStatement(m_lockWait); !wait.empty())
+        settings.push_back(wait);
+    for (const std::string& statement : settings)
         if ((code = ExecCommand(statement)) != kResultOk)
             break;
     if (code == kResultOk)
@@ -681,6 +684,34 @@ short CSQLDatabase::LockSchema(const CSQLString& versionTable)
     // The SQLite lock is a write that matches no row.
     const short code = ExecCommand(statement);
     return Succeeded(code) || code == kResultNoData ? kResultOk : code;
+}
+
+short CSQLDatabase::LockRows(const CSQLString& table, const CSQLString& where)
+{
+    if (!m_bConnected)
+        return NotConnected("LOCK");
+    const std::vector<std::string> statements =
+        m_engine->RowLockStatements(table, where.empty() ? std::string("1 = 1") : RewriteNullComparisons(where));
+    for (std::size_t i = 0; i + 1 < statements.size(); ++i)
+        if (const short code = ExecCommand(statements[i]); !Succeeded(code) && code != kResultNoData)
+            return code;
+    short code = ExecCommand(statements.back());
+    if (code != kResultOk)
+        return code;
+    CResultset rows;
+    code = FillResultset(&rows);
+    if (code != kResultOk && code != kResultNoData)
+        return Finish(code);
+    return Finish(rows.MoveNext() ? kResultOk : kResultNoData);
+}
+
+short CSQLDatabase::SetLockWait(std::chrono::milliseconds wait)
+{
+    m_lockWait = wait;
+    if (!m_bConnected)
+        return kResultOk;
+    const std::string statement = m_engine->LockWaitStatement(wait);
+    return statement.empty() ? Finish(kResultOk) : ExecCommand(statement);
 }
 
 // The key of this insert comes from the connection (last_insert_rowid, RETURNING), never from MAX(key),

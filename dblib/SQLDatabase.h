@@ -29,6 +29,7 @@
 #include "dblib/ISQLDatabase.h"
 #include "dblib/SqlEngine.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,6 +103,21 @@ public:
     // The schema upgrade's lock (the engine's SchemaLockStatement), run as the first statement of a
     // transaction in mode 1 and held until Commit or Rollback. 0 also when the engine needs none.
     short LockSchema(const CSQLString& versionTable);
+
+    // Holds the rows of table that where selects until the transaction ends (the engine's
+    // RowLockStatements), without writing: no other connection changes or deletes them meanwhile, and
+    // what is read after it is what a write in the same transaction replaces. Run it in mode 1 (in mode 0
+    // the lock ends with the call). 0 when rows are held; 100 when where selects none; a lock that is
+    // not granted within the lock wait fails as the engine reports it.
+    short LockRows(const CSQLString& table, const CSQLString& where);
+
+    // How long a statement waits for another connection's lock before it fails: the engine's
+    // LockWaitStatement, run at every connect and at once when connected (inside an open transaction in
+    // mode 1). kLockWait unless set: about as long as the embedded engine waits, whose wait is its data
+    // source's Timeout (CreateAccessDataSource), which this setting does not change.
+    static constexpr std::chrono::milliseconds kLockWait{10000};
+    short SetLockWait(std::chrono::milliseconds wait);
+    std::chrono::milliseconds LockWait() const { return m_lockWait; }
 
     // Writes the rows of a writable result set into its table (appended after the interface).
     virtual short SetData(CResultset* data, CSQLString key, int flags, CResultset* errors);
@@ -218,4 +234,5 @@ private:
     std::unique_ptr<CSqlEngine> m_engine;
     Catalogue m_catalogue{*this};
     std::string m_text; // buffer for long texts while filling
+    std::chrono::milliseconds m_lockWait = kLockWait;
 };

@@ -82,6 +82,11 @@ public:
     // 100 when the condition selects nothing.
     short Update(CSQLString table, CSQLString setList, CSQLString where) override;
     short Delete(CSQLString table, CSQLString where) override;
+    // Holds the records of table that where selects and the user may read until the transaction ends
+    // (CSQLDatabase::LockRows): a lock before a change, which needs the right to read the records, not to
+    // change them, and writes nothing. 100 when where selects no record the user may read. The users'
+    // and rights tables are for administrators only.
+    short LockRows(CSQLString table, CSQLString where);
     short SelectAppend(CSQLString from, CSQLString columns, CSQLString targetColumns, CSQLString where,
                        CSQLString order, CResultset* target) override;
     short Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order, CResultset* result) override;

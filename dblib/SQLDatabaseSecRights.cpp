@@ -206,6 +206,28 @@ short CSQLDatabaseSec::Delete(CSQLString table, CSQLString where)
     return ChangeRows(true, table, "", where);
 }
 
+// The condition reads all rows, as that of an update does, and the statement must keep its shape; what
+// it holds is narrowed to the records the user may read, so that no right beyond reading is needed.
+short CSQLDatabaseSec::LockRows(CSQLString table, CSQLString where)
+{
+    if (!LoggedIn())
+        return NotLoggedIn("LOCK");
+    const std::string name = PlainTableName(table);
+    if (name.empty())
+        return Refuse(kResultRefused, "LOCK", "Ungültiger Tabellenname: " + table);
+    // Holding another user's row of these tables would keep him from logging in or from his rights.
+    if (IsRightsTable(name) && !IsAdministrator())
+        return Refuse(kResultRefused, "LOCK", "Die Benutzer- und Rechtetabellen darf nur ein Administrator sperren.");
+    std::vector<StatementPart> parts = {{"SELECT 1 FROM " + name}};
+    if (!where.empty())
+        parts.insert(parts.end(), {{" WHERE "}, {where, true}});
+    if (!RewriteRecorded(parts, "LOCK"))
+        return m_nLastResult;
+    std::string condition = where.empty() ? std::string() : parts.back().text;
+    BuildRightsFilter(name, condition, 'r');
+    return Record(m_pInner->LockRows(name, condition));
+}
+
 // A change that the user may make on only some of the selected records is refused as a whole: a
 // caller that is told -2 must be able to rely on nothing having changed.
 short CSQLDatabaseSec::ChangeRows(bool isDelete, const CSQLString& table, const CSQLString& setList,

@@ -667,7 +667,8 @@ public:
     {
         return "SELECT last_insert_rowid()";
     }
-    // WAL and the busy timeout come with the data source.
+    // WAL and the busy timeout come with the data source. The driver waits out its Timeout twice (once in
+    // the engine, once more itself), so the lock wait is the data source's: no LockWaitStatement.
     std::vector<std::string> ConnectStatements() const override { return {}; }
     // The driver types an expression column by the value in its first row, and NULL as text.
     bool NumbersMayComeAsText() const override { return true; }
@@ -688,6 +689,12 @@ public:
     std::string SchemaLockStatement(const std::string& versionTable) const override
     {
         return "DELETE FROM " + versionTable + " WHERE 1 = 0";
+    }
+    // The database's write lock, as the schema's lock takes it; the select then reads what the last
+    // writer committed.
+    std::vector<std::string> RowLockStatements(const std::string& table, const std::string& where) const override
+    {
+        return {"DELETE FROM " + table + " WHERE 1 = 0", "SELECT 1 FROM " + table + " WHERE " + where};
     }
 };
 
@@ -719,6 +726,19 @@ public:
     std::string SchemaLockStatement(const std::string&) const override
     {
         return "SELECT pg_advisory_xact_lock(" + std::to_string(kSchemaLockKey) + ")";
+    }
+
+    // The lock an UPDATE of the rows takes (one that changes no key): it waits for every other writer
+    // and locker of the rows and holds them from each, while a row elsewhere that refers to them may
+    // still be inserted.
+    std::vector<std::string> RowLockStatements(const std::string& table, const std::string& where) const override
+    {
+        return {"SELECT 1 FROM " + table + " WHERE " + where + " FOR NO KEY UPDATE"};
+    }
+    // For the session: a row lock, a write and the schema's lock alike.
+    std::string LockWaitStatement(std::chrono::milliseconds wait) const override
+    {
+        return "SET lock_timeout = " + std::to_string(wait.count());
     }
 
 private:
@@ -790,6 +810,16 @@ std::string CSqlEngine::DropViewStatement(const std::string& view) const
 }
 
 std::string CSqlEngine::SchemaLockStatement(const std::string&) const
+{
+    return {};
+}
+
+std::vector<std::string> CSqlEngine::RowLockStatements(const std::string& table, const std::string& where) const
+{
+    return {"SELECT 1 FROM " + table + " WHERE " + where};
+}
+
+std::string CSqlEngine::LockWaitStatement(std::chrono::milliseconds) const
 {
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "dblib/SqlLexer.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -78,6 +79,18 @@ public:
     // The statement that, run first in a transaction, makes every other connection that runs it wait
     // until that transaction ends: the schema upgrade's lock. versionTable exists. Empty: none.
     virtual std::string SchemaLockStatement(const std::string& versionTable) const;
+
+    // The statements that hold the rows of table that where selects until the transaction ends, so that
+    // no other connection changes or deletes them meanwhile, without writing anything: a lock, not a
+    // change. The last one is a select whose rows are the rows held (one column). On the embedded engine
+    // the whole database is held (its write lock, taken by a delete that matches no row); a server holds
+    // just the rows.
+    virtual std::vector<std::string> RowLockStatements(const std::string& table, const std::string& where) const;
+
+    // The statement that bounds every wait for another connection's lock at wait (then the statement
+    // that waited fails with the engine's lock failure); empty when the engine's wait is set elsewhere
+    // (the embedded engine's by its data source) or not at all.
+    virtual std::string LockWaitStatement(std::chrono::milliseconds wait) const;
 
     // How this engine reads a statement's text: the forms of texts it knows (E'...', $x$...$x$).
     virtual SqlLexRules LexRules() const;

@@ -149,7 +149,7 @@ short CAdressenService::LockOwner(const SAdressOwner& owner, int* link)
                                               : std::string();
     if (where.empty())
         return kResultNoData;
-    short code = LockRow(m_db, table, where, {"id"});
+    short code = LockRow(m_db, table, where);
     if (code != kResultOk)
         return code;
     CResultset result;
@@ -272,7 +272,7 @@ short CAdressenService::Complete(const SAdresse& typed, int* matchId, SAdresse* 
 
 short CAdressenService::Lock(int id)
 {
-    return LockRow(m_db, "Adressen", "id=" + std::to_string(id), {"Strasse"});
+    return LockRow(m_db, "Adressen", "id=" + std::to_string(id));
 }
 
 short LockLinkedAddress(CAppDatabase& db, const std::string& ownerTable, const std::string& ownerWhere, int id,
@@ -282,7 +282,7 @@ short LockLinkedAddress(CAppDatabase& db, const std::string& ownerTable, const s
         *addressGone = false;
     if (id < 1)
         return kResultOk;
-    if (const short code = LockRow(db, ownerTable, ownerWhere, {"id"}); code != kResultOk)
+    if (const short code = LockRow(db, ownerTable, ownerWhere); code != kResultOk)
         return code;
     const short code = CAdressenService(db).Lock(id);
     if (code == kResultNoData && addressGone)

@@ -119,6 +119,23 @@ short CAppDatabase::Update(CString table, CString setList, CString where)
     return result;
 }
 
+short CAppDatabase::LockRows(CString table, CString where)
+{
+    if (const short failure = ActionFailure())
+        return failure;
+    const short result = CSQLDatabaseSec::LockRows(table, where);
+    if (result != kResultOk && result != kResultNoData)
+        ReportFailure(result, table);
+    return result;
+}
+
+short CAppDatabase::ReportReadFailure(short result, const CString& table)
+{
+    if (ActionFailure() == kResultOk)
+        ReportFailure(result, table);
+    return result;
+}
+
 short CAppDatabase::InsertNoId(CString table, CString columns, CString values)
 {
     long key = -1;

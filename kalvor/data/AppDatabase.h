@@ -2,8 +2,9 @@
 // CAppDatabase: the program's database. It is the rights layer with write wrappers that report every
 // failure themselves (error box and program log), and a message sink that writes the layer's reports to
 // the program log. Windows read through the inherited operations (Select, MoveNext, the getters) and
-// write through Delete, Update, InsertGetId and InsertNoId, so that a failed write is always shown;
-// the wrappers still return the layer's result unchanged, and callers that must act on a failure test it.
+// write through Delete, Update, InsertGetId and InsertNoId (and lock rows through LockRows), so that a
+// failed write is always shown; the wrappers still return the layer's result unchanged, and callers that
+// must act on a failure test it.
 //
 // Several writes that form one user action (a row with its dependent rows) run in one transaction
 // through a CDbAction: either all of them are stored or none. Inside an action each wrapper still reports
@@ -45,6 +46,13 @@ public:
     virtual short Delete(CString table, CString where);
     // Fails on anything but 0 and 100 (100: no row matched; the caller decides what that means).
     virtual short Update(CString table, CString setList, CString where);
+    // The layer's lock (needs the right to read, not to change); fails on anything but 0 and 100 (no row
+    // the user may read matched). A lock is no write: a failed commit's report does not name its table.
+    short LockRows(CString table, CString where);
+    // Reports a read that failed (result) as the wrappers report a failed write: the box with the table,
+    // the open action undone. For a read that a write of the same action depends on (the re-read after a
+    // lock). Returns result.
+    short ReportReadFailure(short result, const CString& table);
     // Fails on anything but 0.
     virtual short InsertNoId(CString table, CString columns, CString values);
     // The reporting core of both inserts: the layer's InsertGetId. newId as that leaves it.

@@ -158,7 +158,7 @@ short CKundenService::LinkAngehoerige(int kdId, int anId, int loadedAnId, SEditC
 short CKundenService::LockLinks(int kdId, SKundeLinks* links)
 {
     Note(kResultOk, "Kunden");
-    if (const short code = LockRow(m_db, "Kunden", ByKdId(kdId), {"AnId"}); code != kResultOk)
+    if (const short code = LockRow(m_db, "Kunden", ByKdId(kdId)); code != kResultOk)
         return code; // shown by the wrapper, unless it is 100
     bool found = false;
     const short code = LoadLinks(kdId, links, &found);

@@ -99,7 +99,7 @@ public:
     // Locks the row of customer kdId until the caller's transaction (its CDbAction) ends and reads his links
     // into *links, so that what the caller then decides from them holds when it writes: two workstations
     // that both found no relatives row never make two. 100 when he no longer exists; else the code of the
-    // write (shown by its wrapper) or of the read (LastFailure() then names the table).
+    // lock (shown by its wrapper) or of the read (LastFailure() then names the table).
     short LockLinks(int kdId, SKundeLinks* links);
 
     // Deletes the customer kdId with his relatives row, his contracts with their line rows and his

@@ -486,7 +486,7 @@ short CLineRowService::Lock(int key, const char* column)
 {
     if (!IsPlainName(column))
         return kRefusedName;
-    return LockRow(m_db, m_table.table, WhereKey(key), {column});
+    return LockRow(m_db, m_table.table, WhereKey(key));
 }
 
 short CLineRowService::Delete(int key)

@@ -210,8 +210,8 @@ public:
     std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
                                    const std::vector<SLineHeldPart>& otherRows);
 
-    // Holds row key against the writes of other workstations until the caller's transaction ends (a write
-    // of column onto itself), so that what is read next stays as read. 100: no such row.
+    // Holds row key against the writes of other workstations until the caller's transaction ends
+    // (LockRow; column must be a plain name), so that what is read next stays as read. 100: no such row.
     short Lock(int key, const char* column);
 
     // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).

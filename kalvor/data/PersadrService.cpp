@@ -227,7 +227,7 @@ short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded
 
 short CPersadrService::Lock(int pid)
 {
-    return LockRow(m_db, "Persadr", "pid=" + std::to_string(pid), {"id"});
+    return LockRow(m_db, "Persadr", "pid=" + std::to_string(pid));
 }
 
 short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,

@@ -253,7 +253,7 @@ short CProvisionenService::BookAuszahlung(int pvId, double amount, SProvision* s
 
 short CProvisionenService::Lock(int pvId)
 {
-    return Note(LockRow(m_db, "Provisionen", ByRecord(pvId).Str(), {"Auszahlung"}), "Provisionen");
+    return Note(LockRow(m_db, "Provisionen", ByRecord(pvId).Str()), "Provisionen");
 }
 
 short CProvisionenService::Set(int pvId, const CSqlValues& values)

@@ -122,7 +122,7 @@ public:
 
 private:
     short Set(int pvId, const CSqlValues& values);
-    // Holds record pvId until the transaction ends (a write of a column onto itself). 100 when it is gone.
+    // Holds record pvId until the transaction ends (LockRow). 100 when it is gone.
     short Lock(int pvId);
     // Locks the record and reads it, inside action: a payout is then booked on what is stored. A record that
     // is gone commits action and returns kResultNoData.

@@ -37,13 +37,9 @@ short NoRow(CDbAction& action)
 
 } // namespace
 
-short LockRow(CAppDatabase& db, const std::string& table, const std::string& where,
-              const std::vector<std::string>& columns)
+short LockRow(CAppDatabase& db, const std::string& table, const std::string& where)
 {
-    std::string self;
-    for (const std::string& column : columns)
-        self += (self.empty() ? "" : ",") + column + "=" + column;
-    return db.Update(CString(table), CString(self), CString(where));
+    return db.LockRows(CString(table), CString(where));
 }
 
 void SEditConflicts::Add(const std::string& column, const std::string& caption)
@@ -491,16 +487,8 @@ short CRowChange::Save(CAppDatabase& db)
 short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
 {
     // The lock first: after it no other workstation writes the row until this transaction ends, so what
-    // the read below finds is what the write replaces. A row that is gone matches nothing (100). Every
-    // changed column is locked: one the table lacks fails in the lock, not silently in the read.
-    std::vector<std::string> lock = ChangedColumns();
-    for (const SWorked& worked : m_worked)
-        if (lock.empty())
-            lock.push_back(worked.value.name); // no column changed: a worked-out value holds the row
-    for (const SDerive& step : m_derives)
-        if (lock.empty() && !step.derived.empty())
-            lock.push_back(step.derived.front().name); // nothing changed: the derived columns hold the row
-    if (const short code = LockRow(db, m_table, m_where, lock); code != kResultOk)
+    // the read below finds is what the write replaces. A row that is gone matches nothing (100).
+    if (const short code = LockRow(db, m_table, m_where); code != kResultOk)
         return code == kResultNoData ? NoRow(action) : code;
 
     // Read: the changed columns, the unchanged ones of a group (its check needs them), and what the derive
@@ -530,9 +518,10 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     for (const SRowColumn& column : read)
         list += (list.empty() ? "" : ",") + column.name;
     CResultset rows;
+    // A column the table lacks fails here: shown as a failed write would be, since nothing is written.
     if (const short code = db.Select(CSQLString(m_table), CSQLString(list), CSQLString(m_where), "", &rows);
         code != kResultOk)
-        return code;
+        return db.ReportReadFailure(code, CString(m_table));
     if (!db.MoveNext(&rows))
         return NoRow(action); // the rights layer hides it: nothing to compare with, nothing written
     CRowValues stored;

@@ -20,9 +20,9 @@
 // did, and left alone otherwise. A value that is never typed (Derive) is worked out from the row as it
 // will be stored whenever the save writes, parts in other rows read under the same transaction; it is
 // never compared and never named.
-// The lock (a write of the changed columns onto themselves, which holds the row on PostgreSQL and the
-// database on SQLite until the transaction ends), the re-read and the write run in one transaction: no
-// other workstation can change the row between the check and the write.
+// The lock (LockRow: the row on PostgreSQL, the database on SQLite, until the transaction ends; it needs
+// no right to change the row), the re-read and the write run in one transaction: no other workstation can
+// change the row between the check and the write.
 //
 // A service uses it like this (inside the window's CDbAction, or alone: it opens its own then):
 //
@@ -56,12 +56,13 @@
 class CSqlValues;
 
 // Holds the row of table that where selects until the running transaction ends, so that what is read
-// after it is what a write in the same transaction replaces: the columns (at least one) are written onto
-// themselves, which holds the row on PostgreSQL and the database on SQLite. A column the table lacks (or
-// the user may not write) fails here, in a wrapper that shows why. 0 when held; 100 when no row matches
-// (nothing shown: what that means is the caller's to say); else the wrapper's code (shown).
-short LockRow(CAppDatabase& db, const std::string& table, const std::string& where,
-              const std::vector<std::string>& columns);
+// after it is what a write in the same transaction replaces (the rights layer's LockRows: the row on
+// PostgreSQL, the database on SQLite). It writes nothing and needs only the right to read the row, which
+// a window showing it has. A lock that is not granted within the connection's lock wait fails with the
+// busy database's sentence, shown by the wrapper, and undoes the action. 0 when held; 100 when no row
+// the user may read matches (nothing shown: what that means is the caller's to say); else the wrapper's
+// code (shown).
+short LockRow(CAppDatabase& db, const std::string& table, const std::string& where);
 
 // The changed columns of a save that another workstation had changed meanwhile: not written; and the
 // fields that other workstation changed, which kept them from being written. For a single column both

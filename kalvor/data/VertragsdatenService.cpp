@@ -501,5 +501,5 @@ short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
 
 short CVertragsdatenService::Lock(int vtId)
 {
-    return LockRow(m_db, "Vertragsdaten", WhereVtId(vtId), {"Brutto"});
+    return LockRow(m_db, "Vertragsdaten", WhereVtId(vtId));
 }

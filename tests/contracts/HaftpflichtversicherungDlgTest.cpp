@@ -9,12 +9,16 @@
 
 #include "kalvor/data/LineRowService.h"
 
+#include "dblib/DriverFailureText.h"
+#include "dblib/SQLDatabaseSec.h"
+
 #include "fixtures/LineDialogsFixture.h"
 #include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QMessageBox>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -417,6 +421,77 @@ TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAnd
     EXPECT_FALSE(kvtest::RecordedBoxes().empty()) << "the failed statement was shown";
     EXPECT_EQ(Count("Haftpflicht"), "0");
     EXPECT_DOUBLE_EQ(request.premium, 99.5) << "nothing stored: the editor's premium comes back";
+}
+
+// The save holds the contract while it writes the line row: that needs the right to read the contract,
+// which a clerk who opened it has, not the right to change it.
+TEST_P(HaftpflichtversicherungDlgTest, AClerkWhoMayOnlyReadTheContractStoresTheRow)
+{
+    ASSERT_EQ(WatchTable(admin, "Vertragsdaten", "VtId"), 0) << kvtest::Describe(admin);
+    for (const int key : {-1, 71})
+        Insert("Sec_Vertragsdaten", "Index_SecVertragsdaten", "RefIndex, UID, Rechte",
+               std::to_string(key) + ", " + std::to_string(user.uid) + ", 'r'");
+    LogIn();
+    const std::string contract = Row("SELECT * FROM Vertragsdaten WHERE VtId = 71");
+    SLineDetailsRequest request = Liability(71);
+    bool stillOpen = false;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            kvtest::Ui(modal).Type("faBeitrag", "30").Leave("faBeitrag");
+            kvtest::Ui(modal).Click("ok");
+            stillOpen = modal->isVisible();
+            if (stillOpen)
+                kvtest::Ui(modal).Click("cancel");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_FALSE(stillOpen);
+    for (const CErrorRecord& box : kvtest::RecordedBoxes())
+        ADD_FAILURE() << box.message.Str() << " " << box.systemText.Str();
+    EXPECT_EQ(Count("Haftpflicht WHERE iVtId = 71 AND FaBeitrag = 30 AND GesamtBeitrag = 30"), "1");
+    EXPECT_EQ(Row("SELECT * FROM Vertragsdaten WHERE VtId = 71"), contract);
+}
+
+// Another workstation holds the contract (its transaction open): the save waits no longer than the lock
+// wait, says so with the busy database's sentence, stores nothing and keeps what was typed; once the
+// other has finished, OK stores it.
+TEST_P(HaftpflichtversicherungDlgTest, AContractHeldElsewhereEndsTheWaitAndKeepsTheInput)
+{
+    struct Restore {
+        ~Restore() { theSyncDatabase.SetLockWait(CSQLDatabase::kLockWait); }
+    } restore;
+    theDatabase.Close();
+    theSyncDatabase.SetLockWait(std::chrono::milliseconds(200));
+    ASSERT_EQ(theDatabase.Connect(kvtest::ShortLockWaitSource(db), db.user, db.password), 0)
+        << kvtest::Describe(theDatabase);
+    LogIn();
+    CSQLDatabase other;
+    ASSERT_EQ(other.Connect(db.dsn, db.user, db.password), 0) << kvtest::Describe(other);
+    other.SetTransactionMode(1);
+    ASSERT_EQ(other.LockRows("Vertragsdaten", "VtId = 72"), 0) << kvtest::Describe(other);
+
+    SLineDetailsRequest request = Liability(72);
+    std::string typed;
+    std::size_t boxes = 0;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            kvtest::Ui(modal).Type("faBeitrag", "30").Leave("faBeitrag");
+            kvtest::Ui(modal).Click("ok");
+            boxes = kvtest::RecordedBoxes().size();
+            typed = modal->isVisible() ? kvtest::Ui(modal).Text("faBeitrag") : "closed";
+            EXPECT_EQ(Count("Haftpflicht"), "0");
+            other.Rollback();
+            kvtest::Ui(modal).Click("ok");
+        },
+        "CHaftpflichtversicherungDlg");
+    ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_EQ(typed, "30,00");
+    ASSERT_EQ(boxes, 1u);
+    EXPECT_NE(kvtest::RecordedBoxes().front().message.Str().find(DriverFailureSentence(DriverFailure::DatabaseBusy)),
+              std::string::npos)
+        << kvtest::RecordedBoxes().front().message.Str();
+    EXPECT_EQ(Count("Haftpflicht WHERE iVtId = 72 AND FaBeitrag = 30 AND GesamtBeitrag = 30"), "1");
+    other.Close();
 }
 
 TEST_P(HaftpflichtversicherungDlgTest, DatesAfterTodayAreRefusedAtSave)

@@ -254,7 +254,7 @@ TEST_P(RowChangeTest, ADerivedColumnFollowsTheStoredPartsAndIsNeverNamed)
         change.Derive({{"Brutto", ERowValue::Double}}, {{"Versicherungsbeitrag", ERowValue::Double}},
                       [partner, fail](CAppDatabase& db, CRowValues& row) {
                           const std::string key = "VtId=" + std::to_string(partner);
-                          if (const short code = LockRow(db, "Vertragsdaten", key, {"Versicherungsbeitrag"}); code != kResultOk)
+                          if (const short code = LockRow(db, "Vertragsdaten", key); code != kResultOk)
                               return code;
                           CResultset rows;
                           if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(key), "", &rows);

@@ -9,6 +9,7 @@
 //           2    Meier   Am Klienten, 12/3    r                      -
 //           3    Münch   Berlin             -                      brwd
 //           4    Schulz  Bonn               -                      r
+#include "dblib/DriverFailureText.h"
 #include "dblib/PasswordHash.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLDatabaseSec.h"
@@ -22,6 +23,7 @@
 #include "fixtures/TestPassword.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -500,6 +502,41 @@ TEST_P(SQLDatabaseSecTest, UpdateAndDeleteChangeAllSelectedRecordsOrNone)
     EXPECT_EQ(Rows("SELECT Name FROM Klienten WHERE Ort = 'Kiel'"), (std::vector<Strings>{{"Müller"}}));
     ASSERT_EQ(sec.Delete("Klienten", "KdId = 1"), 0) << Describe(sec);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Klienten"), (std::vector<Strings>{{"3"}}));
+}
+
+// A lock before a change needs only the right to read the record (Anna may only read Meier) and
+// writes nothing; a record hidden from the user is not held. Another connection's lock ends the wait
+// after the lock wait with the busy database's sentence.
+TEST_P(SQLDatabaseSecTest, ALockNeedsOnlyTheRightToReadAndItsWaitEnds)
+{
+    LoginAnna();
+    const std::string table = "SELECT KdId, Name, Ort FROM Klienten ORDER BY KdId";
+    const auto before = Rows(table);
+    sec.SetTransactionMode(1);
+    EXPECT_EQ(sec.LockRows("Klienten", "KdId = 2"), 0) << Describe(sec);
+    EXPECT_EQ(sec.LockRows("Klienten", "KdId = 3"), 100) << "hidden from Anna";
+    EXPECT_EQ(sec.LockRows("Policen", "KdId = 3"), 0) << Describe(sec);
+    EXPECT_EQ(sec.LockRows("Sec_Klienten", "UID = " + std::to_string(benUid)), -2);
+    EXPECT_EQ(sec.Commit(), 0) << Describe(sec);
+    EXPECT_EQ(Rows(table), before);
+
+    // Anna's workstation again, waiting briefly.
+    sec.SetTransactionMode(0);
+    sec.Close();
+    inner.SetLockWait(std::chrono::milliseconds(200));
+    ASSERT_EQ(sec.Connect(kvtest::ShortLockWaitSource(db), db.user, db.password), 0) << Describe(sec);
+    LoginAnna();
+    sec.SetTransactionMode(1);
+    admin.SetTransactionMode(1);
+    ASSERT_EQ(admin.LockRows("Klienten", "KdId = 2"), 0) << Describe(admin);
+    const short code = sec.LockRows("Klienten", "KdId = 2");
+    EXPECT_TRUE(code != 0 && code != 100) << code;
+    EXPECT_EQ(LastError(sec).text.rfind(DriverFailureSentence(DriverFailure::DatabaseBusy), 0), 0u)
+        << LastError(sec).text;
+    sec.Rollback();
+    admin.Rollback();
+    admin.SetTransactionMode(0);
+    EXPECT_EQ(Rows(table), before);
 }
 
 TEST_P(SQLDatabaseSecTest, OnlyAnAdministratorWritesTheRightsTablesOrRawStatements)

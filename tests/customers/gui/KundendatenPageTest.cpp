@@ -11,6 +11,8 @@
 #include "fixtures/CustomerWindowFixture.h"
 #include "fixtures/SecondWorkstation.h"
 
+#include "dblib/SQLDatabaseSec.h"
+
 #include <filesystem>
 
 namespace {
@@ -221,6 +223,28 @@ TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)
     kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Kunde(kdId, "Kontonr, Kundennr, Beruf"), "222|101|Maurer");
+}
+
+// The page holds the customer while it saves his person: that needs the right to read the customer, not
+// to change him.
+TEST_P(KundendatenPageTest, AClerkWhoMayOnlyReadTheCustomerSavesHisPerson)
+{
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "100", 0, &pid);
+    ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << customerstest::Describe(admin);
+    for (const int key : {-1, kdId})
+        Insert("Sec_Kunden", "Index_SecKunden", "RefIndex, UID, Rechte",
+               std::to_string(key) + ", " + std::to_string(userUid) + ", 'r'");
+    LogIn();
+    const std::string customer = Row("SELECT * FROM Kunden WHERE KdId = " + std::to_string(kdId));
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    kvtest::Ui(DataPage(document)).Type("handy", "0170 1").Leave("handy", "beruf");
+    EXPECT_TRUE(Close(document));
+    for (const CErrorRecord& box : kvtest::RecordedBoxes())
+        ADD_FAILURE() << box.message.Str() << " " << box.systemText.Str();
+    EXPECT_EQ(Row("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(pid)), "0170 1");
+    EXPECT_EQ(Row("SELECT * FROM Kunden WHERE KdId = " + std::to_string(kdId)), customer);
 }
 
 // Another workstation changes the private phone and the town of the customer this page shows; this one

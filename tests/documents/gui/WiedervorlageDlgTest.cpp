@@ -203,6 +203,34 @@ TEST_P(WiedervorlageDlgTest, NewResubmissionStoresRecipientKeywordAndItsEvent)
     EXPECT_EQ(event.start, Date(due));
 }
 
+// The save holds the customer while it stores his resubmission: that needs the right to read the
+// customer, not to change him.
+TEST_P(WiedervorlageDlgTest, AClerkWhoMayOnlyReadTheCustomerStoresANewResubmission)
+{
+    ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << customerstest::Describe(admin);
+    for (const int key : {-1, kunde})
+        Insert("Sec_Kunden", "Index_SecKunden", "RefIndex, UID, Rechte",
+               std::to_string(key) + ", " + std::to_string(userUid) + ", 'r'");
+    LogIn();
+    const std::string customer = Row("SELECT * FROM Kunden WHERE KdId = " + std::to_string(kunde));
+    CWiedervorlageDlg dlg;
+    dlg.m_nKdId = kunde;
+    dlg.m_nMode = 1;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChoosePerson(dialog, "Zimmer, Zoe");
+                      kvtest::Ui(dialog).Type("stichwort", "Rückruf").Click("ok");
+                      if (dialog->isVisible())
+                          static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                  }),
+              QDialog::Accepted);
+    for (const CErrorRecord& box : kvtest::RecordedBoxes())
+        ADD_FAILURE() << box.message.Str() << " " << box.systemText.Str();
+    ASSERT_GT(dlg.m_nWdId, 0);
+    EXPECT_EQ(Resubmission(dlg.m_nWdId, "KdId, StWort"), "100|Rückruf");
+    EXPECT_EQ(Row("SELECT * FROM Kunden WHERE KdId = " + std::to_string(kunde)), customer);
+}
+
 TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
 {
     // No recipient: Cancel keeps the dialog open, OK stores the resubmission without one.
