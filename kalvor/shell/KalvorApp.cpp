@@ -133,11 +133,14 @@ bool SettingsStoreReadable()
     const CString problem = GetSettingsStoreProblem();
     if (problem.IsEmpty())
         return true;
-    // An account outside the office's group has nothing to repair: the problem says whom to ask for what.
-    const QString repair = IsSettingsStoreRefused()
-                               ? QString()
-                               : QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte lassen Sie die genannte "
-                                                "Zeile vom Systemverwalter berichtigen.");
+    // A refused account has nothing to repair: the problem says whom to ask for what. Only a damaged file
+    // names a line.
+    QString repair;
+    if (IsSettingsStoreDamaged())
+        repair = QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte lassen Sie die genannte Zeile vom "
+                                "Systemverwalter berichtigen.");
+    else if (!IsSettingsStoreRefused())
+        repair = QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte wenden Sie sich an den Systemverwalter.");
     QMessageBox::critical(nullptr, QStringLiteral("Fehler"),
                           QStringLiteral("Die Einstellungen können nicht gelesen werden, Kalvor wird beendet.\n\n")
                               + QString::fromStdString(problem.Str()) + repair);
