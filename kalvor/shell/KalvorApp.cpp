@@ -327,6 +327,13 @@ void CKalvorApp::CreateViews()
     SetUserViewNames(uid);
     m_nViewsUid = uid;
     SetReconnectRestore([this] { RestoreSession(); });
+    // A computer that slept, or a program that stood still, misses heartbeats; its row may have been taken
+    // for dead and its views dropped meanwhile, so they are renewed before the next read rather than at
+    // the next heartbeat.
+    theDatabase.SetBeforeRead([this] {
+        if (m_sessions.IsRenewalDue())
+            OnHeartbeat();
+    });
 
     if (m_sessions.IsActive()) {
         if (!m_sessionTimer) {
@@ -421,6 +428,7 @@ int CKalvorApp::ExitInstance()
     m_mainFrame = nullptr;
     m_sessionTimer.reset();
     SetReconnectRestore(nullptr);
+    theDatabase.SetBeforeRead(nullptr);
 
     // Only the user's last instance drops the views; the others still read them.
     const bool othersRemain = m_sessions.IsActive() && m_sessions.End() > 0;
