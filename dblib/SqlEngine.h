@@ -61,6 +61,10 @@ public:
     // The statement that drops the view.
     virtual std::string DropViewStatement(const std::string& view) const;
 
+    // An expression for the database server's current time in whole seconds since 1970, so that times
+    // that several computers write and compare come from one clock and not from each one's own.
+    virtual std::string NowSecondsExpression() const;
+
     // Whether the statement changes the schema (CREATE, ALTER, DROP): catalogue answers cached
     // before it may be stale afterwards.
     static bool IsDdl(const std::string& sql);

@@ -151,6 +151,7 @@ void CRegistry::NoteProblem(const StoreResult& result)
         return;
     m_strStoreProblem = CString(result.message);
     m_bStoreRefused = result.status == StoreStatus::Refused;
+    m_bStoreDamaged = result.status == StoreStatus::Damaged;
 }
 
 int CRegistry::TakeError()

@@ -57,9 +57,12 @@ public:
     // What the store reported at the last damaged or unreadable file, for the program log; empty when
     // nothing was reported. A missing value is no problem of the store and leaves it as it is.
     const CString& GetStoreProblem() const { return m_strStoreProblem; }
-    // Whether that problem is the machine store's refusal of an account outside the office's group; the
-    // problem's text then says so and what the administrator does about it.
+    // Whether that problem is the machine store's refusal of this account (outside the office's group, or
+    // shut out by the store's owner or mode); the problem's text then says so and what the administrator
+    // does about it.
     bool IsStoreRefused() const { return m_bStoreRefused; }
+    // Whether that problem is a damaged file: the problem's text then names the line.
+    bool IsStoreDamaged() const { return m_bStoreDamaged; }
 
 private:
     CString FullKey(const CString& section) const;
@@ -72,4 +75,5 @@ private:
     HKEY m_hRootKey = HKEY_NONE;
     CString m_strStoreProblem;
     bool m_bStoreRefused = false;
+    bool m_bStoreDamaged = false;
 };

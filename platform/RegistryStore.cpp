@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
+constexpr const char* kJournalSuffix = ".journal";
 
 mode_t FileMode(RegistryScope scope)
 {
@@ -193,6 +194,37 @@ std::string RefusalText(const fs::path& file)
     return "Ihr Benutzerkonto „" + user + "“ ist nicht Mitglied der Gruppe „" + group + "“, " + where +
            " Der Systemverwalter muss das Konto in diese Gruppe aufnehmen (adduser " + user + " " + group +
            "); danach melden Sie sich neu an.";
+}
+
+// The store's own owner or mode keeps out an account of the office (a "chmod 600" by someone, a store that
+// a clerk's program of an earlier version left as his own). The sentence says so and gives the command
+// that hands the store back to the office. Empty where the store is no office's (its folder and the file
+// root's group): there is no group to name.
+std::string DeniedText(const fs::path& file, bool writing, int error)
+{
+    struct stat st {};
+    gid_t gid = 0;
+    if (::stat(file.parent_path().c_str(), &st) == 0 && st.st_gid != 0)
+        gid = st.st_gid;
+    else if (::stat(file.c_str(), &st) == 0)
+        gid = st.st_gid;
+    if (gid == 0)
+        return {};
+    char buffer[4096];
+    struct group gr {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(gid, &gr, buffer, sizeof buffer, &foundGroup) != 0 || !foundGroup || !gr.gr_name)
+        return {};
+    const std::string group = gr.gr_name;
+    struct passwd pw {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &foundUser) != 0 || !foundUser || !pw.pw_name)
+        return {};
+    const std::string path = file.string();
+    return "Ihr Benutzerkonto „" + std::string(pw.pw_name) + "“ darf die Einstellungen dieses Computers ('" + path +
+           "') nicht " + (writing ? "ändern" : "lesen") + ": " + SystemMessageText(error) +
+           " Der Systemverwalter gibt sie der Gruppe „" + group + "“ zurück mit dem Befehl: chown root:" + group + " " +
+           path + " && chmod 660 " + path;
 }
 
 fs::path WithSuffix(const fs::path& file, const char* suffix)
@@ -449,19 +481,37 @@ fs::path RegistryStore::DefaultFile(RegistryScope scope)
     return fs::path(homeDir) / ".config" / "kalvor" / "registry";
 }
 
-StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
+// An account the machine store keeps out is told why and what to do, not only that access is denied.
+StoreResult RegistryStore::AccessFailure(const char* what, const fs::path& path, int error, bool writing) const
+{
+    if ((error == EACCES || error == EPERM) && m_scope == RegistryScope::Machine) {
+        if (std::string refusal = RefusalText(m_file); !refusal.empty())
+            return {StoreStatus::Refused, std::move(refusal)};
+        if (std::string denied = DeniedText(m_file, writing, error); !denied.empty())
+            return {StoreStatus::Refused, std::move(denied)};
+    }
+    return {StoreStatus::Failed, SystemError(what, path, error)};
+}
+
+StoreResult RegistryStore::LoadLocked(RegistryContent& content, bool* journalPending) const
 {
     content = RegistryContent();
-    const int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    // A finished journal is the store as its writer left it: the rewrite of the store itself was cut off.
+    const fs::path journal = WithSuffix(m_file, kJournalSuffix);
+    fs::path source = journal;
+    int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        source = m_file;
+        fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return {};
-        if (error == EACCES && m_scope == RegistryScope::Machine)
-            if (std::string refusal = RefusalText(m_file); !refusal.empty())
-                return {StoreStatus::Refused, std::move(refusal)};
-        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, error)};
+        return AccessFailure("Die Registrierungsdatei kann nicht gelesen werden", source, error, false);
     }
+    if (journalPending)
+        *journalPending = source == journal;
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -471,7 +521,7 @@ StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
                 continue;
             const int error = errno;
             ::close(fd);
-            return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", m_file, error)};
+            return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht gelesen werden", source, error)};
         }
         if (n == 0)
             break;
@@ -480,7 +530,7 @@ StoreResult RegistryStore::LoadLocked(RegistryContent& content) const
     ::close(fd);
     std::string error;
     if (!content.Parse(text, error))
-        return {StoreStatus::Damaged, "Die Registrierungsdatei '" + m_file.string() + "' ist beschädigt: " + error};
+        return {StoreStatus::Damaged, "Die Registrierungsdatei '" + source.string() + "' ist beschädigt: " + error};
     return {};
 }
 
@@ -545,20 +595,70 @@ StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryConten
     }
 
     RegistryContent content;
-    StoreResult result = LoadLocked(content);
+    bool journalPending = false;
+    StoreResult result = LoadLocked(content, &journalPending);
     if (!result.Ok())
         return result; // a damaged store is left for someone to repair, never replaced
     bool write = false;
-    if (result = change(content, write); !result.Ok() || !write)
+    if (result = change(content, write); !result.Ok())
         return result;
-    const std::string text = content.Serialize();
+    if (!write && !journalPending)
+        return {};
+    return Rewrite(content.Serialize());
+}
 
-    // One writer at a time holds the lock, so one fixed temporary name suffices.
+StoreResult RegistryStore::Rewrite(const std::string& text) const
+{
+    const fs::path journal = WithSuffix(m_file, kJournalSuffix);
     AtomicFileOptions options;
     options.mode = FileMode(m_scope);
     options.keepGroup = true; // the office's group
-    options.lockedSuffix = ".new";
-    if (const AtomicFileResult written = ReplaceFileAtomically(m_file, text, options); !written.Ok())
+    options.lockedSuffix = ".new"; // one writer at a time holds the lock, so one fixed temporary name suffices
+
+    // Never through a link planted at the store's name: the administrator's program would write where it
+    // points.
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return AccessFailure("Die Registrierungsdatei kann nicht geschrieben werden", m_file, error, true);
+        // A new store is made whole at once; it is its writer's until Setup gives it to the office.
+        if (const AtomicFileResult written = ReplaceFileAtomically(m_file, text, options); !written.Ok())
+            return {StoreStatus::Failed, written.message};
+        ::unlink(journal.c_str());
+        return {};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {StoreStatus::Failed, "Die Registrierungsdatei '" + m_file.string() + "' ist keine gewöhnliche Datei."};
+    }
+
+    // The whole new content first goes to the journal, synced and renamed into place: from then on readers
+    // take it for the store, so a crash while the store itself is rewritten loses nothing.
+    int journalFd = -1;
+    if (const AtomicFileResult written = ReplaceFileAtomically(journal, text, options, &journalFd); !written.Ok()) {
+        ::close(fd);
         return {StoreStatus::Failed, written.message};
+    }
+    // Readable by every clerk of the office, should he be the one who finds it.
+    (void)!::fchown(journalFd, static_cast<uid_t>(-1), st.st_gid);
+    ::close(journalFd);
+
+    // The store's own file keeps its owner, group and mode whoever writes it.
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // The value is saved either way: a journal that stays stands for the store until a writer succeeds.
+    if (ok)
+        ::unlink(journal.c_str());
     return {};
 }

@@ -16,9 +16,13 @@
 // file from its content: comments added by hand do not survive the next write.
 //
 // Every access opens the file, does its one read or write and closes it again. A write changes only its
-// one value in a freshly read copy under an exclusive flock on "<file>.lock", writes "<file>.new",
-// syncs it and renames it over the file: a crash leaves the old or the new store, and two processes that
-// write different values at the same time both keep theirs. Reads take the shared lock.
+// one value in a freshly read copy under an exclusive flock on "<file>.lock", so two processes that write
+// different values at the same time both keep theirs; reads take the shared lock. The file itself is
+// rewritten in place, so that it keeps the owner, group and mode its administrator gave it, whichever
+// clerk's program writes it. Before that the whole new content is written to "<file>.journal.new", synced
+// and renamed to "<file>.journal"; the journal goes once the file holds it. While a journal is there (its
+// writer died rewriting the file) readers take it for the store, and the next writer finishes the job: a
+// crash leaves the old or the new store. Only a store that does not exist yet is made as a new file.
 
 #include <cstdint>
 #include <filesystem>
@@ -87,7 +91,8 @@ enum class StoreStatus {
     Missing, // no file, no such key or no such value
     Damaged, // the file is not a store; it is never overwritten
     Failed,  // the file or its lock could not be read or written
-    Refused  // the machine store is the office group's, and this account is not in it (the message says so)
+    Refused  // the machine store keeps this account out: he is not in the office's group, or its owner or mode
+             // shuts the group out (the message says so, and what the administrator does about it)
 };
 
 struct StoreResult {
@@ -100,8 +105,8 @@ struct StoreResult {
 class RegistryStore {
 public:
     // A store in the given file with the permissions of the scope: the machine store is read and written by
-    // the office's group (mode 0660, the group of the file it replaces, or of its set-group-id folder), a
-    // user's store by its owner alone (0600).
+    // the office's group (a new one gets mode 0660 and the group of its set-group-id folder), a user's store
+    // by its owner alone (0600). A store that is there keeps its own owner, group and mode.
     RegistryStore(std::filesystem::path file, RegistryScope scope);
 
     // The file of a scope as the environment names it now.
@@ -122,7 +127,11 @@ public:
     StoreResult DeleteKey(std::string_view keyPath) const;
 
 private:
-    StoreResult LoadLocked(RegistryContent& content) const;
+    // The content of the journal, when one is left (*journalPending then true), else of the file.
+    StoreResult LoadLocked(RegistryContent& content, bool* journalPending = nullptr) const;
+    StoreResult AccessFailure(const char* what, const std::filesystem::path& path, int error, bool writing) const;
+    // Under the exclusive lock: the store's content replaced by text, through the journal.
+    StoreResult Rewrite(const std::string& text) const;
     // Under the exclusive lock: reads the content, lets change edit it, and writes it back when change sets
     // write and answers Ok.
     StoreResult Modify(const std::function<StoreResult(RegistryContent&, bool& write)>& change) const;

@@ -83,6 +83,16 @@ short CAppDatabase::Close()
     return code;
 }
 
+short CAppDatabase::Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order, CResultset* result)
+{
+    if (m_beforeRead && !m_inBeforeRead && !m_linkLost) {
+        m_inBeforeRead = true;
+        m_beforeRead();
+        m_inBeforeRead = false;
+    }
+    return CSQLDatabaseSec::Select(from, columns, where, order, result);
+}
+
 void CAppDatabase::OnLinkLost()
 {
     if (m_linkLost)

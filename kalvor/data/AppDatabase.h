@@ -39,6 +39,12 @@ public:
     short Reconnect() override;
     short Close() override;
 
+    // As the layer's, after the before-read step.
+    short Select(CSQLString from, CSQLString columns, CSQLString where, CSQLString order, CResultset* result) override;
+    // What runs before every read (the program's session renews its row and views when they may be gone);
+    // not while it runs itself, nor while the link is lost. Null: nothing.
+    void SetBeforeRead(std::function<void()> step) { m_beforeRead = std::move(step); }
+
     // The write wrappers. Each reports a failure through ReportDbError with the table of the call: a
     // refusal of the rights layer (-2) as a warning, any other failure as an error with the driver's
     // native error code (the result code when the driver gives none).
@@ -92,6 +98,8 @@ private:
 
     CSQLDatabase* m_inner;
     std::function<void()> m_linkLostHandler;
+    std::function<void()> m_beforeRead;
+    bool m_inBeforeRead = false;
     bool m_linkLost = false;
     CSQLErrorInfo m_linkLostRecord;
     int m_actionDepth = 0;

@@ -2,14 +2,10 @@
 
 #include "dblib/Resultset.h"
 #include "dblib/SQLResultCodes.h"
+#include "dblib/SqlEngine.h"
 #include "dblib/SqlText.h"
 
 namespace {
-
-std::string Seconds(std::time_t t)
-{
-    return std::to_string(static_cast<long long>(t));
-}
 
 // ISO text, which both engines read into a timestamp column.
 std::string IsoTime(std::time_t t)
@@ -28,22 +24,27 @@ std::string WhereKey(long sessionId)
 
 }  // namespace
 
-short CSessionsService::Insert(int uid, const std::string& host, int pid, std::time_t now, long* sessionId)
+std::string CSessionsService::ServerNow() const
+{
+    return CSqlEngine::Create(m_db.GetDatabaseEngine())->NowSecondsExpression();
+}
+
+short CSessionsService::Insert(int uid, const std::string& host, int pid, std::time_t started, long* sessionId)
 {
     long id = -1;
     const short code =
         m_db.InsertGetId(kSessionsTable, "UID, Host, Pid, Started, LastSeen",
                          std::to_string(uid) + ", " + SqlLiteral(host) + ", " + std::to_string(pid) + ", " +
-                             SqlLiteral(IsoTime(now)) + ", " + Seconds(now),
+                             SqlLiteral(IsoTime(started)) + ", " + ServerNow(),
                          &id);
     if (code == kResultOk)
         *sessionId = id;
     return code;
 }
 
-short CSessionsService::Touch(long sessionId, std::time_t now, bool* gone)
+short CSessionsService::Touch(long sessionId, bool* gone)
 {
-    const short code = m_db.Update(kSessionsTable, "LastSeen = " + Seconds(now), WhereKey(sessionId));
+    const short code = m_db.Update(kSessionsTable, "LastSeen = " + ServerNow(), WhereKey(sessionId));
     *gone = code == kResultNoData || (code == kResultOk && m_db.GetRowCount() == 0);
     return code;
 }
@@ -53,9 +54,9 @@ short CSessionsService::Delete(long sessionId)
     return m_db.Delete(kSessionsTable, WhereKey(sessionId));
 }
 
-short CSessionsService::DeleteSeenBefore(std::time_t cutoff)
+short CSessionsService::DeleteSeenLongerAgo(std::chrono::seconds age)
 {
-    return m_db.Delete(kSessionsTable, "LastSeen < " + Seconds(cutoff));
+    return m_db.Delete(kSessionsTable, "LastSeen < " + ServerNow() + " - " + std::to_string(age.count()));
 }
 
 short CSessionsService::ListOfHost(const std::string& host, std::vector<SSessionRow>* rows)

@@ -133,11 +133,14 @@ bool SettingsStoreReadable()
     const CString problem = GetSettingsStoreProblem();
     if (problem.IsEmpty())
         return true;
-    // An account outside the office's group has nothing to repair: the problem says whom to ask for what.
-    const QString repair = IsSettingsStoreRefused()
-                               ? QString()
-                               : QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte lassen Sie die genannte "
-                                                "Zeile vom Systemverwalter berichtigen.");
+    // A refused account has nothing to repair: the problem says whom to ask for what. Only a damaged file
+    // names a line.
+    QString repair;
+    if (IsSettingsStoreDamaged())
+        repair = QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte lassen Sie die genannte Zeile vom "
+                                "Systemverwalter berichtigen.");
+    else if (!IsSettingsStoreRefused())
+        repair = QStringLiteral("\n\nDie Datei bleibt unverändert. Bitte wenden Sie sich an den Systemverwalter.");
     QMessageBox::critical(nullptr, QStringLiteral("Fehler"),
                           QStringLiteral("Die Einstellungen können nicht gelesen werden, Kalvor wird beendet.\n\n")
                               + QString::fromStdString(problem.Str()) + repair);
@@ -324,6 +327,13 @@ void CKalvorApp::CreateViews()
     SetUserViewNames(uid);
     m_nViewsUid = uid;
     SetReconnectRestore([this] { RestoreSession(); });
+    // A computer that slept, or a program that stood still, misses heartbeats; its row may have been taken
+    // for dead and its views dropped meanwhile, so they are renewed before the next read rather than at
+    // the next heartbeat.
+    theDatabase.SetBeforeRead([this] {
+        if (m_sessions.IsRenewalDue())
+            OnHeartbeat();
+    });
 
     if (m_sessions.IsActive()) {
         if (!m_sessionTimer) {
@@ -418,6 +428,7 @@ int CKalvorApp::ExitInstance()
     m_mainFrame = nullptr;
     m_sessionTimer.reset();
     SetReconnectRestore(nullptr);
+    theDatabase.SetBeforeRead(nullptr);
 
     // Only the user's last instance drops the views; the others still read them.
     const bool othersRemain = m_sessions.IsActive() && m_sessions.End() > 0;

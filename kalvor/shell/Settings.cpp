@@ -14,6 +14,7 @@ namespace {
 DefaultMailProfileSource g_mailProfileSource = nullptr;
 CString g_strStoreProblem;
 bool g_bStoreRefused = false;
+bool g_bStoreDamaged = false;
 
 // One row of the settings as LoadSettings reads them: a text or a number variable and its default.
 // A text row without default keeps the read's fallback result.
@@ -108,6 +109,7 @@ bool LoadSettings()
     }
     g_strStoreProblem = registry.GetStoreProblem();
     g_bStoreRefused = registry.IsStoreRefused();
+    g_bStoreDamaged = registry.IsStoreDamaged();
     LogStoreProblem(registry);
     return complete;
 }
@@ -120,6 +122,11 @@ CString GetSettingsStoreProblem()
 bool IsSettingsStoreRefused()
 {
     return g_bStoreRefused;
+}
+
+bool IsSettingsStoreDamaged()
+{
+    return g_bStoreDamaged;
 }
 
 bool SaveSettings()

@@ -66,9 +66,11 @@ bool SaveSettings();
 // What the last LoadSettings found wrong with the store itself: a damaged file (named, with the damaged
 // line) or one that cannot be read. Empty when the store could be read, also when it does not exist yet.
 CString GetSettingsStoreProblem();
-// Whether that problem is the store's refusal of an account outside the office's group: the problem then
-// names the group and what the administrator does about it, and no line of the file is to be repaired.
+// Whether that problem is the store's refusal of this account (outside the office's group, or shut out by
+// the store's owner or mode): the problem then names the group and what the administrator does about it.
 bool IsSettingsStoreRefused();
+// Whether that problem is a damaged file: the problem then names the line to be repaired.
+bool IsSettingsStoreDamaged();
 
 // A copy of the InstallDir setting (Common section; trailing separators removed at loading).
 CString GetInstallDir();

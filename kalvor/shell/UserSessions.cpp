@@ -54,7 +54,8 @@ bool CUserSessions::Begin(ISQLDatabase& db, int uid)
 bool CUserSessions::Insert()
 {
     long id = -1;
-    if (CSessionsService(*m_db).Insert(m_uid, m_host, m_pid, Now(), &id) != kResultOk || id < 0)
+    m_lastRenewal = Now();
+    if (CSessionsService(*m_db).Insert(m_uid, m_host, m_pid, m_lastRenewal, &id) != kResultOk || id < 0)
         return false;
     m_sessionId = id;
     return true;
@@ -62,7 +63,7 @@ bool CUserSessions::Insert()
 
 void CUserSessions::RemoveDeadRows(ISQLDatabase& db)
 {
-    CSessionsService(db).DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
+    CSessionsService(db).DeleteSeenLongerAgo(kExpiry);
     RemoveRowsOfEndedProcesses(db);
 }
 
@@ -98,10 +99,22 @@ bool CUserSessions::Restore()
     return m_db && Renew();
 }
 
+bool CUserSessions::IsRenewalDue() const
+{
+    if (!m_db)
+        return false;
+    const std::time_t now = Now();
+    // A clock set back counts as due too: nothing tells how long ago the last renewal was.
+    return now < m_lastRenewal || now - m_lastRenewal >= static_cast<std::time_t>(kHeartbeat.count());
+}
+
 bool CUserSessions::Renew()
 {
+    // Counted from the attempt: a server that does not answer is asked again at the next heartbeat, not at
+    // every read.
+    m_lastRenewal = Now();
     bool gone = false;
-    CSessionsService(*m_db).Touch(m_sessionId, Now(), &gone);
+    CSessionsService(*m_db).Touch(m_sessionId, &gone);
     if (!gone)
         return false;
     return Insert();
@@ -121,6 +134,6 @@ int CUserSessions::End()
     // Counted before the expired rows go: such a row may be another instance's whose server was away.
     int others = 0;
     const short counted = sessions.CountOfUser(m_uid, &others);
-    sessions.DeleteSeenBefore(Now() - static_cast<std::time_t>(kExpiry.count()));
+    sessions.DeleteSeenLongerAgo(kExpiry);
     return counted == kResultOk ? others : 0;
 }

@@ -9,10 +9,12 @@
 //  - a row of this computer whose process is gone is dead at once;
 //  - any row whose LastSeen is older than kExpiry is taken for dead; a live instance renews its row
 //    every kHeartbeat (Touch), so only an instance that stopped running, or could not reach the server,
-//    for that long looks dead.
+//    for that long looks dead. LastSeen and its age are the database server's time (CSessionsService):
+//    a workstation whose clock runs minutes behind the others' does not make its live row look old.
 // Dead rows are removed by whoever sees them. Nothing is lost by a row wrongly taken for dead: the views
-// are replaced at every start, and an instance that finds its own row gone (at its heartbeat or when it
-// has reconnected) registers again and makes its views anew.
+// are replaced at every start, and an instance that finds its own row gone (at its heartbeat, when it
+// has reconnected, or before a read once a heartbeat is overdue, as after the computer slept) registers
+// again and makes its views anew.
 //
 // Only a row of a process gone from this computer proves that its instance ended. An instance whose server
 // was away for a while, or that stood still, is alive with an old row; so an ending instance keeps the
@@ -53,6 +55,10 @@ public:
     bool Touch();
     // The same after a reconnect, whatever the transaction mode: the new connection holds nothing open.
     bool Restore();
+    // Whether a heartbeat is overdue by this computer's clock (the program stood still, or the computer
+    // slept): the row may have been taken for dead meanwhile, and the caller renews it (Touch) before it
+    // reads again. False when no row is registered.
+    bool IsRenewalDue() const;
     // Removes the row and returns how many other instances of the user may still run: every other row of
     // the user but those of processes gone from this computer, expired rows included (dead rows are
     // removed). 0 also when the table cannot be read: the caller then drops the views. Forgets the
@@ -63,7 +69,8 @@ public:
     long GetSessionId() const { return m_sessionId; }
     int GetUID() const { return m_uid; }
 
-    // For tests: the clock (seconds since 1970) and the liveness check of a process on this computer.
+    // For tests: this computer's clock (seconds since 1970; it dates Started and measures the time since the
+    // last renewal) and the liveness check of a process on this computer.
     void SetClock(Clock clock) { m_clock = std::move(clock); }
     void SetProcessProbe(ProcessProbe probe) { m_probe = std::move(probe); }
     // For tests: the computer name and process id this instance registers with.
@@ -90,6 +97,7 @@ private:
     long m_sessionId = -1;
     std::string m_host;
     int m_pid = -1;
+    std::time_t m_lastRenewal = 0; // this computer's time of the last insert or renewal attempt
     Clock m_clock;
     ProcessProbe m_probe;
 };

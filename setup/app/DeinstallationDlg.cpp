@@ -133,6 +133,18 @@ public:
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
 
+    bool AskDeleteSharedDocuments(const CString& folder) override
+    {
+        return Box(&m_page, "dokumenteLoeschen", QMessageBox::Question, "Dokumente löschen?",
+                   QString::fromUtf8("Der Ordner '") + ToQ(folder) +
+                       QString::fromUtf8("' ist die Freigabe mit den Dokumenten, die alle Arbeitsplätze des Büros "
+                                         "teilen; sie ist hier eingehängt. Bei der Deinstallation würden die "
+                                         "Dokumente der Kunden des ganzen Büros gelöscht, auch für die anderen "
+                                         "Arbeitsplätze. Möchten Sie die Dokumente löschen? Klicken Sie auf 'Nein', "
+                                         "um sie zu behalten."),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+
     bool AskDeleteAccessFile(const CString& file) override
     {
         return Box(&m_page, "zugangsdateiLoeschen", QMessageBox::Question, "Zugangsdatei löschen?",

@@ -421,6 +421,9 @@ bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
     struct stat info {};
     // The files are changed through what was opened, never through a link planted at their names. The store
     // and its lock are written by every clerk's program; the mail password's key only read (it is made once).
+    // They are root's, so that no clerk can shut his colleagues out of them (an earlier program version left
+    // the store to the clerk who wrote it last).
+    const uid_t owner = ::geteuid() == 0 ? 0 : static_cast<uid_t>(-1);
     const std::pair<fs::path, mode_t> files[] = {
         {file, 0660}, {fs::path(file.string() + ".lock"), 0660}, {fs::path(MapiKeyFilePath()), 0640}};
     for (const auto& [path, mode] : files) {
@@ -435,7 +438,7 @@ bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
             code = errno;
         else if (!S_ISREG(info.st_mode))
             code = EINVAL;
-        else if (::fchown(fd, static_cast<uid_t>(-1), gid) != 0 || ::fchmod(fd, mode) != 0)
+        else if (::fchown(fd, owner, gid) != 0 || ::fchmod(fd, mode) != 0)
             code = errno;
         ::close(fd);
         if (code != 0)

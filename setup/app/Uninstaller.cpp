@@ -95,6 +95,47 @@ bool IsRealFolder(const fs::path& path)
     return fs::is_directory(fs::symlink_status(path, error));
 }
 
+// A folder on another file system than its parent, or one that the mount table lists (a bind mount of the
+// same file system).
+bool IsMountPointOfTheSystem(const fs::path& path)
+{
+    struct stat folder {};
+    struct stat parent {};
+    if (::stat(path.c_str(), &folder) != 0 || ::stat(path.parent_path().c_str(), &parent) != 0)
+        return false;
+    if (folder.st_dev != parent.st_dev)
+        return true;
+    std::error_code error;
+    const fs::path real = fs::canonical(path, error);
+    if (error)
+        return false;
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        // Fields: id, parent id, major:minor, root, mount point (blanks and backslashes as octal escapes), ...
+        std::istringstream fields(line);
+        std::string skip, point;
+        fields >> skip >> skip >> skip >> skip >> point;
+        std::string decoded;
+        for (std::size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size()) {
+                decoded += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                decoded += point[i];
+            }
+        }
+        if (decoded == real.string())
+            return true;
+    }
+    return false;
+}
+
+std::function<bool(const fs::path&)>& MountPointCheck()
+{
+    static std::function<bool(const fs::path&)> check;
+    return check;
+}
+
 // Whether the registry's key path is key or lies below it; key paths compare case-free.
 bool IsKeyInside(const std::string& path, const std::string& key)
 {
@@ -424,6 +465,11 @@ bool CUninstaller::SaveDatabase(const CString& databaseFile)
     }
 }
 
+void CUninstaller::SetMountPointCheck(std::function<bool(const std::filesystem::path&)> check)
+{
+    MountPointCheck() = std::move(check);
+}
+
 void CUninstaller::AskForDocuments()
 {
     for (const CString& folder : m_doomedFolders) {
@@ -440,7 +486,12 @@ void CUninstaller::AskForDocuments()
             continue;
         }
         WriteLog("%s", "Fragen ob die Dokumente gelöscht werden sollen...");
-        if (m_questions.AskDeleteDocuments(CString(documents.c_str()))) {
+        // The office's shared documents, mounted here as on every workstation, are asked for as such.
+        const bool shared = MountPointCheck() ? MountPointCheck()(documents) : IsMountPointOfTheSystem(documents);
+        if (shared)
+            WriteLog("Die Dokumente (%s) sind eine eingehängte Freigabe.", documents.c_str());
+        if (shared ? m_questions.AskDeleteSharedDocuments(CString(documents.c_str()))
+                   : m_questions.AskDeleteDocuments(CString(documents.c_str()))) {
             WriteLog("%s", "Dokumente löschen.");
         } else {
             WriteLog("%s", "Dokumente behalten.");

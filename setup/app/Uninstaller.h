@@ -17,6 +17,8 @@
 #include "platform/CString.h"
 #include "setup/app/InstallationRecord.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ public:
     virtual bool AskStopAfterFailedCopy() = 0;
     // The folder "Dokumente" with the customers' documents would be deleted: true to delete it.
     virtual bool AskDeleteDocuments(const CString& folder) = 0;
+    // The same for a "Dokumente" that is a mount point: the share that the office's workstations mount
+    // there, with the documents of the whole office.
+    virtual bool AskDeleteSharedDocuments(const CString& folder) { return AskDeleteDocuments(folder); }
     // The office's access file would be deleted: true to delete it. Without it and the settings nobody of
     // the office knows the password of the office's role any more.
     virtual bool AskDeleteAccessFile(const CString& /*file*/) { return false; }
@@ -69,6 +74,9 @@ public:
     // Removes the installation. After an error was reported in this run (the clean-up after a failed
     // installation), asks nothing and passes over failures in silence, logging what stays.
     Outcome Run();
+
+    // Whether a folder is a mount point; null gives back the system's answer. For tests.
+    static void SetMountPointCheck(std::function<bool(const std::filesystem::path&)> check);
 
     // The folders that stay although the installation used them, for the final words.
     const std::vector<CString>& FoldersLeft() const { return m_foldersLeft; }

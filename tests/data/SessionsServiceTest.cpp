@@ -1,6 +1,6 @@
-// The rows of the running instances on both engines, through the connection itself: insert and renew,
-// the rows of one computer and of one user, the removal of one row and of the rows not seen for long,
-// and every statement's failure when the table is missing.
+// The rows of the running instances on both engines, through the connection itself: insert and renew on
+// the server's clock, the rows of one computer and of one user, the removal of one row and of the rows not
+// seen for long by that clock, and every statement's failure when the table is missing.
 #include "kalvor/data/SessionsService.h"
 
 #include "fixtures/PreparedDatabaseTest.h"
@@ -31,8 +31,11 @@ TEST_P(SessionsServiceTest, RowsOfAnInstanceFromInsertToRemoval)
     ASSERT_EQ(sessions.Insert(8, "laptop-'2'", 201, 3000, &elsewhere), 0) << Describe(admin);
     EXPECT_GT(first, 0);
     EXPECT_GT(second, first);
-    EXPECT_EQ(Row("SELECT UID, Host, Pid, CAST(LastSeen AS INTEGER) FROM Sys_Sessions WHERE SessionId = " + std::to_string(elsewhere)),
-              "8|laptop-'2'|201|3000");
+    EXPECT_EQ(Row("SELECT UID, Host, Pid FROM Sys_Sessions WHERE SessionId = " + std::to_string(elsewhere)),
+              "8|laptop-'2'|201");
+    // Last seen by the server's clock, whatever the workstation's says.
+    const long long server = std::stoll(LastSeen(elsewhere));
+    EXPECT_GT(server, 1700000000LL);
     EXPECT_NE(Scalar("SELECT Started FROM Sys_Sessions WHERE SessionId = " + std::to_string(first)), "<NULL>");
 
     std::vector<SSessionRow> rows;
@@ -44,13 +47,16 @@ TEST_P(SessionsServiceTest, RowsOfAnInstanceFromInsertToRemoval)
     ASSERT_EQ(sessions.CountOfUser(7, &count), 0);
     EXPECT_EQ(count, 2);
 
+    ASSERT_TRUE(raw.Exec("UPDATE Sys_Sessions SET LastSeen = 4000 WHERE SessionId = " + std::to_string(first)));
     bool gone = true;
-    EXPECT_EQ(sessions.Touch(first, 4000, &gone), 0);
+    EXPECT_EQ(sessions.Touch(first, &gone), 0);
     EXPECT_FALSE(gone);
-    EXPECT_EQ(LastSeen(first), "4000");
+    EXPECT_GE(std::stoll(LastSeen(first)), server);
 
-    // The rows last seen before 3000: only the second.
-    EXPECT_EQ(sessions.DeleteSeenBefore(3000), 0);
+    // Seen 301 and 200 seconds ago by the server's clock: only the first of them is taken for dead.
+    ASSERT_TRUE(raw.Exec("UPDATE Sys_Sessions SET LastSeen = LastSeen - 301 WHERE SessionId = " + std::to_string(second)));
+    ASSERT_TRUE(raw.Exec("UPDATE Sys_Sessions SET LastSeen = LastSeen - 200 WHERE SessionId = " + std::to_string(elsewhere)));
+    EXPECT_EQ(sessions.DeleteSeenLongerAgo(std::chrono::seconds(300)), 0);
     EXPECT_EQ(Count("Sys_Sessions"), "2");
     EXPECT_EQ(LastSeen(second), "<none>");
 
@@ -58,7 +64,7 @@ TEST_P(SessionsServiceTest, RowsOfAnInstanceFromInsertToRemoval)
     ASSERT_EQ(sessions.CountOfUser(7, &count), 0);
     EXPECT_EQ(count, 0);
     gone = false;
-    sessions.Touch(first, 5000, &gone);
+    sessions.Touch(first, &gone);
     EXPECT_TRUE(gone) << "a removed row is gone for its instance";
 }
 
@@ -70,10 +76,10 @@ TEST_P(SessionsServiceTest, WithoutTheTableEveryStatementFails)
     EXPECT_NE(sessions.Insert(7, "laptop-1", 101, 1000, &id), 0);
     EXPECT_EQ(id, -5);
     bool gone = true;
-    EXPECT_NE(sessions.Touch(1, 1000, &gone), 0);
+    EXPECT_NE(sessions.Touch(1, &gone), 0);
     EXPECT_FALSE(gone);
     EXPECT_NE(sessions.Delete(1), 0);
-    EXPECT_NE(sessions.DeleteSeenBefore(1000), 0);
+    EXPECT_NE(sessions.DeleteSeenLongerAgo(std::chrono::seconds(300)), 0);
     std::vector<SSessionRow> rows;
     EXPECT_NE(sessions.ListOfHost("laptop-1", &rows), 0);
     EXPECT_TRUE(rows.empty());

@@ -182,6 +182,21 @@ TEST_F(ProcessLauncherTest, OpenAndPrintStartTheDesktopsProgramsWithOneArgumentP
               (std::vector<std::string>{"lp", "-d", "Büro Drucker", "--", "-rechnung.pdf"}));
 }
 
+// The installation's package list puts both programs on the machine: without them a letter is written
+// but never opened, a sheet never printed.
+TEST_F(ProcessLauncherTest, TheProgramsThatOpenAndPrintAreInstalled)
+{
+    for (const std::string& program : {CLinuxProcessLauncher::OpenCommand("x").front(),
+                                       CLinuxProcessLauncher::PrintCommand("x", "").front()}) {
+        bool found = false;
+        const char* path = std::getenv("PATH");
+        std::stringstream folders(path ? path : "/usr/bin:/bin");
+        for (std::string dir; !found && std::getline(folders, dir, ':');)
+            found = !dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0;
+        EXPECT_TRUE(found) << program << " is not installed (scripts/install-deps)";
+    }
+}
+
 // The fake that tests of windows put in place: it records the command the real launcher would start
 // and answers as scripted, and the scope gives the real launcher back.
 TEST(RecordingProcessLauncher, RecordsWhatWouldStartAndAnswersAsScripted)

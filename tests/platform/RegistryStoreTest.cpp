@@ -226,6 +226,49 @@ TEST_F(RegistryStoreTest, WriteOverPlantedLinkAtTheTempNameLeavesTheLinkTargetAl
     EXPECT_EQ(Text(kKey, "A"), "x");
 }
 
+// A write changes the store's own file, so that it keeps the owner and mode its administrator gave it
+// whoever writes it. The new content goes to "<store>.journal" first: a writer that died while rewriting
+// the store leaves the journal, which readers take for the store until the next writer finishes the job.
+TEST_F(RegistryStoreTest, AWriteRewritesTheStoresOwnFileAndTheNextOneFinishesAnInterruptedRewrite)
+{
+    const RegistryStore store = Store();
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("alt")).Ok());
+    ASSERT_EQ(::chmod(machineStore.c_str(), 0664), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(machineStore.c_str(), &before), 0);
+    ASSERT_TRUE(store.Write(kKey, "B", RegistryValue::String("neu")).Ok());
+    struct stat after {};
+    ASSERT_EQ(::stat(machineStore.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    const fs::path journal = machineStore.string() + ".journal";
+    EXPECT_FALSE(fs::exists(journal));
+
+    // Killed midway through the rewrite: the journal holds the whole new content, the store a part of it.
+    RegistryContent next;
+    next.Set(kKey, "A", RegistryValue::String("alt"));
+    next.Set(kKey, "B", RegistryValue::String("neu"));
+    next.Set(kKey, "C", RegistryValue::String("halb geschrieben"));
+    WriteText(journal, next.Serialize());
+    WriteText(machineStore, next.Serialize().substr(0, 40));
+    EXPECT_EQ(Text(kKey, "C"), "halb geschrieben");
+    ASSERT_TRUE(store.Write(kKey, "D", RegistryValue::Number(4)).Ok());
+    EXPECT_FALSE(fs::exists(journal));
+    RegistryContent content;
+    std::string error;
+    ASSERT_TRUE(content.Parse(ReadText(machineStore), error)) << error;
+    for (const char* name : {"A", "B", "C", "D"})
+        EXPECT_NE(content.Find(kKey, name), nullptr) << name;
+
+    // A journal that the next writer need not change anything for is finished all the same.
+    WriteText(journal, next.Serialize());
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("alt")).Ok());
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(ReadText(machineStore), next.Serialize());
+    EXPECT_EQ(::stat(machineStore.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 // Many values make each save take long enough that a kill lands inside one.
 void FillStore(const RegistryStore& store, int count)
 {

@@ -1,8 +1,9 @@
 // The machine settings belong to the office's group: Setup's step gives their folder the group with
 // set-group-id (2770) and the store and its lock file the group with mode 0660, also an older
 // installation's that only root could read; a clerk in the group reads Kalvor's settings and writes one,
-// and the files stay the group's; an account outside the group is told so. The accounts are made for the
-// test (root only), in a group of the test's own name.
+// and the files stay root's and the group's with their modes, so that his colleague starts after him; an
+// account outside the group, or one that the store's mode shuts out, is told so with the administrator's
+// step. The accounts are made for the test (root only), in a group of the test's own name.
 #include "setup/app/SetupHelpers.h"
 
 #include "FakeTools.h"
@@ -105,18 +106,61 @@ TEST_F(MachineSettingsTest, TheStoreIsTheOfficeGroupsAndStaysSoWhenAClerkWritesI
         return server.Str() + (registry.TakeError() ? " Fehler: " + registry.GetStoreProblem().Str() : " gespeichert");
     });
     EXPECT_EQ(clerkSaw, "KALV_Database gespeichert");
-    const struct passwd* clerk = ::getpwnam(office.clerk.c_str());
-    ASSERT_NE(clerk, nullptr);
-    EXPECT_EQ(Owned(store), Expected(clerk->pw_uid, office.gid, "0660")) << "the file the clerk put in its place";
+    EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660")) << "the store stays what Setup made it";
     EXPECT_EQ(Owned(store.parent_path()), Expected(0, office.gid, "2770"));
     EXPECT_EQ(Owned(lock), Expected(0, office.gid, "0660"));
     RegistryValue value;
     ASSERT_TRUE(RegistryStore::ForScope(RegistryScope::Machine).Read("software\\Quorvex\\Kalvor\\Common", "AskMode", value).Ok());
     EXPECT_EQ(value, RegistryValue::Number(0));
 
-    // The next Setup, and the next clerk, find it as it should be.
+    // The colleague starts after him, and what he saves leaves the store as it was too.
+    EXPECT_EQ(office.RunAs(office.colleague, [] {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kKalvorKey);
+        const CString server = registry.ReadString("Database", "Server");
+        const int askMode = registry.ReadNumber("Common", "AskMode");
+        registry.WriteString("Common", "LastUser", "kollege");
+        return server.Str() + " " + std::to_string(askMode) +
+               (registry.TakeError() ? " Fehler: " + registry.GetStoreProblem().Str() : " gespeichert");
+    }), "KALV_Database 0 gespeichert");
+    EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
+
+    // The next Setup finds it as it should be, and gives a store that an earlier program version left to
+    // the clerk who wrote it last back to root.
     ASSERT_TRUE(PrepareMachineSettings(error)) << error.Str();
-    EXPECT_EQ(Owned(store), Expected(clerk->pw_uid, office.gid, "0660"));
+    EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
+    const struct passwd* clerk = ::getpwnam(office.clerk.c_str());
+    ASSERT_NE(clerk, nullptr);
+    ASSERT_EQ(::chown(store.c_str(), clerk->pw_uid, office.gid), 0);
+    ASSERT_TRUE(PrepareMachineSettings(error)) << error.Str();
+    EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
+
+    // A store that the group may not read, or not write, is told as such, with the administrator's command
+    // that gives it back to the office; nothing asks for a line of the file to be repaired.
+    const std::string mend = "chown root:" + office.group + " " + store.string() + " && chmod 660 " + store.string();
+    const auto colleagueStarts = [] {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kKalvorKey);
+        registry.ReadString("Database", "Server");
+        const int starts = registry.ReadNumber("Common", "Starts");
+        if (!registry.IsStoreRefused())
+            registry.WriteNumber("Common", "Starts", registry.TakeError() ? 1 : starts + 1);
+        return std::string(registry.IsStoreRefused() ? "abgewiesen: " : "nicht abgewiesen: ") +
+               registry.GetStoreProblem().Str();
+    };
+    for (const auto& [mode, what] : {std::pair<mode_t, const char*>{0600, "lesen"}, {0640, "ändern"}}) {
+        ASSERT_EQ(::chmod(store.c_str(), mode), 0);
+        const std::string before = platformtest::ReadText(store);
+        EXPECT_EQ(office.RunAs(office.colleague, colleagueStarts),
+                  "abgewiesen: Ihr Benutzerkonto „" + office.colleague + "“ darf die Einstellungen dieses Computers ('" +
+                      store.string() + "') nicht " + what + ": Zugriff verweigert. Der Systemverwalter gibt sie der " +
+                      "Gruppe „" + office.group + "“ zurück mit dem Befehl: " + mend)
+            << what;
+        EXPECT_EQ(platformtest::ReadText(store), before) << what;
+        EXPECT_EQ(std::system(mend.c_str()), 0);
+        EXPECT_EQ(Owned(store), Expected(0, office.gid, "0660"));
+        EXPECT_EQ(office.RunAs(office.colleague, colleagueStarts), "nicht abgewiesen: ") << what;
+    }
 
     // An account outside the group learns what is missing, not only that access is denied.
     const std::string outsiderSaw = office.RunAs(office.outsider, [] {

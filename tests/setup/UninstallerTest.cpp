@@ -85,6 +85,11 @@ public:
         documentsAsked = folder.Str();
         return deleteDocuments;
     }
+    bool AskDeleteSharedDocuments(const CString& folder) override
+    {
+        sharedDocumentsAsked = folder.Str();
+        return deleteDocuments;
+    }
     bool AskDeleteAccessFile(const CString& file) override
     {
         accessFileAsked = file.Str();
@@ -101,7 +106,7 @@ public:
     bool deleteAccessFile = false;
 
     int saveQuestions = 0, saveDialogs = 0, noCopyQuestions = 0, failedCopyQuestions = 0;
-    std::string unknownDatabase, documentsAsked, accessFileAsked;
+    std::string unknownDatabase, documentsAsked, sharedDocumentsAsked, accessFileAsked;
     std::vector<std::string> databasesAsked;
 };
 
@@ -145,7 +150,7 @@ public:
 
     std::map<std::string, std::vector<QMessageBox::StandardButton>> answers;
     std::vector<std::string> savePaths;
-    std::string defaults, informative;
+    std::string defaults, informative, texts;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -157,6 +162,7 @@ protected:
             const std::string name = box->objectName().toStdString();
             defaults += name + ": " + (box->defaultButton() ? box->defaultButton()->text().toStdString() : "-") + "\n";
             informative += box->informativeText().toStdString() + "\n";
+            texts += box->text().toStdString() + "\n";
             std::vector<QMessageBox::StandardButton>& scripted = answers[name];
             QAbstractButton* button = box->defaultButton();
             if (!scripted.empty()) {
@@ -211,6 +217,7 @@ protected:
 
     void TearDown() override
     {
+        CUninstaller::SetMountPointCheck(nullptr);
         CloseLog();
         // An uninstall that stopped leaves the data sources in the process's ODBC files, where the next
         // tests would find them.
@@ -542,6 +549,35 @@ TEST_F(UninstallerTest, TheDocumentsStayUnlessTheUserSaysOtherwise)
     EXPECT_FALSE(fs::exists(zelvar));
     EXPECT_EQ(uninstall.FoldersLeft(), std::vector<CString>{PathText(program)});
     EXPECT_NE(ReadText(SetupLogPath().Str()).find("Der Ordner (" + program.string() + ") bleibt"), std::string::npos);
+}
+
+// The office's shared "Dokumente", mounted at the installation's folder on every workstation: the question
+// says that the documents of the whole office would go. Whether the folder is a mount point is the check's
+// that the test puts in place of the system's.
+TEST_F(UninstallerTest, TheOfficesSharedDocumentsAreAskedForAsSuch)
+{
+    const fs::path documents = program / "Dokumente";
+    CUninstaller::SetMountPointCheck([&documents](const fs::path& path) { return path == documents; });
+    Install();
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    EXPECT_EQ(answers.sharedDocumentsAsked, documents.string());
+    EXPECT_EQ(answers.documentsAsked, "");
+    EXPECT_TRUE(fs::exists(documents / "Meier_Hans_1" / "Vertrag.pdf"));
+
+    Install();
+    PageInWizard shown;
+    {
+        ReturnOnBoxes boxes;
+        boxes.answers["datenbankSichern"] = {QMessageBox::No};
+        boxes.answers["nichtSichern"] = {QMessageBox::Yes};
+        shown.page->Uninstall();
+        EXPECT_NE(boxes.texts.find("Der Ordner '" + documents.string() + "' ist die Freigabe mit den Dokumenten, "
+                                   "die alle Arbeitsplätze des Büros teilen"),
+                  std::string::npos)
+            << boxes.texts;
+    }
+    EXPECT_TRUE(fs::exists(documents / "Meier_Hans_1" / "Vertrag.pdf"));
 }
 
 TEST_F(UninstallerTest, TheSaveDialogComesBackUntilTheUserGivesUpOrStops)

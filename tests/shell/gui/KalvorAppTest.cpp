@@ -480,6 +480,76 @@ TEST_P(KalvorAppReconnectTest, AReconnectAfterTheUsersOtherInstanceEndedFillsThe
 INSTANTIATE_TEST_SUITE_P(Engines, KalvorAppReconnectTest, ::testing::Values(Engine::PostgreSQL),
                          [](const ::testing::TestParamInfo<Engine>& info) { return kvtest::EngineName(info.param); });
 
+// ---- Session ages on the server's clock --------------------------------------------------------------------
+
+// Instance A (the program under test) runs on a workstation whose clock is 10 minutes behind; instance B of
+// the same user (a second connection with its own login, row and views) starts and ends. A's row and views
+// stay, and A's report right after is filled. Then A's workstation sleeps for 6 minutes: its row is taken
+// for dead meanwhile and B, ending as the user's last, drops the views; A's next read, before any
+// heartbeat, finds its row and views made anew.
+TEST_P(KalvorAppEngineTest, AnInstanceWhoseClockIsBehindKeepsItsRowAndViewsWhileAnotherStartsAndEnds)
+{
+    const fs::path install = folder / "install";
+    fs::create_directories(install / "Vorlagen");
+    std::ofstream(install / "Vorlagen" / "Vertragsspiegel.rpt") << "{\\rtf1 #VORNAME$ #NACHNAME$ (#KUNDENNR$)}\n";
+    const fs::path customerFolder = install / "Dokumente" / "Meier_Hans_4711";
+    fs::create_directories(customerFolder);
+
+    std::time_t workstationClock = std::time(nullptr) - 600;
+    app->Sessions().SetClock([&workstationClock] { return workstationClock; });
+    ASSERT_TRUE(app->InitInstance({}));
+    theSettings.Common.InstallDir = CString(install.string());
+    const int meier = Person("Hans", "Meier");
+    ASSERT_TRUE(raw.Exec("INSERT INTO Sec_Persadr (UID, RefIndex, Rechte) VALUES (" + std::to_string(uid) + ", " +
+                         std::to_string(meier) + ", 'r')"))
+        << raw.LastError();
+    Kunde({.person = meier, .kundennr = "4711"});
+
+    const auto otherInstanceStartsAndEnds = [&] {
+        CSQLDatabaseSync secondSync;
+        CAppDatabase second(&secondSync);
+        ASSERT_EQ(second.Connect(db.dsn, db.user, db.password), kResultOk) << Describe(second);
+        ASSERT_EQ(second.Login(pid, kLoginPassword, nullptr, true), kResultOk) << Describe(second);
+        CUserSessions secondSession;
+        secondSession.SetIdentity("anderer-rechner", 4242);
+        ASSERT_TRUE(secondSession.Begin(secondSync, uid));
+        ASSERT_TRUE(CreateUserViews(second, uid));
+        if (secondSession.End() > 0) {
+            second.LogoutKeepingViews();
+        } else {
+            EXPECT_TRUE(DropUserViews(second, uid));
+            second.Logout();
+        }
+        second.Close();
+    };
+    const auto reportIsFilled = [&] {
+        fs::remove(customerFolder / "Vertragsspiegel_4711.rtf");
+        RecordingReportDoc report;
+        ASSERT_TRUE(report.OnOpenDocument(CString((customerFolder / "Vertragsspiegel_4711.rpt").string())))
+            << ::testing::PrintToString(report.messages);
+        EXPECT_EQ(ReadText(customerFolder / "Vertragsspiegel_4711.rtf"), "{\\rtf1 Hans Meier (4711)}\n");
+        EXPECT_TRUE(report.messages.empty()) << report.messages.front();
+    };
+
+    otherInstanceStartsAndEnds();
+    EXPECT_EQ(SessionRows(), "1") << "A's row is no older than B's";
+    EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+    reportIsFilled();
+
+    {
+        SCOPED_TRACE("A's workstation slept");
+        workstationClock += 360;
+        ASSERT_TRUE(raw.Exec("DELETE FROM Sys_Sessions WHERE SessionId = " +
+                             std::to_string(app->Sessions().GetSessionId())));
+        otherInstanceStartsAndEnds();
+        ASSERT_NE(Missing(Views(db), ViewsOfUser(uid)), "") << "B dropped them as the user's last";
+        reportIsFilled();
+        EXPECT_EQ(SessionRows(), "1") << "A is registered again";
+        EXPECT_EQ(Missing(Views(db), ViewsOfUser(uid)), "");
+    }
+    theSettings.Common.InstallDir = CString();
+}
+
 // ---- Starts that end early -------------------------------------------------------------------------------
 
 TEST_F(KalvorAppTest, StartEndsWhenTheLoginEndsAndTheShutDownStillRuns)
