@@ -20,8 +20,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -246,10 +248,11 @@ void CUnfallversicherungDlg::BindFields()
         const int nr = n + 1;
         f.Groups(2 * nr, nr + 1)
             .Check(Name("Bezug", nr), p.bezug, c.bezug)
-            .Text(Name("Person", nr), p.name, c.name)
+            // The name edits share the row's label "Person": each is named by its place.
+            .Text(Name("Person", nr), p.name, c.name).Caption(Name("Person ", nr))
             .Text(Name("Gefahr", nr), p.gefahr, c.gefahr)
             // The scale list is exchanged by the dialog: the column holds the chosen entry's key.
-            .IntText(Name("iPgId", nr), p.pgId);
+            .IntText(Name("iPgId", nr), p.pgId).Caption(kZeilen[kProgression].label);
         for (EUnfallZeile r : {kInvaliditaet, kTod, kUnfall})
             f.Amount(Name(kZeilen[r].stem, nr), p.betrag[r], c.betrag[r]);
         f.Text(Name("Tagegeld", nr), p.tagegeld, c.tagegeld);
@@ -261,6 +264,38 @@ void CUnfallversicherungDlg::BindFields()
             f.Amount(Name(kZeilen[r].stem, nr, "Euro"), p.euro[r], c.euro[r])
                 .Text(Name(kZeilen[r].stem, nr, "Satz"), p.satz[r], c.satz[r]);
     }
+}
+
+QString CUnfallversicherungDlg::PersonShown(int n) const
+{
+    const QString name = m_controls[n].name->text().simplified();
+    bool shared = name.isEmpty();
+    for (int other = 0; other < 4 && !shared; ++other)
+        shared = other != n && m_controls[other].name->text().simplified() == name;
+    return shared ? QStringLiteral("Person %1").arg(n + 1) : name;
+}
+
+QString CUnfallversicherungDlg::PlaceOf(const SLineField& field) const
+{
+    const auto holds = [&field](const auto& controls) {
+        return field.control && std::find(controls.begin(), controls.end(), field.control) != controls.end();
+    };
+    // The name edits are not among them: each is named by its place alone ("Person 2").
+    for (int n = 0; n < 4; ++n) {
+        const SPersonControls& c = m_controls[n];
+        const bool inColumn = field.member == &m_personen[n].pgId || holds(c.betrag) || holds(c.satz) ||
+                              holds(c.euro) ||
+                              holds(std::array<const QWidget*, 4>{c.bezug, c.gefahr, c.tagegeld, c.summe});
+        if (!inColumn)
+            continue;
+        QStringList place{PersonShown(n)};
+        if (holds(c.satz))
+            place << QStringLiteral("Einzelbetrag") << QStringLiteral("Satz");
+        else if (holds(c.euro))
+            place << QStringLiteral("Einzelbetrag") << QStringLiteral("EUR");
+        return place.join(QStringLiteral(", "));
+    }
+    return {};
 }
 
 void CUnfallversicherungDlg::WireHandlers()

@@ -87,6 +87,9 @@ protected:
     bool InsertLine() override { return InsertUnfall(); }
     bool UpdateLine() override { return UpdateUnfall(); }
     short DeleteLine() override { return DeleteUnfall(); }
+    // A field of a person's column is named with the person as the column shows him: his name, else (no
+    // name, or one that another column shows too) "Person <n>"; a rate or premium with its column heads.
+    QString PlaceOf(const SLineField& field) const override;
 
 private:
     void LoadUnfall();
@@ -102,6 +105,8 @@ private:
     void FillStaffeln();
     // Entering a date of the prior insurance (the field left with another date than it held) answers "Ja".
     void OnVorVersDateChange(CDateField* field, const COleDateTime& shown);
+    // Person n (0 to 3) as the conflict box names his column (PlaceOf).
+    QString PersonShown(int n) const;
 
     // Prior insurance and dynamics.
     QCheckBox *m_vorVersJa, *m_vorVersNein;

@@ -493,6 +493,8 @@ std::string CLineRecord::CaptionOf(const SLineField& field) const
     const QString label = LabelOf(field);
     if (label.isEmpty())
         return std::string(field.column);
+    if (const QString place = PlaceOf(field); !place.isEmpty())
+        return Utf8(label + QStringLiteral(" (") + place + QLatin1Char(')'));
     // A caption that other fields of the window share ("Ja", "Anzahl") is named with what it answers: the
     // question of its row, else the title of its group.
     bool repeated = false;

@@ -301,7 +301,8 @@ public:
     // How a conflict box names the field: its Caption(), else the text of its label (the label whose
     // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column. A
     // label that another field of the window shares too ("Ja", "Anzahl") is followed by the question of
-    // its row or else the title of its group in brackets: "Ja (Wurde bereits ein Antrag abgelehnt)".
+    // its row or else the title of its group in brackets: "Ja (Wurde bereits ein Antrag abgelehnt)". A
+    // field whose place the window names itself (PlaceOf) is followed by that place instead.
     std::string CaptionOf(const SLineField& field) const;
 
     // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
@@ -325,6 +326,10 @@ public:
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
+    // Where the field stands on the screen when its layout does not say so (columns side by side that no
+    // heading names, such as one per insured person): CaptionOf puts it in brackets after the field's label
+    // whether the label repeats or not; "" leaves the naming to the layout.
+    virtual QString PlaceOf(const SLineField& /*field*/) const { return {}; }
 
 private:
     // Takes the lock on the contract, which makes the saves of its line rows wait for each other; false

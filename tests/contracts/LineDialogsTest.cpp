@@ -175,7 +175,8 @@ TEST_P(LineDialogsTest, ButtonsStayOnTheScreen)
 
 // A conflict box names a field as the user finds it on the screen, and only one he sees: a premium beside
 // its inclusion is named with it, an answer "Ja" with its question, a field of a table with its row and
-// column, a caption that repeats otherwise with its group; and no two fields of a window alike.
+// column, a caption that repeats otherwise with its group, a field of an insured person's column with the
+// person; and no two fields of a window alike, totals and fields the window exchanges itself included.
 TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
 {
     const struct {
@@ -201,11 +202,16 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
         {"Kapital.Beitrag", "Beitrag (Vertragsdaten)"},
         {"Risiko.Beitrag", "Beitrag (Vertragsdaten)"},
         {"Rente.Beitrag", "Beitrag (Vertragsdaten)"},
+        {"Unfall.VorVersJa", "Ja (Gibt oder gab es eine Unfallversicherung)"},
+        {"Unfall.DynamikJa", "Ja (Dynamik)"},
+        {"Unfall.Person2", "Person 2"},
+        {"Unfall.Bezug4", "Bezugsberechtigung (Person 4)"},
+        {"Unfall.Tod2", "Todesfallsumme (Person 2)"},
+        {"Unfall.Tod2Satz", "Todesfallsumme (Person 2, Einzelbetrag, Satz)"},
+        {"Unfall.Invaliditaet3Euro", "Invalidit\u00E4tssumme (Person 3, Einzelbetrag, EUR)"},
+        {"Unfall.iPgId1", "Progressionsstaffel (Person 1)"},
+        {"Unfall.Summe1", "Summen (Person 1)"},
     };
-    // The windows no two of whose fields are named alike.
-    const std::set<std::string> unique = {"KFZ_Vertrag", "Hausrat", "Haftpflicht", "Rechtsschutz", "Wohngebaeude",
-                                          "Schutzbrief", "Leben",   "Kapital",     "Risiko",       "Rente",
-                                          "Krankheit"};
     std::set<std::string> checked;
     for (const auto& line : lines) {
         SCOPED_TRACE("line " + S(line.lineCode) + ", kind " + S(line.lebenVariante));
@@ -218,20 +224,20 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
                     if (auto* panel = dynamic_cast<CLineRecord*>(child))
                         records.push_back(panel);
                 for (CLineRecord* record : records) {
-                    std::map<std::string, std::string> named; // caption -> the column first named so
+                    // caption -> the column first named so; a total and a field the window exchanges
+                    // itself (a list that stores a key) are named in a box too
+                    std::map<std::string, std::string> named;
                     for (const SLineField& field : record->Fields().All()) {
-                        if (field.derived || !field.control)
-                            continue;
                         const std::string key = std::string(record->TableName()) + "." + field.column;
                         const std::string caption = record->CaptionOf(field);
-                        EXPECT_TRUE(field.control->isVisibleTo(modal)) << key << " is a field nobody sees";
                         if (const auto it = expected.find(key); it != expected.end()) {
                             EXPECT_EQ(caption, it->second) << key;
                             checked.insert(key);
                         }
+                        if (field.control)
+                            EXPECT_TRUE(field.control->isVisibleTo(modal)) << key << " is a field nobody sees";
                         const auto [other, first] = named.emplace(caption, key);
-                        if (unique.count(record->TableName()))
-                            EXPECT_TRUE(first) << key << " and " << other->second << " are both \"" << caption << "\"";
+                        EXPECT_TRUE(first) << key << " and " << other->second << " are both \"" << caption << "\"";
                     }
                 }
                 kvtest::Ui(modal).Click("cancel");

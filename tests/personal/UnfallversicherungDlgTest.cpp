@@ -1,11 +1,14 @@
 // The accident line: the prefilled names as a table (its totals are rules of kalvor/domain); on both engines,
 // run through the registry as the contract editor runs it: a new row with the customer's family prefilled,
 // the handlers on the form, scales chosen from the office's list stored by key and read back, a scale
-// deleted meanwhile, and a write that fails in a later statement stores nothing and keeps the dialog open.
+// deleted meanwhile, a write that fails in a later statement stores nothing and keeps the dialog open, and
+// a conflict box names a person's field with the person as his column shows him.
+#include "kalvor/data/LineRowService.h"
 #include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/personal/UnfallversicherungDlg.h"
 
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -287,6 +290,42 @@ TEST_P(UnfallversicherungDlgTest, AFailedReadOfTheScalesIsShownAndLeavesTheLists
     EXPECT_EQ(seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Progression");
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "progression4")->count(), 0);
     dialog.reject();
+}
+
+// The persons' columns have no heading: the box names a field of one by the name the column shows, and a
+// column without a name, or whose name another column shows too, by its place.
+TEST_P(UnfallversicherungDlgTest, AConflictBoxNamesThePersonAsHisColumnShowsHim)
+{
+    const int ufId = Insert("Unfall", "iUfId", "iVtId, Person1, Person2, Person4",
+                            "61, 'Anna  Alt', 'Bernd  Alt', 'Anna Alt'");
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    CUnfallversicherungDlg dialog;
+    Open(dialog, Accident(61));
+    ASSERT_EQ(CLineRowService("Unfall", b.db)
+                  .Update(ufId, {{"Tod2", SLineValue::Double(50000)},
+                                 {"Gefahr3Satz", SLineValue::Text("B")},
+                                 {"Invaliditaet4", SLineValue::Double(70000)}}),
+              0)
+        << kvtest::Describe(b.db);
+    kvtest::Ui(&dialog).Type("tod2", "60000").Leave("tod2");
+    kvtest::Ui(&dialog).Type("gefahr3Satz", "C").Leave("gefahr3Satz");
+    kvtest::Ui(&dialog).Type("invaliditaet4", "80000").Leave("invaliditaet4");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen,
+                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
+                  "\u201eTodesfallsumme (Bernd Alt)\u201c, \u201eGefahrengruppe (Person 3, Einzelbetrag, Satz)\u201c, "
+                  "\u201eInvalidit\u00e4tssumme (Person 4)\u201c.\nIhre Eingaben in diesen Feldern wurden nicht "
+                  "gespeichert; es gilt der Wert des anderen Arbeitsplatzes.\n");
+    }
+    EXPECT_EQ(StoredRow("CAST(Tod2 AS INTEGER), Gefahr3Satz, CAST(Invaliditaet4 AS INTEGER)", 61), "50000|B|70000");
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("tod2"), "50.000,00");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gefahr3Satz"), "B");
+    kvtest::Ui(&dialog).Click("cancel");
+    b.db.Close();
 }
 
 KALVOR_INSTANTIATE_ENGINES(UnfallversicherungDlgTest);
