@@ -16,6 +16,8 @@
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -371,6 +373,10 @@ void CArbeitgeberPage::SaveArbeitgeber()
             firmaGone(true);
             return;
         }
+        // Another workstation gave the company another address meanwhile: a row made for the refused link
+        // goes again, nobody would use it.
+        if (std::find(conflicts.columns.begin(), conflicts.columns.end(), "id") != conflicts.columns.end())
+            m_adresse->DropInsertedRow();
         shownAfter = shown;
     } else {
         fid = m_companies.Find(firma);

@@ -220,6 +220,32 @@ TEST_P(FirmenDlgTest, AStoredCompanyIsLoadedByItsKeyAndEdited)
     EXPECT_EQ(Count("Adressen"), "1");
 }
 
+// A company given an address typed equal to another stored row moves to that row: the row it leaves goes
+// with the save while nobody else uses it, and stays while a contact person still lives there.
+TEST_P(FirmenDlgTest, TheAddressRowACompanyMovesOffGoesWhileNobodyElseUsesIt)
+{
+    const int hafen = Adresse("'Hafen 1', 'D', '24103', 'Kiel'");
+    Person("Nora", "Nachbar", hafen);
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "the old row is shared" : "the old row is the company's alone");
+        const int old = Adresse(shared ? "'Teilweg 2', 'D', '20095', 'Hamburg'" : "'Markt 1', 'D', '50667', 'Köln'");
+        const int fid = PreparedDatabaseTest::Firma({.firma1 = shared ? "Zweite" : "Erste", .adresse = old});
+        if (shared)
+            Person("Bernd", "Geteilt", old);
+
+        CFirmenDlg dialog;
+        dialog.FId = fid;
+        Show(&dialog);
+        kvtest::Ui(&dialog).Type("strasse", "Hafen 1").Leave("strasse", "fax");
+        kvtest::Ui(&dialog).Type("plz", "24103").Leave("plz", "fax");
+        kvtest::Ui(&dialog).Type("ort", "Kiel").Leave("ort", "fax");
+        dialog.reject();
+        EXPECT_EQ(Row("SELECT id FROM Firmen WHERE FId = " + S(fid)), S(hafen));
+        EXPECT_EQ(Count("Adressen WHERE id = " + S(old)), shared ? "1" : "0");
+        EXPECT_EQ(Count("Adressen WHERE Strasse = 'Hafen 1'"), "1");
+    }
+}
+
 // Another workstation changes the phone of the company shown: this one's edit of the fax keeps it. Then the
 // other changes the fax as well: this one's next fax is not stored, "konfliktBox" names the field, and the
 // field shows what is stored.

@@ -144,6 +144,40 @@ TEST_P(ArbeitgeberPageTest, ACompanyOrItsAddressDeletedElsewhereIsNotMadeAnew)
     workstation2.db.Close();
 }
 
+// The employer's company given an address typed equal to another stored row moves to that row: the row it
+// leaves goes with the save while nobody else uses it, and stays while a contact person still lives there.
+TEST_P(ArbeitgeberPageTest, TheAddressRowTheCompanyMovesOffGoesWhileNobodyElseUsesIt)
+{
+    const int hafen = Adresse("'Hafen 1', 'D', '24103', 'Kiel'");
+    Person("Nora", "Nachbar", hafen);
+    const struct {
+        bool shared;
+        const char* firma;
+        const char* kundennr;
+    } cases[] = {{false, "Erste", "100"}, {true, "Zweite", "101"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shared ? "the old row is shared" : "the old row is the company's alone");
+        const int old = Adresse(c.shared ? "'Teilweg 2', 'D', '20095', 'Hamburg'" : "'Markt 1', 'D', '50667', 'Köln'");
+        const int fid =
+            Insert("Firmen", "FId", "Firma1, id, VGkz", std::string("'") + c.firma + "', " + std::to_string(old) + ", 0");
+        if (c.shared)
+            Person("Bernd", "Geteilt", old);
+        const int agId = Insert("Arbeitgeber", "AgID", "Fid", std::to_string(fid));
+        int pid = 0;
+        const int kdId = Customer("Hans", c.firma, c.kundennr, 0, &pid, "AgId", std::to_string(agId));
+        CKalvorDoc* document = OpenOnEmployerTab(kdId, "Hans", c.firma, pid);
+        ASSERT_NE(document, nullptr);
+        kvtest::Ui(Page(document)).Type("strasse", "Hafen 1").Leave("strasse", "bank");
+        kvtest::Ui(Page(document)).Type("plz", "24103").Leave("plz", "bank");
+        kvtest::Ui(Page(document)).Type("ort", "Kiel").Leave("ort", "bank");
+        ChooseTab(document, CKundenTabCtrl::kVertraege);
+        EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(fid)), std::to_string(hafen));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(old)), c.shared ? "1" : "0");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Hafen 1'"), "1");
+        ASSERT_TRUE(Close(document));
+    }
+}
+
 // Two workstations give Becker, who has none, his first employer: the other one stores "Firma B GmbH"
 // first; this one has typed "Firma C GmbH" with its address and bank and leaves the tab. This user is told
 // that „Arbeitgeber" was changed elsewhere, and nothing of what he typed is stored: no company, address or
@@ -194,7 +228,8 @@ TEST_P(ArbeitgeberPageTest, AFirstEmployerGivenElsewhereStoresNothingOfTheRefuse
 
 // The company is found by its typed names (the page never shows its values), and saved once by "Neu...";
 // another workstation then gives it another address, and this user types an address and leaves: the
-// company keeps the other workstation's address, and the user is told that "Adresse" was changed.
+// company keeps the other workstation's address, the user is told that "Adresse" was changed, and no row is
+// left of the address he typed.
 TEST_P(ArbeitgeberPageTest, AnAddressOfACompanyFoundByItsNamesIsLinkedOnlyOverTheLinkAsRead)
 {
     kvtest::SecondWorkstation workstation2;
@@ -224,8 +259,11 @@ TEST_P(ArbeitgeberPageTest, AnAddressOfACompanyFoundByItsNamesIsLinkedOnlyOverTh
         EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
     }
     EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    // The row made for the refused link goes with it: nobody would use it.
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 1'"), "0");
     ASSERT_TRUE(Close(document));
     EXPECT_EQ(Scalar("SELECT id FROM Firmen WHERE FId = " + std::to_string(muster)), std::to_string(moved));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 1'"), "0");
     workstation2.db.Close();
 }
 
