@@ -272,8 +272,8 @@ public:
     struct SSavePoint {
         int key;
         int rowState;
-        std::vector<SLineValue> remembered;
-        std::vector<std::optional<SLineValue>> read;
+        std::vector<SRowValue> remembered;
+        std::vector<std::optional<SRowValue>> read;
         std::string kundennr;
         std::string versnummer;
         double beitrag;
@@ -297,7 +297,7 @@ public:
     void ExchangeFields(CDataExchange& dx);
 
     // The value a field holds now, as it would be stored.
-    SLineValue ValueOf(const SLineField& field) const;
+    SRowValue ValueOf(const SLineField& field) const;
     // How a conflict box names the field: its Caption(), else the text of its label (the label whose
     // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column. A
     // label that another field of the window shares too ("Ja", "Anzahl") is followed by the question of
@@ -336,7 +336,7 @@ private:
     // stored one meanwhile, makes this save an update of it (see SaveRow). False when the read failed
     // (the message waits).
     bool FindRowAgain();
-    void Assign(const SLineField& field, const SLineValue& value);
+    void Assign(const SLineField& field, const SRowValue& value);
     bool Changed(std::size_t index) const;
     // The fields as the window holds them, shows them and read them, and the parts in other rows, for the
     // service's steps of the save (LineRowService.h).
@@ -362,9 +362,9 @@ private:
     double m_dStoredBeitrag = 0.0;
     bool m_bCheckFailed = false;
     // What the window showed as stored; empty: every field is written (a row just inserted).
-    std::vector<SLineValue> m_remembered;
+    std::vector<SRowValue> m_remembered;
     // Per field what was read from the row, or last written (nullopt: not read).
-    std::vector<std::optional<SLineValue>> m_read;
+    std::vector<std::optional<SRowValue>> m_read;
     // The columns the running save wrote, and the fields it left as another workstation stored them.
     std::vector<std::string> m_written;
     SEditConflicts m_conflicts;

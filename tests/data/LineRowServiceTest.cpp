@@ -18,11 +18,11 @@ protected:
 TEST_P(LineRowServiceTest, ValuesOfEveryKindRoundTrip)
 {
     const LineCells written = {
-        {"Standard", SLineValue::Int(1)},
-        {"KennzSt", SLineValue::Text("M-'O' 1")},
-        {"KennzPa", SLineValue::Text("")},
-        {"DeckungDat", SLineValue::Date(COleDateTime(2026, 12, 24, 0, 0, 0))},
-        {"DeckungZeit", SLineValue::Time(COleDateTime(1899, 12, 30, 18, 30, 15))},
+        {"Standard", SRowValue::OptionalInt(1)},
+        {"KennzSt", SRowValue::Text("M-'O' 1")},
+        {"KennzPa", SRowValue::Text("")},
+        {"DeckungDat", SRowValue::Date(COleDateTime(2026, 12, 24, 0, 0, 0))},
+        {"DeckungZeit", SRowValue::Time(COleDateTime(1899, 12, 30, 18, 30, 15))},
     };
     int key = -1;
     ASSERT_EQ(service.Insert(9, "K-9", "", {written[0]}, &key), 0) << customerstest::Describe(theDatabase);
@@ -34,9 +34,9 @@ TEST_P(LineRowServiceTest, ValuesOfEveryKindRoundTrip)
     EXPECT_TRUE(found);
     EXPECT_EQ(foundKey, key);
     LineCells read = {
-        {"Standard", SLineValue::Null(ELineKind::Int)},   {"KennzSt", SLineValue::Null(ELineKind::Text)},
-        {"KennzPa", SLineValue::Null(ELineKind::Text)},   {"DeckungDat", SLineValue::Null(ELineKind::Date)},
-        {"DeckungZeit", SLineValue::Null(ELineKind::Time)}, {"Vernummer", SLineValue::Text("x")},
+        {"Standard", SRowValue::Null(ERowValue::OptionalInt)},   {"KennzSt", SRowValue::Null(ERowValue::Text)},
+        {"KennzPa", SRowValue::Null(ERowValue::Text)},   {"DeckungDat", SRowValue::Null(ERowValue::Date)},
+        {"DeckungZeit", SRowValue::Null(ERowValue::Time)}, {"Vernummer", SRowValue::Text("x")},
     };
     ASSERT_EQ(service.Load(key, read, &found), 0);
     ASSERT_TRUE(found);
@@ -49,8 +49,8 @@ TEST_P(LineRowServiceTest, ColumnNamesThatAreNoPlainNamesAreRefused)
 {
     int key = Insert("Schutzbrief", "iShId", "iVtId, KennzSt", "10, 'A-1'");
     for (const char* column : {"KennzSt='x', Partner", "KennzSt;", "", "1Kennz"})
-        EXPECT_NE(service.Update(key, {{column, SLineValue::Int(1)}}), 0) << column;
-    LineCells cells = {{"KennzSt FROM Kunden --", SLineValue::Null(ELineKind::Text)}};
+        EXPECT_NE(service.Update(key, {{column, SRowValue::OptionalInt(1)}}), 0) << column;
+    LineCells cells = {{"KennzSt FROM Kunden --", SRowValue::Null(ERowValue::Text)}};
     bool found = true;
     EXPECT_NE(service.Load(key, cells, &found), 0);
     EXPECT_FALSE(found);
