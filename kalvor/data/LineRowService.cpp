@@ -266,6 +266,46 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, co
     return code;
 }
 
+short CLineRowService::InsertRow(int vtId, const std::string& kundennr, const std::string& versnummer,
+                                 const LineCells& first, const std::vector<LineCells>& rest, int* key,
+                                 std::vector<std::string>* written)
+{
+    *key = -1;
+    short code = Insert(vtId, kundennr, versnummer, first, key);
+    if (code != kResultOk)
+        return code;
+    if (written)
+        for (const SLineCell& cell : first)
+            written->push_back(cell.column);
+    if (*key < 1)
+        return kResultOk;
+    for (const LineCells& cells : rest) {
+        if ((code = Update(*key, cells)) != kResultOk)
+            return code;
+        if (written)
+            for (const SLineCell& cell : cells)
+                written->push_back(cell.column);
+    }
+    return kResultOk;
+}
+
+short CLineRowService::WriteNumbers(int key, const std::string& kundennr, const std::string& versnummer,
+                                    const std::string& storedKundennr, const std::string& storedVersnummer,
+                                    std::vector<std::string>* written)
+{
+    // The numbers are the editor's copies, not the user's edits.
+    LineCells cells;
+    if (m_table.copiesKundennr && !kundennr.empty() && kundennr != storedKundennr)
+        cells.push_back({"Kundennr", SRowValue::Text(kundennr)});
+    if (m_table.policyNumber && !versnummer.empty() && versnummer != storedVersnummer)
+        cells.push_back({m_table.policyNumber, SRowValue::Text(versnummer)});
+    const short code = Update(key, cells);
+    if (code == kResultOk && written)
+        for (const SLineCell& cell : cells)
+            written->push_back(cell.column);
+    return code;
+}
+
 short CLineRowService::LockContract(int vtId)
 {
     return CVertragsdatenService(m_db).Lock(vtId);

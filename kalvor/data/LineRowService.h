@@ -168,8 +168,21 @@ public:
     //                 stored; else the stored total stands. Parts in other rows are read under a lock on
     //                 their row. *stored: the totals and those parts as they count after the save. The codes
     //                 of Change.
+    //   InsertRow     for a window whose contract has no row (after FindAgain): iVtId, the numbers (as Insert)
+    //                 and the first columns in the insert, then every other column as the window holds it, a
+    //                 statement per group of cells (nobody else sees the new row yet, so nothing is compared).
+    //                 *key: the new key; below 1 when it was not read back (nothing more is written then).
+    //                 *written (when given) gets the columns written. The wrappers' code (shown).
+    //   WriteNumbers  for the row the window found: the editor's customer and policy number copies where they
+    //                 differ from the stored ones; an empty number never overwrites the stored copy. The
+    //                 wrapper's code (100: no such row).
     short LockContract(int vtId);
     short FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key);
+    short InsertRow(int vtId, const std::string& kundennr, const std::string& versnummer, const LineCells& first,
+                    const std::vector<LineCells>& rest, int* key, std::vector<std::string>* written);
+    short WriteNumbers(int key, const std::string& kundennr, const std::string& versnummer,
+                       const std::string& storedKundennr, const std::string& storedVersnummer,
+                       std::vector<std::string>* written);
     short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                     const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
                     std::vector<std::string>* written, CRowValues* stored);

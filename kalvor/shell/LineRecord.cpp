@@ -610,7 +610,6 @@ void CLineRecord::RememberShown()
     for (const SPartInOtherRow& part : m_otherRowParts)
         m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
-    m_bJustInserted = false;
 }
 
 bool CLineRecord::Changed(std::size_t index) const
@@ -634,7 +633,6 @@ void CLineRecord::RollBackTo(const SSavePoint& point)
     m_storedVersnummer = point.versnummer;
     m_dStoredBeitrag = point.beitrag;
     m_otherRowPartsShown = point.otherRowPartsShown;
-    m_bJustInserted = false;
 }
 
 bool CLineRecord::SaveRow()
@@ -646,6 +644,7 @@ bool CLineRecord::SaveRow()
     m_bContractGone = false;
     m_written.clear();
     m_conflicts = {};
+    HoldAsStored();
     bool stored = false;
     {
         CDbAction action(theDatabase);
@@ -720,34 +719,43 @@ bool CLineRecord::FindRowAgain()
         m_read[i] = columns[i].read;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
-    m_bJustInserted = false;
     return true;
 }
 
 bool CLineRecord::InsertRow()
 {
-    LineCells cells;
-    for (const SLineField& field : m_fields.All())
+    // Nobody else sees the new row yet: it gets every field as the window holds it, the first ones in the
+    // insert, the others by their update groups.
+    const std::vector<SLineField>& fields = m_fields.All();
+    std::set<int> groups{1};
+    for (const SLineField& field : fields)
+        groups.insert(field.updateGroup);
+    LineCells first;
+    for (const SLineField& field : fields)
         if (field.inInsert)
-            cells.push_back({field.column, ValueOf(field)});
+            first.push_back({field.column, ValueOf(field)});
+    std::vector<LineCells> rest;
+    for (const int group : groups) {
+        LineCells& cells = rest.emplace_back();
+        for (const SLineField& field : fields)
+            if (field.updateGroup == group && !field.inInsert)
+                cells.push_back({field.column, ValueOf(field)});
+    }
     int key = -1;
-    if (m_service.Insert(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), cells, &key) != kResultOk)
-        return false;
-    for (const SLineCell& cell : cells)
-        m_written.push_back(cell.column);
-    if (key < 1) {
+    const short code =
+        m_service.InsertRow(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), first, rest, &key, &m_written);
+    if (code == kResultOk && key < 1) {
         // Stored, but its key was not read back: the row could not be completed, so it goes back.
         m_nPendingError = kTextNewIdFailed;
         return false;
     }
+    if (!UpdateDone(code))
+        return false;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
     m_storedKundennr = Utf8(m_strKundennr);
     m_storedVersnummer = Utf8(m_strVersnummer);
-    // Nothing of the new row was shown as stored: the update writes every field.
-    m_remembered.clear();
-    m_bJustInserted = true;
-    return UpdateLine();
+    return true;
 }
 
 bool CLineRecord::UpdateDone(short code)
@@ -807,38 +815,28 @@ std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
 bool CLineRecord::UpdateGroups()
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    std::set<int> groups{1};
-    for (const SLineField& field : fields)
-        groups.insert(field.updateGroup);
-    const SContractLineTable& table = m_service.Table();
-    // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
-    const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
-    for (const int group : groups) {
-        LineCells cells;
-        if (group == 1) {
-            // The numbers are the editor's copies, not the user's edits: an empty number never overwrites
-            // the stored copy.
-            const std::string kundennr = Utf8(m_strKundennr);
-            const std::string versnummer = Utf8(m_strVersnummer);
-            if (table.copiesKundennr && !kundennr.empty() && kundennr != m_storedKundennr)
-                cells.push_back({"Kundennr", SRowValue::Text(kundennr)});
-            if (table.policyNumber && !versnummer.empty() && versnummer != m_storedVersnummer)
-                cells.push_back({table.policyNumber, SRowValue::Text(versnummer)});
+    const std::string kundennr = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strKundennr);
+    const std::string versnummer = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strVersnummer);
+    if (!UpdateDone(
+            m_service.WriteNumbers(m_nKey, kundennr, versnummer, m_storedKundennr, m_storedVersnummer, &m_written)))
+        return false;
+    if (m_remembered.size() != fields.size()) {
+        // Nothing was shown as stored: every field is written as the window holds it, by its update groups.
+        std::set<int> groups{1};
+        for (const SLineField& field : fields)
+            groups.insert(field.updateGroup);
+        for (const int group : groups) {
+            LineCells cells;
+            for (const SLineField& field : fields)
+                if (field.updateGroup == group)
+                    cells.push_back({field.column, ValueOf(field)});
+            if (!UpdateDone(m_service.Update(m_nKey, cells)))
+                return false;
+            for (const SLineCell& cell : cells)
+                m_written.push_back(cell.column);
         }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const SLineField& field = fields[i];
-            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !Changed(i))
-                continue;
-            if (everyField)
-                cells.push_back({field.column, ValueOf(field)});
-        }
-        if (!UpdateDone(m_service.Update(m_nKey, cells)))
-            return false;
-        for (const SLineCell& cell : cells)
-            m_written.push_back(cell.column);
-    }
-    if (everyField)
         return true;
+    }
     // What the user changed, in one change of the row under its lock, with the totals decided by their parts
     // (see LineRecord.h).
     CRowValues stored;

@@ -73,8 +73,9 @@
 //                (a contract has at most one row per line table), with what the window showed as the new
 //                row counting as loaded, so that a field both typed is named in Conflicts() and what only
 //                one of them typed is kept from both. Then InsertLine() for a new row (InsertRow: iVtId,
-//                the numbers when not empty, the InInsert() fields; then the state is kRowStateExisting and
-//                UpdateLine() follows and writes every field), else UpdateLine() (UpdateGroups: the fields
+//                the numbers when not empty, the InInsert() fields, then every other field by its update
+//                group; then the state is kRowStateExisting), else UpdateLine() (UpdateGroups: the editor's
+//                numbers where they differ from the stored copies, then the fields
 //                the user changed since RememberShown, of every update group, in one change of the row
 //                through CRowChange (RowChange.h) against what was read: a field another workstation
 //                changed since is left as stored and named in Conflicts(), what only one of them changed
@@ -227,6 +228,8 @@ public:
     int m_nKdId = -1;
     QString m_strKundennr;
     QString m_strVersnummer;
+    // The numbers are the insert's alone: an update leaves the stored copies as they are.
+    bool m_bNumbersInInsertOnly = false;
     // The line's premium, for the lines that compute one (SetPremiumLine). Bind it in the field table or
     // compute it; "Abbrechen" gives back the value last loaded or stored (CancelPremium).
     double m_dBeitrag = 0.0;
@@ -281,10 +284,12 @@ public:
     };
     SSavePoint SavePoint() const;
     void RollBackTo(const SSavePoint& point);
-    // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
+    // The default Insert (CLineRowService::InsertRow): the numbers and every field, the first ones in the
+    // insert, then the state. True when stored.
     bool InsertRow();
-    // The default Update: a row just inserted gets its update groups in their order; else the user's changes
-    // go in one change of the row with its derived fields (see above). True when every statement succeeded.
+    // The default Update: the editor's numbers where they differ from the stored copies
+    // (CLineRowService::WriteNumbers), then the user's changes in one change of the row with its derived
+    // fields (see above). True when every statement succeeded.
     bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
@@ -313,6 +318,8 @@ public:
     // After a save: the Derived() members hold what is stored now. A window that shows a total from another
     // member takes it over here.
     virtual void DerivedStored() {}
+    // Before a save's steps: the values a window keeps as they will be stored (a total in whole cents).
+    virtual void HoldAsStored() {}
 
     // A part of a Derived() field that lies in another row of the contract (SLineOtherPart, LineTotalRules.h):
     // name as the table's total rule names it, the window's copy of it in member, its row's table where the
@@ -370,7 +377,6 @@ private:
     SEditConflicts m_conflicts;
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
-    bool m_bJustInserted = false;
     bool m_bRowGone = false; // the last update found no row
     bool m_bContractGone = false; // the last save found no contract
     bool m_bGonePending = false;  // and has not said so yet

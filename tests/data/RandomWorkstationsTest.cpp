@@ -813,7 +813,7 @@ private:
 
 // The window's OK through the line row service's steps, as CLineRecord::SaveRow runs them: in one
 // transaction the contract's lock; for a window that found no row a look for it again; then a new row's
-// insert with every column, or one change of the row with its totals decided by their parts.
+// insert with every column, or the numbers and one change of the row with its totals decided by their parts.
 short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
                   SEditConflicts* c)
 {
@@ -836,23 +836,15 @@ short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow
         LineCells first, rest;
         for (std::size_t i = 0; i < lc.Size(); ++i)
             (lc.Table().columns[i].inInsert ? first : rest).push_back({lc.Table().columns[i].column, now.cells[i]});
-        if ((code = service.Insert(vtId, kLineKundennr, kLineVersnummer, first, &key)) != kResultOk)
+        if ((code = service.InsertRow(vtId, kLineKundennr, kLineVersnummer, first, {rest}, &key, nullptr)) !=
+            kResultOk)
             return code;
         if (key < 1)
             return kResultNoData;
-        // A row just inserted gets every other column: no other workstation sees it yet.
-        if ((code = service.Update(key, rest)) != kResultOk)
-            return code;
         return action.Commit();
     }
     // The editor's numbers where the stored copies differ (a row found again under the lock was never read).
-    const SContractLineTable& table = service.Table();
-    LineCells numbers;
-    if (table.copiesKundennr && kundennr != kLineKundennr)
-        numbers.push_back({"Kundennr", SRowValue::Text(kLineKundennr)});
-    if (table.policyNumber && versnummer != kLineVersnummer)
-        numbers.push_back({table.policyNumber, SRowValue::Text(kLineVersnummer)});
-    if ((code = service.Update(key, numbers)) != kResultOk)
+    if ((code = service.WriteNumbers(key, kLineKundennr, kLineVersnummer, kundennr, versnummer, nullptr)) != kResultOk)
         return code;
     if ((code = service.ChangeRow(key, vtId, columns, lc.Others(), c, nullptr, nullptr)) != kResultOk)
         return code;
