@@ -27,7 +27,7 @@ bool ReadElementarschadenBeitrag(int vtId, double* beitrag, SDataFailure* failur
     CLineRowService addOn("Elementar");
     bool found = false;
     int key = -1;
-    LineCells cells{{"Beitrag", SLineValue::Null(ELineKind::Double)}};
+    LineCells cells{{"Beitrag", SRowValue::Null(ERowValue::Double)}};
     if (addOn.Find(vtId, &found, &key) != kResultOk || (found && addOn.Load(key, cells, &found) != kResultOk)) {
         *failure = addOn.LastFailure();
         return false;

@@ -469,9 +469,13 @@ bool CHaftpflichtversicherungDlg::InsertHaftpflicht()
 
 bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
 {
+    return UpdateGroups();
+}
+
+void CHaftpflichtversicherungDlg::HoldAsStored()
+{
     // The total is stored, and handed back to the editor, in whole cents.
     m_dBeitrag = CentAmount(m_dBeitrag);
-    return UpdateGroups();
 }
 
 short CHaftpflichtversicherungDlg::DeleteHaftpflicht()

@@ -44,6 +44,7 @@ protected:
     bool InsertLine() override { return InsertHaftpflicht(); }
     bool UpdateLine() override { return UpdateHaftpflicht(); }
     short DeleteLine() override { return DeleteHaftpflicht(); }
+    void HoldAsStored() override;
 
 private:
     void LoadHaftpflicht();

@@ -377,7 +377,7 @@ void CKfzVersicherungDlg::LoadKfzVertrag()
     // A row without a stored total keeps the premium the editor handed over.
     const double handedOver = m_dBeitrag;
     LoadGroups();
-    LineCells total{{"Gesamtbeitrag", SLineValue::Null(ELineKind::Double)}};
+    LineCells total{{"Gesamtbeitrag", SRowValue::Null(ERowValue::Double)}};
     bool found = false;
     if (CLineRowService(kTable).Load(m_nKey, total, &found) == kResultOk && found && total[0].value.null)
         m_dBeitrag = handedOver;

@@ -47,25 +47,29 @@ bool PlainNames(const LineCells& cells)
 
 void AddCell(CSqlValues& values, const SLineCell& cell)
 {
-    const SLineValue& v = cell.value;
+    const SRowValue& v = cell.value;
     if (v.null) {
         values.Null(cell.column);
         return;
     }
     switch (v.kind) {
-    case ELineKind::Int:
+    case ERowValue::Int:
+    case ERowValue::OptionalInt:
         values.Int(cell.column, v.number);
         break;
-    case ELineKind::Double:
+    case ERowValue::Double:
         values.Double(cell.column, Round2(v.amount));
         break;
-    case ELineKind::Text:
+    case ERowValue::Rate:
+        values.Rate(cell.column, v.amount);
+        break;
+    case ERowValue::Text:
         values.Text(cell.column, v.text);
         break;
-    case ELineKind::Date:
+    case ERowValue::Date:
         values.Date(cell.column, &v.date);
         break;
-    case ELineKind::Time:
+    case ERowValue::Time:
         // The engine step stores a time text bound for a date-time column on 30.12.1899.
         values.Text(cell.column, v.date.Format("%H:%M:%S").Str());
         break;
@@ -75,73 +79,6 @@ void AddCell(CSqlValues& values, const SLineCell& cell)
 constexpr short kRefusedName = kResultOdbcError;
 
 } // namespace
-
-SLineValue SLineValue::Null(ELineKind kind)
-{
-    SLineValue v;
-    v.kind = kind;
-    return v;
-}
-
-SLineValue SLineValue::Int(long value)
-{
-    SLineValue v = Null(ELineKind::Int);
-    v.null = false;
-    v.number = value;
-    return v;
-}
-
-SLineValue SLineValue::Double(double value)
-{
-    SLineValue v = Null(ELineKind::Double);
-    v.null = false;
-    v.amount = value;
-    return v;
-}
-
-SLineValue SLineValue::Text(std::string value)
-{
-    SLineValue v = Null(ELineKind::Text);
-    v.null = value.empty();
-    v.text = std::move(value);
-    return v;
-}
-
-SLineValue SLineValue::Date(const COleDateTime& value)
-{
-    SLineValue v = Null(ELineKind::Date);
-    v.null = value.GetStatus() != COleDateTime::valid;
-    v.date = value;
-    return v;
-}
-
-SLineValue SLineValue::Time(const COleDateTime& value)
-{
-    SLineValue v = Date(value);
-    v.kind = ELineKind::Time;
-    return v;
-}
-
-bool SLineValue::operator==(const SLineValue& other) const
-{
-    if (kind != other.kind || null != other.null)
-        return false;
-    if (null)
-        return true;
-    switch (kind) {
-    case ELineKind::Int:
-        return number == other.number;
-    case ELineKind::Double:
-        return Round2(amount) == Round2(other.amount);
-    case ELineKind::Text:
-        return text == other.text;
-    case ELineKind::Date:
-        return date.Format("%d.%m.%Y") == other.date.Format("%d.%m.%Y");
-    case ELineKind::Time:
-        return date.Format("%H:%M:%S") == other.date.Format("%H:%M:%S");
-    }
-    return false;
-}
 
 CLineRowService::CLineRowService(const char* table, CAppDatabase& db) : m_table(CatalogueEntry(table)), m_db(db) {}
 
@@ -187,23 +124,25 @@ short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
     while (m_db.MoveNext(&rows)) {
         *found = true;
         for (SLineCell& cell : cells) {
-            SLineValue& v = cell.value;
+            SRowValue& v = cell.value;
             v.null = m_db.GetValuePtr(&rows, cell.column) == nullptr;
             if (v.null)
                 continue;
             switch (v.kind) {
-            case ELineKind::Int:
+            case ERowValue::Int:
+            case ERowValue::OptionalInt:
                 v.number = m_db.GetLong(&rows, cell.column, 0);
                 break;
-            case ELineKind::Double:
+            case ERowValue::Double:
+            case ERowValue::Rate:
                 v.amount = m_db.GetDouble(&rows, cell.column, 0.0);
                 break;
-            case ELineKind::Text:
+            case ERowValue::Text:
                 v.text = m_db.GetString(&rows, cell.column, "");
                 v.null = v.text.empty();
                 break;
-            case ELineKind::Date:
-            case ELineKind::Time:
+            case ERowValue::Date:
+            case ERowValue::Time:
                 v.date = m_db.GetDateTime(&rows, cell.column, COleDateTime());
                 v.null = v.date.GetStatus() != COleDateTime::valid;
                 break;
@@ -252,27 +191,32 @@ namespace {
 // "", NULL dates and times as a null date.
 void AddChange(CRowChange& change, const SLineChange& cell)
 {
-    const SLineValue& now = cell.now;
-    const SLineValue& loaded = cell.loaded;
+    const SRowValue& now = cell.now;
+    const SRowValue& loaded = cell.loaded;
     const char* caption = cell.caption.empty() ? nullptr : cell.caption.c_str();
-    const auto number = [](const SLineValue& v) { return v.null ? std::optional<long>() : std::optional<long>(v.number); };
-    const auto amount = [](const SLineValue& v) { return v.null ? 0.0 : v.amount; };
-    const auto text = [](const SLineValue& v) { return v.null ? std::string() : v.text; };
-    const auto date = [](const SLineValue& v) { return v.null ? NullDate() : v.date; };
+    const auto amount = [](const SRowValue& v) { return v.null ? 0.0 : v.amount; };
+    const auto text = [](const SRowValue& v) { return v.null ? std::string() : v.text; };
+    const auto date = [](const SRowValue& v) { return v.null ? NullDate() : v.date; };
     switch (now.kind) {
-    case ELineKind::Int:
-        change.OptionalInt(cell.column, number(now), number(loaded), caption);
+    case ERowValue::Int:
+        change.Int(cell.column, now.Number().value_or(0), loaded.Number().value_or(0), caption);
         break;
-    case ELineKind::Double:
+    case ERowValue::Rate:
+        change.Rate(cell.column, amount(now), amount(loaded), caption);
+        break;
+    case ERowValue::OptionalInt:
+        change.OptionalInt(cell.column, now.Number(), loaded.Number(), caption);
+        break;
+    case ERowValue::Double:
         change.Double(cell.column, amount(now), amount(loaded), caption);
         break;
-    case ELineKind::Text:
+    case ERowValue::Text:
         change.Text(cell.column, text(now), text(loaded), caption);
         break;
-    case ELineKind::Date:
+    case ERowValue::Date:
         change.Date(cell.column, date(now), date(loaded), caption);
         break;
-    case ELineKind::Time:
+    case ERowValue::Time:
         change.Time(cell.column, date(now), date(loaded), caption);
         break;
     }
@@ -280,33 +224,10 @@ void AddChange(CRowChange& change, const SLineChange& cell)
 
 } // namespace
 
-ERowValue RowValueKind(ELineKind kind)
-{
-    switch (kind) {
-    case ELineKind::Int:
-        return ERowValue::OptionalInt;
-    case ELineKind::Double:
-        return ERowValue::Double;
-    case ELineKind::Text:
-        return ERowValue::Text;
-    case ELineKind::Date:
-        return ERowValue::Date;
-    case ELineKind::Time:
-        return ERowValue::Time;
-    }
-    return ERowValue::Text;
-}
-
 void ToRowValues(const LineCells& cells, CRowValues& row)
 {
-    for (const SLineCell& cell : cells) {
-        CRowValues::SValue& value = row.At(cell.column, RowValueKind(cell.value.kind));
-        const SLineValue& v = cell.value;
-        value.number = v.null || v.kind != ELineKind::Int ? std::nullopt : std::optional<long>(v.number);
-        value.amount = v.null ? 0.0 : v.amount;
-        value.text = v.null ? std::string() : v.text;
-        value.date = v.null ? NullDate() : v.date;
-    }
+    for (const SLineCell& cell : cells)
+        row.At(cell.column, cell.value.kind) = cell.value.null ? SRowValue::Null(cell.value.kind) : cell.value;
 }
 
 short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SEditConflicts* conflicts,
@@ -345,6 +266,46 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, co
     return code;
 }
 
+short CLineRowService::InsertRow(int vtId, const std::string& kundennr, const std::string& versnummer,
+                                 const LineCells& first, const std::vector<LineCells>& rest, int* key,
+                                 std::vector<std::string>* written)
+{
+    *key = -1;
+    short code = Insert(vtId, kundennr, versnummer, first, key);
+    if (code != kResultOk)
+        return code;
+    if (written)
+        for (const SLineCell& cell : first)
+            written->push_back(cell.column);
+    if (*key < 1)
+        return kResultOk;
+    for (const LineCells& cells : rest) {
+        if ((code = Update(*key, cells)) != kResultOk)
+            return code;
+        if (written)
+            for (const SLineCell& cell : cells)
+                written->push_back(cell.column);
+    }
+    return kResultOk;
+}
+
+short CLineRowService::WriteNumbers(int key, const std::string& kundennr, const std::string& versnummer,
+                                    const std::string& storedKundennr, const std::string& storedVersnummer,
+                                    std::vector<std::string>* written)
+{
+    // The numbers are the editor's copies, not the user's edits.
+    LineCells cells;
+    if (m_table.copiesKundennr && !kundennr.empty() && kundennr != storedKundennr)
+        cells.push_back({"Kundennr", SRowValue::Text(kundennr)});
+    if (m_table.policyNumber && !versnummer.empty() && versnummer != storedVersnummer)
+        cells.push_back({m_table.policyNumber, SRowValue::Text(versnummer)});
+    const short code = Update(key, cells);
+    if (code == kResultOk && written)
+        for (const SLineCell& cell : cells)
+            written->push_back(cell.column);
+    return code;
+}
+
 short CLineRowService::LockContract(int vtId)
 {
     return CVertragsdatenService(m_db).Lock(vtId);
@@ -356,7 +317,7 @@ short CLineRowService::FindAgain(int vtId, std::vector<SLineColumn>& columns, bo
         return code;
     LineCells stored;
     for (const SLineColumn& column : columns)
-        stored.push_back({column.column, SLineValue::Null(column.now.kind)});
+        stored.push_back({column.column, SRowValue::Null(column.now.kind)});
     bool read = false;
     if (!stored.empty())
         if (const short code = Load(*key, stored, &read); code != kResultOk)
@@ -369,9 +330,9 @@ short CLineRowService::FindAgain(int vtId, std::vector<SLineColumn>& columns, bo
 
 namespace {
 
-double AmountOf(const SLineValue& v)
+double AmountOf(const SRowValue& v)
 {
-    return v.null ? 0.0 : v.kind == ELineKind::Int ? static_cast<double>(v.number) : Round2(v.amount);
+    return v.null ? 0.0 : v.kind == ERowValue::OptionalInt ? static_cast<double>(v.number) : Round2(v.amount);
 }
 
 // A part in another row as stored, read under a lock on its row: no other workstation changes it until the
@@ -389,7 +350,7 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
         return kResultOk;
     if (code != kResultOk)
         return code;
-    LineCells cells{{column.c_str(), SLineValue::Null(ELineKind::Double)}};
+    LineCells cells{{column.c_str(), SRowValue::Null(ERowValue::Double)}};
     if ((code = rows.Load(key, cells, &found)) != kResultOk)
         return code;
     *stored = found && !cells[0].value.null ? Round2(cells[0].value.amount) : 0.0;
@@ -425,7 +386,7 @@ std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLin
         bool partHere = false;
         for (const SLineColumn& column : columns)
             if (std::find(rule.parts.begin(), rule.parts.end(), column.column) != rule.parts.end()) {
-                total.parts.push_back({column.column, RowValueKind(column.now.kind)});
+                total.parts.push_back({column.column, column.now.kind});
                 partHere = partHere || column.Changed();
             }
         for (const SLineOtherPart& rulePart : rule.otherRows) {

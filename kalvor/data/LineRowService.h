@@ -24,41 +24,10 @@
 
 struct SEditConflicts;
 
-// How a column's value is stored.
-enum class ELineKind {
-    Int,    // a whole number (check boxes 0/1 too)
-    Double, // an amount, written with two decimals
-    Text,   // a text; the empty text is NULL
-    Date,   // a date of a date-time column, written "%d.%m.%Y"
-    Time,   // the time of day of a date-time column, written "%H:%M:%S" (stored on 30.12.1899)
-};
-
-// One value of a column: NULL, or a value of its kind (only the member of the kind counts).
-struct SLineValue {
-    ELineKind kind = ELineKind::Int;
-    bool null = true;
-    long number = 0;
-    double amount = 0.0;
-    std::string text{};
-    COleDateTime date{};
-
-    static SLineValue Null(ELineKind kind);
-    static SLineValue Int(long value);
-    static SLineValue Double(double value);
-    // The empty text is NULL.
-    static SLineValue Text(std::string value);
-    // A date whose status is not valid is NULL.
-    static SLineValue Date(const COleDateTime& value);
-    static SLineValue Time(const COleDateTime& value);
-
-    // Same kind and the same stored value (for a time only the time of day counts, for a date the day).
-    bool operator==(const SLineValue& other) const;
-};
-
 // A column (a name from the caller's fixed list) and its value.
 struct SLineCell {
     const char* column;
-    SLineValue value;
+    SRowValue value;
 };
 using LineCells = std::vector<SLineCell>;
 
@@ -66,8 +35,8 @@ using LineCells = std::vector<SLineCell>;
 // row, and the caption that names its field to the user.
 struct SLineChange {
     const char* column;
-    SLineValue now;
-    SLineValue loaded;
+    SRowValue now;
+    SRowValue loaded;
     std::string caption{};
 };
 
@@ -93,16 +62,16 @@ struct SLineTotal {
 // them; its parts and rule are the table's.
 struct SLineColumn {
     const char* column;
-    SLineValue now;
-    SLineValue shown;
-    std::optional<SLineValue> read{};
-    SLineValue nullShown{};
+    SRowValue now;
+    SRowValue shown;
+    std::optional<SRowValue> read{};
+    SRowValue nullShown{};
     std::string caption{};
 
     bool Changed() const { return !(now == shown); }
-    SLineValue Loaded() const { return read ? *read : shown; }
+    SRowValue Loaded() const { return read ? *read : shown; }
     // A stored value as the window holds it once shown.
-    SLineValue Held(const SLineValue& stored) const { return stored.null ? nullShown : stored; }
+    SRowValue Held(const SRowValue& stored) const { return stored.null ? nullShown : stored; }
 };
 
 // A part of a total that lies in another row (SLineOtherPart, LineTotalRules.h) as the window holds it: its
@@ -116,9 +85,7 @@ struct SLineHeldPart {
     std::string caption{};
 };
 
-// How CRowChange reads and writes a column of a line kind (a whole number may be NULL), and line values as
-// CRowChange holds them.
-ERowValue RowValueKind(ELineKind kind);
+// Line values as a rule reads them (a NULL of its kind: the empty text, 0, no number, a null date).
 void ToRowValues(const LineCells& cells, CRowValues& row);
 
 // An amount column (a name from the caller's fixed list) and the sum its values are added to.
@@ -201,8 +168,21 @@ public:
     //                 stored; else the stored total stands. Parts in other rows are read under a lock on
     //                 their row. *stored: the totals and those parts as they count after the save. The codes
     //                 of Change.
+    //   InsertRow     for a window whose contract has no row (after FindAgain): iVtId, the numbers (as Insert)
+    //                 and the first columns in the insert, then every other column as the window holds it, a
+    //                 statement per group of cells (nobody else sees the new row yet, so nothing is compared).
+    //                 *key: the new key; below 1 when it was not read back (nothing more is written then).
+    //                 *written (when given) gets the columns written. The wrappers' code (shown).
+    //   WriteNumbers  for the row the window found: the editor's customer and policy number copies where they
+    //                 differ from the stored ones; an empty number never overwrites the stored copy. The
+    //                 wrapper's code (100: no such row).
     short LockContract(int vtId);
     short FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key);
+    short InsertRow(int vtId, const std::string& kundennr, const std::string& versnummer, const LineCells& first,
+                    const std::vector<LineCells>& rest, int* key, std::vector<std::string>* written);
+    short WriteNumbers(int key, const std::string& kundennr, const std::string& versnummer,
+                       const std::string& storedKundennr, const std::string& storedVersnummer,
+                       std::vector<std::string>* written);
     short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                     const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
                     std::vector<std::string>* written, CRowValues* stored);

@@ -101,7 +101,92 @@ std::string SEditConflicts::Message() const
 
 // ---------------------------------------------------------------------------------------------------------
 
-const CRowValues::SValue* CRowValues::Find(const std::string& column) const
+SRowValue SRowValue::Null(ERowValue kind)
+{
+    SRowValue v;
+    v.kind = kind;
+    return v;
+}
+
+SRowValue SRowValue::Int(long value)
+{
+    SRowValue v = Null(ERowValue::Int);
+    v.null = false;
+    v.number = value;
+    return v;
+}
+
+SRowValue SRowValue::OptionalInt(std::optional<long> value)
+{
+    SRowValue v = Null(ERowValue::OptionalInt);
+    v.null = !value;
+    v.number = value.value_or(0);
+    return v;
+}
+
+SRowValue SRowValue::Double(double value)
+{
+    SRowValue v = Null(ERowValue::Double);
+    v.null = false;
+    v.amount = value;
+    return v;
+}
+
+SRowValue SRowValue::Rate(double value)
+{
+    SRowValue v = Double(value);
+    v.kind = ERowValue::Rate;
+    return v;
+}
+
+SRowValue SRowValue::Text(std::string value)
+{
+    SRowValue v = Null(ERowValue::Text);
+    v.null = value.empty();
+    v.text = std::move(value);
+    return v;
+}
+
+SRowValue SRowValue::Date(const COleDateTime& value)
+{
+    SRowValue v = Null(ERowValue::Date);
+    v.null = value.GetStatus() != COleDateTime::valid;
+    v.date = value;
+    return v;
+}
+
+SRowValue SRowValue::Time(const COleDateTime& value)
+{
+    SRowValue v = Date(value);
+    v.kind = ERowValue::Time;
+    return v;
+}
+
+bool SRowValue::operator==(const SRowValue& other) const
+{
+    if (kind != other.kind || null != other.null)
+        return false;
+    if (null)
+        return true;
+    switch (kind) {
+    case ERowValue::Int:
+    case ERowValue::OptionalInt:
+        return number == other.number;
+    case ERowValue::Double:
+        return Round2(amount) == Round2(other.amount);
+    case ERowValue::Rate:
+        return SameRate(amount, other.amount);
+    case ERowValue::Text:
+        return text == other.text;
+    case ERowValue::Date:
+        return date.Format("%d.%m.%Y") == other.date.Format("%d.%m.%Y");
+    case ERowValue::Time:
+        return date.Format("%H:%M:%S") == other.date.Format("%H:%M:%S");
+    }
+    return false;
+}
+
+const SRowValue* CRowValues::Find(const std::string& column) const
 {
     for (const auto& [name, value] : m_values)
         if (name == column)
@@ -109,12 +194,12 @@ const CRowValues::SValue* CRowValues::Find(const std::string& column) const
     return nullptr;
 }
 
-CRowValues::SValue& CRowValues::At(const std::string& column, ERowValue kind)
+SRowValue& CRowValues::At(const std::string& column, ERowValue kind)
 {
     for (auto& [name, value] : m_values)
         if (name == column)
             return value;
-    SValue& value = m_values.emplace_back(column, SValue{}).second;
+    SRowValue& value = m_values.emplace_back(column, SRowValue{}).second;
     value.kind = kind;
     return value;
 }
@@ -122,85 +207,95 @@ CRowValues::SValue& CRowValues::At(const std::string& column, ERowValue kind)
 const std::string& CRowValues::Text(const std::string& column) const
 {
     static const std::string none;
-    const SValue* value = Find(column);
+    const SRowValue* value = Find(column);
     return value ? value->text : none;
 }
 
 long CRowValues::Int(const std::string& column) const
 {
-    const SValue* value = Find(column);
-    return value ? value->number.value_or(0) : 0;
+    const SRowValue* value = Find(column);
+    return value ? value->Number().value_or(0) : 0;
 }
 
 std::optional<long> CRowValues::OptionalInt(const std::string& column) const
 {
-    const SValue* value = Find(column);
-    return value ? value->number : std::nullopt;
+    const SRowValue* value = Find(column);
+    return value ? value->Number() : std::nullopt;
 }
 
 double CRowValues::Double(const std::string& column) const
 {
-    const SValue* value = Find(column);
+    const SRowValue* value = Find(column);
     return value ? Round2(value->amount) : 0.0;
 }
 
 double CRowValues::Rate(const std::string& column) const
 {
-    const SValue* value = Find(column);
+    const SRowValue* value = Find(column);
     return value ? value->amount : 0.0;
 }
 
 COleDateTime CRowValues::Date(const std::string& column) const
 {
-    const SValue* value = Find(column);
+    const SRowValue* value = Find(column);
     return value ? value->date : NullDate();
 }
 
 void CRowValues::SetText(const std::string& column, const std::string& value)
 {
-    At(column, ERowValue::Text).text = value;
+    SRowValue& held = At(column, ERowValue::Text);
+    held.text = value;
+    held.null = value.empty();
 }
 
 void CRowValues::SetInt(const std::string& column, long value)
 {
-    At(column, ERowValue::Int).number = value;
+    SRowValue& held = At(column, ERowValue::Int);
+    held.number = value;
+    held.null = false;
 }
 
 void CRowValues::SetOptionalInt(const std::string& column, std::optional<long> value)
 {
-    At(column, ERowValue::OptionalInt).number = value;
+    SRowValue& held = At(column, ERowValue::OptionalInt);
+    held.number = value.value_or(0);
+    held.null = !value;
 }
 
 void CRowValues::SetDouble(const std::string& column, double value)
 {
-    At(column, ERowValue::Double).amount = Round2(value);
+    SRowValue& held = At(column, ERowValue::Double);
+    held.amount = Round2(value);
+    held.null = false;
 }
 
 void CRowValues::SetRate(const std::string& column, double value)
 {
-    At(column, ERowValue::Rate).amount = value;
+    SRowValue& held = At(column, ERowValue::Rate);
+    held.amount = value;
+    held.null = false;
 }
 
 void CRowValues::SetDate(const std::string& column, const COleDateTime& value)
 {
-    At(column, ERowValue::Date).date = value;
+    SRowValue& held = At(column, ERowValue::Date);
+    held.date = value;
+    held.null = value.GetStatus() != COleDateTime::valid;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
 namespace {
 
-using SValue = CRowValues::SValue;
-
-bool Same(ERowValue kind, const SValue& a, const SValue& b)
+bool Same(ERowValue kind, const SRowValue& a, const SRowValue& b)
 {
     switch (kind) {
     case ERowValue::Text:
         return a.text == b.text;
     case ERowValue::Int:
-        return a.number.value_or(0) == b.number.value_or(0);
+        return a.Number().value_or(0) == b.Number().value_or(0);
     case ERowValue::OptionalInt:
-        return a.number == b.number;
+        return a.Number() == b.Number();
     case ERowValue::Double:
         return Round2(a.amount) == Round2(b.amount);
     case ERowValue::Rate:
@@ -213,37 +308,30 @@ bool Same(ERowValue kind, const SValue& a, const SValue& b)
     return false;
 }
 
-SValue Read(CAppDatabase& db, CResultset& rows, int at, ERowValue kind)
+SRowValue Read(CAppDatabase& db, CResultset& rows, int at, ERowValue kind)
 {
-    SValue value;
-    value.kind = kind;
     switch (kind) {
     case ERowValue::Text:
-        value.text = db.GetString(&rows, at, "");
-        break;
+        return SRowValue::Text(db.GetString(&rows, at, ""));
     case ERowValue::Int:
-        value.number = db.GetLong(&rows, at, 0);
-        break;
+        return SRowValue::Int(db.GetLong(&rows, at, 0));
     case ERowValue::OptionalInt: {
         const long read = db.GetLong(&rows, at, LONG_MIN);
-        value.number = read == LONG_MIN ? std::nullopt : std::optional<long>(read);
-        break;
+        return SRowValue::OptionalInt(read == LONG_MIN ? std::nullopt : std::optional<long>(read));
     }
     case ERowValue::Double:
-        value.amount = Round2(db.GetDouble(&rows, at, 0.0));
-        break;
+        return SRowValue::Double(Round2(db.GetDouble(&rows, at, 0.0)));
     case ERowValue::Rate:
-        value.amount = db.GetDouble(&rows, at, 0.0);
-        break;
+        return SRowValue::Rate(db.GetDouble(&rows, at, 0.0));
     case ERowValue::Date:
+        return SRowValue::Date(db.GetDateTime(&rows, at, NullDate()));
     case ERowValue::Time:
-        value.date = db.GetDateTime(&rows, at, NullDate());
-        break;
+        return SRowValue::Time(db.GetDateTime(&rows, at, NullDate()));
     }
-    return value;
+    return SRowValue::Null(kind);
 }
 
-void Write(CSqlValues& values, const std::string& column, const SValue& value)
+void Write(CSqlValues& values, const std::string& column, const SRowValue& value)
 {
     const char* name = column.c_str();
     switch (value.kind) {
@@ -251,11 +339,11 @@ void Write(CSqlValues& values, const std::string& column, const SValue& value)
         values.Text(name, value.text);
         break;
     case ERowValue::Int:
-        values.Int(name, value.number.value_or(0));
+        values.Int(name, value.Number().value_or(0));
         break;
     case ERowValue::OptionalInt:
-        if (value.number)
-            values.Int(name, *value.number);
+        if (!value.null)
+            values.Int(name, value.number);
         else
             values.Null(name);
         break;
@@ -277,37 +365,6 @@ void Write(CSqlValues& values, const std::string& column, const SValue& value)
     }
 }
 
-SValue TextValue(const std::string& text)
-{
-    SValue value;
-    value.text = text;
-    return value;
-}
-
-SValue NumberValue(ERowValue kind, std::optional<long> number)
-{
-    SValue value;
-    value.kind = kind;
-    value.number = number;
-    return value;
-}
-
-SValue AmountValue(ERowValue kind, double amount)
-{
-    SValue value;
-    value.kind = kind;
-    value.amount = amount;
-    return value;
-}
-
-SValue DateValue(ERowValue kind, const COleDateTime& date)
-{
-    SValue value;
-    value.kind = kind;
-    value.date = date;
-    return value;
-}
-
 } // namespace
 
 CRowChange::CRowChange(std::string table, std::string where) : m_table(std::move(table)), m_where(std::move(where)) {}
@@ -325,44 +382,44 @@ CRowChange& CRowChange::Add(SColumn column)
 
 CRowChange& CRowChange::Text(const char* column, const std::string& now, const std::string& loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Text, TextValue(now), TextValue(loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Text, SRowValue::Text(now), SRowValue::Text(loaded)});
 }
 
 CRowChange& CRowChange::Int(const char* column, long now, long loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Int, NumberValue(ERowValue::Int, now),
-                NumberValue(ERowValue::Int, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Int, SRowValue::Int(now),
+                SRowValue::Int(loaded)});
 }
 
 CRowChange& CRowChange::OptionalInt(const char* column, std::optional<long> now, std::optional<long> loaded,
                                     const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::OptionalInt, NumberValue(ERowValue::OptionalInt, now),
-                NumberValue(ERowValue::OptionalInt, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::OptionalInt, SRowValue::OptionalInt(now),
+                SRowValue::OptionalInt(loaded)});
 }
 
 CRowChange& CRowChange::Double(const char* column, double now, double loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
-                AmountValue(ERowValue::Double, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Double, SRowValue::Double(now),
+                SRowValue::Double(loaded)});
 }
 
 CRowChange& CRowChange::Rate(const char* column, double now, double loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Rate, AmountValue(ERowValue::Rate, now),
-                AmountValue(ERowValue::Rate, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Rate, SRowValue::Rate(now),
+                SRowValue::Rate(loaded)});
 }
 
 CRowChange& CRowChange::Date(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Date, DateValue(ERowValue::Date, now),
-                DateValue(ERowValue::Date, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Date, SRowValue::Date(now),
+                SRowValue::Date(loaded)});
 }
 
 CRowChange& CRowChange::Time(const char* column, const COleDateTime& now, const COleDateTime& loaded, const char* caption)
 {
-    return Add({column, caption ? caption : "", ERowValue::Time, DateValue(ERowValue::Time, now),
-                DateValue(ERowValue::Time, loaded)});
+    return Add({column, caption ? caption : "", ERowValue::Time, SRowValue::Time(now),
+                SRowValue::Time(loaded)});
 }
 
 CRowChange& CRowChange::BeginGroup()
@@ -392,7 +449,8 @@ CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRow
 }
 
 CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
-                                  std::vector<SOtherRowPart> otherRows, std::function<SValue(const CRowValues& row)> rule)
+                                  std::vector<SOtherRowPart> otherRows,
+                                  std::function<SRowValue(const CRowValues& row)> rule)
 {
     SWorked worked;
     worked.value = std::move(value);
@@ -414,10 +472,10 @@ CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowCol
 CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
                                   std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
 {
-    return AddWorked({column, caption ? caption : "", ERowValue::Double, AmountValue(ERowValue::Double, now),
-                      AmountValue(ERowValue::Double, loaded)},
+    return AddWorked({column, caption ? caption : "", ERowValue::Double, SRowValue::Double(now),
+                      SRowValue::Double(loaded)},
                      typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
-                         return AmountValue(ERowValue::Double, Round2(rule(row)));
+                         return SRowValue::Double(Round2(rule(row)));
                      });
 }
 
@@ -425,10 +483,10 @@ CRowChange& CRowChange::WorkedOutWhole(const char* column, std::optional<long> n
                                        bool typed, const char* caption, std::vector<SRowColumn> parts,
                                        std::vector<SOtherRowPart> otherRows, WholeRule rule)
 {
-    return AddWorked({column, caption ? caption : "", ERowValue::OptionalInt, NumberValue(ERowValue::OptionalInt, now),
-                      NumberValue(ERowValue::OptionalInt, loaded)},
+    return AddWorked({column, caption ? caption : "", ERowValue::OptionalInt, SRowValue::OptionalInt(now),
+                      SRowValue::OptionalInt(loaded)},
                      typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
-                         return NumberValue(ERowValue::OptionalInt, rule(row));
+                         return SRowValue::OptionalInt(rule(row));
                      });
 }
 
@@ -528,7 +586,7 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     for (std::size_t i = 0; i < read.size(); ++i)
         stored.At(read[i].name, read[i].kind) = Read(db, rows, static_cast<int>(i) + 1, read[i].kind);
 
-    const auto storedOf = [&stored](const SColumn& column) -> const SValue& { return *stored.Find(column.name); };
+    const auto storedOf = [&stored](const SColumn& column) -> const SRowValue& { return *stored.Find(column.name); };
     std::vector<bool> write(m_columns.size(), false);
     // A single column: written while it is stored as loaded; a conflict when it is neither that nor what
     // this user typed.
@@ -600,7 +658,7 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         if (const short code = step.rule(db, after); code != kResultOk)
             return code;
         for (const SRowColumn& column : step.derived) {
-            SValue& value = after.At(column.name, column.kind);
+            SRowValue& value = after.At(column.name, column.kind);
             value.kind = column.kind;
             if (column.kind == ERowValue::Double)
                 value.amount = Round2(value.amount);
@@ -623,7 +681,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
 {
     // What another workstation changed since this window read it: stored is neither as loaded nor as the
     // window holds it now (both making the same change is none).
-    const auto elsewhere = [](ERowValue kind, const SValue& storedValue, const SValue& now, const SValue& loaded) {
+    const auto elsewhere = [](ERowValue kind, const SRowValue& storedValue, const SRowValue& now,
+                              const SRowValue& loaded) {
         return !Same(kind, storedValue, loaded) && !Same(kind, storedValue, now);
     };
     const auto written = [this](const std::string& name) {
@@ -663,8 +722,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             after.SetDouble(part.name, storedPart == part.loaded && part.now != part.loaded ? part.now : storedPart);
         }
 
-        const SValue& storedValue = *stored.Find(value.name);
-        SValue result = storedValue;
+        const SRowValue& storedValue = *stored.Find(value.name);
+        SRowValue result = storedValue;
         result.kind = value.kind;
         if (worked.typed) {
             if (Same(value.kind, storedValue, value.now)) {

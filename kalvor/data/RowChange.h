@@ -90,6 +90,38 @@ struct SEditConflicts {
 // amounts in whole cents; rates to six decimals; dates by their day; times by the second ("HH:MM:SS").
 enum class ERowValue { Text, Int, OptionalInt, Double, Rate, Date, Time };
 
+// One value of a column, as the windows hold it and the saves read and write it: NULL, or a value of its
+// kind (only the member of the kind counts: number for Int and OptionalInt, amount for Double and Rate,
+// text, date for Date and Time). An Int reads and compares NULL as 0 in CRowChange; an OptionalInt is a
+// whole number where NULL is not 0.
+struct SRowValue {
+    ERowValue kind = ERowValue::Text;
+    bool null = true;
+    long number = 0;
+    double amount = 0.0;
+    std::string text{};
+    COleDateTime date = NullDate();
+
+    static SRowValue Null(ERowValue kind);
+    static SRowValue Int(long value);
+    // No value: NULL.
+    static SRowValue OptionalInt(std::optional<long> value);
+    static SRowValue Double(double value);
+    static SRowValue Rate(double value);
+    // The empty text is NULL.
+    static SRowValue Text(std::string value);
+    // A date whose status is not valid is NULL.
+    static SRowValue Date(const COleDateTime& value);
+    static SRowValue Time(const COleDateTime& value);
+
+    // The whole number, no value when NULL.
+    std::optional<long> Number() const { return null ? std::nullopt : std::optional<long>(number); }
+
+    // Same kind, both NULL or neither, and the same stored value (amounts in whole cents, rates to six
+    // decimals, a date by its day, a time by the second).
+    bool operator==(const SRowValue& other) const;
+};
+
 struct SRowColumn {
     std::string name;
     ERowValue kind = ERowValue::Text;
@@ -113,19 +145,12 @@ public:
     void SetRate(const std::string& column, double value);
     void SetDate(const std::string& column, const COleDateTime& value);
 
-    struct SValue {
-        ERowValue kind = ERowValue::Text;
-        std::string text{};
-        std::optional<long> number{};
-        double amount = 0.0;
-        COleDateTime date = NullDate();
-    };
     bool Has(const std::string& column) const { return Find(column) != nullptr; }
-    const SValue* Find(const std::string& column) const;
-    SValue& At(const std::string& column, ERowValue kind); // made when missing
+    const SRowValue* Find(const std::string& column) const;
+    SRowValue& At(const std::string& column, ERowValue kind); // made when missing
 
 private:
-    std::vector<std::pair<std::string, SValue>> m_values;
+    std::vector<std::pair<std::string, SRowValue>> m_values;
 };
 
 // A part of a worked-out value (CRowChange::WorkedOut) that lies in another row (an add-on's premium, the
@@ -252,7 +277,7 @@ private:
         std::string name;
         std::string caption;
         ERowValue kind;
-        CRowValues::SValue now{}, loaded{};
+        SRowValue now{}, loaded{};
         bool changed = false;
         int group = 0;         // 0: none
         bool computed = false; // see Computed()
@@ -267,11 +292,11 @@ private:
         bool typed = false;
         std::vector<SRowColumn> parts;
         std::vector<SOtherRowPart> otherRows;
-        std::function<CRowValues::SValue(const CRowValues& row)> rule;
+        std::function<SRowValue(const CRowValues& row)> rule;
     };
     CRowChange& AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
                           std::vector<SOtherRowPart> otherRows,
-                          std::function<CRowValues::SValue(const CRowValues& row)> rule);
+                          std::function<SRowValue(const CRowValues& row)> rule);
     CRowChange& Add(SColumn column);
     short SaveLocked(CAppDatabase& db, CDbAction& action);
     // The worked-out values at a save (see WorkedOut): stored is the row as read under the lock, after the

@@ -58,7 +58,7 @@ short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalt
     int key = -1;
     if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
         return code;
-    LineCells cells{{line.column, SLineValue::Null(ELineKind::Double)}};
+    LineCells cells{{line.column, SRowValue::Null(ERowValue::Double)}};
     if (const short code = rows.Load(key, cells, &found); code != kResultOk)
         return code;
     if (found && !cells[0].value.null)

@@ -97,6 +97,8 @@ const std::array<const char*, CZusatzVersicherungenDlg::kAges> CZusatzVersicheru
 CZusatzVersicherungenDlg::CZusatzVersicherungenDlg(QWidget* parent) : CLineDetailDlg("ZusatzVers", parent)
 {
     setObjectName("ZusatzVersicherungenDlg");
+    // The numbers are the insert's alone: the update leaves the stored copies as they are.
+    m_bNumbersInInsertOnly = true;
     setWindowTitle(QStringLiteral("Zusatz-Versicherungen zur Lebens- / Renten- / oder Risiko-Versicherung"));
 
     QGroupBox* buz = NewGroup(this, QStringLiteral("Berufsunfähigkeits-Zusatzversicherung"));
@@ -233,15 +235,13 @@ bool CZusatzVersicherungenDlg::InsertZusatzVers()
 
 bool CZusatzVersicherungenDlg::UpdateZusatzVers()
 {
+    return UpdateGroups();
+}
+
+void CZusatzVersicherungenDlg::HoldAsStored()
+{
     // The total is stored in cents, as the life dialog takes it over.
     m_dBeitrag = CentAmount(m_dBeitrag);
-    // The numbers are the insert's alone: with none at hand the update leaves the stored copies as they are.
-    const QString kundennr = std::exchange(m_strKundennr, QString());
-    const QString versnummer = std::exchange(m_strVersnummer, QString());
-    const bool stored = UpdateGroups();
-    m_strKundennr = kundennr;
-    m_strVersnummer = versnummer;
-    return stored;
 }
 
 short CZusatzVersicherungenDlg::DeleteZusatzVers()

@@ -57,6 +57,7 @@ protected:
     bool InsertLine() override { return InsertZusatzVers(); }
     bool UpdateLine() override { return UpdateZusatzVers(); }
     short DeleteLine() override { return DeleteZusatzVers(); }
+    void HoldAsStored() override;
 
 private:
     void LoadZusatzVers();

@@ -32,24 +32,24 @@
 
 namespace {
 
-ELineKind StoredKind(ELineField kind)
+ERowValue StoredKind(ELineField kind)
 {
     switch (kind) {
     case ELineField::Check:
     case ELineField::IntText:
     case ELineField::Int:
-        return ELineKind::Int;
+        return ERowValue::OptionalInt;
     case ELineField::Amount:
-        return ELineKind::Double;
+        return ERowValue::Double;
     case ELineField::Text:
     case ELineField::Choice:
-        return ELineKind::Text;
+        return ERowValue::Text;
     case ELineField::Date:
-        return ELineKind::Date;
+        return ERowValue::Date;
     case ELineField::Time:
-        return ELineKind::Time;
+        return ERowValue::Time;
     }
-    return ELineKind::Int;
+    return ERowValue::OptionalInt;
 }
 
 std::string Utf8(const QString& text)
@@ -106,18 +106,18 @@ void SetRaw(const SLineField& field, const RawMember& raw)
 
 // A stored value as the window holds it once loaded: NULL numbers are 0, an empty count is 0 where the
 // field writes it so.
-SLineValue AsHeld(const SLineField& field, const SLineValue& stored)
+SRowValue AsHeld(const SLineField& field, const SRowValue& stored)
 {
     if (!stored.null)
         return stored;
     switch (field.kind) {
     case ELineField::Check:
     case ELineField::Int:
-        return SLineValue::Int(0);
+        return SRowValue::OptionalInt(0);
     case ELineField::Amount:
-        return SLineValue::Double(0.0);
+        return SRowValue::Double(0.0);
     case ELineField::IntText:
-        return field.emptyIsZero ? SLineValue::Int(0) : stored;
+        return field.emptyIsZero ? SRowValue::OptionalInt(0) : stored;
     default:
         return stored;
     }
@@ -441,31 +441,31 @@ bool CLineRecord::CheckExists()
     return !m_bCheckFailed;
 }
 
-SLineValue CLineRecord::ValueOf(const SLineField& field) const
+SRowValue CLineRecord::ValueOf(const SLineField& field) const
 {
     switch (field.kind) {
     case ELineField::Check:
     case ELineField::Int:
-        return SLineValue::Int(*static_cast<const int*>(field.member));
+        return SRowValue::OptionalInt(*static_cast<const int*>(field.member));
     case ELineField::IntText: {
         const QString text = TextOf(field);
         if (text.trimmed().isEmpty())
-            return field.emptyIsZero ? SLineValue::Int(0) : SLineValue::Null(ELineKind::Int);
-        return SLineValue::Int(IntTextValue(text));
+            return field.emptyIsZero ? SRowValue::OptionalInt(0) : SRowValue::Null(ERowValue::OptionalInt);
+        return SRowValue::OptionalInt(IntTextValue(text));
     }
     case ELineField::Amount:
-        return SLineValue::Double(*static_cast<const double*>(field.member));
+        return SRowValue::Double(*static_cast<const double*>(field.member));
     case ELineField::Text:
     case ELineField::Choice:
         if (field.utf8)
-            return SLineValue::Text(*static_cast<const std::string*>(field.member));
-        return SLineValue::Text(Utf8(*static_cast<const QString*>(field.member)));
+            return SRowValue::Text(*static_cast<const std::string*>(field.member));
+        return SRowValue::Text(Utf8(*static_cast<const QString*>(field.member)));
     case ELineField::Date:
-        return SLineValue::Date(*static_cast<const COleDateTime*>(field.member));
+        return SRowValue::Date(*static_cast<const COleDateTime*>(field.member));
     case ELineField::Time:
-        return SLineValue::Time(*static_cast<const COleDateTime*>(field.member));
+        return SRowValue::Time(*static_cast<const COleDateTime*>(field.member));
     }
-    return SLineValue::Null(ELineKind::Int);
+    return SRowValue::Null(ERowValue::OptionalInt);
 }
 
 QString CLineRecord::LabelOf(const SLineField& field) const
@@ -524,7 +524,7 @@ std::string CLineRecord::CaptionOf(const SLineField& field) const
                                   : label + QStringLiteral(" (") + context.join(QStringLiteral(", ")) + QLatin1Char(')'));
 }
 
-void CLineRecord::Assign(const SLineField& field, const SLineValue& value)
+void CLineRecord::Assign(const SLineField& field, const SRowValue& value)
 {
     switch (field.kind) {
     case ELineField::Check:
@@ -564,14 +564,14 @@ void CLineRecord::LoadGroups()
         std::vector<const SLineField*> read;
         if (group == 1) {
             if (table.copiesKundennr)
-                cells.push_back({"Kundennr", SLineValue::Null(ELineKind::Text)});
+                cells.push_back({"Kundennr", SRowValue::Null(ERowValue::Text)});
             if (table.policyNumber)
-                cells.push_back({table.policyNumber, SLineValue::Null(ELineKind::Text)});
+                cells.push_back({table.policyNumber, SRowValue::Null(ERowValue::Text)});
         }
         const std::size_t numbers = cells.size();
         for (const SLineField& field : fields)
             if (field.loadGroup == group) {
-                cells.push_back({field.column, SLineValue::Null(StoredKind(field.kind))});
+                cells.push_back({field.column, SRowValue::Null(StoredKind(field.kind))});
                 read.push_back(&field);
             }
         if (cells.empty())
@@ -612,7 +612,6 @@ void CLineRecord::RememberShown()
     for (const SPartInOtherRow& part : m_otherRowParts)
         m_otherRowPartsShown.push_back(CentAmount(*part.member));
     m_dStoredBeitrag = m_dBeitrag;
-    m_bJustInserted = false;
 }
 
 bool CLineRecord::Changed(std::size_t index) const
@@ -636,7 +635,6 @@ void CLineRecord::RollBackTo(const SSavePoint& point)
     m_storedVersnummer = point.versnummer;
     m_dStoredBeitrag = point.beitrag;
     m_otherRowPartsShown = point.otherRowPartsShown;
-    m_bJustInserted = false;
 }
 
 bool CLineRecord::SaveRow()
@@ -648,6 +646,7 @@ bool CLineRecord::SaveRow()
     m_bContractGone = false;
     m_written.clear();
     m_conflicts = {};
+    HoldAsStored();
     bool stored = false;
     {
         CDbAction action(theDatabase);
@@ -705,7 +704,7 @@ bool CLineRecord::FindRowAgain()
     if (m_remembered.size() != fields.size()) {
         m_remembered.clear();
         for (const SLineField& field : fields)
-            m_remembered.push_back(AsHeld(field, SLineValue::Null(StoredKind(field.kind))));
+            m_remembered.push_back(AsHeld(field, SRowValue::Null(StoredKind(field.kind))));
     }
     m_read.assign(fields.size(), std::nullopt);
     std::vector<SLineColumn> columns = Columns();
@@ -722,34 +721,43 @@ bool CLineRecord::FindRowAgain()
         m_read[i] = columns[i].read;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
-    m_bJustInserted = false;
     return true;
 }
 
 bool CLineRecord::InsertRow()
 {
-    LineCells cells;
-    for (const SLineField& field : m_fields.All())
+    // Nobody else sees the new row yet: it gets every field as the window holds it, the first ones in the
+    // insert, the others by their update groups.
+    const std::vector<SLineField>& fields = m_fields.All();
+    std::set<int> groups{1};
+    for (const SLineField& field : fields)
+        groups.insert(field.updateGroup);
+    LineCells first;
+    for (const SLineField& field : fields)
         if (field.inInsert)
-            cells.push_back({field.column, ValueOf(field)});
+            first.push_back({field.column, ValueOf(field)});
+    std::vector<LineCells> rest;
+    for (const int group : groups) {
+        LineCells& cells = rest.emplace_back();
+        for (const SLineField& field : fields)
+            if (field.updateGroup == group && !field.inInsert)
+                cells.push_back({field.column, ValueOf(field)});
+    }
     int key = -1;
-    if (m_service.Insert(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), cells, &key) != kResultOk)
-        return false;
-    for (const SLineCell& cell : cells)
-        m_written.push_back(cell.column);
-    if (key < 1) {
+    const short code =
+        m_service.InsertRow(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), first, rest, &key, &m_written);
+    if (code == kResultOk && key < 1) {
         // Stored, but its key was not read back: the row could not be completed, so it goes back.
         m_nPendingError = kTextNewIdFailed;
         return false;
     }
+    if (!UpdateDone(code))
+        return false;
     m_nKey = key;
     m_nRowState = kRowStateExisting;
     m_storedKundennr = Utf8(m_strKundennr);
     m_storedVersnummer = Utf8(m_strVersnummer);
-    // Nothing of the new row was shown as stored: the update writes every field.
-    m_remembered.clear();
-    m_bJustInserted = true;
-    return UpdateLine();
+    return true;
 }
 
 bool CLineRecord::UpdateDone(short code)
@@ -784,10 +792,10 @@ std::vector<SLineColumn> CLineRecord::Columns() const
         const SLineField& field = fields[i];
         SLineColumn column{field.column, ValueOf(field), i < m_remembered.size() ? m_remembered[i] : ValueOf(field)};
         if (i >= m_remembered.size())
-            column.shown = AsHeld(field, SLineValue::Null(StoredKind(field.kind))); // nothing shown as stored
+            column.shown = AsHeld(field, SRowValue::Null(StoredKind(field.kind))); // nothing shown as stored
         if (i < m_read.size())
             column.read = m_read[i];
-        column.nullShown = AsHeld(field, SLineValue::Null(StoredKind(field.kind)));
+        column.nullShown = AsHeld(field, SRowValue::Null(StoredKind(field.kind)));
         column.caption = CaptionOf(field);
         columns.push_back(std::move(column));
     }
@@ -809,38 +817,28 @@ std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
 bool CLineRecord::UpdateGroups()
 {
     const std::vector<SLineField>& fields = m_fields.All();
-    std::set<int> groups{1};
-    for (const SLineField& field : fields)
-        groups.insert(field.updateGroup);
-    const SContractLineTable& table = m_service.Table();
-    // A row this save inserted gets every field as the window holds it: no other workstation can see it yet.
-    const bool everyField = m_bJustInserted || m_remembered.size() != fields.size();
-    for (const int group : groups) {
-        LineCells cells;
-        if (group == 1) {
-            // The numbers are the editor's copies, not the user's edits: an empty number never overwrites
-            // the stored copy.
-            const std::string kundennr = Utf8(m_strKundennr);
-            const std::string versnummer = Utf8(m_strVersnummer);
-            if (table.copiesKundennr && !kundennr.empty() && kundennr != m_storedKundennr)
-                cells.push_back({"Kundennr", SLineValue::Text(kundennr)});
-            if (table.policyNumber && !versnummer.empty() && versnummer != m_storedVersnummer)
-                cells.push_back({table.policyNumber, SLineValue::Text(versnummer)});
+    const std::string kundennr = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strKundennr);
+    const std::string versnummer = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strVersnummer);
+    if (!UpdateDone(
+            m_service.WriteNumbers(m_nKey, kundennr, versnummer, m_storedKundennr, m_storedVersnummer, &m_written)))
+        return false;
+    if (m_remembered.size() != fields.size()) {
+        // Nothing was shown as stored: every field is written as the window holds it, by its update groups.
+        std::set<int> groups{1};
+        for (const SLineField& field : fields)
+            groups.insert(field.updateGroup);
+        for (const int group : groups) {
+            LineCells cells;
+            for (const SLineField& field : fields)
+                if (field.updateGroup == group)
+                    cells.push_back({field.column, ValueOf(field)});
+            if (!UpdateDone(m_service.Update(m_nKey, cells)))
+                return false;
+            for (const SLineCell& cell : cells)
+                m_written.push_back(cell.column);
         }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const SLineField& field = fields[i];
-            if (field.updateGroup != group || (m_bJustInserted && field.inInsert) || !Changed(i))
-                continue;
-            if (everyField)
-                cells.push_back({field.column, ValueOf(field)});
-        }
-        if (!UpdateDone(m_service.Update(m_nKey, cells)))
-            return false;
-        for (const SLineCell& cell : cells)
-            m_written.push_back(cell.column);
-    }
-    if (everyField)
         return true;
+    }
     // What the user changed, in one change of the row under its lock, with the totals decided by their parts
     // (see LineRecord.h).
     CRowValues stored;
@@ -854,11 +852,13 @@ bool CLineRecord::UpdateGroups()
             if (!field.derived || !stored.Has(field.column))
                 continue;
             const double value = stored.Double(field.column);
-            const SLineValue held = ValueOf(field);
-            const double shown = held.null ? 0.0 : held.kind == ELineKind::Int ? held.number : CentAmount(held.amount);
+            const SRowValue held = ValueOf(field);
+            const double shown =
+                held.null ? 0.0 : held.kind == ERowValue::OptionalInt ? held.number : CentAmount(held.amount);
             if (value != shown) // an empty rate stays empty where the row holds none
-                Assign(field, StoredKind(field.kind) == ELineKind::Int ? SLineValue::Int(std::lround(value))
-                                                                        : SLineValue::Double(value));
+                Assign(field, StoredKind(field.kind) == ERowValue::OptionalInt
+                                  ? SRowValue::OptionalInt(std::lround(value))
+                                  : SRowValue::Double(value));
             m_read[i] = ValueOf(field);
         }
         for (const SPartInOtherRow& part : m_otherRowParts)

@@ -73,8 +73,9 @@
 //                (a contract has at most one row per line table), with what the window showed as the new
 //                row counting as loaded, so that a field both typed is named in Conflicts() and what only
 //                one of them typed is kept from both. Then InsertLine() for a new row (InsertRow: iVtId,
-//                the numbers when not empty, the InInsert() fields; then the state is kRowStateExisting and
-//                UpdateLine() follows and writes every field), else UpdateLine() (UpdateGroups: the fields
+//                the numbers when not empty, the InInsert() fields, then every other field by its update
+//                group; then the state is kRowStateExisting), else UpdateLine() (UpdateGroups: the editor's
+//                numbers where they differ from the stored copies, then the fields
 //                the user changed since RememberShown, of every update group, in one change of the row
 //                through CRowChange (RowChange.h) against what was read: a field another workstation
 //                changed since is left as stored and named in Conflicts(), what only one of them changed
@@ -227,6 +228,8 @@ public:
     int m_nKdId = -1;
     QString m_strKundennr;
     QString m_strVersnummer;
+    // The numbers are the insert's alone: an update leaves the stored copies as they are.
+    bool m_bNumbersInInsertOnly = false;
     // The line's premium, for the lines that compute one (SetPremiumLine). Bind it in the field table or
     // compute it; "Abbrechen" gives back the value last loaded or stored (CancelPremium).
     double m_dBeitrag = 0.0;
@@ -272,8 +275,8 @@ public:
     struct SSavePoint {
         int key;
         int rowState;
-        std::vector<SLineValue> remembered;
-        std::vector<std::optional<SLineValue>> read;
+        std::vector<SRowValue> remembered;
+        std::vector<std::optional<SRowValue>> read;
         std::string kundennr;
         std::string versnummer;
         double beitrag;
@@ -281,10 +284,12 @@ public:
     };
     SSavePoint SavePoint() const;
     void RollBackTo(const SSavePoint& point);
-    // The default Insert: the first columns, then the state and UpdateLine(). True when stored.
+    // The default Insert (CLineRowService::InsertRow): the numbers and every field, the first ones in the
+    // insert, then the state. True when stored.
     bool InsertRow();
-    // The default Update: a row just inserted gets its update groups in their order; else the user's changes
-    // go in one change of the row with its derived fields (see above). True when every statement succeeded.
+    // The default Update: the editor's numbers where they differ from the stored copies
+    // (CLineRowService::WriteNumbers), then the user's changes in one change of the row with its derived
+    // fields (see above). True when every statement succeeded.
     bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
@@ -297,7 +302,7 @@ public:
     void ExchangeFields(CDataExchange& dx);
 
     // The value a field holds now, as it would be stored.
-    SLineValue ValueOf(const SLineField& field) const;
+    SRowValue ValueOf(const SLineField& field) const;
     // How a conflict box names the field: its Caption(), else the text of its label (the label whose
     // buddy it is, its own text for a check box, the first cell of its row in a grid), else its column. A
     // label that another field of the window shares too ("Ja", "Anzahl") is followed by the question of
@@ -314,6 +319,8 @@ public:
     // After a save: the Derived() members hold what is stored now. A window that shows a total from another
     // member takes it over here.
     virtual void DerivedStored() {}
+    // Before a save's steps: the values a window keeps as they will be stored (a total in whole cents).
+    virtual void HoldAsStored() {}
 
     // A part of a Derived() field that lies in another row of the contract (SLineOtherPart, LineTotalRules.h):
     // name as the table's total rule names it, the window's copy of it in member, its row's table where the
@@ -341,7 +348,7 @@ private:
     // stored one meanwhile, makes this save an update of it (see SaveRow). False when the read failed
     // (the message waits).
     bool FindRowAgain();
-    void Assign(const SLineField& field, const SLineValue& value);
+    void Assign(const SLineField& field, const SRowValue& value);
     bool Changed(std::size_t index) const;
     // The fields as the window holds them, shows them and read them, and the parts in other rows, for the
     // service's steps of the save (LineRowService.h).
@@ -367,15 +374,14 @@ private:
     double m_dStoredBeitrag = 0.0;
     bool m_bCheckFailed = false;
     // What the window showed as stored; empty: every field is written (a row just inserted).
-    std::vector<SLineValue> m_remembered;
+    std::vector<SRowValue> m_remembered;
     // Per field what was read from the row, or last written (nullopt: not read).
-    std::vector<std::optional<SLineValue>> m_read;
+    std::vector<std::optional<SRowValue>> m_read;
     // The columns the running save wrote, and the fields it left as another workstation stored them.
     std::vector<std::string> m_written;
     SEditConflicts m_conflicts;
     std::string m_storedKundennr;
     std::string m_storedVersnummer;
-    bool m_bJustInserted = false;
     bool m_bRowGone = false; // the last update found no row
     bool m_bContractGone = false; // the last save found no contract
     bool m_bGonePending = false;  // and has not said so yet

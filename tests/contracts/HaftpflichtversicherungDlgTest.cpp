@@ -240,7 +240,7 @@ TEST_P(HaftpflichtversicherungDlgTest, APremiumAnotherWorkstationStoredMeanwhile
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     ASSERT_EQ(CLineRowService("Haftpflicht", b.db)
-                  .Update(key, {{"TierBeitrag", SLineValue::Double(30)}, {"GesamtBeitrag", SLineValue::Double(30)}}),
+                  .Update(key, {{"TierBeitrag", SRowValue::Double(30)}, {"GesamtBeitrag", SRowValue::Double(30)}}),
               0)
         << kvtest::Describe(b.db);
 
@@ -283,12 +283,12 @@ TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowStoreOneR
     int key = -1;
     ASSERT_EQ(CLineRowService("Haftpflicht", b.db)
                   .Insert(45, "K-7", "PH-002",
-                          {{"VorVersJa", SLineValue::Int(1)},
-                           {"VorVersNein", SLineValue::Int(0)},
-                           {"VorGesell", SLineValue::Text("Alte Haftpflicht AG")},
-                           {"VorVersNr", SLineValue::Text("VS-1")},
-                           {"GrundBesitz", SLineValue::Int(1)},
-                           {"GrundStueck", SLineValue::Text("Am Weiher 3")}},
+                          {{"VorVersJa", SRowValue::OptionalInt(1)},
+                           {"VorVersNein", SRowValue::OptionalInt(0)},
+                           {"VorGesell", SRowValue::Text("Alte Haftpflicht AG")},
+                           {"VorVersNr", SRowValue::Text("VS-1")},
+                           {"GrundBesitz", SRowValue::OptionalInt(1)},
+                           {"GrundStueck", SRowValue::Text("Am Weiher 3")}},
                           &key),
               0)
         << kvtest::Describe(b.db);
@@ -329,15 +329,15 @@ TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalStaysUnlessAPremiumChangedElse
         double premium;
     } cases[] = {
         {"B typed the total, C the policy number",
-         {{"GesamtBeitrag", SLineValue::Double(99.5)}},
+         {{"GesamtBeitrag", SRowValue::Double(99.5)}},
          [](QWidget* c) { kvtest::Ui(c).Type("vorVersNr", "VS-9").Leave("vorVersNr"); },
          "", "20|9950|VS-9", 99.5},
         {"B the policy number, C typed the total",
-         {{"VorVersNr", SLineValue::Text("VS-8")}},
+         {{"VorVersNr", SRowValue::Text("VS-8")}},
          [](QWidget* c) { kvtest::Ui(c).Type("gesamtbeitrag", "99,50").Leave("gesamtbeitrag"); },
          "", "20|9950|VS-8", 99.5},
         {"B a premium, C typed the total",
-         {{"TierBeitrag", SLineValue::Double(30)}, {"GesamtBeitrag", SLineValue::Double(30)}},
+         {{"TierBeitrag", SRowValue::Double(30)}, {"GesamtBeitrag", SRowValue::Double(30)}},
          [](QWidget* c) { kvtest::Ui(c).Type("gesamtbeitrag", "99,50").Leave("gesamtbeitrag"); },
          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
          "„Beitrag Tierhalterhaftpflicht“.\nIhre Eingaben in den Feldern, die damit zusammengehören, "

@@ -223,9 +223,9 @@ TEST_P(HausratversicherungDlgTest, TotalFollowsTheAddOnAnotherWorkstationChanged
         LineDialogTest::Open(dialog, request);
         EXPECT_EQ(kvtest::Ui(&dialog).Text("elementarBeitrag"), "30,00");
 
-        ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SLineValue::Double(50)}}), 0)
+        ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SRowValue::Double(50)}}), 0)
             << kvtest::Describe(b.db);
-        ASSERT_EQ(CLineRowService("Hausrat", b.db).Update(hsId, {{"GesamtPraemie", SLineValue::Double(150)}}), 0)
+        ASSERT_EQ(CLineRowService("Hausrat", b.db).Update(hsId, {{"GesamtPraemie", SRowValue::Double(150)}}), 0)
             << kvtest::Describe(b.db);
 
         c.byC(&dialog);
@@ -255,14 +255,15 @@ TEST_P(HausratversicherungDlgTest, ATypedTotalStaysUnlessAPartChangedElsewhere)
     } cases[] = {
         {"a peril ticked",
          [](CAppDatabase& d, int hsId, int) {
-             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"Blitz", SLineValue::Int(1)}}), 0) << kvtest::Describe(d);
+             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"Blitz", SRowValue::OptionalInt(1)}}), 0)
+                 << kvtest::Describe(d);
          },
          "", "1|100|999", 999.0},
         {"the add-on changed",
          [](CAppDatabase& d, int hsId, int elId) {
-             ASSERT_EQ(CLineRowService("Elementar", d).Update(elId, {{"Beitrag", SLineValue::Double(50)}}), 0)
+             ASSERT_EQ(CLineRowService("Elementar", d).Update(elId, {{"Beitrag", SRowValue::Double(50)}}), 0)
                  << kvtest::Describe(d);
-             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"GesamtPraemie", SLineValue::Double(150)}}), 0)
+             ASSERT_EQ(CLineRowService("Hausrat", d).Update(hsId, {{"GesamtPraemie", SRowValue::Double(150)}}), 0)
                  << kvtest::Describe(d);
          },
          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "

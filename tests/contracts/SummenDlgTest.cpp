@@ -197,7 +197,7 @@ TEST_P(SummenDlgTest, TwoWorkstationsTypingASumIntoAContractWithoutARowCountOnce
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     int key = -1;
-    ASSERT_EQ(CLineRowService("Kapital", b.db).Insert(vtId, "", "", {{"VertrSumme", SLineValue::Double(50000)}}, &key),
+    ASSERT_EQ(CLineRowService("Kapital", b.db).Insert(vtId, "", "", {{"VertrSumme", SRowValue::Double(50000)}}, &key),
               0)
         << kvtest::Describe(b.db);
     b.db.Close();

@@ -231,9 +231,9 @@ TEST_P(WohngebaeudeDlgTest, TotalFollowsTheAddOnAnotherWorkstationChangedMeanwhi
 
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
-    ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SLineValue::Double(80)}}), 0)
+    ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SRowValue::Double(80)}}), 0)
         << kvtest::Describe(b.db);
-    ASSERT_EQ(CLineRowService("Wohngebaeude", b.db).Update(row, {{"GesamtPraemie", SLineValue::Double(300)}}), 0)
+    ASSERT_EQ(CLineRowService("Wohngebaeude", b.db).Update(row, {{"GesamtPraemie", SRowValue::Double(300)}}), 0)
         << kvtest::Describe(b.db);
 
     kvtest::Ui(&dialog).Click("vorVersJa");

@@ -124,7 +124,7 @@ TEST_P(FailedTableTest, ALineTableNamesTheReadGroupThatFailed)
     } cases[] = {{1, "Haftpflicht"}, {2, "Haftpflicht Teil 2"}, {3, "Haftpflicht Teil 3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
-        LineCells cells = {{"Kundennr", SLineValue::Null(ELineKind::Text)}};
+        LineCells cells = {{"Kundennr", SRowValue::Null(ERowValue::Text)}};
         EXPECT_NE(service.Load(key, cells, &found, c.group), kResultOk);
         EXPECT_EQ(service.LastFailure().table, c.table);
     }

@@ -671,40 +671,42 @@ std::vector<SLineTable> LineTables()
     };
 }
 
-ELineKind LineKind(EHeld held)
+ERowValue LineKind(EHeld held)
 {
     switch (held) {
     case EHeld::Check:
-    case EHeld::IntText: return ELineKind::Int;
-    case EHeld::Amount: return ELineKind::Double;
-    case EHeld::Text: return ELineKind::Text;
+    case EHeld::IntText: return ERowValue::OptionalInt;
+    case EHeld::Amount: return ERowValue::Double;
+    case EHeld::Text: return ERowValue::Text;
     }
-    return ELineKind::Text;
+    return ERowValue::Text;
 }
 
 // How the window shows a NULL: a box or an amount without value is 0; an empty whole number typed as text
 // and an empty text stay without value.
-SLineValue NullShown(EHeld held)
+SRowValue NullShown(EHeld held)
 {
     switch (held) {
-    case EHeld::Check: return SLineValue::Int(0);
-    case EHeld::Amount: return SLineValue::Double(0.0);
-    default: return SLineValue::Null(LineKind(held));
+    case EHeld::Check: return SRowValue::OptionalInt(0);
+    case EHeld::Amount: return SRowValue::Double(0.0);
+    default: return SRowValue::Null(LineKind(held));
     }
 }
 
-SLineValue Held(EHeld held, const SLineValue& stored)
+SRowValue Held(EHeld held, const SRowValue& stored)
 {
     return stored.null ? NullShown(held) : stored;
 }
 
 // A cell as the window shows it.
-std::string LineText(EHeld held, const SLineValue& v)
+std::string LineText(EHeld held, const SRowValue& v)
 {
-    const SLineValue shown = Held(held, v);
+    const SRowValue shown = Held(held, v);
     if (shown.null)
         return std::string();
-    return shown.kind == ELineKind::Double ? Cents(shown.amount) : shown.kind == ELineKind::Int ? S(shown.number) : shown.text;
+    if (shown.kind == ERowValue::Double)
+        return Cents(shown.amount);
+    return shown.kind == ERowValue::OptionalInt ? S(shown.number) : shown.text;
 }
 
 // A line window: the row it found at opening (-1: none), the number copies it read, per column what it read
@@ -713,8 +715,8 @@ struct SLineRow {
     int key = -1;
     std::string kundennr{};
     std::string versnummer{};
-    std::vector<std::optional<SLineValue>> read{};
-    std::vector<SLineValue> cells{};
+    std::vector<std::optional<SRowValue>> read{};
+    std::vector<SRowValue> cells{};
 };
 
 class CLineCase {
@@ -745,11 +747,11 @@ public:
     {
         LineCells cells;
         for (const SLineSpec& c : m_t.columns)
-            cells.push_back({c.column, SLineValue::Null(LineKind(c.held))});
+            cells.push_back({c.column, SRowValue::Null(LineKind(c.held))});
         return cells;
     }
     // The value of total column i that its rule gives for the cells (the add-on as it is stored).
-    SLineValue RuleOf(std::size_t i, const std::vector<SLineValue>& cells) const
+    SRowValue RuleOf(std::size_t i, const std::vector<SRowValue>& cells) const
     {
         LineCells held;
         for (std::size_t c = 0; c < Size(); ++c)
@@ -757,17 +759,18 @@ public:
         CRowValues row;
         ToRowValues(held, row);
         for (const std::size_t t : m_totals) {
-            const SLineValue v = Held(HeldOf(t), cells[t]);
-            row.SetDouble(m_t.columns[t].column, v.null ? 0.0 : v.kind == ELineKind::Int ? v.number : v.amount);
+            const SRowValue v = Held(HeldOf(t), cells[t]);
+            row.SetDouble(m_t.columns[t].column,
+                          v.null ? 0.0 : v.kind == ERowValue::OptionalInt ? v.number : v.amount);
         }
         if (m_t.other)
             row.SetDouble(m_t.other->name, m_t.other->now);
         const double value = FindLineTotalRule(m_t.table, m_t.columns[i].column)->rule(row);
         if (HeldOf(i) != EHeld::IntText)
-            return SLineValue::Double(CentAmount(value));
+            return SRowValue::Double(CentAmount(value));
         // A rate the rule leaves as it is keeps its empty text.
-        const SLineValue own = Held(HeldOf(i), cells[i]);
-        return std::lround(value) == (own.null ? 0 : own.number) ? own : SLineValue::Int(std::lround(value));
+        const SRowValue own = Held(HeldOf(i), cells[i]);
+        return std::lround(value) == (own.null ? 0 : own.number) ? own : SRowValue::OptionalInt(std::lround(value));
     }
     bool IsPartOf(std::size_t part, std::size_t total) const
     {
@@ -810,7 +813,7 @@ private:
 
 // The window's OK through the line row service's steps, as CLineRecord::SaveRow runs them: in one
 // transaction the contract's lock; for a window that found no row a look for it again; then a new row's
-// insert with every column, or one change of the row with its totals decided by their parts.
+// insert with every column, or the numbers and one change of the row with its totals decided by their parts.
 short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
                   SEditConflicts* c)
 {
@@ -833,23 +836,15 @@ short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow
         LineCells first, rest;
         for (std::size_t i = 0; i < lc.Size(); ++i)
             (lc.Table().columns[i].inInsert ? first : rest).push_back({lc.Table().columns[i].column, now.cells[i]});
-        if ((code = service.Insert(vtId, kLineKundennr, kLineVersnummer, first, &key)) != kResultOk)
+        if ((code = service.InsertRow(vtId, kLineKundennr, kLineVersnummer, first, {rest}, &key, nullptr)) !=
+            kResultOk)
             return code;
         if (key < 1)
             return kResultNoData;
-        // A row just inserted gets every other column: no other workstation sees it yet.
-        if ((code = service.Update(key, rest)) != kResultOk)
-            return code;
         return action.Commit();
     }
     // The editor's numbers where the stored copies differ (a row found again under the lock was never read).
-    const SContractLineTable& table = service.Table();
-    LineCells numbers;
-    if (table.copiesKundennr && kundennr != kLineKundennr)
-        numbers.push_back({"Kundennr", SLineValue::Text(kLineKundennr)});
-    if (table.policyNumber && versnummer != kLineVersnummer)
-        numbers.push_back({table.policyNumber, SLineValue::Text(kLineVersnummer)});
-    if ((code = service.Update(key, numbers)) != kResultOk)
+    if ((code = service.WriteNumbers(key, kLineKundennr, kLineVersnummer, kundennr, versnummer, nullptr)) != kResultOk)
         return code;
     if ((code = service.ChangeRow(key, vtId, columns, lc.Others(), c, nullptr, nullptr)) != kResultOk)
         return code;
@@ -875,15 +870,15 @@ TEST_P(RandomWorkstationsTest, LineRows)
             r.fields.push_back({table.columns[i].column,
                                 [i, &lc](SLineRow& row, Rng& g) {
                                     switch (lc.HeldOf(i)) {
-                                    case EHeld::Check: row.cells[i] = SLineValue::Int(Pick(g, {0L, 1L})); break;
+                                    case EHeld::Check: row.cells[i] = SRowValue::OptionalInt(Pick(g, {0L, 1L})); break;
                                     case EHeld::IntText:
-                                        row.cells[i] = Chance(g, 0.25) ? SLineValue::Null(ELineKind::Int)
-                                                                       : SLineValue::Int(Pick(g, {0L, 1L, 2L}));
+                                        row.cells[i] = Chance(g, 0.25) ? SRowValue::Null(ERowValue::OptionalInt)
+                                                                       : SRowValue::OptionalInt(Pick(g, {0L, 1L, 2L}));
                                         break;
                                     case EHeld::Amount:
-                                        row.cells[i] = SLineValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
+                                        row.cells[i] = SRowValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
                                         break;
-                                    case EHeld::Text: row.cells[i] = SLineValue::Text(PickText(g, "SF1", "SF2")); break;
+                                    case EHeld::Text: row.cells[i] = SRowValue::Text(PickText(g, "SF1", "SF2")); break;
                                     }
                                 },
                                 [i, &lc](const SLineRow& row) { return lc.Text(row, i); }});
@@ -894,8 +889,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 if (lc.PartHere(t, now, shown))
                     now.cells[t] = lc.RuleOf(t, now.cells);
                 if (Chance(g, 0.25))
-                    now.cells[t] = lc.HeldOf(t) == EHeld::IntText ? SLineValue::Int(Pick(g, {5L, 12L}))
-                                                                   : SLineValue::Double(Pick(g, {99.5, 130.0, 0.01}));
+                    now.cells[t] = lc.HeldOf(t) == EHeld::IntText ? SRowValue::OptionalInt(Pick(g, {5L, 12L}))
+                                                                   : SRowValue::Double(Pick(g, {99.5, 130.0, 0.01}));
             }
         };
         // The totals after both saves: the earlier save's typed total, or the total of its parts where it
@@ -947,8 +942,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
             if (!found)
                 return true;
             const SContractLineTable& table = service.Table();
-            LineCells cells{{"Kundennr", SLineValue::Null(ELineKind::Text)},
-                            {table.policyNumber ? table.policyNumber : "Kundennr", SLineValue::Null(ELineKind::Text)}};
+            LineCells cells{{"Kundennr", SRowValue::Null(ERowValue::Text)},
+                            {table.policyNumber ? table.policyNumber : "Kundennr", SRowValue::Null(ERowValue::Text)}};
             for (const SLineCell& cell : lc.NullCells())
                 cells.push_back(cell);
             if (service.Load(key, cells, &found) != kResultOk || !found)

@@ -167,7 +167,7 @@ TEST_P(LebensversicherungDlgTest, CancelAfterStoredRidersGivesBackTheStoredTotal
     SLineDetailsRequest request = LifeRequest(32, "Kapitallebensversicherung");
     kvtest::WhenModal(
         [&b, kpId](QWidget* life) {
-            EXPECT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SLineValue::Double(70)}}), 0)
+            EXPECT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SRowValue::Double(70)}}), 0)
                 << kvtest::Describe(b.db);
             kvtest::Ui(life).Type("beitrag", "500").Leave("beitrag");
             kvtest::WhenModal(
@@ -219,11 +219,11 @@ TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedM
         OpenLife(dialog, LifeRequest(vtId, "Kapitallebensversicherung"));
         EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtBeitrag"), "120,00");
 
-        ASSERT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SLineValue::Double(150)}}), 0)
+        ASSERT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SRowValue::Double(150)}}), 0)
             << kvtest::Describe(b.db);
-        LineCells byB{{"GesamtBeitrag", SLineValue::Double(170)}};
+        LineCells byB{{"GesamtBeitrag", SRowValue::Double(170)}};
         if (c.gesellschaftToo)
-            byB.push_back({"VorVersGesell", SLineValue::Text("B AG")});
+            byB.push_back({"VorVersGesell", SRowValue::Text("B AG")});
         ASSERT_EQ(CLineRowService("Leben", b.db).Update(lbId, byB), 0) << kvtest::Describe(b.db);
 
         kvtest::Ui(&dialog).Type("beitragZusatz", "30").Leave("beitragZusatz");

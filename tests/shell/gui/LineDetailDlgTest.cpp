@@ -176,7 +176,7 @@ TEST_P(LineDetailDlgTest, ASaveWaitsForAnotherWorkstationsFirstRowAndWritesIntoI
         CDbAction action(b.db);
         CLineRowService rows("Rechtsschutz", b.db);
         if (CVertragsdatenService(b.db).Lock(31) == kResultOk &&
-            rows.Insert(31, "K-1", "RS-1", {{"VersGesell", SLineValue::Text("B AG")}}, &key) == kResultOk) {
+            rows.Insert(31, "K-1", "RS-1", {{"VersGesell", SRowValue::Text("B AG")}}, &key) == kResultOk) {
             holding = true;
             waited = WaitForALock();
             committed = action.Commit();
