@@ -309,3 +309,24 @@ short CAdressenService::Delete(int id)
     m_db.Delete("Adressen", CString("id=" + std::to_string(id)));
     return action.Commit();
 }
+
+short WriteAddressLink(CAppDatabase& db, const char* ownerTable, const std::string& ownerWhere, int id, int loadedId,
+                       SEditConflicts* conflicts, bool* addressGone, bool* unchanged)
+{
+    if (addressGone)
+        *addressGone = false;
+    CRowChange change(ownerTable, ownerWhere);
+    change.Int("id", std::max(id, 0), std::max(loadedId, 0), "Adresse");
+    *unchanged = change.Empty();
+    if (*unchanged)
+        return kResultOk;
+    CDbAction action(db);
+    if (const short code = LockLinkedAddress(db, ownerTable, ownerWhere, id, addressGone); code != kResultOk) {
+        if (code == kResultNoData)
+            action.Commit(); // nothing written, and nothing failed
+        return code;
+    }
+    const short code = change.Save(db, conflicts);
+    const short committed = action.Commit();
+    return code != kResultOk ? code : committed;
+}

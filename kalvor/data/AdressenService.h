@@ -44,6 +44,13 @@ struct SAdressOwner {
 short LockLinkedAddress(CAppDatabase& db, const std::string& ownerTable, const std::string& ownerWhere, int id,
                         bool* addressGone);
 
+// Links that owner to address id (0 or below: none) over the link as loaded, through CRowChange („Adresse"),
+// under the locks of LockLinkedAddress, in one transaction. *unchanged: the link as loaded is the one to
+// write, and nothing was done (the caller tells a deleted owner apart). Else the codes of LockLinkedAddress
+// and CRowChange::Save.
+short WriteAddressLink(CAppDatabase& db, const char* ownerTable, const std::string& ownerWhere, int id, int loadedId,
+                       SEditConflicts* conflicts, bool* addressGone, bool* unchanged);
+
 // LastFailure() names the table after LoadAll and Load.
 class CAdressenService : public CDataFailureRecord {
 public:

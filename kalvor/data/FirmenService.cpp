@@ -95,22 +95,11 @@ short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& 
 
 short CFirmenService::LinkAdresse(int fid, int id, int loadedId, SEditConflicts* conflicts, bool* addressGone)
 {
-    if (addressGone)
-        *addressGone = false;
-    CRowChange change("Firmen", "FId=" + std::to_string(fid));
-    change.Int("id", std::max(id, 0), std::max(loadedId, 0), "Adresse");
-    if (!change.Empty()) {
-        CDbAction action(m_db);
-        if (const short code = LockLinkedAddress(m_db, "Firmen", "FId=" + std::to_string(fid), id, addressGone);
-            code != kResultOk) {
-            if (code == kResultNoData)
-                action.Commit(); // nothing written, and nothing failed
-            return code;
-        }
-        const short code = change.Save(m_db, conflicts);
-        const short committed = action.Commit();
-        return code != kResultOk ? code : committed;
-    }
+    bool unchanged = false;
+    if (const short code = WriteAddressLink(m_db, "Firmen", "FId=" + std::to_string(fid), id, loadedId, conflicts,
+                                            addressGone, &unchanged);
+        !unchanged)
+        return code;
     // Nothing to write; a company deleted meanwhile is still told apart.
     SFirmendaten stored;
     bool found = false;

@@ -233,22 +233,11 @@ short CPersadrService::Lock(int pid)
 short CPersadrService::LinkAdresse(int pid, int addressId, int loadedAddressId, SEditConflicts* conflicts,
                                    bool* addressGone)
 {
-    if (addressGone)
-        *addressGone = false;
-    CRowChange change("Persadr", "pid=" + std::to_string(pid));
-    change.Int("id", std::max(addressId, 0), std::max(loadedAddressId, 0), "Adresse");
-    if (!change.Empty()) {
-        CDbAction action(m_db);
-        if (const short code = LockLinkedAddress(m_db, "Persadr", "pid=" + std::to_string(pid), addressId, addressGone);
-            code != kResultOk) {
-            if (code == kResultNoData)
-                action.Commit(); // nothing written, and nothing failed
-            return code;
-        }
-        const short code = change.Save(m_db, conflicts);
-        const short committed = action.Commit();
-        return code != kResultOk ? code : committed;
-    }
+    bool unchanged = false;
+    if (const short code = WriteAddressLink(m_db, "Persadr", "pid=" + std::to_string(pid), addressId, loadedAddressId,
+                                            conflicts, addressGone, &unchanged);
+        !unchanged)
+        return code;
     // Nothing to write; a person deleted meanwhile is still told apart.
     int stored = -1;
     const short code = LoadAdresseId(pid, &stored);
