@@ -284,7 +284,7 @@ short RandomDeletesTest::Save(CAppDatabase& d, ETarget target, const SScene& s)
         int key = -1;
         if ((code = rows.Find(s.vtId, &found, &key)) != kResultOk)
             return code;
-        const LineCells cells = {{"Beitrag1", SLineValue::Double(20.0)}};
+        const LineCells cells = {{"Beitrag1", SRowValue::Double(20.0)}};
         code = found ? rows.Update(key, cells) : rows.Insert(s.vtId, s.kundennr, s.vertragsnummer, cells, &key);
         break;
     }

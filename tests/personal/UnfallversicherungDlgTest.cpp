@@ -303,9 +303,9 @@ TEST_P(UnfallversicherungDlgTest, AConflictBoxNamesThePersonAsHisColumnShowsHim)
     CUnfallversicherungDlg dialog;
     Open(dialog, Accident(61));
     ASSERT_EQ(CLineRowService("Unfall", b.db)
-                  .Update(ufId, {{"Tod2", SLineValue::Double(50000)},
-                                 {"Gefahr3Satz", SLineValue::Text("B")},
-                                 {"Invaliditaet4", SLineValue::Double(70000)}}),
+                  .Update(ufId, {{"Tod2", SRowValue::Double(50000)},
+                                 {"Gefahr3Satz", SRowValue::Text("B")},
+                                 {"Invaliditaet4", SRowValue::Double(70000)}}),
               0)
         << kvtest::Describe(b.db);
     kvtest::Ui(&dialog).Type("tod2", "60000").Leave("tod2");
