@@ -625,8 +625,9 @@ TEST_P(RandomWorkstationsTest, Contract)
 
 // A column a line window keeps here: how it holds it, and whether the insert names it. The totals among them
 // are the table's (LineTotalRules.h): the user types them now and then, and else the window works them out
-// from his parts, as the windows do.
-enum class EHeld { Check, IntText, Amount, Text };
+// from his parts, as the windows do. A whole number held as such (or typed as text where empty means 0) is
+// an Int; a date or a time of day the window leaves empty stays NULL.
+enum class EHeld { Check, Int, IntText, Amount, Text, Date, Time };
 struct SLineSpec {
     const char* column;
     EHeld held;
@@ -668,6 +669,31 @@ std::vector<SLineTable> LineTables()
          {{"UZVSumme", H::Amount}, {"UZVBeitrag", H::Amount}, {"RisikoBeitrag", H::Amount}, {"BuzBeitrag", H::Amount},
           {"GesamtBeitrag", H::Amount}}},
         {"Leben", {{"APerson", H::Check, true}, {"Fond", H::Check}, {"BeitragZusatz", H::Amount}, {"GesamtBeitrag", H::Amount}}},
+        // The natural-hazard add-on's own row: its premium is a part of the household and building totals,
+        // and has no total of its own.
+        {"Elementar",
+         {{"VorSchadenJa", H::Check, true}, {"GrundStueck", H::Text, true}, {"VorAnzahl", H::IntText, true},
+          {"VorEuro", H::Amount, true}, {"Antrag", H::Date}, {"Neu", H::Check}, {"Schaden", H::Text},
+          {"Beitrag", H::Amount}}},
+        {"Rechtsschutz",
+         {{"Para21", H::Check, true}, {"Laufzeit", H::Int}, {"VorVersicherungJa", H::Check}, {"Versumfang", H::Text},
+          {"KuendversNr", H::Text}}},
+        {"Schutzbrief",
+         {{"Standard", H::Check, true}, {"KennzPa", H::Text}, {"Fzeug", H::Check}, {"DeckungDat", H::Date},
+          {"DeckungZeit", H::Time}}},
+        {"Krankheit",
+         {{"VorKrankVPA", H::Text}, {"VonKrVPA", H::Date}, {"BisKrVPA", H::Date}, {"NameVPA", H::Text},
+          {"TarifVPAArzt", H::Text}, {"BeitragVPAArzt", H::Amount}, {"BeitragVPBKur", H::Amount}}},
+        // The life contract's tariff panels: rows without copies of the customer or policy number.
+        {"Rente",
+         {{"Tarif", H::Text, true}, {"Garantiezins", H::Text}, {"LaufDauer", H::Int}, {"VertrSumme", H::Amount},
+          {"Beitrag", H::Amount}, {"Vorrang", H::Check}, {"Brente", H::Check}}},
+        {"Risiko",
+         {{"Tarif", H::Text, true}, {"BeitragEnde", H::Int}, {"AblaufSumme", H::Amount}, {"Beitrag", H::Amount},
+          {"Verrechnung", H::Check}}},
+        {"Kapital",
+         {{"Tarif", H::Text, true}, {"Garantiezins", H::Text}, {"LaufEnde", H::Int}, {"Beitrag", H::Amount},
+          {"Bonus", H::Check}}},
     };
 }
 
@@ -675,9 +701,12 @@ ERowValue LineKind(EHeld held)
 {
     switch (held) {
     case EHeld::Check:
+    case EHeld::Int:
     case EHeld::IntText: return ERowValue::OptionalInt;
     case EHeld::Amount: return ERowValue::Double;
     case EHeld::Text: return ERowValue::Text;
+    case EHeld::Date: return ERowValue::Date;
+    case EHeld::Time: return ERowValue::Time;
     }
     return ERowValue::Text;
 }
@@ -687,7 +716,8 @@ ERowValue LineKind(EHeld held)
 SRowValue NullShown(EHeld held)
 {
     switch (held) {
-    case EHeld::Check: return SRowValue::OptionalInt(0);
+    case EHeld::Check:
+    case EHeld::Int: return SRowValue::OptionalInt(0);
     case EHeld::Amount: return SRowValue::Double(0.0);
     default: return SRowValue::Null(LineKind(held));
     }
@@ -706,6 +736,10 @@ std::string LineText(EHeld held, const SRowValue& v)
         return std::string();
     if (shown.kind == ERowValue::Double)
         return Cents(shown.amount);
+    if (shown.kind == ERowValue::Date)
+        return shown.date.Format("%Y-%m-%d").Str();
+    if (shown.kind == ERowValue::Time)
+        return shown.date.Format("%H:%M:%S").Str();
     return shown.kind == ERowValue::OptionalInt ? S(shown.number) : shown.text;
 }
 
@@ -871,6 +905,7 @@ TEST_P(RandomWorkstationsTest, LineRows)
                                 [i, &lc](SLineRow& row, Rng& g) {
                                     switch (lc.HeldOf(i)) {
                                     case EHeld::Check: row.cells[i] = SRowValue::OptionalInt(Pick(g, {0L, 1L})); break;
+                                    case EHeld::Int: row.cells[i] = SRowValue::OptionalInt(Pick(g, {0L, 5L, 12L})); break;
                                     case EHeld::IntText:
                                         row.cells[i] = Chance(g, 0.25) ? SRowValue::Null(ERowValue::OptionalInt)
                                                                        : SRowValue::OptionalInt(Pick(g, {0L, 1L, 2L}));
@@ -879,6 +914,18 @@ TEST_P(RandomWorkstationsTest, LineRows)
                                         row.cells[i] = SRowValue::Double(Pick(g, {0.0, 12.34, 100.0, 55.55}));
                                         break;
                                     case EHeld::Text: row.cells[i] = SRowValue::Text(PickText(g, "SF1", "SF2")); break;
+                                    case EHeld::Date:
+                                        row.cells[i] = Chance(g, 0.25)
+                                                           ? SRowValue::Null(ERowValue::Date)
+                                                           : SRowValue::Date(Pick(g, {COleDateTime(2026, 1, 15, 0, 0, 0),
+                                                                                      COleDateTime(2026, 7, 1, 0, 0, 0)}));
+                                        break;
+                                    case EHeld::Time:
+                                        row.cells[i] = Chance(g, 0.25)
+                                                           ? SRowValue::Null(ERowValue::Time)
+                                                           : SRowValue::Time(Pick(g, {COleDateTime(1899, 12, 30, 8, 30, 0),
+                                                                                      COleDateTime(1899, 12, 30, 17, 0, 0)}));
+                                        break;
                                     }
                                 },
                                 [i, &lc](const SLineRow& row) { return lc.Text(row, i); }});
@@ -942,18 +989,23 @@ TEST_P(RandomWorkstationsTest, LineRows)
             if (!found)
                 return true;
             const SContractLineTable& table = service.Table();
-            LineCells cells{{"Kundennr", SRowValue::Null(ERowValue::Text)},
-                            {table.policyNumber ? table.policyNumber : "Kundennr", SRowValue::Null(ERowValue::Text)}};
+            // The number copies the table keeps (the life tariff panels' rows keep none).
+            LineCells cells;
+            if (table.copiesKundennr)
+                cells.push_back({"Kundennr", SRowValue::Null(ERowValue::Text)});
+            if (table.policyNumber)
+                cells.push_back({table.policyNumber, SRowValue::Null(ERowValue::Text)});
+            const std::size_t first = cells.size();
             for (const SLineCell& cell : lc.NullCells())
                 cells.push_back(cell);
             if (service.Load(key, cells, &found) != kResultOk || !found)
                 return false;
             row.key = key;
-            row.kundennr = cells[0].value.text;
-            row.versnummer = cells[1].value.text;
+            row.kundennr = table.copiesKundennr ? cells[0].value.text : std::string();
+            row.versnummer = table.policyNumber ? cells[first - 1].value.text : std::string();
             for (std::size_t i = 0; i < lc.Size(); ++i) {
-                row.read[i] = cells[2 + i].value;
-                row.cells[i] = Held(lc.HeldOf(i), cells[2 + i].value);
+                row.read[i] = cells[first + i].value;
+                row.cells[i] = Held(lc.HeldOf(i), cells[first + i].value);
             }
             return true;
         };
