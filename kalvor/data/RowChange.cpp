@@ -688,9 +688,28 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
     const auto written = [this](const std::string& name) {
         return std::find(m_written.begin(), m_written.end(), name) != m_written.end();
     };
+    // This user's value not stored, named beside the fields another workstation changed.
+    const auto notStored = [this](const SColumn& value, const std::vector<std::pair<std::string, std::string>>& theirs) {
+        if (m_conflicts.elsewhereColumns.empty()) {
+            m_conflicts.elsewhereColumns = m_conflicts.columns;
+            m_conflicts.elsewhereCaptions = m_conflicts.captions;
+        }
+        m_conflicts.columns.push_back(value.name);
+        m_conflicts.captions.push_back(value.caption);
+        for (const auto& [column, caption] : theirs)
+            if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
+                m_conflicts.elsewhereColumns.end()) {
+                m_conflicts.elsewhereColumns.push_back(column);
+                m_conflicts.elsewhereCaptions.push_back(caption);
+            }
+    };
     for (std::size_t w = 0; w < m_worked.size(); ++w) {
         const SWorked& worked = m_worked[w];
         const SColumn& value = worked.value;
+        // The parts as the other workstations left them, in this row and in others; the value itself as this
+        // window read it (a rule that keeps the value while its parts give none must not find the stored one).
+        CRowValues before = stored;
+        before.At(value.name, value.kind) = value.loaded;
         // The parts: who changed which (this user; another workstation, named by its caption).
         bool mine = false;
         std::vector<std::pair<std::string, std::string>> theirs; // column, caption
@@ -713,6 +732,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             if (const short code = part.read(db, &storedPart); code != kResultOk)
                 return code;
             storedPart = Round2(storedPart);
+            before.SetDouble(part.name, storedPart);
             const bool changedHere = part.changedHere || part.now != part.loaded;
             mine = mine || changedHere;
             if (storedPart != part.loaded && storedPart != part.now)
@@ -738,21 +758,17 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                 // value it worked out from them.
                 if (theirs.empty())
                     theirs.emplace_back(value.name, value.caption);
-                if (m_conflicts.elsewhereColumns.empty()) {
-                    m_conflicts.elsewhereColumns = m_conflicts.columns;
-                    m_conflicts.elsewhereCaptions = m_conflicts.captions;
-                }
-                m_conflicts.columns.push_back(value.name);
-                m_conflicts.captions.push_back(value.caption);
-                for (const auto& [column, caption] : theirs)
-                    if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
-                        m_conflicts.elsewhereColumns.end()) {
-                        m_conflicts.elsewhereColumns.push_back(column);
-                        m_conflicts.elsewhereCaptions.push_back(caption);
-                    }
+                notStored(value, theirs);
             }
         } else if (mine) {
-            result = worked.rule(after);
+            // A value that another workstation typed since this window read it (it is not what its parts as
+            // stored give) is that user's figure: worked out anew from this user's parts it would be lost
+            // without a word. It stays, and this user is told.
+            if (elsewhere(value.kind, storedValue, value.now, value.loaded) &&
+                !Same(value.kind, worked.rule(before), storedValue))
+                notStored(value, {{value.name, value.caption}});
+            else
+                result = worked.rule(after);
         }
         after.At(value.name, value.kind) = result;
         if (Same(value.kind, result, storedValue))

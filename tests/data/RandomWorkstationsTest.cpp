@@ -970,7 +970,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     else if (t1 != mine)
                         conflicts.push_back(lc.Table().columns[t].column);
                 } else if (lc.PartHere(t, now[second], loaded[second])) {
-                    t2 = LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells));
+                    // A total the earlier save typed (no total of its parts) stays, and the later user is told.
+                    if (t1 != shown && t1 != mine && t1 != LineText(lc.HeldOf(t), lc.RuleOf(t, afterFirst.cells)))
+                        conflicts.push_back(lc.Table().columns[t].column);
+                    else
+                        t2 = LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells));
                 }
                 if (lc.Text(stored, t) != t2)
                     wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[t].column + " " +

@@ -401,8 +401,11 @@ TEST_P(RowChangeTest, AWorkedOutValueIsKeptWorkedOutFromItsPartsOrStoredAsTyped)
          "10000|19|13000|<NULL>", "", ""},
         {"typed by B, a remark by C", SGrossEdit{.brutto = 140, .typed = true}, {.bemerkung = "C"},
          "10000|19|14000|C", "", ""},
+        // B's figure is no total of the parts: worked out anew from C's part it would be lost without a word.
         {"typed by B, a part by C", SGrossEdit{.brutto = 140, .typed = true}, {.steuer = 16, .brutto = 116},
-         "10000|16|11600|<NULL>", "", ""},
+         "10000|16|14000|<NULL>", "Beitrag Brutto", "Beitrag Brutto"},
+        {"worked out by B, a part by C", SGrossEdit{.netto = 110, .brutto = 130.9}, {.steuer = 16, .brutto = 116},
+         "11000|16|12760|<NULL>", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
