@@ -28,7 +28,6 @@
 #include <set>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace {
 
@@ -73,37 +72,6 @@ void SetText(const SLineField& field, const QString& text)
         *static_cast<QString*>(field.member) = text;
 }
 
-// A field's member as it is, to be put back exactly (a text such as "3 Jahre" would not survive a trip
-// through its stored value).
-using RawMember = std::variant<int, double, QString, std::string, COleDateTime>;
-
-RawMember RawOf(const SLineField& field)
-{
-    switch (field.kind) {
-    case ELineField::Check:
-    case ELineField::Int:
-        return *static_cast<const int*>(field.member);
-    case ELineField::Amount:
-        return *static_cast<const double*>(field.member);
-    case ELineField::Date:
-    case ELineField::Time:
-        return *static_cast<const COleDateTime*>(field.member);
-    case ELineField::IntText:
-    case ELineField::Text:
-    case ELineField::Choice:
-        break;
-    }
-    if (field.utf8)
-        return *static_cast<const std::string*>(field.member);
-    return *static_cast<const QString*>(field.member);
-}
-
-void SetRaw(const SLineField& field, const RawMember& raw)
-{
-    std::visit([&field](const auto& value) { *static_cast<std::decay_t<decltype(value)>*>(field.member) = value; },
-               raw);
-}
-
 // A stored value as the window holds it once loaded: NULL numbers are 0, an empty count is 0 where the
 // field writes it so.
 SRowValue AsHeld(const SLineField& field, const SRowValue& stored)
@@ -133,17 +101,28 @@ bool OutOfRange(CDataExchange& dx, const SLineField& field, double number)
     return true;
 }
 
-// The text of the first cell of control's row in the grid that lays out its parent (a premium beside its
-// check box); "" when there is none.
-QString RowCaption(const QWidget* control)
+// The grid that lays out control's parent, and control's row and column in it; null when control lies
+// in no such grid.
+QGridLayout* GridCell(const QWidget* control, int* row, int* column)
 {
     const QWidget* parent = control->parentWidget();
     auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
     const int index = grid ? grid->indexOf(const_cast<QWidget*>(control)) : -1;
     if (index < 0)
+        return nullptr;
+    int rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(index, row, column, &rowSpan, &columnSpan);
+    return grid;
+}
+
+// The text of the first cell of control's row in the grid that lays out its parent (a premium beside its
+// check box); "" when there is none.
+QString RowCaption(const QWidget* control)
+{
+    int row = 0, column = 0;
+    QGridLayout* grid = GridCell(control, &row, &column);
+    if (!grid)
         return {};
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     QLayoutItem* first = column > 0 ? grid->itemAtPosition(row, 0) : nullptr;
     QWidget* widget = first ? first->widget() : nullptr;
     if (auto* label = qobject_cast<QLabel*>(widget))
@@ -224,13 +203,10 @@ QString QuestionAbove(const QWidget* control)
 // the first field there; empty when there are none.
 QStringList ColumnHeadings(const QWidget* control)
 {
-    const QWidget* parent = control->parentWidget();
-    auto* grid = parent ? qobject_cast<QGridLayout*>(parent->layout()) : nullptr;
-    const int index = grid ? grid->indexOf(const_cast<QWidget*>(control)) : -1;
-    if (index < 0)
+    int row = 0, column = 0;
+    QGridLayout* grid = GridCell(control, &row, &column);
+    if (!grid)
         return {};
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     QStringList headings;
     for (int above = 0; above < row; ++above) {
         QLayoutItem* cell = grid->itemAtPosition(above, column);
