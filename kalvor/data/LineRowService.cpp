@@ -1,9 +1,9 @@
 #include "kalvor/data/LineRowService.h"
 
+#include "kalvor/data/ContractLock.h"
 #include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
-#include "kalvor/data/VertragsdatenService.h"
 #include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
@@ -308,7 +308,7 @@ short CLineRowService::WriteNumbers(int key, const std::string& kundennr, const 
 
 short CLineRowService::LockContract(int vtId)
 {
-    return CVertragsdatenService(m_db).Lock(vtId);
+    return ::LockContract(m_db, vtId);
 }
 
 short CLineRowService::FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key)
@@ -346,7 +346,7 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
     short code = rows.Find(vtId, &found, &key);
     if (code != kResultOk || !found)
         return code;
-    if ((code = rows.Lock(key, column.c_str())) == kResultNoData)
+    if ((code = rows.Lock(key)) == kResultNoData)
         return kResultOk;
     if (code != kResultOk)
         return code;
@@ -443,10 +443,8 @@ short CLineRowService::ChangeRow(int key, int vtId, const std::vector<SLineColum
     return Change(key, changes, totals, conflicts, written, stored);
 }
 
-short CLineRowService::Lock(int key, const char* column)
+short CLineRowService::Lock(int key)
 {
-    if (!IsPlainName(column))
-        return kRefusedName;
     return LockRow(m_db, m_table.table, WhereKey(key));
 }
 

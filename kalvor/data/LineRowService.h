@@ -153,7 +153,7 @@ public:
     short Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
                  SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored);
     // The steps of a line window's save, in the caller's CDbAction:
-    //   LockContract  the contract's lock (CVertragsdatenService::Lock), first in the transaction: the saves of
+    //   LockContract  the contract's lock (ContractLock.h), first in the transaction: the saves of
     //                 the contract's line rows wait for each other, and a contract deleted meanwhile is found
     //                 (100; nothing is shown). Else the wrapper's code (shown).
     //   FindAgain     for a window that found no row: the contract's row as stored now. When another
@@ -191,8 +191,8 @@ public:
                                    const std::vector<SLineHeldPart>& otherRows);
 
     // Holds row key against the writes of other workstations until the caller's transaction ends
-    // (LockRow; column must be a plain name), so that what is read next stays as read. 100: no such row.
-    short Lock(int key, const char* column);
+    // (LockRow), so that what is read next stays as read. 100: no such row.
+    short Lock(int key);
 
     // Deletes row key. 0 deleted, 100 no such row, else the wrapper's code (shown).
     short Delete(int key);

@@ -68,6 +68,17 @@ std::map<std::string, std::vector<SLineTotalRule>> MakeRules()
          }},
     };
     rules["Wohngebaeude"] = {
+        // The basic premium of the protection: the living area times the rate per square metre.
+        {"ZwischenBeitrag",
+         {"Hausqm", "GrundBeitrag"},
+         {},
+         [](const CRowValues& row) {
+             SWohngebaeude w;
+             w.hausqm = row.Double("Hausqm");
+             w.grundBeitrag = row.Double("GrundBeitrag");
+             wohngebaeude::CalcZwischenBeitrag(w);
+             return w.zwischenBeitrag;
+         }},
         {"GesamtPraemie",
          {"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag", "GarageBeitrag", "ElementarBeitrag"},
          {{"Elementar.Beitrag", "Elementar", "Beitrag"}},
@@ -120,11 +131,9 @@ std::map<std::string, std::vector<SLineTotalRule>> MakeRules()
                                  "Tagegeld", "Uebergang", "Kosmetik"};
     std::vector<std::string> persons[4];
     std::vector<SLineTotalRule> unfall;
-    std::vector<std::string> all;
     for (int n = 0; n < 4; ++n) {
         for (const char* stem : stems)
             persons[n].push_back(std::string(stem) + std::to_string(n + 1) + "Euro");
-        all.insert(all.end(), persons[n].begin(), persons[n].end());
     }
     for (int n = 0; n < 4; ++n)
         unfall.push_back({nullptr, persons[n], {}, [premiums = persons[n]](const CRowValues& row) {
@@ -133,9 +142,10 @@ std::map<std::string, std::vector<SLineTotalRule>> MakeRules()
     static const std::string summen[4] = {"Summe1", "Summe2", "Summe3", "Summe4"};
     for (int n = 0; n < 4; ++n)
         unfall[n].column = summen[n].c_str();
-    unfall.push_back({"GesamtPraemie", all, {}, [persons](const CRowValues& row) {
-                          const double sums[] = {Sum(row, persons[0]), Sum(row, persons[1]), Sum(row, persons[2]),
-                                                 Sum(row, persons[3])};
+    // The overall premium adds the persons' totals as stored, a total typed by hand too.
+    unfall.push_back({"GesamtPraemie", {"Summe1", "Summe2", "Summe3", "Summe4"}, {}, [](const CRowValues& row) {
+                          const double sums[] = {row.Double("Summe1"), row.Double("Summe2"), row.Double("Summe3"),
+                                                 row.Double("Summe4")};
                           return UnfallGesamtPraemie(sums);
                       }});
     rules["Unfall"] = unfall;

@@ -490,12 +490,6 @@ CRowChange& CRowChange::WorkedOutWhole(const char* column, std::optional<long> n
                      });
 }
 
-CRowChange& CRowChange::DeriveEvenUnchanged()
-{
-    m_deriveEvenUnchanged = true;
-    return *this;
-}
-
 bool CRowChange::Empty() const
 {
     for (const SColumn& column : m_columns)
@@ -533,7 +527,7 @@ short CRowChange::Save(CAppDatabase& db)
     m_conflicts = {};
     m_written.clear();
     m_stored = {};
-    if (Empty() && (m_derives.empty() || !m_deriveEvenUnchanged))
+    if (Empty())
         return kResultOk;
     CDbAction action(db);
     const short code = SaveLocked(db, action);
@@ -592,7 +586,7 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     // this user typed.
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const SColumn& c = m_columns[i];
-        if (!c.changed || c.group > 0)
+        if (!c.changed || c.group > 0 || PartOfWorked(c.name))
             continue;
         if (Same(c.kind, storedOf(c), c.loaded))
             write[i] = true;
@@ -677,104 +671,314 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
     return kResultOk;
 }
 
+bool CRowChange::PartOfWorked(const std::string& name) const
+{
+    for (const SWorked& worked : m_worked)
+        for (const SRowColumn& part : worked.parts)
+            if (part.name == name)
+                return true;
+    return false;
+}
+
 short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values)
 {
-    // What another workstation changed since this window read it: stored is neither as loaded nor as the
-    // window holds it now (both making the same change is none).
-    const auto elsewhere = [](ERowValue kind, const SRowValue& storedValue, const SRowValue& now,
-                              const SRowValue& loaded) {
-        return !Same(kind, storedValue, loaded) && !Same(kind, storedValue, now);
-    };
-    const auto written = [this](const std::string& name) {
-        return std::find(m_written.begin(), m_written.end(), name) != m_written.end();
-    };
-    // This user's value not stored, named beside the fields another workstation changed.
-    const auto notStored = [this](const SColumn& value, const std::vector<std::pair<std::string, std::string>>& theirs) {
-        if (m_conflicts.elsewhereColumns.empty()) {
-            m_conflicts.elsewhereColumns = m_conflicts.columns;
-            m_conflicts.elsewhereCaptions = m_conflicts.captions;
-        }
-        m_conflicts.columns.push_back(value.name);
-        m_conflicts.captions.push_back(value.caption);
-        for (const auto& [column, caption] : theirs)
-            if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
-                m_conflicts.elsewhereColumns.end()) {
-                m_conflicts.elsewhereColumns.push_back(column);
-                m_conflicts.elsewhereCaptions.push_back(caption);
-            }
-    };
-    for (std::size_t w = 0; w < m_worked.size(); ++w) {
-        const SWorked& worked = m_worked[w];
-        const SColumn& value = worked.value;
-        // The parts as the other workstations left them, in this row and in others; the value itself as this
-        // window read it (a rule that keeps the value while its parts give none must not find the stored one).
-        CRowValues before = stored;
-        before.At(value.name, value.kind) = value.loaded;
-        // The parts: who changed which (this user; another workstation, named by its caption).
-        bool mine = false;
-        std::vector<std::pair<std::string, std::string>> theirs; // column, caption
-        for (const SRowColumn& part : worked.parts) {
-            const SColumn* listed = nullptr;
-            for (const SColumn& c : m_columns)
-                if (c.name == part.name)
-                    listed = &c;
-            for (std::size_t e = 0; e < w && !listed; ++e)
-                if (m_worked[e].value.name == part.name)
-                    listed = &m_worked[e].value;
-            if (!listed)
-                continue; // read as stored, changed by nobody
-            mine = mine || listed->changed || written(listed->name);
-            if (elsewhere(listed->kind, *stored.Find(listed->name), listed->now, listed->loaded))
-                theirs.emplace_back(listed->name, listed->caption);
-        }
-        for (const SOtherRowPart& part : worked.otherRows) {
-            double storedPart = 0.0;
-            if (const short code = part.read(db, &storedPart); code != kResultOk)
-                return code;
-            storedPart = Round2(storedPart);
-            before.SetDouble(part.name, storedPart);
-            const bool changedHere = part.changedHere || part.now != part.loaded;
-            mine = mine || changedHere;
-            if (storedPart != part.loaded && storedPart != part.now)
-                theirs.emplace_back(part.name, part.caption);
-            // A copy only this window changed, whose row still holds what was loaded, counts as the window
-            // holds it: the row is not this save's to write.
-            after.SetDouble(part.name, storedPart == part.loaded && part.now != part.loaded ? part.now : storedPart);
-        }
+    const std::size_t count = m_worked.size();
+    if (count == 0)
+        return kResultOk;
 
-        const SRowValue& storedValue = *stored.Find(value.name);
-        SRowValue result = storedValue;
-        result.kind = value.kind;
-        if (worked.typed) {
-            if (Same(value.kind, storedValue, value.now)) {
-                after.At(value.name, value.kind) = storedValue; // stored already
+    // The parts in other rows, read once under the lock. What another workstation holds of such a part is
+    // the row as stored, unless this window's own save of that row (in this transaction or by one of its
+    // dialogs) put there what it holds now: then the other's is what this window read.
+    struct SOther {
+        const SOtherRowPart* part = nullptr;
+        double stored = 0.0;
+        double theirs = 0.0;
+        bool changedHere = false;
+    };
+    std::vector<SOther> others;
+    const auto otherOf = [&others](const std::string& name) -> SOther* {
+        for (SOther& other : others)
+            if (other.part->name == name)
+                return &other;
+        return nullptr;
+    };
+    for (const SWorked& worked : m_worked)
+        for (const SOtherRowPart& part : worked.otherRows) {
+            if (SOther* known = otherOf(part.name)) {
+                known->changedHere = known->changedHere || part.changedHere;
                 continue;
             }
-            const bool valueElsewhere = elsewhere(value.kind, storedValue, value.now, value.loaded);
-            if (theirs.empty() && !valueElsewhere) {
-                result = value.now;
-            } else {
-                // Not stored: named beside what the other workstation changed, its parts rather than the
-                // value it worked out from them.
-                if (theirs.empty())
-                    theirs.emplace_back(value.name, value.caption);
-                notStored(value, theirs);
-            }
-        } else if (mine) {
-            // A value that another workstation typed since this window read it (it is not what its parts as
-            // stored give) is that user's figure: worked out anew from this user's parts it would be lost
-            // without a word. It stays, and this user is told.
-            if (elsewhere(value.kind, storedValue, value.now, value.loaded) &&
-                !Same(value.kind, worked.rule(before), storedValue))
-                notStored(value, {{value.name, value.caption}});
-            else
-                result = worked.rule(after);
+            SOther other;
+            other.part = &part;
+            if (const short code = part.read(db, &other.stored); code != kResultOk)
+                return code;
+            other.stored = Round2(other.stored);
+            other.theirs = other.stored == part.now && part.now != part.loaded ? part.loaded : other.stored;
+            other.changedHere = part.changedHere;
+            others.push_back(other);
         }
-        after.At(value.name, value.kind) = result;
-        if (Same(value.kind, result, storedValue))
+    const auto columnOf = [this](const std::string& name) -> const SColumn* {
+        for (const SColumn& c : m_columns)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    };
+    const auto workedOf = [this](const std::string& name) -> std::ptrdiff_t {
+        for (std::size_t w = 0; w < m_worked.size(); ++w)
+            if (m_worked[w].value.name == name)
+                return static_cast<std::ptrdiff_t>(w);
+        return -1;
+    };
+
+    // A value and the fields its rule reads form one group, and so do values that share a field or read
+    // one another: the groups are decided one by one.
+    std::vector<std::size_t> group(count);
+    for (std::size_t w = 0; w < count; ++w)
+        group[w] = w;
+    const auto namesOf = [this](std::size_t w) {
+        std::vector<std::string> names{m_worked[w].value.name};
+        for (const SRowColumn& part : m_worked[w].parts)
+            names.push_back(part.name);
+        for (const SOtherRowPart& part : m_worked[w].otherRows)
+            names.push_back(part.name);
+        return names;
+    };
+    for (std::size_t w = 0; w < count; ++w)
+        for (std::size_t e = 0; e < w; ++e) {
+            const std::vector<std::string> a = namesOf(w), b = namesOf(e);
+            const bool shared = std::any_of(a.begin(), a.end(), [&b](const std::string& name) {
+                return std::find(b.begin(), b.end(), name) != b.end();
+            });
+            if (!shared || group[w] == group[e])
+                continue;
+            const std::size_t from = group[w], to = group[e];
+            for (std::size_t& g : group)
+                if (g == from)
+                    g = to;
+        }
+
+    for (std::size_t g = 0; g < count; ++g) {
+        std::vector<std::size_t> members; // inner values first: in the order given
+        for (std::size_t w = 0; w < count; ++w)
+            if (group[w] == g)
+                members.push_back(w);
+        if (members.empty())
             continue;
-        Write(values, value.name, result);
-        m_written.push_back(value.name);
+        // The group as this window read it, as it holds it now, and as the other workstations left it.
+        CRowValues read = stored, mine = stored, theirs = stored;
+        std::vector<const SColumn*> columns;
+        std::vector<SOther*> otherParts;
+        for (const std::size_t w : members) {
+            for (const SRowColumn& part : m_worked[w].parts) {
+                const SColumn* c = columnOf(part.name);
+                if (!c || std::find(columns.begin(), columns.end(), c) != columns.end())
+                    continue; // a part that is not listed is read as stored: nobody changed it
+                columns.push_back(c);
+                read.At(c->name, c->kind) = c->loaded;
+                mine.At(c->name, c->kind) = c->now;
+            }
+            for (const SOtherRowPart& part : m_worked[w].otherRows) {
+                SOther* other = otherOf(part.name);
+                if (std::find(otherParts.begin(), otherParts.end(), other) == otherParts.end())
+                    otherParts.push_back(other);
+                read.SetDouble(part.name, other->part->loaded);
+                mine.SetDouble(part.name, other->part->now);
+                theirs.SetDouble(part.name, other->theirs);
+            }
+            const SColumn& value = m_worked[w].value;
+            read.At(value.name, value.kind) = value.loaded;
+            mine.At(value.name, value.kind) = value.now;
+        }
+        const auto storedOf = [&stored](const std::string& name) -> const SRowValue& { return *stored.Find(name); };
+
+        // Per value, inner first: typed (it is neither what its parts give on that side nor as read), or set
+        // back to what its parts give without a change of a part (both count as set by that side); this
+        // window's value as its parts give it where it is not typed.
+        std::vector<bool> setMine(count, false), setTheirs(count, false);
+        const auto partChanged = [&](const CRowValues& side, const std::string& name, bool mineSide) {
+            if (SOther* other = otherOf(name); other && mineSide && other->changedHere)
+                return true;
+            const SRowValue* at = side.Find(name);
+            const SRowValue* before = read.Find(name);
+            return at && before && !Same(at->kind, *at, *before);
+        };
+        for (const std::size_t w : members) {
+            const SWorked& worked = m_worked[w];
+            const SColumn& value = worked.value;
+            const auto anyPart = [&](const CRowValues& side, bool mineSide) {
+                for (const SRowColumn& part : worked.parts)
+                    if (partChanged(side, part.name, mineSide))
+                        return true;
+                for (const SOtherRowPart& part : worked.otherRows)
+                    if (partChanged(side, part.name, mineSide))
+                        return true;
+                return false;
+            };
+            const bool partsMine = anyPart(mine, true);
+            const SRowValue ruleMine = worked.rule(mine);
+            const bool typedMine = worked.typed && !Same(value.kind, value.now, ruleMine) &&
+                                   !Same(value.kind, value.now, value.loaded);
+            // A value the window only works out is its rule's: from the parts as they will be stored, or as
+            // read while no part changed here.
+            SRowValue held = typedMine ? value.now : partsMine ? ruleMine : worked.typed ? value.now : value.loaded;
+            held.kind = value.kind;
+            setMine[w] = typedMine;
+            mine.At(value.name, value.kind) = held;
+            const SRowValue& storedValue = storedOf(value.name);
+            setTheirs[w] = !Same(value.kind, storedValue, value.loaded) &&
+                           !Same(value.kind, storedValue, worked.rule(theirs));
+        }
+
+        // Changed at any depth by a side: a field of the group, or a value it set.
+        std::function<bool(std::size_t, const CRowValues&, bool)> changedBelow;
+        changedBelow = [&](std::size_t w, const CRowValues& side, bool mineSide) {
+            const std::vector<bool>& set = mineSide ? setMine : setTheirs;
+            for (const SRowColumn& part : m_worked[w].parts) {
+                if (const std::ptrdiff_t inner = workedOf(part.name); inner >= 0 && static_cast<std::size_t>(inner) < w) {
+                    if (set[inner] || changedBelow(inner, side, mineSide))
+                        return true;
+                } else if (partChanged(side, part.name, mineSide)) {
+                    return true;
+                }
+            }
+            for (const SOtherRowPart& part : m_worked[w].otherRows)
+                if (partChanged(side, part.name, mineSide))
+                    return true;
+            return false;
+        };
+
+        bool changedHere = false, changedElsewhere = false;
+        for (const SColumn* c : columns) {
+            changedHere = changedHere || c->changed;
+            changedElsewhere = changedElsewhere || !Same(c->kind, storedOf(c->name), c->loaded);
+        }
+        for (const SOther* other : otherParts) {
+            changedHere = changedHere || other->changedHere || other->part->now != other->part->loaded;
+            changedElsewhere = changedElsewhere || other->theirs != other->part->loaded;
+        }
+        for (const std::size_t w : members) {
+            const SColumn& value = m_worked[w].value;
+            changedHere = changedHere || !Same(value.kind, *mine.Find(value.name), value.loaded);
+            changedElsewhere = changedElsewhere || !Same(value.kind, storedOf(value.name), value.loaded);
+        }
+        if (!changedHere) {
+            for (const SOther* other : otherParts)
+                after.SetDouble(other->part->name, other->stored);
+            continue; // nothing of it is this user's: it stays as stored
+        }
+
+        // Both changed it: merged unless both changed one field to different values, or one side set a value
+        // whose parts the other changed.
+        bool refused = false;
+        if (changedElsewhere) {
+            for (const SColumn* c : columns)
+                refused = refused || (c->changed && !Same(c->kind, storedOf(c->name), c->loaded) &&
+                                      !Same(c->kind, storedOf(c->name), c->now));
+            for (const SOther* other : otherParts) {
+                const SOtherRowPart& part = *other->part;
+                refused = refused || (part.now != part.loaded && other->theirs != part.loaded && other->theirs != part.now);
+            }
+            for (const std::size_t w : members) {
+                const SColumn& value = m_worked[w].value;
+                refused = refused ||
+                          (setMine[w] && setTheirs[w] && !Same(value.kind, *mine.Find(value.name), storedOf(value.name))) ||
+                          (setMine[w] && changedBelow(w, theirs, false)) || (setTheirs[w] && changedBelow(w, mine, true));
+            }
+        }
+        if (refused) {
+            // Nothing of what this user has not stored of the group is written; he is told the other's fields
+            // and his own.
+            std::vector<std::pair<std::string, std::string>> elsewhere, notStored;
+            for (const SColumn* c : columns) {
+                if (!Same(c->kind, storedOf(c->name), c->loaded))
+                    elsewhere.emplace_back(c->name, c->caption);
+                if (c->changed && !Same(c->kind, storedOf(c->name), c->now))
+                    notStored.emplace_back(c->name, c->caption);
+            }
+            for (const SOther* other : otherParts)
+                if (other->theirs != other->part->loaded)
+                    elsewhere.emplace_back(other->part->name, other->part->caption);
+            for (const std::size_t w : members) {
+                const SColumn& value = m_worked[w].value;
+                if (setTheirs[w])
+                    elsewhere.emplace_back(value.name, value.caption);
+                if (setMine[w] && !Same(value.kind, *mine.Find(value.name), storedOf(value.name)))
+                    notStored.emplace_back(value.name, value.caption);
+            }
+            if (notStored.empty())
+                notStored = elsewhere; // only worked out here: the other's fields stand
+            if (m_conflicts.elsewhereColumns.empty()) {
+                m_conflicts.elsewhereColumns = m_conflicts.columns;
+                m_conflicts.elsewhereCaptions = m_conflicts.captions;
+            }
+            for (const auto& [column, caption] : notStored) {
+                m_conflicts.columns.push_back(column);
+                m_conflicts.captions.push_back(caption);
+            }
+            for (const auto& [column, caption] : elsewhere)
+                if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
+                    m_conflicts.elsewhereColumns.end()) {
+                    m_conflicts.elsewhereColumns.push_back(column);
+                    m_conflicts.elsewhereCaptions.push_back(caption);
+                }
+            for (const SOther* other : otherParts)
+                after.SetDouble(other->part->name, other->stored);
+            continue;
+        }
+
+        // Written as this window holds it (nobody else changed it) or merged: the fields each side changed,
+        // the values each side set, and every other value whose part changed worked out from them, inner
+        // first.
+        CRowValues merged = stored;
+        for (const SColumn* c : columns)
+            if (c->changed)
+                merged.At(c->name, c->kind) = c->now;
+        for (const SOther* other : otherParts) {
+            // A copy only this window changed, whose row still holds what was read, counts as the window holds
+            // it: that row is not this save's to write.
+            const SOtherRowPart& part = *other->part;
+            merged.SetDouble(part.name, part.now != part.loaded && other->theirs == part.loaded ? part.now : other->stored);
+        }
+        for (const std::size_t w : members) {
+            const SWorked& worked = m_worked[w];
+            const SColumn& value = worked.value;
+            SRowValue result = storedOf(value.name);
+            if (setMine[w]) {
+                result = *mine.Find(value.name);
+            } else if (!setTheirs[w]) {
+                bool partMoved = false;
+                for (const SRowColumn& part : worked.parts)
+                    partMoved = partMoved || !Same(part.kind, *merged.Find(part.name), *read.Find(part.name));
+                for (const SOtherRowPart& part : worked.otherRows)
+                    partMoved = partMoved || otherOf(part.name)->changedHere ||
+                                merged.Double(part.name) != read.Double(part.name);
+                if (partMoved)
+                    result = worked.rule(merged);
+                else if (Same(value.kind, result, value.loaded))
+                    result = *mine.Find(value.name); // set back to its parts' value here alone
+            }
+            result.kind = value.kind;
+            merged.At(value.name, value.kind) = result;
+        }
+        for (const SColumn* c : columns) {
+            const SRowValue& now = *merged.Find(c->name);
+            after.At(c->name, c->kind) = now;
+            if (Same(c->kind, now, storedOf(c->name)))
+                continue;
+            Write(values, c->name, now);
+            m_written.push_back(c->name);
+        }
+        for (const SOther* other : otherParts)
+            after.SetDouble(other->part->name, merged.Double(other->part->name));
+        for (const std::size_t w : members) {
+            const SColumn& value = m_worked[w].value;
+            const SRowValue& now = *merged.Find(value.name);
+            after.At(value.name, value.kind) = now;
+            if (Same(value.kind, now, storedOf(value.name)))
+                continue;
+            Write(values, value.name, now);
+            m_written.push_back(value.name);
+        }
     }
     return kResultOk;
 }

@@ -11,26 +11,43 @@
 //   - something else (another workstation changed it meanwhile): the column is left as stored and
 //     reported, so that the window can tell its user which fields were not saved.
 // Columns of the same row that another workstation changed but this user did not are never touched.
-// Columns that belong together (a calculation and what it was computed from) are checked as one group:
-// another workstation's change of any of them keeps all of this user's changes in the group out, and the
-// conflict names the other's fields beside this user's. A value the window works out from parts and its
-// user may also type (a gross premium, a line's total) names its parts and nothing else (WorkedOut): it
-// is worked out under the lock from the stored parts when this user changed a part, stored as typed when
-// he typed it and nobody changed it or a part meanwhile, named in a conflict when he typed it and somebody
-// did, and left alone otherwise. A value that is never typed (Derive) is worked out from the row as it
-// will be stored whenever the save writes, parts in other rows read under the same transaction; it is
-// never compared and never named.
+// Columns that belong together without a rule (BeginGroup) are checked as one group: another
+// workstation's change of any of them keeps all of this user's changes in the group out, and the conflict
+// names the other's fields beside this user's.
+// A value the window works out from parts and its user may also type (a gross premium, a line's total, a
+// person total; WorkedOut) forms one group with every field its rule reads, nested values and parts in
+// other rows included. On a side (this window as it holds the group; the other workstations as the row is
+// stored) a value is typed when, in whole cents, it differs both from what that side's parts give and from
+// the value as read. Per group at the save:
+//   1. this user changed nothing of it: nothing of it is written;
+//   2. nobody else changed it since it was read: it is written as the window holds it, each value that is
+//      not typed as its rule gives it from the parts as they will be stored;
+//   3. both changed it, but no field and no typed value was changed by both to different values, and no
+//      value typed on one side has a part (at any depth) the other changed: merged, without a box: each
+//      side's fields and typed values stay, every other value one of whose parts changed is worked out from
+//      the merged parts, inner values first;
+//   4. else nothing of what this user has not stored of the group is written: the conflict names the
+//      fields the other changed beside this user's that were not stored.
+// So after every save each value of a group that the save wrote, or whose part it wrote, is what its rule
+// gives from the stored parts or typed by the side it came from, and each side's changes of the group are
+// stored together or not at all. For the contract's gross premium (net 200, tax 19 %, gross 238 read):
+// B stores tax 16 (gross 232), C then the net 300 with the gross as its parts give it: merged, net 300,
+// tax 16, gross 348; had C typed the gross 360, nothing of C's group is stored (200 | 16 | 232) and C is
+// told "Steuer in %" beside "Beitrag Netto" and "Beitrag Brutto". A value that is never typed (Derive) is
+// worked out from the row as it will be stored whenever the save writes, parts in other rows read under
+// the same transaction; it is never compared and never named.
 // The lock (LockRow: the row on PostgreSQL, the database on SQLite, until the transaction ends; it needs
 // no right to change the row), the re-read and the write run in one transaction: no other workstation can
 // change the row between the check and the write.
 //
 // A service uses it like this (inside the window's CDbAction, or alone: it opens its own then):
 //
-//     short CPersadrService::Update(int pid, const SPerson& now, const SPerson& loaded, SEditConflicts* conflicts)
+//     short CProdukteService::Update(int iSpId, const SProduktParameter& now, const SProduktParameter& loaded,
+//                                   SEditConflicts* conflicts)
 //     {
-//         CRowChange change("Persadr", "pid=" + std::to_string(pid));
-//         change.Text("Vorname", now.vorname, loaded.vorname, "Vorname")
-//               .Text("TelefonPriv", now.telefonPriv, loaded.telefonPriv, "Telefon Privat");
+//         CRowChange change("Produkte", ByProduct(iSpId).Str());
+//         change.Text("GrundlagenText", now.grundlagenText, loaded.grundlagenText, "Grundlagen Text")
+//               .Text("Provision", now.provision, loaded.provision, "Provision");
 //         return change.Save(m_db, conflicts);   // 100: the row is gone; else the wrappers' code
 //     }
 //
@@ -214,9 +231,6 @@ public:
     // or the code of a failed statement (shown by its wrapper), which ends the save without a write.
     using DeriveRule = std::function<short(CAppDatabase& db, CRowValues& row)>;
     CRowChange& Derive(std::vector<SRowColumn> derived, std::vector<SRowColumn> parts, DeriveRule rule);
-    // The derive steps run also when no column differs: for a save whose parts lie in another row that
-    // the same transaction has just written. The row is then locked by its derived columns.
-    CRowChange& DeriveEvenUnchanged();
 
     // A value the window works out from parts and that its user may also type over (a gross premium, a
     // line's total), an amount of column. It names its parts, the fields its rule reads, and nothing else:
@@ -227,18 +241,11 @@ public:
     //   typed       this user typed the value itself after his last change of a part;
     //   rule        works the value out from the row as it will be stored (amounts in whole cents, each
     //               other-row part under its name); pure: it reads nothing else.
-    // At the save, under the row's lock:
-    //   - typed: the typed value is stored while neither it nor a part was changed by another workstation
-    //     since it was read (nothing to write when the row holds it already); else it is not written, and
-    //     the conflict names it beside the other's parts (beside itself when the other changed no part);
-    //   - not typed, and this user changed a part (a listed part that differs from what was loaded, whether
-    //     written or left as another stored it; an other-row part changedHere or not as loaded; a worked-out
-    //     part this save writes): it is worked out by rule from the row as it will be stored, this save's
-    //     columns applied and the other-row parts as stored (an other-row part that only this window's
-    //     copy changed, its row still holding what was loaded, counts as the window holds it), and
-    //     written when it differs from the stored value;
-    //   - else it is not written: neither a value typed elsewhere nor what another workstation's change of
-    //     a part worked out is touched.
+    // At the save, under the row's lock, the value is decided with its group as the head of this file
+    // says; typed tells whether the window's value may be typed at all (a value the window only works out
+    // is never typed here, whatever its rounding). Other-row parts are read as stored; one that only this
+    // window's copy changed, its row still holding what was read, counts as the window holds it, and one
+    // this window's own save of that row wrote counts as this user's change.
     // Values are worked out in the order given, before the derive steps (Derive).
     using WorkRule = std::function<double(const CRowValues& row)>;
     CRowChange& WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
@@ -302,6 +309,8 @@ private:
     // The worked-out values at a save (see WorkedOut): stored is the row as read under the lock, after the
     // row as it will be stored; the values to write go into values.
     short SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values);
+    // Whether column is a part of a worked-out value: it is then decided with that value's group.
+    bool PartOfWorked(const std::string& name) const;
 
     std::string m_table;
     std::string m_where;
@@ -310,7 +319,6 @@ private:
     std::vector<SWorked> m_worked;
     int m_groups = 0;
     bool m_inGroup = false;
-    bool m_deriveEvenUnchanged = false;
     SEditConflicts m_conflicts;
     std::vector<std::string> m_written;
     CRowValues m_stored;

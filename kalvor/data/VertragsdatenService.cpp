@@ -1,11 +1,13 @@
 #include "kalvor/data/VertragsdatenService.h"
 
 #include "kalvor/data/ContractLineTables.h"
+#include "kalvor/data/ContractLock.h"
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
 #include "kalvor/domain/Premium.h"
+#include "kalvor/domain/Totals.h"
 #include "platform/TextFormat.h"
 
 #include <algorithm>
@@ -27,8 +29,8 @@ bool SameParts(const SVertrag& a, const SVertrag& b)
 }
 
 // The column of a line's row that holds the premium its detail dialog hands back to the contract; none for
-// a line that hands back none, or one whose premium is no column (the health line adds its contributions
-// up as it shows them).
+// a line that hands back none. The health line keeps no total: its premium is the plain sum of its sixteen
+// stored contributions (column null).
 struct SLinienbeitragsspalte {
     int lineCode;
     const char* table;
@@ -37,7 +39,18 @@ struct SLinienbeitragsspalte {
 constexpr SLinienbeitragsspalte kLinienbeitraege[] = {
     {1, "KFZ_Vertrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie"}, {3, "Haftpflicht", "Gesamtbeitrag"},
     {5, "Wohngebaeude", "GesamtPraemie"}, {7, "Leben", "GesamtBeitrag"},  {8, "Unfall", "GesamtPraemie"},
+    {9, "Krankheit", nullptr},
 };
+
+// The health line's contributions: per insured person (A, B) one per benefit.
+std::vector<std::string> KrankheitBeitraege()
+{
+    std::vector<std::string> columns;
+    for (const char* person : {"VPA", "VPB"})
+        for (const char* benefit : {"Arzt", "Zahnarzt", "Krankenh", "Tagegeld", "PflegePfl", "PflegeZus", "KHTagegeld", "Kur"})
+            columns.push_back(std::string("Beitrag") + person + benefit);
+    return columns;
+}
 
 const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
 {
@@ -58,11 +71,16 @@ short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalt
     int key = -1;
     if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
         return code;
-    LineCells cells{{line.column, SRowValue::Null(ERowValue::Double)}};
+    const std::vector<std::string> columns = line.column ? std::vector<std::string>{line.column} : KrankheitBeitraege();
+    LineCells cells;
+    for (const std::string& column : columns)
+        cells.push_back({column.c_str(), SRowValue::Null(ERowValue::Double)});
     if (const short code = rows.Load(key, cells, &found); code != kResultOk)
         return code;
-    if (found && !cells[0].value.null)
-        *stored = Round2(cells[0].value.amount);
+    std::vector<double> amounts;
+    for (const SLineCell& cell : cells)
+        amounts.push_back(found && !cell.value.null ? Round2(cell.value.amount) : 0.0);
+    *stored = CentTotal(amounts);
     return kResultOk;
 }
 
@@ -501,5 +519,5 @@ short CVertragsdatenService::Delete(int vtId, std::string* failedTable)
 
 short CVertragsdatenService::Lock(int vtId)
 {
-    return LockRow(m_db, "Vertragsdaten", WhereVtId(vtId));
+    return LockContract(m_db, vtId);
 }

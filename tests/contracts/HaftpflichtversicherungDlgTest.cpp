@@ -399,6 +399,36 @@ TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowKeepTheTo
     EXPECT_DOUBLE_EQ(back.premium, 80.0);
 }
 
+// Two windows of a contract without a row, each with a premium of its own: the second merges into the
+// row the first stored, and the total is that of both premiums.
+TEST_P(HaftpflichtversicherungDlgTest, TwoWindowsOfAContractWithoutARowAddTheirPremiumsUp)
+{
+    CHaftpflichtversicherungDlg a;
+    CHaftpflichtversicherungDlg c;
+    Open(a, Liability(47, "PH-047", 0.0));
+    Open(c, Liability(47, "PH-047", 0.0));
+    kvtest::Ui(&a).Click("tiehaltung");
+    kvtest::Ui(&a).Type("tierBeitrag", "50").Leave("tierBeitrag");
+    kvtest::Ui(&a).Click("ok");
+    ASSERT_EQ(a.result(), QDialog::Accepted);
+    kvtest::Ui(&c).Type("faBeitrag", "10").Leave("faBeitrag");
+    EXPECT_EQ(kvtest::Ui(&c).Text("gesamtbeitrag"), "10,00");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&c).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    ASSERT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(Count("Haftpflicht"), "1");
+    EXPECT_EQ(StoredRow("CAST(TierBeitrag AS INTEGER), CAST(FaBeitrag AS INTEGER), "
+                        "CAST(ROUND(GesamtBeitrag * 100) AS INTEGER)",
+                        47),
+              "50|10|6000");
+    SLineDetailsRequest back = Liability(47);
+    c.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 60.0);
+}
+
 TEST_P(HaftpflichtversicherungDlgTest, AFailureInALaterStatementStoresNothingAndKeepsTheDialogOpen)
 {
     ASSERT_TRUE(raw.Exec("ALTER TABLE Haftpflicht RENAME COLUMN Pruefung TO Pruefung_weg")) << raw.LastError();

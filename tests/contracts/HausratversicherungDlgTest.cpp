@@ -304,6 +304,35 @@ TEST_P(HausratversicherungDlgTest, ATypedTotalStaysUnlessAPartChangedElsewhere)
     b.db.Close();
 }
 
+// Household premium 200, glass 20, add-on 30: total 250. B stores the glass premium 25, then C, opened
+// before, the household premium 210: both are stored and the total is that of the stored premiums with the
+// add-on, no box.
+TEST_P(HausratversicherungDlgTest, TwoWindowsChangingDifferentPremiumsStoreTheTotalOfBoth)
+{
+    Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, Glas, GlasBeitrag, GesamtPraemie",
+           std::to_string(m_nVtId) + ", 200, 1, 20, 250");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(m_nVtId) + ", 30");
+    CHausratversicherungDlg b;
+    CHausratversicherungDlg c;
+    Open(b, 250.0);
+    Open(c, 250.0);
+    EXPECT_EQ(kvtest::Ui(&c).Text("elementarBeitrag"), "30,00");
+    kvtest::Ui(&b).Type("glasBeitrag", "25").Leave("glasBeitrag");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    kvtest::Ui(&c).Type("hausratBeitrag", "210").Leave("hausratBeitrag");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&c).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    ASSERT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("HausratBeitrag, GlasBeitrag, GesamtPraemie"), "210|25|265");
+    SLineDetailsRequest back = Request();
+    c.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 265.0);
+}
+
 TEST_P(HausratversicherungDlgTest, LoeschenRemovesTheHouseholdRowOnly)
 {
     Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag", std::to_string(m_nVtId) + ", 80");

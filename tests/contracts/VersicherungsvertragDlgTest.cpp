@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -538,6 +539,78 @@ TEST_P(VersicherungsvertragDlgTest, AfterASaveTheEditorShowsTheStoredPartsAndThe
     b.db.Close();
 }
 
+// The gross premium and its parts are one group. B's editor saves first, C's (opened before) after it:
+// changes of different parts merge without a box, and the gross is that of the stored parts; a gross one
+// of them typed stays unless the other changed a part of it, and then nothing of the second's group is
+// stored and he is told the other's fields and his own.
+TEST_P(VersicherungsvertragDlgTest, TwoEditorsSaveTheGrossPremiumWithItsPartsAsOneGroup)
+{
+    using Action = std::function<void(QWidget*)>;
+    const auto type = [](const char* field, const char* text) -> Action {
+        return [field, text](QWidget* editor) { kvtest::Ui(editor).Type(field, text).Leave(field, "bemerkung"); };
+    };
+    const auto both = [](Action first, Action second) -> Action {
+        return [first, second](QWidget* editor) {
+            first(editor);
+            second(editor);
+        };
+    };
+    const struct {
+        const char* name;
+        const char* netto; // stored before both opened, with a tax of 19
+        const char* brutto;
+        Action byB;
+        Action byC;
+        const char* box; // C's
+        const char* stored; // net | tax | gross, in cents
+    } cases[] = {
+        {"B the tax; C the net and a typed gross", "100", "119", type("steuer", "16"),
+         both(type("netto", "200"), type("brutto", "300")),
+         "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
+         "\u201eSteuer in %\u201c.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00f6ren, wurden deshalb "
+         "nicht gespeichert: \u201eBeitrag Netto\u201c, \u201eBeitrag Brutto\u201c; es gelten die Werte des "
+         "anderen Arbeitsplatzes.\n",
+         "10000|16|11600"},
+        {"B types the gross; C the net", "200", "238", type("brutto", "240"), type("netto", "300"),
+         "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
+         "\u201eBeitrag Brutto\u201c.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00f6ren, wurden "
+         "deshalb nicht gespeichert: \u201eBeitrag Netto\u201c; es gelten die Werte des anderen Arbeitsplatzes.\n",
+         "20000|19|24000"},
+        {"B the tax; C a net of a third cent", "100", "119", type("steuer", "16"), type("netto", "33,333"), "",
+         "3333|16|3866"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                                  "'A-1', " + S(Produkt("Hausratversicherung")) + ", " + c.netto + ", 19, " + c.brutto);
+        CVersicherungsvertragDlg b;
+        CVersicherungsvertragDlg cEditor;
+        for (CVersicherungsvertragDlg* editor : {&b, &cEditor}) {
+            editor->m_nKdId = kdId;
+            editor->m_nVtId = vtId;
+            kvtest::ShowActive(editor);
+        }
+        c.byB(&b);
+        kvtest::Ui(&b).Click("ok");
+        ASSERT_FALSE(b.isVisible());
+        c.byC(&cEditor);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&cEditor).Click("ok");
+            EXPECT_EQ(boxes.seen, c.box);
+        }
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, "
+                                "CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  c.stored);
+        if (cEditor.isVisible()) {
+            // The editor shows the stored group.
+            const std::string stored = c.stored;
+            EXPECT_EQ(kvtest::Ui(&cEditor).Text("steuer"), stored.substr(stored.find('|') + 1, 2));
+            cEditor.reject();
+        }
+    }
+}
+
 // The net premium that "Details zeigen" handed back is the line's: at OK it follows the line's row as
 // stored then. Workstations B (this editor) and C have household contract HR-002 open in the editor and its
 // details; B's line dialog stores its change first (total 150), C's after it (total 160), and whichever
@@ -598,6 +671,55 @@ TEST_P(VersicherungsvertragDlgTest, TheNetPremiumTheDetailsHandBackFollowsTheLin
         EXPECT_EQ(cConflicts.Message(), "");
         EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
                   k.stored);
+    }
+    c.db.Close();
+}
+
+// The health line keeps no total: the net its details hand back is the sum of its stored contributions.
+// Doctor 60 and dentist 40; C's details store the dentist 50 (C's editor holds 110), then B's, opened
+// before, the doctor 90 (B's editor holds 130): the row gives 140, and in either order of the two OKs
+// the contract's net is 140, without a box.
+TEST_P(VersicherungsvertragDlgTest, TheHealthNetFollowsTheSumOfTheStoredContributions)
+{
+    kvtest::SecondWorkstation c;
+    ASSERT_TRUE(c.Open(db, user.pid, newUser.password));
+    for (const bool cFirst : {true, false}) {
+        SCOPED_TRACE(cFirst ? "C's OK first" : "B's OK first");
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'KV-1', " + S(Produkt("Krankenversicherung")) + ", 100, 0, 100, '1/1'");
+        Insert("Krankheit", "iKrId", "iVtId, BeitragVPAArzt, BeitragVPAZahnarzt", S(vtId) + ", 60, 40");
+        const std::string row = "UPDATE Krankheit SET %1 WHERE iVtId = " + S(vtId);
+        linedialogs::Register(9, [&](SLineDetailsRequest& request) {
+            ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAZahnarzt = 50").toStdString())); // C's
+            ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAArzt = 90").toStdString()));      // B's
+            request.premium = 130;
+        });
+        OpenEditor(vtId);
+        SVertrag loaded;
+        bool found = false;
+        CVertragsdatenService atC(c.db);
+        ASSERT_EQ(atC.Load(vtId, loaded, &found), 0);
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(editor.get()).Click("details");
+        EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "130,00");
+        SVertrag cNow = loaded;
+        cNow.versicherungsbeitrag = 110;
+        cNow.brutto = 110;
+        SEditConflicts cConflicts;
+        const auto saveC = [&] {
+            ASSERT_EQ(atC.Update(vtId, cNow, loaded, &cConflicts, nullptr, {}, {.nettoAusLinie = 9, .linienbeitrag = 110}), 0)
+                << kvtest::Describe(c.db);
+        };
+        if (cFirst)
+            saveC();
+        kvtest::Ui(editor.get()).Click("ok");
+        EXPECT_FALSE(editor->isVisible());
+        if (!cFirst)
+            saveC();
+        EXPECT_EQ(boxes.seen, "");
+        EXPECT_EQ(cConflicts.Message(), "");
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  "14000|14000");
     }
     c.db.Close();
 }

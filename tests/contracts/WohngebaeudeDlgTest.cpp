@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -362,6 +363,64 @@ TEST_P(WohngebaeudeDlgTest, CancelGivesThePremiumBackAsHandedOverAndLoeschenKeep
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Wohngebaeude"), "0");
     EXPECT_EQ(Count("Elementar"), "1");
+}
+
+// Area 100 at a rate of 2: basic premium 200, with a pool of 20 a total of 220. Workstation B stores a
+// change, then C, opened before, his: the basic premium is area times rate of the stored parts, unless
+// one of them typed it; a typed basic premium stays against a change that is no part of it and is kept
+// out, with a box, by a change of one.
+TEST_P(WohngebaeudeDlgTest, TheBasicPremiumAndTheTotalMergeTwoWindowsChanges)
+{
+    using Action = std::function<void(QWidget*)>;
+    const auto type = [](const char* field, const char* text) -> Action {
+        return [field, text](QWidget* dialog) { kvtest::Ui(dialog).Type(field, text).Leave(field); };
+    };
+    const struct {
+        const char* name;
+        Action byB;
+        Action byC;
+        const char* box; // "" none, else a caption the box names
+        const char* stored; // area | rate | basic | pool | total
+        double premium;
+    } cases[] = {
+        {"B the area, C the rate", type("hausqm", "120"), type("grundBeitrag", "3"), "", "120|3|360|20|380", 380},
+        {"B the pool, C typed the basic premium", type("poolBeitrag", "30"), type("zwischenBeitrag", "250"), "",
+         "100|2|250|30|280", 280},
+        {"B the area, C typed the basic premium", type("hausqm", "120"), type("zwischenBeitrag", "250"),
+         "\u201eGesamtbeitrag (Versicherungsschutz)\u201c", "120|2|240|20|260", 260},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+        const int row = Building(vtId, "Gebaeude, Hausqm, GrundBeitrag, ZwischenBeitrag, Pool, PoolBeitrag, GesamtPraemie",
+                                 "1, 100, 2, 200, 1, 20, 220");
+        CWohngebaeudeDlg b;
+        CWohngebaeudeDlg cDialog;
+        Open(b, BuildingRequest(vtId, -1, 220.0));
+        Open(cDialog, BuildingRequest(vtId, -1, 220.0));
+        c.byB(&b);
+        kvtest::Ui(&b).Click("ok");
+        ASSERT_EQ(b.result(), QDialog::Accepted);
+        c.byC(&cDialog);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&cDialog).Click("ok");
+            if (*c.box)
+                EXPECT_NE(boxes.seen.find(c.box), std::string::npos) << boxes.seen;
+            else
+                EXPECT_EQ(boxes.seen, "");
+        }
+        EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, PoolBeitrag, GesamtPraemie"), c.stored);
+        if (cDialog.isVisible()) {
+            // The window shows the stored group, and the next OK hands its total back.
+            EXPECT_EQ(kvtest::Ui(&cDialog).Text("zwischenBeitrag"), "240,00");
+            kvtest::Ui(&cDialog).Click("ok");
+        }
+        ASSERT_EQ(cDialog.result(), QDialog::Accepted);
+        SLineDetailsRequest back = BuildingRequest(vtId);
+        cDialog.ToRequest(back);
+        EXPECT_DOUBLE_EQ(back.premium, c.premium);
+    }
 }
 
 } // namespace

@@ -115,6 +115,12 @@ struct SField {
     int weight = 1; // how likely both windows change it in one round, against the other fields
     // Worked out by the window from the typed fields of its group: named only when none of those is.
     bool computed = false;
+    // A part of a value worked out by rule (a gross premium that no window types): its group is merged
+    // where the two saves changed different fields of it, and kept out of the later save whole where both
+    // changed one field to different values.
+    bool ruled = false;
+    // Decided with the record's worked-out values (expectDerived), not here.
+    bool byRule = false;
 };
 
 // A workstation: its connection, and its backend on PostgreSQL for watching it wait.
@@ -263,7 +269,7 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 const SField<T>& field = r.fields[f];
                 if (!Chance(rng, hot.count(f) ? 0.7 : p))
                     continue;
-                if (field.group > 0) {
+                if (field.group > 0 && !field.ruled) {
                     if (groupsChanged.count(field.group))
                         continue;
                     groupsChanged.insert(field.group);
@@ -328,6 +334,8 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
         std::vector<std::string> expectedConflicts;
         for (std::size_t f = 0; f < n; ++f) {
             const SField<T>& field = r.fields[f];
+            if (field.byRule)
+                continue;
             const auto members = [&](auto predicate) {
                 for (std::size_t g = 0; g < n; ++g)
                     if ((field.group == 0 ? g == f : r.fields[g].group == field.group) && predicate(g))
@@ -343,6 +351,15 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
             const std::string afterFirst = changed[first][f] || (field.group > 0 && firstChanged)
                                                ? field.text(now[first])
                                                : field.text(original);
+            if (field.ruled) {
+                const bool refused =
+                    members([&](std::size_t g) { return changed[first][g] && changed[second][g] && differs(g); });
+                const std::string mine = field.text(now[second]);
+                expected[f] = changed[second][f] && !refused ? mine : field.text(changed[first][f] ? now[first] : original);
+                if (refused && changed[second][f] && mine != expected[f])
+                    expectedConflicts.push_back(field.column);
+                continue;
+            }
             if (secondChanged && (!firstChanged || !differ))
                 expected[f] = changed[second][f] || field.group > 0 ? field.text(now[second]) : afterFirst;
             else
@@ -373,7 +390,7 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
             fault("gone", "the record cannot be read after the round: " + Describe(m_a.db));
         } else {
             for (std::size_t f = 0; f < n; ++f)
-                if (r.fields[f].text(stored) != expected[f])
+                if (!r.fields[f].byRule && r.fields[f].text(stored) != expected[f])
                     fault(std::string("field ") + r.fields[f].column,
                           "stored '" + r.fields[f].text(stored) + "', expected '" + expected[f] + "'");
             if (const std::string wrong = r.derivedWrong(stored); !wrong.empty())
@@ -579,16 +596,16 @@ TEST_P(RandomWorkstationsTest, Contract)
          [](const SVertrag& v) { return v.zahlungsart; }},
         {"Ratenzahlungszuschlag",
          [](SVertrag& v, Rng& g) { v.ratenzahlungszuschlag = Pick<std::string>(g, {"", "0%", "3 %", "5 %"}); },
-         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 0, true, 4},
+         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 1, true, 4, false, true},
         {"Zahlungsweise", [](SVertrag& v, Rng& g) { v.zahlungsweise = PickText(g, "Lastschrift", "Rechnung"); },
          [](const SVertrag& v) { return v.zahlungsweise; }},
         {"Versicherungsbeitrag", [](SVertrag& v, Rng& g) { v.versicherungsbeitrag = Pick(g, {0.0, 99.99, 100.0, 250.5}); },
-         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 0, true, 4},
+         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 1, true, 4, false, true},
         {"Nachlass1", [](SVertrag& v, Rng& g) { v.nachlass1 = Pick(g, {0.0, 2.5, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass1); }, 0, true, 4},
+         [](const SVertrag& v) { return Cents(v.nachlass1); }, 1, true, 4, false, true},
         {"Nachlass2", [](SVertrag& v, Rng& g) { v.nachlass2 = Pick(g, {0.0, 5.0, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass2); }, 0, true, 4},
-        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 0, true, 4},
+         [](const SVertrag& v) { return Cents(v.nachlass2); }, 1, true, 4, false, true},
+        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 1, true, 4, false, true},
         {"Bemerkung", [](SVertrag& v, Rng& g) { v.bemerkung = PickText(g, "eilt", "Kunde ruft an"); },
          [](const SVertrag& v) { return v.bemerkung; }},
     };
@@ -659,7 +676,8 @@ std::vector<SLineTable> LineTables()
          {{"VorVersNr", H::Text}, {"Tiehaltung", H::Check}, {"TierBeitrag", H::Amount}, {"FaBeitrag", H::Amount},
           {"WasserBeitrag", H::Amount}, {"GesamtBeitrag", H::Amount}}},
         {"Wohngebaeude",
-         {{"GrundStueck", H::Text}, {"PoolBeitrag", H::Amount}, {"GarageBeitrag", H::Amount},
+         {{"GrundStueck", H::Text}, {"Hausqm", H::Amount}, {"GrundBeitrag", H::Amount}, {"PoolBeitrag", H::Amount},
+          {"GarageBeitrag", H::Amount},
           {"ZwischenBeitrag", H::Amount}, {"GesamtPraemie", H::Amount}},
          addOn},
         {"Unfall",
@@ -929,6 +947,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                                     }
                                 },
                                 [i, &lc](const SLineRow& row) { return lc.Text(row, i); }});
+            for (const std::size_t t : lc.Totals())
+                r.fields.back().byRule = r.fields.back().byRule || lc.IsPartOf(i, t);
         }
         // The window works a total out when its user changed one of its parts; now and then he types it.
         r.typeDerived = [&lc](SLineRow& now, const SLineRow& shown, Rng& g) {
@@ -940,45 +960,151 @@ TEST_P(RandomWorkstationsTest, LineRows)
                                                                    : SRowValue::Double(Pick(g, {99.5, 130.0, 0.01}));
             }
         };
-        // The totals after both saves: the earlier save's typed total, or the total of its parts where it
-        // changed a part; the later save's typed one where nobody changed it or a part since it was read
-        // (else named), the total of the stored parts where it changed a part; else as stored.
+        // The totals with their parts after both saves, group by group (a total and the fields its rule
+        // reads, nested totals with theirs): the earlier save stores what it holds; the later one nothing
+        // of a group it did not change, all of it where the earlier changed nothing of it, a merge where
+        // both changed different fields and neither typed a total whose part the other changed, and else
+        // nothing of it, naming its fields that are not stored. Beside it the invariant itself: each stored
+        // total is what its rule gives from the stored parts or what one side typed.
         r.expectDerived = [&lc](const SLineRow& original, const SLineRow now[2], const SLineRow loaded[2], int first,
                                 const SLineRow& stored, std::vector<std::string>& conflicts) {
             const int second = 1 - first;
-            std::string wrong;
+            const std::size_t n = lc.Size();
+            const auto text = [&lc](const SLineRow& row, std::size_t i) { return lc.Text(row, i); };
+            const auto ruleText = [&lc](std::size_t t, const SLineRow& row) {
+                return LineText(lc.HeldOf(t), lc.RuleOf(t, row.cells));
+            };
+            // The earlier save: a new row takes all it holds; else each group it changed, as it holds it.
             SLineRow afterFirst = original;
-            for (std::size_t i = 0; i < lc.Size(); ++i)
-                if (!lc.IsTotal(i) && lc.Text(now[first], i) != lc.Text(loaded[first], i))
+            const std::vector<std::size_t>& totals = lc.Totals();
+            std::vector<std::size_t> groupOf(n);
+            for (std::size_t i = 0; i < n; ++i)
+                groupOf[i] = i;
+            const auto join = [&groupOf](std::size_t a, std::size_t b) {
+                const std::size_t from = groupOf[a], to = groupOf[b];
+                for (std::size_t& g : groupOf)
+                    if (g == from)
+                        g = to;
+            };
+            for (const std::size_t t : totals)
+                for (std::size_t p = 0; p < n; ++p)
+                    if (lc.IsPartOf(p, t))
+                        join(p, t);
+            const auto inGroup = [&](std::size_t i, std::size_t g) { return groupOf[i] == g && (lc.IsTotal(i) || [&] {
+                for (const std::size_t t : totals)
+                    if (lc.IsPartOf(i, t))
+                        return true;
+                return false;
+            }()); };
+            std::set<std::size_t> groups;
+            for (const std::size_t t : totals)
+                groups.insert(groupOf[t]);
+            const bool newRow = original.key < 1;
+            for (const std::size_t g : groups) {
+                bool changedHere = false;
+                for (std::size_t i = 0; i < n; ++i)
+                    changedHere = changedHere || (inGroup(i, g) && text(now[first], i) != text(loaded[first], i));
+                if (changedHere || newRow)
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (inGroup(i, g))
+                            afterFirst.cells[i] = now[first].cells[i];
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (newRow && !inGroup(i, groupOf[i]))
                     afterFirst.cells[i] = now[first].cells[i];
-            for (const std::size_t t : lc.Totals()) {
-                std::string t1 = lc.Text(original, t);
-                if (lc.Typed(t, now[first], loaded[first]) || original.key < 1)
-                    t1 = lc.Text(now[first], t);
-                else if (lc.PartHere(t, now[first], loaded[first]))
-                    t1 = LineText(lc.HeldOf(t), lc.RuleOf(t, afterFirst.cells));
-                std::string t2 = t1;
-                const std::string mine = lc.Text(now[second], t), shown = lc.Text(loaded[second], t);
-                if (lc.Typed(t, now[second], loaded[second])) {
-                    bool elsewhere = t1 != shown && t1 != mine;
-                    for (std::size_t p = 0; p < lc.Size(); ++p)
-                        if (lc.IsPartOf(p, t) && lc.Text(afterFirst, p) != lc.Text(loaded[second], p) &&
-                            lc.Text(afterFirst, p) != lc.Text(now[second], p))
-                            elsewhere = true;
-                    if (t1 != mine && !elsewhere)
-                        t2 = mine;
-                    else if (t1 != mine)
-                        conflicts.push_back(lc.Table().columns[t].column);
-                } else if (lc.PartHere(t, now[second], loaded[second])) {
-                    // A total the earlier save typed (no total of its parts) stays, and the later user is told.
-                    if (t1 != shown && t1 != mine && t1 != LineText(lc.HeldOf(t), lc.RuleOf(t, afterFirst.cells)))
-                        conflicts.push_back(lc.Table().columns[t].column);
-                    else
-                        t2 = LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells));
+
+            // The later save, against what it read.
+            const SLineRow& mine = now[second];
+            const SLineRow& read = loaded[second];
+            SLineRow expected = afterFirst;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!inGroup(i, groupOf[i]) && text(mine, i) != text(read, i))
+                    expected.cells[i] = mine.cells[i];
+            for (const std::size_t g : groups) {
+                std::vector<bool> setMine(n, false), setTheirs(n, false);
+                bool changedHere = false, changedElsewhere = false, refused = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (!inGroup(i, g))
+                        continue;
+                    const bool m = text(mine, i) != text(read, i), o = text(afterFirst, i) != text(read, i);
+                    changedElsewhere = changedElsewhere || o;
+                    if (!lc.IsTotal(i)) {
+                        changedHere = changedHere || m;
+                        refused = refused || (m && o && text(mine, i) != text(afterFirst, i));
+                        continue;
+                    }
+                    // Typed on a side: neither what that side's parts give nor as read.
+                    setMine[i] = m && text(mine, i) != ruleText(i, mine);
+                    setTheirs[i] = o && text(afterFirst, i) != ruleText(i, afterFirst);
+                    changedHere = changedHere || m;
+                    refused = refused || (setMine[i] && setTheirs[i] && text(mine, i) != text(afterFirst, i));
                 }
-                if (lc.Text(stored, t) != t2)
-                    wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[t].column + " " +
-                             lc.Text(stored, t) + ", expected " + t2;
+                // Changed below total t, at any depth, on a side.
+                std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&)> below;
+                below = [&](std::size_t t, const SLineRow& side, const std::vector<bool>& set) {
+                    for (std::size_t p = 0; p < n; ++p) {
+                        if (!lc.IsPartOf(p, t))
+                            continue;
+                        if (lc.IsTotal(p) ? set[p] || below(p, side, set) : text(side, p) != text(read, p))
+                            return true;
+                    }
+                    return false;
+                };
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g)
+                        refused = refused || (setMine[t] && below(t, afterFirst, setTheirs)) ||
+                                  (setTheirs[t] && below(t, mine, setMine));
+                if (!changedHere)
+                    continue;
+                if (changedElsewhere && refused) {
+                    std::vector<std::string> named, elsewhere;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        if (!inGroup(i, g))
+                            continue;
+                        const std::string column = lc.Table().columns[i].column;
+                        if (lc.IsTotal(i) ? setTheirs[i] : text(afterFirst, i) != text(read, i))
+                            elsewhere.push_back(column);
+                        if ((lc.IsTotal(i) ? setMine[i] : text(mine, i) != text(read, i)) &&
+                            text(mine, i) != text(afterFirst, i))
+                            named.push_back(column);
+                    }
+                    conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
+                                     named.empty() ? elsewhere.end() : named.end());
+                    continue;
+                }
+                // Merged (or written as held where the earlier save changed nothing of it).
+                for (std::size_t i = 0; i < n; ++i)
+                    if (inGroup(i, g) && !lc.IsTotal(i) && text(mine, i) != text(read, i))
+                        expected.cells[i] = mine.cells[i];
+                for (const std::size_t t : totals) {
+                    if (groupOf[t] != g)
+                        continue;
+                    if (setMine[t]) {
+                        expected.cells[t] = mine.cells[t];
+                    } else if (!setTheirs[t]) {
+                        bool moved = false;
+                        for (std::size_t p = 0; p < n; ++p)
+                            moved = moved || (lc.IsPartOf(p, t) && text(expected, p) != text(read, p));
+                        if (moved)
+                            expected.cells[t] = lc.RuleOf(t, expected.cells);
+                        else if (text(expected, t) == text(read, t))
+                            expected.cells[t] = mine.cells[t];
+                    }
+                }
+            }
+            std::string wrong;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!inGroup(i, groupOf[i]))
+                    continue;
+                if (text(stored, i) != text(expected, i))
+                    wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[i].column + " " +
+                             text(stored, i) + ", expected " + text(expected, i);
+                if (lc.IsTotal(i) && text(stored, i) != ruleText(i, stored) &&
+                    !(lc.Typed(i, now[0], loaded[0]) && text(stored, i) == text(now[0], i)) &&
+                    !(lc.Typed(i, now[1], loaded[1]) && text(stored, i) == text(now[1], i)) &&
+                    text(stored, i) != text(original, i))
+                    wrong += std::string(wrong.empty() ? "" : "; ") + "invariant: " + lc.Table().columns[i].column +
+                             " " + text(stored, i) + " is neither its parts' " + ruleText(i, stored) + " nor typed";
             }
             return wrong;
         };

@@ -401,9 +401,9 @@ TEST_P(RowChangeTest, AWorkedOutValueIsKeptWorkedOutFromItsPartsOrStoredAsTyped)
          "10000|19|13000|<NULL>", "", ""},
         {"typed by B, a remark by C", SGrossEdit{.brutto = 140, .typed = true}, {.bemerkung = "C"},
          "10000|19|14000|C", "", ""},
-        // B's figure is no total of the parts: worked out anew from C's part it would be lost without a word.
+        // B's figure is no total of the parts, and C changed a part of it: nothing of C's group is stored.
         {"typed by B, a part by C", SGrossEdit{.brutto = 140, .typed = true}, {.steuer = 16, .brutto = 116},
-         "10000|16|14000|<NULL>", "Beitrag Brutto", "Beitrag Brutto"},
+         "10000|19|14000|<NULL>", "Steuer in %", "Beitrag Brutto"},
         {"worked out by B, a part by C", SGrossEdit{.netto = 110, .brutto = 130.9}, {.steuer = 16, .brutto = 116},
          "11000|16|12760|<NULL>", "", ""},
     };
@@ -457,7 +457,7 @@ TEST_P(RowChangeTest, APartInAnotherRowIsReadAsStoredAndNamed)
         {"changed only in the window's copy", 7, 9, 7, false, "", 109, false, "10900|<NULL>", ""},
         {"changed elsewhere, a remark here", 8, 7, 7, false, "C", 107, false, "12500|C", ""},
         {"changed elsewhere, typed here", 8, 7, 7, false, "", 130, true, "12500|<NULL>", "Partnerbeitrag"},
-        {"changed elsewhere and here", 8, 9, 7, false, "", 109, false, "10800|<NULL>", ""},
+        {"changed elsewhere and here", 8, 9, 7, false, "", 109, false, "12500|<NULL>", "Partnerbeitrag"},
     };
     const int partner = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "7");
     const std::string partnerKey = "VtId=" + std::to_string(partner);

@@ -251,6 +251,34 @@ TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedM
     b.db.Close();
 }
 
+// Riders 20, panel 100, total 120. B stores the riders' premium 150 (total 250), then C, opened before,
+// the panel's premium 30: both are stored and the total is theirs, 180, without a box.
+TEST_P(LebensversicherungDlgTest, TwoWindowsMergeTheRidersAndThePanelIntoTheTotal)
+{
+    const int lbId = Leben(79, "BeitragZusatz, GesamtBeitrag", "20, 120");
+    Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", "79, " + std::to_string(lbId) + ", 100");
+    CLebensversicherungDlg b;
+    CLebensversicherungDlg c;
+    OpenLife(b, LifeRequest(79, "Kapitallebensversicherung"));
+    OpenLife(c, LifeRequest(79, "Kapitallebensversicherung"));
+    kvtest::Ui(&b).Type("beitragZusatz", "150").Leave("beitragZusatz");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_FALSE(b.isVisible());
+    EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", 79), "150|250");
+    kvtest::Ui(&c).Type("beitrag", "30").Leave("beitrag");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&c).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    ASSERT_FALSE(c.isVisible());
+    EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", 79), "150|180");
+    EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", 79), "30");
+    SLineDetailsRequest back = LifeRequest(79, "Kapitallebensversicherung");
+    c.ToRequest(back);
+    EXPECT_DOUBLE_EQ(back.premium, 180.0);
+}
+
 // A save whose Leben row another workstation deleted meanwhile says so only after its transaction has
 // ended: while the box is up, others can write. Nothing is stored and the dialog stays open.
 TEST_P(LebensversicherungDlgTest, BoxOfAFailedSaveComesAfterItsTransaction)

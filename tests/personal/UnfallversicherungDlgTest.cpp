@@ -11,6 +11,9 @@
 #include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
+#include <QDialog>
+
+#include <cstdlib>
 #include <QMessageBox>
 
 namespace {
@@ -326,6 +329,50 @@ TEST_P(UnfallversicherungDlgTest, AConflictBoxNamesThePersonAsHisColumnShowsHim)
     EXPECT_EQ(kvtest::Ui(&dialog).Text("gefahr3Satz"), "B");
     kvtest::Ui(&dialog).Click("cancel");
     b.db.Close();
+}
+
+// Two windows of one row, B's OK first, then C's (opened before): each person's total is that of his
+// stored premiums unless someone typed it, and the overall premium adds the persons' totals as stored,
+// a typed one too; changes of different premiums merge without a box.
+TEST_P(UnfallversicherungDlgTest, TwoWindowsMergeThePersonTotalsAndTheOverallPremium)
+{
+    const struct {
+        const char* name;
+        const char* summe2; // stored before both opened
+        const char* bField;
+        const char* bText;
+        const char* cField;
+        const char* cText;
+        const char* stored; // Summe1 | Summe2 | GesamtPraemie
+    } cases[] = {
+        {"a typed person total stays; Tod and Unfall of person 1", "500", "tod1Euro", "15", "unfall1Euro", "5",
+         "20|500|520"},
+        {"the same with Unfall 7", "500", "tod1Euro", "15", "unfall1Euro", "7", "22|500|522"},
+        {"B types person 2's total, C person 1's Tod", "0", "summe2", "500", "tod1Euro", "15", "15|500|515"},
+    };
+    int vtId = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++vtId;
+        Insert("Unfall", "iUfId", "iVtId, Summe1, Summe2, GesamtPraemie",
+               std::to_string(vtId) + ", 0, " + c.summe2 + ", " + c.summe2);
+        CUnfallversicherungDlg b;
+        CUnfallversicherungDlg cDialog;
+        Open(b, Accident(vtId, -1, "UF-1", std::atof(c.summe2)));
+        Open(cDialog, Accident(vtId, -1, "UF-1", std::atof(c.summe2)));
+        kvtest::Ui(&b).Type(c.bField, c.bText).Leave(c.bField);
+        kvtest::Ui(&b).Click("ok");
+        ASSERT_EQ(b.result(), QDialog::Accepted);
+        kvtest::Ui(&cDialog).Type(c.cField, c.cText).Leave(c.cField);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&cDialog).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        ASSERT_EQ(cDialog.result(), QDialog::Accepted);
+        EXPECT_EQ(StoredRow("CAST(Summe1 AS INTEGER), CAST(Summe2 AS INTEGER), CAST(GesamtPraemie AS INTEGER)", vtId),
+                  c.stored);
+    }
 }
 
 KALVOR_INSTANTIATE_ENGINES(UnfallversicherungDlgTest);
