@@ -462,16 +462,6 @@ void CHaftpflichtversicherungDlg::LoadHaftpflicht()
     LoadGroups();
 }
 
-bool CHaftpflichtversicherungDlg::InsertHaftpflicht()
-{
-    return InsertRow();
-}
-
-bool CHaftpflichtversicherungDlg::UpdateHaftpflicht()
-{
-    return UpdateGroups();
-}
-
 void CHaftpflichtversicherungDlg::HoldAsStored()
 {
     // The total is stored, and handed back to the editor, in whole cents.

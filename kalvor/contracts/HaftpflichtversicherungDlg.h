@@ -41,15 +41,11 @@ public:
 
 protected:
     void LoadLine() override { LoadHaftpflicht(); }
-    bool InsertLine() override { return InsertHaftpflicht(); }
-    bool UpdateLine() override { return UpdateHaftpflicht(); }
     short DeleteLine() override { return DeleteHaftpflicht(); }
     void HoldAsStored() override;
 
 private:
     void LoadHaftpflicht();
-    bool InsertHaftpflicht();
-    bool UpdateHaftpflicht();
     short DeleteHaftpflicht();
 
     using Rule = std::function<void(SHaftpflichtWerte&)>;

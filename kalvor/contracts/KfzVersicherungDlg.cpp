@@ -383,16 +383,6 @@ void CKfzVersicherungDlg::LoadKfzVertrag()
         m_dBeitrag = handedOver;
 }
 
-bool CKfzVersicherungDlg::InsertKfzVertrag()
-{
-    return InsertRow();
-}
-
-bool CKfzVersicherungDlg::UpdateKfzVertrag()
-{
-    return UpdateGroups();
-}
-
 short CKfzVersicherungDlg::DeleteKfzVertrag()
 {
     // The vehicle data are columns of the same row and go with it.

@@ -34,8 +34,6 @@ public:
     SKfzVertrag m_v;
 
     void LoadKfzVertrag();
-    bool InsertKfzVertrag();
-    bool UpdateKfzVertrag();
     short DeleteKfzVertrag();
     // The total of the four premiums into the premium field.
     void CalcGesamtbeitrag();
@@ -44,8 +42,6 @@ public:
 
 protected:
     void LoadLine() override { LoadKfzVertrag(); }
-    bool InsertLine() override { return InsertKfzVertrag(); }
-    bool UpdateLine() override { return UpdateKfzVertrag(); }
     short DeleteLine() override { return DeleteKfzVertrag(); }
     void AfterLoad() override;
     void OnOK() override;

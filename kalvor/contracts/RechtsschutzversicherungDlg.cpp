@@ -104,16 +104,6 @@ void CRechtsschutzversicherungDlg::LoadRechtsschutz()
     LoadGroups();
 }
 
-bool CRechtsschutzversicherungDlg::InsertRechtsschutz()
-{
-    return InsertRow();
-}
-
-bool CRechtsschutzversicherungDlg::UpdateRechtsschutz()
-{
-    return UpdateGroups();
-}
-
 short CRechtsschutzversicherungDlg::DeleteRechtsschutz()
 {
     return DeleteRow();

@@ -37,14 +37,10 @@ public:
 
 protected:
     void LoadLine() override { LoadRechtsschutz(); }
-    bool InsertLine() override { return InsertRechtsschutz(); }
-    bool UpdateLine() override { return UpdateRechtsschutz(); }
     short DeleteLine() override { return DeleteRechtsschutz(); }
 
 private:
     void LoadRechtsschutz();
-    bool InsertRechtsschutz();
-    bool UpdateRechtsschutz();
     short DeleteRechtsschutz();
 
     // "Nein" to the prior insurance: its details and the cancellation are emptied.

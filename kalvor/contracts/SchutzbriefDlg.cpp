@@ -88,16 +88,6 @@ void CSchutzbriefDlg::LoadSchutzbrief()
     LoadGroups();
 }
 
-bool CSchutzbriefDlg::InsertSchutzbrief()
-{
-    return InsertRow();
-}
-
-bool CSchutzbriefDlg::UpdateSchutzbrief()
-{
-    return UpdateGroups();
-}
-
 short CSchutzbriefDlg::DeleteSchutzbrief()
 {
     return DeleteRow();

@@ -36,14 +36,10 @@ public:
 protected:
     void InitNewRow() override;
     void LoadLine() override { LoadSchutzbrief(); }
-    bool InsertLine() override { return InsertSchutzbrief(); }
-    bool UpdateLine() override { return UpdateSchutzbrief(); }
     short DeleteLine() override { return DeleteSchutzbrief(); }
 
 private:
     void LoadSchutzbrief();
-    bool InsertSchutzbrief();
-    bool UpdateSchutzbrief();
     short DeleteSchutzbrief();
 
     void OnStandard();

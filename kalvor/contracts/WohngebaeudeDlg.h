@@ -40,8 +40,6 @@ public:
     void OnErweiterteElementar();
 
     void LoadWohngebaeude() { LoadGroups(); }
-    bool InsertWohngebaeude() { return InsertRow(); }
-    bool UpdateWohngebaeude() { return UpdateGroups(); }
     short DeleteWohngebaeude() { return DeleteRow(); }
 
     // The values of the row. The total shown is the frame's premium (m_dBeitrag), which the rules work on;
@@ -54,8 +52,6 @@ protected:
     void OnOK() override;
     void DoDataExchange(CDataExchange& dx) override;
     void LoadLine() override { LoadWohngebaeude(); }
-    bool InsertLine() override { return InsertWohngebaeude(); }
-    bool UpdateLine() override { return UpdateWohngebaeude(); }
     void DerivedStored() override { m_dBeitrag = m_w.gesamtPraemie; }
     short DeleteLine() override { return DeleteWohngebaeude(); }
 

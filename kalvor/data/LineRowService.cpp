@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -304,6 +305,88 @@ short CLineRowService::WriteNumbers(int key, const std::string& kundennr, const 
         for (const SLineCell& cell : cells)
             written->push_back(cell.column);
     return code;
+}
+
+short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
+{
+    *saved = {};
+    CDbAction action(m_db);
+    short code = LockContract(save.vtId);
+    if (code != kResultOk) {
+        saved->contractGone = code == kResultNoData;
+        return code;
+    }
+    std::vector<SLineColumn> columns = save.columns;
+    int key = save.key;
+    if (key < 1) {
+        // Another workstation may have stored the contract's row since this window found none: the save goes
+        // into that row as a change, never beside it.
+        bool found = false;
+        if ((code = FindAgain(save.vtId, columns, &found, &key)) != kResultOk) {
+            saved->readFailed = true;
+            return code;
+        }
+        if (found) {
+            saved->foundAgain = true;
+            for (const SLineColumn& column : columns)
+                saved->read.push_back(column.read);
+        } else {
+            key = -1;
+        }
+    }
+    std::set<int> groups{1};
+    for (const int group : save.updateGroups)
+        groups.insert(group);
+    const auto groupCells = [&](int group, bool withInsert) {
+        LineCells cells;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (save.updateGroups[i] == group && (withInsert || !save.inInsert[i]))
+                cells.push_back({columns[i].column, columns[i].now});
+        return cells;
+    };
+    if (key < 1) {
+        LineCells first;
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (save.inInsert[i])
+                first.push_back({columns[i].column, columns[i].now});
+        std::vector<LineCells> rest;
+        for (const int group : groups)
+            rest.push_back(groupCells(group, false));
+        if ((code = InsertRow(save.vtId, save.kundennr, save.versnummer, first, rest, &key, &saved->written)) !=
+            kResultOk) {
+            saved->rowGone = code == kResultNoData;
+            return code;
+        }
+        if (key < 1) {
+            saved->keyNotRead = true;
+            return kResultNoData;
+        }
+        saved->inserted = true;
+    } else {
+        const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
+        const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
+        code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer, &saved->written);
+        if (code == kResultOk && !save.shownAsStored) {
+            for (const int group : groups) {
+                const LineCells cells = groupCells(group, true);
+                if ((code = Update(key, cells)) != kResultOk)
+                    break;
+                for (const SLineCell& cell : cells)
+                    saved->written.push_back(cell.column);
+            }
+        } else if (code == kResultOk) {
+            code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written,
+                             &saved->stored);
+        }
+        if (code != kResultOk) {
+            saved->rowGone = code == kResultNoData;
+            return code;
+        }
+    }
+    if ((code = action.Commit()) != kResultOk)
+        return code;
+    saved->key = key;
+    return kResultOk;
 }
 
 short CLineRowService::LockContract(int vtId)

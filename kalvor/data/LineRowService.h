@@ -85,6 +85,43 @@ struct SLineHeldPart {
     std::string caption{};
 };
 
+// A line window's save as its frame hands it over: the contract, the row the window shows (below 1: it found
+// none), the editor's customer and policy numbers with the copies read from the row, and every column as the
+// window holds, shows and read it, with its update group and whether the insert names it.
+struct SLineSave {
+    int vtId = 0;
+    int key = -1;
+    std::string kundennr{};
+    std::string versnummer{};
+    std::string storedKundennr{};
+    std::string storedVersnummer{};
+    // The numbers go into a new row only; an existing row keeps its copies.
+    bool numbersInInsertOnly = false;
+    std::vector<SLineColumn> columns{};
+    std::vector<int> updateGroups{}; // per column
+    std::vector<bool> inInsert{};    // per column
+    // False: nothing was shown as stored (a row just inserted by an earlier save of the window): every column
+    // is written as the window holds it.
+    bool shownAsStored = true;
+    std::vector<SLineHeldPart> otherRows{};
+};
+
+// What a save did: the row's key, whether it inserted it, what it read of a row another workstation stored
+// meanwhile, the columns it wrote, the conflicts, the totals and other-row parts as stored, and what was gone.
+struct SLineSaved {
+    int key = -1;
+    bool inserted = false;
+    bool foundAgain = false;
+    std::vector<std::optional<SRowValue>> read{}; // per column, when foundAgain
+    std::vector<std::string> written{};
+    SEditConflicts conflicts{};
+    CRowValues stored{};
+    bool contractGone = false; // the contract was deleted meanwhile: nothing stored
+    bool rowGone = false;      // the row was deleted meanwhile: nothing stored
+    bool keyNotRead = false;   // a row was inserted but its key not read back: nothing stored
+    bool readFailed = false;   // the look for the row failed (LastFailure names the table)
+};
+
 // Line values as a rule reads them (a NULL of its kind: the empty text, 0, no number, a null date).
 void ToRowValues(const LineCells& cells, CRowValues& row);
 
@@ -176,6 +213,12 @@ public:
     //   WriteNumbers  for the row the window found: the editor's customer and policy number copies where they
     //                 differ from the stored ones; an empty number never overwrites the stored copy. The
     //                 wrapper's code (100: no such row).
+    // A line window's OK in one call, in one transaction (joining the caller's CDbAction): the contract's
+    // lock; for a window that found no row, FindAgain; then InsertRow for a row still missing, else
+    // WriteNumbers and ChangeRow (or, when nothing was shown as stored, every column by its update group);
+    // then the commit. 0 when stored (conflicts may be in saved->conflicts); else the failing step's code, and
+    // nothing is stored (saved tells a contract or row that is gone, a key not read back, a failed read).
+    short Save(const SLineSave& save, SLineSaved* saved);
     short LockContract(int vtId);
     short FindAgain(int vtId, std::vector<SLineColumn>& columns, bool* found, int* key);
     short InsertRow(int vtId, const std::string& kundennr, const std::string& versnummer, const LineCells& first,

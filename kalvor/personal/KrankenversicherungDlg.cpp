@@ -343,16 +343,6 @@ void CKrankenversicherungDlg::LoadKrankheit()
     LoadGroups();
 }
 
-bool CKrankenversicherungDlg::InsertKrankheit()
-{
-    return InsertRow();
-}
-
-bool CKrankenversicherungDlg::UpdateKrankheit()
-{
-    return UpdateGroups();
-}
-
 short CKrankenversicherungDlg::DeleteKrankheit()
 {
     return CKrankheitService().DeleteKrankheit(m_nKey, m_nVtId);

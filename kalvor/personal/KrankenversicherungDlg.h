@@ -94,14 +94,10 @@ protected:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void LoadLine() override { LoadKrankheit(); }
-    bool InsertLine() override { return InsertKrankheit(); }
-    bool UpdateLine() override { return UpdateKrankheit(); }
     short DeleteLine() override { return DeleteKrankheit(); }
 
 private:
     void LoadKrankheit();
-    bool InsertKrankheit();
-    bool UpdateKrankheit();
     short DeleteKrankheit();
 
     void CalcGesamtBeitrag();

@@ -309,16 +309,6 @@ void CLebensversicherungDlg::LoadLeben()
     m_dPanelBeitrag = m_panel ? m_panel->m_dBeitrag : 0.0;
 }
 
-bool CLebensversicherungDlg::InsertLeben()
-{
-    return InsertRow();
-}
-
-bool CLebensversicherungDlg::UpdateLeben()
-{
-    return UpdateGroups();
-}
-
 short CLebensversicherungDlg::DeleteLeben()
 {
     const char* panelTable = m_panel ? m_panel->TableName() : nullptr;

@@ -88,14 +88,10 @@ protected:
     void InitNewRow() override;
     void OnOK() override;
     void LoadLine() override { LoadLeben(); }
-    bool InsertLine() override { return InsertLeben(); }
-    bool UpdateLine() override { return UpdateLeben(); }
     short DeleteLine() override { return DeleteLeben(); }
 
 private:
     void LoadLeben();
-    bool InsertLeben();
-    bool UpdateLeben();
     short DeleteLeben();
 
     void CalcGesamtBeitrag();

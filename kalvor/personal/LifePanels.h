@@ -103,13 +103,9 @@ public:
     int m_bAnsammlung = 0;
 
     void LoadLine() override { LoadKapital(); }
-    bool InsertLine() override { return InsertKapital(); }
-    bool UpdateLine() override { return UpdateKapital(); }
 
 private:
     void LoadKapital() { LoadGroups(); }
-    bool InsertKapital() { return InsertRow(); }
-    bool UpdateKapital() { return UpdateGroups(); }
 };
 
 class CRisikoPanel : public CLifePanel {
@@ -123,13 +119,9 @@ public:
     int m_bVerrechnung = 0;
 
     void LoadLine() override { LoadRisiko(); }
-    bool InsertLine() override { return InsertRisiko(); }
-    bool UpdateLine() override { return UpdateRisiko(); }
 
 private:
     void LoadRisiko() { LoadGroups(); }
-    bool InsertRisiko() { return InsertRow(); }
-    bool UpdateRisiko() { return UpdateGroups(); }
 };
 
 class CRentePanel : public CLifePanel {
@@ -144,11 +136,7 @@ public:
     int m_bDrente = 0;
 
     void LoadLine() override { LoadRente(); }
-    bool InsertLine() override { return InsertRente(); }
-    bool UpdateLine() override { return UpdateRente(); }
 
 private:
     void LoadRente() { LoadGroups(); }
-    bool InsertRente() { return InsertRow(); }
-    bool UpdateRente() { return UpdateGroups(); }
 };

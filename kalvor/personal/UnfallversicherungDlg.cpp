@@ -437,16 +437,6 @@ void CUnfallversicherungDlg::LoadUnfall()
     LoadGroups();
 }
 
-bool CUnfallversicherungDlg::InsertUnfall()
-{
-    return InsertRow();
-}
-
-bool CUnfallversicherungDlg::UpdateUnfall()
-{
-    return UpdateGroups();
-}
-
 short CUnfallversicherungDlg::DeleteUnfall()
 {
     return DeleteRow();

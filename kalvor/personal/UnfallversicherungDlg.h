@@ -84,8 +84,6 @@ protected:
     void InitNewRow() override;
     void AfterLoad() override;
     void LoadLine() override { LoadUnfall(); }
-    bool InsertLine() override { return InsertUnfall(); }
-    bool UpdateLine() override { return UpdateUnfall(); }
     short DeleteLine() override { return DeleteUnfall(); }
     // A field of a person's column is named with the person as the column shows him: his name, else (no
     // name, or one that another column shows too) "Person <n>"; a rate or premium with its column heads.
@@ -93,8 +91,6 @@ protected:
 
 private:
     void LoadUnfall();
-    bool InsertUnfall();
-    bool UpdateUnfall();
     short DeleteUnfall();
 
     QLayout* BuildForm();

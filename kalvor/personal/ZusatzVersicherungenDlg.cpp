@@ -228,16 +228,6 @@ void CZusatzVersicherungenDlg::LoadZusatzVers()
     LoadGroups();
 }
 
-bool CZusatzVersicherungenDlg::InsertZusatzVers()
-{
-    return InsertRow();
-}
-
-bool CZusatzVersicherungenDlg::UpdateZusatzVers()
-{
-    return UpdateGroups();
-}
-
 void CZusatzVersicherungenDlg::HoldAsStored()
 {
     // The total is stored in cents, as the life dialog takes it over.

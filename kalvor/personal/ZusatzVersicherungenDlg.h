@@ -54,15 +54,11 @@ protected:
     void DoDataExchange(CDataExchange& dx) override;
     void InitNewRow() override;
     void LoadLine() override { LoadZusatzVers(); }
-    bool InsertLine() override { return InsertZusatzVers(); }
-    bool UpdateLine() override { return UpdateZusatzVers(); }
     short DeleteLine() override { return DeleteZusatzVers(); }
     void HoldAsStored() override;
 
 private:
     void LoadZusatzVers();
-    bool InsertZusatzVers();
-    bool UpdateZusatzVers();
     short DeleteZusatzVers();
 
     void OnStandardBuz();

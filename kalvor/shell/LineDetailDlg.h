@@ -14,8 +14,8 @@
 //      controls into the members first (a failing field is reported and the handler does not run) and
 //      shows the members afterwards;
 //   5. optionally overrides the hooks: InitNewRow() (defaults of a row not stored yet, e.g. today for the
-//      day of the act), LoadLine()/InsertLine()/UpdateLine()/DeleteLine() (named after its table, calling
-//      LoadGroups()/InsertRow()/UpdateGroups()/DeleteRow() and doing what its table needs beyond the
+//      day of the act), LoadLine()/DeleteLine() (named after its table, calling
+//      LoadGroups()/DeleteRow() and doing what its table needs beyond the
 //      field table), DoDataExchange() (controls outside the field table; call the base first), and
 //      AfterLoad() (set-up that depends on the loaded row).
 //   6. registers itself: linedialogs::Register(code, RunLineDialog<CMyDlg>).

@@ -623,17 +623,50 @@ bool CLineRecord::SaveRow()
     m_written.clear();
     m_conflicts = {};
     HoldAsStored();
-    bool stored = false;
-    {
-        CDbAction action(theDatabase);
-        const bool written = ContractStored() && FindRowAgain() && (IsNewRow() ? InsertLine() : UpdateLine());
-        stored = written && action.Commit() == kResultOk;
+    const std::vector<SLineField>& fields = m_fields.All();
+    if (IsNewRow()) {
+        // Another workstation may store the contract's row before this save: what counts as loaded of it is
+        // what the window showed as the new row (its defaults, or empties).
+        if (m_remembered.size() != fields.size()) {
+            m_remembered.clear();
+            for (const SLineField& field : fields)
+                m_remembered.push_back(AsHeld(field, SRowValue::Null(StoredKind(field.kind))));
+        }
+        m_read.assign(fields.size(), std::nullopt);
     }
-    if (!stored) {
-        // Nothing is stored: the window goes on as before the save, with what was typed.
+    SLineSave save;
+    save.vtId = m_nVtId;
+    save.key = IsNewRow() ? -1 : m_nKey;
+    save.kundennr = Utf8(m_strKundennr);
+    save.versnummer = Utf8(m_strVersnummer);
+    save.storedKundennr = m_storedKundennr;
+    save.storedVersnummer = m_storedVersnummer;
+    save.numbersInInsertOnly = m_bNumbersInInsertOnly;
+    save.columns = Columns();
+    for (const SLineField& field : fields) {
+        save.updateGroups.push_back(field.updateGroup);
+        save.inInsert.push_back(field.inInsert);
+    }
+    save.shownAsStored = m_remembered.size() == fields.size();
+    save.otherRows = OtherRowParts();
+    SLineSaved saved;
+    if (m_service.Save(save, &saved) != kResultOk) {
+        // Nothing is stored: the window goes on as before the save, with what was typed. What the save found
+        // wrong is said once its transaction has ended (a failed statement has been shown by its wrapper).
         RollBackTo(before);
-        if (m_bRowGone) {
+        if (saved.contractGone) {
+            m_bContractGone = true;
+            m_bGonePending = true;
+        } else if (saved.readFailed) {
+            m_nPendingError = kTextReadFailed;
+            m_pendingTable = m_service.LastFailure().table;
+        } else if (saved.keyNotRead) {
+            // Stored, but its key was not read back: the row could not be completed, so it went back.
+            m_nPendingError = kTextNewIdFailed;
+        } else if (saved.rowGone) {
             // Another workstation deleted the row: the next save stores it anew, with every field.
+            m_bRowGone = true;
+            m_nPendingError = kTextUpdateFailed;
             m_nKey = -1;
             m_nRowState = kRowStateNew;
             m_remembered.clear();
@@ -641,12 +674,23 @@ bool CLineRecord::SaveRow()
         ShowPendingError();
         return false;
     }
+    m_written = saved.written;
+    m_conflicts = saved.conflicts;
+    if (saved.foundAgain)
+        m_read = saved.read;
+    m_nKey = saved.key;
+    m_nRowState = kRowStateExisting;
+    if (saved.inserted) {
+        m_storedKundennr = Utf8(m_strKundennr);
+        m_storedVersnummer = Utf8(m_strVersnummer);
+    } else if (save.shownAsStored) {
+        TakeStoredTotals(saved.stored);
+    }
     if (!m_strKundennr.isEmpty())
         m_storedKundennr = Utf8(m_strKundennr);
     if (!m_strVersnummer.isEmpty())
         m_storedVersnummer = Utf8(m_strVersnummer);
     // What this save wrote is what the row holds now; the rest stays as read.
-    const std::vector<SLineField>& fields = m_fields.All();
     m_read.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (std::find(m_written.begin(), m_written.end(), fields[i].column) != m_written.end())
@@ -655,96 +699,29 @@ bool CLineRecord::SaveRow()
     return true;
 }
 
-bool CLineRecord::ContractStored()
+void CLineRecord::TakeStoredTotals(const CRowValues& stored)
 {
-    // The lock comes first in the transaction: on SQLite a transaction that has read can no longer wait
-    // for another workstation's write to end, and on PostgreSQL what is read after the lock includes the
-    // row of a save that held it before.
-    const short code = m_service.LockContract(m_nVtId);
-    if (code == kResultOk)
-        return true;
-    // A failed lock has been shown by its wrapper.
-    m_bContractGone = code == kResultNoData;
-    m_bGonePending = m_bContractGone;
-    return false;
-}
-
-bool CLineRecord::FindRowAgain()
-{
-    if (!IsNewRow())
-        return true;
-    // Another workstation may have stored the contract's row since this window found none: this save goes
-    // into that row as an update, never beside it. What counts as loaded is what the window showed as the new
-    // row (its defaults, or empties), a stored value the window shows alike as stored.
+    // The window holds each total as the row does now, and a part in another row as the total counted it.
+    // What was read of a total counts no more: the next save compares with the total as stored now.
     const std::vector<SLineField>& fields = m_fields.All();
-    if (m_remembered.size() != fields.size()) {
-        m_remembered.clear();
-        for (const SLineField& field : fields)
-            m_remembered.push_back(AsHeld(field, SRowValue::Null(StoredKind(field.kind))));
+    m_read.resize(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const SLineField& field = fields[i];
+        if (!field.derived || !stored.Has(field.column))
+            continue;
+        const double value = stored.Double(field.column);
+        const SRowValue held = ValueOf(field);
+        const double shown =
+            held.null ? 0.0 : held.kind == ERowValue::OptionalInt ? held.number : CentAmount(held.amount);
+        if (value != shown) // an empty rate stays empty where the row holds none
+            Assign(field, StoredKind(field.kind) == ERowValue::OptionalInt ? SRowValue::OptionalInt(std::lround(value))
+                                                                             : SRowValue::Double(value));
+        m_read[i] = ValueOf(field);
     }
-    m_read.assign(fields.size(), std::nullopt);
-    std::vector<SLineColumn> columns = Columns();
-    bool found = false;
-    int key = -1;
-    if (m_service.FindAgain(m_nVtId, columns, &found, &key) != kResultOk) {
-        m_nPendingError = kTextReadFailed;
-        m_pendingTable = m_service.LastFailure().table;
-        return false;
-    }
-    if (!found)
-        return true;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        m_read[i] = columns[i].read;
-    m_nKey = key;
-    m_nRowState = kRowStateExisting;
-    return true;
-}
-
-bool CLineRecord::InsertRow()
-{
-    // Nobody else sees the new row yet: it gets every field as the window holds it, the first ones in the
-    // insert, the others by their update groups.
-    const std::vector<SLineField>& fields = m_fields.All();
-    std::set<int> groups{1};
-    for (const SLineField& field : fields)
-        groups.insert(field.updateGroup);
-    LineCells first;
-    for (const SLineField& field : fields)
-        if (field.inInsert)
-            first.push_back({field.column, ValueOf(field)});
-    std::vector<LineCells> rest;
-    for (const int group : groups) {
-        LineCells& cells = rest.emplace_back();
-        for (const SLineField& field : fields)
-            if (field.updateGroup == group && !field.inInsert)
-                cells.push_back({field.column, ValueOf(field)});
-    }
-    int key = -1;
-    const short code =
-        m_service.InsertRow(m_nVtId, Utf8(m_strKundennr), Utf8(m_strVersnummer), first, rest, &key, &m_written);
-    if (code == kResultOk && key < 1) {
-        // Stored, but its key was not read back: the row could not be completed, so it goes back.
-        m_nPendingError = kTextNewIdFailed;
-        return false;
-    }
-    if (!UpdateDone(code))
-        return false;
-    m_nKey = key;
-    m_nRowState = kRowStateExisting;
-    m_storedKundennr = Utf8(m_strKundennr);
-    m_storedVersnummer = Utf8(m_strVersnummer);
-    return true;
-}
-
-bool CLineRecord::UpdateDone(short code)
-{
-    if (code == kResultNoData) {
-        // No such row any more (the wrappers report only failures): said once the action has ended,
-        // nothing is stored.
-        m_bRowGone = true;
-        m_nPendingError = kTextUpdateFailed;
-    }
-    return code == kResultOk;
+    for (const SPartInOtherRow& part : m_otherRowParts)
+        if (stored.Has(part.name))
+            *part.member = stored.Double(part.name);
+    DerivedStored();
 }
 
 void CLineRecord::PartInOtherRow(const char* name, double& member, const char* caption, const char* table)
@@ -788,61 +765,6 @@ std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
                          p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : now, part.caption});
     }
     return parts;
-}
-
-bool CLineRecord::UpdateGroups()
-{
-    const std::vector<SLineField>& fields = m_fields.All();
-    const std::string kundennr = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strKundennr);
-    const std::string versnummer = m_bNumbersInInsertOnly ? std::string() : Utf8(m_strVersnummer);
-    if (!UpdateDone(
-            m_service.WriteNumbers(m_nKey, kundennr, versnummer, m_storedKundennr, m_storedVersnummer, &m_written)))
-        return false;
-    if (m_remembered.size() != fields.size()) {
-        // Nothing was shown as stored: every field is written as the window holds it, by its update groups.
-        std::set<int> groups{1};
-        for (const SLineField& field : fields)
-            groups.insert(field.updateGroup);
-        for (const int group : groups) {
-            LineCells cells;
-            for (const SLineField& field : fields)
-                if (field.updateGroup == group)
-                    cells.push_back({field.column, ValueOf(field)});
-            if (!UpdateDone(m_service.Update(m_nKey, cells)))
-                return false;
-            for (const SLineCell& cell : cells)
-                m_written.push_back(cell.column);
-        }
-        return true;
-    }
-    // What the user changed, in one change of the row under its lock, with the totals decided by their parts
-    // (see LineRecord.h).
-    CRowValues stored;
-    const short code = m_service.ChangeRow(m_nKey, m_nVtId, Columns(), OtherRowParts(), &m_conflicts, &m_written, &stored);
-    if (code == kResultOk) {
-        // The window holds each total as the row does now, and a part in another row as the total counted it.
-        // What was read of a total counts no more: the next save compares with the total as stored now.
-        m_read.resize(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            const SLineField& field = fields[i];
-            if (!field.derived || !stored.Has(field.column))
-                continue;
-            const double value = stored.Double(field.column);
-            const SRowValue held = ValueOf(field);
-            const double shown =
-                held.null ? 0.0 : held.kind == ERowValue::OptionalInt ? held.number : CentAmount(held.amount);
-            if (value != shown) // an empty rate stays empty where the row holds none
-                Assign(field, StoredKind(field.kind) == ERowValue::OptionalInt
-                                  ? SRowValue::OptionalInt(std::lround(value))
-                                  : SRowValue::Double(value));
-            m_read[i] = ValueOf(field);
-        }
-        for (const SPartInOtherRow& part : m_otherRowParts)
-            if (stored.Has(part.name))
-                *part.member = stored.Double(part.name);
-        DerivedStored();
-    }
-    return UpdateDone(code);
 }
 
 void CLineRecord::ShowPendingError()

@@ -65,38 +65,18 @@
 //   RememberShown  what the window shows now counts as shown: a later update writes only what the user
 //                changed since. What counts as loaded is what was read (LoadGroups), not what is shown: a
 //                list that lacks the stored entry shows none, and that alone is no change.
-//   SaveRow      in ONE transaction, through the steps of CLineRowService (LineRowService.h): first the
-//                contract is locked, since another workstation may have
-//                deleted it meanwhile, and so that the saves of the contract's line rows wait for each
-//                other; a window that found no row looks for it again under that lock: when another
-//                workstation stored the contract's row meanwhile, this save becomes an update of that row
-//                (a contract has at most one row per line table), with what the window showed as the new
-//                row counting as loaded, so that a field both typed is named in Conflicts() and what only
-//                one of them typed is kept from both. Then InsertLine() for a new row (InsertRow: iVtId,
-//                the numbers when not empty, the InInsert() fields, then every other field by its update
-//                group; then the state is kRowStateExisting), else UpdateLine() (UpdateGroups: the editor's
-//                numbers where they differ from the stored copies, then the fields
-//                the user changed since RememberShown, of every update group, in one change of the row
-//                through CRowChange (RowChange.h) against what was read: a field another workstation
-//                changed since is left as stored and named in Conflicts(), what only one of them changed
-//                is kept from both; without a change nothing is sent). Derived() fields (a total stored
-//                beside its parts, which the user may also type) are not compared as the others: each
-//                names its parts (Derived(), from LineTotalRules.h; PartInOtherRow: the add-on's premium,
-//                the life panel's premium), and only those decide it. In the change's derive step, under
-//                the lock on the row and on the rows of the parts that lie elsewhere, with this save's
-//                columns applied (CRowChange::WorkedOut):
-//                  - this user typed the total (it differs from what its rule gives for the parts he
-//                    holds, or he changed no part; a premium the editor handed over counts so): it is
-//                    written while nobody changed it or one of its parts since it was read; else it is not
-//                    written, and Conflicts() names the other's parts (or the total, when he typed only
-//                    that) beside it;
-//                  - this user changed a part, and the window shows the total of its parts: it is worked
-//                    out by its rule from the parts as stored;
-//                  - else the stored total stands (another workstation's typed one too), whatever
-//                    changed of the fields that are no part of it.
-//                The window then holds the total as stored (DerivedStored). The step runs also without
-//                a changed column when a part in another row changed (the life total after a save of its
-//                panel's row). A window
+//   SaveRow      hands the fields as the window holds, shows and read them to CLineRowService::Save
+//                (LineRowService.h), which runs the whole save in ONE transaction: the contract's lock (the
+//                saves of its line rows wait for each other; a contract deleted meanwhile is found); for a
+//                window that found no row a look for it again under that lock, so that a row another
+//                workstation stored meanwhile gets this save as a change (a contract has at most one row per
+//                line table), with what the window showed as the new row counting as read; then the insert
+//                (iVtId, the numbers when not empty, the InInsert() fields, then every other field by its
+//                update group) or the editor's numbers where they differ from the stored copies and the
+//                fields the user changed since RememberShown in one change of the row through CRowChange
+//                (RowChange.h), each Derived() field (a total the user may also type; its parts from
+//                LineTotalRules.h, PartInOtherRow for those in other rows) decided with its parts as one
+//                group. The window then holds the totals as stored (DerivedStored). A window
 //                whose save had conflicts shows the stored row and names the fields (CLineDetailDlg does
 //                it in OnOK). A failure has been shown by the database wrappers; nothing
 //                is stored and key and state are as before, so the window can stay open and try again.
@@ -284,13 +264,6 @@ public:
     };
     SSavePoint SavePoint() const;
     void RollBackTo(const SSavePoint& point);
-    // The default Insert (CLineRowService::InsertRow): the numbers and every field, the first ones in the
-    // insert, then the state. True when stored.
-    bool InsertRow();
-    // The default Update: the editor's numbers where they differ from the stored copies
-    // (CLineRowService::WriteNumbers), then the user's changes in one change of the row with its derived
-    // fields (see above). True when every statement succeeded.
-    bool UpdateGroups();
     // The default Delete. 0: deleted; 100: no such row; else the failure, shown.
     short DeleteRow();
     // Shows the message a failed insert or update left (61221 row gone, 61223 key not read back) once no
@@ -313,8 +286,6 @@ public:
     // The steps a window names after its table; the defaults are the table-driven ones. Public so that a
     // dialog can run its panel's steps; a window may override them protected.
     virtual void LoadLine() { LoadGroups(); }
-    virtual bool InsertLine() { return InsertRow(); }
-    virtual bool UpdateLine() { return UpdateGroups(); }
     virtual short DeleteLine() { return DeleteRow(); }
     // After a save: the Derived() members hold what is stored now. A window that shows a total from another
     // member takes it over here.
@@ -339,21 +310,16 @@ protected:
     virtual QString PlaceOf(const SLineField& /*field*/) const { return {}; }
 
 private:
-    // Takes the lock on the contract, which makes the saves of its line rows wait for each other; false
-    // when the contract is gone (the message waits, ShowPendingError) or the lock failed (shown).
-    bool ContractStored();
     // The field's own caption (see CaptionOf), "" when it has none.
     QString LabelOf(const SLineField& field) const;
-    // For a new row, under that lock: looks for the contract's row again and, when another workstation
-    // stored one meanwhile, makes this save an update of it (see SaveRow). False when the read failed
-    // (the message waits).
-    bool FindRowAgain();
     void Assign(const SLineField& field, const SRowValue& value);
     bool Changed(std::size_t index) const;
     // The fields as the window holds them, shows them and read them, and the parts in other rows, for the
     // service's steps of the save (LineRowService.h).
     std::vector<SLineColumn> Columns() const;
     std::vector<SLineHeldPart> OtherRowParts() const;
+    // After a change of the row: the totals and the parts in other rows as the save stored and counted them.
+    void TakeStoredTotals(const CRowValues& stored);
     struct SPartInOtherRow {
         const char* name;
         const char* table;
@@ -361,8 +327,6 @@ private:
         double* member;
         const char* caption;
     };
-    // The result of a write of the update: false (and the row's state noted) unless it succeeded.
-    bool UpdateDone(short code);
 
     CLineRowService m_service;
     QWidget* m_pOwner;

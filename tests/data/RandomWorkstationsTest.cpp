@@ -863,44 +863,27 @@ private:
     std::vector<std::size_t> m_totals;
 };
 
-// The window's OK through the line row service's steps, as CLineRecord::SaveRow runs them: in one
-// transaction the contract's lock; for a window that found no row a look for it again; then a new row's
-// insert with every column, or the numbers and one change of the row with its totals decided by their parts.
+// The window's OK: the line row service's one save, as the line frame hands it the fields.
 short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
                   SEditConflicts* c)
 {
-    CDbAction action(d);
-    CLineRowService service(lc.Table().table, d);
-    short code = service.LockContract(vtId);
-    if (code != kResultOk)
-        return code;
-    std::vector<SLineColumn> columns = lc.Columns(now, loaded);
-    int key = loaded.key;
-    std::string kundennr = loaded.kundennr, versnummer = loaded.versnummer;
-    if (key < 1) {
-        bool found = false;
-        if ((code = service.FindAgain(vtId, columns, &found, &key)) != kResultOk)
-            return code;
-        if (!found)
-            key = -1;
+    SLineSave save;
+    save.vtId = vtId;
+    save.key = loaded.key;
+    save.kundennr = kLineKundennr;
+    save.versnummer = kLineVersnummer;
+    save.storedKundennr = loaded.kundennr;
+    save.storedVersnummer = loaded.versnummer;
+    save.columns = lc.Columns(now, loaded);
+    for (const SLineSpec& column : lc.Table().columns) {
+        save.updateGroups.push_back(1);
+        save.inInsert.push_back(column.inInsert);
     }
-    if (key < 1) {
-        LineCells first, rest;
-        for (std::size_t i = 0; i < lc.Size(); ++i)
-            (lc.Table().columns[i].inInsert ? first : rest).push_back({lc.Table().columns[i].column, now.cells[i]});
-        if ((code = service.InsertRow(vtId, kLineKundennr, kLineVersnummer, first, {rest}, &key, nullptr)) !=
-            kResultOk)
-            return code;
-        if (key < 1)
-            return kResultNoData;
-        return action.Commit();
-    }
-    // The editor's numbers where the stored copies differ (a row found again under the lock was never read).
-    if ((code = service.WriteNumbers(key, kLineKundennr, kLineVersnummer, kundennr, versnummer, nullptr)) != kResultOk)
-        return code;
-    if ((code = service.ChangeRow(key, vtId, columns, lc.Others(), c, nullptr, nullptr)) != kResultOk)
-        return code;
-    return action.Commit();
+    save.otherRows = lc.Others();
+    SLineSaved saved;
+    const short code = CLineRowService(lc.Table().table, d).Save(save, &saved);
+    c->Append(saved.conflicts);
+    return code;
 }
 
 TEST_P(RandomWorkstationsTest, LineRows)
