@@ -197,14 +197,13 @@ public:
     //                 workstation stored one meanwhile, *found and *key tell it, and each column's read is what
     //                 the window showed, or the stored value where the window shows that alike (so that it
     //                 alone is no conflict): the save goes into that row as a change. The Select's code.
-    //   ChangeRow     the user's changes of row key in one change through CRowChange, with the table's totals
-    //                 decided by their parts (LineTotalRules.h, CRowChange::WorkedOut): a total typed (it is
-    //                 not what its rule gives for the parts the window holds, or the user changed no part) is
-    //                 stored while nobody changed it or a part since it was read, else left and named beside
-    //                 the other's parts; a total whose parts this user changed is worked out from the parts as
-    //                 stored; else the stored total stands. Parts in other rows are read under a lock on
-    //                 their row. *stored: the totals and those parts as they count after the save. The codes
-    //                 of Change.
+    //   ChangeRow     the user's changes of row key in one change through CRowChange, each of the table's
+    //                 totals (LineTotalRules.h) decided with its parts as one group (CRowChange::WorkedOut,
+    //                 RowChange.h): merged where the other workstation changed other fields of it, kept out
+    //                 whole and named where both changed one field to different values or one side typed a
+    //                 total whose part the other changed. Parts in other rows are read under a lock on their
+    //                 row. *stored: the totals and those parts as they count after the save. The codes of
+    //                 Change.
     //   InsertRow     for a window whose contract has no row (after FindAgain): iVtId, the numbers (as Insert)
     //                 and the first columns in the insert, then every other column as the window holds it, a
     //                 statement per group of cells (nobody else sees the new row yet, so nothing is compared).

@@ -943,6 +943,10 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             const SWorked& worked = m_worked[w];
             const SColumn& value = worked.value;
             SRowValue result = storedOf(value.name);
+            // A rule that keeps the value where its parts give none (a rate over rates summing to 0 or
+            // less) keeps this window's where it changed it.
+            if (!Same(value.kind, *mine.Find(value.name), value.loaded))
+                merged.At(value.name, value.kind) = *mine.Find(value.name);
             if (setMine[w]) {
                 result = *mine.Find(value.name);
             } else if (!setTheirs[w]) {

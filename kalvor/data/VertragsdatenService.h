@@ -121,15 +121,15 @@ public:
     // Writes into contract vtId the columns whose value differs from loaded, the contract as the editor
     // loaded or last stored it (the product only when above 0), through CRowChange: a column another
     // workstation changed meanwhile is left as stored and added to *conflicts (when given) by the caption
-    // of its field. Nothing is sent when nothing differs (0). The gross premium names its parts (net
-    // premium, surcharge, discounts, tax) and is kept as CRowChange::WorkedOut keeps such a value: typed
-    // (herkunft.bruttoGetippt), now.brutto is stored unless another workstation changed it or a part since
-    // it was read (then it is named in *conflicts beside the other's parts); not typed, it is worked out
-    // (Bruttobeitrag) under the lock from the parts as stored, each in whole cents, when this user changed
-    // a part, and left as stored when he changed none. The net premium that the line's details handed back
-    // (herkunft.nettoAusLinie) follows the premium of the line's row as stored under the contract's lock,
-    // converted as the hand-over converts it (NettobeitragNachDetails), instead of being compared as a
-    // typed value; for a line whose premium is no column of its row it is compared as typed. Joins the
+    // of its field. Nothing is sent when nothing differs (0). The gross premium and its parts (net premium,
+    // surcharge, discounts, tax) are one group (CRowChange::WorkedOut, RowChange.h): typed
+    // (herkunft.bruttoGetippt) the gross is the user's, else it is worked out (Bruttobeitrag) from the
+    // parts as they will be stored, each in whole cents; another workstation's change of other fields of the
+    // group merges, one of the same field, or of a part of a gross typed on the other side, keeps this
+    // user's group out and names it. The net premium that the line's details handed back
+    // (herkunft.nettoAusLinie) is worked out in the same group from the premium of the line's row as stored
+    // under the contract's lock (the health line's: the sum of its contributions), converted as the
+    // hand-over converts it (NettobeitragNachDetails). Joins the
     // caller's CDbAction. *stored (when given) is the contract as stored afterwards. 100 when there is no
     // such row; else the wrapper's code. A stored contract without an adviser gets now's, else its
     // customer's, also when nothing else differs.

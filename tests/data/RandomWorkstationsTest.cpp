@@ -596,16 +596,16 @@ TEST_P(RandomWorkstationsTest, Contract)
          [](const SVertrag& v) { return v.zahlungsart; }},
         {"Ratenzahlungszuschlag",
          [](SVertrag& v, Rng& g) { v.ratenzahlungszuschlag = Pick<std::string>(g, {"", "0%", "3 %", "5 %"}); },
-         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 1, true, 4, false, true},
+         [](const SVertrag& v) { return v.ratenzahlungszuschlag; }, 1, true, 4, false, true, true},
         {"Zahlungsweise", [](SVertrag& v, Rng& g) { v.zahlungsweise = PickText(g, "Lastschrift", "Rechnung"); },
          [](const SVertrag& v) { return v.zahlungsweise; }},
         {"Versicherungsbeitrag", [](SVertrag& v, Rng& g) { v.versicherungsbeitrag = Pick(g, {0.0, 99.99, 100.0, 250.5}); },
-         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 1, true, 4, false, true},
+         [](const SVertrag& v) { return Cents(v.versicherungsbeitrag); }, 1, true, 4, false, true, true},
         {"Nachlass1", [](SVertrag& v, Rng& g) { v.nachlass1 = Pick(g, {0.0, 2.5, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass1); }, 1, true, 4, false, true},
+         [](const SVertrag& v) { return Cents(v.nachlass1); }, 1, true, 4, false, true, true},
         {"Nachlass2", [](SVertrag& v, Rng& g) { v.nachlass2 = Pick(g, {0.0, 5.0, 10.0}); },
-         [](const SVertrag& v) { return Cents(v.nachlass2); }, 1, true, 4, false, true},
-        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 1, true, 4, false, true},
+         [](const SVertrag& v) { return Cents(v.nachlass2); }, 1, true, 4, false, true, true},
+        {"Steuer", [](SVertrag& v, Rng& g) { v.steuer = Pick(g, {0, 16, 19}); }, [](const SVertrag& v) { return S(v.steuer); }, 1, true, 4, false, true, true},
         {"Bemerkung", [](SVertrag& v, Rng& g) { v.bemerkung = PickText(g, "eilt", "Kunde ruft an"); },
          [](const SVertrag& v) { return v.bemerkung; }},
     };
@@ -614,17 +614,117 @@ TEST_P(RandomWorkstationsTest, Contract)
                               static_cast<double>(v.steuer)});
     };
     r.derive = [brutto](SVertrag& v) { v.brutto = brutto(v); };
-    r.derivedWrong = [brutto](const SVertrag& v) {
-        return Cents(v.brutto) == Cents(brutto(v)) ? std::string()
-                                                   : "Brutto " + Cents(v.brutto) + " cents, its parts give " + Cents(brutto(v));
+    // The editor works the gross out when its user changed a part; now and then he types it.
+    r.typeDerived = [brutto](SVertrag& now, const SVertrag& shown, Rng& g) {
+        if (!(Cents(now.versicherungsbeitrag) == Cents(shown.versicherungsbeitrag) &&
+              now.ratenzahlungszuschlag == shown.ratenzahlungszuschlag && Cents(now.nachlass1) == Cents(shown.nachlass1) &&
+              Cents(now.nachlass2) == Cents(shown.nachlass2) && now.steuer == shown.steuer))
+            now.brutto = brutto(now);
+        if (Chance(g, 0.25))
+            now.brutto = Pick(g, {130.0, 99.5});
+    };
+    // The gross with its parts as one group, as the line rows' totals (see there), and the invariant: the
+    // stored gross is what its stored parts give, what one side typed, or as it was.
+    r.expectDerived = [brutto, &r](const SVertrag& original, const SVertrag now[2], const SVertrag loaded[2], int first,
+                                   const SVertrag& stored, std::vector<std::string>& conflicts) {
+        const int second = 1 - first;
+        std::vector<std::size_t> parts;
+        for (std::size_t f = 0; f < r.fields.size(); ++f)
+            if (r.fields[f].byRule)
+                parts.push_back(f);
+        const auto part = [&r](std::size_t f, const SVertrag& v) { return r.fields[f].text(v); };
+        const auto gross = [](const SVertrag& v) { return Cents(v.brutto); };
+        const auto rule = [brutto](const SVertrag& v) { return Cents(brutto(v)); };
+        const auto changedIn = [&](const SVertrag& a, const SVertrag& b) {
+            for (const std::size_t f : parts)
+                if (part(f, a) != part(f, b))
+                    return true;
+            return gross(a) != gross(b);
+        };
+        SVertrag afterFirst = original;
+        if (changedIn(now[first], loaded[first]))
+            afterFirst = now[first];
+        const SVertrag& mine = now[second];
+        const SVertrag& read = loaded[second];
+        const bool typedMine = gross(mine) != gross(read) && gross(mine) != rule(mine);
+        const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
+        bool partsMine = false, partsTheirs = false, refused = false;
+        for (const std::size_t f : parts) {
+            const bool m = part(f, mine) != part(f, read), o = part(f, afterFirst) != part(f, read);
+            partsMine = partsMine || m;
+            partsTheirs = partsTheirs || o;
+            refused = refused || (m && o && part(f, mine) != part(f, afterFirst));
+        }
+        const bool changedHere = partsMine || gross(mine) != gross(read);
+        const bool changedElsewhere = partsTheirs || gross(afterFirst) != gross(read);
+        refused = refused || (typedMine && typedTheirs && gross(mine) != gross(afterFirst)) ||
+                  (typedMine && partsTheirs) || (typedTheirs && partsMine);
+        std::string wrong;
+        const auto expect = [&](const std::string& column, const std::string& got, const std::string& want) {
+            if (got != want)
+                wrong += std::string(wrong.empty() ? "" : "; ") + column + " " + got + ", expected " + want;
+        };
+        if (!changedHere || (changedElsewhere && refused)) {
+            for (const std::size_t f : parts)
+                expect(r.fields[f].column, part(f, stored), part(f, afterFirst));
+            expect("Brutto", gross(stored), gross(afterFirst));
+            if (changedHere) {
+                std::vector<std::string> named, elsewhere;
+                for (const std::size_t f : parts) {
+                    if (part(f, afterFirst) != part(f, read))
+                        elsewhere.push_back(r.fields[f].column);
+                    if (part(f, mine) != part(f, read) && part(f, mine) != part(f, afterFirst))
+                        named.push_back(r.fields[f].column);
+                }
+                if (typedTheirs)
+                    elsewhere.push_back("Brutto");
+                if (typedMine && gross(mine) != gross(afterFirst))
+                    named.push_back("Brutto");
+                conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
+                                 named.empty() ? elsewhere.end() : named.end());
+            }
+        } else {
+            SVertrag merged = afterFirst;
+            // The second's changed parts over the first's.
+            if (Cents(mine.versicherungsbeitrag) != Cents(read.versicherungsbeitrag))
+                merged.versicherungsbeitrag = mine.versicherungsbeitrag;
+            if (mine.ratenzahlungszuschlag != read.ratenzahlungszuschlag)
+                merged.ratenzahlungszuschlag = mine.ratenzahlungszuschlag;
+            if (Cents(mine.nachlass1) != Cents(read.nachlass1))
+                merged.nachlass1 = mine.nachlass1;
+            if (Cents(mine.nachlass2) != Cents(read.nachlass2))
+                merged.nachlass2 = mine.nachlass2;
+            if (mine.steuer != read.steuer)
+                merged.steuer = mine.steuer;
+            bool moved = false;
+            for (const std::size_t f : parts)
+                moved = moved || part(f, merged) != part(f, read);
+            if (typedMine)
+                merged.brutto = mine.brutto;
+            else if (!typedTheirs && moved)
+                merged.brutto = brutto(merged);
+            else if (!typedTheirs && gross(merged) == gross(read))
+                merged.brutto = mine.brutto;
+            for (const std::size_t f : parts)
+                expect(r.fields[f].column, part(f, stored), part(f, merged));
+            expect("Brutto", gross(stored), gross(merged));
+        }
+        if (gross(stored) != rule(stored) && gross(stored) != gross(original) &&
+            !(gross(stored) == gross(now[0]) && gross(now[0]) != rule(now[0])) &&
+            !(gross(stored) == gross(now[1]) && gross(now[1]) != rule(now[1])))
+            wrong += std::string(wrong.empty() ? "" : "; ") + "invariant: Brutto " + gross(stored) +
+                     " is neither its parts' " + rule(stored) + " nor typed";
+        return wrong;
     };
     r.load = [vtId](CAppDatabase& d, SVertrag& v) {
         bool found = false;
         v = {};
         return CVertragsdatenService(d).Load(vtId, v, &found) == kResultOk && found;
     };
-    r.save = [vtId](CAppDatabase& d, const SVertrag& now, const SVertrag& loaded, SEditConflicts* c) {
-        return CVertragsdatenService(d).Update(vtId, now, loaded, c);
+    r.save = [vtId, brutto](CAppDatabase& d, const SVertrag& now, const SVertrag& loaded, SEditConflicts* c) {
+        // Typed: the gross the editor holds is not what its parts give.
+        return CVertragsdatenService(d).Update(vtId, now, loaded, c, nullptr, {},
+                                               {.bruttoGetippt = Cents(now.brutto) != Cents(brutto(now))});
     };
     r.reset = [&](Rng& g, std::ostream&) {
         SVertrag v;
@@ -983,22 +1083,42 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (const std::size_t t : totals)
                 groups.insert(groupOf[t]);
             const bool newRow = original.key < 1;
+            // A side's group as its save holds it: a total typed (the window counts it typed, and it is neither
+            // what the held parts give nor as read) as typed; else, where a part changed, what its rule gives
+            // from the held parts, inner totals first.
+            const auto held = [&](const SLineRow& now, const SLineRow& read, std::vector<bool>& typed) {
+                SLineRow h = now;
+                typed.assign(n, false);
+                for (const std::size_t t : totals) {
+                    bool partsChanged = false;
+                    for (std::size_t p = 0; p < n; ++p)
+                        partsChanged = partsChanged || (lc.IsPartOf(p, t) && text(h, p) != text(read, p));
+                    const bool flag = lc.Typed(t, now, read);
+                    typed[t] = flag && text(now, t) != ruleText(t, h) && text(now, t) != text(read, t);
+                    if (!typed[t])
+                        h.cells[t] = partsChanged ? lc.RuleOf(t, h.cells) : flag ? now.cells[t] : read.cells[t];
+                }
+                return h;
+            };
+            std::vector<bool> typedFirst;
+            const SLineRow heldFirst = newRow ? now[first] : held(now[first], loaded[first], typedFirst);
             for (const std::size_t g : groups) {
                 bool changedHere = false;
                 for (std::size_t i = 0; i < n; ++i)
-                    changedHere = changedHere || (inGroup(i, g) && text(now[first], i) != text(loaded[first], i));
+                    changedHere = changedHere || (inGroup(i, g) && text(heldFirst, i) != text(loaded[first], i));
                 if (changedHere || newRow)
                     for (std::size_t i = 0; i < n; ++i)
                         if (inGroup(i, g))
-                            afterFirst.cells[i] = now[first].cells[i];
+                            afterFirst.cells[i] = heldFirst.cells[i];
             }
             for (std::size_t i = 0; i < n; ++i)
                 if (newRow && !inGroup(i, groupOf[i]))
                     afterFirst.cells[i] = now[first].cells[i];
 
             // The later save, against what it read.
-            const SLineRow& mine = now[second];
             const SLineRow& read = loaded[second];
+            std::vector<bool> typedSecond;
+            const SLineRow mine = held(now[second], read, typedSecond);
             SLineRow expected = afterFirst;
             for (std::size_t i = 0; i < n; ++i)
                 if (!inGroup(i, groupOf[i]) && text(mine, i) != text(read, i))
@@ -1017,7 +1137,7 @@ TEST_P(RandomWorkstationsTest, LineRows)
                         continue;
                     }
                     // Typed on a side: neither what that side's parts give nor as read.
-                    setMine[i] = m && text(mine, i) != ruleText(i, mine);
+                    setMine[i] = typedSecond[i];
                     setTheirs[i] = o && text(afterFirst, i) != ruleText(i, afterFirst);
                     changedHere = changedHere || m;
                     refused = refused || (setMine[i] && setTheirs[i] && text(mine, i) != text(afterFirst, i));
@@ -1068,14 +1188,24 @@ TEST_P(RandomWorkstationsTest, LineRows)
                         bool moved = false;
                         for (std::size_t p = 0; p < n; ++p)
                             moved = moved || (lc.IsPartOf(p, t) && text(expected, p) != text(read, p));
-                        if (moved)
+                        if (moved) {
+                            // A rule that keeps the value where its parts give none keeps this side's.
+                            if (text(mine, t) != text(read, t))
+                                expected.cells[t] = mine.cells[t];
                             expected.cells[t] = lc.RuleOf(t, expected.cells);
+                        }
                         else if (text(expected, t) == text(read, t))
                             expected.cells[t] = mine.cells[t];
                     }
                 }
             }
             std::string wrong;
+            if (std::getenv("KALVOR_RANDOM_DUMP"))
+                for (std::size_t i = 0; i < n; ++i)
+                    std::fprintf(stderr, "%s: orig '%s' A '%s'/'%s' B '%s'/'%s' stored '%s' expected '%s'\n",
+                                 lc.Table().columns[i].column, text(original, i).c_str(), text(loaded[0], i).c_str(),
+                                 text(now[0], i).c_str(), text(loaded[1], i).c_str(), text(now[1], i).c_str(),
+                                 text(stored, i).c_str(), text(expected, i).c_str());
             for (std::size_t i = 0; i < n; ++i) {
                 if (!inGroup(i, groupOf[i]))
                     continue;
