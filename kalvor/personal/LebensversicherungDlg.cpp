@@ -413,6 +413,7 @@ void CLebensversicherungDlg::OnMitversichertePerson()
         return;
     MitversichertePersonRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.lbId = m_nKey;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
@@ -425,6 +426,7 @@ void CLebensversicherungDlg::OnZusatzVersicherungen()
         return;
     SLifeSubDialogRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
     if (RunZusatzVersicherungen(request) != ELifeSubDialogResult::Cancelled) {
@@ -443,6 +445,7 @@ void CLebensversicherungDlg::OnPortfolio()
         return;
     SLifeSubDialogRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
     RunPortfolio(request);
