@@ -220,12 +220,15 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     EXPECT_EQ(Row("SELECT pid FROM Kunden WHERE KdId = " + N(kdId)), N(anna));
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "1");
 
-    // Once the customer goes, the person and her address go too.
+    // Once the customer goes, the person and her address go too, and the user is told so.
     list->deletes = true;
     select(RowOf(dlg, "Abel"));
     seen.clear();
-    AnswerBoxes({QMessageBox::Yes}, &seen);
+    AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
     kvtest::Ui(&dlg).Click("adresseLoeschen");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "geloeschtBox: Der Kunde Anna Abel mit seinen Verträgen, die Person und ihre Adresse wurden "
+                       "gelöscht.");
     EXPECT_EQ(Count("Kunden"), "0");
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(amsel)), "0");
