@@ -195,7 +195,8 @@ void CReportDoc::NoteReadFailure(const std::string& table)
                        CString(TableErrorText(kTextReadFailed, QString::fromStdString(table)).toStdString()) +
                        "\n\n" + CString(DatabaseErrorSentence(record.text));
     // The driver's own lines, often English, go into the log only.
-    WriteLogLine("Bericht: %s", record.text.c_str());
+    if (IsLogFileOpen()) // a closed log would put its own failure into the error record
+        WriteLogLine("Bericht: %s", record.text.c_str());
 }
 
 void CReportDoc::ShowReadFailure()

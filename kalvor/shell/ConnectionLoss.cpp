@@ -109,7 +109,8 @@ QString ConnectionLossText(const CSQLErrorInfo& record, bool reconnectFailed)
     text += QStringLiteral("\n\nServer: ") + ServerText();
     // The driver's own lines, often English, go into the log; the user reads their German sentence.
     text += QStringLiteral("\n\n") + QString::fromStdString(DatabaseErrorSentence(record.text));
-    WriteLogLine("Verbindung zur Datenbank: %s", record.text.c_str());
+    if (IsLogFileOpen()) // a closed log would put its own failure into the error record
+        WriteLogLine("Verbindung zur Datenbank: %s", record.text.c_str());
     text += QStringLiteral("\n\nOhne die Verbindung kann Kalvor keine Daten lesen oder speichern. Was noch nicht "
                            "gespeichert ist, geht beim Beenden verloren.");
     return text;
