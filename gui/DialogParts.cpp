@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -159,12 +160,20 @@ private:
         const QScreen* screen = this->screen();
         if (!screen)
             return;
+        // The box is as large as its text and buttons need, whenever it is shown: a box that comes up while
+        // another window is closing must not keep a size taken before its own layout was done.
+        int needed = 0;
+        if (QLayout* parts = layout()) {
+            parts->activate();
+            needed = parts->hasHeightForWidth() ? parts->totalHeightForWidth(width()) : parts->totalSizeHint().height();
+        }
         const int border = frameGeometry().width() - width();
         const int wanted = std::min(CaptionWidth(this), screen->availableGeometry().width() - border);
-        if (width() >= wanted)
+        const int high = std::max(height(), needed);
+        if (width() >= wanted && height() >= high)
             return;
-        const int grow = wanted - width();
-        setFixedSize(wanted, height());
+        const int grow = std::max(wanted - width(), 0);
+        setFixedSize(std::max(width(), wanted), high);
         move(pos() - QPoint(grow / 2, 0));
     }
 };

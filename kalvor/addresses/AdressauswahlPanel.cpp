@@ -387,6 +387,7 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
 {
     m_adresseGone = false;
     m_empfaengerGone = EEmpfaengerGone::None;
+    m_leftAdresseId = -1;
     if (!HasEmpfaenger())
         return kResultNoData;
     // The recipient's own link does not make the address shared; anybody else's does, and then the
@@ -418,10 +419,18 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
         }
         // A link reset because its address was deleted is told as that, by the save below.
         if (stored >= 0 && stored != linked && !m_adresse->LoadedRowGone()) {
+            // The other workstation linked the address this user typed, as he typed it: what he wanted is
+            // stored, and nothing is his to be told.
+            SAdresse other;
+            bool found = false;
+            const bool asTyped = stored > 0 &&
+                                 CAdressenService(m_db).Load(stored, other, &found) == kResultOk && found &&
+                                 other == m_adresse->Adresse();
             code = action.Commit();
             if (code != kResultOk)
                 return code;
-            link = SEditConflicts{{"id"}, {"Adresse"}};
+            if (!asTyped)
+                link = SEditConflicts{{"id"}, {"Adresse"}};
             m_adresse->LoadAdresse(stored);
             auto& links = m_fid > 0 ? m_adresseOfFid : m_adresseOfPid;
             if (stored > 0)
@@ -471,6 +480,17 @@ short CAdressauswahlPanel::SaveEmpfaengerAdresse(SEditConflicts* conflicts)
             }
             if (!link.Empty())
                 m_adresse->LoadAdresse(StoredLink());
+            else if (linkCode == kResultOk && linked > 0)
+                m_leftAdresseId = linked;
+            // The row the recipient moved off goes with this save while nobody else uses it; a host's
+            // entry that still links it lets it go after writing its own row.
+            if (linkCode == kResultOk && m_leftAdresseId > 0) {
+                const short left = CAdressenService(m_db).DeleteUnused(m_leftAdresseId);
+                if (left != kResultOk) {
+                    m_adresse->SetAdresseId(shown);
+                    return left; // shown by the wrapper
+                }
+            }
         }
         code = action.Commit();
     }

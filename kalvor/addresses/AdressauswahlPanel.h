@@ -76,6 +76,10 @@ public:
     short SaveEmpfaengerAdresse(SEditConflicts* conflicts = nullptr);
     // Whether the last SaveEmpfaengerAdresse found the shown address deleted at another workstation.
     bool AdresseGone() const { return m_adresseGone; }
+    // The address row the last SaveEmpfaengerAdresse moved the recipient off (-1: none). It went with that
+    // save unless somebody else used it; a host whose entry linked it lets it go once the entry links the
+    // new one (CAdressenService::DeleteUnused).
+    int LeftAdresseId() const { return m_leftAdresseId; }
     // After the host's rollback: tells the user that the last SaveEmpfaengerAdresse found the recipient
     // (the person or the company) or the shown address deleted at another workstation; else nothing.
     void TellGone(QWidget* parent) const;
@@ -119,6 +123,7 @@ private:
     int m_kind = kPrivat;
     bool m_adresseGone = false; // the last save found the shown address deleted elsewhere
     enum class EEmpfaengerGone { None, Person, Firma };
+    int m_leftAdresseId = -1;
     EEmpfaengerGone m_empfaengerGone = EEmpfaengerGone::None; // the last save found the recipient deleted elsewhere
 
     CAdressePanel* m_adresse = nullptr;

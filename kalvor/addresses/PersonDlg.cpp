@@ -63,7 +63,8 @@ void CPersonDlg::OnOK()
     if (code != kResultOk && code != kResultNoData)
         return; // shown by the database wrappers; the input stays for another try or a cancel
     m_nPid = m_panel->GetPid();
-    if (ShowEditConflicts(this, m_panel->Conflicts()))
+    const bool kept = m_panel->TellKeptFields(this);
+    if (ShowEditConflicts(this, m_panel->Conflicts()) || kept)
         return; // the panel shows what is stored in those fields; the user decides again
     CopyOutputs();
     accept();

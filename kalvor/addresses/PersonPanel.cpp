@@ -1,13 +1,18 @@
 #include "kalvor/addresses/PersonPanel.h"
 
 #include "gui/AutoCompleteEdit.h"
+#include "gui/DialogParts.h"
 #include "gui/KalvorDialog.h"
 #include "gui/QtText.h"
+#include "kalvor/shell/StringIds.h"
+#include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -25,6 +30,23 @@ Edit* NewEdit(QWidget* parent, const char* name)
     edit->setObjectName(name);
     return edit;
 }
+
+// The text fields as their labels name them.
+struct STextField {
+    std::string SPerson::*text;
+    const char* label;
+};
+constexpr STextField kTextFields[] = {
+    {&SPerson::anrede, "Anrede"},
+    {&SPerson::vorname, "Vorname"},
+    {&SPerson::namenszusatz, "Zusatz"},
+    {&SPerson::nachname, "Nachname"},
+    {&SPerson::telefonPriv, "Telefon Privat"},
+    {&SPerson::telefonGesch, "Telefon Firma"},
+    {&SPerson::handy, "Handy"},
+    {&SPerson::fax, "Fax"},
+    {&SPerson::eMail, "email"},
+};
 
 QLabel* NewLabel(QWidget* parent, const char* text, QWidget* buddy)
 {
@@ -138,10 +160,9 @@ void CPersonPanel::FillEmptyFields(int pid, int adresseId)
     m_loadedAdresseId = adresseId;
     const SPerson shown = Person();
     SPerson merged = shown;
-    for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
-                      &SPerson::telefonPriv, &SPerson::telefonGesch, &SPerson::fax, &SPerson::eMail, &SPerson::handy})
-        if ((merged.*text).empty())
-            merged.*text = stored.*text;
+    for (const STextField& field : kTextFields)
+        if ((merged.*field.text).empty())
+            merged.*field.text = stored.*field.text;
     ShowPerson(merged);
 }
 
@@ -186,6 +207,7 @@ void CPersonPanel::UndoSave()
 short CPersonPanel::UpdatePerson(int pid)
 {
     m_conflicts = {};
+    m_keptFields.clear();
     m_leftAdresseId = -1;
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;
@@ -195,7 +217,8 @@ short CPersonPanel::UpdatePerson(int pid)
         // A person found by his names only now, whose row the panel never read: his row and his link as
         // they are stored now are what the save goes over, so that it is checked like any other. The user
         // never saw that row, so what the panel holds only fills its empty fields: a field left empty
-        // here, or typed without knowing what was stored, erases nothing.
+        // here, or typed without knowing what was stored, erases nothing. A value typed over a stored one
+        // is named to the user (TellKeptFields), so that it is not dropped without a word.
         SPerson stored;
         bool found = false;
         int link = -1;
@@ -211,10 +234,16 @@ short CPersonPanel::UpdatePerson(int pid)
         m_loaded = stored;
         m_loadedPid = pid;
         m_loadedAdresseId = link;
-        for (auto text : {&SPerson::anrede, &SPerson::vorname, &SPerson::nachname, &SPerson::namenszusatz,
-                          &SPerson::telefonPriv, &SPerson::telefonGesch, &SPerson::fax, &SPerson::eMail, &SPerson::handy})
-            if (!(stored.*text).empty())
-                now.*text = stored.*text;
+        for (const STextField& field : kTextFields) {
+            const std::string& typed = now.*field.text;
+            const std::string& kept = stored.*field.text;
+            if (kept.empty())
+                continue;
+            if (!typed.empty() && QString::fromStdString(typed).compare(QString::fromStdString(kept),
+                                                                      Qt::CaseInsensitive) != 0)
+                m_keptFields.push_back(field.label);
+            now.*field.text = kept;
+        }
         ShowPerson(now);
     }
     const short code =
@@ -244,9 +273,28 @@ short CPersonPanel::UpdatePerson(int pid)
     return code;
 }
 
+bool CPersonPanel::TellKeptFields(QWidget* parent) const
+{
+    if (m_keptFields.empty())
+        return false;
+    QStringList names;
+    for (const std::string& label : m_keptFields)
+        names << QStringLiteral("\u201E") + QString::fromStdString(label) + QStringLiteral("\u201C");
+    const QString text =
+        m_keptFields.size() == 1
+            ? QStringLiteral("Diese Person war schon gespeichert. In diesem Feld gilt der gespeicherte Wert, Ihre "
+                             "Eingabe wurde nicht übernommen: %1.")
+            : QStringLiteral("Diese Person war schon gespeichert. In diesen Feldern gilt der gespeicherte Wert, Ihre "
+                             "Eingaben wurden nicht übernommen: %1.");
+    ShowNotice(parent, "gespeichertBeibehaltenBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
+               text.arg(names.join(QStringLiteral(", "))));
+    return true;
+}
+
 short CPersonPanel::InsertPerson()
 {
     m_conflicts = {};
+    m_keptFields.clear();
     m_leftAdresseId = -1;
     m_loadedBeforeSave = m_loaded;
     m_loadedPidBeforeSave = m_loadedPid;

@@ -64,6 +64,10 @@ public:
     bool IsModified() const { return m_modified; }
     // The fields the last save left as another workstation had stored them (empty: none).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // A person found by his names only at the last save keeps his stored values: the fields where the user
+    // had typed another are shown to him in a box on parent, for the host to call once the save's
+    // transaction has ended. Whether there were such fields (the host then stays open to show them).
+    bool TellKeptFields(QWidget* parent) const;
     // Whether the last save left the address link as another workstation had stored it: the address id
     // is then the stored link, for the host to show that address.
     bool LinkConflicted() const;
@@ -119,6 +123,7 @@ private:
     int m_leftAdresseId = -1;
     bool m_adresseGone = false;
     SEditConflicts m_conflicts{};
+    std::vector<std::string> m_keptFields{}; // labels of typed fields that kept a found person's stored value
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;
 };

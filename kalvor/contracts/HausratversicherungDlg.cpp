@@ -45,7 +45,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Check("Tarif1", w.tarif1, m_f.tarif1)
         .Check("Tarif2", w.tarif2, m_f.tarif2)
         .Check("Tarif3", w.tarif3, m_f.tarif3)
-        .IntText("TarifSatz", w.tarifSatz, m_f.tarifSatz)
+        .IntText("TarifSatz", w.tarifSatz, m_f.tarifSatz).Caption("Betragssatz 0/00 (Grundbeitragssatz  Tarifzone)")
         .Check("Wertsachen", w.wertsachen, m_f.wertsachen)
         .IntText("WertMax", w.wertMax, m_f.wertMax)
         .IntText("WertSatz", w.wertSatz, m_f.wertSatz)

@@ -121,16 +121,24 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     sf->addWidget(KfzCaption(einstufung, QStringLiteral("im lfd. Jahr")), 2, 0);
     sf->addWidget(KfzCaption(einstufung, QStringLiteral("im vorigen Jahr")), 3, 0);
     sf->addWidget(Text("SFHaftPflicht_akt", m_v.SFHaftPflicht_akt), 2, 1);
+    Fields().Caption("SF (Haftpflicht, im lfd. Jahr)");
     sf->addWidget(Text("SFHaftPflicht_aktPro", m_v.SFHaftPflicht_aktPro), 2, 2);
+    Fields().Caption("% (Haftpflicht, im lfd. Jahr)");
     sf->addWidget(Text("SFHaftPflicht_alt", m_v.SFHaftPflicht_alt), 3, 1);
+    Fields().Caption("SF (Haftpflicht, im vorigen Jahr)");
     sf->addWidget(Text("SFHaftPflicht_altPro", m_v.SFHaftPflicht_altPro), 3, 2);
+    Fields().Caption("% (Haftpflicht, im vorigen Jahr)");
 
     // ---- Group 2: the rest of the classification. ----------------------------------------------------
     Fields().Groups(2, 2);
     sf->addWidget(Text("SFFahrzt_akt", m_v.SFFahrzt_akt), 2, 3);
+    Fields().Caption("SF (Fahrzeugvoll., im lfd. Jahr)");
     sf->addWidget(Text("SFFahrz_aktPro", m_v.SFFahrz_aktPro), 2, 4);
+    Fields().Caption("% (Fahrzeugvoll., im lfd. Jahr)");
     sf->addWidget(Text("SFFahrzt_alt", m_v.SFFahrzt_alt), 3, 3);
+    Fields().Caption("SF (Fahrzeugvoll., im vorigen Jahr)");
     sf->addWidget(Text("SFFahrz_altPro", m_v.SFFahrz_altPro), 3, 4);
+    Fields().Caption("% (Fahrzeugvoll., im vorigen Jahr)");
     einstufungLayout->addLayout(sf);
 
     auto* claims = new QGridLayout;
@@ -140,11 +148,17 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     claims->addWidget(KfzCaption(einstufung, QStringLiteral("gemeldete Schäden seit 1.1.")), 1, 0);
     claims->addWidget(KfzCaption(einstufung, QStringLiteral("im vorigen Kalenderjahr")), 2, 0);
     claims->addWidget(IntText("KH_akt", m_v.KH_akt), 1, 1);
+    Fields().Caption("KH (gemeldete Schäden seit 1.1.)");
     claims->addWidget(IntText("FV_akt", m_v.FV_akt), 1, 2);
+    Fields().Caption("FV (gemeldete Schäden seit 1.1.)");
     claims->addWidget(IntText("FT_akt", m_v.FT_akt), 1, 3);
+    Fields().Caption("FT (gemeldete Schäden seit 1.1.)");
     claims->addWidget(IntText("KH_alt", m_v.KH_alt), 2, 1);
+    Fields().Caption("KH (im vorigen Kalenderjahr)");
     claims->addWidget(IntText("FV_alt", m_v.FV_alt), 2, 2);
+    Fields().Caption("FV (im vorigen Kalenderjahr)");
     claims->addWidget(IntText("FT_alt", m_v.FT_alt), 2, 3);
+    Fields().Caption("FT (im vorigen Kalenderjahr)");
     einstufungLayout->addLayout(claims);
 
     QComboBox* tarifList = Choice("Tarif", m_v.Tarif,
@@ -195,12 +209,19 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("SF/S Klasse")), row, 2);
     schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("Beitragssatz in %")), row++, 3);
     schutzLayout->addWidget(Text("Typklasse", m_v.Typklasse), row, 1);
+    Fields().Caption("Typklasse");
     schutzLayout->addWidget(Text("SFS_Klasse", m_v.SFS_Klasse), row, 2);
+    Fields().Caption("SF/S Klasse");
     schutzLayout->addWidget(IntText("Beitragssatz", m_v.Beitragssatz), row++, 3);
+    Fields().Caption("Beitragssatz in %");
     schutzLayout->addWidget(Text("Typklasse1", m_v.Typklasse1), row, 1);
+    Fields().Caption("Typklasse (zweite Zeile)");
     schutzLayout->addWidget(Text("SFS_Klasse1", m_v.SFS_Klasse1), row, 2);
+    Fields().Caption("SF/S Klasse (zweite Zeile)");
     schutzLayout->addWidget(IntText("Beitragssatz1", m_v.Beitragssatz1), row++, 3);
+    Fields().Caption("Beitragssatz in % (zweite Zeile)");
     CNumberEdit* beitrag1 = Amount("Beitrag1", m_v.Beitrag1);
+    Fields().Caption("Beitrag  Netto");
     premiumRow(beitrag1, QStringLiteral("Beitrag  Netto"));
 
     // Full comprehensive.
@@ -215,7 +236,9 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
                 QStringLiteral(" ")});
     QCheckBox* ausschluss =
         Check("VollAusschlussSB", QStringLiteral("Ausschluß der SB bei Teilkasko"), m_v.VollAusschlussSB);
+    // The premiums of the covers stand under their cover without a label of their own.
     CNumberEdit* beitrag2 = Amount("Beitrag2", m_v.Beitrag2);
+    Fields().Caption("Vollkasko mit (Beitrag)");
     schutzLayout->addWidget(vollkasko, row, 0);
     schutzLayout->addWidget(vollkaskoEur, row, 1);
     schutzLayout->addWidget(KfzCaption(schutz, QStringLiteral("EUR  Selbstbeteiligung")), row++, 2, 1, 2);
@@ -234,6 +257,7 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     CNumberEdit* zuschlagTeile = Amount("zuschlagTeile", m_v.zuschlagTeile);
     CNumberEdit* wertFz = Amount("WertFz", m_v.WertFz);
     CNumberEdit* beitrag3 = Amount("Beitrag3", m_v.Beitrag3);
+    Fields().Caption("Teilkasko (Beitrag)");
     schutzLayout->addWidget(teilkasko, row, 0);
     schutzLayout->addWidget(teilsb150, row, 1);
     schutzLayout->addWidget(teilohneSB, row++, 2);
@@ -262,14 +286,16 @@ CKfzVersicherungDlg::CKfzVersicherungDlg(QWidget* parent) : CLineDetailDlg(kTabl
     for (int i = 0; i < 4; ++i) {
         schutzLayout->addWidget(KfzCaption(schutz, QString::fromUtf8(sums[i].caption)), row, i);
         schutzLayout->addWidget(Amount(sums[i].column, *sums[i].member), row + 1, i);
+        Fields().Caption(sums[i].caption);
     }
     row += 2;
     CNumberEdit* beitrag4 = Amount("Beitrag4", m_v.Beitrag4);
+    Fields().Caption("Kraftfahrtunfallversicherung (Beitrag)");
     premiumRow(beitrag4, QString());
 
     // The total: the frame's premium, which the editor takes back.
     CNumberEdit* gesamt = Amount("Gesamtbeitrag", m_dBeitrag);
-    Fields().Derived();
+    Fields().Derived().Caption("Gesamtbetrag");
     premiumRow(gesamt, QStringLiteral("Gesamtbetrag"));
     schutzLayout->setRowStretch(row, 1);
 

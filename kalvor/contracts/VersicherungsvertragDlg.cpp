@@ -13,6 +13,7 @@
 #include "kalvor/data/VStatiService.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/LineDialogs.h"
@@ -660,9 +661,9 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts
             code = action.Commit();
     }
     if (gone) {
-        // Another workstation deleted it meanwhile: nothing of it can be stored any more.
-        ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
-                   ToQ(kVertragGeloescht));
+        // Another workstation deleted it meanwhile, alone or with its customer: nothing of it can be
+        // stored any more.
+        TellContractGone(this, m_nKdId);
         m_nVtId = -9;
         m_loeschen->setEnabled(false);
         accept();

@@ -106,7 +106,8 @@ void CAdressdatenDlg::OnOK()
     SEditConflicts conflicts = m_person->Conflicts();
     conflicts.Append(m_adresse->Conflicts());
     const bool moved = m_adresse->TellOwnerMoved(this);
-    if (ShowEditConflicts(this, conflicts) || moved)
+    const bool kept = m_person->TellKeptFields(this);
+    if (ShowEditConflicts(this, conflicts) || moved || kept)
         return;
     accept();
 }

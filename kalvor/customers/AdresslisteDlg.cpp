@@ -4,8 +4,10 @@
 #include "gui/FlexGrid.h"
 #include "gui/MarkPicture.h"
 #include "gui/QtText.h"
+#include "gui/ReturnWatch.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/customers/ListenDialoge.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/AdresslisteService.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
@@ -74,6 +76,12 @@ CAdresslisteDlg::CAdresslisteDlg(QWidget* parent)
     connect(m_grid, &CFlexGrid::MouseDown, this, &CAdresslisteDlg::OnMouseDownGrid);
     connect(m_grid, &CFlexGrid::Click, this, &CAdresslisteDlg::OnClickGrid);
     connect(m_grid, &CFlexGrid::DblClick, this, &CAdresslisteDlg::OnDblClickGrid);
+    // Another workstation may change or delete what the list shows while it stays open: it is read again
+    // when the user comes back to it.
+    new CReturnWatch(this, [this] {
+        if (IsInitialised())
+            RefillAdressliste();
+    });
     // A list read while the connection was lost holds nothing: read it again once the connection is back.
     connect(&AppEvents(), &CAppEvents::Wiederverbunden, this, [this] {
         if (IsInitialised())
@@ -317,10 +325,25 @@ bool CAdresslisteDlg::DeletePerson(long row)
         if (code != kResultOk && code != kResultNoData)
             return true;
     }
+    bool adresseGone = false;
     if (adresseId > 0) {
         // Asks first when somebody else still lives there.
         CAdressePanel carrier(this);
         carrier.DeleteAdresse(adresseId);
+        SAdresse left;
+        bool found = true;
+        adresseGone = CAdressenService().Load(adresseId, left, &found) == kResultOk && !found;
+    }
+    if (kdId > 0) {
+        // The customer list that deleted the customer for this delete leaves the telling to it: what went
+        // is the customer, the person and, unless others still use it, the address.
+        const QString text =
+            adresseGone    ? QStringLiteral("Der Kunde %1 mit seinen Verträgen, die Person und ihre Adresse wurden "
+                                            "gelöscht.")
+            : adresseId > 0 ? QStringLiteral("Der Kunde %1 mit seinen Verträgen und die Person wurden gelöscht. Die "
+                                            "Adresse bleibt erhalten, da sie noch von anderen benutzt wird.")
+                            : QStringLiteral("Der Kunde %1 mit seinen Verträgen und die Person wurden gelöscht.");
+        ShowBox("geloeschtBox", ToQ(LoadStr(kTextHinweisCaption)), text.arg(name));
     }
     return true;
 }

@@ -43,6 +43,7 @@ void RegisterCustomerParts()
     RegisterDialog<MitversichertePersonRequest>([](const MitversichertePersonRequest& request) {
         CMitversichertePersonDlg dlg;
         dlg.iVtId = request.vtId;
+        dlg.m_nKdId = request.kdId;
         dlg.iLbId = request.lbId;
         dlg.iMtId = request.mtId;
         dlg.m_strKundennr = ToQ(request.kundennr);

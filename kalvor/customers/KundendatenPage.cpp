@@ -189,8 +189,16 @@ void CKundendatenPage::LoadKunde()
     bool found = false;
     COleDateTime geburtstag = NullDate();
     CKundenService kunden;
-    if (kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag) != kResultOk)
+    const short read = kunden.LoadKunde(m_nKdId, kunde, &found, &geburtstag);
+    if (read != kResultOk)
         ShowReadError(page, kunden.LastFailure());
+    if (read == kResultOk && !found && m_nKdId > 0) {
+        // Deleted at another workstation since the window opened: an empty form would pass for his data,
+        // and a save of it would ask for a name of nobody. The user is told, and the window closes.
+        m_kundeLoaded = SKunde{.pid = m_nPid};
+        KundeAnderswoGeloescht(page, m_nKdId);
+        return;
+    }
     const int pid = found ? kunde.pid : m_nPid;
     kunde.pid = pid;
     CString number(kunde.kundennr);
@@ -418,6 +426,7 @@ bool CKundendatenPage::SaveKunde()
         m_kundeLoaded = kunde;
     }
     m_adresse->TellOwnerMoved(page);
+    m_person->TellKeptFields(page);
     m_loaded = Shown();
 
     if (isNew || m_loaded.kundennummer != before.kundennummer)

@@ -2,6 +2,7 @@
 
 #include "gui/FlexGrid.h"
 #include "gui/QtText.h"
+#include "gui/ReturnWatch.h"
 #include "kalvor/customers/CustomerDelete.h"
 #include "kalvor/customers/CustomerFolder.h"
 #include "kalvor/customers/KalvorDoc.h"
@@ -85,6 +86,9 @@ CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(
             OpenKunde();
     });
     connect(m_grid, &CFlexGrid::MouseUp, this, &CKundenlistePanel::OnMouseUpGrid);
+    // Other workstations make and delete customers: the list is read again whenever the user comes back
+    // to the main window from another program or a window of its own, so that it is never older than that.
+    new CReturnWatch(this, [this] { ReadAgain(); });
 }
 
 void CKundenlistePanel::OnInitDialog()
@@ -163,6 +167,27 @@ void CKundenlistePanel::RefreshKundenliste()
 {
     FillKundenliste();
     MarkOpenKunden();
+}
+
+void CKundenlistePanel::ReadAgain()
+{
+    // The user finds his list as he left it: sorted as he chose, on the customer he had chosen.
+    const long row = SelectedRow();
+    const CString chosen = row >= 0 ? m_grid->TextMatrix(row, kKdId) : CString();
+    RefreshKundenliste();
+    for (const long col : {kNachname, kVorname})
+        if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone) {
+            m_grid->SetCol(col);
+            m_grid->SetSort(order);
+            break;
+        }
+    m_grid->SetCol(kNachname);
+    for (long r = m_grid->FixedRows(); r < m_grid->Rows() && !chosen.IsEmpty(); ++r)
+        if (m_grid->TextMatrix(r, kKdId) == chosen) {
+            m_grid->SetRow(r);
+            break;
+        }
+    m_grid->SetColSel(m_grid->Cols() - 1);
 }
 
 // ---- Marks ------------------------------------------------------------------------------------------
@@ -272,8 +297,10 @@ void CKundenlistePanel::OpenKunde()
     }
     if (!found) {
         // Deleted since the list was filled (by another workstation): a window without his rows would
-        // take him for a new customer.
-        ShowBox(this, QMessageBox::NoIcon, "systemFehlerBox", ToQ(kNichtMehrVorhanden));
+        // take him for a new customer. His row goes from the list.
+        ShowBox(this, QMessageBox::Warning, "kundeGeloeschtBox",
+                QStringLiteral("Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."));
+        ReadAgain();
         return;
     }
     const int agId = links.agId;
@@ -324,10 +351,10 @@ void CKundenlistePanel::OnLoeschen()
 {
     const long row = SelectedRow();
     if (row >= 0 && !m_grid->TextMatrix(row, kKdId).IsEmpty())
-        DeleteKunde(RowKdId(row));
+        DeleteKunde(RowKdId(row), true);
 }
 
-void CKundenlistePanel::DeleteKunde(int kdId)
+void CKundenlistePanel::DeleteKunde(int kdId, bool tellKept)
 {
     if (kdId < 1)
         return;
@@ -343,7 +370,10 @@ void CKundenlistePanel::DeleteKunde(int kdId)
         return;
     }
     emit AppEvents().KundeGeloescht(kdId);
-    ShowBox(this, QMessageBox::Information, "nichtGeloeschtBox", ToQ(kNichtGeloescht));
+    // Asked for by the address list or the address dialog, which delete the person and the address
+    // themselves and then say so: this sentence would tell their user the opposite.
+    if (tellKept)
+        ShowBox(this, QMessageBox::Information, "nichtGeloeschtBox", ToQ(kNichtGeloescht));
     RefreshKundenliste();
 }
 

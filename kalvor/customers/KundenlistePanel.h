@@ -37,8 +37,12 @@ public:
     // may have changed in the window). No such row: nothing changes.
     void UnmarkKunde(const CString& vorname, const CString& nachname, const CString& kdIdText);
     // Deletes the customer with his contracts, relatives row and resubmissions, unless his window is
-    // open (then a message says so). Shows what was kept and refills the list.
-    void DeleteKunde(int kdId);
+    // open (then a message says so), and refills the list. tellKept: says that his person, address and
+    // employer were kept (the list's own delete); a caller that deletes them itself says what it did.
+    void DeleteKunde(int kdId, bool tellKept = false);
+    // Reads the customers again, keeping the user's sort and chosen customer: customers made or deleted
+    // at other workstations appear and go.
+    void ReadAgain();
 
     // The commands of the popup menu; each acts on the selected row.
     void OpenKunde();

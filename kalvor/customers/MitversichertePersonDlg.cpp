@@ -13,6 +13,7 @@
 #include "kalvor/data/MitversicherteService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/ReferenzlistenService.h"
+#include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -307,8 +308,7 @@ void CMitversichertePersonDlg::OnOK()
         m_adresse->SetAdresseId(adresseBefore);
         if (contractGone) {
             // Nothing of this dialog can be stored any more.
-            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
-                       QStringLiteral("Der Vertrag wurde inzwischen gel\u00F6scht."));
+            TellContractGone(this, m_nKdId);
             reject();
             return;
         }
@@ -330,13 +330,14 @@ void CMitversichertePersonDlg::OnOK()
     m_strNamenszusatz = ToQ(person.namenszusatz);
     m_strNachname = ToQ(person.nachname);
     const bool moved = m_adresse->TellOwnerMoved(this);
+    const bool kept = m_person->TellKeptFields(this);
     if (!conflicts.Empty()) {
         // What this user typed into those fields is not stored: he sees the stored row and decides.
         LoadMitversicherte();
         ShowEditConflicts(this, conflicts);
         return;
     }
-    if (moved)
+    if (moved || kept)
         return;
     accept();
 }

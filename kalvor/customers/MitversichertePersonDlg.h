@@ -51,6 +51,7 @@ public:
 
     // Set by the caller before the run; iMtId and the names are read after Accepted.
     int iVtId = -1;
+    int m_nKdId = -1; // the contract's customer
     int iLbId = -1;
     int iMtId = -1;
     QString m_strKundennr;

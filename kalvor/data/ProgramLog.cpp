@@ -1,5 +1,6 @@
 #include "kalvor/data/ProgramLog.h"
 
+#include "dblib/DriverFailureText.h"
 #include "dblib/SqlLexer.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SystemMessage.h"
@@ -245,8 +246,23 @@ CString ErrorBoxNumberText(const CErrorRecord& record)
 
 CString ErrorBoxText(const CErrorRecord& record)
 {
-    const CString lead = record.databaseText ? CString(kDatabaseErrorLead) + "\r\n" : CString();
-    return lead + record.message + "\r\n" + record.systemText + "\r\n\r\n" + record.consequence;
+    const CString message = record.databaseText ? CString(DatabaseErrorSentence(record.message.Str())) : record.message;
+    return message + "\r\n" + record.systemText + "\r\n\r\n" + record.consequence;
+}
+
+std::string DatabaseErrorSentence(const std::string& driverMessage)
+{
+    // The drivers speak English: the clerk reads the German sentence of a failure the program knows, and
+    // otherwise where the driver's own lines are, which the log has (LogErrorRecord).
+    for (const DriverFailure kind : {DriverFailure::WrongPassword, DriverFailure::HostNotAllowed,
+                                     DriverFailure::ServerUnreachable, DriverFailure::NoAnswer,
+                                     DriverFailure::DataSourceMissing, DriverFailure::DriverMissing,
+                                     DriverFailure::DatabaseBusy, DriverFailure::ConnectionEnded}) {
+        const std::string sentence = DriverFailureSentence(kind);
+        if (driverMessage.rfind(sentence, 0) == 0)
+            return sentence;
+    }
+    return kDatabaseErrorLead;
 }
 
 void SetLogClock(LogClock clock)

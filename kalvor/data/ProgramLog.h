@@ -18,11 +18,16 @@ struct CErrorRecord {
     CString message;     // what failed
     CString systemText;  // the system's text for the number, or "Betroffene Tabellen: " + table
     CString consequence; // what follows from it; may be empty
-    bool databaseText = false; // the message is the database driver's own text, as it gave it
+    // The message is the database driver's own text, as it gave it: the log has it, the box shows its German
+    // sentence instead (DatabaseErrorSentence).
+    bool databaseText = false;
 };
 
-// What the error box says before a database driver's own text, which is often English.
-inline constexpr const char* kDatabaseErrorLead = "Die Datenbank hat einen Fehler gemeldet:";
+// What the error box says of a database failure that has no German sentence of its own: the driver's text
+// is often English, and goes into the log only.
+inline constexpr const char* kDatabaseErrorLead =
+    "Die Datenbank hat einen Fehler gemeldet. Die genaue Meldung des Datenbanktreibers steht im Protokoll des "
+    "Programms.";
 
 extern CErrorRecord ErrorRecord;
 
@@ -62,10 +67,12 @@ using ErrorBoxHandler = void (*)(const CErrorRecord& record);
 // Sets the handler; returns the one before. Null: no box.
 ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler);
 // What the box shows: its caption, the number ("%d") and the text ("%s\r\n%s\r\n\r\n%s" of message,
-// system text and consequence; a driver's text after kDatabaseErrorLead on a line of its own).
+// system text and consequence; for a driver's text its DatabaseErrorSentence).
 CString ErrorBoxCaption(const CErrorRecord& record);
 CString ErrorBoxNumberText(const CErrorRecord& record);
 CString ErrorBoxText(const CErrorRecord& record);
+// The German sentence a driver's message starts with (DriverFailureText), else kDatabaseErrorLead.
+std::string DatabaseErrorSentence(const std::string& driverMessage);
 
 // The text with the values of password assignments ("PWD=...", "Password = '...'", case-free, at a word
 // start) replaced by "***", for texts that go into the log or the trace file.

@@ -207,6 +207,12 @@ void CAuswahlBriefvorlagenDlg::OnClickGrid()
         m_grid->SetColSel(m_grid->Cols() - 1);
         return;
     }
+    // A click on the template's name or description chooses it as well as making it the one to edit: the
+    // whole row is highlighted, and OK must not then say that none was chosen. Only the mark's own cell
+    // takes a choice back.
+    m_grid->SetMarked(row, true);
+    m_grid->SetRow(row);
+    m_grid->SetColSel(m_grid->Cols() - 1);
     SetCurrentVorlage(ToQ(m_grid->TextMatrix(row, kBrId)).toInt());
 }
 

@@ -8,6 +8,7 @@
 #include "kalvor/addresses/AdressauswahlPanel.h"
 #include "kalvor/addresses/AdressePanel.h"
 #include "kalvor/addresses/PersonAdresse.h"
+#include "kalvor/data/AdressenService.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/PostausgangService.h"
@@ -329,7 +330,14 @@ bool CPostausgangDlg::TakeAndSave()
         CDbAction action(theDatabase);
         if (m_empfaenger->SaveEmpfaengerAdresse(&m_conflicts) == kResultOk) {
             m_nAdresseId = m_empfaenger->GetId();
-            if (SavePostausgang() == kResultOk && action.Commit() == kResultOk)
+            short code = SavePostausgang();
+            // The rows the entry and its recipient moved off go while nobody else uses them: an old entry
+            // saved again goes to where its recipient lives now.
+            const int entryWas = loaded ? loaded->id : -1;
+            for (const int left : {entryWas, m_empfaenger->LeftAdresseId()})
+                if (code == kResultOk && left > 0 && left != m_nAdresseId)
+                    code = CAdressenService().DeleteUnused(left);
+            if (code == kResultOk && action.Commit() == kResultOk)
                 return TellConflicts();
         }
     }
@@ -380,7 +388,16 @@ void CPostausgangDlg::OnNeu()
 void CPostausgangDlg::OnLoeschen()
 {
     if (m_nKdIn > 0) {
-        const short code = CPostausgangService().Delete(m_nKdIn);
+        short code = kResultOk;
+        {
+            // The address the letter went to goes with it while nobody else uses it.
+            CDbAction action(theDatabase);
+            code = CPostausgangService().Delete(m_nKdIn);
+            if (code == kResultOk && m_loaded && m_loaded->id > 0)
+                code = CAdressenService().DeleteUnused(m_loaded->id);
+            if (code == kResultOk)
+                code = action.Commit();
+        }
         if (code != kResultOk && code != kResultNoData)
             return;
     }

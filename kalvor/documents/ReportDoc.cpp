@@ -3,6 +3,7 @@
 #include "kalvor/documents/ReportKeywords.h"
 
 #include "kalvor/data/BetreuerService.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/shell/ConnectionLoss.h"
 #include "kalvor/shell/Settings.h"
@@ -192,7 +193,10 @@ void CReportDoc::NoteReadFailure(const std::string& table)
     theDatabase.LoadDiagnostics(&record);
     m_strReadFailure = "Bericht konnte nicht erstellt werden!\n" +
                        CString(TableErrorText(kTextReadFailed, QString::fromStdString(table)).toStdString()) +
-                       "\n\nDie Datenbank hat einen Fehler gemeldet:\n" + CString(record.text);
+                       "\n\n" + CString(DatabaseErrorSentence(record.text));
+    // The driver's own lines, often English, go into the log only.
+    if (IsLogFileOpen()) // a closed log would put its own failure into the error record
+        WriteLogLine("Bericht: %s", record.text.c_str());
 }
 
 void CReportDoc::ShowReadFailure()

@@ -277,7 +277,8 @@ CKrankenversicherungDlg::CKrankenversicherungDlg(QWidget* parent) : CLineDetailD
     fields.Groups(2, 3);
     for (int slot = 0; slot < kSlots; ++slot)
         fields.Text(names.name[slot].column.c_str(), m_strName[slot], nameEdits[slot])
-            .Int(names.mtId[slot].column.c_str(), m_nMtId[slot]);
+            // The co-insured person of the row, whom its button shows.
+            .Int(names.mtId[slot].column.c_str(), m_nMtId[slot]).Caption(kSlotRows[slot].button);
     // Every contribution has the range check, the total too (DoDataExchange).
     for (int person = 0; person < kPersons; ++person) {
         fields.Groups(3 + person, 4 + person);
@@ -364,6 +365,7 @@ void CKrankenversicherungDlg::OnDetails(int slot)
     SMitversichertePersonResult result;
     MitversichertePersonRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.lbId = -1;
     request.mtId = m_nMtId[slot] > 0 ? m_nMtId[slot] : -1;
     request.kundennr = m_strKundennr.toStdString();

@@ -403,6 +403,7 @@ void CLebensversicherungDlg::OnMitversichertePerson()
         return;
     MitversichertePersonRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.lbId = m_nKey;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
@@ -415,6 +416,7 @@ void CLebensversicherungDlg::OnZusatzVersicherungen()
         return;
     SLifeSubDialogRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
     if (RunZusatzVersicherungen(request) != ELifeSubDialogResult::Cancelled) {
@@ -433,6 +435,7 @@ void CLebensversicherungDlg::OnPortfolio()
         return;
     SLifeSubDialogRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
     RunPortfolio(request);

@@ -76,9 +76,9 @@ CLifePanel::CLifePanel(const char* table, bool withGarantiezins, QWidget* parent
         Fields().Text("Garantiezins", m_strGarantiezins, m_garantiezins);
     Fields()
         .Int("LaufEnde", m_nLaufEnde, m_laufEnde).Range(0, kLineYearsMax)
-        .Int("LaufDauer", m_nLaufDauer, m_laufDauer).Range(0, kLineYearsMax)
+        .Int("LaufDauer", m_nLaufDauer, m_laufDauer).Range(0, kLineYearsMax).Caption("Dauer (Vertragslaufzeit)")
         .Int("BeitragEnde", m_nBeitragEnde, m_beitragEnde).Range(0, kLineYearsMax)
-        .Int("BeitragDauer", m_nBeitragDauer, m_beitragDauer).Range(0, kLineYearsMax)
+        .Int("BeitragDauer", m_nBeitragDauer, m_beitragDauer).Range(0, kLineYearsMax).Caption("Dauer (Beitragszahlungsdauer)")
         .Amount("VertrSumme", m_dVertrSumme, m_vertrSumme)
         .Amount("AblaufSumme", m_dAblaufSumme, m_ablaufSumme)
         .Amount("Beitrag", m_dBeitrag, m_beitrag).Caption("Beitrag (Vertragsdaten)")

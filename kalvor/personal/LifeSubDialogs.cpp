@@ -11,6 +11,7 @@ ELifeSubDialogResult RunZusatzVersicherungen(SLifeSubDialogRequest& request)
     SLineDetailsRequest line;
     line.lineCode = 7;
     line.vtId = request.vtId;
+    line.kdId = request.kdId;
     line.kundennr = request.kundennr;
     line.versnummer = request.versnummer;
     CZusatzVersicherungenDlg dialog;
@@ -29,6 +30,7 @@ void RunPortfolio(const SLifeSubDialogRequest& request)
 {
     CPortfolioDlg dialog;
     dialog.m_nVtId = request.vtId;
+    dialog.m_nKdId = request.kdId;
     dialog.m_strKundennr = QString::fromStdString(request.kundennr);
     dialog.m_strVersnummer = QString::fromStdString(request.versnummer);
     dialog.DoModal();

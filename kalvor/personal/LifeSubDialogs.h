@@ -6,6 +6,7 @@
 
 struct SLifeSubDialogRequest {
     int vtId = -1;
+    int kdId = -1; // the contract's customer
     std::string kundennr{};
     std::string versnummer{};
     // Out of the riders: their total premium after "OK" (as stored), 0 after "Löschen".

@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/FondsService.h"
 #include "kalvor/data/PortfoliosService.h"
+#include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -266,8 +267,7 @@ void CPortfolioDlg::OnUebernehmen()
         m_fondsName->setReadOnly(false);
         if (code == kResultNoData && m_nSelectedKey < 1) {
             // The contract was deleted at another workstation: no share of it can be stored any more.
-            ShowNotice(this, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
-                       QStringLiteral("Der Vertrag wurde inzwischen gel\u00F6scht."));
+            TellContractGone(this, m_nKdId);
             reject();
             return;
         }

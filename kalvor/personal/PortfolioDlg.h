@@ -41,6 +41,7 @@ public:
     int DoModal() { return exec(); }
 
     int m_nVtId = -1;
+    int m_nKdId = -1; // the contract's customer
     QString m_strKundennr;
     QString m_strVersnummer;
 

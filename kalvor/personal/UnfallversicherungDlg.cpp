@@ -248,8 +248,8 @@ void CUnfallversicherungDlg::BindFields()
         const int nr = n + 1;
         f.Groups(2 * nr, nr + 1)
             .Check(Name("Bezug", nr), p.bezug, c.bezug)
-            // The name edits share the row's label "Person": each is named by its place.
-            .Text(Name("Person", nr), p.name, c.name).Caption(Name("Person ", nr))
+            // The name edits share the row's label "Person": each is named by its column.
+            .Text(Name("Person", nr), p.name, c.name).Caption(Name("Person (Spalte ", nr, ")"))
             .Text(Name("Gefahr", nr), p.gefahr, c.gefahr)
             // The scale list is exchanged by the dialog: the column holds the chosen entry's key.
             .IntText(Name("iPgId", nr), p.pgId).Caption(kZeilen[kProgression].label);

@@ -3,6 +3,7 @@
 #include "dblib/DataSources.h"
 #include "dblib/SQLErrorInfo.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/ConnectionValues.h"
 
@@ -106,7 +107,10 @@ QString ConnectionLossText(const CSQLErrorInfo& record, bool reconnectFailed)
     QString text = reconnectFailed ? QStringLiteral("Es konnte keine Verbindung zur Datenbank hergestellt werden. ")
                                    : QStringLiteral("Die Verbindung zur Datenbank wurde getrennt.");
     text += QStringLiteral("\n\nServer: ") + ServerText();
-    text += QStringLiteral("\n\nDie Datenbank hat einen Fehler gemeldet:\n") + QString::fromStdString(record.text).trimmed();
+    // The driver's own lines, often English, go into the log; the user reads their German sentence.
+    text += QStringLiteral("\n\n") + QString::fromStdString(DatabaseErrorSentence(record.text));
+    if (IsLogFileOpen()) // a closed log would put its own failure into the error record
+        WriteLogLine("Verbindung zur Datenbank: %s", record.text.c_str());
     text += QStringLiteral("\n\nOhne die Verbindung kann Kalvor keine Daten lesen oder speichern. Was noch nicht "
                            "gespeichert ist, geht beim Beenden verloren.");
     return text;

@@ -6,6 +6,7 @@
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
 #include "kalvor/shell/TableErrorBox.h"
@@ -773,8 +774,7 @@ void CLineRecord::ShowPendingError()
     if (theDatabase.InAction())
         return;
     if (std::exchange(m_bGonePending, false)) {
-        ShowNotice(m_pOwner, "hinweisBox", QMessageBox::Information, ToQ(LoadStr(kTextHinweisCaption)),
-                   QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
+        TellContractGone(m_pOwner, m_nKdId);
         return;
     }
     if (m_nPendingError == 0)

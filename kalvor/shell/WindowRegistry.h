@@ -67,6 +67,7 @@ struct SMitversichertePersonResult {
 
 struct MitversichertePersonRequest {
     int vtId = -1;
+    int kdId = -1; // the contract's customer
     int lbId = -1;
     int mtId = -1;
     std::string kundennr{};

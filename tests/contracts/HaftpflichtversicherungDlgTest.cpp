@@ -252,7 +252,7 @@ TEST_P(HaftpflichtversicherungDlgTest, APremiumAnotherWorkstationStoredMeanwhile
     kvtest::AnswerBox(QMessageBox::Ok, &seen);
     kvtest::Ui(&c).Click("ok");
     EXPECT_EQ(seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
-                    "„Beitrag Tierhalterhaftpflicht“.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es "
+                    "„Tierhalterhaftpflicht (Beitrag)“.\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es "
                     "gilt der Wert des anderen Arbeitsplatzes.");
     EXPECT_TRUE(c.isVisible());
     EXPECT_EQ(kvtest::Ui(&c).Text("tierBeitrag"), "30,00");
@@ -340,7 +340,7 @@ TEST_P(HaftpflichtversicherungDlgTest, ATypedTotalStaysUnlessAPremiumChangedElse
          {{"TierBeitrag", SRowValue::Double(30)}, {"GesamtBeitrag", SRowValue::Double(30)}},
          [](QWidget* c) { kvtest::Ui(c).Type("gesamtbeitrag", "99,50").Leave("gesamtbeitrag"); },
          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz geändert: "
-         "„Beitrag Tierhalterhaftpflicht“.\nIhre Eingaben in den Feldern, die damit zusammengehören, "
+         "„Tierhalterhaftpflicht (Beitrag)“.\nIhre Eingaben in den Feldern, die damit zusammengehören, "
          "wurden deshalb nicht gespeichert: „Gesamtbeitrag“; es gelten die Werte des anderen Arbeitsplatzes.\n",
          "30|3000|<NULL>", 30.0},
     };

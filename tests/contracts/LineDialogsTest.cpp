@@ -8,14 +8,20 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/personal/PersonalCommands.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/LineDetailDlg.h"
 
 #include "fixtures/LineDialogsFixture.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegion>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdlib>
@@ -173,10 +179,43 @@ TEST_P(LineDialogsTest, ButtonsStayOnTheScreen)
     }
 }
 
-// A conflict box names a field as the user finds it on the screen, and only one he sees: a premium beside
-// its inclusion is named with it, an answer "Ja" with its question, a field of a table with its row and
-// column, a caption that repeats otherwise with its group, a field of an insured person's column with the
-// person; and no two fields of a window alike, totals and fields the window exchanges itself included.
+// Every text a user reads in the window as a label of something: labels, buttons, group titles, tab titles
+// and table headings, as a caption quotes them (no "&", no colon at the end).
+std::set<std::string> TextsOnScreen(QWidget* window)
+{
+    std::set<std::string> texts;
+    const auto add = [&texts](QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text = text.chopped(1).trimmed();
+        if (!text.isEmpty())
+            texts.insert(text.toStdString());
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            add(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            add(group->title());
+        else if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        else if (auto* header = qobject_cast<QHeaderView*>(widget); header && header->model())
+            for (int i = 0; i < header->count(); ++i)
+                add(header->model()->headerData(i, header->orientation()).toString());
+    }
+    return texts;
+}
+
+// A conflict box names a field as the user finds it on the screen, and only one he sees: by a text the
+// window shows (its label, the label of the figure a total stands under), a premium beside its inclusion
+// with it, an answer "Ja" with its question, a field of a table with its row and column, a caption that
+// repeats otherwise with its group, a field of an insured person's column with the person; and no two
+// fields of a window alike, totals and fields the window exchanges itself included.
 TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
 {
     const struct {
@@ -204,7 +243,7 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
         {"Rente.Beitrag", "Beitrag (Vertragsdaten)"},
         {"Unfall.VorVersJa", "Ja (Gibt oder gab es eine Unfallversicherung)"},
         {"Unfall.DynamikJa", "Ja (Dynamik)"},
-        {"Unfall.Person2", "Person 2"},
+        {"Unfall.Person2", "Person (Spalte 2)"},
         {"Unfall.Bezug4", "Bezugsberechtigung (Person 4)"},
         {"Unfall.Tod2", "Todesfallsumme (Person 2)"},
         {"Unfall.Tod2Satz", "Todesfallsumme (Person 2, Einzelbetrag, Satz)"},
@@ -223,6 +262,7 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
                 for (QWidget* child : modal->findChildren<QWidget*>())
                     if (auto* panel = dynamic_cast<CLineRecord*>(child))
                         records.push_back(panel);
+                const std::set<std::string> onScreen = TextsOnScreen(modal);
                 for (CLineRecord* record : records) {
                     // caption -> the column first named so; a total and a field the window exchanges
                     // itself (a list that stores a key) are named in a box too
@@ -230,6 +270,12 @@ TEST_P(LineDialogsTest, EveryFieldIsNamedAsTheUserFindsItOnTheScreen)
                     for (const SLineField& field : record->Fields().All()) {
                         const std::string key = std::string(record->TableName()) + "." + field.column;
                         const std::string caption = record->CaptionOf(field);
+                        // The name as the screen shows it, before what places it ("Ja (Dynamik)"). A key
+                        // written once with the new row and never by a save is in no conflict box.
+                        const std::size_t place = caption.find(" (");
+                        const std::string head = place == std::string::npos ? caption : caption.substr(0, place);
+                        EXPECT_TRUE(onScreen.count(head) || onScreen.count(caption) || (field.inInsert && !field.control))
+                            << key << " is named \"" << caption << "\", which the window shows nowhere";
                         if (const auto it = expected.find(key); it != expected.end()) {
                             EXPECT_EQ(caption, it->second) << key;
                             checked.insert(key);
@@ -295,31 +341,51 @@ TEST_P(LineDialogsTest, CoInsuredPersonsGoWithTheirContractUnlessSomebodyElseHas
     }
 }
 
-// Another workstation deletes the contract while a line dialog of it is open: "OK" says so once its
-// transaction has ended (others can write meanwhile), stores nothing of the line (for the life line not
-// its panel's row either) and closes the dialog: no row is left that belongs to no contract.
+// Another workstation deletes the contract while a line dialog of it is open, alone or with its customer
+// (as the customer's delete takes his contracts): "OK" says which once its transaction has ended (others
+// can write meanwhile), stores nothing of the line (for the life line not its panel's row either) and
+// closes the dialog: no row is left that belongs to no contract. A customer gone closes his window too.
 TEST_P(LineDialogsTest, ContractDeletedMeanwhileIsSaidAndNothingIsStored)
 {
-    for (int lineCode = 1; lineCode <= 9; ++lineCode) {
-        SCOPED_TRACE(lineCode);
-        const int vtId = 400 + lineCode;
-        SLineDetailsRequest request = Request(lineCode, vtId, "K-1", "V-1");
-        std::string box;
-        std::string others;
-        bool openAfterOk = true;
-        kvtest::WhenModal(
-            [&](QWidget* modal) {
-                ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
-                contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &others);
-                kvtest::Ui(modal).Click("ok");
-                openAfterOk = modal->isVisible();
-            },
-            "CLineDetailDlg");
-        ASSERT_TRUE(linedialogs::Run(request));
-        EXPECT_EQ(box, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
-        EXPECT_EQ(others, "free");
-        EXPECT_FALSE(openAfterOk);
-        EXPECT_EQ(LineRows(vtId), 0);
+    const struct {
+        const char* way;
+        bool withCustomer;
+        const char* box;
+    } ways[] = {
+        {"contract deleted", false, "hinweisBox: Der Vertrag wurde inzwischen gelöscht."},
+        {"customer deleted with his contracts", true,
+         "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+    };
+    for (const auto& way : ways) {
+        for (int lineCode = 1; lineCode <= 9; ++lineCode) {
+            SCOPED_TRACE(std::string(way.way) + " " + std::to_string(lineCode));
+            const int kdId = Kunde({.person = Person("Otto", "Eigner")});
+            const int vtId = Vertrag({.kunde = kdId});
+            SLineDetailsRequest request = Request(lineCode, vtId, "K-1", "V-1");
+            request.kdId = kdId;
+            std::string box;
+            std::string others;
+            bool openAfterOk = true;
+            QSignalSpy closing(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht);
+            kvtest::WhenModal(
+                [&](QWidget* modal) {
+                    ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + S(vtId)));
+                    if (way.withCustomer)
+                        ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + S(kdId)));
+                    contractstest::AnswerBoxAskingOthers(raw, GetParam(), &box, &others);
+                    kvtest::Ui(modal).Click("ok");
+                    openAfterOk = modal->isVisible();
+                },
+                "CLineDetailDlg");
+            ASSERT_TRUE(linedialogs::Run(request));
+            EXPECT_EQ(box, way.box);
+            EXPECT_EQ(others, "free");
+            EXPECT_FALSE(openAfterOk);
+            EXPECT_EQ(LineRows(vtId), 0);
+            ASSERT_EQ(closing.count(), way.withCustomer ? 1 : 0) << "the customer's window closes with him";
+            if (way.withCustomer)
+                EXPECT_EQ(closing.at(0).at(0).toInt(), kdId);
+        }
     }
 }
 
@@ -327,9 +393,11 @@ TEST_P(LineDialogsTest, ContractDeletedMeanwhileIsSaidAndNothingIsStored)
 // that second "OK" stores nothing and closes.
 TEST_P(LineDialogsTest, SecondOkAfterAGoneRowStoresNothingForAGoneContract)
 {
-    const int vtId = 420;
+    const int kdId = Kunde({.person = Person("Otto", "Eigner")});
+    const int vtId = Vertrag({.kunde = kdId});
     Insert("Rechtsschutz", "RsId", "iVtId", S(vtId));
     SLineDetailsRequest request = Request(4, vtId, "K-1", "V-1");
+    request.kdId = kdId;
     std::string first;
     std::string second;
     bool openAfterFirst = false;

@@ -6,11 +6,13 @@
 
 #include "gui/QtText.h"
 #include "kalvor/data/KundenService.h"
+#include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Trace.h"
 #include "platform/TextFormat.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <fstream>
 #include <functional>
@@ -888,6 +890,36 @@ TEST_P(VersicherungsvertragDlgTest, ANewContractOfACustomerDeletedElsewhereIsNot
     EXPECT_EQ(editor->result(), QDialog::Rejected);
     EXPECT_EQ(Count("Vertragsdaten"), before);
     workstation2.db.Close();
+}
+
+// Another workstation deletes the customer with his contracts while this one edits one of them: a save,
+// whether it changes something or not, says that the customer is gone, stores nothing and closes the
+// editor, and the customer's window closes with him.
+TEST_P(VersicherungsvertragDlgTest, ASaveOfAContractWhoseCustomerWasDeletedMeanwhileSaysSoAndClosesHisWindow)
+{
+    for (const char* bemerkung : {"geändert", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(bemerkung ? "after a change" : "without a change");
+        int gerd = 0;
+        kdId = Customer("Gerd", "Gelöscht", bemerkung ? "901" : "902", 0, &gerd);
+        const int vtId = Contract("Vertragsnummer, iSpId", "'RS-1', " + S(Produkt("Rechtsschutzversicherung")));
+        OpenEditor(vtId);
+        if (bemerkung)
+            Set(editor.get(), "bemerkung", QString::fromUtf8(bemerkung));
+        kvtest::SecondWorkstation workstation2;
+        ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+        CString unread;
+        ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+        workstation2.db.Close();
+        ASSERT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+        QSignalSpy closing(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht);
+        EXPECT_EQ(PressExpectingBox("ok"),
+                  "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->m_nVtId, -9);
+        ASSERT_EQ(closing.count(), 1);
+        EXPECT_EQ(closing.at(0).at(0).toInt(), kdId);
+        EXPECT_EQ(Count("Vertragsdaten WHERE VtId = " + S(vtId)), "0");
+    }
 }
 
 TEST_P(VersicherungsvertragDlgTest, LebenVarianteFollowsTheProductsName)

@@ -288,6 +288,23 @@ TEST_P(AuswahlBriefvorlagenDlgTest, WithoutAMarkOrWithNeinNothingIsBooked)
     EXPECT_EQ(Entries(), "");
 }
 
+TEST_P(AuswahlBriefvorlagenDlgTest, AClickAnywhereOnATemplatesRowChoosesIt)
+{
+    kvtest::ShownBoxes boxes;
+    Letter([&](CAuswahlBriefvorlagenDlg* dlg) {
+        CFlexGrid* grid = dlg->Grid();
+        ClickCell(grid, RowOf(grid, "Fax"), CAuswahlBriefvorlagenDlg::kDatName);
+        ClickCell(grid, RowOf(grid, "Brief"), CAuswahlBriefvorlagenDlg::kBeschreibung);
+        // A second click on the name, as before "Bearbeiten", does not take the choice back.
+        ClickCell(grid, RowOf(grid, "Fax"), CAuswahlBriefvorlagenDlg::kDatName);
+        EXPECT_TRUE(grid->IsMarked(RowOf(grid, "Fax")));
+        EXPECT_TRUE(grid->IsMarked(RowOf(grid, "Brief")));
+        kvtest::Ui(dlg).Click("nein").Click("ok");
+    });
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_EQ(Letters().size(), 2) << "a document per chosen template";
+}
+
 TEST_P(AuswahlBriefvorlagenDlgTest, ALetterNotWrittenOrNotOpenedIsNamedWithItsPath)
 {
     // Listed while the file is there, broken when the letter is written.

@@ -1,5 +1,6 @@
 // Reports from the database of either engine: keyword values by their type from Sys_DocKeys, the
 // contract and commission tables with their sums, and the request opened as a whole.
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/documents/ReportDoc.h"
 #include "kalvor/shell/Settings.h"
 
@@ -272,9 +273,8 @@ TEST_P(ReportDocTest, AReadThatFailsIsTheDatabasesFailureAndWritesNoReport)
         const std::string& message = report.messages.front();
         const std::string expected = "FEHLER (Fehler): Bericht konnte nicht erstellt werden!\nEs konnten keine Daten "
                                      "aus der Tabelle gelesen werden: Tabelle: " +
-                                     UserViewName(c.view, user.uid).Str() + "\n\nDie Datenbank hat einen Fehler gemeldet:\n";
-        EXPECT_EQ(message.substr(0, expected.size()), expected) << message;
-        EXPECT_GT(message.size(), expected.size()) << "the database's own text follows";
+                                     UserViewName(c.view, user.uid).Str() + "\n\n" + kDatabaseErrorLead;
+        EXPECT_EQ(message, expected) << "the database's own text goes into the log only";
         EXPECT_TRUE(report.GetOutputPath().IsEmpty());
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary file is left";

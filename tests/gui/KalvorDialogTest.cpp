@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -276,6 +277,78 @@ TEST(KalvorDialogTest, AMessageBoxIsAtLeastAsWideAsItsCaptionAllows)
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
     kvtest::WhenModal([](QWidget* box) { static_cast<QMessageBox*>(box)->accept(); });
     ShowNotice(nullptr, "hinweis", QMessageBox::Information, caption, QStringLiteral("Nein."));
+}
+
+// A window that says something as it closes (a save that found its row gone): the box over it, shown while
+// the window is going, is as large as its text and button, whichever step of the closing shows it.
+class ClosingDialog : public QDialog {
+public:
+    enum class Step { BeforeDone, AfterDone, Hide, Close };
+    explicit ClosingDialog(Step step) : m_step(step) { resize(300, 200); }
+    void done(int result) override
+    {
+        if (m_step == Step::BeforeDone)
+            Tell();
+        QDialog::done(result);
+        if (m_step == Step::AfterDone)
+            Tell();
+    }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QDialog::hideEvent(event);
+        if (m_step == Step::Hide)
+            Tell();
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (m_step == Step::Close)
+            Tell();
+        QDialog::closeEvent(event);
+    }
+
+private:
+    void Tell()
+    {
+        ShowNotice(this, "hinweisBox", QMessageBox::Information, QStringLiteral("HINWEIS"),
+                   QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
+    }
+    Step m_step;
+};
+
+TEST(KalvorDialogTest, AMessageBoxShownWhileItsWindowClosesShowsItsTextAndButton)
+{
+    for (const auto step : {ClosingDialog::Step::BeforeDone, ClosingDialog::Step::AfterDone,
+                            ClosingDialog::Step::Hide, ClosingDialog::Step::Close}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        ClosingDialog dialog(step);
+        kvtest::ShowActive(&dialog);
+        bool seen = false;
+        kvtest::WhenModal(
+            [&seen](QWidget* modal) {
+                seen = true;
+                auto* box = static_cast<QMessageBox*>(modal);
+                const auto* text = box->findChild<QLabel*>("qt_msgbox_label");
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->text(), QStringLiteral("Der Vertrag wurde inzwischen gelöscht."));
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                ASSERT_NE(ok, nullptr);
+                for (const QWidget* part : {static_cast<const QWidget*>(text), static_cast<const QWidget*>(ok)}) {
+                    EXPECT_TRUE(part->isVisible());
+                    EXPECT_FALSE(part->size().isEmpty()) << part->metaObject()->className();
+                    EXPECT_TRUE(box->rect().contains(QRect(part->mapTo(box, QPoint(0, 0)), part->size())))
+                        << part->metaObject()->className();
+                }
+                ok->click();
+            },
+            "QMessageBox");
+        if (step == ClosingDialog::Step::Close)
+            dialog.close();
+        else
+            dialog.reject();
+        EXPECT_TRUE(seen);
+    }
 }
 
 // A dialog that fits is not touched: the size and place of a plain dialog with the same form.

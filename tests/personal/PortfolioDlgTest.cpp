@@ -3,6 +3,7 @@
 // fund.
 #include "kalvor/personal/LifeSubDialogs.h"
 #include "kalvor/personal/PortfolioDlg.h"
+#include "kalvor/shell/AppEvents.h"
 
 #include "gui/FlexGrid.h"
 
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -136,20 +138,38 @@ TEST_P(PortfolioDlgTest, SharesAboveAHundredAreStoredAndReported)
     EXPECT_EQ(warning, "portfolioBox: Die Anteile des Portfolios übersteigen 100 % ! Bitte korrigieren!");
 }
 
-// Another workstation deletes the contract while its portfolio is open: a new share is not stored for a
-// contract that is gone; the user is told and the window closes.
+// Another workstation deletes the contract while its portfolio is open, alone or with its customer: a new
+// share is not stored for a contract that is gone; the user is told which went, the window closes, and a
+// customer gone closes his own window too.
 TEST_P(PortfolioDlgTest, ANewShareOfAContractDeletedElsewhereIsNotStored)
 {
-    std::unique_ptr<CPortfolioDlg> dialog = Open(10);
-    ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = 10")) << raw.LastError();
-    ChooseFonds(dialog.get(), "Immobilien");
-    TypeAnteil(dialog.get(), "30");
-    std::string seen;
-    kvtest::AnswerBox(QMessageBox::Ok, &seen);
-    kvtest::Click(Button(dialog.get(), "uebernehmen"));
-    EXPECT_EQ(seen, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.");
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(Count("Portfolios WHERE iVtId = 10"), "0");
+    const struct {
+        int vtId;
+        bool withCustomer;
+        const char* box;
+    } cases[] = {
+        {10, false, "hinweisBox: Der Vertrag wurde inzwischen gelöscht."},
+        {20, true, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vtId);
+        const int kdId = Insert("Kunden", "KdId", "Kundennr", "'K-" + std::to_string(c.vtId) + "'");
+        std::unique_ptr<CPortfolioDlg> dialog = Open(c.vtId);
+        dialog->m_nKdId = kdId;
+        ASSERT_TRUE(raw.Exec("DELETE FROM Vertragsdaten WHERE VtId = " + std::to_string(c.vtId))) << raw.LastError();
+        if (c.withCustomer)
+            ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(kdId))) << raw.LastError();
+        ChooseFonds(dialog.get(), "Immobilien");
+        TypeAnteil(dialog.get(), "30");
+        std::string seen;
+        QSignalSpy closing(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht);
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        kvtest::Click(Button(dialog.get(), "uebernehmen"));
+        EXPECT_EQ(seen, c.box);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(Count("Portfolios WHERE iVtId = " + std::to_string(c.vtId)), "0");
+        EXPECT_EQ(closing.count(), c.withCustomer ? 1 : 0);
+    }
 }
 
 TEST_P(PortfolioDlgTest, ATakenRowIsChangedByItsKeyAndKeepsItsFundUnlessAnotherIsChosen)

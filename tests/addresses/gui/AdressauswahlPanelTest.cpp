@@ -18,7 +18,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -333,6 +335,39 @@ TEST_P(AdressauswahlPanelTest, TwoChoosersTypingOverASharedAddressTellTheSecond)
     workstation2.db.Close();
 }
 
+// As above, but the second types the very address the first stored: what he wanted is stored, so he is
+// told nothing, and one row holds it.
+TEST_P(AdressauswahlPanelTest, TwoChoosersTypingTheSameNewAddressTellNobody)
+{
+    const int abriss = Adresse("'Abrissweg 1', 'D', '10115', 'Berlin'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(abriss) + " WHERE pid = " + std::to_string(carl)))
+        << raw.LastError();
+    Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort",
+           "'100', " + std::to_string(abriss) + ", " + std::to_string(carl) + ", 'alt'");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    kvtest::PanelHost hostB(true);
+    CAdressauswahlPanel* chooserB = hostB.Show(new CAdressauswahlPanel(hostB.Window(), workstation2.db));
+    CAdressauswahlPanel* chooserC = Chooser();
+    for (auto [chooser, leave] : {std::pair<CAdressauswahlPanel*, std::function<void()>>{chooserB, [&] { hostB.Leave(); }},
+                                  {chooserC, [this] { Leave(); }}}) {
+        kvtest::Ui(chooser).Choose("personen", "Clever, Carl");
+        kvtest::Ui(chooser).Type("strasse", "Neuweg 7");
+        leave();
+    }
+    ASSERT_EQ(chooserB->SaveEmpfaengerAdresse(), 0);
+    const int neu = chooserB->GetId();
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooserC->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen, "");
+    }
+    EXPECT_EQ(chooserC->GetId(), neu);
+    EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(neu));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'Neuweg 7'"), "1");
+    workstation2.db.Close();
+}
+
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
 {
     CAdressauswahlPanel* chooser = Chooser();
@@ -353,6 +388,45 @@ TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
     EXPECT_EQ(AdresseRow(chooser->GetId()), "Bergstr. 9|D|80333|München");
     EXPECT_EQ(AdresseRow(bertAdresse), "Bergstr. 9|D|80331|München");
     EXPECT_EQ(AdresseOf("Persadr", "pid", bert), std::to_string(bertAdresse));
+}
+
+// Zoe moves in with Bert by the completion of his street: her old row goes in the same save while nobody
+// else uses it, and stays for a neighbour or a letter that went there.
+TEST_P(AdressauswahlPanelTest, AnAddressAdoptedByCompletionLeavesNoRowNobodyUses)
+{
+    const struct {
+        const char* name;
+        const char* user; // the table of another user of Zoe's row, or none
+        std::string remaining;
+    } cases[] = {
+        {"nobody else", nullptr, "0"},
+        {"a neighbour", "Persadr", "1"},
+        {"a letter", "Kundeninfo", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int alt = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(alt) + " WHERE pid = " + std::to_string(zoe)))
+            << raw.LastError();
+        if (c.user && std::string(c.user) == "Persadr")
+            Person("Nora", "Nachbar", alt);
+        else if (c.user)
+            Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort",
+                   "'100', " + std::to_string(alt) + ", " + std::to_string(zoe) + ", 'alt'");
+        CAdressauswahlPanel* chooser = Chooser();
+        kvtest::Ui(chooser).Choose("personen", "Zimmer, Zoe");
+        kvtest::Ui(chooser).Type("strasse", "Bergstr. 9").Type("plz", "").Type("ort", "");
+        Leave();
+        ASSERT_EQ(Shown(chooser), "Bergstr. 9|80331|München");
+        {
+            kvtest::ShownBoxes boxes;
+            ASSERT_EQ(chooser->SaveEmpfaengerAdresse(), 0);
+            EXPECT_EQ(boxes.seen, "");
+        }
+        EXPECT_EQ(AdresseOf("Persadr", "pid", zoe), std::to_string(bertAdresse));
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(alt)), c.remaining);
+        host.reset();
+    }
 }
 
 TEST_P(AdressauswahlPanelTest, CancelledHostWritesNothing)

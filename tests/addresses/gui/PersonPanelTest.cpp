@@ -161,6 +161,37 @@ TEST_P(PersonPanelTest, APersonFoundOnlyAtTheSaveKeepsWhatIsStored)
     EXPECT_EQ(PersonRow(karl, "Vorname, Nachname, TelefonPriv, TelefonGesch, Handy"), "Karl|Beispiel|123|444|0170");
 }
 
+// As above, but the user typed numbers of his own where Karl has stored ones: they are not written over
+// what he never saw, and he is told which fields kept their stored values; the window shows them and stays
+// open until he confirms with another OK.
+TEST_P(PersonPanelTest, APersonFoundOnlyAtTheSaveNamesTheFieldsThatKeptTheirStoredValues)
+{
+    const int karl = Person("Vorname, Nachname, TelefonGesch, Handy", "'Karl', 'Beispiel', '444', '0170'");
+    CPersonDlg dialog;
+    Activate(&dialog);
+    kvtest::Ui(&dialog).Type("telefonGesch", "555");
+    kvtest::Ui(&dialog).Type("handy", "0170");
+    kvtest::Ui(&dialog).Type("fax", "999");
+    kvtest::Ui(&dialog).Type("vorname", "Karl");
+    kvtest::Ui(&dialog).Type("nachname", "Beispiel");
+    ASSERT_TRUE(kvtest::Ui(&dialog).Edit("nachname")->hasFocus());
+    {
+        kvtest::ShownBoxes boxes;
+        dialog.findChild<QPushButton*>("ok")->click();
+        EXPECT_EQ(boxes.seen, "gespeichertBeibehaltenBox: Diese Person war schon gespeichert. In diesem Feld gilt der "
+                              "gespeicherte Wert, Ihre Eingabe wurde nicht übernommen: „Telefon Firma“.\n");
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(kvtest::Ui(&dialog).Edit("telefonGesch")->text(), "444");
+    EXPECT_EQ(PersonRow(karl, "TelefonGesch, Fax, Handy"), "444|999|0170");
+
+    kvtest::ShownBoxes none;
+    dialog.findChild<QPushButton*>("ok")->click();
+    EXPECT_EQ(none.seen, "");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nPid, karl);
+}
+
 TEST_P(PersonPanelTest, DialogSavesANewPersonAndDeletesHim)
 {
     CPersonDlg created;

@@ -133,6 +133,31 @@ TEST_P(AdressdatenDlgTest, NewPersonIsStoredWithHisAddressOrFoundWithIt)
     EXPECT_EQ(Count("Adressen"), "1");
 }
 
+// The user types a stored person's names and a business number of his own, and saves with the focus
+// still in the last name, so that the person is found only at the save: his empty field takes what was
+// typed, the stored number stays, and the user is told so before the dialog closes.
+TEST_P(AdressdatenDlgTest, APersonFoundOnlyAtOkIsToldWhichTypedFieldsKeptTheirStoredValues)
+{
+    const int karl = Insert("Persadr", "pid", "Vorname, Nachname, TelefonGesch", "'Karl', 'Beispiel', '444'");
+    CAdressdatenDlg dialog;
+    Open(&dialog);
+    kvtest::Ui(&dialog).Type("telefonGesch", "555").Type("telefonPriv", "123");
+    kvtest::Ui(&dialog).Type("vorname", "Karl").Type("nachname", "Beispiel");
+    {
+        kvtest::ShownBoxes boxes;
+        dialog.findChild<QPushButton*>("ok")->click();
+        EXPECT_EQ(boxes.seen, "gespeichertBeibehaltenBox: Diese Person war schon gespeichert. In diesem Feld gilt der "
+                              "gespeicherte Wert, Ihre Eingabe wurde nicht übernommen: „Telefon Firma“.\n");
+    }
+    EXPECT_TRUE(dialog.isVisible()) << "the user sees the stored number before the dialog closes";
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("telefonGesch"), "444");
+    EXPECT_EQ(PersonRow(karl, "TelefonPriv, TelefonGesch"), "123|444");
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nPid, karl);
+    EXPECT_EQ(Count("Persadr"), "2");
+}
+
 TEST_P(AdressdatenDlgTest, StoredPersonKeepsHisRowAndASharedAddressStaysAsItIs)
 {
     const int shared = Adresse("'Markt 1', 'D', '99084', 'Erfurt'");

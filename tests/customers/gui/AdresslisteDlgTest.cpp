@@ -4,6 +4,7 @@
 // or written.
 #include "kalvor/customers/AdresslisteDlg.h"
 #include "kalvor/customers/CustomerCommands.h"
+#include "kalvor/customers/KundenlisteBar.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/MainFrame.h"
 
@@ -219,12 +220,15 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     EXPECT_EQ(Row("SELECT pid FROM Kunden WHERE KdId = " + N(kdId)), N(anna));
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "1");
 
-    // Once the customer goes, the person and her address go too.
+    // Once the customer goes, the person and her address go too, and the user is told so.
     list->deletes = true;
     select(RowOf(dlg, "Abel"));
     seen.clear();
-    AnswerBoxes({QMessageBox::Yes}, &seen);
+    AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
     kvtest::Ui(&dlg).Click("adresseLoeschen");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "geloeschtBox: Der Kunde Anna Abel mit seinen Verträgen, die Person und ihre Adresse wurden "
+                       "gelöscht.");
     EXPECT_EQ(Count("Kunden"), "0");
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(amsel)), "0");
@@ -239,6 +243,51 @@ TEST_P(AdresslisteDlgTest, DeletingACustomerAsksAndKeepsThePersonWhileTheCustome
     EXPECT_EQ(Count("Persadr WHERE pid = " + N(bert)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(birke)), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(kai)), "1") << "the company's address stays";
+}
+
+// Through the program's own customer list: the user is told what the delete took, and not, as the list's
+// own delete says, that the person and her address were kept.
+TEST_P(AdresslisteDlgTest, DeletingACustomerSaysWhatWasDeleted)
+{
+    Insert("Kunden", "KdId", "pid, Kundennr", N(anna) + ", '1001'");
+    CMainFrame frame;
+    InstallKundenlisteBar(frame);
+    CAdresslisteDlg dlg;
+    Open(dlg);
+    const long row = RowOf(dlg, "Abel");
+    ASSERT_GT(row, 0);
+    dlg.Grid()->SetRow(row);
+    dlg.Grid()->SetRowSel(row);
+    std::vector<std::string> seen;
+    AnswerBoxes({QMessageBox::Yes, QMessageBox::Ok}, &seen);
+    kvtest::Ui(&dlg).Click("adresseLoeschen");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "geloeschtBox: Der Kunde Anna Abel mit seinen Verträgen, die Person und ihre Adresse wurden "
+                       "gelöscht.");
+    EXPECT_EQ(Count("Kunden"), "0");
+    EXPECT_EQ(Count("Persadr WHERE pid = " + N(anna)), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + N(amsel)), "0");
+}
+
+// The list stays open while another workstation moves a person and deletes another; when the user comes
+// back to the list from another window, it shows what is stored.
+TEST_P(AdresslisteDlgTest, ComingBackToTheListShowsWhatIsStored)
+{
+    CAdresslisteDlg dlg;
+    Open(dlg);
+    kvtest::Activate(&dlg);
+    ASSERT_GT(RowOf(dlg, "Dietz"), 0);
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(birke) + " WHERE pid = " + N(anna))) << raw.LastError();
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + N(dora))) << raw.LastError();
+
+    QWidget elsewhere;
+    elsewhere.show();
+    kvtest::Activate(&elsewhere);
+    kvtest::Activate(&dlg);
+    EXPECT_EQ(RowOf(dlg, "Dietz"), 0) << "a person deleted elsewhere is gone from the list";
+    const long abel = RowOf(dlg, "Abel");
+    ASSERT_GT(abel, 0);
+    EXPECT_EQ(dlg.Grid()->TextMatrix(abel, CAdresslisteDlg::kStrasse).Str(), "Birkenweg 2");
 }
 
 // A person left with neither customer, address nor company (as a customer's delete leaves him, with the

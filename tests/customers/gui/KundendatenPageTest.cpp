@@ -210,6 +210,30 @@ TEST_P(KundendatenPageTest, NothingOfACustomerDeletedElsewhereIsWrittenAndHisWin
     workstation2.db.Close();
 }
 
+// Another workstation deletes the customer while his window shows his contracts; going back to his data
+// reads him again: the page says he is gone instead of showing an empty form, and the window closes.
+TEST_P(KundendatenPageTest, ADataPageThatFindsItsCustomerDeletedSaysSoAndTheWindowCloses)
+{
+    int pid = 0;
+    const int kdId = Customer("Lena", "Loeschtest", "100", 0, &pid);
+    CKalvorDoc* document = Open(kdId, "Lena", "Loeschtest", pid);
+    ASSERT_NE(document, nullptr);
+    QPointer<QMdiSubWindow> window = document->GetFrame();
+    ChooseTab(document, CKundenTabCtrl::kVertraege);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CString unread;
+    ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+    workstation2.db.Close();
+    {
+        kvtest::ShownBoxes boxes;
+        ChooseTab(document, CKundenTabCtrl::kKundendaten);
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }));
+        EXPECT_EQ(boxes.seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    }
+    EXPECT_EQ(Count("Kunden WHERE KdId = " + std::to_string(kdId)), "0");
+}
+
 // Another workstation changes the account while this one has the customer open; this one changes the
 // profession. The save writes only what this user changed: both changes stay.
 TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)

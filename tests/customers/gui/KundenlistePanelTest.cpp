@@ -425,6 +425,30 @@ TEST_P(KundenlistePanelTest, AnOpenCustomerIsNotDeleted)
     EXPECT_NE(FindOpenCustomer(kdId), nullptr);
 }
 
+// Another workstation makes one customer and deletes another while this one shows its list sorted by
+// first name with a customer chosen: when the user comes back to the main window from another window, the
+// list shows them as stored, still sorted as he chose and on the customer he had chosen.
+TEST_P(KundenlistePanelTest, CustomersMadeOrDeletedElsewhereShowWhenTheUserComesBack)
+{
+    int pid = 0;
+    const int anna = Customer("Anna", "Zander", "100", 0, &pid);
+    const int bert = Customer("Bert", "Abel", "101", 0, &pid);
+    Install();
+    ClickHeader(1);
+    ClickHeader(1); // by first name, descending
+    ClickRow(RowOf(bert));
+    ASSERT_EQ(Lines(), (std::vector<std::string>{"Abel|Bert|" + std::to_string(bert), "Zander|Anna|" + std::to_string(anna)}));
+
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(anna)));
+    const int carl = Customer("Carl", "Meier", "102", 0, &pid);
+    QWidget elsewhere;
+    elsewhere.show();
+    kvtest::Activate(&elsewhere);
+    kvtest::Activate(frame.get());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Meier|Carl|" + std::to_string(carl), "Abel|Bert|" + std::to_string(bert)}));
+    EXPECT_EQ(Grid()->Row(), RowOf(bert));
+}
+
 TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
 {
     int pid = 0;
@@ -459,13 +483,15 @@ TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
                                                             documents / "Meier_Hans_100" / "Vertragsspiegel_100.rpt"}));
     EXPECT_EQ(std::filesystem::current_path(), workingDir);
 
-    // Deleted by another workstation since the list was read: no window for a customer who is not there.
+    // Deleted by another workstation since the list was read: no window for a customer who is not there,
+    // the user is told so in plain words, and his row goes.
     ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(gone)));
     boxes.seen.clear();
     DoubleClick(RowOf(gone));
-    EXPECT_EQ(boxes.seen,
-              std::vector<std::string>{"systemFehlerBox: System Fehler !! Kunde ist nicht mehr in der Personen-Tabelle vorhanden"});
+    EXPECT_EQ(boxes.seen, std::vector<std::string>{
+                              "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."});
     EXPECT_TRUE(frame->OpenDocuments().empty());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Meier|Hans|" + std::to_string(kdId)});
 
     // Nothing can be read (nobody logged in): the list says so, and its row opens nothing.
     theDatabase.Logout();

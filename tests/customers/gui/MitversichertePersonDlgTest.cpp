@@ -601,18 +601,32 @@ TEST_P(MitversichertePersonDlgTest, NothingIsStoredForAContractDeletedElsewhere)
 {
     kvtest::SecondWorkstation workstation2;
     ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
-    for (const bool stored : {false, true}) {
-        SCOPED_TRACE(stored ? "stored row" : "new row");
-        const int vertrag = stored ? 31 : 30;
+    const struct {
+        bool stored;
+        bool withCustomer; // the customer was deleted with his contract
+        const char* box;
+    } cases[] = {
+        {false, false, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.\n"},
+        {true, false, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.\n"},
+        {false, true, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n"},
+    };
+    for (const auto& c : cases) {
+        const bool stored = c.stored;
+        SCOPED_TRACE(std::string(stored ? "stored row" : "new row") + (c.withCustomer ? ", customer gone" : ""));
+        const int vertrag = stored ? 31 : c.withCustomer ? 32 : 30;
         if (stored)
             Mitversichert("iVtId, iLbId, pid", std::to_string(vertrag) + ", 3, " + std::to_string(Person("Mia", "Mitver")));
+        const int kdId = Insert("Kunden", "KdId", "Kundennr", "'K-" + std::to_string(vertrag) + "'");
         CMitversichertePersonDlg dialog;
         dialog.iVtId = vertrag;
         dialog.iLbId = 3;
+        dialog.m_nKdId = kdId;
         dialog.m_strNachname = "Neu";
         Open(&dialog);
         ASSERT_EQ(dialog.GetRowState() == kRowStateNew, !stored);
         ASSERT_EQ(CVertragsdatenService(workstation2.db).Delete(vertrag), 0) << kvtest::Describe(workstation2.db);
+        if (c.withCustomer)
+            ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(kdId))) << raw.LastError();
         const auto rows = [this] {
             return Row("SELECT COUNT(*) FROM Mitversicherte") + "/" + Row("SELECT COUNT(*) FROM Persadr") + "/" +
                    Row("SELECT COUNT(*) FROM Adressen");
@@ -625,7 +639,7 @@ TEST_P(MitversichertePersonDlgTest, NothingIsStoredForAContractDeletedElsewhere)
         {
             kvtest::ShownBoxes boxes;
             ui.Click("ok");
-            EXPECT_EQ(boxes.seen, "hinweisBox: Der Vertrag wurde inzwischen gelöscht.\n");
+            EXPECT_EQ(boxes.seen, c.box);
         }
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_FALSE(dialog.isVisible());

@@ -461,6 +461,53 @@ TEST_P(PostausgangDlgTest, AStoredEntrysRemarkCanBeChanged)
     }
 }
 
+// An old entry went to the address Zoe had then; saved again, it goes to where she lives now, and the old
+// row goes in the same save unless somebody else still uses it.
+TEST_P(PostausgangDlgTest, AnOldEntrySavedAgainLeavesNoAddressRowNobodyUses)
+{
+    const struct {
+        const char* name;
+        bool otherLetter;
+        std::string remaining;
+    } cases[] = {
+        {"used by this entry alone", false, "0"},
+        {"used by another letter too", true, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int alt = Adresse("'Altweg 1', 'D', '20095', 'Hamburg'");
+        const int entry = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort",
+                                 "'100', " + N(alt) + ", " + N(zoe) + ", 'damals'");
+        if (c.otherLetter)
+            Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort", "'100', " + N(alt) + ", " + N(zoe) + ", 'auch'");
+        CPostausgangDlg dlg;
+        dlg.m_nKdIn = entry;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          EXPECT_EQ(Shown(dialog), "Gartenweg 3|20095|Hamburg");
+                          kvtest::Ui(dialog).Type("bemerkung", "nochmals").Click("ok");
+                      }),
+                  QDialog::Accepted);
+        EXPECT_EQ(RecipientOf(entry), N(zoeAdresse) + "|" + N(zoe) + "|0");
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE id = " + N(alt)), c.remaining);
+    }
+
+    // A deleted entry takes the row it went to along while nobody else uses it.
+    const int alt = Adresse("'Altweg 2', 'D', '20095', 'Hamburg'");
+    const int entry = Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort", "'100', " + N(alt) + ", 0, 'weg'");
+    CPostausgangDlg dlg;
+    dlg.m_nKdIn = entry;
+    EXPECT_EQ(Run(dlg,
+                  [](QWidget* dialog) {
+                      kvtest::Ui(dialog).Click("loeschen");
+                      kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Rejected);
+    EXPECT_EQ(Count("Kundeninfo WHERE KdIn = " + N(entry)), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + N(alt)), "0");
+    EXPECT_EQ(Count("Adressen WHERE id = " + N(zoeAdresse)), "1");
+}
+
 // The recipient's link to his address is his, not the entry's: a save that leaves the recipient and his
 // address as they were does not undo the new address another workstation gave him meanwhile.
 TEST_P(PostausgangDlgTest, ASaveKeepsTheRecipientsNewAddressFromAnotherWorkstation)

@@ -182,7 +182,9 @@ TEST_P(ConnectionLossTest, OneBoxKeepsTheWindowAndReconnectsOnceTheServerIsBack)
         << boxes.seen[1];
     for (const std::string& seen : boxes.seen) {
         EXPECT_NE(seen.find(server), std::string::npos) << seen;
-        EXPECT_NE(seen.find("Die Datenbank hat einen Fehler gemeldet:\n"), std::string::npos) << seen;
+        // The driver's own lines go into the log, not into the box.
+        for (const char* english : {"[unixODBC]", "ERROR", "could not", "terminating", "closed"})
+            EXPECT_EQ(seen.find(english), std::string::npos) << seen;
     }
     EXPECT_TRUE(kvtest::RecordedBoxes().empty());
     EXPECT_EQ(ends, 0);

@@ -60,20 +60,31 @@ TEST_F(FehlerDlgTest, RefusalIsAWarningWithTheTableAndOneLogLine)
         << log;
 }
 
-// A database error shows the driver's text as it came (often English) after a German sentence.
-TEST_F(FehlerDlgTest, ADriversTextFollowsAGermanSentence)
+// A database error is German in the box: the sentence of a failure the program knows, else where the
+// driver's own lines are; those lines, often English, go into the log as they came.
+TEST_F(FehlerDlgTest, ADriversOwnLinesGoIntoTheLogAndTheBoxIsGerman)
 {
-    Shown shown = ReportAndRead([] {
-        ReportDbError(-1, "[unixODBC]ERROR: relation \"kunden\" does not exist", "Kunden", false);
-    });
-    EXPECT_EQ(shown.caption, "Kalvor Fehler");
-    EXPECT_EQ(shown.text, "Die Datenbank hat einen Fehler gemeldet:\n[unixODBC]ERROR: relation \"kunden\" does not "
-                          "exist\nBetroffene Tabellen: Kunden\n\n");
-
-    const std::string log = shelltest::ReadText(GetLogFilePath().GetString());
-    EXPECT_NE(log.find(" F: -1 ([unixODBC]ERROR: relation \"kunden\" does not exist Betroffene Tabellen: Kunden )\n"),
-              std::string::npos)
-        << log;
+    const struct {
+        const char* driverText;
+        const char* shown;
+    } cases[] = {
+        {"Die Datenbank wird gerade von einem anderen Benutzer bearbeitet. Bitte versuchen Sie es gleich noch "
+         "einmal.\nERROR: canceling statement due to lock timeout;\nError while executing the query",
+         "Die Datenbank wird gerade von einem anderen Benutzer bearbeitet. Bitte versuchen Sie es gleich noch "
+         "einmal.\nBetroffene Tabellen: Vertragsdaten\n\n"},
+        {"[unixODBC]ERROR: relation \"vertragsdaten\" does not exist",
+         "Die Datenbank hat einen Fehler gemeldet. Die genaue Meldung des Datenbanktreibers steht im Protokoll des "
+         "Programms.\nBetroffene Tabellen: Vertragsdaten\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driverText);
+        Shown shown = ReportAndRead([&c] { ReportDbError(-1, c.driverText, "Vertragsdaten", false); });
+        EXPECT_EQ(shown.caption, "Kalvor Fehler");
+        EXPECT_EQ(shown.text, c.shown);
+        const std::string log = shelltest::ReadText(GetLogFilePath().GetString());
+        const std::string driverLine = std::string(c.driverText).substr(std::string(c.driverText).rfind('\n') + 1);
+        EXPECT_NE(log.find(driverLine), std::string::npos) << log;
+    }
 }
 
 // The box of a server port that is taken speaks German throughout, the system's text too.
