@@ -301,9 +301,9 @@ TEST_F(RegistryStoreTest, AJournalThatIsNoRegularFileIsRefusedAtOnceAndNamed)
                                : store.Read(kKey, "A", value);
             });
             if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-                const int freeing = ::open(journal.c_str(), O_WRONLY | O_NONBLOCK);
+                // A writer that comes and goes lets the waiting open return, and its read end at once.
+                ::close(::open(journal.c_str(), O_WRONLY | O_NONBLOCK));
                 answer.wait();
-                ::close(freeing);
                 ADD_FAILURE() << "the journal was waited for";
                 continue;
             }

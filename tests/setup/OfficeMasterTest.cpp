@@ -490,8 +490,20 @@ TEST_F(OfficeMasterPostgreSQLTest, TheDataSourceIsAskedForOnlyAfterTheServerAndN
     EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
     EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
 
-    // A data source that leads to this office's database already: made without a question or a terminal.
+    // A data source that leads to another office's database of the same name (another port) is named with
+    // server, port and database.
     std::string error;
+    ASSERT_TRUE(office::WriteOfficeDataSource({Cluster().host, Cluster().port + 1, "kalvor", "kalvor_office",
+                                               EncodeStoredPassword("anderes").Str()},
+                                              error))
+        << error;
+    const TerminalRun other = RunOnTerminal(master, kSuperPassword, "n");
+    EXPECT_NE(other.output.find("gibt es auf diesem Rechner schon (Datenbank \"kalvor\" auf dem Server " +
+                                Cluster().host + ":" + std::to_string(Cluster().port + 1) + ")"),
+              std::string::npos)
+        << other.output;
+
+    // A data source that leads to this office's database already: made without a question or a terminal.
     ASSERT_TRUE(office::WriteOfficeDataSource({Cluster().host, Cluster().port, "kalvor", "kalvor_office",
                                                EncodeStoredPassword("vergessen").Str()},
                                               error))
@@ -1335,6 +1347,37 @@ TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
     EXPECT_NE(run.output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << run.output;
     EXPECT_EQ(run.screen.find("Geheim"), std::string::npos) << "echoed on the terminal";
     EXPECT_TRUE(run.echoOnAfter) << "the terminal's echo is on again";
+}
+
+// Settings of `make run`'s kind that are not the user's own folder (root with another user's variables): the
+// commands would write half there and half into the machine's folders. Refused before anything is asked or
+// made (nothing listens on port 1, and the access file is not there: a refusal that came later would say so).
+TEST_F(OfficeMasterCommandTest, AnotherUsersMakeRunFolderIsRefusedBeforeAnythingIsMade)
+{
+    const fs::path foreign = folder / "anderer" / ".local" / "share" / "kalvor" / "registry";
+    fs::create_directories(foreign.parent_path());
+    platformtest::WriteText(foreign, "");
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("KALVOR_REGISTRY", foreign.c_str(), 1);
+    unsetenv("KALVOR_SETUP_ROOT");
+    std::string master, join;
+    const int masterStatus = RunCommand({"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin",
+                                         "postgres", "--this-computer-only"},
+                                        "Geheim\n", master);
+    const int joinStatus = RunCommand({"setup", "--join-office", (folder / "fehlt.ini").string()}, "", join,
+                                      RunJoinOfficeCommand);
+    unsetenv("XDG_DATA_HOME");
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    for (const auto& [status, output] : {std::pair{masterStatus, master}, std::pair{joinStatus, join}}) {
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("Die Einstellungen liegen hier in " + foreign.string() + " (KALVOR_REGISTRY)"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Anmeldung"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Zugangsdatei " + (folder / "fehlt.ini").string()), std::string::npos) << output;
+    }
+    EXPECT_EQ(platformtest::ReadText(foreign), "");
 }
 
 // An access file with a loopback host leads every other computer to itself: said before anything is made,
