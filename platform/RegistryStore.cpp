@@ -653,6 +653,8 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
         ::close(fd);
         return {StoreStatus::Failed, "Die Registrierungsdatei '" + m_file.string() + "' ist keine gewöhnliche Datei."};
     }
+    // A journal a crash leaves is read by every clerk of the office: it has the store's mode from the start.
+    options.mode = st.st_mode & 07777;
 
     // The whole new content first goes to the journal, synced and renamed into place: from then on readers
     // take it for the store, so a crash while the store itself is rewritten loses nothing.
@@ -661,9 +663,8 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
         ::close(fd);
         return {StoreStatus::Failed, written.message};
     }
-    // Readable by every clerk of the office, should he be the one who finds it: the store's group and mode.
+    // Readable by every clerk of the office, should he be the one who finds it: the store's group.
     (void)!::fchown(journalFd, static_cast<uid_t>(-1), st.st_gid);
-    (void)!::fchmod(journalFd, st.st_mode & 07777);
     ::close(journalFd);
 
     // The store's own file keeps its owner, group and mode whoever writes it.
