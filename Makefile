@@ -27,7 +27,7 @@ test: build
 run:
 	@scripts/check-display
 	@$(MAKE) --no-print-directory configure
-	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun firstrun_sources
+	@cmake --build $(BUILD) -j $(JOBS) --target kalvor kalvor-firstrun firstrun_sources setup
 	@scripts/run $(BUILD)
 
 run-zelvar:

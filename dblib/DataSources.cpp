@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,15 @@ bool SystemFileWritable()
     return access(SystemFile().c_str(), W_OK) == 0;
 }
 
+// Asking the installer for a section in system mode makes an empty system file where there is none; a file
+// made so would take every later data source of the process, away from the user's file that a first run
+// of `make run` reads.
+bool SystemFileExists()
+{
+    std::error_code error;
+    return std::filesystem::exists(SystemFile(), error);
+}
+
 bool UserFileExists()
 {
     std::error_code error;
@@ -106,7 +116,7 @@ bool DeleteSection(const CSQLString& name)
     return SQLWritePrivateProfileString(name.c_str(), nullptr, nullptr, kIniName);
 }
 
-bool WriteDataSource(const CSQLString& name, const char* driver, const Attributes& attributes)
+bool WriteDataSource(const CSQLString& name, const char* driver, const Attributes& attributes, DataSourceFile where)
 {
     if (!IsValidName(name))
         return false;
@@ -114,6 +124,13 @@ bool WriteDataSource(const CSQLString& name, const char* driver, const Attribute
         if (HasControlBytes(value))
             return false;
 
+    if (where == DataSourceFile::System && !SystemFileWritable()) {
+        // Made where it is missing, for root; a file that is there and refuses the write is not worked around.
+        if (::geteuid() == 0 && !SystemFileExists())
+            std::ofstream(SystemFile(), std::ios::app).flush();
+        if (!SystemFileWritable())
+            return false; // errno from access()
+    }
     const bool system = SystemFileWritable();
     {
         ConfigModeScope mode(system ? ODBC_SYSTEM_DSN : ODBC_USER_DSN);
@@ -194,7 +211,7 @@ private:
 } // namespace
 
 bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
-                            const CSQLString& user)
+                            const CSQLString& user, DataSourceFile where)
 {
     // Empty values are left out.
     return WriteDataSource(name, kSqliteDriverName,
@@ -203,11 +220,13 @@ bool CreateAccessDataSource(const CSQLString& name, const CSQLString& descriptio
                             {"Timeout", "5000"},
                             {"JournalMode", "WAL"},
                             {"SyncPragma", "NORMAL"},
-                            {"UID", user}});
+                            {"UID", user}},
+                           where);
 }
 
 bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& server,
-                              const CSQLString& port, const CSQLString& database, const CSQLString& user)
+                              const CSQLString& port, const CSQLString& database, const CSQLString& user,
+                              DataSourceFile where)
 {
     if (port.find_first_not_of("0123456789") != std::string::npos)
         return false;
@@ -219,7 +238,13 @@ bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& descript
                             {"Port", port},
                             {"Database", database},
                             {"Username", user},
-                            {"ConnSettings", "SET DateStyle='ISO, DMY'"}});
+                            {"ConnSettings", "SET DateStyle='ISO, DMY'"}},
+                           where);
+}
+
+std::string SystemDataSourceFile()
+{
+    return SystemFile();
 }
 
 bool RemoveDataSource(const CSQLString& name)
@@ -278,7 +303,7 @@ DataSourceCopy CopyDataSource(const CSQLString& name)
     copy.name = name;
     if (!IsValidName(name))
         return copy;
-    {
+    if (SystemFileExists()) {
         ConfigModeScope mode(ODBC_SYSTEM_DSN);
         copy.systemEntries = SectionEntries(name);
         copy.inSystemFile = !copy.systemEntries.empty();
@@ -296,7 +321,7 @@ bool RestoreDataSource(const DataSourceCopy& copy)
     if (!IsValidName(copy.name))
         return false;
     bool restored = true;
-    if (copy.inSystemFile || SystemFileWritable()) {
+    if (copy.inSystemFile || (SystemFileExists() && SystemFileWritable())) {
         ConfigModeScope mode(ODBC_SYSTEM_DSN);
         restored = PutSection(copy.name, copy.inSystemFile, copy.systemEntries);
     }

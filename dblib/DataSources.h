@@ -24,18 +24,28 @@
 inline constexpr const char* kSqliteDriverName = "SQLite3";
 inline constexpr const char* kPostgresDriverName = "PostgreSQL Unicode";
 
+// Which file a data source may go to: the system's or, where this process may not write that, the user's
+// (above); or the system's alone, made when it is missing and this process is root: a data source that every
+// account of the computer must find is no use in one account's own file. With System nothing is written
+// when the system file cannot be, and errno tells why.
+enum class DataSourceFile { SystemOrUser, System };
+
+// The system's data source file: $ODBCSYSINI/odbc.ini, else /etc/odbc.ini.
+std::string SystemDataSourceFile();
+
 // A data source for a database file of the embedded engine at path (created on first connect).
 // A busy database waits about ten seconds (twice the Timeout) and then fails, instead of hanging
 // for minutes (a server's database waits as long: CSQLDatabase::kLockWait); WAL journaling lets readers and the one writer go on side by side. The user is
 // ignored by this driver and written only when not empty. True when the data source was added
 // or replaced.
 bool CreateAccessDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& path,
-                            const CSQLString& user);
+                            const CSQLString& user, DataSourceFile where = DataSourceFile::SystemOrUser);
 
 // A data source for a database on a PostgreSQL server. Port (digits) and user are written when not
 // empty. The session reads day-first date texts and hands dates out as ISO text.
 bool CreatePostgresDataSource(const CSQLString& name, const CSQLString& description, const CSQLString& server,
-                              const CSQLString& port, const CSQLString& database, const CSQLString& user);
+                              const CSQLString& port, const CSQLString& database, const CSQLString& user,
+                              DataSourceFile where = DataSourceFile::SystemOrUser);
 
 // Removes the data source from the system file (when this process may write it) and from the
 // user's file. False, with nothing changed, when neither holds it.
@@ -51,7 +61,8 @@ struct DataSourceCopy {
     std::vector<std::pair<std::string, std::string>> userEntries;
 };
 
-// The entries of the data source as they are now (none when it is missing).
+// The entries of the data source as they are now (none when it is missing). Reads only files that are there:
+// it makes none.
 DataSourceCopy CopyDataSource(const CSQLString& name);
 // Replaces whatever the data source is now by the copy: in each file that held it, its entries in their
 // order; from a file that did not, it is removed. False when a file could not be written.

@@ -26,8 +26,8 @@ int OpenExclusive(const std::filesystem::path& path, mode_t mode)
     if (errno != EEXIST)
         return -1;
     // A lock file another user made may be locked through a descriptor for reading.
-    fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0 ? fd : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ CLockFile::~CLockFile()
 bool CLockFile::Acquire(const std::filesystem::path& path, Kind kind, mode_t mode, std::string& error, bool wait)
 {
     const bool exclusive = kind == Kind::Exclusive;
-    const int fd = exclusive ? OpenExclusive(path, mode) : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = exclusive ? OpenExclusive(path, mode) : ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (!exclusive)
             return true;

@@ -5,9 +5,14 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,20 +33,113 @@ bool HasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// The file's content; false when it exists but cannot be read. A missing file is empty.
+// Everything from the descriptor's start.
+bool ReadAll(int fd, std::string& text)
+{
+    text.clear();
+    char buffer[16384];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+std::string Journal(const std::string& file)
+{
+    return file + ".journal";
+}
+
+// A journal a writer that died left behind: the whole new content, which stands for the file. Only a regular
+// file counts; it is opened without following a link and without waiting.
+bool ReadJournal(const std::string& file, std::string& text)
+{
+    const int fd = ::open(Journal(file).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, text);
+    ::close(fd);
+    return read;
+}
+
+// The file open for reading (or, writing, for reading and writing), never a pipe or the like; -1 with errno
+// (ENOENT for a missing file, EINVAL for something else than a regular file).
+int OpenProfile(const std::string& file, bool writing)
+{
+    // A writer never writes through a link that someone put there; a reader follows one.
+    const int fd = ::open(file.c_str(), (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// The file's content under a shared lock on it (a writer holds the exclusive one while it rewrites the file);
+// false when it exists but cannot be read. A missing file is empty.
 bool ReadFile(const std::string& file, std::string& text, bool& exists)
 {
-    std::error_code error;
-    exists = std::filesystem::exists(file, error);
-    if (!exists)
-        return !error;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    text.clear();
+    const int fd = OpenProfile(file, false);
+    exists = fd >= 0 || errno != ENOENT;
+    if (fd < 0)
+        return !exists;
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    const bool read = ReadJournal(file, text) || ReadAll(fd, text);
+    ::close(fd);
+    return read;
+}
+
+// Rewrites the open file in place, under its exclusive lock, so that it keeps its owner, group and mode
+// whoever writes it. The whole text goes to the journal first (synced, renamed into place, with the file's
+// group and mode): readers take it for the file should this writer die midway, and the next writer finishes.
+bool RewriteInPlace(const std::string& file, int fd, const std::function<std::string(const std::string&)>& change)
+{
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+    std::string content;
+    if (!ReadJournal(file, content) && !ReadAll(fd, content))
         return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return !in.bad();
+    const std::string text = change(content);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    AtomicFileOptions options;
+    options.mode = st.st_mode & 07777;
+    options.lockedSuffix = ".new"; // the lock on the file lets one writer at a time use it
+    int journalFd = -1;
+    if (!ReplaceFileAtomically(Journal(file), text, options, &journalFd).Ok())
+        return false;
+    (void)!::fchown(journalFd, static_cast<uid_t>(-1), st.st_gid);
+    (void)!::fchmod(journalFd, st.st_mode & 07777);
+    ::close(journalFd);
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    // The value is saved either way: a journal that stays stands for the file until a writer succeeds.
+    if (ok)
+        ::unlink(Journal(file).c_str());
+    return true;
 }
 
 } // namespace
@@ -197,15 +295,26 @@ bool WritePrivateProfileString(const CString& section, const CString& key, const
         || sectionName.find(']') != std::string_view::npos || keyName.find('=') != std::string_view::npos
         || keyName.front() == '[' || keyName.front() == ';')
         return false;
+    const auto change = [&](const std::string& content) {
+        CPrivateProfileText profile;
+        profile.Parse(content);
+        profile.Set(sectionName, keyName, Trim(text.Str()));
+        return profile.Serialize();
+    };
+    if (const int fd = OpenProfile(file, true); fd >= 0) {
+        const bool written = RewriteInPlace(file, fd, change);
+        ::close(fd);
+        return written;
+    }
+    // Only a file that is not there yet is made anew (a link put at its name is replaced, not followed).
+    if (errno != ENOENT && errno != ELOOP)
+        return false;
     std::string content;
     bool exists = false;
-    if (!ReadFile(file, content, exists))
+    if (errno == ELOOP && !ReadFile(file, content, exists))
         return false;
-    CPrivateProfileText profile;
-    profile.Parse(content);
-    profile.Set(sectionName, keyName, Trim(text.Str()));
     AtomicFileOptions options;
     options.mode = 0660; // a new file: owner and office group
     options.keepMode = true;
-    return ReplaceFileAtomically(file, profile.Serialize(), options).Ok();
+    return ReplaceFileAtomically(file, change(content), options).Ok();
 }

@@ -9,9 +9,13 @@
 //
 // Writing changes only the one value: every other line (other keys, comments, unknown sections) stays as
 // it was, and a key keeps its spelling. A missing section is appended at the end, a missing key at the end
-// of its section. The file is replaced atomically (a fresh copy is written, synced and renamed over it), so
-// a crash leaves the old or the new file; a new file is created with mode 0660 (owner and office group), an
-// existing one keeps its mode. Names or values with a line break, keys with "=" and sections with "]" are
+// of its section. An existing file is rewritten in place under an exclusive flock on it, so that it keeps the
+// owner, group and mode its administrator gave it whoever writes it (a clerk's program cannot make a shared
+// profile his own); the whole new content goes to "<file>.journal" first, which readers take for the file
+// while it is there, so a crash leaves the old or the new content. Readers take the shared flock. A new file
+// is created whole with mode 0660 (owner and office group). Something else than a regular file at the name
+// (a pipe) is neither read nor written, and never waited for; a link is followed for reading and replaced,
+// not written through. Names or values with a line break, keys with "=" and sections with "]" are
 // refused: they would write other keys than the one asked for.
 
 #include "platform/CString.h"

@@ -481,34 +481,54 @@ fs::path RegistryStore::DefaultFile(RegistryScope scope)
     return fs::path(homeDir) / ".config" / "kalvor" / "registry";
 }
 
-// An account the machine store keeps out is told why and what to do, not only that access is denied.
+// An account the machine store keeps out is told why and what to do, not only that access is denied; the
+// file named is the one that failed (the store or its journal), so the administrator's command mends it.
 StoreResult RegistryStore::AccessFailure(const char* what, const fs::path& path, int error, bool writing) const
 {
     if ((error == EACCES || error == EPERM) && m_scope == RegistryScope::Machine) {
         if (std::string refusal = RefusalText(m_file); !refusal.empty())
             return {StoreStatus::Refused, std::move(refusal)};
-        if (std::string denied = DeniedText(m_file, writing, error); !denied.empty())
+        if (std::string denied = DeniedText(path, writing, error); !denied.empty())
             return {StoreStatus::Refused, std::move(denied)};
     }
     return {StoreStatus::Failed, SystemError(what, path, error)};
+}
+
+// Something else than a regular file where the store or its journal belongs (a link, a pipe, a folder): never
+// read, never waited for; the administrator removes it.
+StoreResult RegistryStore::NotAFile(const fs::path& path) const
+{
+    return {StoreStatus::Refused, "'" + path.string() + "' ist keine gewöhnliche Datei; die Einstellungen dieses "
+                                  "Computers werden darüber nicht gelesen. Der Systemverwalter entfernt es mit dem "
+                                  "Befehl: rm " + path.string()};
 }
 
 StoreResult RegistryStore::LoadLocked(RegistryContent& content, bool* journalPending) const
 {
     content = RegistryContent();
     // A finished journal is the store as its writer left it: the rewrite of the store itself was cut off.
+    // Anyone of the office may put something at the journal's name: only a regular file is taken, opened
+    // without following a link and without waiting (a pipe would hold every program at its start).
     const fs::path journal = WithSuffix(m_file, kJournalSuffix);
     fs::path source = journal;
-    int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         source = m_file;
-        fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(m_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return {};
-        return AccessFailure("Die Registrierungsdatei kann nicht gelesen werden", source, error, false);
+        if (error == ELOOP)
+            return NotAFile(source);
+        return AccessFailure(source == journal ? "Das Journal der Registrierungsdatei kann nicht gelesen werden"
+                                               : "Die Registrierungsdatei kann nicht gelesen werden",
+                             source, error, false);
+    }
+    if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return NotAFile(source);
     }
     if (journalPending)
         *journalPending = source == journal;
@@ -633,6 +653,8 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
         ::close(fd);
         return {StoreStatus::Failed, "Die Registrierungsdatei '" + m_file.string() + "' ist keine gewöhnliche Datei."};
     }
+    // A journal a crash leaves is read by every clerk of the office: it has the store's mode from the start.
+    options.mode = st.st_mode & 07777;
 
     // The whole new content first goes to the journal, synced and renamed into place: from then on readers
     // take it for the store, so a crash while the store itself is rewritten loses nothing.
@@ -641,7 +663,7 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
         ::close(fd);
         return {StoreStatus::Failed, written.message};
     }
-    // Readable by every clerk of the office, should he be the one who finds it.
+    // Readable by every clerk of the office, should he be the one who finds it: the store's group.
     (void)!::fchown(journalFd, static_cast<uid_t>(-1), st.st_gid);
     ::close(journalFd);
 

@@ -310,6 +310,7 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
         setenv(name.c_str(), value.c_str(), 1);
     // What Setup puts below the system's folders goes below the user's folder, for the user's own group.
     setenv("KALVOR_SETUP_ROOT", paths.installDir.c_str(), 1);
+    SetSetupInUsersOwnFolder(true);
 
     bool made = false;
     std::error_code code;
@@ -404,7 +405,10 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
             }
             recordIt(CInstallationRecord::File, database.file);
             Record(record, CInstallationRecord::DataSource, database.dataSource);
-        } else if (!HasSection(paths.odbcUserFile, database.dataSource)) {
+        } else if (!HasSection(paths.odbcUserFile, database.dataSource) &&
+                   !HasSection(paths.odbcSysFolder / "odbc.ini", database.dataSource)) {
+            // Found in either file, it is the one the programs connect to: perhaps the office's, which a
+            // join wrote, and never to be replaced by the folder's own database.
             if (!CreateSystemDsn(database.dataSource, CString(database.file.string()), kFirstRunDbUser,
                                  database.description)) {
                 result.message =

@@ -18,8 +18,10 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,10 +60,33 @@ std::string RemoteDatabaseText(const OfficeMasterInfo& info)
 
 bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
 {
+    errno = 0;
     if (CreatePostgresDataSource(kOfficeMasterDataSource, kOfficeMasterDataSourceDescription, access.host,
-                                 std::to_string(access.port), access.database, access.role))
+                                 std::to_string(access.port), access.database, access.role,
+                                 SetupInUsersOwnFolder() ? DataSourceFile::SystemOrUser : DataSourceFile::System))
         return true;
-    error = std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+    const int reason = errno;
+    error = !SetupInUsersOwnFolder() && reason != 0
+                ? SystemDataSourceFileFailure(kOfficeMasterDataSource, reason).Str()
+                : std::string("Die Datenquelle ") + kOfficeMasterDataSource + " konnte nicht eingetragen werden.";
+    return false;
+}
+
+bool OfficeDataSourceFileUsable(std::string& error)
+{
+    if (SetupInUsersOwnFolder())
+        return true;
+    const std::string file = SystemDataSourceFile();
+    if (::access(file.c_str(), W_OK) == 0)
+        return true;
+    int reason = errno;
+    // A missing file is made by root's write.
+    if (reason == ENOENT && ::geteuid() == 0) {
+        if (::access(std::filesystem::path(file).parent_path().c_str(), W_OK) == 0)
+            return true;
+        reason = errno;
+    }
+    error = SystemDataSourceFileFailure(kOfficeMasterDataSource, reason).Str() + " Es wurde nichts geändert.";
     return false;
 }
 
@@ -111,10 +136,11 @@ bool WriteAccessFile(const OfficeAccess& access, const std::string& path, std::s
     const std::string text = std::string("[") + kAccessSection + "]\nHost=" + access.host +
                              "\nPort=" + std::to_string(access.port) + "\nDatabase=" + access.database +
                              "\nUser=" + access.role + "\nPassword=" + access.storedPassword + "\n";
-    const bool written = ReplaceFileAtomically(path, text).Ok(); // mode 0600: the file opens the database
-    if (!written)
-        error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden.";
-    return written;
+    const AtomicFileResult written = ReplaceFileAtomically(path, text); // mode 0600: the file opens the database
+    if (!written.Ok())
+        error = "Die Zugangsdatei für die Arbeitsplätze " + path + " konnte nicht geschrieben werden: " +
+                written.message;
+    return written.Ok();
 }
 
 // Whether the text is a whole stored form as EncodeStoredPassword writes it: digits only, a random number
@@ -170,65 +196,121 @@ bool IsOfficeDataSource(const OfficeAccess& access)
            GetDataSourceValue(kOfficeMasterDataSource, "Database") == access.database;
 }
 
+namespace {
+
+// A file's bytes and mode; none when there is no regular file.
+std::optional<std::pair<std::string, unsigned>> FileNow(const std::string& path)
+{
+    std::error_code code;
+    if (path.empty() || !std::filesystem::is_regular_file(path, code))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::make_pair(text.str(), static_cast<unsigned>(info.st_mode & 07777));
+}
+
+bool SameDataSource(const DataSourceCopy& a, const DataSourceCopy& b)
+{
+    return a.inSystemFile == b.inSystemFile && a.inUserFile == b.inUserFile && a.systemEntries == b.systemEntries &&
+           a.userEntries == b.userEntries;
+}
+
+}  // namespace
+
 void ReplacedOfficeState::Take(const CString& registryKey, const std::string& accessFile, const std::string& dataSource)
 {
     m_taken = true;
     m_dataSource = CopyDataSource(dataSource);
     m_accessFile = accessFile;
     m_accessText.reset();
-    std::error_code code;
-    if (!accessFile.empty() && std::filesystem::is_regular_file(accessFile, code)) {
-        std::ifstream in(accessFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_accessText = text.str();
-        struct stat info {};
-        if (::stat(accessFile.c_str(), &info) == 0)
-            m_accessMode = info.st_mode & 07777;
+    if (const auto file = FileNow(accessFile)) {
+        m_accessText = file->first;
+        m_accessMode = file->second;
     }
     m_sections.clear();
-    RegistryContent content;
+    m_registryKey = registryKey.Str();
+    m_sectionsTaken = false;
+    std::vector<Section> sections;
     // A store that cannot be read now is not written by the command either (it is never overwritten while
     // damaged); its sections are then left alone rather than put back as missing.
-    if (!RegistryStore::ForScope(RegistryScope::Machine).Load(content).Ok())
+    if (!SectionsNow(sections))
         return;
+    m_sections = std::move(sections);
+    m_sectionsTaken = true;
+}
+
+bool ReplacedOfficeState::SectionsNow(std::vector<Section>& sections) const
+{
+    sections.clear();
+    RegistryContent content;
+    if (!RegistryStore::ForScope(RegistryScope::Machine).Load(content).Ok())
+        return false;
     for (const char* name : {"Database", "Remote"}) {
         Section section;
-        section.path = registryKey.Str() + "\\" + name;
+        section.path = m_registryKey + "\\" + name;
         for (const RegistryContent::Key& key : content.Keys())
             if (strcasecmp(key.path.c_str(), section.path.c_str()) == 0) {
                 section.present = true;
                 section.values = key.values;
             }
-        m_sections.push_back(std::move(section));
+        sections.push_back(std::move(section));
     }
+    return true;
 }
 
+bool ReplacedOfficeState::SettingsAsTaken() const
+{
+    std::vector<Section> now;
+    if (!SectionsNow(now) || now.size() != m_sections.size())
+        return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].present != m_sections[i].present || now[i].values != m_sections[i].values)
+            return false;
+    return true;
+}
+
+bool ReplacedOfficeState::AccessFileAsTaken() const
+{
+    const auto now = FileNow(m_accessFile);
+    std::error_code code;
+    if (!m_accessText)
+        return !now && !std::filesystem::exists(std::filesystem::symlink_status(m_accessFile, code));
+    return now && now->first == *m_accessText && now->second == m_accessMode;
+}
+
+// Each piece is put back only when it differs from what was taken, and is named as not put back only when it
+// still differs afterwards: a piece the command never got to change is no failure of the put-back.
 bool ReplacedOfficeState::PutBack(std::vector<std::string>& left) const
 {
     if (!m_taken)
         return true;
     const size_t before = left.size();
-    if (!RestoreDataSource(m_dataSource))
+    if (!SameDataSource(CopyDataSource(m_dataSource.name), m_dataSource) && !RestoreDataSource(m_dataSource) &&
+        !SameDataSource(CopyDataSource(m_dataSource.name), m_dataSource))
         left.push_back("die Datenquelle " + m_dataSource.name);
-    if (!m_accessFile.empty()) {
+    if (!m_accessFile.empty() && !AccessFileAsTaken()) {
         std::error_code code;
-        const bool back = m_accessText ? ReplaceFileAtomically(m_accessFile, *m_accessText,
-                                                               {static_cast<mode_t>(m_accessMode)}).Ok()
-                                       : (std::filesystem::remove(m_accessFile, code), !code);
-        if (!back)
+        if (m_accessText)
+            ReplaceFileAtomically(m_accessFile, *m_accessText, {static_cast<mode_t>(m_accessMode)});
+        else
+            std::filesystem::remove(m_accessFile, code);
+        if (!AccessFileAsTaken())
             left.push_back("die Zugangsdatei " + m_accessFile);
     }
-    const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
-    bool settings = true;
-    for (const Section& section : m_sections) {
-        const StoreResult deleted = store.DeleteKey(section.path);
-        settings = settings && (deleted.Ok() || deleted.status == StoreStatus::Missing);
-        for (const auto& [name, value] : section.present ? section.values : decltype(section.values){})
-            settings = store.Write(section.path, name, value).Ok() && settings;
+    if (m_sectionsTaken && !SettingsAsTaken()) {
+        const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
+        for (const Section& section : m_sections) {
+            store.DeleteKey(section.path);
+            for (const auto& [name, value] : section.present ? section.values : decltype(section.values){})
+                store.Write(section.path, name, value);
+        }
+        if (!SettingsAsTaken())
+            left.push_back("die Einstellungen der Datenbank des Büros");
     }
-    if (!settings)
-        left.push_back("die Einstellungen der Datenbank des Büros");
     return left.size() == before;
 }
 

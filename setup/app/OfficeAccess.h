@@ -34,6 +34,10 @@ bool IsValidHost(const std::string& host);
 std::string RemoteDatabaseText(const std::string& host, int port, const std::string& database);
 std::string RemoteDatabaseText(const OfficeMasterInfo& info);
 
+// Whether the workstations' data source can go where every account of this computer finds it: the system's
+// file (made by root when missing), unless Setup works in a user's own folder. False with a German text
+// naming the file, said before anything is made.
+bool OfficeDataSourceFileUsable(std::string& error);
 // The workstations' data source for the access. False with a German text.
 bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error);
 // The Remote settings name the master for the network mode; the Database settings make the data source
@@ -62,7 +66,7 @@ public:
     void Take(const CString& registryKey, const std::string& accessFile,
               const std::string& dataSource = CInstallationPlan::kDataSource);
     bool Taken() const { return m_taken; }
-    // Puts everything back. False with what could not be put back listed in left (German, "die Datenquelle
+    // Puts back what differs from what was taken. False with what still differs listed in left (German, "die Datenquelle
     // KALV_Database", ...).
     bool PutBack(std::vector<std::string>& left) const;
     // What stays as it was after PutBack, for the user's message ("die Datenquelle KALV_Database, die
@@ -78,7 +82,14 @@ private:
         std::vector<std::pair<std::string, RegistryValue>> values;
     };
 
+    // The Database and Remote sections below the key as the store holds them now; false when it cannot be read.
+    bool SectionsNow(std::vector<Section>& sections) const;
+    bool SettingsAsTaken() const;
+    bool AccessFileAsTaken() const;
+
     bool m_taken = false;
+    std::string m_registryKey;
+    bool m_sectionsTaken = false;
     DataSourceCopy m_dataSource;
     std::string m_accessFile;
     std::optional<std::string> m_accessText; // none: there was no access file

@@ -59,6 +59,7 @@ bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, co
 // user's own: the user who runs it joins without the system's group or folders.
 bool TakeFirstRunFolder()
 {
+    SetSetupInUsersOwnFolder(false);
     const char* store = std::getenv("KALVOR_REGISTRY");
     if (!SetupRoot().IsEmpty() || !store || !*store)
         return false;
@@ -67,6 +68,7 @@ bool TakeFirstRunFolder()
     if (!std::filesystem::equivalent(store, own.registryFile, ignored))
         return false;
     setenv("KALVOR_SETUP_ROOT", own.installDir.c_str(), 1);
+    SetSetupInUsersOwnFolder(true);
     return true;
 }
 
@@ -97,10 +99,15 @@ bool MayReplaceDataSource(bool replaceGiven)
 {
     if (replaceGiven || !OfficeDataSourceExists())
         return true;
+    // Two offices' databases may both be called "kalvor": a server's database is named with server and port.
     const std::string where = GetDataSourceValue(kOfficeMasterDataSource, "Database");
+    const std::string server = GetDataSourceValue(kOfficeMasterDataSource, "Servername");
+    const std::string port = GetDataSourceValue(kOfficeMasterDataSource, "Port");
+    std::string database = where.empty() ? std::string() : " (Datenbank " + where + ")";
+    if (!server.empty() && !where.empty())
+        database = " (Datenbank \"" + where + "\" auf dem Server " + server + ":" + (port.empty() ? "5432" : port) + ")";
     const std::string described =
-        std::string("Die Datenquelle ") + kOfficeMasterDataSource + " gibt es auf diesem Rechner schon" +
-        (where.empty() ? std::string() : " (Datenbank " + where + ")") + ".";
+        std::string("Die Datenquelle ") + kOfficeMasterDataSource + " gibt es auf diesem Rechner schon" + database + ".";
     if (isatty(STDIN_FILENO) == 0) {
         std::cerr << described << " Sie wird nur ersetzt, wenn Sie es bestätigen: rufen Sie Setup an einem "
                      "Terminal auf oder geben Sie --replace-data-source an. Es wurde nichts geändert.\n";
@@ -129,6 +136,21 @@ bool MayServeThisComputerOnly(const std::string& host, bool confirmed)
     std::cerr << "Soll die Datenbank des Büros trotzdem nur für diesen Rechner eingerichtet werden? (j/N): "
               << std::flush;
     return AnsweredYes();
+}
+
+// A settings store of `make run`'s kind that is not this user's own folder (another user's, taken over by
+// root with his variables): Setup would write half into it and half into the system's folders. Said before
+// anything is made; empty when the command may go on.
+std::string ForeignFolderRefusal(bool ownFolder)
+{
+    const char* store = std::getenv("KALVOR_REGISTRY");
+    if (ownFolder || !SetupRoot().IsEmpty() || !store || !*store)
+        return {};
+    return std::string("Die Einstellungen liegen hier in ") + store + " (KALVOR_REGISTRY), nicht im eigenen Ordner "
+           "dieses Benutzers (" + FirstRunPaths::ForUser().registryFile.string() + ") und nicht in denen des "
+           "Rechners. Setup richtet das Büro entweder ganz im eigenen Ordner des Benutzers ein, der `make run` "
+           "aufruft (als dieser Benutzer, in der Umgebung von kalvor-firstrun --env), oder ganz für den Rechner (als "
+           "root, ohne die Variablen KALVOR_REGISTRY, ODBCSYSINI und ODBCINI). Es wurde nichts geändert.";
 }
 
 // One line of standard input; from a terminal without echo.
@@ -321,9 +343,31 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
     // is the office's own and asks for none.
     if (mayReplaceDataSource && !IsOfficeDataSource(access) && !mayReplaceDataSource())
         return false;
-    // Settings that cannot be given to the office group stop the join before the data source changes.
+    // A data source that no clerk would find, and settings that cannot be given to the office group, stop
+    // the join before the data source changes.
+    if (!OfficeDataSourceFileUsable(text)) {
+        error = text;
+        return false;
+    }
+    // A join that fails lists nothing in the record; only a group it made stays listed, as it stays made.
+    const CInstallationRecord recordBefore = record ? *record : CInstallationRecord();
+    std::error_code code;
+    const bool recordFileBefore = record && std::filesystem::exists(record->Path().Str(), code);
+    const auto forgetJoin = [&] {
+        if (!record)
+            return;
+        const std::vector<CString> groups = record->Values(CInstallationRecord::Group);
+        *record = recordBefore;
+        bool kept = false;
+        for (const CString& group : groups)
+            if (!record->Contains(CInstallationRecord::Group, group))
+                kept = record->Add(CInstallationRecord::Group, group) || kept;
+        if (!kept)
+            recordFileBefore ? record->Save() : record->Remove();
+    };
     if (CString reason; !PrepareMachineSettings(reason, record)) {
         error = reason;
+        forgetJoin();
         return false;
     }
     // What the join replaces is put back as it was when a later step fails.
@@ -333,6 +377,7 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
     if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text) ||
         !FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
         error = text + " " + replaced.PutBackSaid();
+        forgetJoin();
         return false;
     }
     if (record) {
@@ -367,6 +412,10 @@ int RunJoinOfficeCommand(int argc, char** argv)
     }
     // The user's own folder needs nobody in a group.
     const bool ownFolder = officecommands::TakeFirstRunFolder();
+    if (const std::string refused = officecommands::ForeignFolderRefusal(ownFolder); !refused.empty()) {
+        std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << refused << "\n";
+        return 1;
+    }
     OpenLog();
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
@@ -399,6 +448,12 @@ int RunWriteAccessFileAgain(int argc, char** argv)
             officecommands::PrintUsage();
             return 2;
         }
+    }
+    // Where the master of `make run`'s environment put it.
+    if (const std::string refused = officecommands::ForeignFolderRefusal(officecommands::TakeFirstRunFolder());
+        !refused.empty()) {
+        std::cerr << "Die Zugangsdatei wurde nicht geschrieben.\n" << refused << "\n";
+        return 1;
     }
     std::string password;
     const std::string role = OfficeMasterInfo().strOfficeRole.Str();
@@ -437,6 +492,12 @@ int RunOfficeMasterCommand(int argc, char** argv)
         return wrong;
     if (g_strSourceFolder.IsEmpty())
         g_strSourceFolder = GetExeFolder() + "/SourceFiles/";
+    // In `make run`'s environment everything goes below the user's own folder, as on a joining workstation.
+    const bool ownFolder = officecommands::TakeFirstRunFolder();
+    if (const std::string refused = officecommands::ForeignFolderRefusal(ownFolder); !refused.empty()) {
+        std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << refused << "\n";
+        return 1;
+    }
     if (!officecommands::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly))
         return 1;
 
@@ -486,8 +547,9 @@ int RunOfficeMasterCommand(int argc, char** argv)
               << " mit der Rolle " << info.strOfficeRole.Str() << ".\n"
               << "Jeder weitere Arbeitsplatz wird mit der Zugangsdatei " << OfficeAccessFilePath().Str()
               << " verbunden (vertraulich: sie öffnet die Datenbank): dort als root\n"
-                 "    setup --join-office ZUGANGSDATEI\n"
-              << OfficeGroupNotice().Str() << "\n";
+                 "    setup --join-office ZUGANGSDATEI\n";
+    if (!ownFolder)
+        std::cout << OfficeGroupNotice().Str() << "\n";
     PrintFirstLogin(std::cout, "Die Datenbank des Büros ist eingerichtet:", administratorPassword);
     WipeSecret(administratorPassword);
     if (!note.empty())

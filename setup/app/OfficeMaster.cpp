@@ -165,8 +165,8 @@ public:
     // exist yet; nothing is made.
     bool Check(std::string& error)
     {
-        if (!CheckInfo(m_info, SchemaFolder(m_info), error) || !CheckAccessFile(error) || !ConnectAdmin(error) ||
-            !CheckServer(error)) {
+        if (!CheckInfo(m_info, SchemaFolder(m_info), error) || !OfficeDataSourceFileUsable(error) ||
+            !CheckAccessFile(error) || !ConnectAdmin(error) || !CheckServer(error)) {
             WriteLog("Abgelehnt: %s", error.c_str());
             return false;
         }
@@ -261,15 +261,15 @@ private:
         if (!Exists("SELECT 1 FROM pg_database WHERE datname = ?", Database(), exists, error))
             return false;
         if (exists) {
-            error = "Die Datenbank \"" + Database() + "\" gibt es auf dem Server " + Host() +
-                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
+            error = "Die Datenbank \"" + Database() + "\" gibt es auf dem Server " + Host() + ":" +
+                    std::to_string(m_info.nPort) + " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
             return false;
         }
         if (!Exists("SELECT 1 FROM pg_roles WHERE rolname = ?", Role(), exists, error))
             return false;
         if (exists) {
-            error = "Die Rolle \"" + Role() + "\" gibt es auf dem Server " + Host() +
-                    " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
+            error = "Die Rolle \"" + Role() + "\" gibt es auf dem Server " + Host() + ":" +
+                    std::to_string(m_info.nPort) + " schon. Sie bleibt, wie sie ist; es wurde nichts angelegt." + LostPasswordHelp();
             return false;
         }
         return true;
@@ -282,8 +282,9 @@ private:
         return " Ist das Passwort der Rolle \"" + Role() + "\" verloren (keine Zugangsdatei " +
                OfficeAccessFilePath().Str() +
                " und keine Einstellungen mehr, die es kennen), so kann der Administrator des Datenbankservers die "
-               "Datenbank \"" + Database() + "\" dem Büro übergeben, indem er der Rolle ein neues Passwort gibt:\n"
-               "    ALTER ROLE " + Role() + " PASSWORD 'neues Passwort';\n"
+               "Datenbank \"" + Database() + "\" dem Büro übergeben, indem er der Rolle in psql ein neues Passwort "
+               "gibt (das nur verschlüsselt zum Server geht, nie im Klartext in sein Protokoll):\n"
+               "    \\password " + Role() + "\n"
                "das Setup auf dem Hauptrechner des Büros in dessen Einstellungen und eine neue Zugangsdatei "
                "schreibt:\n"
                "    setup --office-master --write-access-file --role-password\n"

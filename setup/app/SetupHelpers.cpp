@@ -219,11 +219,40 @@ bool CreateShortcut(const CString& target, const CString& linkFile, const CStrin
     return ReplaceFileAtomically(link, entry.Text(), options).Ok();
 }
 
+namespace {
+bool g_bSetupInUsersOwnFolder = false;
+}
+
+void SetSetupInUsersOwnFolder(bool own)
+{
+    g_bSetupInUsersOwnFolder = own;
+}
+
+bool SetupInUsersOwnFolder()
+{
+    return g_bSetupInUsersOwnFolder;
+}
+
+CString SystemDataSourceFileFailure(const CString& dataSource, int error)
+{
+    return CString("Die Datenquelle " + dataSource.Str() + " konnte nicht in die Datei " + SystemDataSourceFile() +
+                   " eingetragen werden, die alle Benutzer dieses Rechners lesen: " + SystemMessageText(error) +
+                   " In die eigene Datei eines Benutzers wird sie nicht geschrieben.");
+}
+
 bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
                      const CString& description)
 {
-    return CreateAccessDataSource(CSQLString(dataSource.GetString()), CSQLString(description.GetString()),
-                                  CSQLString(databaseFile.GetString()), CSQLString(user.GetString()));
+    errno = 0;
+    const bool created = CreateAccessDataSource(
+        CSQLString(dataSource.GetString()), CSQLString(description.GetString()), CSQLString(databaseFile.GetString()),
+        CSQLString(user.GetString()), SetupInUsersOwnFolder() ? DataSourceFile::SystemOrUser : DataSourceFile::System);
+    if (!created && errno != 0) {
+        const int error = errno;
+        WriteLog("%s", SystemDataSourceFileFailure(dataSource, error).GetString());
+        errno = error;
+    }
+    return created;
 }
 
 int GetWindowsVersionCode()

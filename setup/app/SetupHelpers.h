@@ -51,7 +51,16 @@ bool FileCanBeOpened(const CString& path, int& error);
 bool CreateShortcut(const CString& target, const CString& linkFile, const CString& description,
                     const CString& arguments, const CString& workingFolder, const CString& iconFile, int iconIndex);
 
-// A data source for the embedded database file, without a password.
+// Whether Setup works in one user's own folder (the first run of `make run`, and the office commands in its
+// environment): then its data sources go into the files that environment names. Otherwise they go into the
+// system's file, which every account of the computer reads, or are not written at all.
+void SetSetupInUsersOwnFolder(bool own);
+bool SetupInUsersOwnFolder();
+// The sentence for a data source that could not go into the system's file, naming the file and why.
+CString SystemDataSourceFileFailure(const CString& dataSource, int error);
+
+// A data source for the embedded database file, without a password: in the system's file (see
+// SetupInUsersOwnFolder); false with errno when it cannot be written there.
 bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
                      const CString& description);
 

@@ -188,6 +188,22 @@ TEST_F(DataSources, UserFileServesWhenTheSystemFileCannotBeWritten)
     }
     EXPECT_TRUE(RemoveDataSource("KV_DS_USER2"));
     EXPECT_EQ(ReadIni(userIni).count("KV_DS_USER2"), 0u);
+
+    // Copied and put back where there is no system file, it stays in the user's file and makes none: a system
+    // file made on the way would take every later data source from the user's file, the one a first run reads.
+    {
+        WithoutSystemFile aside(systemIni);
+        ASSERT_TRUE(CreateAccessDataSource("KV_DS_USER3", "", "/data/user3.db", ""));
+        const DataSourceCopy copy = CopyDataSource("KV_DS_USER3");
+        EXPECT_TRUE(copy.inUserFile);
+        EXPECT_FALSE(fs::exists(systemIni)) << "the copy made a system file";
+        ASSERT_TRUE(CreateAccessDataSource("KV_DS_USER3", "", "/data/other.db", ""));
+        EXPECT_EQ(ReadIni(userIni)["KV_DS_USER3"]["Database"], "/data/other.db");
+        EXPECT_TRUE(RestoreDataSource(copy));
+        EXPECT_FALSE(fs::exists(systemIni));
+        EXPECT_EQ(ReadIni(userIni)["KV_DS_USER3"]["Database"], "/data/user3.db");
+        EXPECT_TRUE(RemoveDataSource("KV_DS_USER3"));
+    }
 }
 
 // A copy taken before a data source is replaced puts back exactly what was there, in whichever file: an entry of

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -267,6 +269,54 @@ TEST_F(RegistryStoreTest, AWriteRewritesTheStoresOwnFileAndTheNextOneFinishesAnI
     EXPECT_EQ(ReadText(machineStore), next.Serialize());
     EXPECT_EQ(::stat(machineStore.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// Anyone of the office may put something at the journal's name. A pipe, a link (even to a good store) or a
+// folder is refused at once, naming it with the administrator's command, and the store is left as it is. A
+// read that hangs on the pipe is freed by a writer the test opens, so that it fails instead of hanging.
+TEST_F(RegistryStoreTest, AJournalThatIsNoRegularFileIsRefusedAtOnceAndNamed)
+{
+    const RegistryStore store = Store();
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("alt")).Ok());
+    const std::string stored = ReadText(machineStore);
+    const fs::path journal = machineStore.string() + ".journal";
+    const fs::path elsewhere = folder / "woanders";
+    WriteText(elsewhere, stored);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); }},
+        {"link", [&] { fs::create_symlink(elsewhere, journal); }},
+        {"folder", [&] { fs::create_directory(journal); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        for (const bool writing : {false, true}) {
+            auto answer = std::async(std::launch::async, [&] {
+                RegistryValue value;
+                return writing ? store.Write(kKey, "B", RegistryValue::String("neu"))
+                               : store.Read(kKey, "A", value);
+            });
+            if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                // A writer that comes and goes lets the waiting open return, and its read end at once.
+                ::close(::open(journal.c_str(), O_WRONLY | O_NONBLOCK));
+                answer.wait();
+                ADD_FAILURE() << "the journal was waited for";
+                continue;
+            }
+            const StoreResult result = answer.get();
+            EXPECT_EQ(result.status, StoreStatus::Refused) << result.message;
+            EXPECT_NE(result.message.find("'" + journal.string() + "' ist keine gewöhnliche Datei"), std::string::npos)
+                << result.message;
+            EXPECT_NE(result.message.find("rm " + journal.string()), std::string::npos) << result.message;
+        }
+        EXPECT_EQ(ReadText(machineStore), stored);
+        fs::remove(journal);
+    }
+    EXPECT_EQ(Text(kKey, "A"), "alt");
 }
 
 // Many values make each save take long enough that a kill lands inside one.

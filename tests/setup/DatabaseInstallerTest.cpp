@@ -14,6 +14,8 @@
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
 
+#include "Unwritable.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -276,6 +278,20 @@ TEST_F(DatabaseInstallerTest, EachFailureGivesItsStatusAndKeepsWhatWasDone)
     EXPECT_GT(installer.GetStatus(), 1);
     EXPECT_TRUE(fs::exists(folder / "f" / "Kalvor.db"));
     EXPECT_FALSE(DataSourceEntry(dsn).empty());
+
+    // The system's data source file cannot be written: the installation is for every account of the computer,
+    // so the data source goes into no account's own file; the step fails and the log names the file.
+    const fs::path systemFile = fs::path(std::getenv("ODBCSYSINI")) / "odbc.ini";
+    const std::string unwritten = UniqueDsn("KALV_F7_");
+    {
+        setuptest::Unwritable locked(systemFile);
+        if (!locked.Ok())
+            GTEST_SKIP() << systemFile << " kann hier nicht schreibgeschützt werden.";
+        EXPECT_FALSE(installer.Install(Info(source, (folder / "g").string(), unwritten)));
+    }
+    EXPECT_TRUE(installer.GetStatus() == EPERM || installer.GetStatus() == EACCES) << installer.GetStatus();
+    EXPECT_EQ(DataSourceEntry(unwritten), "");
+    EXPECT_NE(ReadText(SetupLogPath().Str()).find("in die Datei " + systemFile.string()), std::string::npos);
 }
 
 TEST_F(DatabaseInstallerTest, ThePreparedDatabasesOfTheSourcesAreCurrentAndOpenFromAReadOnlyMedium)

@@ -23,6 +23,7 @@
 #include "dblib/SchemaVersions.h"
 #include "dblib/StoredPassword.h"
 #include "PlanCheck.h"
+#include "Unwritable.h"
 
 #include "fixtures/OfficeAccounts.h"
 #include "fixtures/PrivateWorld.h"
@@ -248,9 +249,12 @@ TEST_F(OfficeMasterPostgreSQLTest, MakesTheMasterThatTheOfficeRoleReachesThrough
     ASSERT_TRUE(office.Exec("INSERT INTO Sys_SchemaVersion (Version, Script) VALUES (9999, 'marke')"));
     CString second;
     EXPECT_FALSE(CreateOfficeMaster(info, nullptr, second));
-    EXPECT_NE(second.Str().find("gibt es auf dem Server"), std::string::npos) << second.Str();
+    EXPECT_NE(second.Str().find("gibt es auf dem Server " + Cluster().host + ":" + std::to_string(Cluster().port) +
+                                " schon"),
+              std::string::npos)
+        << second.Str();
     // Whoever lost the office role's password learns what the server's administrator can do.
-    for (const std::string& statement : {"ALTER ROLE " + info.strOfficeRole.Str() + " PASSWORD",
+    for (const std::string& statement : {"\\password " + info.strOfficeRole.Str() + "\n",
                                          "DROP DATABASE " + info.strDatabase.Str() + " WITH (FORCE);",
                                          "DROP ROLE " + info.strOfficeRole.Str() + ";"})
         EXPECT_NE(second.Str().find(statement), std::string::npos) << second.Str();
@@ -486,8 +490,20 @@ TEST_F(OfficeMasterPostgreSQLTest, TheDataSourceIsAskedForOnlyAfterTheServerAndN
     EXPECT_EQ(GetDataSourceValue(kOfficeMasterDataSource, "Database"), ownDatabase.string());
     EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
 
-    // A data source that leads to this office's database already: made without a question or a terminal.
+    // A data source that leads to another office's database of the same name (another port) is named with
+    // server, port and database.
     std::string error;
+    ASSERT_TRUE(office::WriteOfficeDataSource({Cluster().host, Cluster().port + 1, "kalvor", "kalvor_office",
+                                               EncodeStoredPassword("anderes").Str()},
+                                              error))
+        << error;
+    const TerminalRun other = RunOnTerminal(master, kSuperPassword, "n");
+    EXPECT_NE(other.output.find("gibt es auf diesem Rechner schon (Datenbank \"kalvor\" auf dem Server " +
+                                Cluster().host + ":" + std::to_string(Cluster().port + 1) + ")"),
+              std::string::npos)
+        << other.output;
+
+    // A data source that leads to this office's database already: made without a question or a terminal.
     ASSERT_TRUE(office::WriteOfficeDataSource({Cluster().host, Cluster().port, "kalvor", "kalvor_office",
                                                EncodeStoredPassword("vergessen").Str()},
                                               error))
@@ -963,6 +979,110 @@ private:
     std::string m_group;
 };
 
+// Setup run for the computer writes the data source into the system's file, which every account reads, or
+// fails: with that file unwritable a master and a join end with an error that names it, before anything is
+// made, and leave the computer and its record as they were (never the data source in root's own file).
+TEST_F(OfficeMasterPostgreSQLTest, AMasterAndAJoinStopWhenTheSystemsDataSourceFileCannotBeWritten)
+{
+    Forget("kalvor", "kalvor_office");
+    const fs::path systemFile = fs::path(std::getenv("ODBCSYSINI")) / "odbc.ini";
+    const fs::path userFile = std::getenv("ODBCINI");
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port",
+                                             std::to_string(Cluster().port), "--admin", Cluster().user,
+                                             "--replace-data-source", "--this-computer-only"};
+    const auto recordNow = [] { return FileState(CInstallationRecord::DefaultPath().Str()); };
+    AsSetUpByTheWizard(folder / "Kalvor.db", info.strRegistryKey);
+    {
+        const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+        const std::string userBefore = FileState(userFile), recordBefore = recordNow();
+        std::string output;
+        int status = 0;
+        {
+            setuptest::Unwritable locked(systemFile);
+            if (!locked.Ok())
+                GTEST_SKIP() << "Die Datei " << systemFile << " kann hier nicht schreibgeschützt werden.";
+            status = RunCommand(master, std::string(kSuperPassword) + "\n", output);
+        }
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("Die Datenbank des Büros wurde nicht angelegt."), std::string::npos) << output;
+        EXPECT_NE(output.find("in die Datei " + systemFile.string()), std::string::npos) << output;
+        EXPECT_EQ(StateOfThisComputer(info.strRegistryKey), before);
+        EXPECT_EQ(FileState(userFile), userBefore) << "nothing in the account's own file";
+        EXPECT_EQ(recordNow(), recordBefore);
+        EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
+    }
+
+    // The master made, a workstation set up by the wizard joins while the file is locked.
+    std::string output;
+    ASSERT_EQ(RunCommand(master, std::string(kSuperPassword) + "\n", output), 0) << output;
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    setenv("KALVOR_REGISTRY", (folder / "etc" / "workstation2").c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root2").c_str(), 1);
+    AsSetUpByTheWizard(folder / "root2" / "Kalvor.db", info.strRegistryKey);
+    const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+    const std::string userBefore = FileState(userFile), recordBefore = recordNow();
+    int status = 0;
+    {
+        setuptest::Unwritable locked(systemFile);
+        status = RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
+                            RunJoinOfficeCommand);
+    }
+    const ComputerState after = StateOfThisComputer(info.strRegistryKey);
+    const std::string recordAfter = recordNow();
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("nicht mit der Datenbank des Büros verbunden"), std::string::npos) << output;
+    EXPECT_NE(output.find("in die Datei " + systemFile.string()), std::string::npos) << output;
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(FileState(userFile), userBefore) << "nothing in the account's own file";
+    EXPECT_EQ(recordAfter, recordBefore);
+}
+
+// A master that fails on the computer where it has changed nothing (the settings' store or the access file's
+// folder cannot be written) says that everything stayed as it was, and why it failed, whole: what it never
+// changed is no failure to put back.
+TEST_F(OfficeMasterPostgreSQLTest, AMasterThatFailsWithTheComputerUnchangedSaysWhatStayedAndWhy)
+{
+    Forget("kalvor", "kalvor_office");
+    AsSetUpByTheWizard(folder / "Kalvor.db", info.strRegistryKey);
+    const fs::path accessFolder = fs::path(OfficeAccessFilePath().Str()).parent_path();
+    fs::create_directories(accessFolder);
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port",
+                                             std::to_string(Cluster().port), "--admin", Cluster().user,
+                                             "--replace-data-source", "--this-computer-only"};
+    struct Case {
+        const char* what;
+        fs::path locked;
+        std::string reason; // a part of the step's own reason
+    };
+    for (const Case& c : {Case{"the settings' store", machineStore, machineStore.string()},
+                          Case{"the access file's folder", accessFolder,
+                               "Die Zugangsdatei für die Arbeitsplätze " + OfficeAccessFilePath().Str() +
+                                   " konnte nicht geschrieben werden: "}}) {
+        SCOPED_TRACE(c.what);
+        const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+        std::string output;
+        int status = 0;
+        {
+            setuptest::Unwritable locked(c.locked);
+            if (!locked.Ok())
+                GTEST_SKIP() << c.locked << " kann hier nicht schreibgeschützt werden.";
+            status = RunCommand(master, std::string(kSuperPassword) + "\n", output);
+        }
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.reason), std::string::npos) << output;
+        EXPECT_NE(output.find("Auf diesem Rechner sind die Datenquelle KALV_Database, die Zugangsdatei " +
+                              OfficeAccessFilePath().Str() +
+                              " und die Einstellungen der Datenbank des Büros geblieben, wie sie waren."),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Nicht entfernt"), std::string::npos) << output;
+        EXPECT_EQ(StateOfThisComputer(info.strRegistryKey), before);
+        EXPECT_EQ(OnServer("kalvor", "kalvor_office"), std::make_pair(false, false));
+    }
+}
+
 // A master whose last step on the computer fails puts back what it replaced there, byte for byte: on a computer
 // set up by the wizard (its own database's data source and settings), and on an office's master whose database
 // the server's administrator removed (its data source, access file and settings). The record lists nothing
@@ -1180,9 +1300,11 @@ TEST_F(OfficeMasterPostgreSQLTest, AJoinThatFailsLatePutsBackWhatItReplaced)
     fs::remove(profile);
     fs::create_directories(profile / "kein-profil"); // a folder where the profile should be
     const ComputerState before = StateOfThisComputer(info.strRegistryKey);
+    const std::string recordBefore = FileState(CInstallationRecord::DefaultPath().Str());
     const int joined = RunCommand({"setup", "--join-office", accessFile, "--replace-data-source"}, "", output,
                                   RunJoinOfficeCommand);
     const ComputerState after = StateOfThisComputer(info.strRegistryKey);
+    const std::string recordAfter = FileState(CInstallationRecord::DefaultPath().Str());
     CInstallationRecord record;
     const bool recordRead = record.Load();
     setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
@@ -1195,7 +1317,7 @@ TEST_F(OfficeMasterPostgreSQLTest, AJoinThatFailsLatePutsBackWhatItReplaced)
         << output;
     EXPECT_EQ(after, before);
     ASSERT_TRUE(recordRead);
-    EXPECT_EQ(record.Values(CInstallationRecord::DataSource), std::vector<CString>{kOfficeMasterDataSource});
+    EXPECT_EQ(recordAfter, recordBefore) << "the record lists nothing of the join";
 }
 
 // The administrator's password typed on a terminal must not appear on it.
@@ -1225,6 +1347,37 @@ TEST_F(OfficeMasterCommandTest, APasswordTypedOnATerminalIsNotEchoed)
     EXPECT_NE(run.output.find("Die Anmeldung als \"postgres\""), std::string::npos) << "the password was read: " << run.output;
     EXPECT_EQ(run.screen.find("Geheim"), std::string::npos) << "echoed on the terminal";
     EXPECT_TRUE(run.echoOnAfter) << "the terminal's echo is on again";
+}
+
+// Settings of `make run`'s kind that are not the user's own folder (root with another user's variables): the
+// commands would write half there and half into the machine's folders. Refused before anything is asked or
+// made (nothing listens on port 1, and the access file is not there: a refusal that came later would say so).
+TEST_F(OfficeMasterCommandTest, AnotherUsersMakeRunFolderIsRefusedBeforeAnythingIsMade)
+{
+    const fs::path foreign = folder / "anderer" / ".local" / "share" / "kalvor" / "registry";
+    fs::create_directories(foreign.parent_path());
+    platformtest::WriteText(foreign, "");
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    setenv("KALVOR_REGISTRY", foreign.c_str(), 1);
+    unsetenv("KALVOR_SETUP_ROOT");
+    std::string master, join;
+    const int masterStatus = RunCommand({"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin",
+                                         "postgres", "--this-computer-only"},
+                                        "Geheim\n", master);
+    const int joinStatus = RunCommand({"setup", "--join-office", (folder / "fehlt.ini").string()}, "", join,
+                                      RunJoinOfficeCommand);
+    unsetenv("XDG_DATA_HOME");
+    setenv("KALVOR_REGISTRY", machineStore.c_str(), 1);
+    setenv("KALVOR_SETUP_ROOT", (folder / "root").c_str(), 1);
+    for (const auto& [status, output] : {std::pair{masterStatus, master}, std::pair{joinStatus, join}}) {
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("Die Einstellungen liegen hier in " + foreign.string() + " (KALVOR_REGISTRY)"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("Anmeldung"), std::string::npos) << output;
+        EXPECT_EQ(output.find("Zugangsdatei " + (folder / "fehlt.ini").string()), std::string::npos) << output;
+    }
+    EXPECT_EQ(platformtest::ReadText(foreign), "");
 }
 
 // An access file with a loopback host leads every other computer to itself: said before anything is made,

@@ -10,6 +10,7 @@
 #include "platform/RegistryStore.h"
 #include "zelvar/app/IconListBox.h"
 #include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/ProgrammProfil.h"
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/SettingsDlg.h"
 #include "zelvar/app/ZelvarApp.h"
@@ -23,6 +24,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -265,6 +269,67 @@ TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)
 
 // The machine store as Setup leaves it for an office: a clerk in its group reads Zelvar's settings; an
 // account outside learns why Zelvar ends, instead of a profile dialog of profiles it may not open.
+// The profile Setup gave the office (root's, the group's, 0660) stays so whichever clerk's Zelvar saves it: she
+// cannot take it from her colleagues with a chmod, and the colleague's Zelvar finds it. A profile that an
+// earlier version let a clerk make her own is named with the administrator's command, not left out unsaid.
+TEST_F(ZelvarStartTest, AClerksSaveLeavesTheOfficesProfileToEveryColleague)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const std::filesystem::path shared = office.reachable / "Profiles";
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    const std::filesystem::path profile = shared / "KALV_Profile.ini";
+    platformtest::WriteText(profile, ProfileText("Kalvor"));
+    ASSERT_EQ(::chown(profile.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(profile.c_str(), 0660), 0);
+    const auto owned = [](const std::filesystem::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0
+                   ? std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+                         std::to_string(info.st_mode & 07777)
+                   : std::string("<fehlt>");
+    };
+    const std::string asSetupMadeIt = "0:" + std::to_string(office.gid) + " " + std::to_string(0660);
+
+    // The clerk logs in (Zelvar saves the profile with her as user), then tries to keep it for herself.
+    EXPECT_EQ(office.RunAs(office.clerk, [&] {
+        CProgrammProfil saved;
+        if (!saved.Load(CString(profile.string()), true))
+            return std::string("nicht geladen");
+        saved.SetUser(CString("sachbearbeiterin"));
+        const bool stored = saved.Save();
+        return std::string(stored ? "gespeichert" : "nicht gespeichert") +
+               (::chmod(profile.c_str(), 0600) == 0 ? ", chmod gelungen" : ", chmod abgewiesen");
+    }), "gespeichert, chmod abgewiesen");
+    EXPECT_EQ(owned(profile), asSetupMadeIt);
+    EXPECT_EQ(office.RunAs(office.colleague, [&] {
+        CProgrammProfil found;
+        return found.Load(CString(profile.string()), true) ? found.GetUser().Str() : std::string("nicht gefunden");
+    }), "sachbearbeiterin");
+
+    // A profile a clerk's Zelvar of an earlier version made her own, with mode 0600.
+    const struct passwd* clerk = ::getpwnam(office.clerk.c_str());
+    ASSERT_NE(clerk, nullptr);
+    ASSERT_EQ(::chown(profile.c_str(), clerk->pw_uid, office.gid), 0);
+    ASSERT_EQ(::chmod(profile.c_str(), 0600), 0);
+    g_strProfilePath = shared.c_str();
+    QStringList listed;
+    {
+        kvtest::FileAccessAs colleague(office.colleague);
+        ::setfsgid(office.gid); // the office's group, as a member's login has it
+        CLadeProfilDlg dialog;
+        kvtest::ShowActive(&dialog);
+        listed = Entries(dialog);
+    }
+    const QString named = QStringLiteral("Das Profil %1 kann nicht gelesen werden. Der Systemverwalter gibt es der "
+                                         "Gruppe „%2“ zurück mit dem Befehl: chown root:%2 %1 && chmod 660 %1")
+                              .arg(QString::fromStdString(profile.string()), QString::fromStdString(office.group));
+    EXPECT_EQ(listed, QStringList({named}));
+}
+
 TEST_F(ZelvarStartTest, AnAccountOutsideTheOfficeGroupIsToldWhyZelvarEnds)
 {
     kvtest::OfficeAccounts office;

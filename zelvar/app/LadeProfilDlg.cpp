@@ -19,10 +19,31 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// The line for a profile this account may not read, with the command by which the administrator gives it back
+// to the profiles folder's group.
+std::string UnreadableProfileText(const std::filesystem::path& file)
+{
+    struct stat folder {};
+    std::string group = "kalvor";
+    if (::stat(file.parent_path().c_str(), &folder) == 0)
+        if (const struct group* found = ::getgrgid(folder.st_gid); found && found->gr_name)
+            group = found->gr_name;
+    const std::string path = file.string();
+    return "Das Profil " + path + " kann nicht gelesen werden. Der Systemverwalter gibt es der Gruppe „" + group +
+           "“ zurück mit dem Befehl: chown root:" + group + " " + path + " && chmod 660 " + path;
+}
 
 bool IsIniFile(const std::filesystem::directory_entry& entry)
 {
@@ -144,6 +165,14 @@ void CLadeProfilDlg::FillProfileList()
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
+        // A profile this account may not read (its owner changed its mode) is named with the administrator's
+        // step, not left out without a word.
+        if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            ::close(fd);
+        } else if (errno == EACCES || errno == EPERM) {
+            m_list->AddString(ToQ(UnreadableProfileText(file)), QString());
+            continue;
+        }
         CProgrammProfil profile;
         if (!profile.Load(CString(file.string()), false))
             continue;
