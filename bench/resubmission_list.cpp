@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     });
     Report("seconds", "resubmission_list_50k_open", ours);
 
-    bench::ReportAgainstClient("resubmission_list_50k", ours,
-        db.file, "SELECT KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr FROM Wiedervorlagen");
+    const std::string query = "SELECT KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr FROM Wiedervorlagen";
+    bench::ReportAgainstClient("resubmission_list_50k", ours, db.file, query);
+    bench::ReportAgainstSortedClient("resubmission_list_50k", ours, db.file, query + " ORDER BY ErledigenBis");
     return 0;
 }

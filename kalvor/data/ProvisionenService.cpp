@@ -278,22 +278,30 @@ short CProvisionenService::ListUebersicht(const CString& view, int btId, std::ve
                             view.Str());
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const auto column = [&result](const char* name) { return result.ColumnNumber(name); };
+    const int provNetto = column("ProvNetto"), restBetrag = column("RestBetrag"), stornoReserve = column("StornoReserve"),
+              abgerechnet = column("abgerechnet"), art = column("Art"), vorname = column("Vorname"),
+              nachname = column("Nachname"), namenszusatz = column("Namenszusatz"),
+              vertragsnummer = column("Vertragsnummer"), firma1 = column("Firma1"), firma2 = column("Firma2"),
+              pvId = column("PvId"), btIdColumn = column("BtId"), vtId = column("VtId");
+    rows.reserve(static_cast<size_t>(std::max(m_db.GetRecordCount(&result), 0)));
     while (m_db.MoveNext(&result)) {
         SProvisionUebersicht& row = rows.emplace_back();
-        row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
-        row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
-        row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
-        row.art = m_db.GetString(&result, "Art", "");
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.pvId = m_db.GetInt(&result, "PvId", 0);
-        row.btId = m_db.GetInt(&result, "BtId", 0);
-        row.vtId = m_db.GetInt(&result, "VtId", 0);
+        row.provNetto = m_db.GetDouble(&result, provNetto, 0.0);
+        row.restBetrag = m_db.GetDouble(&result, restBetrag, 0.0);
+        row.stornoReserve = m_db.GetDouble(&result, stornoReserve, 0.0);
+        row.abgerechnet = m_db.GetDateTime(&result, abgerechnet, NullDate());
+        row.art = m_db.GetString(&result, art, "");
+        row.vorname = m_db.GetString(&result, vorname, "");
+        row.nachname = m_db.GetString(&result, nachname, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatz, "");
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummer, "");
+        row.firma1 = m_db.GetString(&result, firma1, "");
+        row.firma2 = m_db.GetString(&result, firma2, "");
+        row.pvId = m_db.GetInt(&result, pvId, 0);
+        row.btId = m_db.GetInt(&result, btIdColumn, 0);
+        row.vtId = m_db.GetInt(&result, vtId, 0);
     }
     return code;
 }
