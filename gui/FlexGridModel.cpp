@@ -10,6 +10,7 @@
 #include <unicode/uset.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -348,6 +349,26 @@ private:
     std::unique_ptr<Latin> m_latin;
 };
 
+namespace {
+
+// The collation of a collator's settings, made once for every grid of the process: weighing the Latin-1
+// characters asks the library for all its contractions, which takes longer than keying a long column.
+// Grids live in the window thread only.
+std::shared_ptr<const CFlexGridCollation> CollationFor(const QCollator& collator)
+{
+    static std::map<QString, std::shared_ptr<const CFlexGridCollation>> made;
+    const QString settings = collator.locale().bcp47Name() + QLatin1Char('|') +
+                             QString::number(int(collator.caseSensitivity())) +
+                             QString::number(int(collator.numericMode())) +
+                             QString::number(int(collator.ignorePunctuation()));
+    auto& collation = made[settings];
+    if (!collation)
+        collation = std::make_shared<const CFlexGridCollation>(collator);
+    return collation;
+}
+
+}  // namespace
+
 CFlexGridModel::CFlexGridModel(CFlexGrid* grid)
     : QAbstractTableModel(grid)
     , m_grid(grid)
@@ -463,7 +484,7 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     if (keys.rows.size() == static_cast<size_t>(m_rows))
         return keys;
     if (!m_collation)
-        m_collation = std::make_unique<CFlexGridCollation>(collator);
+        m_collation = CollationFor(collator);
     const CFlexGridCollation& collation = *m_collation;
     // The short keys when every text of the column has one, else the library's keys for all.
     bool shortKeys = true;

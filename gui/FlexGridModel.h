@@ -190,7 +190,7 @@ private:
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;
-    std::unique_ptr<CFlexGridCollation> m_collation;  // made at the first sort on texts
+    std::shared_ptr<const CFlexGridCollation> m_collation;  // found at the first sort on texts
     // Changes held back (HoldChanges): the cells' rectangle and the header's range, -1 when none.
     bool m_holding = false;
     int m_heldTop = -1, m_heldBottom = -1, m_heldLeft = -1, m_heldRight = -1;
