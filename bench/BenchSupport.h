@@ -14,11 +14,14 @@
 
 namespace bench {
 
-// The shortest of runs runs in seconds; a run that answers false ends the program.
-inline double BestOf(const std::function<bool()>& run, int runs = 3)
+// The shortest of runs runs in seconds; a run that answers false ends the program. untimed, when given,
+// is called before each run outside the time (for putting away what the run before left).
+inline double BestOf(const std::function<bool()>& run, int runs = 3, const std::function<void()>& untimed = {})
 {
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < runs; ++i) {
+        if (untimed)
+            untimed();
         const auto start = std::chrono::steady_clock::now();
         if (!run()) {
             std::fprintf(stderr, "run failed\n");

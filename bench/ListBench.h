@@ -89,4 +89,15 @@ inline double ReportAgainstClient(const std::string& name, double ours, const st
     return client;
 }
 
+// The same for a list that sorts its rows: the client runs the query with the list's ORDER BY (sortedQuery),
+// reported as "<name>_sqlite3_sorted" and "ratio <name>_vs_sorted_client". The client's seconds.
+inline double ReportAgainstSortedClient(const std::string& name, double ours, const std::string& file,
+                                        const std::string& sortedQuery)
+{
+    const double client = SqliteClientSeconds(file, sortedQuery);
+    Report("seconds", name + "_sqlite3_sorted", client);
+    Report("ratio", name + "_vs_sorted_client", ours / client);
+    return client;
+}
+
 } // namespace bench

@@ -3,8 +3,9 @@
 // sorted as it opens, against the same view rows selected by the engine's own command-line client in the
 // same run. Best of three runs each.
 //
-// Prints "seconds <name> <s>" for every measurement and "ratio commission_overview_20k_vs_client <x>"
-// (the window's opening / client).
+// Prints "seconds <name> <s>" for every measurement, "ratio commission_overview_20k_vs_client <x>" (the
+// window's opening / client) and "ratio commission_overview_20k_vs_sorted_client <x>" (the same against the
+// client selecting the rows in the order the window opens with, by contract number).
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/UserViewReads.h"
 #include "kalvor/data/UserViewsService.h"
@@ -100,9 +101,10 @@ int main(int argc, char** argv)
     });
     Report("seconds", "commission_overview_20k_open", ours);
 
-    bench::ReportAgainstClient("commission_overview_20k", ours,
-        db.file, "SELECT ProvNetto,RestBetrag,StornoReserve,abgerechnet,Art,Vorname,Nachname,Namenszusatz,"
-                 "Vertragsnummer,Firma1,Firma2,PvId,BtId,VtId FROM " + std::string(g_strViewProvision.Str()) +
-                     " WHERE BtId = 1");
+    const std::string query = "SELECT ProvNetto,RestBetrag,StornoReserve,abgerechnet,Art,Vorname,Nachname,Namenszusatz,"
+                              "Vertragsnummer,Firma1,Firma2,PvId,BtId,VtId FROM " +
+                              std::string(g_strViewProvision.Str()) + " WHERE BtId = 1";
+    bench::ReportAgainstClient("commission_overview_20k", ours, db.file, query);
+    bench::ReportAgainstSortedClient("commission_overview_20k", ours, db.file, query + " ORDER BY Vertragsnummer");
     return 0;
 }

@@ -3,8 +3,10 @@
 // the engine's own command-line client in the same run. Best of three runs each.
 //
 // Prints "seconds <name> <s>" for every measurement, "ratio customer_list_100k_vs_client <x>" (the
-// list's refill / client) and "ratio customer_list_100k_open_vs_client <x>" (the opening: a new list
-// filled and sorted by surname, once per program start / client). Then, in a process of its own, the
+// list's refill / client), "ratio customer_list_100k_open_vs_client <x>" (the opening: a new list
+// filled and sorted by surname, once per program start / client) and "ratio
+// customer_list_100k_open_vs_sorted_client <x>" (the opening / the client selecting the rows sorted by
+// surname, as the opening shows them). Then, in a process of its own, the
 // opening at 1,000,000 customers: "seconds customer_list_1m_open <s>" (one run), "bytes
 // customer_list_1m_peak <n>" (the process's peak resident memory while the list opens) and
 // "ratio customer_list_1m_open_vs_client <x>" (the opening / the client selecting the rows sorted by
@@ -33,6 +35,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,7 +48,7 @@ using bench::Report;
 constexpr int kCustomers = 100000;
 constexpr int kMillion = 1000000;
 
-// The rows the list shows, as the client selects them.
+// The rows the list shows, as the client selects them (the refill keeps this order).
 constexpr const char* kClientQuery =
     "SELECT Kunden.KdId, Persadr.Vorname, Persadr.Nachname FROM Kunden INNER JOIN Persadr ON Kunden.pid = "
     "Persadr.pid WHERE Kunden.pid > 0 ORDER BY Kunden.KdId";
@@ -129,12 +132,17 @@ int main(int argc, char** argv)
         const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
         const bench::LoggedIn session(db, Prepare(db, kCustomers));
 
-        // The opening as at the program's start: a new list, filled and sorted by surname.
-        const double opening = BestOf([&] {
-            CKundenlistePanel fresh;
-            fresh.OnInitDialog();
-            return fresh.Grid()->Rows() == kCustomers + 1;
-        });
+        // The opening as at the program's start: a new list, filled and sorted by surname. The list of the
+        // run before goes away outside the time, as the program opens it once.
+        std::optional<CKundenlistePanel> fresh;
+        const double opening = BestOf(
+            [&] {
+                fresh.emplace();
+                fresh->OnInitDialog();
+                return fresh->Grid()->Rows() == kCustomers + 1;
+            },
+            3, [&] { fresh.reset(); });
+        fresh.reset();
         Report("seconds", "customer_list_100k_open", opening);
 
         // The refill after a customer was saved or deleted.
@@ -159,6 +167,7 @@ int main(int argc, char** argv)
 
         const double client = bench::ReportAgainstClient("customer_list_100k", ours, db.file, kClientQuery);
         Report("ratio", "customer_list_100k_open_vs_client", opening / client);
+        bench::ReportAgainstSortedClient("customer_list_100k_open", opening, db.file, kClientSortedQuery);
     }
 
     const std::string million = std::string("'") + argv[0] + "' --million";

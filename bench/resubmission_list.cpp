@@ -3,8 +3,9 @@
 // sorted as it opens, against the same rows selected by the engine's own command-line client in the same
 // run. Best of three runs each.
 //
-// Prints "seconds <name> <s>" for every measurement and "ratio resubmission_list_50k_vs_client <x>"
-// (the list's opening / client).
+// Prints "seconds <name> <s>" for every measurement, "ratio resubmission_list_50k_vs_client <x>" (the
+// list's opening / client) and "ratio resubmission_list_50k_vs_sorted_client <x>" (the same against the
+// client selecting the rows in the list's first order, by due date).
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/documents/DocumentCommands.h"
 #include "kalvor/documents/WiedervorlagenListeDlg.h"
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
     });
     Report("seconds", "resubmission_list_50k_open", ours);
 
-    bench::ReportAgainstClient("resubmission_list_50k", ours,
-        db.file, "SELECT KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr FROM Wiedervorlagen");
+    const std::string query = "SELECT KdId,WdId,StWort,ErledigenBis,ErledigtAm,pid,Vertragsnr FROM Wiedervorlagen";
+    bench::ReportAgainstClient("resubmission_list_50k", ours, db.file, query);
+    bench::ReportAgainstSortedClient("resubmission_list_50k", ours, db.file, query + " ORDER BY ErledigenBis");
     return 0;
 }

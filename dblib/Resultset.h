@@ -171,6 +171,11 @@ public:
 
     // ---- Not virtual ----
 
+    // The number of the first column whose name matches case-free (as FindColumn finds it), 0 when there
+    // is none; cursors stay. For a loop over many rows: the name is looked up once, the getters by number
+    // then read each row's cell straight away.
+    int ColumnNumber(const CSQLString& name) const { return ColumnIndexOf(name) + 1; }
+
     // The SQL type code of a DefineColumns type name, case-free; SqlType::kUnknown for any other name.
     static int ParseTypeName(const CSQLString& typeName);
     // Row, cell and header cursors to none (the rows stay).

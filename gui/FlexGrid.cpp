@@ -155,18 +155,23 @@ bool CFlexGrid::IsCell(long row, long col) const
 
 CString CFlexGrid::TextMatrix(long row, long col) const
 {
-    return IsCell(row, col) ? ToCString(m_model->Text(row, col)) : CString();
+    if (!IsCell(row, col))
+        return CString();
+    const QStringView text = m_model->Text(row, col);
+    return text.isEmpty() ? CString() : CString(text.toUtf8().constData());
 }
 
 void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)
 {
     if (IsCell(row, col))
-        m_model->SetText(row, col, ToQ(text));
+        m_model->SetText(row, col, text.IsEmpty() ? QString() : ToQ(text));
 }
 
 void CFlexGrid::FillRows(long firstRow, long cols, const std::vector<QString>& texts)
 {
-    FillCells(firstRow, cols, texts.size(), [&texts](size_t i) { return texts[i]; });
+    FillCells(firstRow, cols, texts.size(), [&texts](size_t i) { return QStringView(texts[i]); },
+              [this](long row, long col, size_t i, const std::vector<QString>& all) { m_model->FillText(row, col, all[i]); },
+              texts);
 }
 
 void CFlexGrid::FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text)
@@ -174,20 +179,48 @@ void CFlexGrid::FillRows(long firstRow, long count, long cols, const std::functi
     if (cols <= 0 || count <= 0)
         return;
     const size_t width = static_cast<size_t>(cols);
-    FillCells(firstRow, cols, static_cast<size_t>(count) * width, [&](size_t i) {
-        return text(static_cast<long>(i / width), static_cast<long>(i % width));
-    });
+    const auto textOf = [&](size_t i) { return text(static_cast<long>(i / width), static_cast<long>(i % width)); };
+    FillCells(firstRow, cols, static_cast<size_t>(count) * width, textOf,
+              [this](long row, long col, size_t i, const decltype(textOf)& of) { m_model->FillText(row, col, of(i)); },
+              textOf);
 }
 
-void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const std::function<QString(size_t i)>& text)
+void CFlexGrid::FillRowsUtf8(long firstRow, long count, long cols,
+                             const std::function<std::string_view(long i, long col)>& text)
+{
+    if (cols <= 0 || count <= 0)
+        return;
+    const size_t width = static_cast<size_t>(cols);
+    const auto textOf = [&](size_t i) { return text(static_cast<long>(i / width), static_cast<long>(i % width)); };
+    FillCells(firstRow, cols, static_cast<size_t>(count) * width,
+              [&](size_t i) {
+                  const std::string_view utf8 = textOf(i);
+                  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+              },
+              [this](long row, long col, size_t i, const decltype(textOf)& of) { m_model->FillTextUtf8(row, col, of(i)); },
+              textOf);
+}
+
+template <class HeaderText, class Fill, class Source>
+void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
+                          const Source& source)
 {
     if (cols <= 0)
         return;
     const size_t width = static_cast<size_t>(cols);
     // The header row goes the ordinary way: it has no cell properties.
     size_t first = 0;
-    for (; first < n && firstRow + static_cast<long>(first / width) < m_fixedRows; ++first)
-        SetTextMatrix(firstRow + static_cast<long>(first / width), static_cast<long>(first % width), ToCString(text(first)));
+    for (; first < n && firstRow + static_cast<long>(first / width) < m_fixedRows; ++first) {
+        const long row = firstRow + static_cast<long>(first / width);
+        const long col = static_cast<long>(first % width);
+        if (IsCell(row, col))
+            m_model->SetText(row, col, headerText(first));
+    }
+
+    // A fill of every data cell starts the store of texts afresh rather than leaving the old texts in it.
+    if (firstRow + static_cast<long>(first / width) <= m_fixedRows && width == static_cast<size_t>(Cols()) &&
+        n % width == 0 && firstRow + static_cast<long>(n / width) >= Rows())
+        m_model->ForgetDataTexts();
 
     // The cells are written in silence, and the view hears of the whole block once.
     int topRow = -1, bottomRow = -1, lastCol = -1;
@@ -196,7 +229,7 @@ void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const std::functio
         const long col = static_cast<long>(i % width);
         if (!IsCell(row, col))
             continue;
-        m_model->FillText(row, col, text(i));
+        fill(row, col, i, source);
         const int tableRow = static_cast<int>(row - m_fixedRows);
         topRow = topRow < 0 ? tableRow : std::min(topRow, tableRow);
         bottomRow = std::max(bottomRow, tableRow);
@@ -247,10 +280,28 @@ const CFlexGridHeaderItem* CFlexGrid::horizontalHeaderItem(int col) const
         return nullptr;
     m_headerItems.resize(static_cast<size_t>(Cols()));
     CFlexGridHeaderItem& header = m_headerItems[static_cast<size_t>(col)];
-    header.caption = m_fixedRows > 0 ? m_model->Text(0, col) : QString();
+    header.caption = m_fixedRows > 0 ? m_model->Text(0, col).toString() : QString();
     header.alignment = m_model->HeaderAlignment(col);
     return &header;
 }
+CFlexGrid::BulkUpdate::BulkUpdate(CFlexGrid* grid)
+    : m_grid(grid)
+{
+    if (m_grid->m_bulkUpdates++ == 0)
+        m_grid->m_model->HoldChanges();
+}
+
+CFlexGrid::BulkUpdate::~BulkUpdate()
+{
+    if (--m_grid->m_bulkUpdates > 0)
+        return;
+    m_grid->m_model->ReleaseChanges();
+    if (m_grid->m_selectionHeld) {
+        m_grid->m_selectionHeld = false;
+        m_grid->SyncSelection();
+    }
+}
+
 // --- marks -------------------------------------------------------------------------------------------
 
 long CFlexGrid::KeyCol() const
@@ -274,7 +325,7 @@ QString CFlexGrid::KeyOfRow(long row) const
 {
     if (row < m_fixedRows || m_keyCol < 0)
         return QString();
-    return IsCell(row, m_keyCol) ? m_model->Text(row, m_keyCol) : QString();
+    return IsCell(row, m_keyCol) ? m_model->Text(row, m_keyCol).toString() : QString();
 }
 
 bool CFlexGrid::IsMarked(long row) const

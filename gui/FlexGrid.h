@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <string_view>
 #include <vector>
 
 class CFlexGridModel;
@@ -121,6 +122,9 @@ public:
     // The same for count rows whose texts come from text(i, col) (the i-th row's cell in col), each made
     // once straight into its cell: a long list needs no array of texts beside the grid's.
     void FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text);
+    // The same for texts in UTF-8 (each view valid until the next call), converted straight into the grid's
+    // store of texts: a long list read from the database makes no text object per cell.
+    void FillRowsUtf8(long firstRow, long count, long cols, const std::function<std::string_view(long i, long col)>& text);
     // The text of the current cell.
     CString Text() const;
     void SetText(const CString& text);
@@ -156,6 +160,27 @@ public:
     void SetCellPictureAlignment(short alignment);
     short CellAlignment() const;  // the column's alignment while the cell has none of its own
     void SetCellAlignment(short alignment);
+
+    // The same properties of any cell, the current cell left where it is: for a list that writes a
+    // column after filling. Cells outside the grid are left out.
+    void SetCellBackColorAt(long row, long col, long colour);
+    void SetCellPictureAt(long row, long col, const QPixmap& picture);
+    void SetCellPictureAlignmentAt(long row, long col, short alignment);
+    void SetCellAlignmentAt(long row, long col, short alignment);
+
+    // Holds back what the view hears while a list writes many cells (a column after filling, colours row
+    // by row): every change of a cell and of the current cell or selection is kept, and the view is told
+    // of them once, when the outermost BulkUpdate of the grid ends. Reads see every write at once.
+    class BulkUpdate {
+    public:
+        explicit BulkUpdate(CFlexGrid* grid);
+        ~BulkUpdate();
+        BulkUpdate(const BulkUpdate&) = delete;
+        BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+    private:
+        CFlexGrid* m_grid;
+    };
 
     // Back colour of the data cells without a colour of their own, and of the fixed columns.
     long BackColor() const;
@@ -227,8 +252,11 @@ protected:
 
 private:
     QString KeyOfRow(long row) const;
-    // Fills the cells of n texts (cols per row, from firstRow on) as FillRows describes.
-    void FillCells(long firstRow, long cols, size_t n, const std::function<QString(size_t i)>& text);
+    // Fills the cells of n texts (cols per row, from firstRow on) as FillRows describes: a header cell gets
+    // headerText(i), a data cell is written by fill(row, col, i, source).
+    template <class HeaderText, class Fill, class Source>
+    void FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
+                   const Source& source);
     bool IsCell(long row, long col) const;
 
     void SetMouseCell(long row, long col);
@@ -246,6 +274,9 @@ private:
     QPixmap PictureAt(int tableRow, int col, short& alignment) const;
 
     CFlexGridModel* m_model = nullptr;
+    // Open BulkUpdates, and whether the selection changed under them.
+    int m_bulkUpdates = 0;
+    bool m_selectionHeld = false;
     long m_fixedRows = 1;
     long m_fixedCols = 0;
     long m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;

@@ -112,6 +112,10 @@ void CFlexGrid::ClampSelection()
 
 void CFlexGrid::SyncSelection()
 {
+    if (m_bulkUpdates > 0) {
+        m_selectionHeld = true;
+        return;
+    }
     QItemSelectionModel* selection = selectionModel();
     if (!selection)
         return;

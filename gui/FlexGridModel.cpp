@@ -6,8 +6,14 @@
 #include <QDate>
 
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
+#include <map>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +127,13 @@ bool ParseDate(QStringView text, double& value)
 // The grid's collation as the bytes of its keys: the collator's own library, set as the collator sets
 // itself (its locale, case, numbers and punctuation), writes a text's key straight into a column's arena,
 // so that keys compare exactly as the collator's sort keys do (a byte compare) without an object per key.
+//
+// Texts of Latin-1 characters (names, most of the lists' texts) take a shorter way: the collation
+// elements of each such character are asked of the library once, and a text's key is its characters'
+// primary weights, a separator and their secondary weights, each weight as its rank among the weights of
+// those characters (one byte). Compared byte by byte these keys order texts as the collation compares
+// them level by level, equal texts equal. A column whose texts are not all of such characters gets the
+// library's keys throughout: keys of the two kinds do not compare with each other.
 class CFlexGridCollation {
 public:
     explicit CFlexGridCollation(const QCollator& collator)
@@ -139,6 +152,9 @@ public:
         ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, collator.numericMode() ? UCOL_ON : UCOL_OFF, &status);
         ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING,
                           collator.ignorePunctuation() ? UCOL_SHIFTED : UCOL_NON_IGNORABLE, &status);
+        // The short way knows two levels, digits one by one and punctuation as letters.
+        if (collator.caseSensitivity() == Qt::CaseInsensitive && !collator.numericMode() && !collator.ignorePunctuation())
+            m_latin = LatinWeights(m_collator);
     }
     ~CFlexGridCollation()
     {
@@ -149,7 +165,7 @@ public:
     CFlexGridCollation& operator=(const CFlexGridCollation&) = delete;
 
     // Appends the key of text to arena; its length (0 without a collator).
-    size_t AppendKey(const QString& text, flexgrid::GridArray<unsigned char>& arena) const
+    size_t AppendKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
     {
         if (!m_collator)
             return 0;
@@ -169,9 +185,189 @@ public:
         return size;
     }
 
+    // Whether text can take the short way: Latin-1 characters that the library weighs one by one.
+    bool HasShortKey(QStringView text) const
+    {
+        if (!m_latin)
+            return false;
+        char16_t before = 0;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c > 0xFF || !m_latin->chars[c].usable || (before != 0 && m_latin->contracted[before][c]))
+                return false;
+            before = c;
+        }
+        return true;
+    }
+
+    // Appends the short key of a text for which HasShortKey holds; its length.
+    size_t AppendShortKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
+    {
+        const size_t at = arena.size();
+        size_t primaries = 0, secondaries = 0;
+        for (const QChar ch : text) {
+            const Char& c = m_latin->chars[ch.unicode()];
+            primaries += c.primaryCount;
+            secondaries += c.secondaryCount;
+        }
+        arena.resize(at + primaries + 1 + secondaries);
+        unsigned char* primary = arena.data() + at;
+        unsigned char* secondary = primary + primaries + 1;
+        *(primary + primaries) = kLevelSeparator;
+        for (const QChar ch : text) {
+            const Char& c = m_latin->chars[ch.unicode()];
+            for (uint8_t i = 0; i < c.primaryCount; ++i)
+                *primary++ = c.primary[i];
+            for (uint8_t i = 0; i < c.secondaryCount; ++i)
+                *secondary++ = c.secondary[i];
+        }
+        return primaries + 1 + secondaries;
+    }
+
 private:
+    static constexpr unsigned char kLevelSeparator = 1;
+    static constexpr int kMaxWeights = 8;
+    // A character's weights as ranks (kLevelSeparator + 1 and up).
+    struct Char {
+        bool usable = false;
+        bool contracted = false;  // a contraction of its own: not weighed
+        uint8_t primaryCount = 0;
+        uint8_t secondaryCount = 0;
+        unsigned char primary[kMaxWeights] = {};
+        unsigned char secondary[kMaxWeights] = {};
+    };
+    struct Latin {
+        Char chars[256];
+        // Pairs that begin a contraction of Latin-1 characters (the locale's "l·"): weighed together.
+        bool contracted[256][256] = {};
+    };
+
+    // The weights of the Latin-1 characters under collator, or none when they do not fit the short way.
+    static std::unique_ptr<Latin> LatinWeights(UCollator* collator)
+    {
+        auto latin = std::make_unique<Latin>();
+        // A text with the first two characters of a contraction of Latin-1 characters goes the long way.
+        UErrorCode status = U_ZERO_ERROR;
+        USet* contractions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+        if (U_FAILURE(status)) {
+            uset_close(contractions);
+            return nullptr;
+        }
+        const int32_t items = uset_getItemCount(contractions);
+        for (int32_t i = 0; i < items; ++i) {
+            UChar32 start = 0, end = 0;
+            UChar text[64];
+            UErrorCode itemStatus = U_ZERO_ERROR;
+            const int32_t length = uset_getItem(contractions, i, &start, &end, text, 64, &itemStatus);
+            if (length <= 0 || U_FAILURE(itemStatus))
+                continue;
+            bool inLatin1 = true;
+            for (int32_t k = 0; k < length; ++k)
+                inLatin1 = inLatin1 && text[k] <= 0xFF;
+            if (!inLatin1)
+                continue;
+            if (length == 1)
+                latin->chars[text[0]].contracted = true;
+            else
+                latin->contracted[text[0]][text[1]] = true;
+        }
+        uset_close(contractions);
+
+        // Each character's collation elements: 32-bit primaries and 16-bit secondaries (a continuation
+        // element carries the lower halves of the one before it).
+        struct Weights {
+            std::vector<uint32_t> primaries;
+            std::vector<uint32_t> secondaries;
+            bool usable = false;
+        };
+        std::vector<Weights> weights(256);
+        std::vector<uint32_t> allPrimaries, allSecondaries;
+        for (int ch = 0; ch < 256; ++ch) {
+            if (latin->chars[ch].contracted)
+                continue;
+            const UChar text = static_cast<UChar>(ch);
+            status = U_ZERO_ERROR;
+            UCollationElements* elements = ucol_openElements(collator, &text, 1, &status);
+            if (U_FAILURE(status))
+                return nullptr;
+            std::vector<std::pair<uint32_t, uint32_t>> ces;  // primary, secondary
+            for (int32_t ce = ucol_next(elements, &status); ce != UCOL_NULLORDER && U_SUCCESS(status);
+                 ce = ucol_next(elements, &status)) {
+                const auto bits = static_cast<uint32_t>(ce);
+                if ((bits & 0xC0) == 0xC0 && !ces.empty()) {
+                    ces.back().first |= bits >> 16;
+                    ces.back().second |= (bits >> 8) & 0xFF;
+                } else {
+                    ces.emplace_back(bits & 0xFFFF0000u, bits & 0xFF00u);
+                }
+            }
+            ucol_closeElements(elements);
+            if (U_FAILURE(status))
+                return nullptr;
+            Weights& w = weights[static_cast<size_t>(ch)];
+            for (const auto& [primary, secondary] : ces) {
+                if (primary != 0)
+                    w.primaries.push_back(primary);
+                if (secondary != 0)
+                    w.secondaries.push_back(secondary);
+            }
+            w.usable = w.primaries.size() <= kMaxWeights && w.secondaries.size() <= kMaxWeights;
+            if (!w.usable)
+                continue;
+            allPrimaries.insert(allPrimaries.end(), w.primaries.begin(), w.primaries.end());
+            allSecondaries.insert(allSecondaries.end(), w.secondaries.begin(), w.secondaries.end());
+        }
+        const auto ranks = [](std::vector<uint32_t>& all) {
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+            return all.size() <= 255u - kLevelSeparator;
+        };
+        if (!ranks(allPrimaries) || !ranks(allSecondaries))
+            return nullptr;
+        const auto rankOf = [](const std::vector<uint32_t>& all, uint32_t weight) {
+            return static_cast<unsigned char>(kLevelSeparator + 1 +
+                                              (std::lower_bound(all.begin(), all.end(), weight) - all.begin()));
+        };
+        for (size_t ch = 0; ch < 256; ++ch) {
+            const Weights& w = weights[ch];
+            Char& c = latin->chars[ch];
+            c.usable = w.usable;
+            if (!c.usable)
+                continue;
+            c.primaryCount = static_cast<uint8_t>(w.primaries.size());
+            c.secondaryCount = static_cast<uint8_t>(w.secondaries.size());
+            for (size_t i = 0; i < w.primaries.size(); ++i)
+                c.primary[i] = rankOf(allPrimaries, w.primaries[i]);
+            for (size_t i = 0; i < w.secondaries.size(); ++i)
+                c.secondary[i] = rankOf(allSecondaries, w.secondaries[i]);
+        }
+        return latin;
+    }
+
     UCollator* m_collator = nullptr;
+    std::unique_ptr<Latin> m_latin;
 };
+
+namespace {
+
+// The collation of a collator's settings, made once for every grid of the process: weighing the Latin-1
+// characters asks the library for all its contractions, which takes longer than keying a long column.
+// Grids live in the window thread only.
+std::shared_ptr<const CFlexGridCollation> CollationFor(const QCollator& collator)
+{
+    static std::map<QString, std::shared_ptr<const CFlexGridCollation>> made;
+    const QString settings = collator.locale().bcp47Name() + QLatin1Char('|') +
+                             QString::number(int(collator.caseSensitivity())) +
+                             QString::number(int(collator.numericMode())) +
+                             QString::number(int(collator.ignorePunctuation()));
+    auto& collation = made[settings];
+    if (!collation)
+        collation = std::make_shared<const CFlexGridCollation>(collator);
+    return collation;
+}
+
+}  // namespace
 
 CFlexGridModel::CFlexGridModel(CFlexGrid* grid)
     : QAbstractTableModel(grid)
@@ -187,7 +383,7 @@ QVariant CFlexGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    return Text(index.row() + m_grid->m_fixedRows, index.column());
+    return Text(index.row() + m_grid->m_fixedRows, index.column()).toString();
 }
 
 QVariant CFlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -195,7 +391,7 @@ QVariant CFlexGridModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= m_cols)
         return QVariant();
     if (role == Qt::DisplayRole)
-        return m_grid->m_fixedRows > 0 ? Text(0, section) : QString();
+        return m_grid->m_fixedRows > 0 ? Text(0, section).toString() : QString();
     if (role == Qt::TextAlignmentRole)
         return m_headerAlignment[static_cast<size_t>(section)];
     return QVariant();
@@ -229,10 +425,12 @@ void CFlexGridModel::SetCols(long cols)
         beginRemoveColumns(QModelIndex(), static_cast<int>(cols), static_cast<int>(m_cols - 1));
     const bool growing = cols > m_cols;
     const long keep = std::min(cols, m_cols);
-    GridArray<QString> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
+    GridArray<TextRef> texts(static_cast<size_t>(m_rows) * static_cast<size_t>(cols));
     for (long row = 0; row < m_rows; ++row) {
         for (long col = 0; col < keep; ++col)
-            texts[static_cast<size_t>(row * cols + col)] = std::move(m_texts[Cell(row, col)]);
+            texts[static_cast<size_t>(row * cols + col)] = m_texts[Cell(row, col)];
+        for (long col = keep; col < m_cols; ++col)
+            m_liveChars -= m_texts[Cell(row, col)].length;
         if (auto& extras = m_extras[static_cast<size_t>(row)]) {
             auto moved = std::make_unique<Extra[]>(static_cast<size_t>(cols));
             for (long col = 0; col < keep; ++col)
@@ -265,17 +463,15 @@ void CFlexGridModel::SetFixedRows(long fixed)
         endRemoveRows();
     }
     if (m_cols > 0)
-        emit headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_cols - 1));
+        TellHeaderChanged(0, static_cast<int>(m_cols - 1));
 }
 
 void CFlexGridModel::Clear()
 {
     const long fixed = m_grid->m_fixedRows;
-    for (long row = fixed; row < m_rows; ++row) {
-        for (long col = 0; col < m_cols; ++col)
-            m_texts[Cell(row, col)] = QString();
+    ForgetDataTexts();
+    for (long row = fixed; row < m_rows; ++row)
         m_extras[static_cast<size_t>(row)].reset();
-    }
     for (auto& keys : m_keys)
         keys.clear();
     if (m_rows > fixed && m_cols > 0)
@@ -288,14 +484,18 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     if (keys.rows.size() == static_cast<size_t>(m_rows))
         return keys;
     if (!m_collation)
-        m_collation = std::make_unique<CFlexGridCollation>(collator);
+        m_collation = CollationFor(collator);
     const CFlexGridCollation& collation = *m_collation;
+    // The short keys when every text of the column has one, else the library's keys for all.
+    bool shortKeys = true;
+    for (long row = 0; row < m_rows && shortKeys; ++row)
+        shortKeys = collation.HasShortKey(Text(row, col));
     keys.clear();
     keys.rows.resize(static_cast<size_t>(m_rows));
     // Room for keys of the usual length; longer ones make it grow.
     keys.arena.reserve(static_cast<size_t>(m_rows) * 48);
     for (long row = 0; row < m_rows; ++row) {
-        const QString& text = Text(row, col);
+        const QStringView text = Text(row, col);
         SortKey& key = keys.rows[static_cast<size_t>(row)];
         if (text.trimmed().isEmpty())
             key.kind = 0;
@@ -306,7 +506,8 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
         else {
             key.kind = 3;
             key.offset = keys.arena.size();
-            key.length = static_cast<uint32_t>(collation.AppendKey(text, keys.arena));
+            key.length = static_cast<uint32_t>(shortKeys ? collation.AppendShortKey(text, keys.arena)
+                                                         : collation.AppendKey(text, keys.arena));
         }
     }
     return keys;
@@ -320,26 +521,26 @@ void CFlexGridModel::Reorder(const std::vector<long>& order)
     for (auto& keys : m_keys)
         if (keys.rows.size() == static_cast<size_t>(m_rows))
             sortedKeys.push_back(&keys);
-    std::vector<QString> heldTexts(width);
+    std::vector<TextRef> heldTexts(width);
     std::unique_ptr<Extra[]> heldExtras;
     std::vector<SortKey> heldKeys(sortedKeys.size());
     const auto hold = [&](size_t row) {
         for (size_t col = 0; col < width; ++col)
-            heldTexts[col] = std::move(m_texts[row * width + col]);
+            heldTexts[col] = m_texts[row * width + col];
         heldExtras = std::move(m_extras[row]);
         for (size_t k = 0; k < sortedKeys.size(); ++k)
             heldKeys[k] = sortedKeys[k]->rows[row];
     };
     const auto move = [&](size_t to, size_t from) {
         for (size_t col = 0; col < width; ++col)
-            m_texts[to * width + col] = std::move(m_texts[from * width + col]);
+            m_texts[to * width + col] = m_texts[from * width + col];
         m_extras[to] = std::move(m_extras[from]);
         for (ColumnKeys* keys : sortedKeys)
             keys->rows[to] = keys->rows[from];
     };
     const auto put = [&](size_t row) {
         for (size_t col = 0; col < width; ++col)
-            m_texts[row * width + col] = std::move(heldTexts[col]);
+            m_texts[row * width + col] = heldTexts[col];
         m_extras[row] = std::move(heldExtras);
         for (size_t k = 0; k < sortedKeys.size(); ++k)
             sortedKeys[k]->rows[row] = heldKeys[k];
@@ -369,6 +570,8 @@ void CFlexGridModel::Reorder(const std::vector<long>& order)
 
 void CFlexGridModel::ResizeRows(long rows)
 {
+    for (size_t cell = static_cast<size_t>(std::max(rows, 0L)) * static_cast<size_t>(m_cols); cell < m_texts.size(); ++cell)
+        m_liveChars -= m_texts[cell].length;
     m_texts.resize(static_cast<size_t>(rows) * static_cast<size_t>(m_cols));
     m_extras.resize(static_cast<size_t>(rows));
     m_rows = rows;
@@ -376,11 +579,140 @@ void CFlexGridModel::ResizeRows(long rows)
         keys.clear();
 }
 
+void CFlexGridModel::Store(size_t cell, QStringView text)
+{
+    TextRef& ref = m_texts[cell];
+    m_liveChars -= ref.length;
+    ref = TextRef();
+    if (text.isEmpty())
+        return;
+    // A text out of the store itself (a cell copied to another) is taken aside before the store moves.
+    const char16_t* chars = text.utf16();
+    if (!m_chars.empty() && chars >= m_chars.data() && chars < m_chars.data() + m_chars.size()) {
+        const QString copy = text.toString();
+        Store(cell, copy);
+        return;
+    }
+    MakeRoom(static_cast<size_t>(text.size()));
+    ref.offset = m_chars.size();
+    ref.length = static_cast<uint32_t>(text.size());
+    m_chars.insert(m_chars.end(), chars, chars + text.size());
+    m_liveChars += ref.length;
+}
+
+void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
+{
+    TextRef& ref = m_texts[Cell(row, col)];
+    m_liveChars -= ref.length;
+    ref = TextRef();
+    Filled(row, col);
+    if (text.empty())
+        return;
+    // A UTF-8 text has at least as many bytes as its UTF-16 form has characters.
+    MakeRoom(text.size());
+    const size_t at = m_chars.size();
+    m_chars.resize(at + text.size());
+    auto* start = reinterpret_cast<QChar*>(m_chars.data() + at);
+    const QChar* end = m_utf8.appendToBuffer(start, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    const auto length = static_cast<size_t>(end - start);
+    m_chars.resize(at + length);
+    if (length == 0)
+        return;
+    ref.offset = at;
+    ref.length = static_cast<uint32_t>(length);
+    m_liveChars += length;
+}
+
+void CFlexGridModel::ForgetDataTexts()
+{
+    const size_t first = static_cast<size_t>(m_grid->m_fixedRows) * static_cast<size_t>(m_cols);
+    for (size_t cell = first; cell < m_texts.size(); ++cell) {
+        m_liveChars -= m_texts[cell].length;
+        m_texts[cell] = TextRef();
+    }
+    Pack();
+}
+
+void CFlexGridModel::MakeRoom(size_t n)
+{
+    // Left over: what was written and replaced since the last packing.
+    const size_t leftOver = m_chars.size() - m_liveChars;
+    if (leftOver > m_liveChars + n && leftOver > 4096)
+        Pack();
+}
+
+void CFlexGridModel::Pack()
+{
+    // Texts never share characters: moved down in the order they lie, each lands on room already read.
+    std::vector<TextRef*> live;
+    for (TextRef& text : m_texts)
+        if (text.length > 0)
+            live.push_back(&text);
+    std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->offset < b->offset; });
+    size_t at = 0;
+    for (TextRef* text : live) {
+        if (text->offset != at)
+            std::memmove(m_chars.data() + at, m_chars.data() + text->offset, text->length * sizeof(char16_t));
+        text->offset = at;
+        at += text->length;
+    }
+    m_chars.resize(at);
+    m_liveChars = at;
+}
+
+void CFlexGridModel::TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol)
+{
+    if (!m_holding) {
+        emit dataChanged(index(topRow, leftCol), index(bottomRow, rightCol));
+        return;
+    }
+    if (m_heldTop < 0) {
+        m_heldTop = topRow;
+        m_heldBottom = bottomRow;
+        m_heldLeft = leftCol;
+        m_heldRight = rightCol;
+        return;
+    }
+    m_heldTop = std::min(m_heldTop, topRow);
+    m_heldBottom = std::max(m_heldBottom, bottomRow);
+    m_heldLeft = std::min(m_heldLeft, leftCol);
+    m_heldRight = std::max(m_heldRight, rightCol);
+}
+
+void CFlexGridModel::TellHeaderChanged(int first, int last)
+{
+    if (!m_holding) {
+        emit headerDataChanged(Qt::Horizontal, first, last);
+        return;
+    }
+    m_heldFirstHeader = m_heldFirstHeader < 0 ? first : std::min(m_heldFirstHeader, first);
+    m_heldLastHeader = std::max(m_heldLastHeader, last);
+}
+
+void CFlexGridModel::HoldChanges()
+{
+    m_holding = true;
+}
+
+void CFlexGridModel::ReleaseChanges()
+{
+    m_holding = false;
+    // Rows or columns may have gone since a change was held.
+    const int rows = rowCount(QModelIndex()), cols = columnCount(QModelIndex());
+    if (m_heldTop >= 0 && m_heldTop < rows && m_heldLeft < cols)
+        emit dataChanged(index(m_heldTop, m_heldLeft),
+                         index(std::min(m_heldBottom, rows - 1), std::min(m_heldRight, cols - 1)));
+    if (m_heldFirstHeader >= 0 && m_heldFirstHeader < cols)
+        emit headerDataChanged(Qt::Horizontal, m_heldFirstHeader, std::min(m_heldLastHeader, cols - 1));
+    m_heldTop = m_heldBottom = m_heldLeft = m_heldRight = -1;
+    m_heldFirstHeader = m_heldLastHeader = -1;
+}
+
 void CFlexGridModel::Changed(long row, long col)
 {
     const long fixed = m_grid->m_fixedRows;
     if (row < fixed)
-        emit headerDataChanged(Qt::Horizontal, static_cast<int>(col), static_cast<int>(col));
+        TellHeaderChanged(static_cast<int>(col), static_cast<int>(col));
     else
         TellDataChanged(static_cast<int>(row - fixed), static_cast<int>(col), static_cast<int>(row - fixed),
                         static_cast<int>(col));

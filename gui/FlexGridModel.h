@@ -6,11 +6,13 @@
 #include "dblib/LargeBuffers.h"
 
 #include <QAbstractTableModel>
+#include <QStringConverter>
 #include <QStringView>
 #include <QStyledItemDelegate>
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CFlexGridCollation;
@@ -33,9 +35,12 @@ Qt::Alignment ToQtAlignment(short alignment);
 }  // namespace flexgrid
 
 // The grid's cells. Rows are numbered as the grid numbers them, the header row included; the view sees
-// the rows below the fixed ones. Texts lie in one array, row by row; the rare other properties of a cell
-// lie in an array per row that only rows with such a cell have; both move with their rows when the grid
-// sorts. Sort keys are made once per column and fill, and dropped when a text of their column changes.
+// the rows below the fixed ones. The characters of all texts lie one after the other in one store, and a
+// cell holds where its text lies there (an array of them, row by row), so that a long list makes no object
+// per cell; a text written anew goes to the end of the store, which is packed again once most of it is
+// left over. The rare other properties of a cell lie in an array per row that only rows with such a cell
+// have; both move with their rows when the grid sorts. Sort keys are made once per column and fill, and
+// dropped when a text of their column changes.
 class CFlexGridModel : public QAbstractTableModel {
 public:
     template <class T> using GridArray = flexgrid::GridArray<T>;
@@ -85,7 +90,11 @@ public:
     long Rows() const { return m_rows; }
     long Cols() const { return m_cols; }
     size_t Cell(long row, long col) const { return static_cast<size_t>(row) * static_cast<size_t>(m_cols) + static_cast<size_t>(col); }
-    const QString& Text(long row, long col) const { return m_texts[Cell(row, col)]; }
+    QStringView Text(long row, long col) const
+    {
+        const TextRef& text = m_texts[Cell(row, col)];
+        return text.length == 0 ? QStringView() : QStringView(m_chars.data() + text.offset, text.length);
+    }
     const Extra* ExtraAt(long row, long col) const
     {
         const auto& extras = m_extras[static_cast<size_t>(row)];
@@ -95,13 +104,13 @@ public:
     void SetHeaderAlignment(long col, int alignment)
     {
         m_headerAlignment[static_cast<size_t>(col)] = alignment;
-        emit headerDataChanged(Qt::Horizontal, static_cast<int>(col), static_cast<int>(col));
+        TellHeaderChanged(static_cast<int>(col), static_cast<int>(col));
     }
 
     // One cell's text, with the view told.
-    void SetText(long row, long col, const QString& text)
+    void SetText(long row, long col, QStringView text)
     {
-        m_texts[Cell(row, col)] = text;
+        Store(Cell(row, col), text);
         m_keys[static_cast<size_t>(col)].clear();
         Changed(row, col);
     }
@@ -120,19 +129,23 @@ public:
         Changed(row, col);
     }
 
-    // Fills data cells without telling the view: texts only, their other properties gone.
-    void FillText(long row, long col, QString&& text)
+    // Fills data cells without telling the view: texts only, their other properties gone. The UTF-8 form
+    // converts its text straight into the store.
+    void FillText(long row, long col, QStringView text)
     {
-        m_texts[Cell(row, col)] = std::move(text);
-        if (auto& extras = m_extras[static_cast<size_t>(row)])
-            extras[static_cast<size_t>(col)] = Extra();
-        m_keys[static_cast<size_t>(col)].clear();
+        Store(Cell(row, col), text);
+        Filled(row, col);
     }
+    void FillTextUtf8(long row, long col, std::string_view text);
+    // Empties the texts of every data cell at once, before a fill that writes them all.
+    void ForgetDataTexts();
 
-    void TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol)
-    {
-        emit dataChanged(index(topRow, leftCol), index(bottomRow, rightCol));
-    }
+    // Tells the view of changed cells (table rows and columns) or header sections; while held, the
+    // changes are gathered into one rectangle and one range, told at the release.
+    void TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol);
+    void TellHeaderChanged(int first, int last);
+    void HoldChanges();
+    void ReleaseChanges();
 
     void SetRows(long rows);
     void SetCols(long cols);
@@ -149,17 +162,39 @@ public:
     void Reorder(const std::vector<long>& order);
 
 private:
+    // Where a cell's text lies in the store; an empty text lies nowhere.
+    struct TextRef {
+        size_t offset = 0;
+        uint32_t length = 0;
+    };
+    void Store(size_t cell, QStringView text);
+    // Makes room in the store for a text of up to n more characters: packs it when most of it is left over.
+    void MakeRoom(size_t n);
+    void Pack();
+    void Filled(long row, long col)
+    {
+        if (auto& extras = m_extras[static_cast<size_t>(row)])
+            extras[static_cast<size_t>(col)] = Extra();
+        m_keys[static_cast<size_t>(col)].clear();
+    }
     void ResizeRows(long rows);
     void Changed(long row, long col);
 
     CFlexGrid* m_grid;
     long m_rows;
     long m_cols = 0;
-    GridArray<QString> m_texts;
+    GridArray<TextRef> m_texts;
+    GridArray<char16_t> m_chars;
+    size_t m_liveChars = 0;  // the characters that cells refer to
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;
-    std::unique_ptr<CFlexGridCollation> m_collation;  // made at the first sort on texts
+    std::shared_ptr<const CFlexGridCollation> m_collation;  // found at the first sort on texts
+    // Changes held back (HoldChanges): the cells' rectangle and the header's range, -1 when none.
+    bool m_holding = false;
+    int m_heldTop = -1, m_heldBottom = -1, m_heldLeft = -1, m_heldRight = -1;
+    int m_heldFirstHeader = -1, m_heldLastHeader = -1;
 };
 
 // Paints a cell with the grid's alignment, colours and picture (at its own alignment, over the text).

@@ -78,8 +78,7 @@ long CFlexGrid::CellBackColor() const
 
 void CFlexGrid::SetCellBackColor(long colour)
 {
-    if (IsCell(m_row, m_col))
-        m_model->ChangeExtra(m_row, m_col, colour != 0, [&](CFlexGridModel::Extra& extra) { extra.colour = colour; });
+    SetCellBackColorAt(m_row, m_col, colour);
 }
 
 QPixmap CFlexGrid::CellPicture() const
@@ -90,8 +89,7 @@ QPixmap CFlexGrid::CellPicture() const
 
 void CFlexGrid::SetCellPicture(const QPixmap& picture)
 {
-    if (IsCell(m_row, m_col))
-        m_model->ChangeExtra(m_row, m_col, !picture.isNull(), [&](CFlexGridModel::Extra& extra) { extra.picture = picture; });
+    SetCellPictureAt(m_row, m_col, picture);
 }
 
 short CFlexGrid::CellPictureAlignment() const
@@ -102,8 +100,7 @@ short CFlexGrid::CellPictureAlignment() const
 
 void CFlexGrid::SetCellPictureAlignment(short alignment)
 {
-    if (alignment >= 0 && alignment <= PictureStretch && IsCell(m_row, m_col))
-        m_model->ChangeExtra(m_row, m_col, true, [&](CFlexGridModel::Extra& extra) { extra.pictureAlignment = alignment; });
+    SetCellPictureAlignmentAt(m_row, m_col, alignment);
 }
 
 short CFlexGrid::CellAlignment() const
@@ -114,8 +111,31 @@ short CFlexGrid::CellAlignment() const
 
 void CFlexGrid::SetCellAlignment(short alignment)
 {
-    if (alignment >= 0 && alignment <= AlignGeneral && IsCell(m_row, m_col))
-        m_model->ChangeExtra(m_row, m_col, true, [&](CFlexGridModel::Extra& extra) { extra.alignment = alignment; });
+    SetCellAlignmentAt(m_row, m_col, alignment);
+}
+
+void CFlexGrid::SetCellBackColorAt(long row, long col, long colour)
+{
+    if (IsCell(row, col))
+        m_model->ChangeExtra(row, col, colour != 0, [&](CFlexGridModel::Extra& extra) { extra.colour = colour; });
+}
+
+void CFlexGrid::SetCellPictureAt(long row, long col, const QPixmap& picture)
+{
+    if (IsCell(row, col))
+        m_model->ChangeExtra(row, col, !picture.isNull(), [&](CFlexGridModel::Extra& extra) { extra.picture = picture; });
+}
+
+void CFlexGrid::SetCellPictureAlignmentAt(long row, long col, short alignment)
+{
+    if (alignment >= 0 && alignment <= PictureStretch && IsCell(row, col))
+        m_model->ChangeExtra(row, col, true, [&](CFlexGridModel::Extra& extra) { extra.pictureAlignment = alignment; });
+}
+
+void CFlexGrid::SetCellAlignmentAt(long row, long col, short alignment)
+{
+    if (alignment >= 0 && alignment <= AlignGeneral && IsCell(row, col))
+        m_model->ChangeExtra(row, col, true, [&](CFlexGridModel::Extra& extra) { extra.alignment = alignment; });
 }
 
 long CFlexGrid::BackColor() const

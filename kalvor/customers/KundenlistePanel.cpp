@@ -28,7 +28,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -141,23 +143,25 @@ void CKundenlistePanel::FillKundenliste()
         return;
     }
     // Every row is written anew, colours included; the rows' cells are reused. Nothing is painted before
-    // the list is complete. Each name goes from the read straight into its cell.
+    // the list is complete. Each name goes from the read straight into the grid's texts.
     const long count = static_cast<long>(kunden.size());
     const bool updates = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
     m_grid->SetRows(count + 1);
     SKundeEintrag kunde;
     long read = -1;
-    m_grid->FillRows(1, count, 3, [&](long i, long col) {
+    char key[24];
+    m_grid->FillRowsUtf8(1, count, 3, [&](long i, long col) -> std::string_view {
         if (i != read) {
             kunde = kunden[static_cast<size_t>(i)];
             read = i;
         }
         if (col == kNachname)
-            return QString::fromUtf8(kunde.nachname.data(), static_cast<qsizetype>(kunde.nachname.size()));
+            return kunde.nachname;
         if (col == kVorname)
-            return QString::fromUtf8(kunde.vorname.data(), static_cast<qsizetype>(kunde.vorname.size()));
-        return QString::number(kunde.kdId);
+            return kunde.vorname;
+        const auto written = std::to_chars(key, key + sizeof key, kunde.kdId);
+        return std::string_view(key, static_cast<size_t>(written.ptr - key));
     });
     m_grid->SetColWidth(kKdId, 0);
     m_grid->setUpdatesEnabled(updates);

@@ -78,16 +78,21 @@ short CFirmenService::ListWhere(const char* where, std::vector<SFirmenEintrag>& 
     const short code = Note(m_db.Select("Firmen", "FId, Firma1, Firma2, id", where, "Firma1 ASC", &result), "Firmen");
     if (code != kResultOk)
         return code;
+    // The columns are found once, not on every row.
+    const int fIdCol = result.ColumnNumber("FId");
+    const int firma1Col = result.ColumnNumber("Firma1");
+    const int firma2Col = result.ColumnNumber("Firma2");
+    const int idCol = result.ColumnNumber("id");
     while (m_db.MoveNext(&result)) {
         SFirmenEintrag entry;
-        entry.fid = m_db.GetInt(&result, "FId", 0);
+        entry.fid = m_db.GetInt(&result, fIdCol, 0);
         if (entry.fid == 0)
             continue;
-        entry.text = m_db.GetString(&result, "Firma1", "");
-        const std::string firma2 = m_db.GetString(&result, "Firma2", "");
+        entry.text = m_db.GetString(&result, firma1Col, "");
+        const std::string firma2 = m_db.GetString(&result, firma2Col, "");
         if (!firma2.empty())
             entry.text += " " + firma2;
-        entry.id = m_db.GetInt(&result, "id", 0);
+        entry.id = m_db.GetInt(&result, idCol, 0);
         rows.push_back(std::move(entry));
     }
     return code;
@@ -299,11 +304,16 @@ short CFirmenService::Delete(int fid, int id, std::string* failedRead, EContacts
             std::string name;
         };
         std::vector<SContact> listed;
+        // The columns are found once, not on every row.
+        const int vornameCol = persons.ColumnNumber("Vorname");
+        const int nachnameCol = persons.ColumnNumber("Nachname");
+        const int pidCol = persons.ColumnNumber("pid");
+        const int idCol = persons.ColumnNumber("id");
         while (m_db.MoveNext(&persons)) {
-            std::string name = m_db.GetString(&persons, "Vorname", "");
-            const std::string nachname = m_db.GetString(&persons, "Nachname", "");
+            std::string name = m_db.GetString(&persons, vornameCol, "");
+            const std::string nachname = m_db.GetString(&persons, nachnameCol, "");
             name += (name.empty() || nachname.empty() ? "" : " ") + nachname;
-            listed.push_back({m_db.GetInt(&persons, "pid", 0), m_db.GetInt(&persons, "id", 0), std::move(name)});
+            listed.push_back({m_db.GetInt(&persons, pidCol, 0), m_db.GetInt(&persons, idCol, 0), std::move(name)});
         }
         m_db.CloseResult(&persons);
         CPersadrService personService(m_db);

@@ -44,14 +44,21 @@ short CKundeninfoService::ListEntries(const std::string* kundennr, std::vector<S
     const COleDateTime none = NullDate();
     std::vector<std::pair<long, long>> links; // fid, pid of each entry
     std::set<long> companies, persons;
+    // The columns are found once, not on every row.
+    const int kdInCol = rows.ColumnNumber("KdIn");
+    const int ausgangCol = rows.ColumnNumber("Ausgang");
+    const int stichwortCol = rows.ColumnNumber("Stichwort");
+    const int bemerkungCol = rows.ColumnNumber("Bemerkung");
+    const int fidCol = rows.ColumnNumber("fid");
+    const int pidCol = rows.ColumnNumber("pid");
     while (m_db.MoveNext(&rows)) {
         SKundeninfoZeile line;
-        line.kdIn = m_db.GetLong(&rows, "KdIn", 0);
-        line.ausgang = m_db.GetDateTime(&rows, "Ausgang", none);
-        line.stichwort = m_db.GetString(&rows, "Stichwort", "");
-        line.bemerkung = m_db.GetString(&rows, "Bemerkung", "");
-        const long fid = m_db.GetLong(&rows, "fid", 0);
-        const long pid = m_db.GetLong(&rows, "pid", 0);
+        line.kdIn = m_db.GetLong(&rows, kdInCol, 0);
+        line.ausgang = m_db.GetDateTime(&rows, ausgangCol, none);
+        line.stichwort = m_db.GetString(&rows, stichwortCol, "");
+        line.bemerkung = m_db.GetString(&rows, bemerkungCol, "");
+        const long fid = m_db.GetLong(&rows, fidCol, 0);
+        const long pid = m_db.GetLong(&rows, pidCol, 0);
         if (fid > 0)
             companies.insert(fid);
         if (pid > 0)

@@ -55,12 +55,17 @@ short CPersadrService::LoadNames(std::vector<SPerson>& rows)
     const short code = Note(m_db.Select("Persadr", "Anrede,Vorname,Nachname,Namenszusatz", "", "", &result), "Persadr");
     if (code != kResultOk)
         return code;
+    // The columns are found once, not on every row.
+    const int anredeCol = result.ColumnNumber("Anrede");
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
     while (m_db.MoveNext(&result)) {
         SPerson names;
-        names.anrede = m_db.GetString(&result, "Anrede", "");
-        names.vorname = m_db.GetString(&result, "Vorname", "");
-        names.nachname = m_db.GetString(&result, "Nachname", "");
-        names.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        names.anrede = m_db.GetString(&result, anredeCol, "");
+        names.vorname = m_db.GetString(&result, vornameCol, "");
+        names.nachname = m_db.GetString(&result, nachnameCol, "");
+        names.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
         rows.push_back(std::move(names));
     }
     return code;
@@ -74,14 +79,21 @@ short CPersadrService::ListPersonen(int fid, std::vector<SPersonEintrag>& rows)
                             "Persadr");
     if (code != kResultOk)
         return code;
+    // The columns are found once, not on every row.
+    const int pidCol = result.ColumnNumber("pid");
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
+    const int idCol = result.ColumnNumber("id");
+    const int fIdCol = result.ColumnNumber("FId");
     while (m_db.MoveNext(&result)) {
         SPersonEintrag& person = rows.emplace_back();
-        person.pid = m_db.GetInt(&result, "pid", 0);
-        person.vorname = m_db.GetString(&result, "Vorname", "");
-        person.nachname = m_db.GetString(&result, "Nachname", "");
-        person.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        person.id = m_db.GetInt(&result, "id", 0);
-        person.fid = m_db.GetInt(&result, "FId", 0);
+        person.pid = m_db.GetInt(&result, pidCol, 0);
+        person.vorname = m_db.GetString(&result, vornameCol, "");
+        person.nachname = m_db.GetString(&result, nachnameCol, "");
+        person.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
+        person.id = m_db.GetInt(&result, idCol, 0);
+        person.fid = m_db.GetInt(&result, fIdCol, 0);
     }
     return code;
 }
@@ -134,9 +146,12 @@ short CPersadrService::Find(const SPerson& names, int* pid, int* addressId)
     const short code = m_db.Select("Persadr", "pid, id", where, "", &result);
     if (code != kResultOk)
         return code;
+    // The columns are found once, not on every row.
+    const int pidCol = result.ColumnNumber("pid");
+    const int idCol = result.ColumnNumber("id");
     while (m_db.MoveNext(&result)) {
-        *pid = m_db.GetInt(&result, "pid", -1);
-        *addressId = m_db.GetInt(&result, "id", 0);
+        *pid = m_db.GetInt(&result, pidCol, -1);
+        *addressId = m_db.GetInt(&result, idCol, 0);
     }
     return code;
 }
@@ -294,15 +309,23 @@ short CPersadrService::ListAnsprechpartner(int fid, int id, int pid, std::vector
                             "Persadr");
     if (code != kResultOk)
         return code;
+    // The columns are found once, not on every row.
+    const int pidCol = result.ColumnNumber("pid");
+    const int anredeCol = result.ColumnNumber("Anrede");
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
+    const int bemerkungCol = result.ColumnNumber("Bemerkung");
+    const int telefonGeschCol = result.ColumnNumber("TelefonGesch");
     while (m_db.MoveNext(&result)) {
         SAnsprechpartner row;
-        row.pid = m_db.GetInt(&result, "pid", 0);
-        row.anrede = m_db.GetString(&result, "Anrede", "");
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        row.bemerkung = m_db.GetString(&result, "Bemerkung", "");
-        row.telefonGesch = m_db.GetString(&result, "TelefonGesch", "");
+        row.pid = m_db.GetInt(&result, pidCol, 0);
+        row.anrede = m_db.GetString(&result, anredeCol, "");
+        row.vorname = m_db.GetString(&result, vornameCol, "");
+        row.nachname = m_db.GetString(&result, nachnameCol, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
+        row.bemerkung = m_db.GetString(&result, bemerkungCol, "");
+        row.telefonGesch = m_db.GetString(&result, telefonGeschCol, "");
         rows.push_back(std::move(row));
     }
     return code;

@@ -278,22 +278,30 @@ short CProvisionenService::ListUebersicht(const CString& view, int btId, std::ve
                             view.Str());
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const auto column = [&result](const char* name) { return result.ColumnNumber(name); };
+    const int provNetto = column("ProvNetto"), restBetrag = column("RestBetrag"), stornoReserve = column("StornoReserve"),
+              abgerechnet = column("abgerechnet"), art = column("Art"), vorname = column("Vorname"),
+              nachname = column("Nachname"), namenszusatz = column("Namenszusatz"),
+              vertragsnummer = column("Vertragsnummer"), firma1 = column("Firma1"), firma2 = column("Firma2"),
+              pvId = column("PvId"), btIdColumn = column("BtId"), vtId = column("VtId");
+    rows.reserve(static_cast<size_t>(std::max(m_db.GetRecordCount(&result), 0)));
     while (m_db.MoveNext(&result)) {
         SProvisionUebersicht& row = rows.emplace_back();
-        row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
-        row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
-        row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
-        row.art = m_db.GetString(&result, "Art", "");
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.pvId = m_db.GetInt(&result, "PvId", 0);
-        row.btId = m_db.GetInt(&result, "BtId", 0);
-        row.vtId = m_db.GetInt(&result, "VtId", 0);
+        row.provNetto = m_db.GetDouble(&result, provNetto, 0.0);
+        row.restBetrag = m_db.GetDouble(&result, restBetrag, 0.0);
+        row.stornoReserve = m_db.GetDouble(&result, stornoReserve, 0.0);
+        row.abgerechnet = m_db.GetDateTime(&result, abgerechnet, NullDate());
+        row.art = m_db.GetString(&result, art, "");
+        row.vorname = m_db.GetString(&result, vorname, "");
+        row.nachname = m_db.GetString(&result, nachname, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatz, "");
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummer, "");
+        row.firma1 = m_db.GetString(&result, firma1, "");
+        row.firma2 = m_db.GetString(&result, firma2, "");
+        row.pvId = m_db.GetInt(&result, pvId, 0);
+        row.btId = m_db.GetInt(&result, btIdColumn, 0);
+        row.vtId = m_db.GetInt(&result, vtId, 0);
     }
     return code;
 }
@@ -324,20 +332,33 @@ short CProvisionenService::ListAbgerechnet(const std::string& view, long btId, l
                             view);
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const int vertragsnummerCol = result.ColumnNumber("Vertragsnummer");
+    const int firma1Col = result.ColumnNumber("Firma1");
+    const int firma2Col = result.ColumnNumber("Firma2");
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namensZusatzCol = result.ColumnNumber("NamensZusatz");
+    const int abgerechnetCol = result.ColumnNumber("abgerechnet");
+    const int provBruttoCol = result.ColumnNumber("ProvBrutto");
+    const int stornoReserveCol = result.ColumnNumber("StornoReserve");
+    const int provNettoCol = result.ColumnNumber("ProvNetto");
+    const int auszahlungCol = result.ColumnNumber("Auszahlung");
+    const int restBetragCol = result.ColumnNumber("RestBetrag");
     while (m_db.MoveNext(&result)) {
         SProvisionsListenZeile& row = rows->emplace_back();
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "NamensZusatz", "");
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
-        row.provBrutto = m_db.GetDouble(&result, "ProvBrutto", 0.0);
-        row.stornoReserve = m_db.GetDouble(&result, "StornoReserve", 0.0);
-        row.provNetto = m_db.GetDouble(&result, "ProvNetto", 0.0);
-        row.auszahlung = m_db.GetDouble(&result, "Auszahlung", 0.0);
-        row.restBetrag = m_db.GetDouble(&result, "RestBetrag", 0.0);
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummerCol, "");
+        row.firma1 = m_db.GetString(&result, firma1Col, "");
+        row.firma2 = m_db.GetString(&result, firma2Col, "");
+        row.vorname = m_db.GetString(&result, vornameCol, "");
+        row.nachname = m_db.GetString(&result, nachnameCol, "");
+        row.namenszusatz = m_db.GetString(&result, namensZusatzCol, "");
+        row.abgerechnet = m_db.GetDateTime(&result, abgerechnetCol, NullDate());
+        row.provBrutto = m_db.GetDouble(&result, provBruttoCol, 0.0);
+        row.stornoReserve = m_db.GetDouble(&result, stornoReserveCol, 0.0);
+        row.provNetto = m_db.GetDouble(&result, provNettoCol, 0.0);
+        row.auszahlung = m_db.GetDouble(&result, auszahlungCol, 0.0);
+        row.restBetrag = m_db.GetDouble(&result, restBetragCol, 0.0);
     }
     return code;
 }

@@ -84,22 +84,37 @@ short CReportService::ReadContracts(const std::string& view, const std::string& 
                             view);
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
+    const int anredeCol = result.ColumnNumber("Anrede");
+    const int kundennrCol = result.ColumnNumber("Kundennr");
+    const int vertragsnummerCol = result.ColumnNumber("Vertragsnummer");
+    const int zahlungsartCol = result.ColumnNumber("Zahlungsart");
+    const int produktCol = result.ColumnNumber("Produkt");
+    const int firma1Col = result.ColumnNumber("Firma1");
+    const int firma2Col = result.ColumnNumber("Firma2");
+    const int beginnCol = result.ColumnNumber("Beginn");
+    const int endeCol = result.ColumnNumber("Ende");
+    const int versicherungsbeitragCol = result.ColumnNumber("Versicherungsbeitrag");
+    const int bruttoCol = result.ColumnNumber("Brutto");
     while (m_db.MoveNext(&result)) {
         SReportContract& row = rows->emplace_back();
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        row.anrede = m_db.GetString(&result, "Anrede", "");
-        row.kundennr = m_db.GetString(&result, "Kundennr", "");
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.zahlungsart = m_db.GetString(&result, "Zahlungsart", "");
-        row.produkt = m_db.GetString(&result, "Produkt", "");
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.beginn = m_db.GetDateTime(&result, "Beginn", NullDate());
-        row.ende = m_db.GetDateTime(&result, "Ende", NullDate());
-        row.nettoCents = AmountCents(m_db.GetDouble(&result, "Versicherungsbeitrag", 0.0));
-        row.bruttoCents = AmountCents(m_db.GetDouble(&result, "Brutto", 0.0));
+        row.vorname = m_db.GetString(&result, vornameCol, "");
+        row.nachname = m_db.GetString(&result, nachnameCol, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
+        row.anrede = m_db.GetString(&result, anredeCol, "");
+        row.kundennr = m_db.GetString(&result, kundennrCol, "");
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummerCol, "");
+        row.zahlungsart = m_db.GetString(&result, zahlungsartCol, "");
+        row.produkt = m_db.GetString(&result, produktCol, "");
+        row.firma1 = m_db.GetString(&result, firma1Col, "");
+        row.firma2 = m_db.GetString(&result, firma2Col, "");
+        row.beginn = m_db.GetDateTime(&result, beginnCol, NullDate());
+        row.ende = m_db.GetDateTime(&result, endeCol, NullDate());
+        row.nettoCents = AmountCents(m_db.GetDouble(&result, versicherungsbeitragCol, 0.0));
+        row.bruttoCents = AmountCents(m_db.GetDouble(&result, bruttoCol, 0.0));
     }
     return code;
 }
@@ -116,20 +131,33 @@ short CReportService::ReadCommissions(const std::string& view, const std::string
                             view);
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const int vertragsnummerCol = result.ColumnNumber("Vertragsnummer");
+    const int abgerechnetCol = result.ColumnNumber("abgerechnet");
+    const int provBruttoCol = result.ColumnNumber("ProvBrutto");
+    const int stornoReserveCol = result.ColumnNumber("StornoReserve");
+    const int provNettoCol = result.ColumnNumber("ProvNetto");
+    const int auszahlungCol = result.ColumnNumber("Auszahlung");
+    const int restbetragCol = result.ColumnNumber("Restbetrag");
+    const int firma1Col = result.ColumnNumber("Firma1");
+    const int firma2Col = result.ColumnNumber("Firma2");
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
     while (m_db.MoveNext(&result)) {
         SReportCommission& row = rows->emplace_back();
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.abgerechnet = m_db.GetDateTime(&result, "abgerechnet", NullDate());
-        row.provBruttoCents = AmountCents(m_db.GetDouble(&result, "ProvBrutto", 0.0));
-        row.stornoReserveCents = AmountCents(m_db.GetDouble(&result, "StornoReserve", 0.0));
-        row.provNettoCents = AmountCents(m_db.GetDouble(&result, "ProvNetto", 0.0));
-        row.auszahlungCents = AmountCents(m_db.GetDouble(&result, "Auszahlung", 0.0));
-        row.restbetragCents = AmountCents(m_db.GetDouble(&result, "Restbetrag", 0.0));
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummerCol, "");
+        row.abgerechnet = m_db.GetDateTime(&result, abgerechnetCol, NullDate());
+        row.provBruttoCents = AmountCents(m_db.GetDouble(&result, provBruttoCol, 0.0));
+        row.stornoReserveCents = AmountCents(m_db.GetDouble(&result, stornoReserveCol, 0.0));
+        row.provNettoCents = AmountCents(m_db.GetDouble(&result, provNettoCol, 0.0));
+        row.auszahlungCents = AmountCents(m_db.GetDouble(&result, auszahlungCol, 0.0));
+        row.restbetragCents = AmountCents(m_db.GetDouble(&result, restbetragCol, 0.0));
+        row.firma1 = m_db.GetString(&result, firma1Col, "");
+        row.firma2 = m_db.GetString(&result, firma2Col, "");
+        row.vorname = m_db.GetString(&result, vornameCol, "");
+        row.nachname = m_db.GetString(&result, nachnameCol, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
     }
     return code;
 }

@@ -20,19 +20,31 @@ short CVertragsauswertungService::Read(int fid, int iSpId, const COleDateTime& b
                             view);
     if (!Succeeded(code))
         return code;
+    // The columns are found once, not on every row.
+    const int vornameCol = result.ColumnNumber("Vorname");
+    const int nachnameCol = result.ColumnNumber("Nachname");
+    const int anredeCol = result.ColumnNumber("Anrede");
+    const int namenszusatzCol = result.ColumnNumber("Namenszusatz");
+    const int kundennrCol = result.ColumnNumber("Kundennr");
+    const int vertragsnummerCol = result.ColumnNumber("Vertragsnummer");
+    const int produktCol = result.ColumnNumber("Produkt");
+    const int firma1Col = result.ColumnNumber("Firma1");
+    const int firma2Col = result.ColumnNumber("Firma2");
+    const int pidCol = result.ColumnNumber("pid");
+    const int idCol = result.ColumnNumber("id");
     while (m_db.MoveNext(&result)) {
         SVertragsauswertungZeile& row = rows->emplace_back();
-        row.vorname = m_db.GetString(&result, "Vorname", "");
-        row.nachname = m_db.GetString(&result, "Nachname", "");
-        row.anrede = m_db.GetString(&result, "Anrede", "");
-        row.namenszusatz = m_db.GetString(&result, "Namenszusatz", "");
-        row.kundennr = m_db.GetString(&result, "Kundennr", "");
-        row.vertragsnummer = m_db.GetString(&result, "Vertragsnummer", "");
-        row.produkt = m_db.GetString(&result, "Produkt", "");
-        row.firma1 = m_db.GetString(&result, "Firma1", "");
-        row.firma2 = m_db.GetString(&result, "Firma2", "");
-        row.pid = m_db.GetInt(&result, "pid", 0);
-        row.id = m_db.GetInt(&result, "id", 0);
+        row.vorname = m_db.GetString(&result, vornameCol, "");
+        row.nachname = m_db.GetString(&result, nachnameCol, "");
+        row.anrede = m_db.GetString(&result, anredeCol, "");
+        row.namenszusatz = m_db.GetString(&result, namenszusatzCol, "");
+        row.kundennr = m_db.GetString(&result, kundennrCol, "");
+        row.vertragsnummer = m_db.GetString(&result, vertragsnummerCol, "");
+        row.produkt = m_db.GetString(&result, produktCol, "");
+        row.firma1 = m_db.GetString(&result, firma1Col, "");
+        row.firma2 = m_db.GetString(&result, firma2Col, "");
+        row.pid = m_db.GetInt(&result, pidCol, 0);
+        row.id = m_db.GetInt(&result, idCol, 0);
     }
     return code;
 }

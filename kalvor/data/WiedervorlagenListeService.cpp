@@ -25,15 +25,19 @@ short CWiedervorlagenListeService::ListResubmissions(const std::string* kundennr
         return code;
     const COleDateTime none = NullDate();
     list->reserve(static_cast<size_t>(m_db.GetRecordCount(&rows)));
+    // The columns are found once, not on every row.
+    const int wdId = rows.ColumnNumber("WdId"), pid = rows.ColumnNumber("pid"), kdId = rows.ColumnNumber("KdId"),
+              stWort = rows.ColumnNumber("StWort"), vertragsnr = rows.ColumnNumber("Vertragsnr"),
+              erledigenBis = rows.ColumnNumber("ErledigenBis"), erledigtAm = rows.ColumnNumber("ErledigtAm");
     while (m_db.MoveNext(&rows)) {
         SWiedervorlageZeile line;
-        line.wdId = m_db.GetLong(&rows, "WdId", 0);
-        line.pid = m_db.GetLong(&rows, "pid", 0);
-        line.kdId = m_db.GetString(&rows, "KdId", "");
-        line.stWort = m_db.GetString(&rows, "StWort", "");
-        line.vertragsnr = m_db.GetString(&rows, "Vertragsnr", "");
-        line.erledigenBis = m_db.GetDateTime(&rows, "ErledigenBis", none);
-        line.erledigtAm = m_db.GetDateTime(&rows, "ErledigtAm", none);
+        line.wdId = m_db.GetLong(&rows, wdId, 0);
+        line.pid = m_db.GetLong(&rows, pid, 0);
+        line.kdId = m_db.GetString(&rows, kdId, "");
+        line.stWort = m_db.GetString(&rows, stWort, "");
+        line.vertragsnr = m_db.GetString(&rows, vertragsnr, "");
+        line.erledigenBis = m_db.GetDateTime(&rows, erledigenBis, none);
+        line.erledigtAm = m_db.GetDateTime(&rows, erledigtAm, none);
         list->push_back(std::move(line));
     }
     m_db.CloseResult(&rows);

@@ -253,18 +253,18 @@ void CWiedervorlagenListeDlg::FillGrid()
         default: return QString();
         }
     });
+    // The colours go cell by cell, addressed, and the view hears of them once.
     const QPixmap picture = DuePicture();
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const long row = static_cast<long>(i) + 1;
-        m_grid->SetRow(row);
-        for (long col = kMarker; col <= kErledigtAm; ++col) {
-            m_grid->SetCol(col);
-            m_grid->SetCellBackColor(shown[i].colour);
-        }
-        if (shown[i].colour == kColourDueToday) {
-            m_grid->SetCol(kMarker);
-            m_grid->SetCellPicture(picture);
-            m_grid->SetCellPictureAlignment(CFlexGrid::AlignCenterCenter);
+    {
+        const CFlexGrid::BulkUpdate bulk(m_grid);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const long row = static_cast<long>(i) + 1;
+            for (long col = kMarker; col <= kErledigtAm; ++col)
+                m_grid->SetCellBackColorAt(row, col, shown[i].colour);
+            if (shown[i].colour == kColourDueToday) {
+                m_grid->SetCellPictureAt(row, kMarker, picture);
+                m_grid->SetCellPictureAlignmentAt(row, kMarker, CFlexGrid::AlignCenterCenter);
+            }
         }
     }
     HideKeyColumns(m_grid);

@@ -326,6 +326,98 @@ TEST_F(FlexGridTest, TextSortKeepsTheOrderOfTheGermanCaseFreeCollator)
     }
 }
 
+// The rows' numbers (column 1, "0".."n-1" in the order of texts) as the German case-free collator orders
+// texts: stable, in either direction.
+QStringList CollatorOrder(const QStringList& texts, short sort)
+{
+    QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    for (const QString& text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> rows(static_cast<size_t>(texts.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int>(i);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const int cmp = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return sort == CFlexGrid::SortAscending ? cmp < 0 : cmp > 0;
+    });
+    QStringList numbers;
+    for (int row : rows)
+        numbers << QString::number(row);
+    return numbers;
+}
+
+// Names in Latin-1 get their sort keys a shorter way than other texts; the order must be the collator's
+// all the same: umlauts and their spelt-out forms, ß and ss, case, accents, apostrophes, hyphens and
+// blanks, names that are equal to the collator (which keep their order), and a column with one name
+// beyond Latin-1, which sorts by the collator's own keys. Then 100,000 generated names.
+TEST_F(FlexGridTest, TextSortOfNamesEqualsTheCollatorsOrder)
+{
+    const QStringList names = {
+        "Müller", "Mueller", "Muller", "MÜLLER", "müller", "Müller-Lüdenscheidt", "Müllerová", "Mülller", "Mü",
+        "Strauß", "Strauss", "STRAUSS", "Straus", "Straub", "Straße", "Strasse", "Strasser", "Straßer", "Ströbel",
+        "Öztürk", "Oztürk", "Özdemir", "Ober", "Über", "Uber", "über", "Ühlein", "Ärmel", "Armel", "Aerts",
+        "Åberg", "Aaberg", "Ægidius", "Aegidius", "Øster", "Oster", "Éluard", "Eluard", "Ëlse", "Élodie", "élodie",
+        "Ñúñez", "Nunez", "Çelik", "Celik", "Þór", "Thor", "Ðoan", "Doan", "ÿvonne", "Yvonne",
+        "O'Brien", "OBrien", "O Brien", "O-Brien", "d'Alembert", "D'Alembert", "von Bülow", "Von Bülow",
+        "van der Berg", "Vanderberg", "de la Cruz", "Delacruz", "Zoë", "Zoe", "Zoé", "zoë", "ß", "ss", "SS",
+        "Schäfer", "Schafer", "Schaefer", "Schäffer", "Schaeffer", "Ähre", "Ahre", "Aehre", "Ähren", "ähre",
+        "Weiß", "Weiss", "Weis", "Weiße", "Weisse", "Weiß-Müller", "Weiss Müller", "Jürgen 12", "Jürgen 2",
+        "Jürgen 1a", "Jurgen", "Jörg", "Jorg", "Joerg", "Größe", "Grösse", "Grosse", "Große", "GROSSE",
+        "Rößler", "Rössler", "Rosler", "Roesler", "Ouvrier", "Pétain", "Petain", "Pètain", "Pêtain", "Peña",
+        "Mañana", "Bâle", "Bäle", "Bale", "Über-Ich", "Ü", "u", "U", "ü", "ä", "a", "A", "Ä", "Ø", "ø", "o",
+        "¡Hola", "¿Qué", "Café", "CAFÉ", "café", "Cafe", "Müller, Hans", "Müller,Hans", "Müller Hans",
+        "Dr. Müller", "Dr Müller", "Müller (geb. Schmidt)", "Müller & Söhne", "Müller + Co", "Müller/Meier",
+        "Anna\tBerg", "Anna Berg", "Anna  Berg", "Ânne", "Anne", "Anné", "1. FC Köln", "Köln", "Koln", "Koeln"};
+    const auto sortsLikeTheCollator = [this](const QStringList& texts) {
+        std::vector<QString> cells;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            cells.push_back(texts[i]);
+            cells.push_back(QString::number(i));
+        }
+        grid.SetRows(static_cast<long>(texts.size()) + 1);
+        for (const short sort : {CFlexGrid::SortAscending, CFlexGrid::SortDescending}) {
+            grid.FillRows(1, 2, cells);
+            grid.SetCol(0);
+            grid.SetSort(sort);
+            // The first row out of place, with its text and the one the collator puts there.
+            const QStringList got = Column(1), wanted = CollatorOrder(texts, sort);
+            qsizetype at = 0;
+            while (at < got.size() && at < wanted.size() && got[at] == wanted[at])
+                ++at;
+            EXPECT_EQ(at, wanted.size()) << "sort " << sort << " of " << texts.size() << " texts: at row " << at << " \""
+                                         << (at < got.size() ? texts[got[at].toInt()].toStdString() : "") << "\" instead of \""
+                                         << (at < wanted.size() ? texts[wanted[at].toInt()].toStdString() : "") << "\"";
+        }
+    };
+    grid.SetFormatString("Name      |Nr  ");
+    sortsLikeTheCollator(names);
+    sortsLikeTheCollator(names + QStringList{"Łukasz", "Šimon", "Đorđe", "Œuvre", "Ÿvonne", "Müller‐Thurgau"});
+
+    // Generated names of Latin-1 syllables, with and without capitals, blanks, hyphens and numbers.
+    const QStringList syllables = {"mü", "Mu", "ll", "er", "ß", "ss", "Strau", "ö", "oe", "Ä", "ae", "é", "e",
+                                   "É", "è", "ñ", "n", "ç", "c", "ø", "å", "a", "-", " ", "'", "Sch", "ä", "ü",
+                                   "Ü", "y", "ÿ", "1", "7", "ö", "O", "ß", "th", "þ", "i", "î"};
+    QStringList generated;
+    uint32_t state = 4711;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        QString name;
+        const int parts = 1 + static_cast<int>(next() % 6);
+        for (int p = 0; p < parts; ++p)
+            name += syllables[static_cast<qsizetype>(next() % syllables.size())];
+        // A name starts with a letter: numbers sort before texts, which is not this test's matter.
+        if (!name.front().isLetter())
+            name.prepend(QStringLiteral("M"));
+        generated << name;
+    }
+    sortsLikeTheCollator(generated);
+}
+
 TEST_F(FlexGridTest, SortReadsTheTextsOfTheLatestFill)
 {
     grid.SetFormatString("Name      |Nr  ");
@@ -539,6 +631,99 @@ TEST_F(FlexGridTest, FillRowsLeavesCellsAsClearAndSetTextMatrixWould)
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex(), grid.model()->index(0, 0));
     EXPECT_EQ(changes[0][1].toModelIndex(), grid.model()->index(2, 2));
+}
+
+// A list that writes a column after filling: cells addressed by row and column, in one bulk update. The
+// current cell and the selection stay, reads see the writes at once, and the view hears of the cells once
+// and of the selection not at all (it did not change); a selection moved within is shown at the end.
+TEST_F(FlexGridTest, ABulkUpdateWritesCellsByAddressAndTellsTheViewOnce)
+{
+    grid.SetFormatString("Rechte|Name      |Nr  ");
+    Fill({"|Abel|1", "|Bauer|2", "|Cäsar|3", "|Dahl|4"});
+    grid.SetRow(2);
+    grid.SetCol(1);
+    grid.SetColSel(2);
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    QSignalSpy changes(grid.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy selectionChanges(grid.selectionModel(), &QItemSelectionModel::selectionChanged);
+    {
+        const CFlexGrid::BulkUpdate bulk(&grid);
+        for (long row = 1; row <= 4; ++row)
+            grid.SetTextMatrix(row, 0, row % 2 ? "rw" : "");
+        grid.SetCellBackColorAt(4, 1, 0x00FF00);
+        grid.SetCellPictureAt(3, 0, red);
+        grid.SetCellAlignmentAt(1, 0, CFlexGrid::AlignCenterCenter);
+        grid.SetCellPictureAlignmentAt(3, 0, CFlexGrid::AlignRightCenter);
+        EXPECT_EQ(ToQ(grid.TextMatrix(3, 0)), "rw");
+        EXPECT_TRUE(changes.isEmpty());
+    }
+    EXPECT_EQ(Column(0), (QStringList{"rw", "", "rw", ""}));
+    EXPECT_EQ((std::vector<long>{grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()}), (std::vector<long>{2, 1, 2, 2}));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex(), grid.model()->index(0, 0));
+    EXPECT_EQ(changes[0][1].toModelIndex(), grid.model()->index(3, 1));
+    EXPECT_TRUE(selectionChanges.isEmpty());
+    EXPECT_EQ(PaintedAt(4, 1), QColor(0, 255, 0));
+    grid.SetRow(3);
+    grid.SetCol(0);
+    EXPECT_FALSE(grid.CellPicture().isNull());
+    EXPECT_EQ(grid.CellPictureAlignment(), CFlexGrid::AlignRightCenter);
+    grid.SetRow(1);
+    EXPECT_EQ(grid.CellAlignment(), CFlexGrid::AlignCenterCenter);
+
+    // Nested, with the selection moved and rows taken away: the view is told at the outer end only.
+    changes.clear();
+    {
+        const CFlexGrid::BulkUpdate outer(&grid);
+        {
+            const CFlexGrid::BulkUpdate inner(&grid);
+            grid.SetTextMatrix(3, 2, "30");
+            grid.SetTextMatrix(4, 2, "40");
+            grid.SetRow(2);
+            grid.SetRowSel(4);
+        }
+        EXPECT_TRUE(changes.isEmpty());
+        grid.SetRows(4);
+    }
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 2) << "the rows taken away are not told";
+    const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
+    EXPECT_EQ(selected.size(), 2);  // rows 2 and 3 of column 0
+    EXPECT_EQ(grid.selectionModel()->currentIndex(), grid.model()->index(1, 0));
+}
+
+// Texts in UTF-8 go into the grid as QString::fromUtf8 makes them, bytes that are no UTF-8 included; texts
+// written over and over (the grid packs its store of texts now and then) and copied from cell to cell stay
+// as written, through sorting.
+TEST_F(FlexGridTest, TextsFilledFromUtf8AndWrittenOverAndOverStayAsWritten)
+{
+    const std::vector<std::string> utf8 = {"Müller", "", "Straße \xF0\x9F\x98\x80", "kaputt \xC3\x28 \xFF", "\xEF\xBB\xBFBOM",
+                                           "Zoë", "a"};
+    grid.SetFormatString("Name      |Nr  |");
+    grid.SetRows(static_cast<long>(utf8.size()) + 1);
+    grid.FillRowsUtf8(1, static_cast<long>(utf8.size()), 2, [&](long i, long col) -> std::string_view {
+        return col == 0 ? std::string_view(utf8[static_cast<size_t>(i)]) : std::string_view("x");
+    });
+    QStringList wanted;
+    for (const std::string& text : utf8)
+        wanted << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (long row = 1; row < grid.Rows(); ++row)
+        EXPECT_EQ(grid.model()->index(static_cast<int>(row - 1), 0).data().toString(), wanted[row - 1]) << row;
+    EXPECT_EQ(Column(1), QStringList(wanted.size(), "x"));
+
+    const QString longText = QString("Lange Zeile ").repeated(40);
+    for (int round = 0; round < 300; ++round)
+        for (long row = 1; row < grid.Rows(); ++row)
+            grid.SetTextMatrix(row, 2, ToCString(longText + QString::number(round * 10 + row)));
+    grid.SetTextMatrix(1, 1, grid.TextMatrix(3, 0));
+    grid.SetCol(2);
+    grid.SetSort(CFlexGrid::SortDescending);
+    QStringList last;
+    for (long row = grid.Rows() - 1; row >= 1; --row)
+        last << longText + QString::number(2990 + row);
+    EXPECT_EQ(Column(2), last);
+    EXPECT_EQ(grid.model()->index(static_cast<int>(grid.Rows() - 2), 1).data().toString(), wanted[2]);
 }
 
 }  // namespace

@@ -30,10 +30,13 @@ bool ReadGroupRights(ISQLDatabase& db, int gid, std::map<std::string, std::strin
     if (db.Select("Sys_TableSec, Sys_Tables", "Name, Rechte",
                   "GID = " + std::to_string(gid) + " AND Sys_TableSec.TID = Sys_Tables.TID", "", &rows) != kResultOk)
         return false;
+    // The columns are found once, not on every row.
+    const int nameCol = rows.ColumnNumber("Name");
+    const int rechteCol = rows.ColumnNumber("Rechte");
     while (rows.MoveNext()) {
-        const std::string name = rows.GetString("Name", "");
+        const std::string name = rows.GetString(nameCol, "");
         if (!name.empty())
-            letters[name] = RightsLetters(rows.GetString("Rechte", ""));
+            letters[name] = RightsLetters(rows.GetString(rechteCol, ""));
     }
     return true;
 }

@@ -224,17 +224,14 @@ bool CTableInfoDlg::ShowRights()
     const int filter = m_filter->currentIndex();
     if (filter < 0 || filter == m_nLastFilter)
         return false;
+    // The column is written cell by cell, addressed: the current cell stays, and the view hears of it once.
+    const CFlexGrid::BulkUpdate bulk(m_grid);
     m_grid->SetTextMatrix(0, 0, "Rechte");
     m_grid->SetColWidth(0, MeasureText(QStringLiteral("Rechte")));
-    const long row = m_grid->Row(), rowSel = m_grid->RowSel();
-    const long col = m_grid->Col(), colSel = m_grid->ColSel();
     for (long r = 1; r < m_grid->Rows(); ++r)
         m_grid->SetTextMatrix(r, 0, "");
-    for (long r : m_pictured) {
-        m_grid->SetRow(r);
-        m_grid->SetCol(0);
-        m_grid->SetCellPicture(QPixmap());
-    }
+    for (long r : m_pictured)
+        m_grid->SetCellPictureAt(r, 0, QPixmap());
     m_pictured.clear();
 
     std::vector<std::pair<long, std::string>> rows;
@@ -251,40 +248,30 @@ bool CTableInfoDlg::ShowRights()
         if (key <= 0)
             continue;
         const long r = FindRecordRow(key);
-        if (r < 0)
-            continue;
-        m_grid->SetRow(r);
-        ShowRightsCell(CString(letters.c_str()), filter);
+        if (r >= 0)
+            ShowRightsCell(r, letters, filter);
     }
-    m_grid->SetRow(row);
-    m_grid->SetCol(col);
-    m_grid->SetRowSel(rowSel);
-    m_grid->SetColSel(colSel);
     return any;
 }
 
-void CTableInfoDlg::ShowRightsCell(const CString& letters, int filter)
+void CTableInfoDlg::ShowRightsCell(long row, const std::string& letters, int filter)
 {
-    m_grid->SetCol(0);
-    m_grid->SetCellAlignment(CFlexGrid::AlignCenterCenter);
-    m_grid->SetCellPictureAlignment(CFlexGrid::AlignCenterCenter);
-    m_grid->SetText("");
-    m_grid->SetCellPicture(QPixmap());
+    m_grid->SetCellAlignmentAt(row, 0, CFlexGrid::AlignCenterCenter);
+    m_grid->SetCellPictureAlignmentAt(row, 0, CFlexGrid::AlignCenterCenter);
+    m_grid->SetTextMatrix(row, 0, "");
+    m_grid->SetCellPictureAt(row, 0, QPixmap());
     const QPixmap* picture = &m_checkMark;
-    if (letters.Str().find('b') != std::string::npos) {
+    if (letters.find('b') != std::string::npos) {
         picture = &m_creatorCheckMark;
-        for (long c = 0; c < m_grid->Cols(); ++c) {
-            m_grid->SetCol(c);
-            m_grid->SetCellBackColor(kCreatorRowColour);
-        }
-        m_grid->SetCol(0);
+        for (long c = 0; c < m_grid->Cols(); ++c)
+            m_grid->SetCellBackColorAt(row, c, kCreatorRowColour);
     }
-    const std::string shown = RemoveRights(RightsLetters(letters.Str()), "nb");
+    const std::string shown = RemoveRights(RightsLetters(letters), "nb");
     if (filter == 0)
-        m_grid->SetText(CString(shown.c_str()));
+        m_grid->SetTextMatrix(row, 0, CString(shown.c_str()));
     else if (filter >= 1 && filter <= 3 && shown.find(kFilterLetters[filter][0]) != std::string::npos) {
-        m_grid->SetCellPicture(*picture);
-        m_pictured.push_back(m_grid->Row());
+        m_grid->SetCellPictureAt(row, 0, *picture);
+        m_pictured.push_back(row);
     }
 }
 

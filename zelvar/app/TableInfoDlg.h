@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +50,8 @@ public:
     // Shows the user's rights on each record under the chosen filter; whether he has record rows. Nothing
     // happens for a filter already shown.
     bool ShowRights();
-    // The rights cell of the current row for letters under filter (0 to 3).
-    void ShowRightsCell(const CString& letters, int filter);
+    // The rights cell of a grid row for letters under filter (0 to 3).
+    void ShowRightsCell(long row, const std::string& letters, int filter);
     // The grid row of the record with key; -1 when it is not shown.
     long FindRecordRow(long key) const;
     // The width in the grid's pixels that text needs in a column.

@@ -127,8 +127,9 @@ bool ReadRecordRights(ISQLDatabase& db, const std::string& table, int uid,
         db.Select(rightsTable, "RefIndex, Rechte", "RefIndex <> -1 AND UID = " + std::to_string(uid), "RefIndex ASC",
                   &result) != kResultOk)
         return false;
+    const int refIndex = result.ColumnNumber("RefIndex"), rechte = result.ColumnNumber("Rechte");
     while (result.MoveNext())
-        rows.emplace_back(result.GetLong("RefIndex", 0), result.GetString("Rechte", ""));
+        rows.emplace_back(result.GetLong(refIndex, 0), result.GetString(rechte, ""));
     return true;
 }
 
