@@ -13,6 +13,7 @@
 #include "dblib/SQLDatabaseSec.h"
 
 #include "fixtures/LineDialogsFixture.h"
+#include "fixtures/LockWaits.h"
 #include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
@@ -503,10 +504,15 @@ TEST_P(HaftpflichtversicherungDlgTest, AContractHeldElsewhereEndsTheWaitAndKeeps
     SLineDetailsRequest request = Liability(72);
     std::string typed;
     std::size_t boxes = 0;
+    bool unbounded = false;
     kvtest::WhenModal(
         [&](QWidget* modal) {
             kvtest::Ui(modal).Type("faBeitrag", "30").Leave("faBeitrag");
-            kvtest::Ui(modal).Click("ok");
+            {
+                kvtest::LockWaitWatchdog watchdog(db);
+                kvtest::Ui(modal).Click("ok");
+                unbounded = watchdog.Fired();
+            }
             boxes = kvtest::RecordedBoxes().size();
             typed = modal->isVisible() ? kvtest::Ui(modal).Text("faBeitrag") : "closed";
             EXPECT_EQ(Count("Haftpflicht"), "0");
@@ -515,6 +521,8 @@ TEST_P(HaftpflichtversicherungDlgTest, AContractHeldElsewhereEndsTheWaitAndKeeps
         },
         "CHaftpflichtversicherungDlg");
     ASSERT_TRUE(linedialogs::Run(request));
+    EXPECT_FALSE(unbounded) << "the save's wait for the other workstation's lock did not end by itself: the test "
+                               "cancelled it after 30 s";
     EXPECT_EQ(typed, "30,00");
     ASSERT_EQ(boxes, 1u);
     EXPECT_NE(kvtest::RecordedBoxes().front().message.Str().find(DriverFailureSentence(DriverFailure::DatabaseBusy)),

@@ -20,6 +20,7 @@
 #include "fixtures/Describe.h"
 #include "fixtures/PreparedDatabaseTest.h"
 #include "fixtures/TestDatabase.h"
+#include "fixtures/LockWaits.h"
 #include "fixtures/TestPassword.h"
 
 #include <algorithm>
@@ -529,7 +530,10 @@ TEST_P(SQLDatabaseSecTest, ALockNeedsOnlyTheRightToReadAndItsWaitEnds)
     sec.SetTransactionMode(1);
     admin.SetTransactionMode(1);
     ASSERT_EQ(admin.LockRows("Klienten", "KdId = 2"), 0) << Describe(admin);
+    kvtest::LockWaitWatchdog watchdog(db);
     const short code = sec.LockRows("Klienten", "KdId = 2");
+    EXPECT_FALSE(watchdog.Fired()) << "the wait for the other connection's lock did not end by itself: "
+                                      "the test cancelled it after 30 s";
     EXPECT_TRUE(code != 0 && code != 100) << code;
     EXPECT_EQ(LastError(sec).text.rfind(DriverFailureSentence(DriverFailure::DatabaseBusy), 0), 0u)
         << LastError(sec).text;

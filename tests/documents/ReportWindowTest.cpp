@@ -18,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -295,13 +294,8 @@ TEST_P(ReportWindowTest, AnEditedReportIsSavedIntoItsRtfAndAsksBeforeItCloses)
 
     // "Speichern unter..." writes another file, with ".rtf" added, and later saves go there.
     const fs::path copy = CaseFolder() / "Kopie";
-    kvtest::WhenModal(
-        [&copy](QWidget* dialog) {
-            auto* files = static_cast<QFileDialog*>(dialog);
-            files->selectFile(QString::fromStdString(copy.string()));
-            static_cast<QDialog*>(files)->accept();
-        },
-        "QFileDialog");
+    kvtest::WhenModal([&copy](QWidget* dialog) { kvtest::ChooseFile(dialog, QString::fromStdString(copy.string())); },
+                      "QFileDialog");
     view->findChild<QAction*>("cmd57604")->trigger();
     type(QStringLiteral("Kopie "));
     view->findChild<QAction*>("cmd57603")->trigger();

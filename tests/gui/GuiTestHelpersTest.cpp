@@ -6,10 +6,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -155,6 +157,33 @@ TEST_F(GuiTestHelpersTest, AnAnswerThatTypesBelowTheBoxIsRefused)
     EXPECT_EQ(box.exec(), QMessageBox::Yes);
     EXPECT_TRUE(answered);
     EXPECT_EQ(edit->text(), QString());
+}
+
+// A file dialog answered once it is the active window, its file name field with the focus, as on a busy
+// machine: the toolkit's selectFile leaves the proposed name in the field then, and a test answering that
+// way saved under the proposed name; ChooseFile takes the path.
+TEST_F(GuiTestHelpersTest, AFileDialogTakesTheChosenPathAlsoOnceItIsActive)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFileDialog dialog(&window, QStringLiteral("Speichern unter"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QStringLiteral("vorschlag.rtf"));
+    const QString copy = folder.filePath(QStringLiteral("kopie.rtf"));
+    QString afterSelectFile;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            auto* files = static_cast<QFileDialog*>(modal);
+            kvtest::Activate(files);
+            files->selectFile(copy);
+            afterSelectFile = files->selectedFiles().value(0);
+            kvtest::ChooseFile(files, copy);
+        },
+        "QFileDialog");
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(afterSelectFile, folder.filePath(QStringLiteral("vorschlag.rtf")));
+    EXPECT_EQ(dialog.selectedFiles(), QStringList{copy});
 }
 
 TEST_F(GuiTestHelpersTest, ABoxNobodyAnswersFailsAtOnceAndIsClosed)

@@ -156,17 +156,11 @@ protected:
     {
         kvtest::WhenModal(
             [file](QWidget* modal) {
-                auto* dialog = static_cast<QFileDialog*>(modal);
                 if (file.empty()) {
-                    dialog->reject();
+                    static_cast<QDialog*>(modal)->reject();
                     return;
                 }
-                // Typed as the user types it: the dialog's list loads its folder later, and a selection
-                // made through it may not be there yet when the dialog is accepted.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(name, nullptr);
-                name->setText(QString::fromStdString(file.string()));
-                static_cast<QDialog*>(dialog)->accept(); // as "Öffnen" does
+                kvtest::ChooseFile(modal, QString::fromStdString(file.string()));
             },
             "QFileDialog");
     }

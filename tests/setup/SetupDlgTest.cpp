@@ -105,8 +105,7 @@ private:
             return;
         }
         if (answer && files && !answer->file.empty()) {
-            files->selectFile(QString::fromStdString(answer->file.string()));
-            static_cast<QDialog*>(files)->accept(); // as its button does, with the dialog's checks of the name
+            kvtest::ChooseFile(files, QString::fromStdString(answer->file.string()));
             return;
         }
         ADD_FAILURE() << "an unexpected window: " << seen.back();

@@ -179,8 +179,7 @@ protected:
                 [dialog, path] {
                     if (path.empty())
                         return dialog->reject();
-                    dialog->selectFile(QString::fromStdString(path));
-                    static_cast<QDialog*>(dialog)->accept();
+                    kvtest::ChooseFile(dialog, QString::fromStdString(path));
                 },
                 Qt::QueuedConnection);
         }
@@ -641,11 +640,7 @@ TEST_F(UninstallerTest, ThePageAsksInBoxesSavesThroughItsDialogAndLeadsOn)
     std::string seen;
     kvtest::AnswerBox(QMessageBox::Yes, &seen);
     kvtest::WhenModal(
-        [&](QWidget* modal) {
-            auto* dialog = static_cast<QFileDialog*>(modal);
-            dialog->selectFile(QString::fromStdString(saved.string()));
-            static_cast<QDialog*>(dialog)->accept(); // through the dialog: its checks of the name run
-        },
+        [&](QWidget* modal) { kvtest::ChooseFile(modal, QString::fromStdString(saved.string())); },
         "QFileDialog");
     page->Uninstall();
 

@@ -192,10 +192,7 @@ TEST_F(CertificateTest, TheFileCommandWritesWhereTheAdministratorChose)
             auto* chooser = static_cast<QFileDialog*>(modal);
             filters = chooser->nameFilters();
             offered = chooser->selectedFiles().value(0);
-            if (QWidget* focused = QApplication::focusWidget())
-                focused->clearFocus();
-            chooser->selectFile(QString::fromStdString(chosen.string()));
-            static_cast<QDialog*>(chooser)->accept();
+            kvtest::ChooseFile(chooser, QString::fromStdString(chosen.string()));
         },
         "QFileDialog");
     {

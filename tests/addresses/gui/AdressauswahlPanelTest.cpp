@@ -368,6 +368,43 @@ TEST_P(AdressauswahlPanelTest, TwoChoosersTypingTheSameNewAddressTellNobody)
     workstation2.db.Close();
 }
 
+// As above for Carl without an address: the chooser that saves second would make a row of its own for
+// the street typed (no row is shown to save over); it is told instead, and no row is left that nobody uses.
+TEST_P(AdressauswahlPanelTest, TwoChoosersTypingAnAddressForARecipientWithoutOneTellTheSecond)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    kvtest::PanelHost hostB(true);
+    CAdressauswahlPanel* chooserB = hostB.Show(new CAdressauswahlPanel(hostB.Window(), workstation2.db));
+    kvtest::Ui(chooserB).Choose("personen", "Clever, Carl");
+    kvtest::Ui(chooserB).Type("strasse", "B-Weg 2").Type("plz", "10115").Type("ort", "Berlin");
+    hostB.Leave();
+    CAdressauswahlPanel* chooserC = Chooser();
+    kvtest::Ui(chooserC).Choose("personen", "Clever, Carl");
+    ASSERT_EQ(Shown(chooserC), "||");
+    kvtest::Ui(chooserC).Type("strasse", "C-Weg 3").Type("plz", "10115").Type("ort", "Berlin");
+    Leave();
+
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooserB->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen, "");
+    }
+    const int neu = chooserB->GetId();
+    EXPECT_EQ(AdresseRow(neu), "B-Weg 2|D|10115|Berlin");
+    {
+        kvtest::ShownBoxes boxes;
+        ASSERT_EQ(chooserC->SaveEmpfaengerAdresse(), 0);
+        EXPECT_EQ(boxes.seen.rfind("konfliktBox: ", 0), 0u) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201EAdresse\u201C"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(AdresseOf("Persadr", "pid", carl), std::to_string(neu));
+    EXPECT_EQ(chooserC->GetId(), neu);
+    EXPECT_EQ(Shown(chooserC), "B-Weg 2|10115|Berlin");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM Adressen WHERE Strasse = 'C-Weg 3'"), "0") << "a row nobody uses";
+    workstation2.db.Close();
+}
+
 TEST_P(AdressauswahlPanelTest, AddressAdoptedByCompletionIsOnlyLinked)
 {
     CAdressauswahlPanel* chooser = Chooser();

@@ -12,6 +12,7 @@
 
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/LockWaits.h"
 #include "fixtures/SecondWorkstation.h"
 
 #include <QApplication>
@@ -475,6 +476,52 @@ TEST_P(AdressdatenDlgTest, AnAddressDeletedElsewhereWhileThePersonIsLinkedToItGe
     EXPECT_TRUE(waited);
     EXPECT_EQ(PersonRow(pid, "id"), std::to_string(markt));
     EXPECT_EQ(Row("SELECT COUNT(*) FROM Persadr WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"), "0");
+    dialog.reject();
+    workstation2.db.Close();
+}
+
+// The other order: this user's OK has linked the person to "Abrissweg 1" and is held inside its
+// transaction when another workstation deletes that address. The delete waits for the save to end, then
+// takes the person's new link along with the address: no link to a deleted address is left.
+TEST_P(AdressdatenDlgTest, AnAddressDeletedElsewhereWhileTheSaveLinkingThePersonRunsLeavesNoLinkToIt)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "a save held inside its transaction holds the whole SQLite database";
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int markt = Adresse("'Markt 1', 'D', '99084', 'Erfurt'");
+    const int abriss = Adresse("'Abrissweg 1', 'D', '99084', 'Erfurt'");
+    const int pid = Person("Paul", "Prokurist", markt);
+    Person("Olga", "Oberin", markt);
+    CAdressdatenDlg dialog;
+    dialog.m_nPid = pid;
+    Open(&dialog);
+    kvtest::Ui(&dialog).Type("strasse", "Abrissweg 1").Leave("strasse", "vorname");
+
+    // The save is held once it has written the person's link; the other workstation's delete starts then,
+    // and the save goes on once the delete waits for it.
+    kvtest::HeldUpdate held(db, "Persadr", "NEW.id = " + std::to_string(abriss));
+    std::atomic<short> deleted{-99};
+    std::thread other([&] {
+        if (!held.WaitUntilWaiting(1))
+            return;
+        CDbAction action(workstation2.db);
+        CAdressenService(workstation2.db).Delete(abriss);
+        deleted = action.Commit();
+    });
+    held.ReleaseOnceWaiting(2);
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    other.join();
+    EXPECT_TRUE(held.ReleasedAsPlanned()) << "the delete never waited for the held save";
+    EXPECT_EQ(deleted, 0) << kvtest::Describe(workstation2.db);
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Adressen WHERE id = " + std::to_string(abriss)), "0");
+    EXPECT_EQ(Row("SELECT COUNT(*) FROM Persadr WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"), "0")
+        << "a person is linked to the deleted address";
+    EXPECT_EQ(PersonRow(pid, "id"), "0");
     dialog.reject();
     workstation2.db.Close();
 }

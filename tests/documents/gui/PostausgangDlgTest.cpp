@@ -12,6 +12,7 @@
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/LetterDatabase.h"
+#include "fixtures/LockWaits.h"
 #include "fixtures/SecondWorkstation.h"
 
 #include <QComboBox>
@@ -704,6 +705,61 @@ TEST_P(PostausgangDlgTest, AnAddressDeletedElsewhereWhileTheRecipientIsLinkedToI
     EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), N(alt));
     EXPECT_EQ(Count("Kundeninfo WHERE Stichwort = 'Willkommen'"), "0");
     EXPECT_EQ(Count("Adressen WHERE id = " + N(abriss)), "0");
+    workstation2.db.Close();
+}
+
+// The other order: the OK has linked Carl to "Abrissweg 1" and is held inside its transaction when another
+// workstation deletes that address. The delete waits for the save to end, then takes Carl's new link and
+// the entry's along with the address: no link to a deleted address is left.
+TEST_P(PostausgangDlgTest, AnAddressDeletedElsewhereWhileTheSaveLinkingTheRecipientRunsLeavesNoLinkToIt)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "a save held inside its transaction holds the whole SQLite database";
+    const int kdId = Customer("100");
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const int alt = Adresse("'Altweg 1', 'D', '11111', 'Altdorf'");
+    const int abriss = Adresse("'Abrissweg 1', 'D', '12345', 'Neustadt'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + N(alt) + " WHERE pid = " + N(carl))) << raw.LastError();
+    Insert("Kundeninfo", "KdIn", "KundenNr, id, pid, Stichwort", "'100', " + N(alt) + ", " + N(carl) + ", 'alt'");
+    // The save is held once it has written Carl's link; the other workstation's delete starts then, and
+    // the save goes on once the delete waits for it.
+    kvtest::HeldUpdate held(db, "Persadr", "NEW.id = " + N(abriss));
+    std::atomic<short> deleted{-99};
+    std::thread other([&] {
+        if (!held.WaitUntilWaiting(1))
+            return;
+        CDbAction action(workstation2.db);
+        CAdressenService(workstation2.db).Delete(abriss);
+        deleted = action.Commit();
+    });
+    CPostausgangDlg dlg;
+    dlg.m_nKdId = kdId;
+    std::string seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      ChooseRecipient(dialog, "", "Clever, Carl");
+                      TypeAdresse(dialog, "Abrissweg 1", "12345", "Neustadt");
+                      Replace(dialog, "stichwort", "Willkommen");
+                      held.ReleaseOnceWaiting(2);
+                      kvtest::ShownBoxes boxes;
+                      kvtest::Ui(dialog).Click("ok");
+                      seen = boxes.seen;
+                      if (dialog->isVisible())
+                          kvtest::Ui(dialog).Click("abbrechen");
+                  }),
+              QDialog::Accepted);
+    other.join();
+    EXPECT_TRUE(held.ReleasedAsPlanned()) << "the delete never waited for the held save";
+    EXPECT_EQ(seen, "");
+    EXPECT_EQ(deleted, 0) << kvtest::Describe(workstation2.db);
+    EXPECT_EQ(Count("Adressen WHERE id = " + N(abriss)), "0");
+    EXPECT_EQ(Count("Persadr WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"), "0")
+        << "Carl is linked to the deleted address";
+    EXPECT_EQ(Count("Kundeninfo WHERE id > 0 AND id NOT IN (SELECT id FROM Adressen)"), "0")
+        << "the entry is linked to the deleted address";
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + N(carl)), "0");
+    EXPECT_EQ(Count("Kundeninfo WHERE Stichwort = 'Willkommen'"), "1");
     workstation2.db.Close();
 }
 

@@ -3,12 +3,14 @@
 // its event; "Löschen" removes row and event; a save that failed keeps the dialog open; "EMail" sends to
 // the recipient's address.
 #include "kalvor/addresses/AdressauswahlPanel.h"
+#include "kalvor/customers/KalvorDoc.h"
 #include "kalvor/data/AdressenService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/documents/OutlookKalender.h"
 #include "kalvor/documents/WiedervorlageDlg.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/FehlerDlg.h"
+#include "kalvor/shell/MainFrame.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/MailAccounts.h"
 #include "platform/calendar/CalendarFile.h"
@@ -22,8 +24,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -37,6 +41,14 @@
 namespace {
 
 using customerstest::CustomersTest;
+
+// The customer list of the main frame, for a frame that shows customer windows only.
+class NoKundenliste : public QWidget, public IKundenliste {
+public:
+    void UnmarkKunde(const CString&, const CString&, const CString&) override {}
+    void DeleteKunde(int) override {}
+    void RefreshList() override {}
+};
 
 class WiedervorlageDlgTest : public CustomersTest {
 protected:
@@ -452,19 +464,23 @@ TEST_P(WiedervorlageDlgTest, TheRecipientsAddressChangedElsewhereIsToldAfterTheS
 }
 
 // Another workstation deletes the customer while this one types a new resubmission of his: OK stores
-// nothing, says so and closes the dialog.
+// nothing, says so and closes the dialog, and the customer's open window closes too, asking for nothing
+// (it would otherwise stay as an empty form).
 TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotStored)
 {
     kvtest::SecondWorkstation workstation2;
     ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CMainFrame frame;
+    frame.SetKundenlisteWidget(new NoKundenliste); // the frame's from here
+    RegisterCustomerDocuments(frame);
+    kvtest::ShowActive(&frame);
+    CDocument* customer = CMainFrame::OpenDocumentByKey(CustomerDocumentPath(kunde, "Zoe", "Zimmer", 0, 0, zoe));
+    ASSERT_NE(customer, nullptr);
+    QPointer<QMdiSubWindow> window = customer->GetFrame();
+    ASSERT_FALSE(window.isNull());
     CWiedervorlageDlg dlg;
     dlg.m_nKdId = kunde;
     dlg.m_nMode = 1;
-    // The customer's window learns of it and closes (it would otherwise stay as an empty form).
-    std::vector<int> told;
-    QObject receiver;
-    QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, &receiver,
-                     [&told](int kdId) { told.push_back(kdId); });
     std::string seen;
     EXPECT_EQ(Run(dlg,
                   [&](QWidget* dialog) {
@@ -478,8 +494,10 @@ TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotSto
                   }),
               QDialog::Rejected);
     EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
-    EXPECT_EQ(told, std::vector<int>{kunde});
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); })) << "the customer's window stayed open";
+    EXPECT_TRUE(frame.OpenDocuments().empty());
     EXPECT_EQ(Count("Wiedervorlagen"), "0");
+    EXPECT_EQ(Count("Kunden"), "0");
     EXPECT_EQ(changes, 0);
     workstation2.db.Close();
 }

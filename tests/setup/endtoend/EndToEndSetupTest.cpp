@@ -195,8 +195,7 @@ TEST_F(EndToEnd, Uninstall)
                                    const std::string proposed =
                                        QFileInfo(dialog->selectedFiles().value(0)).fileName().toStdString();
                                    const fs::path target = proposed.empty() ? copy : copy.parent_path() / proposed;
-                                   dialog->selectFile(QString::fromStdString(target.string()));
-                                   static_cast<QDialog*>(dialog)->accept(); // as "Speichern" does
+                                   kvtest::ChooseFile(dialog, QString::fromStdString(target.string()));
                                }},
                               {"dokumenteLoeschen", ModalAnswers::Press(QMessageBox::Yes)}});
         Wizard().Click("weiter");

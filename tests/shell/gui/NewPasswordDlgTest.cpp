@@ -231,15 +231,7 @@ TEST_F(NewPasswordDlgTest, ImportedCertificateGivesThePasswordAndReloadsTheSetti
                     [&](QWidget* chooser) {
                         auto* fileDialog = static_cast<QFileDialog*>(chooser);
                         EXPECT_EQ(fileDialog->nameFilters(), QStringList{"Sicherheitszertifikate (*.dbc)"});
-                        // The dialog leaves its file name field alone while that has the focus.
-                        if (QWidget* focused = QApplication::focusWidget())
-                            focused->clearFocus();
-                        fileDialog->selectFile(QString::fromStdString(file.string()));
-                        static_cast<QDialog*>(fileDialog)->accept(); // QFileDialog hides its accept
-                        if (fileDialog->isVisible()) {
-                            ADD_FAILURE() << "the file was not taken";
-                            fileDialog->reject();
-                        }
+                        kvtest::ChooseFile(fileDialog, QString::fromStdString(file.string()));
                     },
                     "QFileDialog");
                 if (!c.imported)

@@ -63,17 +63,8 @@ void ChooseFile(const QString& objectName, const std::string& path)
 {
     kvtest::WhenModal(
         [objectName, path](QWidget* modal) {
-            auto* chooser = static_cast<QFileDialog*>(modal);
-            EXPECT_EQ(chooser->objectName(), objectName);
-            // The chooser leaves its file name field alone while that has the focus.
-            if (QWidget* focused = QApplication::focusWidget())
-                focused->clearFocus();
-            chooser->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(chooser)->accept(); // QFileDialog hides its accept
-            if (chooser->isVisible()) {
-                ADD_FAILURE() << "the file was not taken: " << path;
-                chooser->reject();
-            }
+            EXPECT_EQ(modal->objectName(), objectName);
+            kvtest::ChooseFile(modal, QString::fromStdString(path));
         },
         "QFileDialog");
 }

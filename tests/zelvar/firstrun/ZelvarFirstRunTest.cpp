@@ -65,9 +65,7 @@ TEST_F(ZelvarFirstRunTest, ItsCertificateIsSavedInTheProfileFolderAndImportedByI
         [&offered](QWidget* modal) {
             auto* chooser = static_cast<QFileDialog*>(modal);
             offered = chooser->selectedFiles().value(0);
-            if (QWidget* focused = QApplication::focusWidget())
-                focused->clearFocus();
-            static_cast<QDialog*>(chooser)->accept();
+            kvtest::ChooseFile(chooser, offered); // the name it offers
         },
         "QFileDialog");
     {
