@@ -46,37 +46,6 @@ bool PlainNames(const LineCells& cells)
     return true;
 }
 
-void AddCell(CSqlValues& values, const SLineCell& cell)
-{
-    const SRowValue& v = cell.value;
-    if (v.null) {
-        values.Null(cell.column);
-        return;
-    }
-    switch (v.kind) {
-    case ERowValue::Int:
-    case ERowValue::OptionalInt:
-        values.Int(cell.column, v.number);
-        break;
-    case ERowValue::Double:
-        values.Double(cell.column, Round2(v.amount));
-        break;
-    case ERowValue::Rate:
-        values.Rate(cell.column, v.amount);
-        break;
-    case ERowValue::Text:
-        values.Text(cell.column, v.text);
-        break;
-    case ERowValue::Date:
-        values.Date(cell.column, &v.date);
-        break;
-    case ERowValue::Time:
-        // The engine step stores a time text bound for a date-time column on 30.12.1899.
-        values.Text(cell.column, v.date.Format("%H:%M:%S").Str());
-        break;
-    }
-}
-
 constexpr short kRefusedName = kResultOdbcError;
 
 } // namespace
@@ -124,31 +93,8 @@ short CLineRowService::Load(int key, LineCells& cells, bool* found, int group)
         return code;
     while (m_db.MoveNext(&rows)) {
         *found = true;
-        for (SLineCell& cell : cells) {
-            SRowValue& v = cell.value;
-            v.null = m_db.GetValuePtr(&rows, cell.column) == nullptr;
-            if (v.null)
-                continue;
-            switch (v.kind) {
-            case ERowValue::Int:
-            case ERowValue::OptionalInt:
-                v.number = m_db.GetLong(&rows, cell.column, 0);
-                break;
-            case ERowValue::Double:
-            case ERowValue::Rate:
-                v.amount = m_db.GetDouble(&rows, cell.column, 0.0);
-                break;
-            case ERowValue::Text:
-                v.text = m_db.GetString(&rows, cell.column, "");
-                v.null = v.text.empty();
-                break;
-            case ERowValue::Date:
-            case ERowValue::Time:
-                v.date = m_db.GetDateTime(&rows, cell.column, COleDateTime());
-                v.null = v.date.GetStatus() != COleDateTime::valid;
-                break;
-            }
-        }
+        for (SLineCell& cell : cells)
+            cell.value = SRowValue::Read(m_db, rows, cell.column, cell.value.kind);
     }
     m_db.CloseResult(&rows);
     return code;
@@ -166,7 +112,7 @@ short CLineRowService::Insert(int vtId, const std::string& kundennr, const std::
     if (m_table.policyNumber && !versnummer.empty())
         values.Text(m_table.policyNumber, versnummer);
     for (const SLineCell& cell : cells)
-        AddCell(values, cell);
+        cell.value.Write(values, cell.column);
     long newId = -1;
     const short code = m_db.InsertGetId(m_table.table, values.ColumnList(), values.ValueList(), &newId);
     if (code == kResultOk)
@@ -182,7 +128,7 @@ short CLineRowService::Update(int key, const LineCells& cells)
         return kRefusedName;
     CSqlValues values;
     for (const SLineCell& cell : cells)
-        AddCell(values, cell);
+        cell.value.Write(values, cell.column);
     return m_db.Update(m_table.table, values.SetList(), CString(WhereKey(key)));
 }
 

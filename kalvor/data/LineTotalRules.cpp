@@ -5,7 +5,9 @@
 #include "kalvor/domain/LineTotals.h"
 #include "kalvor/domain/WohngebaeudeWerte.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -13,9 +15,9 @@
 
 namespace {
 
-// What the household totals read of a row: the rates (whole numbers) with the total rate, the premiums and
-// the natural-hazard add-on's premium.
-SHausratWerte HausratOf(const CRowValues& row)
+// The rates (whole numbers) the household's total rate adds up, with the total rate itself: it stays where
+// the rates sum to 0 or less.
+SHausratWerte HausratRatesOf(const CLineRuleRow& row)
 {
     const auto rate = [&row](const char* column) {
         const std::optional<long> number = row.OptionalInt(column);
@@ -29,6 +31,13 @@ SHausratWerte HausratOf(const CRowValues& row)
     werte.schlossSatz = rate("SchlossSatz");
     werte.uverzichtSatz = rate("UverzichtSatz");
     werte.gesamtSatz = std::to_string(std::lround(row.Double("GesamtSatz")));
+    return werte;
+}
+
+// The premiums the household's total premium adds up, the natural-hazard add-on's among them.
+SHausratWerte HausratPremiumsOf(const CLineRuleRow& row)
+{
+    SHausratWerte werte;
     werte.mobiliarBeitrag = row.Double("MobiliarBeitrag");
     werte.kunstGlasBeitrag = row.Double("KunstGlasBeitrag");
     werte.hausratBeitrag = row.Double("HausratBeitrag");
@@ -37,7 +46,7 @@ SHausratWerte HausratOf(const CRowValues& row)
     return werte;
 }
 
-double Sum(const CRowValues& row, const std::vector<std::string>& columns)
+double Sum(const CLineRuleRow& row, const std::vector<std::string>& columns)
 {
     std::vector<double> values;
     for (const std::string& column : columns)
@@ -49,121 +58,109 @@ std::map<std::string, std::vector<SLineTotalRule>> MakeRules()
 {
     std::map<std::string, std::vector<SLineTotalRule>> rules;
     rules["Hausrat"] = {
-        {"GesamtSatz",
-         {"TarifSatz", "WertSatz", "FahrradSatz", "SeniorSatz", "SchlossSatz", "UverzichtSatz"},
-         {},
-         [](const CRowValues& row) {
-             // Only a sum above 0 replaces the total rate (RecalcBeitragssatz).
-             SHausratWerte werte = HausratOf(row);
-             ::RecalcBeitragssatz(werte);
-             return static_cast<double>(std::strtol(werte.gesamtSatz.c_str(), nullptr, 10));
-         }},
-        {"GesamtPraemie",
-         {"MobiliarBeitrag", "KunstGlasBeitrag", "HausratBeitrag", "GlasBeitrag"},
-         {{"Elementar.Beitrag", "Elementar", "Beitrag"}},
-         [](const CRowValues& row) {
-             SHausratWerte werte = HausratOf(row);
-             ::RecalcPraemie(werte);
-             return werte.gesamtPraemie;
-         }},
+        MakeLineTotalRule("Hausrat", "GesamtSatz",
+                          {"TarifSatz", "WertSatz", "FahrradSatz", "SeniorSatz", "SchlossSatz", "UverzichtSatz"}, {},
+                          [](const CLineRuleRow& row) {
+                              // Only a sum above 0 replaces the total rate (RecalcBeitragssatz).
+                              SHausratWerte werte = HausratRatesOf(row);
+                              ::RecalcBeitragssatz(werte);
+                              return static_cast<double>(std::strtol(werte.gesamtSatz.c_str(), nullptr, 10));
+                          }),
+        MakeLineTotalRule("Hausrat", "GesamtPraemie",
+                          {"MobiliarBeitrag", "KunstGlasBeitrag", "HausratBeitrag", "GlasBeitrag"},
+                          {{"Elementar.Beitrag", "Elementar", "Beitrag"}}, [](const CLineRuleRow& row) {
+                              SHausratWerte werte = HausratPremiumsOf(row);
+                              ::RecalcPraemie(werte);
+                              return werte.gesamtPraemie;
+                          }),
     };
     rules["Wohngebaeude"] = {
         // The basic premium of the protection: the living area times the rate per square metre.
-        {"ZwischenBeitrag",
-         {"Hausqm", "GrundBeitrag"},
-         {},
-         [](const CRowValues& row) {
-             SWohngebaeude w;
-             w.hausqm = row.Double("Hausqm");
-             w.grundBeitrag = row.Double("GrundBeitrag");
-             wohngebaeude::CalcZwischenBeitrag(w);
-             return w.zwischenBeitrag;
-         }},
-        {"GesamtPraemie",
-         {"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag", "GarageBeitrag", "ElementarBeitrag"},
-         {{"Elementar.Beitrag", "Elementar", "Beitrag"}},
-         [](const CRowValues& row) {
-             SWohngebaeude w;
-             w.ableitungBeitrag = row.Double("AbleitungBeitrag");
-             w.zwischenBeitrag = row.Double("ZwischenBeitrag");
-             w.zuleitungBeitrag = row.Double("ZuleitungBeitrag");
-             w.poolBeitrag = row.Double("PoolBeitrag");
-             w.garageBeitrag = row.Double("GarageBeitrag");
-             w.elementarBeitrag = row.Double("ElementarBeitrag");
-             w.erweiterterBeitrag = row.Double("Elementar.Beitrag");
-             wohngebaeude::RecalcPraemie(w);
-             return w.gesamtPraemie;
-         }},
+        MakeLineTotalRule("Wohngebaeude", "ZwischenBeitrag", {"Hausqm", "GrundBeitrag"}, {},
+                          [](const CLineRuleRow& row) {
+                              SWohngebaeude w;
+                              w.hausqm = row.Double("Hausqm");
+                              w.grundBeitrag = row.Double("GrundBeitrag");
+                              wohngebaeude::CalcZwischenBeitrag(w);
+                              return w.zwischenBeitrag;
+                          }),
+        MakeLineTotalRule("Wohngebaeude", "GesamtPraemie",
+                          {"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag", "GarageBeitrag",
+                           "ElementarBeitrag"},
+                          {{"Elementar.Beitrag", "Elementar", "Beitrag"}}, [](const CLineRuleRow& row) {
+                              SWohngebaeude w;
+                              w.ableitungBeitrag = row.Double("AbleitungBeitrag");
+                              w.zwischenBeitrag = row.Double("ZwischenBeitrag");
+                              w.zuleitungBeitrag = row.Double("ZuleitungBeitrag");
+                              w.poolBeitrag = row.Double("PoolBeitrag");
+                              w.garageBeitrag = row.Double("GarageBeitrag");
+                              w.elementarBeitrag = row.Double("ElementarBeitrag");
+                              w.erweiterterBeitrag = row.Double("Elementar.Beitrag");
+                              wohngebaeude::RecalcPraemie(w);
+                              return w.gesamtPraemie;
+                          }),
     };
     rules["Haftpflicht"] = {
-        {"GesamtBeitrag",
-         {"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag", "WasserBeitrag", "TierBeitrag",
-          "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"},
-         {},
-         [](const CRowValues& row) {
-             SHaftpflichtWerte p;
-             p.zuWohBeitrag = row.Double("ZuWohBeitrag");
-             p.zuPersBeitrag = row.Double("ZuPersBeitrag");
-             p.zuKeyBeitrag = row.Double("ZuKeyBeitrag");
-             p.zuFoBeitrag = row.Double("ZuFoBeitrag");
-             p.wasserBeitrag = row.Double("WasserBeitrag");
-             p.tierBeitrag = row.Double("TierBeitrag");
-             p.singBeitrag = row.Double("SingBeitrag");
-             p.senBeitrag = row.Double("SenBeitrag");
-             p.junBeitrag = row.Double("JunBeitrag");
-             p.grundBeitrag = row.Double("GrundBeitrag");
-             p.faStBeitrag = row.Double("FaStBeitrag");
-             p.faBeitrag = row.Double("FaBeitrag");
-             return haftpflicht::SumOfPremiums(p);
-         }},
+        MakeLineTotalRule("Haftpflicht", "GesamtBeitrag",
+                          {"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag", "WasserBeitrag",
+                           "TierBeitrag", "SingBeitrag", "SenBeitrag", "JunBeitrag", "GrundBeitrag", "FaStBeitrag",
+                           "FaBeitrag"},
+                          {}, [](const CLineRuleRow& row) {
+                              SHaftpflichtWerte p;
+                              p.zuWohBeitrag = row.Double("ZuWohBeitrag");
+                              p.zuPersBeitrag = row.Double("ZuPersBeitrag");
+                              p.zuKeyBeitrag = row.Double("ZuKeyBeitrag");
+                              p.zuFoBeitrag = row.Double("ZuFoBeitrag");
+                              p.wasserBeitrag = row.Double("WasserBeitrag");
+                              p.tierBeitrag = row.Double("TierBeitrag");
+                              p.singBeitrag = row.Double("SingBeitrag");
+                              p.senBeitrag = row.Double("SenBeitrag");
+                              p.junBeitrag = row.Double("JunBeitrag");
+                              p.grundBeitrag = row.Double("GrundBeitrag");
+                              p.faStBeitrag = row.Double("FaStBeitrag");
+                              p.faBeitrag = row.Double("FaBeitrag");
+                              return haftpflicht::SumOfPremiums(p);
+                          }),
     };
     rules["KFZ_Vertrag"] = {
-        {"Gesamtbeitrag",
-         {"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4"},
-         {},
-         [](const CRowValues& row) {
-             return KfzGesamtbeitrag(row.Double("Beitrag1"), row.Double("Beitrag2"), row.Double("Beitrag3"),
-                                     row.Double("Beitrag4"));
-         }},
+        MakeLineTotalRule("KFZ_Vertrag", "Gesamtbeitrag", {"Beitrag1", "Beitrag2", "Beitrag3", "Beitrag4"}, {},
+                          [](const CLineRuleRow& row) {
+                              return KfzGesamtbeitrag(row.Double("Beitrag1"), row.Double("Beitrag2"),
+                                                      row.Double("Beitrag3"), row.Double("Beitrag4"));
+                          }),
     };
     // Accident: each person's total of his premiums ("Euro" columns), and the total premium of all of them.
     const char* const stems[] = {"Progression", "Gefahr", "Invaliditaet", "Tod", "Unfall", "Krankenhaus",
                                  "Tagegeld", "Uebergang", "Kosmetik"};
-    std::vector<std::string> persons[4];
+    static const char* const summen[4] = {"Summe1", "Summe2", "Summe3", "Summe4"};
     std::vector<SLineTotalRule> unfall;
     for (int n = 0; n < 4; ++n) {
+        std::vector<std::string> premiums;
         for (const char* stem : stems)
-            persons[n].push_back(std::string(stem) + std::to_string(n + 1) + "Euro");
+            premiums.push_back(std::string(stem) + std::to_string(n + 1) + "Euro");
+        unfall.push_back(MakeLineTotalRule("Unfall", summen[n], premiums, {},
+                                           [premiums](const CLineRuleRow& row) { return Sum(row, premiums); }));
     }
-    for (int n = 0; n < 4; ++n)
-        unfall.push_back({nullptr, persons[n], {}, [premiums = persons[n]](const CRowValues& row) {
-                              return Sum(row, premiums);
-                          }});
-    static const std::string summen[4] = {"Summe1", "Summe2", "Summe3", "Summe4"};
-    for (int n = 0; n < 4; ++n)
-        unfall[n].column = summen[n].c_str();
     // The overall premium adds the persons' totals as stored, a total typed by hand too.
-    unfall.push_back({"GesamtPraemie", {"Summe1", "Summe2", "Summe3", "Summe4"}, {}, [](const CRowValues& row) {
-                          const double sums[] = {row.Double("Summe1"), row.Double("Summe2"), row.Double("Summe3"),
-                                                 row.Double("Summe4")};
-                          return UnfallGesamtPraemie(sums);
-                      }});
+    unfall.push_back(MakeLineTotalRule("Unfall", "GesamtPraemie", {"Summe1", "Summe2", "Summe3", "Summe4"}, {},
+                                       [](const CLineRuleRow& row) {
+                                           const double sums[] = {row.Double("Summe1"), row.Double("Summe2"),
+                                                                  row.Double("Summe3"), row.Double("Summe4")};
+                                           return UnfallGesamtPraemie(sums);
+                                       }));
     rules["Unfall"] = unfall;
     rules["ZusatzVers"] = {
-        {"GesamtBeitrag",
-         {"UZVBeitrag", "RisikoBeitrag", "BuzBeitrag"},
-         {},
-         [](const CRowValues& row) {
-             return ZusatzGesamtbeitrag(row.Double("UZVBeitrag"), row.Double("RisikoBeitrag"), row.Double("BuzBeitrag"));
-         }},
+        MakeLineTotalRule("ZusatzVers", "GesamtBeitrag", {"UZVBeitrag", "RisikoBeitrag", "BuzBeitrag"}, {},
+                          [](const CLineRuleRow& row) {
+                              return ZusatzGesamtbeitrag(row.Double("UZVBeitrag"), row.Double("RisikoBeitrag"),
+                                                         row.Double("BuzBeitrag"));
+                          }),
     };
     rules["Leben"] = {
-        {"GesamtBeitrag",
-         {"BeitragZusatz"},
-         {{kLebenTarifBeitrag, nullptr, "Beitrag"}},
-         [](const CRowValues& row) {
-             return LebenGesamtbeitrag(row.Double("BeitragZusatz"), row.Double(kLebenTarifBeitrag));
-         }},
+        MakeLineTotalRule("Leben", "GesamtBeitrag", {"BeitragZusatz"}, {{kLebenTarifBeitrag, nullptr, "Beitrag"}},
+                          [](const CLineRuleRow& row) {
+                              return LebenGesamtbeitrag(row.Double("BeitragZusatz"), row.Double(kLebenTarifBeitrag));
+                          }),
     };
     return rules;
 }
@@ -184,4 +181,41 @@ const SLineTotalRule* FindLineTotalRule(const char* table, const char* column)
         if (std::strcmp(rule.column, column) == 0)
             return &rule;
     return nullptr;
+}
+
+void CLineRuleRow::Check(const std::string& column) const
+{
+    if (std::find(m_named.begin(), m_named.end(), column) != m_named.end())
+        return;
+    // A rule reading what it does not name would be decided by a column the save never checks.
+    std::fprintf(stderr, "The rule of %s.%s reads the column %s, which it does not name.\n", m_table, m_column,
+                 column.c_str());
+    std::abort();
+}
+
+double CLineRuleRow::Double(const std::string& column) const
+{
+    Check(column);
+    return m_row.Double(column);
+}
+
+std::optional<long> CLineRuleRow::OptionalInt(const std::string& column) const
+{
+    Check(column);
+    return m_row.OptionalInt(column);
+}
+
+SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vector<std::string> parts,
+                                 std::vector<SLineOtherPart> otherRows,
+                                 std::function<double(const CLineRuleRow& row)> rule)
+{
+    std::vector<std::string> named = parts;
+    for (const SLineOtherPart& part : otherRows)
+        named.emplace_back(part.name);
+    named.emplace_back(column);
+    SLineTotalRule made{column, std::move(parts), std::move(otherRows)};
+    made.rule = [table, column, named = std::move(named), rule = std::move(rule)](const CRowValues& row) {
+        return rule(CLineRuleRow(table, column, named, row));
+    };
+    return made;
 }

@@ -6,6 +6,8 @@
 // take their totals from here, so that a total is decided by the same parts wherever it is saved.
 #include "kalvor/data/RowChange.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,35 @@ struct SLineTotalRule {
     const char* column;
     std::vector<std::string> parts{};
     std::vector<SLineOtherPart> otherRows{};
-    CRowChange::WorkRule rule{};
+    CRowChange::WorkRule rule{}; // reads only what the rule names (CLineRuleRow)
 };
+
+// What a total's rule sees of the row: the columns it names alone (its parts, its parts in other rows by
+// their names, and its own column, which a rule that keeps its value where its parts give none reads).
+// Reading any other column is a programming error, not an empty value: it ends the program with a message
+// naming the rule and the column, so that a rule can never be decided by parts the save does not check.
+class CLineRuleRow {
+public:
+    CLineRuleRow(const char* table, const char* column, const std::vector<std::string>& named, const CRowValues& row)
+        : m_table(table), m_column(column), m_named(named), m_row(row)
+    {
+    }
+    double Double(const std::string& column) const; // in whole cents
+    std::optional<long> OptionalInt(const std::string& column) const;
+
+private:
+    void Check(const std::string& column) const;
+
+    const char* m_table;
+    const char* m_column;
+    const std::vector<std::string>& m_named;
+    const CRowValues& m_row;
+};
+
+// The rule of column of table over parts and otherRows, reading the row only through CLineRuleRow.
+SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vector<std::string> parts,
+                                 std::vector<SLineOtherPart> otherRows,
+                                 std::function<double(const CLineRuleRow& row)> rule);
 
 // The totals of table (a table of kContractLineTables); none for a table without one. Within a table a
 // total comes after the totals it reads.

@@ -186,6 +186,81 @@ bool SRowValue::operator==(const SRowValue& other) const
     return false;
 }
 
+bool SRowValue::Same(ERowValue kind, const SRowValue& a, const SRowValue& b)
+{
+    switch (kind) {
+    case ERowValue::Text:
+        return a.text == b.text;
+    case ERowValue::Int:
+        return a.Number().value_or(0) == b.Number().value_or(0);
+    case ERowValue::OptionalInt:
+        return a.Number() == b.Number();
+    case ERowValue::Double:
+        return Round2(a.amount) == Round2(b.amount);
+    case ERowValue::Rate:
+        return SameRate(a.amount, b.amount);
+    case ERowValue::Date:
+        return DayOf(a.date) == DayOf(b.date);
+    case ERowValue::Time:
+        return TimeOf(a.date) == TimeOf(b.date);
+    }
+    return false;
+}
+
+SRowValue SRowValue::Read(CAppDatabase& db, CResultset& rows, const std::string& column, ERowValue kind)
+{
+    SRowValue v = Null(kind);
+    if (db.GetValuePtr(&rows, column.c_str()) == nullptr)
+        return v;
+    switch (kind) {
+    case ERowValue::Int:
+        return Int(db.GetLong(&rows, column.c_str(), 0));
+    case ERowValue::OptionalInt:
+        return OptionalInt(db.GetLong(&rows, column.c_str(), 0));
+    case ERowValue::Double:
+        return Double(Round2(db.GetDouble(&rows, column.c_str(), 0.0)));
+    case ERowValue::Rate:
+        return Rate(db.GetDouble(&rows, column.c_str(), 0.0));
+    case ERowValue::Text:
+        return Text(db.GetString(&rows, column.c_str(), ""));
+    case ERowValue::Date:
+        return Date(db.GetDateTime(&rows, column.c_str(), NullDate()));
+    case ERowValue::Time:
+        return Time(db.GetDateTime(&rows, column.c_str(), NullDate()));
+    }
+    return v;
+}
+
+void SRowValue::Write(CSqlValues& values, const std::string& column) const
+{
+    const char* name = column.c_str();
+    if (null) {
+        values.Null(name);
+        return;
+    }
+    switch (kind) {
+    case ERowValue::Int:
+    case ERowValue::OptionalInt:
+        values.Int(name, number);
+        break;
+    case ERowValue::Double:
+        values.Double(name, Round2(amount));
+        break;
+    case ERowValue::Rate:
+        values.Rate(name, amount);
+        break;
+    case ERowValue::Text:
+        values.Text(name, text);
+        break;
+    case ERowValue::Date:
+        values.Date(name, &date);
+        break;
+    case ERowValue::Time:
+        values.Text(name, TimeOf(date));
+        break;
+    }
+}
+
 const SRowValue* CRowValues::Find(const std::string& column) const
 {
     for (const auto& [name, value] : m_values)
@@ -285,88 +360,6 @@ void CRowValues::SetDate(const std::string& column, const COleDateTime& value)
 
 // ---------------------------------------------------------------------------------------------------------
 
-namespace {
-
-bool Same(ERowValue kind, const SRowValue& a, const SRowValue& b)
-{
-    switch (kind) {
-    case ERowValue::Text:
-        return a.text == b.text;
-    case ERowValue::Int:
-        return a.Number().value_or(0) == b.Number().value_or(0);
-    case ERowValue::OptionalInt:
-        return a.Number() == b.Number();
-    case ERowValue::Double:
-        return Round2(a.amount) == Round2(b.amount);
-    case ERowValue::Rate:
-        return SameRate(a.amount, b.amount);
-    case ERowValue::Date:
-        return DayOf(a.date) == DayOf(b.date);
-    case ERowValue::Time:
-        return TimeOf(a.date) == TimeOf(b.date);
-    }
-    return false;
-}
-
-SRowValue Read(CAppDatabase& db, CResultset& rows, int at, ERowValue kind)
-{
-    switch (kind) {
-    case ERowValue::Text:
-        return SRowValue::Text(db.GetString(&rows, at, ""));
-    case ERowValue::Int:
-        return SRowValue::Int(db.GetLong(&rows, at, 0));
-    case ERowValue::OptionalInt: {
-        const long read = db.GetLong(&rows, at, LONG_MIN);
-        return SRowValue::OptionalInt(read == LONG_MIN ? std::nullopt : std::optional<long>(read));
-    }
-    case ERowValue::Double:
-        return SRowValue::Double(Round2(db.GetDouble(&rows, at, 0.0)));
-    case ERowValue::Rate:
-        return SRowValue::Rate(db.GetDouble(&rows, at, 0.0));
-    case ERowValue::Date:
-        return SRowValue::Date(db.GetDateTime(&rows, at, NullDate()));
-    case ERowValue::Time:
-        return SRowValue::Time(db.GetDateTime(&rows, at, NullDate()));
-    }
-    return SRowValue::Null(kind);
-}
-
-void Write(CSqlValues& values, const std::string& column, const SRowValue& value)
-{
-    const char* name = column.c_str();
-    switch (value.kind) {
-    case ERowValue::Text:
-        values.Text(name, value.text);
-        break;
-    case ERowValue::Int:
-        values.Int(name, value.Number().value_or(0));
-        break;
-    case ERowValue::OptionalInt:
-        if (!value.null)
-            values.Int(name, value.number);
-        else
-            values.Null(name);
-        break;
-    case ERowValue::Double:
-        values.Double(name, value.amount);
-        break;
-    case ERowValue::Rate:
-        values.Rate(name, value.amount);
-        break;
-    case ERowValue::Date:
-        values.Date(name, &value.date);
-        break;
-    case ERowValue::Time:
-        if (const std::string time = TimeOf(value.date); time.empty())
-            values.Null(name);
-        else
-            values.Text(name, time);
-        break;
-    }
-}
-
-} // namespace
-
 CRowChange::CRowChange(std::string table, std::string where) : m_table(std::move(table)), m_where(std::move(where)) {}
 
 CRowChange& CRowChange::Add(SColumn column)
@@ -374,7 +367,7 @@ CRowChange& CRowChange::Add(SColumn column)
     if (column.caption.empty())
         column.caption = column.name;
     column.now.kind = column.loaded.kind = column.kind;
-    column.changed = !Same(column.kind, column.now, column.loaded);
+    column.changed = !SRowValue::Same(column.kind, column.now, column.loaded);
     column.group = m_inGroup ? m_groups : 0;
     m_columns.push_back(std::move(column));
     return *this;
@@ -456,7 +449,7 @@ CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowCol
     worked.value = std::move(value);
     if (worked.value.caption.empty())
         worked.value.caption = worked.value.name;
-    worked.value.changed = !Same(worked.value.kind, worked.value.now, worked.value.loaded);
+    worked.value.changed = !SRowValue::Same(worked.value.kind, worked.value.now, worked.value.loaded);
     worked.typed = typed;
     worked.parts = std::move(parts);
     worked.otherRows = std::move(otherRows);
@@ -578,7 +571,7 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         return NoRow(action); // the rights layer hides it: nothing to compare with, nothing written
     CRowValues stored;
     for (std::size_t i = 0; i < read.size(); ++i)
-        stored.At(read[i].name, read[i].kind) = Read(db, rows, static_cast<int>(i) + 1, read[i].kind);
+        stored.At(read[i].name, read[i].kind) = SRowValue::Read(db, rows, read[i].name, read[i].kind);
 
     const auto storedOf = [&stored](const SColumn& column) -> const SRowValue& { return *stored.Find(column.name); };
     std::vector<bool> write(m_columns.size(), false);
@@ -588,9 +581,9 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         const SColumn& c = m_columns[i];
         if (!c.changed || c.group > 0 || PartOfWorked(c.name))
             continue;
-        if (Same(c.kind, storedOf(c), c.loaded))
+        if (SRowValue::Same(c.kind, storedOf(c), c.loaded))
             write[i] = true;
-        else if (!Same(c.kind, storedOf(c), c.now))
+        else if (!SRowValue::Same(c.kind, storedOf(c), c.now))
             m_conflicts.Add(c.name, c.caption);
     }
     // A group: written while every column of it is stored as loaded; else nothing of it, and what this user
@@ -601,9 +594,9 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
             const SColumn& c = m_columns[i];
             if (c.group != group)
                 continue;
-            if (!Same(c.kind, storedOf(c), c.loaded))
+            if (!SRowValue::Same(c.kind, storedOf(c), c.loaded))
                 elsewhere.push_back(&c);
-            if (c.changed && !Same(c.kind, storedOf(c), c.now))
+            if (c.changed && !SRowValue::Same(c.kind, storedOf(c), c.now))
                 mine.push_back(&c);
         }
         if (elsewhere.empty()) {
@@ -641,7 +634,7 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         if (!write[i])
             continue;
         const SColumn& c = m_columns[i];
-        Write(values, c.name, c.now);
+        c.now.Write(values, c.name);
         after.At(c.name, c.kind) = c.now;
         m_written.push_back(c.name);
     }
@@ -656,9 +649,9 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
             value.kind = column.kind;
             if (column.kind == ERowValue::Double)
                 value.amount = Round2(value.amount);
-            if (Same(column.kind, value, *stored.Find(column.name)))
+            if (SRowValue::Same(column.kind, value, *stored.Find(column.name)))
                 continue;
-            Write(values, column.name, value);
+            value.Write(values, column.name);
             m_written.push_back(column.name);
         }
     }
@@ -800,7 +793,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                 return true;
             const SRowValue* at = side.Find(name);
             const SRowValue* before = read.Find(name);
-            return at && before && !Same(at->kind, *at, *before);
+            return at && before && !SRowValue::Same(at->kind, *at, *before);
         };
         for (const std::size_t w : members) {
             const SWorked& worked = m_worked[w];
@@ -816,8 +809,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             };
             const bool partsMine = anyPart(mine, true);
             const SRowValue ruleMine = worked.rule(mine);
-            const bool typedMine = worked.typed && !Same(value.kind, value.now, ruleMine) &&
-                                   !Same(value.kind, value.now, value.loaded);
+            const bool typedMine = worked.typed && !SRowValue::Same(value.kind, value.now, ruleMine) &&
+                                   !SRowValue::Same(value.kind, value.now, value.loaded);
             // A value the window only works out is its rule's: from the parts as they will be stored, or as
             // read while no part changed here.
             SRowValue held = typedMine ? value.now : partsMine ? ruleMine : worked.typed ? value.now : value.loaded;
@@ -825,8 +818,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             setMine[w] = typedMine;
             mine.At(value.name, value.kind) = held;
             const SRowValue& storedValue = storedOf(value.name);
-            setTheirs[w] = !Same(value.kind, storedValue, value.loaded) &&
-                           !Same(value.kind, storedValue, worked.rule(theirs));
+            setTheirs[w] = !SRowValue::Same(value.kind, storedValue, value.loaded) &&
+                           !SRowValue::Same(value.kind, storedValue, worked.rule(theirs));
         }
 
         // Changed at any depth by a side: a field of the group, or a value it set.
@@ -850,7 +843,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
         bool changedHere = false, changedElsewhere = false;
         for (const SColumn* c : columns) {
             changedHere = changedHere || c->changed;
-            changedElsewhere = changedElsewhere || !Same(c->kind, storedOf(c->name), c->loaded);
+            changedElsewhere = changedElsewhere || !SRowValue::Same(c->kind, storedOf(c->name), c->loaded);
         }
         for (const SOther* other : otherParts) {
             changedHere = changedHere || other->changedHere || other->part->now != other->part->loaded;
@@ -858,8 +851,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
         }
         for (const std::size_t w : members) {
             const SColumn& value = m_worked[w].value;
-            changedHere = changedHere || !Same(value.kind, *mine.Find(value.name), value.loaded);
-            changedElsewhere = changedElsewhere || !Same(value.kind, storedOf(value.name), value.loaded);
+            changedHere = changedHere || !SRowValue::Same(value.kind, *mine.Find(value.name), value.loaded);
+            changedElsewhere = changedElsewhere || !SRowValue::Same(value.kind, storedOf(value.name), value.loaded);
         }
         if (!changedHere) {
             for (const SOther* other : otherParts)
@@ -872,8 +865,8 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
         bool refused = false;
         if (changedElsewhere) {
             for (const SColumn* c : columns)
-                refused = refused || (c->changed && !Same(c->kind, storedOf(c->name), c->loaded) &&
-                                      !Same(c->kind, storedOf(c->name), c->now));
+                refused = refused || (c->changed && !SRowValue::Same(c->kind, storedOf(c->name), c->loaded) &&
+                                      !SRowValue::Same(c->kind, storedOf(c->name), c->now));
             for (const SOther* other : otherParts) {
                 const SOtherRowPart& part = *other->part;
                 refused = refused || (part.now != part.loaded && other->theirs != part.loaded && other->theirs != part.now);
@@ -881,7 +874,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             for (const std::size_t w : members) {
                 const SColumn& value = m_worked[w].value;
                 refused = refused ||
-                          (setMine[w] && setTheirs[w] && !Same(value.kind, *mine.Find(value.name), storedOf(value.name))) ||
+                          (setMine[w] && setTheirs[w] && !SRowValue::Same(value.kind, *mine.Find(value.name), storedOf(value.name))) ||
                           (setMine[w] && changedBelow(w, theirs, false)) || (setTheirs[w] && changedBelow(w, mine, true));
             }
         }
@@ -890,9 +883,9 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             // and his own.
             std::vector<std::pair<std::string, std::string>> elsewhere, notStored;
             for (const SColumn* c : columns) {
-                if (!Same(c->kind, storedOf(c->name), c->loaded))
+                if (!SRowValue::Same(c->kind, storedOf(c->name), c->loaded))
                     elsewhere.emplace_back(c->name, c->caption);
-                if (c->changed && !Same(c->kind, storedOf(c->name), c->now))
+                if (c->changed && !SRowValue::Same(c->kind, storedOf(c->name), c->now))
                     notStored.emplace_back(c->name, c->caption);
             }
             for (const SOther* other : otherParts)
@@ -902,7 +895,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                 const SColumn& value = m_worked[w].value;
                 if (setTheirs[w])
                     elsewhere.emplace_back(value.name, value.caption);
-                if (setMine[w] && !Same(value.kind, *mine.Find(value.name), storedOf(value.name)))
+                if (setMine[w] && !SRowValue::Same(value.kind, *mine.Find(value.name), storedOf(value.name)))
                     notStored.emplace_back(value.name, value.caption);
             }
             if (notStored.empty())
@@ -945,20 +938,20 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             SRowValue result = storedOf(value.name);
             // A rule that keeps the value where its parts give none (a rate over rates summing to 0 or
             // less) keeps this window's where it changed it.
-            if (!Same(value.kind, *mine.Find(value.name), value.loaded))
+            if (!SRowValue::Same(value.kind, *mine.Find(value.name), value.loaded))
                 merged.At(value.name, value.kind) = *mine.Find(value.name);
             if (setMine[w]) {
                 result = *mine.Find(value.name);
             } else if (!setTheirs[w]) {
                 bool partMoved = false;
                 for (const SRowColumn& part : worked.parts)
-                    partMoved = partMoved || !Same(part.kind, *merged.Find(part.name), *read.Find(part.name));
+                    partMoved = partMoved || !SRowValue::Same(part.kind, *merged.Find(part.name), *read.Find(part.name));
                 for (const SOtherRowPart& part : worked.otherRows)
                     partMoved = partMoved || otherOf(part.name)->changedHere ||
                                 merged.Double(part.name) != read.Double(part.name);
                 if (partMoved)
                     result = worked.rule(merged);
-                else if (Same(value.kind, result, value.loaded))
+                else if (SRowValue::Same(value.kind, result, value.loaded))
                     result = *mine.Find(value.name); // set back to its parts' value here alone
             }
             result.kind = value.kind;
@@ -967,9 +960,9 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
         for (const SColumn* c : columns) {
             const SRowValue& now = *merged.Find(c->name);
             after.At(c->name, c->kind) = now;
-            if (Same(c->kind, now, storedOf(c->name)))
+            if (SRowValue::Same(c->kind, now, storedOf(c->name)))
                 continue;
-            Write(values, c->name, now);
+            now.Write(values, c->name);
             m_written.push_back(c->name);
         }
         for (const SOther* other : otherParts)
@@ -978,9 +971,9 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
             const SColumn& value = m_worked[w].value;
             const SRowValue& now = *merged.Find(value.name);
             after.At(value.name, value.kind) = now;
-            if (Same(value.kind, now, storedOf(value.name)))
+            if (SRowValue::Same(value.kind, now, storedOf(value.name)))
                 continue;
-            Write(values, value.name, now);
+            now.Write(values, value.name);
             m_written.push_back(value.name);
         }
     }

@@ -109,7 +109,7 @@ enum class ERowValue { Text, Int, OptionalInt, Double, Rate, Date, Time };
 
 // One value of a column, as the windows hold it and the saves read and write it: NULL, or a value of its
 // kind (only the member of the kind counts: number for Int and OptionalInt, amount for Double and Rate,
-// text, date for Date and Time). An Int reads and compares NULL as 0 in CRowChange; an OptionalInt is a
+// text, date for Date and Time). An Int compares NULL as 0 (Same); an OptionalInt is a
 // whole number where NULL is not 0.
 struct SRowValue {
     ERowValue kind = ERowValue::Text;
@@ -135,8 +135,17 @@ struct SRowValue {
     std::optional<long> Number() const { return null ? std::nullopt : std::optional<long>(number); }
 
     // Same kind, both NULL or neither, and the same stored value (amounts in whole cents, rates to six
-    // decimals, a date by its day, a time by the second).
+    // decimals, a date by its day, a time by the second): how a window tells a value it shows from another.
     bool operator==(const SRowValue& other) const;
+
+    // How every save reads, writes and compares a stored value, decided here alone for each kind. A NULL is
+    // read as the kind's NULL (its number and amount 0, its text empty, its date null) and written as NULL;
+    // two values are stored alike when Same says so: NULL as 0 for an Int, an amount or a rate, as "" for a
+    // text, as a null date for a date or a time; an OptionalInt's NULL is no value, not 0.
+    static SRowValue Read(CAppDatabase& db, CResultset& rows, const std::string& column, ERowValue kind);
+    // Amounts in whole cents; a time as "HH:MM:SS" (the engine step stores such a text on 30.12.1899).
+    void Write(CSqlValues& values, const std::string& column) const;
+    static bool Same(ERowValue kind, const SRowValue& a, const SRowValue& b);
 };
 
 struct SRowColumn {
