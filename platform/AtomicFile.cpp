@@ -92,3 +92,19 @@ AtomicFileResult ReplaceFileAtomically(const fs::path& target, std::string_view 
         *openFile = fd;
     return {};
 }
+
+bool OverwriteFileInPlace(int fd, std::string_view text)
+{
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+}

@@ -31,3 +31,9 @@ struct AtomicFileResult {
 // descriptor is handed over for the caller to close (-1 on failure).
 AtomicFileResult ReplaceFileAtomically(const std::filesystem::path& target, std::string_view text,
                                        const AtomicFileOptions& options = {}, int* openFile = nullptr);
+
+// Writes text over the open file fd from its start, cuts the file there and syncs it. The file keeps its
+// inode and so its owner, group and mode, which a rename would give to the writer: for files of the office
+// that every clerk writes (the settings store, Zelvar's profiles), each behind a journal of its own against a
+// crash halfway. false when a step failed (errno says which).
+bool OverwriteFileInPlace(int fd, std::string_view text);

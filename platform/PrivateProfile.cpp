@@ -126,16 +126,7 @@ bool RewriteInPlace(const std::string& file, int fd, const std::function<std::st
     (void)!::fchown(journalFd, static_cast<uid_t>(-1), st.st_gid);
     (void)!::fchmod(journalFd, st.st_mode & 07777);
     ::close(journalFd);
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    bool ok = OverwriteFileInPlace(fd, text);
     // The value is saved either way: a journal that stays stands for the file until a writer succeeds.
     if (ok)
         ::unlink(Journal(file).c_str());

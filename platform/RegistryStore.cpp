@@ -668,16 +668,7 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
     ::close(journalFd);
 
     // The store's own file keeps its owner, group and mode whoever writes it.
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0;
+    bool ok = OverwriteFileInPlace(fd, text);
     ok = ::close(fd) == 0 && ok;
     // The value is saved either way: a journal that stays stands for the store until a writer succeeds.
     if (ok)
