@@ -174,7 +174,9 @@ void CTableInfoDlg::FillGrid()
     const QFontMetricsF characters(m_grid->font(), m_grid);
     std::array<qreal, 256> advances;
     advances.fill(-1);
-    const auto widthOf = [&](std::string_view text) -> long {
+    for (unsigned ch = 0; ch < 0x80; ++ch)
+        advances[ch] = characters.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+    const auto widthBeyondAscii = [&](std::string_view text) -> long {
         qreal sum = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             unsigned ch = static_cast<unsigned char>(text[i]);
@@ -192,27 +194,24 @@ void CTableInfoDlg::FillGrid()
         }
         return static_cast<long>(std::ceil(sum)) + 1;
     };
-    const long padding = MeasureText(QString());
-    // No ASCII text is wider than its length in the widest ASCII character: a text that cannot be wider
-    // than its column's widest so far is not summed up.
-    qreal widestAscii = 0;
-    for (unsigned ch = 0; ch < 0x80; ++ch) {
-        advances[ch] = characters.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
-        widestAscii = std::max(widestAscii, advances[ch]);
-    }
-    const auto cannotWiden = [&](std::string_view text, long widest) {
-        return static_cast<long>(std::ceil(static_cast<qreal>(text.size()) * widestAscii)) + 1 + padding <= widest &&
-               std::none_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    // Most texts are ASCII: their sum in a plain loop, the same sum in the same order as above.
+    const auto widthOf = [&](std::string_view text) -> long {
+        qreal sum = 0;
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) >= 0x80)
+                return widthBeyondAscii(text);
+            sum += advances[static_cast<unsigned char>(ch)];
+        }
+        return static_cast<long>(std::ceil(sum)) + 1;
     };
+    const long padding = MeasureText(QString());
     std::string key;
     m_rowOfKey.reserve(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) {
         const size_t first = static_cast<size_t>(r) * width;
         for (int c = 1; c <= columns; ++c) {
             long& widest = m_widest[static_cast<size_t>(c)];
-            const std::string_view text = records.Cell(first + static_cast<size_t>(c - 1));
-            if (!cannotWiden(text, widest))
-                widest = std::max(widest, widthOf(text) + padding);
+            widest = std::max(widest, widthOf(records.Cell(first + static_cast<size_t>(c - 1))) + padding);
         }
         char* end = nullptr;
         key.assign(records.Cell(first + static_cast<size_t>(m_keyCol - 1)));
