@@ -613,7 +613,17 @@ void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
     const size_t at = m_chars.size();
     m_chars.resize(at + text.size());
     auto* start = reinterpret_cast<QChar*>(m_chars.data() + at);
-    const QChar* end = m_utf8.appendToBuffer(start, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    // ASCII is copied as it is; the decoder takes over from the first byte that is not, in the same state
+    // as at the beginning, as an ASCII byte ends every sequence.
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) {
+        start[ascii] = QChar(static_cast<char16_t>(text[ascii]));
+        ++ascii;
+    }
+    const QChar* end = ascii == text.size()
+                           ? start + ascii
+                           : m_utf8.appendToBuffer(start + ascii, QByteArrayView(text.data() + ascii,
+                                                                                 static_cast<qsizetype>(text.size() - ascii)));
     const auto length = static_cast<size_t>(end - start);
     m_chars.resize(at + length);
     if (length == 0)

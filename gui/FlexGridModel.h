@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,7 +49,8 @@ public:
     // A cell's properties beyond its text; -1 (and 0, a null picture) where the cell has none.
     struct Extra {
         long colour = 0;
-        QPixmap picture;
+        // Most cells with other properties have no picture: an empty one costs nothing to make.
+        std::optional<QPixmap> picture;
         short pictureAlignment = -1;
         short alignment = -1;
     };

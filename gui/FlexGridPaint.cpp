@@ -84,7 +84,7 @@ void CFlexGrid::SetCellBackColor(long colour)
 QPixmap CFlexGrid::CellPicture() const
 {
     const CFlexGridModel::Extra* extra = IsCell(m_row, m_col) ? m_model->ExtraAt(m_row, m_col) : nullptr;
-    return extra ? extra->picture : QPixmap();
+    return extra && extra->picture ? *extra->picture : QPixmap();
 }
 
 void CFlexGrid::SetCellPicture(const QPixmap& picture)
@@ -123,7 +123,12 @@ void CFlexGrid::SetCellBackColorAt(long row, long col, long colour)
 void CFlexGrid::SetCellPictureAt(long row, long col, const QPixmap& picture)
 {
     if (IsCell(row, col))
-        m_model->ChangeExtra(row, col, !picture.isNull(), [&](CFlexGridModel::Extra& extra) { extra.picture = picture; });
+        m_model->ChangeExtra(row, col, !picture.isNull(), [&](CFlexGridModel::Extra& extra) {
+            if (picture.isNull())
+                extra.picture.reset();
+            else
+                extra.picture = picture;
+        });
 }
 
 void CFlexGrid::SetCellPictureAlignmentAt(long row, long col, short alignment)
@@ -203,8 +208,8 @@ QPixmap CFlexGrid::PictureAt(int tableRow, int col, short& alignment) const
         return m_markLook.picture;
     }
     const CFlexGridModel::Extra* extra = m_model->ExtraAt(row, col);
-    if (!extra || extra->picture.isNull())
+    if (!extra || !extra->picture || extra->picture->isNull())
         return QPixmap();
     alignment = extra->pictureAlignment >= 0 ? extra->pictureAlignment : AlignLeftCenter;
-    return extra->picture;
+    return *extra->picture;
 }

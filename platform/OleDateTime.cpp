@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,6 +172,33 @@ CString COleDateTime::Format(const char* format) const
     Parts p;
     if (!format || !*format || !Decode(p))
         return CString();
+    // Lists format a date in every row: the numeric fields are written here, and only a format that
+    // names anything else (a month's name, a weekday) goes to strftime, which asks the locale each time.
+    std::string text;
+    text.reserve(std::char_traits<char>::length(format) + 16);
+    bool numeric = true;
+    for (const char* f = format; numeric && *f; ++f) {
+        if (*f != '%') {
+            text += *f;
+            continue;
+        }
+        const auto twoDigits = [&text](int v) {
+            text += static_cast<char>('0' + v / 10 % 10);
+            text += static_cast<char>('0' + v % 10);
+        };
+        switch (*++f) {
+        case 'd': twoDigits(p.day); break;
+        case 'm': twoDigits(p.month); break;
+        case 'H': twoDigits(p.hour); break;
+        case 'M': twoDigits(p.minute); break;
+        case 'S': twoDigits(p.second); break;
+        case 'Y': text += std::to_string(p.year); break;
+        case '%': text += '%'; break;
+        default: numeric = false; break;
+        }
+    }
+    if (numeric)
+        return CString(std::move(text));
     std::tm tm{};
     tm.tm_year = p.year - 1900;
     tm.tm_mon = p.month - 1;

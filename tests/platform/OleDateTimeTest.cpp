@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,37 @@ TEST(OleDateTime, FormatUsesStrftimeConversions)
     EXPECT_EQ(CString("066"), value.Format("%j"));
     EXPECT_EQ(CString("6"), value.Format("%w")); // Saturday
     EXPECT_EQ(CString("29.12.1899 06:00"), COleDateTime::FromOleDate(-1.25).Format("%d.%m.%Y %H:%M"));
+}
+
+// The numeric formats are written without strftime; every format gives what strftime gives, across the
+// whole range of dates and formats that mix numeric fields with text, %% and other conversions.
+TEST(OleDateTime, FormatGivesStrftimesTextForEveryDateAndFormat)
+{
+    const char* const formats[] = {"%d.%m.%Y",       "%d.%m.%Y %H:%M:%S", "%Y-%m-%d %H:%M:%S", "%H:%M",
+                                   "am %d. um %H Uhr", "100%% %Y",          "%d.%m.%y",          "%A, %d. %B %Y",
+                                   "%Y%m%d%H%M%S",   "%j/%w"};
+    std::vector<COleDateTime> dates = {COleDateTime(100, 1, 1, 0, 0, 0),      COleDateTime(999, 12, 31, 23, 59, 59),
+                                       COleDateTime(1899, 12, 30, 0, 0, 0),   COleDateTime(2026, 3, 7, 9, 5, 4),
+                                       COleDateTime(9999, 12, 31, 23, 59, 59), COleDateTime::FromOleDate(-1.25)};
+    for (int i = 0; i < 2000; ++i)
+        dates.push_back(COleDateTime::FromOleDate(-657434.0 + i * 1807.731 + i % 7 * 0.1234567));
+    for (const COleDateTime& date : dates) {
+        std::tm tm{};
+        tm.tm_year = date.GetYear() - 1900;
+        tm.tm_mon = date.GetMonth() - 1;
+        tm.tm_mday = date.GetDay();
+        tm.tm_hour = date.GetHour();
+        tm.tm_min = date.GetMinute();
+        tm.tm_sec = date.GetSecond();
+        tm.tm_wday = date.GetDayOfWeek() - 1;
+        tm.tm_yday = date.GetDayOfYear() - 1;
+        tm.tm_isdst = -1;
+        for (const char* format : formats) {
+            char expected[256];
+            const size_t n = std::strftime(expected, sizeof expected, format, &tm);
+            ASSERT_EQ(std::string(expected, n), date.Format(format).Str()) << format << " " << date.GetYear();
+        }
+    }
 }
 
 TEST(OleDateTime, ComparesMomentsAlsoBeforeTheEpoch)

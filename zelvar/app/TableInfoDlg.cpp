@@ -142,7 +142,7 @@ void CTableInfoDlg::FillGrid()
     if (SelectRecords(m_doc->GetDatabase(), m_strTable.Str(), records) != kResultOk)
         return;
     const int columns = static_cast<int>(records.columns.size());
-    const int count = columns > 0 ? static_cast<int>(records.cells.size() / records.columns.size()) : 0;
+    const int count = columns > 0 ? static_cast<int>(records.CellCount() / records.columns.size()) : 0;
     if (count <= 0 || columns <= 0)
         return;
 
@@ -159,49 +159,70 @@ void CTableInfoDlg::FillGrid()
         m_widest[static_cast<size_t>(c)] = MeasureText(name);
     }
 
-    std::vector<QString> texts(static_cast<size_t>(count) * static_cast<size_t>(columns + 1));
-    size_t at = 0;
-    for (const std::string& cell : records.cells) {
-        if (at % static_cast<size_t>(columns + 1) == 0)
-            ++at; // column 0: the rights
-        texts[at++] = QString::fromUtf8(cell.c_str());
-    }
     m_grid->SetRows(count + 1);
-    m_grid->FillRows(1, columns + 1, texts);
+    const size_t width = static_cast<size_t>(columns);
+    m_grid->FillRowsUtf8(1, count, columns + 1, [&](long r, long c) {
+        // column 0: the rights, written by ShowRights
+        return c == 0 ? std::string_view() : records.Cell(static_cast<size_t>(r) * width + static_cast<size_t>(c - 1));
+    });
 
     // Shaping every text would be most of the page's work. A text of Latin-1 characters is as wide as
     // its characters together but for kerning, which narrows a pair rather than widening it: their sum,
-    // rounded up and a pixel more for the rounding of the shaped width, gives it room. Other texts are
-    // measured as they are.
+    // rounded up and a pixel more for the rounding of the shaped width, gives it room. Other texts (and
+    // bytes that are no UTF-8) are measured as they are.
     const QFontMetrics metrics = m_grid->fontMetrics();
     const QFontMetricsF characters(m_grid->font(), m_grid);
     std::array<qreal, 256> advances;
     advances.fill(-1);
-    const auto widthOf = [&](const QString& text) -> long {
+    for (unsigned ch = 0; ch < 0x80; ++ch)
+        advances[ch] = characters.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
+    const auto widthBeyondAscii = [&](std::string_view text) -> long {
         qreal sum = 0;
-        for (const QChar ch : text) {
-            if (ch.unicode() >= advances.size())
-                return metrics.horizontalAdvance(text);
-            qreal& advance = advances[ch.unicode()];
+        for (size_t i = 0; i < text.size(); ++i) {
+            unsigned ch = static_cast<unsigned char>(text[i]);
+            if (ch >= 0x80) {
+                // Latin-1 beyond ASCII comes as two bytes, C2 or C3 and a continuation byte.
+                if ((ch != 0xC2 && ch != 0xC3) || i + 1 >= text.size() ||
+                    (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+                    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                ch = ((ch & 0x1F) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F);
+            }
+            qreal& advance = advances[ch];
             if (advance < 0)
-                advance = characters.horizontalAdvance(ch);
+                advance = characters.horizontalAdvance(QChar(static_cast<char16_t>(ch)));
             sum += advance;
         }
         return static_cast<long>(std::ceil(sum)) + 1;
     };
+    // Most texts are ASCII: their sum in a plain loop, the same sum in the same order as above.
+    const auto widthOf = [&](std::string_view text) -> long {
+        qreal sum = 0;
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) >= 0x80)
+                return widthBeyondAscii(text);
+            sum += advances[static_cast<unsigned char>(ch)];
+        }
+        return static_cast<long>(std::ceil(sum)) + 1;
+    };
     const long padding = MeasureText(QString());
+    std::string key;
+    m_rowOfKey.reserve(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) {
-        const QString* row = &texts[static_cast<size_t>(r) * static_cast<size_t>(columns + 1)];
+        const size_t first = static_cast<size_t>(r) * width;
         for (int c = 1; c <= columns; ++c) {
             long& widest = m_widest[static_cast<size_t>(c)];
-            widest = std::max(widest, widthOf(row[c]) + padding);
+            widest = std::max(widest, widthOf(records.Cell(first + static_cast<size_t>(c - 1))) + padding);
         }
         char* end = nullptr;
-        const QByteArray key = row[m_keyCol].toLatin1();
-        const long value = std::strtol(key.constData(), &end, 10);
-        if (end != key.constData() && *end == '\0')
-            m_rowOfKey.emplace(value, r + 1);
+        key.assign(records.Cell(first + static_cast<size_t>(m_keyCol - 1)));
+        const long value = std::strtol(key.c_str(), &end, 10);
+        if (end != key.c_str() && *end == '\0')
+            m_rowOfKey.emplace_back(value, r + 1);
     }
+    // By key; of equal keys the first row first, which is the one a key finds.
+    if (!std::is_sorted(m_rowOfKey.begin(), m_rowOfKey.end()))
+        std::stable_sort(m_rowOfKey.begin(), m_rowOfKey.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (int c = 1; c <= columns; ++c)
         m_grid->SetColWidth(c, m_widest[static_cast<size_t>(c)]);
 }
@@ -210,8 +231,9 @@ long CTableInfoDlg::FindRecordRow(long key) const
 {
     if (m_grid->Cols() < 2)
         return -1;
-    const auto found = m_rowOfKey.find(key);
-    return found == m_rowOfKey.end() ? -1 : found->second;
+    const auto found = std::lower_bound(m_rowOfKey.begin(), m_rowOfKey.end(), key,
+                                        [](const std::pair<long, long>& entry, long k) { return entry.first < k; });
+    return found == m_rowOfKey.end() || found->first != key ? -1 : found->second;
 }
 
 long CTableInfoDlg::KeyOfRow(long row) const
@@ -228,8 +250,9 @@ bool CTableInfoDlg::ShowRights()
     const CFlexGrid::BulkUpdate bulk(m_grid);
     m_grid->SetTextMatrix(0, 0, "Rechte");
     m_grid->SetColWidth(0, MeasureText(QStringLiteral("Rechte")));
-    for (long r = 1; r < m_grid->Rows(); ++r)
+    for (long r : m_lettered)
         m_grid->SetTextMatrix(r, 0, "");
+    m_lettered.clear();
     for (long r : m_pictured)
         m_grid->SetCellPictureAt(r, 0, QPixmap());
     m_pictured.clear();
@@ -256,10 +279,9 @@ bool CTableInfoDlg::ShowRights()
 
 void CTableInfoDlg::ShowRightsCell(long row, const std::string& letters, int filter)
 {
+    // ShowRights has emptied the column's texts and pictures.
     m_grid->SetCellAlignmentAt(row, 0, CFlexGrid::AlignCenterCenter);
     m_grid->SetCellPictureAlignmentAt(row, 0, CFlexGrid::AlignCenterCenter);
-    m_grid->SetTextMatrix(row, 0, "");
-    m_grid->SetCellPictureAt(row, 0, QPixmap());
     const QPixmap* picture = &m_checkMark;
     if (letters.find('b') != std::string::npos) {
         picture = &m_creatorCheckMark;
@@ -267,8 +289,10 @@ void CTableInfoDlg::ShowRightsCell(long row, const std::string& letters, int fil
             m_grid->SetCellBackColorAt(row, c, kCreatorRowColour);
     }
     const std::string shown = RemoveRights(RightsLetters(letters), "nb");
-    if (filter == 0)
+    if (filter == 0) {
         m_grid->SetTextMatrix(row, 0, CString(shown.c_str()));
+        m_lettered.push_back(row);
+    }
     else if (filter >= 1 && filter <= 3 && shown.find(kFilterLetters[filter][0]) != std::string::npos) {
         m_grid->SetCellPictureAt(row, 0, *picture);
         m_pictured.push_back(row);

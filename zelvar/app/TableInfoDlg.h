@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CFlexGrid;
@@ -85,11 +85,14 @@ private:
     int m_nLastFilter = -1;
     // Grid column of the table's key (its PrimKey column, else the first).
     long m_keyCol = 1;
-    std::unordered_map<long, long> m_rowOfKey;
+    // (key, grid row) of every record with a whole-number key, by key.
+    std::vector<std::pair<long, long>> m_rowOfKey;
     // Per grid column the widest width measured in it.
     std::vector<long> m_widest;
     // The rows whose rights cell shows a picture.
     std::vector<long> m_pictured;
+    // The rows whose rights column shows letters, emptied before the column is written again.
+    std::vector<long> m_lettered;
 
     QGroupBox* m_group;
     QCheckBox* m_mayCreate;

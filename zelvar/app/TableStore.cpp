@@ -9,6 +9,9 @@
 #include "zelvar/app/UserStore.h"
 
 #include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -19,41 +22,71 @@ bool IsWholeNumberType(int type)
            type == SqlType::kBigInt;
 }
 
-std::string Fixed(double value)
+// "%f" as the C library writes it in the program's locale (six places, its decimal point), without asking
+// the locale for every cell: to_chars writes the digits, the point becomes the locale's.
+void AppendFixed(std::string& out, double value, char point)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
+    char text[400];
+    if (!std::isfinite(value)) {
+        std::snprintf(text, sizeof text, "%f", value);
+        out += text;
+        return;
+    }
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (error != std::errc()) {
+        std::snprintf(text, sizeof text, "%f", value);
+        out += text;
+        return;
+    }
+    const size_t at = out.size();
+    out.append(text, end);
+    const size_t dot = out.find('.', at);
+    if (dot != std::string::npos)
+        out[dot] = point;
 }
 
-// The text of the cell in column c of the result's current row.
-std::string CellText(CResultset& rows, int c, int type)
+// The text of the cell in column c of the result's current row, appended to out.
+void AppendCellText(std::string& out, CResultset& rows, int c, int type, char point)
 {
-    if (rows.GetValuePtr(c) == nullptr)
-        return "NULL";
+    if (rows.GetValuePtr(c) == nullptr) {
+        out += "NULL";
+        return;
+    }
     switch (type) {
     case SqlType::kBit:
     case SqlType::kTinyInt:
     case SqlType::kSmallInt:
     case SqlType::kInteger:
-    case SqlType::kBigInt:
-        return std::to_string(rows.GetLong(c, 0));
+    case SqlType::kBigInt: {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, rows.GetLong(c, 0));
+        out.append(digits, end);
+        return;
+    }
     case SqlType::kChar:
     case SqlType::kVarChar:
     case SqlType::kLongVarChar:
-        return rows.GetString(c, "");
+    {
+        // Up to a NUL, as the window's text of it ends there.
+        const std::string text = rows.GetString(c, "");
+        out.append(text, 0, text.find('\0'));
+        return;
+    }
     case SqlType::kFloat:
     case SqlType::kReal:
     case SqlType::kDouble:
-        return Fixed(rows.GetDouble(c, 0.0));
+        AppendFixed(out, rows.GetDouble(c, 0.0), point);
+        return;
     case SqlType::kTimestamp:
-        return rows.GetDateTime(c, COleDateTime()).Format("%d.%m.%Y %H:%M:%S").Str();
+        out += rows.GetDateTime(c, COleDateTime()).Format("%d.%m.%Y %H:%M:%S").Str();
+        return;
     default: {
         // A value of another type as its bytes, without the NULs that would end it early.
         const auto* bytes = static_cast<const char*>(rows.GetValuePtr(c));
-        std::string text(bytes, static_cast<size_t>(std::max(rows.GetValueSize(c), 0)));
-        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-        return text;
+        const size_t at = out.size();
+        out.append(bytes, static_cast<size_t>(std::max(rows.GetValueSize(c), 0)));
+        out.erase(std::remove(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '\0'), out.end());
+        return;
     }
     }
 }
@@ -110,10 +143,15 @@ short SelectRecords(ISQLDatabase& db, const std::string& table, STableRecords& r
         records.columns.push_back(rows.GetColumnName(c));
         types.push_back(rows.GetColumnType(c));
     }
-    records.cells.reserve(static_cast<size_t>(count) * static_cast<size_t>(columns));
+    const char* point = std::localeconv()->decimal_point;
+    const char decimalPoint = point && point[0] ? point[0] : '.';
+    records.ends.reserve(static_cast<size_t>(count) * static_cast<size_t>(columns));
+    records.text.reserve(static_cast<size_t>(count) * static_cast<size_t>(columns) * 8);
     while (rows.MoveNext())
-        for (int c = 1; c <= columns; ++c)
-            records.cells.push_back(CellText(rows, c, types[static_cast<size_t>(c - 1)]));
+        for (int c = 1; c <= columns; ++c) {
+            AppendCellText(records.text, rows, c, types[static_cast<size_t>(c - 1)], decimalPoint);
+            records.ends.push_back(records.text.size());
+        }
     return result;
 }
 

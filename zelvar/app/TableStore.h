@@ -4,6 +4,7 @@
 #include "dblib/SQLErrorInfo.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,17 @@ bool IsWholeNumberKey(ISQLDatabase& db, const std::string& table, const std::str
 // them ("NULL" for a cell without a value, numbers in digits, a date as "31.12.2026 00:00:00").
 struct STableRecords {
     std::vector<std::string> columns;
-    // Record by record, one text per column.
-    std::vector<std::string> cells;
+    // Record by record, one text per column, all in one text: cell i ends at ends[i] and begins where
+    // cell i - 1 ends (a table of many records makes no string per cell).
+    std::string text;
+    std::vector<size_t> ends;
+
+    size_t CellCount() const { return ends.size(); }
+    std::string_view Cell(size_t i) const
+    {
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(begin, ends[i] - begin);
+    }
 };
 
 // Every record of a watched table with all its columns, into records. The select's result code;
