@@ -615,11 +615,19 @@ void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
     auto* start = reinterpret_cast<QChar*>(m_chars.data() + at);
     // ASCII is copied as it is; the decoder takes over from the first byte that is not, in the same state
     // as at the beginning, as an ASCII byte ends every sequence.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    auto* out = reinterpret_cast<char16_t*>(start);
     size_t ascii = 0;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) {
-        start[ascii] = QChar(static_cast<char16_t>(text[ascii]));
-        ++ascii;
+    // Eight bytes at a time while none has its high bit set, then byte by byte.
+    for (uint64_t word = 0; ascii + 8 <= text.size(); ascii += 8) {
+        std::memcpy(&word, bytes + ascii, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        for (size_t k = 0; k < 8; ++k)
+            out[ascii + k] = bytes[ascii + k];
     }
+    for (; ascii < text.size() && bytes[ascii] < 0x80; ++ascii)
+        out[ascii] = bytes[ascii];
     const QChar* end = ascii == text.size()
                            ? start + ascii
                            : m_utf8.appendToBuffer(start + ascii, QByteArrayView(text.data() + ascii,
