@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <charconv>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,23 +42,37 @@ QString Heading(const SBetreuer& row)
     return heading;
 }
 
-QString CellText(const SProvisionUebersicht& row, long col)
+// The cell's text in UTF-8: a stored text as it is, anything made in scratch (valid until the next call).
+std::string_view CellText(const SProvisionUebersicht& row, long col, std::string& scratch)
 {
     using Dlg = CProvisionsuebersichtDlg;
+    const auto number = [&scratch](int value) {
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        scratch.assign(digits, written.ptr);
+        return std::string_view(scratch);
+    };
     switch (col) {
-    case Dlg::kVertragsnummer: return ToQ(row.vertragsnummer);
-    case Dlg::kKunde: return ToQ(row.nachname) + " / " + ToQ(row.vorname) + " / " + ToQ(row.namenszusatz);
-    case Dlg::kGesellschaft: return row.firma2.empty() ? ToQ(row.firma1) : ToQ(row.firma1) + " / " + ToQ(row.firma2);
-    case Dlg::kVersicherungsart: return ToQ(row.art);
+    case Dlg::kVertragsnummer: return row.vertragsnummer;
+    case Dlg::kKunde:
+        scratch.assign(row.nachname).append(" / ").append(row.vorname).append(" / ").append(row.namenszusatz);
+        return scratch;
+    case Dlg::kGesellschaft:
+        if (row.firma2.empty())
+            return row.firma1;
+        scratch.assign(row.firma1).append(" / ").append(row.firma2);
+        return scratch;
+    case Dlg::kVersicherungsart: return row.art;
     case Dlg::kAbgerechnet:
-        return row.abgerechnet.GetStatus() == COleDateTime::valid ? ToQ(DateToStr(row.abgerechnet)) : QString();
-    case Dlg::kProvNetto: return ToQ(FormatAmount(row.provNetto));
-    case Dlg::kStornoReserve: return ToQ(FormatAmount(row.stornoReserve));
-    case Dlg::kRestBetrag: return ToQ(FormatAmount(row.restBetrag));
-    case Dlg::kPvId: return QString::number(row.pvId);
-    case Dlg::kVtId: return QString::number(row.vtId);
-    case Dlg::kBtId: return QString::number(row.btId);
-    default: return QString();
+        scratch = row.abgerechnet.GetStatus() == COleDateTime::valid ? DateToStr(row.abgerechnet).Str() : std::string();
+        return scratch;
+    case Dlg::kProvNetto: return scratch = FormatAmount(row.provNetto);
+    case Dlg::kStornoReserve: return scratch = FormatAmount(row.stornoReserve);
+    case Dlg::kRestBetrag: return scratch = FormatAmount(row.restBetrag);
+    case Dlg::kPvId: return number(row.pvId);
+    case Dlg::kVtId: return number(row.vtId);
+    case Dlg::kBtId: return number(row.btId);
+    default: return {};
     }
 }
 
@@ -143,8 +160,10 @@ void CProvisionsuebersichtDlg::FillGrid()
         return;
     }
     m_grid->SetRows(static_cast<long>(rows.size()) + 1);
-    m_grid->FillRows(1, static_cast<long>(rows.size()), kColumns,
-                     [&rows](long i, long col) { return CellText(rows[static_cast<size_t>(i)], col); });
+    std::string scratch;
+    m_grid->FillRowsUtf8(1, static_cast<long>(rows.size()), kColumns, [&rows, &scratch](long i, long col) {
+        return CellText(rows[static_cast<size_t>(i)], col, scratch);
+    });
     ResetSort();
 }
 
