@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,14 +27,21 @@ CString IntToStr(int value)
     return CString(std::to_string(value));
 }
 
-CString DoubleToStr(double value, int decimals)
+bool AppendFixedPoint(std::string& out, double value, int decimals)
 {
     // to_chars never consults the locale, so the decimal separator is always a point.
     char buffer[512];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc())
-        return CString();
-    return CString(buffer, static_cast<int>(end - buffer));
+        return false;
+    out.append(buffer, end);
+    return true;
+}
+
+CString DoubleToStr(double value, int decimals)
+{
+    std::string text;
+    return AppendFixedPoint(text, value, decimals) ? CString(std::move(text)) : CString();
 }
 
 CString DateToStr(const COleDateTime& date)

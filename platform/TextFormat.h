@@ -5,11 +5,16 @@
 #include "platform/CString.h"
 #include "platform/OleDateTime.h"
 
+#include <string>
+
 // "%d".
 CString IntToStr(int value);
 // "%.2f" with a decimal point whatever the locale, no thousands separator: 1234.5 gives "1234.50". With
 // decimals, that many places instead ("%.6f" for 6).
 CString DoubleToStr(double value, int decimals = 2);
+// The same text appended to out, for texts made in bulk; false, and nothing appended, where it does not fit
+// the room DoubleToStr gives it (DoubleToStr then gives the empty text).
+bool AppendFixedPoint(std::string& out, double value, int decimals);
 // "%d.%m.%Y": 05.03.2008. The empty text for a date that is not valid.
 CString DateToStr(const COleDateTime& date);
 // The empty text for a null pointer, else DateToStr of the value.

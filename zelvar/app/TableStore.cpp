@@ -6,6 +6,7 @@
 #include "dblib/SQLDatabaseSec.h"
 #include "dblib/SQLResultCodes.h"
 #include "dblib/SqlText.h"
+#include "platform/TextFormat.h"
 #include "zelvar/app/UserStore.h"
 
 #include <algorithm>
@@ -26,20 +27,13 @@ bool IsWholeNumberType(int type)
 // the locale for every cell: to_chars writes the digits, the point becomes the locale's.
 void AppendFixed(std::string& out, double value, char point)
 {
-    char text[400];
-    if (!std::isfinite(value)) {
-        std::snprintf(text, sizeof text, "%f", value);
-        out += text;
-        return;
-    }
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    if (error != std::errc()) {
-        std::snprintf(text, sizeof text, "%f", value);
-        out += text;
-        return;
-    }
     const size_t at = out.size();
-    out.append(text, end);
+    if (!std::isfinite(value) || !AppendFixedPoint(out, value, 6)) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%f", value);
+        out += text;
+        return;
+    }
     const size_t dot = out.find('.', at);
     if (dot != std::string::npos)
         out[dot] = point;
