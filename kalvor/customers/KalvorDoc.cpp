@@ -1,6 +1,7 @@
 #include "kalvor/customers/KalvorDoc.h"
 
 #include "gui/QtText.h"
+#include "gui/WindowClose.h"
 #include "kalvor/customers/CustomerKey.h"
 #include "kalvor/customers/KalvorView.h"
 #include "kalvor/customers/KundenTabCtrl.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 namespace {
 constexpr const char* kExtension = ".psn";
@@ -113,8 +113,10 @@ void CKalvorDoc::OnCloseDocument()
 void CKalvorDoc::CloseAsDeleted()
 {
     m_bKundeGone = true;
-    // A close under way (the user's close button) needs no second one; the timer dies with the document.
-    QTimer::singleShot(0, this, [this] {
+    // Not while a dialog of the window runs: those end first, and the pages and the frame go once their
+    // callers have returned. A close under way (the user's close button) needs no second one; nothing
+    // happens once the document is gone.
+    CloseAfterItsDialogs(GetFrame(), this, [this] {
         if (IsOpen())
             OnCloseDocument();
     });

@@ -36,8 +36,9 @@ public:
     // Another workstation deleted the customer: from now on the pages save nothing.
     void SetKundeGone() { m_bKundeGone = true; }
     bool IsKundeGone() const { return m_bKundeGone; }
-    // Marks the customer gone and closes the window once the event loop runs again (not while a page's
-    // own handler is still under way), with the customer list told as after any close.
+    // Marks the customer gone and closes the window, with the customer list told as after any close: its
+    // running dialogs end first, as after "Abbrechen", and the window goes once the event loop that ran
+    // below them runs again (no page's handler and no dialog of it under way; see gui/WindowClose.h).
     void CloseAsDeleted();
 
     CString GetVorname() const override { return m_strVorname; }
