@@ -8,6 +8,7 @@ EElementarschadenResult RunElementarschaden(SElementarschadenRequest& request)
 {
     CElementarschadenDlg dialog;
     dialog.m_nVtId = request.vtId;
+    dialog.m_nKdId = request.kdId;
     dialog.m_strKundennr = QString::fromStdString(request.kundennr);
     dialog.m_strVersnummer = QString::fromStdString(request.versnummer);
     dialog.m_strVersnummer2 = dialog.m_strVersnummer;

@@ -8,6 +8,7 @@
 
 struct SElementarschadenRequest {
     int vtId = -1;
+    int kdId = -1; // the contract's customer: a save that finds him deleted says so
     std::string kundennr{};
     std::string versnummer{};
     std::string grundstueck{}; // the property, passed by the residential-building dialog

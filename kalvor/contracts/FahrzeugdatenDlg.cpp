@@ -141,6 +141,7 @@ void CFahrzeugdatenDlg::OnInitDialog()
         m_record.m_nKey = *m_kfzId;
         m_record.m_nRowState = kRowStateExisting;
         m_record.m_nVtId = m_nVtId;
+        m_record.m_nKdId = m_nKdId;
         LoadFahrzeugdaten();
     }
     ShowLoadedRow();

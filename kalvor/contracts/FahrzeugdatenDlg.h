@@ -33,10 +33,11 @@ public:
 
     int DoModal() { return exec(); }
 
-    // Set by the motor dialog: its row (none while the motor row is not stored), the contract and the
-    // numbers it shows.
+    // Set by the motor dialog: its row (none while the motor row is not stored), the contract, its
+    // customer (a save that finds him deleted says so, and his window closes) and the numbers it shows.
     std::optional<int> m_kfzId;
     int m_nVtId = -1;
+    int m_nKdId = -1;
     QString m_strKundennr;
     QString m_strVersnummer;
 

@@ -206,6 +206,7 @@ void CHausratversicherungDlg::OnElementarschaeden()
     // The add-on keeps its own row; this dialog's row is not saved first.
     SElementarschadenRequest request;
     request.vtId = m_nVtId;
+    request.kdId = m_nKdId;
     request.kundennr = m_strKundennr.toStdString();
     request.versnummer = m_strVersnummer.toStdString();
     if (RunElementarschaden(request) == EElementarschadenResult::Cancelled)

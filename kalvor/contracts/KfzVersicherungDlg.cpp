@@ -456,6 +456,7 @@ void CKfzVersicherungDlg::OnFahrzeugdaten()
     CFahrzeugdatenDlg dialog;
     dialog.m_kfzId = m_nKey;
     dialog.m_nVtId = m_nVtId;
+    dialog.m_nKdId = m_nKdId;
     dialog.m_strVersnummer = m_strVersnummer;
     dialog.m_strKundennr = m_strKundennr;
     dialog.DoModal();

@@ -380,6 +380,7 @@ void CWohngebaeudeDlg::OnErweiterteElementar()
     Change([this] {
         SElementarschadenRequest request;
         request.vtId = m_nVtId;
+        request.kdId = m_nKdId;
         request.kundennr = m_strKundennr.toStdString();
         request.versnummer = m_strVersnummer.toStdString();
         request.grundstueck = m_w.grundStueck;
