@@ -14,8 +14,6 @@
 //
 // The loop levels come from a watch over every modal dialog's show, which the library installs when the
 // application is made.
-#include <QPointer>
-
 #include <functional>
 
 class QObject;
