@@ -527,6 +527,36 @@ TEST_P(WiedervorlageDlgTest, ARecipientsAddressDeletedElsewhereLetsTheUserLeaveO
     workstation2.db.Close();
 }
 
+// Another workstation deletes the stored resubmission shown; the user changes its keyword. OK and the window's
+// close button (which saves as OK does) tell him it was not stored; he may close without storing.
+TEST_P(WiedervorlageDlgTest, AResubmissionDeletedElsewhereCanBeLeftWithoutStoring)
+{
+    const int wdId = StoredResubmission();
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui(dialog).Type("stichwort", "Neu");
+                      ASSERT_TRUE(raw.Exec("DELETE FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId)));
+                      AnswerBoxes({QMessageBox::No}, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                      ASSERT_TRUE(dialog->isVisible());
+                      AnswerBoxes({QMessageBox::Yes}, &seen);
+                      dialog->close();
+                      if (dialog->isVisible()) {
+                          ADD_FAILURE() << "the user cannot leave the dialog";
+                          static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                      }
+                  }),
+              QDialog::Rejected);
+    const std::string told = "nichtGespeichertBox: Diese Wiedervorlage wurde inzwischen an einem anderen Arbeitsplatz "
+                             "gelöscht. Die Wiedervorlage wurde nicht gespeichert.\n\nFenster schließen, ohne zu "
+                             "speichern?";
+    EXPECT_EQ(seen, std::vector<std::string>(2, told));
+    EXPECT_EQ(Count("Wiedervorlagen"), "0");
+}
+
 // Another workstation deletes the customer while this one types a new resubmission of his: OK stores
 // nothing, says so and closes the dialog, and the customer's open window closes too, asking for nothing
 // (it would otherwise stay as an empty form).
