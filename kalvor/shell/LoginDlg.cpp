@@ -1,6 +1,7 @@
 #include "kalvor/shell/LoginDlg.h"
 
 #include "dblib/ConnectFailure.h"
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/SQLResultCodes.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
