@@ -523,11 +523,19 @@ short CAdressauswahlPanel::EmpfaengerGone(int shown)
     return kResultNoData;
 }
 
+QString CAdressauswahlPanel::GoneText() const
+{
+    if (m_empfaengerGone == EEmpfaengerGone::Firma)
+        return QStringLiteral("Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht.");
+    if (m_empfaengerGone == EEmpfaengerGone::Person)
+        return PersonAdresseGoneText(EPersonAdresseGone::Person);
+    return m_adresseGone ? PersonAdresseGoneText(EPersonAdresseGone::Adresse) : QString();
+}
+
 void CAdressauswahlPanel::TellGone(QWidget* parent) const
 {
     if (m_empfaengerGone == EEmpfaengerGone::Firma)
-        Ask(parent, "firmaGeloeschtBox", QMessageBox::Warning,
-            QStringLiteral("Diese Firma wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+        Ask(parent, "firmaGeloeschtBox", QMessageBox::Warning, GoneText(), QMessageBox::Ok);
     else if (m_empfaengerGone == EEmpfaengerGone::Person)
         ShowPersonAdresseGone(parent, EPersonAdresseGone::Person);
     else if (m_adresseGone)

@@ -83,6 +83,8 @@ public:
     // After the host's rollback: tells the user that the last SaveEmpfaengerAdresse found the recipient
     // (the person or the company) or the shown address deleted at another workstation; else nothing.
     void TellGone(QWidget* parent) const;
+    // The sentence TellGone shows; empty when the last save found nothing deleted.
+    QString GoneText() const;
 
     CAdressePanel* AdressePanel() const { return m_adresse; }
 

@@ -90,12 +90,19 @@ short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPerson
     return code;
 }
 
+QString PersonAdresseGoneText(EPersonAdresseGone gone)
+{
+    if (gone == EPersonAdresseGone::Person)
+        return QStringLiteral("Diese Person wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht.");
+    if (gone == EPersonAdresseGone::Adresse)
+        return QStringLiteral("Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht.");
+    return {};
+}
+
 void ShowPersonAdresseGone(QWidget* parent, EPersonAdresseGone gone)
 {
     if (gone == EPersonAdresseGone::Person)
-        Ask(parent, "personGeloeschtBox", QMessageBox::Warning,
-            QStringLiteral("Diese Person wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+        Ask(parent, "personGeloeschtBox", QMessageBox::Warning, PersonAdresseGoneText(gone), QMessageBox::Ok);
     else if (gone == EPersonAdresseGone::Adresse)
-        Ask(parent, "adresseGeloeschtBox", QMessageBox::Warning,
-            QStringLiteral("Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gel\u00F6scht."), QMessageBox::Ok);
+        Ask(parent, "adresseGeloeschtBox", QMessageBox::Warning, PersonAdresseGoneText(gone), QMessageBox::Ok);
 }

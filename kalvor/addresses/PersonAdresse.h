@@ -41,6 +41,9 @@ enum class EPersonAdresseGone { None, Person, Adresse };
 // (ShowPersonAdresseGone: no box may wait inside the transaction).
 short SavePersonMitAdresse(CPersonPanel& person, CAdressePanel& adresse, EPersonAdresseGone* gone = nullptr);
 
+// The sentence that tells which row another workstation deleted (see below); empty for None.
+QString PersonAdresseGoneText(EPersonAdresseGone gone);
+
 // Tells the user over parent which row another workstation deleted: "Diese Person wurde inzwischen an
 // einem anderen Arbeitsplatz gelöscht." ("personGeloeschtBox") or "Diese Adresse wurde inzwischen an
 // einem anderen Arbeitsplatz gelöscht." ("adresseGeloeschtBox"); nothing for None.

@@ -48,6 +48,13 @@ constexpr STextField kTextFields[] = {
     {&SPerson::eMail, "email"},
 };
 
+// Whether the user typed a value other than the stored one (both filled; the names compare case-free).
+bool TypedOver(const std::string& typed, const std::string& stored)
+{
+    return !typed.empty() && !stored.empty() &&
+           QString::fromStdString(typed).compare(QString::fromStdString(stored), Qt::CaseInsensitive) != 0;
+}
+
 QLabel* NewLabel(QWidget* parent, const char* text, QWidget* buddy)
 {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -145,16 +152,17 @@ void CPersonPanel::SetPid(int pid)
     m_foundByName = false;
 }
 
-void CPersonPanel::FillEmptyFields(int pid, int adresseId)
+bool CPersonPanel::FillEmptyFields(int pid, int adresseId)
 {
+    m_unseenStored.clear();
     SPerson stored;
     bool found = false;
     if (m_service.Load(pid, stored, &found) != kResultOk) {
         ShowReadError(this, m_service.LastFailure());
-        return;
+        return false;
     }
     if (!found)
-        return;
+        return false;
     m_loaded = stored;
     m_loadedPid = pid;
     m_loadedAdresseId = adresseId;
@@ -164,6 +172,7 @@ void CPersonPanel::FillEmptyFields(int pid, int adresseId)
         if ((merged.*field.text).empty())
             merged.*field.text = stored.*field.text;
     ShowPerson(merged);
+    return true;
 }
 
 void CPersonPanel::LoadPerson(int pid, int adresseId)
@@ -235,17 +244,30 @@ short CPersonPanel::UpdatePerson(int pid)
         m_loadedPid = pid;
         m_loadedAdresseId = link;
         for (const STextField& field : kTextFields) {
-            const std::string& typed = now.*field.text;
             const std::string& kept = stored.*field.text;
             if (kept.empty())
                 continue;
-            if (!typed.empty() && QString::fromStdString(typed).compare(QString::fromStdString(kept),
-                                                                      Qt::CaseInsensitive) != 0)
+            if (TypedOver(now.*field.text, kept))
                 m_keptFields.push_back(field.label);
             now.*field.text = kept;
         }
         ShowPerson(now);
+    } else if (m_foundByName && !m_unseenStored.empty()) {
+        // Found by his names when the name field was left: his row was read then, but a field where the user
+        // had already typed kept showing what he typed, so the stored value was never on the screen. Typed
+        // over unseen, it is no change of his: the stored value stays, and the user is told.
+        for (const STextField& field : kTextFields) {
+            const bool unseen = std::find(m_unseenStored.begin(), m_unseenStored.end(), field.text) !=
+                                m_unseenStored.end();
+            if (unseen && TypedOver(now.*field.text, m_loaded.*field.text)) {
+                m_keptFields.push_back(field.label);
+                now.*field.text = m_loaded.*field.text;
+            }
+        }
+        ShowPerson(now);
     }
+    // What the screen shows from here on is what the user decides on.
+    m_unseenStored.clear();
     const short code =
         m_service.Update(pid, now, m_loaded, m_adresseId, m_loadedAdresseId, &m_conflicts, &m_adresseGone);
     if (code != kResultOk)
@@ -360,7 +382,13 @@ void CPersonPanel::OnKillFocusName(QLineEdit* edit)
     if (m_pid <= 0)
         return;
     const SPerson before = Person();
-    FillEmptyFields(m_pid, m_adresseId);
+    if (!FillEmptyFields(m_pid, m_adresseId))
+        return;
     if (!(Person() == before))
         m_modified = true;
+    // The fields where the user typed before the person was found still show his input, not what is stored:
+    // a save must not take that input for a change of a value he saw.
+    for (const STextField& field : kTextFields)
+        if (TypedOver(before.*field.text, m_loaded.*field.text))
+            m_unseenStored.push_back(field.text);
 }

@@ -8,6 +8,7 @@
 // become, so renaming him never creates a second row nor touches a namesake. Only a person who is not
 // stored yet is looked up by name, and a person the panel found that way is looked up again on saving,
 // so that changing the names after the lookup makes a new person instead of renaming the one found.
+// A value typed before the lookup over one that person has stored never replaces it (TellKeptFields).
 // Hosts save with SavePerson and then read GetPid().
 //
 // Another workstation may change the same person meanwhile: a person the panel has read is saved with
@@ -64,9 +65,10 @@ public:
     bool IsModified() const { return m_modified; }
     // The fields the last save left as another workstation had stored them (empty: none).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
-    // A person found by his names only at the last save keeps his stored values: the fields where the user
-    // had typed another are shown to him in a box on parent, for the host to call once the save's
-    // transaction has ended. Whether there were such fields (the host then stays open to show them).
+    // A person found by his names (at the last save, or when a name field was left after the user had typed
+    // into other fields) keeps the stored values the user never saw: the fields where he had typed another
+    // are shown to him in a box on parent, for the host to call once the save's transaction has ended.
+    // Whether there were such fields (the host then stays open to show them).
     bool TellKeptFields(QWidget* parent) const;
     // Whether the last save left the address link as another workstation had stored it: the address id
     // is then the stored link, for the host to show that address.
@@ -94,8 +96,8 @@ protected:
 
 private:
     // Fills the empty fields from row pid, whose address link was read as adresseId; a failed read is
-    // shown.
-    void FillEmptyFields(int pid, int adresseId);
+    // shown. Whether the row was read.
+    bool FillEmptyFields(int pid, int adresseId);
     void ShowPerson(const SPerson& person);
     void OnKillFocusName(QLineEdit* edit);
 
@@ -124,6 +126,9 @@ private:
     bool m_adresseGone = false;
     SEditConflicts m_conflicts{};
     std::vector<std::string> m_keptFields{}; // labels of typed fields that kept a found person's stored value
+    // Fields of the person found when a name field was left whose stored value the user never saw: he had
+    // typed another before the lookup, and that stayed on the screen.
+    std::vector<std::string SPerson::*> m_unseenStored{};
     bool m_foundByName = false; // the pid came from a lookup by name, not from the host
     bool m_modified = false;
 };

@@ -19,15 +19,9 @@ struct CErrorRecord {
     CString systemText;  // the system's text for the number, or "Betroffene Tabellen: " + table
     CString consequence; // what follows from it; may be empty
     // The message is the database driver's own text, as it gave it: the log has it, the box shows its German
-    // sentence instead (DatabaseErrorSentence).
+    // sentence instead (DatabaseErrorSentence, dblib/DatabaseErrorText.h).
     bool databaseText = false;
 };
-
-// What the error box says of a database failure that has no German sentence of its own: the driver's text
-// is often English, and goes into the log only.
-inline constexpr const char* kDatabaseErrorLead =
-    "Die Datenbank hat einen Fehler gemeldet. Die genaue Meldung des Datenbanktreibers steht im Protokoll des "
-    "Programms.";
 
 extern CErrorRecord ErrorRecord;
 
@@ -37,7 +31,7 @@ bool OpenLogFile();
 // Writes the end banner and closes the log; false (record -1) when it was not open.
 bool CloseLogFile();
 // Appends "<time> <text>", the text formatted from format and arguments, with passwords masked
-// (MaskPasswords); false (record -1) when the log is not open.
+// (MaskPasswords, dblib/DatabaseErrorText.h); false (record -1) when the log is not open.
 bool WriteLogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool IsLogFileOpen();
 // The full path of the open log; empty while it is closed.
@@ -71,12 +65,6 @@ ErrorBoxHandler SetErrorBoxHandler(ErrorBoxHandler handler);
 CString ErrorBoxCaption(const CErrorRecord& record);
 CString ErrorBoxNumberText(const CErrorRecord& record);
 CString ErrorBoxText(const CErrorRecord& record);
-// The German sentence a driver's message starts with (DriverFailureText), else kDatabaseErrorLead.
-std::string DatabaseErrorSentence(const std::string& driverMessage);
-
-// The text with the values of password assignments ("PWD=...", "Password = '...'", case-free, at a word
-// start) replaced by "***", for texts that go into the log or the trace file.
-std::string MaskPasswords(std::string text);
 
 // The clock of the log's file name, banners and line times; null: the system's clock.
 using LogClock = std::time_t (*)();

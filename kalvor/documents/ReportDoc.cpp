@@ -12,6 +12,7 @@
 #include "kalvor/shell/TableErrorBox.h"
 #include "kalvor/shell/Trace.h"
 
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/SocketMessage.h"
 #include "platform/Amount.h"
 #include "platform/DocumentFolder.h"

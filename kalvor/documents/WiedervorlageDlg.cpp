@@ -464,10 +464,6 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         m_loaded = loaded;
         adresse->SetAdresseId(shown);
         m_empfaenger->FillEmpfaengerListen();
-        if (updated == kResultNoData) {
-            // Deleted meanwhile at another workstation: the wrapper counts that as no failure.
-            ShowTableError(this, kTextUpdateFailed, service.LastFailure());
-        }
         if (kundeGone) {
             // Nothing of this dialog can be stored any more: it closes without saving again.
             Ask(this, "kundeGeloeschtBox", QMessageBox::Warning,
@@ -480,7 +476,14 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         }
         if (!ok && kunden.LastFailure().code != kResultOk)
             ShowReadError(this, kunden.LastFailure()); // a failed lock has been shown by its wrapper
-        m_empfaenger->TellGone(this);
+        // A row deleted meanwhile at another workstation (the wrapper counts that as no failure) stays gone
+        // at every further save, and closing this dialog saves too: the user may leave without storing.
+        const QString gone = updated == kResultNoData
+                                 ? QStringLiteral("Diese Wiedervorlage wurde inzwischen an einem anderen Arbeitsplatz "
+                                                  "gel\u00F6scht.")
+                                 : m_empfaenger->GoneText();
+        if (!gone.isEmpty() && AskCloseUnsaved(gone, updated != kResultNoData))
+            QDialog::reject();
         return false;
     }
     // The calendar follows what was stored, and only that.
@@ -502,6 +505,16 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         return false;
     }
     return true;
+}
+
+bool CWiedervorlageDlg::AskCloseUnsaved(const QString& gone, bool mayChooseAnew)
+{
+    QString text = gone + QStringLiteral(" Die Wiedervorlage wurde nicht gespeichert.\n\n"
+                                         "Fenster schlie\u00DFen, ohne zu speichern?");
+    if (mayChooseAnew)
+        text += QStringLiteral(" Mit \u201ENein\u201C k\u00F6nnen Sie Empf\u00E4nger und Adresse neu w\u00E4hlen.");
+    // Return answers "Nein": "Ja" loses what was typed.
+    return AskJaNein(this, "nichtGespeichertBox", ToQ(LoadStr(kTextAppTitle)), text, QMessageBox::No);
 }
 
 bool CWiedervorlageDlg::ValidateWiedervorlage()

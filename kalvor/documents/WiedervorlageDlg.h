@@ -89,6 +89,9 @@ public:
     bool SaveWiedervorlage();
     // Takes the controls and the recipient, requires a keyword for a recipient and saves.
     bool ValidateWiedervorlage();
+    // After a save that found a row deleted at another workstation (gone says which): asks whether the
+    // dialog closes without storing; true for "Ja". mayChooseAnew: another recipient or address would do.
+    bool AskCloseUnsaved(const QString& gone, bool mayChooseAnew);
     void DeleteWiedervorlage();
 
     int GetRowState() const { return m_nRowState; }

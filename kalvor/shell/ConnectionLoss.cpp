@@ -1,6 +1,7 @@
 #include "kalvor/shell/ConnectionLoss.h"
 
 #include "dblib/DataSources.h"
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/SQLErrorInfo.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"

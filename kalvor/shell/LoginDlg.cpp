@@ -1,6 +1,7 @@
 #include "kalvor/shell/LoginDlg.h"
 
 #include "dblib/ConnectFailure.h"
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/SQLResultCodes.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
@@ -103,7 +104,11 @@ bool CLoginDlg::OnInitDialog()
                 return false;
             continue;
         }
-        if (!AskDatabasePassword(prompt, CString(MaskPasswords(record.text))))
+        // The driver's lines are English and name the server's internals: the prompt gives the German
+        // sentence, and whoever has to look into it finds them in the log.
+        WriteLogLine("Datenbankverbindung abgelehnt (%s): %s", record.command.c_str(),
+                     MaskPasswords(record.text).c_str());
+        if (!AskDatabasePassword(prompt, CString(DatabaseErrorSentence(record.text))))
             return false;
     }
 
@@ -158,7 +163,7 @@ bool CLoginDlg::AskDatabasePassword(CNewPasswordDlg& prompt, const CString& reas
     prompt.m_strCaption = "Datenbankkennwort eingeben";
     prompt.m_strCheckText = "Kennwort verschlüsselt im Profil speichern";
     // Not every refusal is a wrong password (a server that is down, a database that is locked): the
-    // database's own reason lets the user tell.
+    // refusal's German sentence lets the user tell.
     prompt.m_strReason = CString("Die Datenbank hat die Verbindung abgelehnt:\n") + reason;
     if (prompt.exec() != QDialog::Accepted)
         return false;

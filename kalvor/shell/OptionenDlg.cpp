@@ -1,6 +1,7 @@
 #include "kalvor/shell/OptionenDlg.h"
 
 #include "dblib/DataSources.h"
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/Lodriner.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/SQLResultCodes.h"

@@ -1,6 +1,6 @@
 #include "kalvor/shell/Trace.h"
 
-#include "kalvor/data/ProgramLog.h"
+#include "dblib/DatabaseErrorText.h"
 #include "kalvor/shell/Settings.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Registry.h"

@@ -1,6 +1,6 @@
 // Reports from the database of either engine: keyword values by their type from Sys_DocKeys, the
 // contract and commission tables with their sums, and the request opened as a whole.
-#include "kalvor/data/ProgramLog.h"
+#include "dblib/DatabaseErrorText.h"
 #include "kalvor/documents/ReportDoc.h"
 #include "kalvor/shell/Settings.h"
 

@@ -1,7 +1,8 @@
 // The administrators' login on both engines: only group 1 is listed, a wrong password is refused and may
 // be retried, a forced change runs until it succeeds and leaves the new password for the rest of the run,
-// refused databases end the login unshown, the database password is asked for with the database's reason,
-// and the administrator's rights views outlive the dialog.
+// refused databases end the login unshown, the database password is asked for with the refusal's German
+// sentence while the driver's lines go to standard error, and the administrator's rights views outlive the
+// dialog.
 #include "fixtures/GuiTest.h"
 #include "gui/QtText.h"
 #include "dblib/SQLDatabaseSec.h"
@@ -9,6 +10,7 @@
 #include "zelvar/app/LoginDlg.h"
 #include "zelvar/app/NewPasswordDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
+#include "platform/Process.h"
 
 #include "ZelvarDatabaseTest.h"
 
@@ -20,8 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -238,10 +246,12 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
             "CNewPasswordDlg");
         ASSERT_FALSE(Login([](QWidget* dialog) { kvtest::Ui(dialog).Click("cancel"); }));
         EXPECT_TRUE(shownAsPrompt);
-        // The database's own words, so that a refusal that no password cures is told from a wrong one.
+        // A German sentence of the refusal, so that one that no password cures is told from a wrong one; the
+        // driver's lines ("[unixODBC]...") are not for the screen.
         const std::string lead = "Die Datenbank hat die Verbindung abgelehnt:\n";
         EXPECT_EQ(reason.rfind(lead, 0), 0u) << reason;
         EXPECT_GT(reason.size(), lead.size() + 5) << reason;
+        EXPECT_EQ(reason.find('['), std::string::npos) << reason;
         EXPECT_EQ(g_bConnected, 1);
 
         const std::string file = theProfile.GetPath().Str();
@@ -259,6 +269,101 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
     kvtest::WhenModal([](QWidget* prompt) { kvtest::Ui(prompt).Click("cancel"); }, "CNewPasswordDlg");
     EXPECT_FALSE(RunLogin(nullptr));
     PointSqliteSource(db, db.file);
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Standard error goes into a file while the object lives.
+class StderrToFile {
+public:
+    explicit StderrToFile(const std::filesystem::path& file) : m_file(file)
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    }
+    ~StderrToFile() { Restore(); }
+    // Ends the redirection and returns what was written.
+    std::string Text()
+    {
+        Restore();
+        return ReadFile(m_file);
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+    std::filesystem::path m_file;
+    int m_saved = -1;
+};
+
+// A server that checks passwords refuses the one the profile holds: the prompt says why in German only, and
+// the driver's English lines, which name the server's internals, go to standard error in one line, where a
+// desktop session's journal keeps them, never with the password. The test cluster trusts every connection,
+// so a cluster of its own checks the password here.
+TEST_P(LoginTest, AWrongDatabasePasswordIsToldInGermanAndTheDriversLinesGoToStandardError)
+{
+    if (GetParam() != kvtest::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no passwords";
+    const std::filesystem::path clusterDir = CaseFolder() / "kennwort-cluster";
+    const std::string script =
+        (std::filesystem::path(KALVOR_SCHEMA_DIR) / ".." / "scripts" / "pg-cluster").lexically_normal().string();
+    setenv("PG_CLUSTER_PASSWORD", "Richtig-7", 1);
+    const RunResult started = Process::RunAndWait({script, "start", clusterDir.string()}, std::chrono::minutes(2));
+    unsetenv("PG_CLUSTER_PASSWORD");
+    ASSERT_TRUE(started.outcome == RunResult::Exited && started.exitCode == 0) << started.error << started.output;
+    struct Stop {
+        std::string script, dir;
+        ~Stop() { Process::RunAndWait({script, "stop", dir}, std::chrono::minutes(1)); }
+    } stop{script, clusterDir.string()};
+    std::map<std::string, std::string> info;
+    std::istringstream lines(ReadFile(clusterDir / "info"));
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            info[line.substr(0, eq)] = line.substr(eq + 1);
+    const std::string dsn = db.dsn + "_kennwort";
+    kvtest::RegisterDataSource(dsn, {{"Driver", "PostgreSQL Unicode"},
+                                     {"Servername", info["host"]},
+                                     {"Port", info["port"]},
+                                     {"Database", "postgres"}});
+    theProfile.SetServer(dsn.c_str());
+    theProfile.SetUser(info["user"].c_str());
+    theProfile.SetPassword("Falsch-7");
+
+    std::string reason;
+    kvtest::WhenModal(
+        [&](QWidget* prompt) {
+            reason = kvtest::Ui(prompt).Get<QLabel>("reason")->text().toStdString();
+            kvtest::Ui(prompt).Click("cancel");
+        },
+        "CNewPasswordDlg");
+    StderrToFile capture(CaseFolder() / "stderr.txt");
+    const bool loggedIn = RunLogin(nullptr);
+    const std::string errors = capture.Text();
+    EXPECT_FALSE(loggedIn);
+    EXPECT_EQ(reason, "Die Datenbank hat die Verbindung abgelehnt:\nDie Datenbank hat die Anmeldung abgelehnt: "
+                      "Benutzername oder Passwort ist falsch.");
+    std::vector<std::string> ours;
+    std::istringstream errorLines(errors);
+    for (std::string line; std::getline(errorLines, line);)
+        if (line.rfind("zelvar: ", 0) == 0)
+            ours.push_back(line);
+    ASSERT_EQ(ours.size(), 1u) << errors;
+    EXPECT_NE(ours[0].find("password authentication failed"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Falsch-7"), std::string::npos) << "never the password";
 }
 
 KALVOR_INSTANTIATE_ENGINES(LoginTest);

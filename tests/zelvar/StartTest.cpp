@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -316,18 +317,25 @@ TEST_F(ZelvarStartTest, AClerksSaveLeavesTheOfficesProfileToEveryColleague)
     ASSERT_EQ(::chown(profile.c_str(), clerk->pw_uid, office.gid), 0);
     ASSERT_EQ(::chmod(profile.c_str(), 0600), 0);
     g_strProfilePath = shared.c_str();
-    QStringList listed;
+    const QString named = QStringLiteral("Das Profil %1 kann nicht gelesen werden. Der Systemverwalter gibt es der "
+                                         "Gruppe „%2“ zurück mit dem Befehl: chown root:%2 %1 && chmod 660 %1")
+                              .arg(QString::fromStdString(profile.string()), QString::fromStdString(office.group));
     {
         kvtest::FileAccessAs colleague(office.colleague);
         ::setfsgid(office.gid); // the office's group, as a member's login has it
         CLadeProfilDlg dialog;
         kvtest::ShowActive(&dialog);
-        listed = Entries(dialog);
+        // The row names the file; the administrator's command stands whole beneath the list, to be copied.
+        EXPECT_EQ(Entries(dialog), QStringList({"KALV_Profile.ini (nicht lesbar)"}));
+        auto* list = kvtest::Child<CIconListBox>(&dialog, "profile");
+        kvtest::ExpectCellWhole(list, list->model()->index(0, 0));
+        auto* told = kvtest::Child<QLabel>(&dialog, "unlesbar");
+        ASSERT_NE(told, nullptr);
+        ASSERT_TRUE(kvtest::ExpectShown(told));
+        EXPECT_EQ(told->text(), named);
+        kvtest::ExpectTextWhole(told);
+        EXPECT_TRUE(told->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
-    const QString named = QStringLiteral("Das Profil %1 kann nicht gelesen werden. Der Systemverwalter gibt es der "
-                                         "Gruppe „%2“ zurück mit dem Befehl: chown root:%2 %1 && chmod 660 %1")
-                              .arg(QString::fromStdString(profile.string()), QString::fromStdString(office.group));
-    EXPECT_EQ(listed, QStringList({named}));
 }
 
 TEST_F(ZelvarStartTest, AnAccountOutsideTheOfficeGroupIsToldWhyZelvarEnds)

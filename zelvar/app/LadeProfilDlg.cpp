@@ -78,6 +78,7 @@ CLadeProfilDlg::CLadeProfilDlg(QWidget* parent)
                          QStringLiteral("standardProfil")))
     , m_ok(NewButton(this, QStringLiteral("Profil laden"), "ok"))
     , m_cancel(NewButton(this, QStringLiteral("Abbrechen"), "abbrechen"))
+    , m_unreadable(new QLabel(this))
 {
     setObjectName("LadeProfilDlg");
     setWindowTitle(QStringLiteral("Bitte wählen Sie ein Profil aus"));
@@ -99,6 +100,12 @@ CLadeProfilDlg::CLadeProfilDlg(QWidget* parent)
     middle->addWidget(m_list, 1);
     middle->addLayout(info, 1);
 
+    // The administrator's command is long: it stands whole beneath the list, wrapped, to be read and copied.
+    m_unreadable->setObjectName("unlesbar");
+    m_unreadable->setWordWrap(true);
+    m_unreadable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_unreadable->hide();
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -107,6 +114,7 @@ CLadeProfilDlg::CLadeProfilDlg(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addLayout(middle, 1);
+    layout->addWidget(m_unreadable);
     layout->addWidget(m_default);
     layout->addLayout(buttons);
 
@@ -149,6 +157,8 @@ void CLadeProfilDlg::FillProfileList()
     m_list->ResetContent();
     m_files.RemoveAll();
     m_list->setEnabled(true);
+    m_unreadable->clear();
+    m_unreadable->hide();
     ClearInfo();
     if (!CanEnterFolder(path)) {
         // The folder that was searched, so that a mistyped path shows itself.
@@ -164,13 +174,15 @@ void CLadeProfilDlg::FillProfileList()
         if (IsIniFile(entry))
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    QStringList unreadable;
     for (const auto& file : files) {
         // A profile this account may not read (its owner changed its mode) is named with the administrator's
-        // step, not left out without a word.
+        // step, not left out without a word: its row names the file, the text beneath says what to do.
         if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
             ::close(fd);
         } else if (errno == EACCES || errno == EPERM) {
-            m_list->AddString(ToQ(UnreadableProfileText(file)), QString());
+            m_list->AddString(ToQ(file.filename().string()) + QStringLiteral(" (nicht lesbar)"), QString());
+            unreadable << ToQ(UnreadableProfileText(file));
             continue;
         }
         CProgrammProfil profile;
@@ -179,6 +191,10 @@ void CLadeProfilDlg::FillProfileList()
         const QString icon = ToQ(JoinPath(path, profile.GetIcon()));
         const int index = m_list->AddString(ToQ(profile.GetName()), profile.GetIcon().IsEmpty() ? QString() : icon);
         m_files.Add(index, CString(file.filename().string()));
+    }
+    if (!unreadable.isEmpty()) {
+        m_unreadable->setText(unreadable.join(QLatin1Char('\n')));
+        m_unreadable->show();
     }
     if (m_list->count() == 0) {
         m_list->AddString(QStringLiteral("Keine Profile gefunden!"), QString());

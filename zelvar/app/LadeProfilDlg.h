@@ -4,13 +4,15 @@
 // The check box makes the chosen profile the one loaded at the next start, where the caller allows it.
 //
 // Object names: "suchpfad", "profileSuchen", "profile" (the list), "programm", "version", "datenbank",
-// "benutzer", "standardProfil", "ok", "abbrechen".
+// "benutzer", "standardProfil", "ok", "abbrechen"; "unlesbar" (the text for profiles this account may not
+// read, shown only when there are such).
 #include "dblib/Table.h"
 #include "gui/KalvorDialog.h"
 #include "platform/CString.h"
 
 class CIconListBox;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -49,6 +51,7 @@ private:
     QCheckBox* m_default;
     QPushButton* m_ok;
     QPushButton* m_cancel;
+    QLabel* m_unreadable; // what the administrator does for the profiles this account may not read
     CString m_strFileName;
     CString m_strListedPath; // the folder the list shows
     CTable<int, int, CString, const CString&> m_files; // list index to file name

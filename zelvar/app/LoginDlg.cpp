@@ -1,5 +1,6 @@
 #include "zelvar/app/LoginDlg.h"
 
+#include "dblib/DatabaseErrorText.h"
 #include "dblib/SQLResultCodes.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
@@ -10,7 +11,26 @@
 #include <QListWidget>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <string>
+
+namespace {
+
+// Zelvar keeps no log of its own: the refusal goes to standard error in one line, where a desktop
+// session's journal keeps it, with any password it quotes masked.
+void WriteRefusal(const CSQLErrorInfo& record)
+{
+    std::string text = MaskPasswords(record.text);
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    std::fprintf(stderr, "zelvar: Datenbankverbindung abgelehnt (%s): %s\n", record.command.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
 
 CLoginDlg::CLoginDlg(QWidget* parent) : CUserLoginDlg(parent) {}
 
@@ -73,7 +93,10 @@ bool CLoginDlg::OnInitDialog()
                            + ToQ(record.text));
             return false;
         }
-        if (!AskDatabasePassword(record.text))
+        // The driver's lines are English and name the server's internals: the prompt gives the German
+        // sentence, and whoever has to look into it finds them on standard error.
+        WriteRefusal(record);
+        if (!AskDatabasePassword(DatabaseErrorSentence(record.text)))
             return false;
     }
 
@@ -104,7 +127,7 @@ bool CLoginDlg::AskDatabasePassword(const std::string& reason)
     prompt.m_strNewLabel = "Passwort:";
     prompt.m_strCheckText = "Kennwort verschlüsselt im Profil speichern";
     // Not every refusal is a wrong password (a server that is down, a user the server does not know): the
-    // database's own reason lets the administrator tell, as Kalvor's login does.
+    // refusal's German sentence lets the administrator tell, as Kalvor's login does.
     prompt.m_strReason = CString("Die Datenbank hat die Verbindung abgelehnt:\n") + CString(reason);
     if (prompt.exec() != QDialog::Accepted)
         return false;

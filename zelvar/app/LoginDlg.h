@@ -1,11 +1,12 @@
 #pragma once
 // CLoginDlg: the login of an administrator, run at the start and at each profile change. Before it shows
 // itself it connects the loaded profile's database through the rights layer; while the database refuses
-// the connection it asks for the database password (CNewPasswordDlg) and tries again. After the connect
-// it loads the groups and the watched tables, writes the profile back, refuses a database whose security
-// settings forbid changes, and lists the administrators (group 1). OK checks the chosen administrator's
-// password with the layer's Login, makes him choose a new password when his record demands it, and opens
-// his own user window.
+// the connection it asks for the database password (CNewPasswordDlg), giving the refusal's German
+// sentence, and tries again; the driver's own lines go to standard error. After the connect it loads the
+// groups and the watched tables, writes the profile back, refuses a database whose security settings
+// forbid changes, and lists the administrators (group 1). OK checks the chosen administrator's password
+// with the layer's Login, makes him choose a new password when his record demands it, and opens his own
+// user window.
 //
 // Accepted: g_nLoginPid and g_strLoginPassword name the administrator and the password he now has.
 // Rejected: on "Abbrechen", on "Abbrechen" in the database-password prompt, when the driver manager or
@@ -54,8 +55,8 @@ private:
     // Connects, asking for the database password while the connection is refused, loads what the
     // program needs of the database and fills the list. False when the dialog is to end rejected.
     bool OnInitDialog();
-    // Asks for the database password, showing the database's reason for refusing, and keeps it in the
-    // profile. False on "Abbrechen".
+    // Asks for the database password, showing the German sentence of the database's refusal, and keeps it
+    // in the profile. False on "Abbrechen".
     bool AskDatabasePassword(const std::string& reason);
 
     CSQLDatabase m_db;

@@ -105,7 +105,12 @@ protected:
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 seen->push_back(box->objectName().toStdString() + ": " + box->text().toStdString());
                 AnswerBoxes(std::vector<QMessageBox::StandardButton>(buttons.begin() + 1, buttons.end()), seen);
-                box->button(buttons.front())->click();
+                QAbstractButton* button = box->button(buttons.front());
+                if (!button) {
+                    ADD_FAILURE() << "the box offers no such answer: " << seen->back();
+                    button = box->buttons().first();
+                }
+                button->click();
             },
             "QMessageBox");
     }
@@ -409,19 +414,66 @@ TEST_P(WiedervorlageDlgTest, AnotherWorkstationsChangeOfTheResubmissionShownIsKe
     EXPECT_EQ(Resubmission(wdId, "StWort, Notiz"), "Fremd|von nebenan");
 }
 
-// Another workstation moves Zoe to another address, or deletes hers, after the user chose her; the user
-// types over her address and presses OK. The box comes only once the save's transaction has ended (another
-// workstation can write meanwhile): a moved Zoe keeps the other's address, named as "Adresse"; a deleted
-// one is not stored again, and no resubmission is stored with it.
+// Another workstation moves Zoe to another address after the user chose her; the user types over her address
+// and presses OK. The box comes only once the save's transaction has ended (another workstation can write
+// meanwhile), and Zoe keeps the other's address, named as "Adresse".
 TEST_P(WiedervorlageDlgTest, TheRecipientsAddressChangedElsewhereIsToldAfterTheSave)
 {
     kvtest::SecondWorkstation workstation2;
     ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
     const int umzug = Adresse("'Umzugstr. 1', 'D', '22222', 'Umzugstadt'");
-    for (const bool deleted : {false, true}) {
-        SCOPED_TRACE(deleted ? "deleted" : "moved");
-        if (deleted)
-            zoeAdresse = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
+    CWiedervorlageDlg dlg;
+    dlg.m_nKdId = kunde;
+    dlg.m_nMode = 1;
+    std::string seen;
+    std::string others;
+    Run(dlg, [&](QWidget* dialog) {
+        kvtest::Ui ui(dialog);
+        ChoosePerson(dialog, "Zimmer, Zoe");
+        ASSERT_EQ(ui.Text("strasse"), "Gartenweg 3");
+        ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(umzug)),
+                                         CString("pid=" + std::to_string(zoe))),
+                  0)
+            << kvtest::Describe(workstation2.db);
+        ui.Type("strasse", "Neuweg 1").Leave("strasse", "stichwort");
+        ui.Type("stichwort", "Umzug");
+        contractstest::AnswerBoxAskingOthers(raw, EngineUnderTest(), &seen, &others);
+        ui.Click("ok");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(ui.Text("strasse"), "Umzugstr. 1");
+        Escape(dialog);
+    });
+    EXPECT_EQ(others, "free") << seen;
+    EXPECT_EQ(seen.rfind("konfliktBox: ", 0), 0u) << seen;
+    EXPECT_NE(seen.find("\u201EAdresse\u201C"), std::string::npos) << seen;
+    EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(zoe)), std::to_string(umzug));
+    workstation2.db.Close();
+}
+
+// Another workstation deletes Zoe's address after the user chose her and typed over it. No save can store
+// that address again, and closing the dialog saves as OK does: each tells the user what was not stored and
+// lets him close without storing, or choose anew and store the resubmission for another recipient.
+TEST_P(WiedervorlageDlgTest, ARecipientsAddressDeletedElsewhereLetsTheUserLeaveOrChooseAnew)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const std::string told =
+        "nichtGespeichertBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht. Die Wiedervorlage "
+        "wurde nicht gespeichert.\n\nFenster schließen, ohne zu speichern? Mit „Nein“ können Sie Empfänger und Adresse "
+        "neu wählen.";
+    enum class EThen { CloseButton, Ok, ChooseAnew };
+    const struct {
+        const char* what;
+        EThen then;
+        int result;
+    } cases[] = {
+        {"closed by the window's close button", EThen::CloseButton, QDialog::Rejected},
+        {"closed by OK", EThen::Ok, QDialog::Rejected},
+        {"another recipient chosen", EThen::ChooseAnew, QDialog::Accepted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zoeAdresse = Adresse("'Gartenweg 3', 'D', '20095', 'Hamburg'");
         ASSERT_TRUE(raw.Exec("UPDATE Persadr SET id = " + std::to_string(zoeAdresse) + " WHERE pid = " +
                              std::to_string(zoe)))
             << raw.LastError();
@@ -429,38 +481,80 @@ TEST_P(WiedervorlageDlgTest, TheRecipientsAddressChangedElsewhereIsToldAfterTheS
         CWiedervorlageDlg dlg;
         dlg.m_nKdId = kunde;
         dlg.m_nMode = 1;
-        std::string seen;
-        std::string others;
-        Run(dlg, [&](QWidget* dialog) {
-            kvtest::Ui ui(dialog);
-            ChoosePerson(dialog, "Zimmer, Zoe");
-            ASSERT_EQ(ui.Text("strasse"), "Gartenweg 3");
-            if (deleted)
-                ASSERT_EQ(CAdressenService(workstation2.db).Delete(zoeAdresse), 0) << kvtest::Describe(workstation2.db);
-            else
-                ASSERT_EQ(workstation2.db.Update("Persadr", CString("id=" + std::to_string(umzug)),
-                                                 CString("pid=" + std::to_string(zoe))),
-                          0)
-                    << kvtest::Describe(workstation2.db);
-            ui.Type("strasse", "Neuweg 1").Leave("strasse", "stichwort");
-            ui.Type("stichwort", "Umzug");
-            contractstest::AnswerBoxAskingOthers(raw, EngineUnderTest(), &seen, &others);
-            ui.Click("ok");
-            EXPECT_TRUE(dialog->isVisible());
-            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
-        });
-        EXPECT_EQ(others, "free") << seen;
-        if (deleted) {
-            EXPECT_EQ(seen, "adresseGeloeschtBox: Diese Adresse wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
-            EXPECT_EQ(Count("Adressen WHERE Strasse = 'Neuweg 1'"), "0");
-            EXPECT_EQ(Count("Wiedervorlagen"), resubmissions);
+        std::vector<std::string> seen;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          kvtest::Ui ui(dialog);
+                          ChoosePerson(dialog, "Zimmer, Zoe");
+                          ASSERT_EQ(ui.Text("strasse"), "Gartenweg 3");
+                          ASSERT_EQ(CAdressenService(workstation2.db).Delete(zoeAdresse), 0)
+                              << kvtest::Describe(workstation2.db);
+                          ui.Type("strasse", "Neuweg 1").Leave("strasse", "stichwort");
+                          ui.Type("stichwort", "Umzug");
+                          AnswerBoxes({QMessageBox::No}, &seen);
+                          ui.Click("ok");
+                          ASSERT_TRUE(dialog->isVisible());
+                          switch (c.then) {
+                          case EThen::CloseButton:
+                              AnswerBoxes({QMessageBox::Yes}, &seen);
+                              dialog->close();
+                              break;
+                          case EThen::Ok:
+                              AnswerBoxes({QMessageBox::Yes}, &seen);
+                              ui.Click("ok");
+                              break;
+                          case EThen::ChooseAnew:
+                              ChoosePerson(dialog, "Clever, Carl");
+                              ui.Click("ok");
+                              break;
+                          }
+                          if (dialog->isVisible()) {
+                              ADD_FAILURE() << "the user cannot leave the dialog";
+                              static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                          }
+                      }),
+                  c.result);
+        const std::vector<std::string> expected(c.then == EThen::ChooseAnew ? 1 : 2, told);
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(Count("Adressen WHERE Strasse = 'Neuweg 1'"), "0");
+        if (c.then == EThen::ChooseAnew) {
+            EXPECT_EQ(Resubmission(dlg.m_nWdId, "pid, StWort"), std::to_string(carl) + "|Umzug");
         } else {
-            EXPECT_EQ(seen.rfind("konfliktBox: ", 0), 0u) << seen;
-            EXPECT_NE(seen.find("\u201EAdresse\u201C"), std::string::npos) << seen;
-            EXPECT_EQ(Scalar("SELECT id FROM Persadr WHERE pid = " + std::to_string(zoe)), std::to_string(umzug));
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_EQ(Count("Wiedervorlagen"), resubmissions);
         }
     }
     workstation2.db.Close();
+}
+
+// Another workstation deletes the stored resubmission shown; the user changes its keyword. OK and the window's
+// close button (which saves as OK does) tell him it was not stored; he may close without storing.
+TEST_P(WiedervorlageDlgTest, AResubmissionDeletedElsewhereCanBeLeftWithoutStoring)
+{
+    const int wdId = StoredResubmission();
+    CWiedervorlageDlg dlg;
+    dlg.m_nWdId = wdId;
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run(dlg,
+                  [&](QWidget* dialog) {
+                      kvtest::Ui(dialog).Type("stichwort", "Neu");
+                      ASSERT_TRUE(raw.Exec("DELETE FROM Wiedervorlagen WHERE WdId = " + std::to_string(wdId)));
+                      AnswerBoxes({QMessageBox::No}, &seen);
+                      kvtest::Ui(dialog).Click("ok");
+                      ASSERT_TRUE(dialog->isVisible());
+                      AnswerBoxes({QMessageBox::Yes}, &seen);
+                      dialog->close();
+                      if (dialog->isVisible()) {
+                          ADD_FAILURE() << "the user cannot leave the dialog";
+                          static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                      }
+                  }),
+              QDialog::Rejected);
+    const std::string told = "nichtGespeichertBox: Diese Wiedervorlage wurde inzwischen an einem anderen Arbeitsplatz "
+                             "gelöscht. Die Wiedervorlage wurde nicht gespeichert.\n\nFenster schließen, ohne zu "
+                             "speichern?";
+    EXPECT_EQ(seen, std::vector<std::string>(2, told));
+    EXPECT_EQ(Count("Wiedervorlagen"), "0");
 }
 
 // Another workstation deletes the customer while this one types a new resubmission of his: OK stores

@@ -16,6 +16,7 @@
 #include "dblib/PasswordHash.h"
 #include "dblib/SQLDatabase.h"
 #include "dblib/StoredPassword.h"
+#include "platform/Process.h"
 
 #include "../ShellTestSupport.h"
 #include "fixtures/GuiTest.h"
@@ -40,7 +41,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -629,7 +632,8 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
         EXPECT_EQ(caption, "Datenbankkennwort eingeben");
         EXPECT_EQ(label, "Passwort:");
         EXPECT_TRUE(reason.startsWith("Die Datenbank hat die Verbindung abgelehnt:\n")) << reason.toStdString();
-        EXPECT_GT(reason.size(), 45) << "the database's own reason follows";
+        EXPECT_GT(reason.size(), 45) << "a German sentence of the refusal follows";
+        EXPECT_FALSE(reason.contains(QLatin1Char('['))) << "no driver's line: " << reason.toStdString();
         EXPECT_FALSE(oldShown);
         EXPECT_FALSE(confirmShown);
         EXPECT_FALSE(mustChangeShown);
@@ -654,6 +658,52 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
         EXPECT_EQ(store.find(typed.toStdString()), std::string::npos);
         EXPECT_EQ(shelltest::ReadText(GetLogFilePath().Str()).find(typed.toStdString()), std::string::npos);
     }
+}
+
+// A server that checks passwords refuses the one the settings hold: the prompt says why in German only, and
+// the driver's English lines, which name the server's internals, are in the program's log for whoever has to
+// look into it. The test cluster trusts every connection, so a cluster of its own checks the password here.
+TEST_P(LoginDlgTest, AWrongDatabasePasswordIsToldInGermanAndTheDriversLinesAreLogged)
+{
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded engine has no passwords";
+    const fs::path clusterDir = folder / "kennwort-cluster";
+    const std::string script =
+        (fs::path(KALVOR_SCHEMA_DIR) / ".." / "scripts" / "pg-cluster").lexically_normal().string();
+    setenv("PG_CLUSTER_PASSWORD", "Richtig-7", 1);
+    const RunResult started = Process::RunAndWait({script, "start", clusterDir.string()}, std::chrono::minutes(2));
+    unsetenv("PG_CLUSTER_PASSWORD");
+    ASSERT_TRUE(started.outcome == RunResult::Exited && started.exitCode == 0) << started.error << started.output;
+    struct Stop {
+        std::string script, dir;
+        ~Stop() { Process::RunAndWait({script, "stop", dir}, std::chrono::minutes(1)); }
+    } stop{script, clusterDir.string()};
+    std::map<std::string, std::string> info;
+    std::istringstream lines(shelltest::ReadText(clusterDir / "info"));
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            info[line.substr(0, eq)] = line.substr(eq + 1);
+    const std::string dsn = db.dsn + "_kennwort";
+    kvtest::RegisterDataSource(dsn, {{"Driver", "PostgreSQL Unicode"},
+                                     {"Servername", info["host"]},
+                                     {"Port", info["port"]},
+                                     {"Database", "postgres"}});
+    SetConnectDsn(dsn);
+    SetConnectUser(info["user"]);
+    SetConnectPassword("Falsch-7");
+
+    QString reason;
+    CLoginDlg dlg;
+    const int result = RunLogin(dlg, {{"CNewPasswordDlg", [&](QWidget* prompt) {
+                                           reason = Child<QLabel>(prompt, "reason")->text();
+                                           kvtest::Ui(prompt).Click("cancel");
+                                       }}});
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(reason, "Die Datenbank hat die Verbindung abgelehnt:\nDie Datenbank hat die Anmeldung abgelehnt: "
+                      "Benutzername oder Passwort ist falsch.");
+    const std::string log = shelltest::ReadText(GetLogFilePath().Str());
+    EXPECT_NE(log.find("password authentication failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Falsch-7"), std::string::npos) << "never the password";
 }
 
 // A server where nothing listens (a loopback port held bound, never listening) is reported as such, with
