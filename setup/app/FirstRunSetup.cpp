@@ -311,6 +311,8 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
     // What Setup puts below the system's folders goes below the user's folder, for the user's own group.
     setenv("KALVOR_SETUP_ROOT", paths.installDir.c_str(), 1);
     SetSetupInUsersOwnFolder(true);
+    if (result.message = UnreadableSettingsStore(); !result.message.empty())
+        return result;
 
     bool made = false;
     std::error_code code;

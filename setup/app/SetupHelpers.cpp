@@ -428,6 +428,16 @@ int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstall
     return code;
 }
 
+std::string UnreadableSettingsStore()
+{
+    RegistryContent content;
+    const StoreResult loaded = RegistryStore::ForScope(RegistryScope::Machine).Load(content);
+    if (loaded.Ok())
+        return {};
+    return "Die Einstellungen dieses Computers können nicht gelesen werden. " + loaded.message +
+           " Setup ändert nichts an diesem Computer, bis die Einstellungen wieder gelesen werden können.";
+}
+
 bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
 {
     const fs::path file = RegistryStore::DefaultFile(RegistryScope::Machine);

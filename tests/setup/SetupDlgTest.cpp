@@ -16,6 +16,7 @@
 #include "setup/app/VersionOrder.h"
 
 #include "SetupWorld.h"
+#include "Unwritable.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/PreparedDatabaseTest.h"
 #include "gui/QtText.h"
@@ -45,10 +46,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -558,6 +561,57 @@ TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
     EXPECT_FALSE(fs::exists(folder / "root" / "opt" / "qvx"));
+}
+
+// A working installation (its version stored, its record whole) on settings that cannot be read: the wizard
+// names the file, the damaged line and the administrator's command, and offers no choice at all, least of
+// all the removal of an installation that seemed to stop halfway.
+TEST_F(SetupDlgTest, UnreadableSettingsAreNamedAndNothingIsOffered)
+{
+    const std::string journal = machineStore.string() + ".journal";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a damaged line",
+         [&] { platformtest::WriteText(machineStore, platformtest::ReadText(machineStore) + "kaputt\n"); },
+         {"'" + machineStore.string() + "'", "Zeile ", "(„kaputt“)", "editor " + machineStore.string()}},
+        {"a pipe at the journal", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); },
+         {"'" + journal + "'", "rm "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(machineStore);
+        fs::remove(journal);
+        Installed("1.00");
+        CInstallationRecord record;
+        record.Add(CInstallationRecord::Folder, (folder / "root" / "srv" / "Kalvor").string());
+        ASSERT_TRUE(record.Save());
+        c.spoil();
+        const std::string storeBefore = platformtest::ReadText(machineStore);
+
+        std::string text;
+        kvtest::WhenModal(
+            [&](QWidget* box) {
+                text = kvtest::Child<QPlainTextEdit>(box, "fehlertext")->toPlainText().toStdString();
+                kvtest::Ui(box).Click("schliessen");
+            },
+            "CSetupFehlerDlg");
+        wizard = std::make_unique<CSetupDlg>();
+        EXPECT_FALSE(wizard->OnInitDialog());
+        EXPECT_EQ(wizard->GetCurrentPage(), nullptr) << "no page, no choice";
+        EXPECT_NE(text.find("Die Einstellungen dieses Computers können nicht gelesen werden."), std::string::npos)
+            << text;
+        for (const std::string& part : c.said)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        EXPECT_NE(text.find("Das Setup-Programm wird wieder beendet."), std::string::npos) << text;
+        EXPECT_EQ(platformtest::ReadText(machineStore), storeBefore);
+        EXPECT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+        Close();
+    }
+    fs::remove(journal);
 }
 
 // `setup --office-master` on a computer without Kalvor, then `setup`: the master's record lists the access

@@ -213,6 +213,29 @@ TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
     }
 }
 
+// Settings that cannot be read would look like none: the first run names the damaged line and makes nothing,
+// not even the database that is missing.
+TEST_F(FirstRunTest, ADamagedSettingsStoreIsNamedAndNothingIsMade)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(paths.databaseFile.string() + suffix);
+    platformtest::WriteText(paths.registryFile, platformtest::ReadText(paths.registryFile) + "kaputt\n");
+    const std::string before = platformtest::ReadText(paths.registryFile);
+
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+    for (const std::string& part : {"'" + paths.registryFile.string() + "' ist beschädigt", std::string("(„kaputt“)"),
+                                    "editor " + paths.registryFile.string()})
+        EXPECT_NE(result.message.find(part), std::string::npos) << part << " in: " << result.message;
+    EXPECT_FALSE(fs::exists(paths.databaseFile));
+    EXPECT_EQ(again.str(), "");
+    EXPECT_EQ(platformtest::ReadText(paths.registryFile), before);
+}
+
 TEST_F(FirstRunTest, TheProgramPrintsThePasswordOnceAndItsSecondStartChangesNothing)
 {
     const std::vector<std::string> start = {KALVOR_FIRSTRUN_PROGRAM, "--sources", sources.string(), "--readme",
