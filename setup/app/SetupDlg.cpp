@@ -232,7 +232,7 @@ void CSetupDlg::OnNext()
     case StepCompleteOptions:
         // Nothing is made before the folder and the server's entries are found good.
         if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries() ||
-            !m_pCompletePage->CheckDataSource())
+            !m_pCompletePage->CheckDataSourceFile() || !m_pCompletePage->CheckDataSource())
             break;
         m_nStep = StepInstalled;
         m_pCompletePage->InstallFiles();

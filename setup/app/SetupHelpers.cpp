@@ -240,6 +240,24 @@ CString SystemDataSourceFileFailure(const CString& dataSource, int error)
                    " In die eigene Datei eines Benutzers wird sie nicht geschrieben.");
 }
 
+bool SystemDataSourceFileUsable(const CString& dataSource, std::string& error)
+{
+    if (SetupInUsersOwnFolder())
+        return true;
+    const std::string file = SystemDataSourceFile();
+    if (::access(file.c_str(), W_OK) == 0)
+        return true;
+    int reason = errno;
+    // A missing file is made by root's write.
+    if (reason == ENOENT && ::geteuid() == 0) {
+        if (::access(fs::path(file).parent_path().c_str(), W_OK) == 0)
+            return true;
+        reason = errno;
+    }
+    error = SystemDataSourceFileFailure(dataSource, reason).Str();
+    return false;
+}
+
 bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
                      const CString& description)
 {

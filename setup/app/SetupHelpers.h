@@ -59,6 +59,9 @@ void SetSetupInUsersOwnFolder(bool own);
 bool SetupInUsersOwnFolder();
 // The sentence for a data source that could not go into the system's file, naming the file and why.
 CString SystemDataSourceFileFailure(const CString& dataSource, int error);
+// Whether the data source can go where Setup writes it: true in a user's own folder, else when the system's
+// file (or, for root, its folder where the file is missing) can be written. False with that sentence.
+bool SystemDataSourceFileUsable(const CString& dataSource, std::string& error);
 
 // A data source for the embedded database file, without a password: in the system's file (see
 // SetupInUsersOwnFolder); false with errno when it cannot be written there.

@@ -563,6 +563,36 @@ TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
     EXPECT_FALSE(fs::exists(folder / "root" / "opt" / "qvx"));
 }
 
+// The system's data source file that cannot be written is found before anything is copied: the box names
+// the file, the wizard stays on its page, and neither the folder, the settings' folder nor a record is made.
+TEST_F(SetupDlgTest, AnUnwritableDataSourceFileIsNamedBeforeAnythingIsMade)
+{
+    InstallationSources();
+    const fs::path store = folder / "root" / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    const fs::path systemFile = SystemDataSourceFile();
+    if (!fs::exists(systemFile))
+        platformtest::WriteText(systemFile, "");
+    const fs::path target = folder / "root" / "srv" / "Kalvor";
+    Open();
+    Wizard().Click("weiter");
+    ChooseTarget(target);
+    {
+        setuptest::Unwritable locked(systemFile);
+        if (!locked.Ok())
+            GTEST_SKIP() << "Die Datei " << systemFile << " kann hier nicht schreibgeschützt werden.";
+        BoxAnswers boxes({QMessageBox::Ok});
+        Wizard().Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_NE(boxes.seen[0].find("in die Datei " + systemFile.string()), std::string::npos) << boxes.seen[0];
+        EXPECT_NE(boxes.seen[0].find("Es wurde nichts installiert."), std::string::npos) << boxes.seen[0];
+    }
+    EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(store.parent_path()));
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+}
+
 // A working installation (its version stored, its record whole) on settings that cannot be read: the wizard
 // names the file, the damaged line and the administrator's command, and offers no choice at all, least of
 // all the removal of an installation that seemed to stop halfway.
