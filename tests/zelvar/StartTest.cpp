@@ -28,6 +28,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using zvtest::ProfileText;
@@ -244,6 +247,32 @@ TEST_F(ZelvarStartTest, SettingsDialogWithoutGroups)
     kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(g_nDefaultGroup, 3) << "without a group to choose the setting stays";
+}
+
+// A store nobody can write (its folder is a regular file): the box names the file, the dialog stays with what
+// was typed, and the program keeps the settings the store still holds.
+TEST_F(ZelvarStartTest, SettingsDialogNamesTheFileItCannotWrite)
+{
+    WriteProfile("buero.ini", ProfileText());
+    g_strProfilePath = profiles.c_str();
+    g_strDefaultProfile.Empty();
+    g_nDefaultGroup = 3;
+    const std::filesystem::path store = folder / "blocked" / "registry";
+    std::ofstream(folder / "blocked") << "kein Ordner";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    CSettingsDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    ui.Type("standardprofil", "buero.ini").Click("ok");
+    EXPECT_NE(seen.find("speichernBox: Die Einstellungen konnten nicht in der Datei „" + store.string() +
+                        "“ gespeichert werden."),
+              std::string::npos)
+        << seen;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ui.Text("standardprofil"), "buero.ini");
+    EXPECT_EQ(g_strDefaultProfile, "");
 }
 
 TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)
