@@ -97,3 +97,11 @@ void CSettingsDlg::OnOK()
     }
     accept();
 }
+
+void SaveSettingsOrTell(QWidget* parent)
+{
+    if (CString problem; !SaveSettings(&problem))
+        ShowNotice(parent, "speichernBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   ToQ(problem) + QStringLiteral("\n\nZelvar arbeitet mit dem geladenen Profil weiter; beim "
+                                                 "nächsten Start gelten die zuvor gespeicherten Einstellungen."));
+}
