@@ -602,8 +602,9 @@ void CKomplettinstallationDlg::InstallRest()
         WipeSecret(info.strPassword);
         if (!installed) {
             SetStatus(QStringLiteral("Installation abgebrochen"));
-            ReportSetupError(zelvar.GetStatus(), "%s", kInstallationCancelled,
-                             "Die Sicherheitsverwaltung konnte nicht installiert werden!");
+            const CString failed = "Die Sicherheitsverwaltung konnte nicht installiert werden!" +
+                                   (zelvar.GetProblem().IsEmpty() ? CString() : " " + zelvar.GetProblem());
+            ReportSetupError(zelvar.GetStatus(), "%s", kInstallationCancelled, failed.GetString());
             Abort();
             return;
         }

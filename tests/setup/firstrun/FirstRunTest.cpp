@@ -10,6 +10,7 @@
 
 #include "FirstRunWorld.h"
 #include "../PlanCheck.h"
+#include "../Unwritable.h"
 
 #include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
@@ -373,6 +374,27 @@ TEST_F(FirstRunTest, ALostProfileIsMadeAgainAndNothingElse)
     EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "NotFound", profile.string()), CString(kFirstRunDsn));
     EXPECT_EQ(platformtest::ReadText(paths.databaseFile), database);
     EXPECT_EQ(again.str(), "") << "no new administrator";
+}
+
+// The rights program's settings that cannot be written fail the run, naming the store's file: the rights
+// program would not find the profile made for it.
+TEST_F(FirstRunTest, ZelvarsSettingsThatCannotBeWrittenFailTheRunNamingTheFile)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    fs::remove(paths.installDir / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / kFirstRunProfile);
+
+    setuptest::Unwritable locked(paths.registryFile);
+    if (!locked.Ok())
+        GTEST_SKIP() << paths.registryFile << " kann hier nicht schreibgeschützt werden.";
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+    EXPECT_NE(result.message.find("Die Einstellungen der Sicherheitsverwaltung konnten nicht in der Datei „" +
+                                  paths.registryFile.string() + "“ gespeichert werden."),
+              std::string::npos)
+        << result.message;
 }
 
 }  // namespace
