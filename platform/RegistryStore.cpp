@@ -549,8 +549,13 @@ StoreResult RegistryStore::LoadLocked(RegistryContent& content, bool* journalPen
     }
     ::close(fd);
     std::string error;
-    if (!content.Parse(text, error))
-        return {StoreStatus::Damaged, "Die Registrierungsdatei '" + source.string() + "' ist beschädigt: " + error};
+    if (!content.Parse(text, error)) {
+        // The line is mended by hand: a program that rewrote the file would lose what stands below it.
+        const char* who = m_scope == RegistryScope::Machine ? "Der Systemverwalter berichtigt sie als root"
+                                                              : "Sie berichtigen sie";
+        return {StoreStatus::Damaged, "Die Registrierungsdatei '" + source.string() + "' ist beschädigt: " + error +
+                                          ". " + who + " mit dem Befehl: editor " + source.string()};
+    }
     return {};
 }
 

@@ -15,6 +15,10 @@ public:
 
     CReadMeDlg* Dialog() const { return m_dialog; }
 
+protected:
+    // Ends the first start while the window still stands, so that a failed write can be told.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     CReadMeDlg* m_dialog;
 };

@@ -15,6 +15,7 @@
 #include "kalvor/shell/VorlageFrame.h"
 #include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/SettingsNotSavedBox.h"
 #include "kalvor/shell/Trace.h"
 #include "kalvor/shell/UserViews.h"
 #include "kalvor/shell/VerbindenDlg.h"
@@ -230,7 +231,11 @@ bool CKalvorApp::InitInstance(const QStringList& commandLine)
     LoadSettings();
     if (!SettingsStoreReadable())
         return false;
-    SaveSettings();
+    // The start writes the defaults of missing values; an unwritable store leaves them to this session.
+    if (CString problem; !SaveSettings(&problem))
+        ShowSettingsNotSaved(nullptr, problem,
+                             QStringLiteral("Kalvor arbeitet weiter; fehlende Einstellungen gelten mit ihren "
+                                            "Vorgaben nur bis zum Ende dieser Sitzung."));
     LoadSettings();
 
     StartServer();

@@ -10,6 +10,7 @@
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/NewPasswordDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/SettingsNotSavedBox.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
 #include <QListWidget>
@@ -113,7 +114,10 @@ bool CLoginDlg::OnInitDialog()
     }
 
     // A database password entered above reaches the machine store here, once it has proved right.
-    SaveSettings();
+    if (CString problem; !SaveSettings(&problem))
+        ShowSettingsNotSaved(this, problem,
+                             QStringLiteral("Kalvor arbeitet weiter; ein hier eingegebenes Datenbankkennwort wird "
+                                            "beim nächsten Start erneut erfragt."));
 
     ListUsers("");
 

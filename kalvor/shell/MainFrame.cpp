@@ -431,6 +431,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Closed as the user closes it, so that a first start that cannot be ended in the settings is told.
+    if (m_readMeFrame)
+        m_readMeFrame->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -13,6 +13,7 @@
 #include "kalvor/shell/CertificateImport.h"
 #include "kalvor/shell/DatenquelleDlg.h"
 #include "kalvor/shell/MailKontoPanel.h"
+#include "kalvor/shell/SettingsNotSavedBox.h"
 #include "kalvor/shell/RemoteDatabase.h"
 #include "kalvor/shell/VerbindenDlg.h"
 #include "kalvor/shell/Settings.h"
@@ -430,6 +431,8 @@ void COptionenDlg::OnOK()
     if (m_bMailSupport && !StoreMailAccount())
         return;
 
+    // What the store holds stays what the program works with when the store refuses the new values.
+    const CProgramSettings stored = theSettings;
     SetDatabaseServer(m_strDataSource);
     SetDatabaseUser(m_strUser);
     SetDatabasePassword(m_strPassword);
@@ -469,9 +472,20 @@ void COptionenDlg::OnOK()
     theSettings.Outlook.ShowAppointment = m_bShowAppointment;
     theSettings.Outlook.SetReminder = m_bSetReminder;
     theSettings.Outlook.MinutesBeforeReminding = m_nMinutes;
-    SetCalendarFile(ToCString(calendarFile));
 
-    SaveSettings();
+    // The dialog stays open with what was typed: the user may try again once the file is mended, or cancel.
+    CString problem;
+    if (!SaveSettings(&problem)) {
+        theSettings = stored;
+        ShowSettingsNotSaved(this, problem, QStringLiteral("Die Einstellungen wurden nicht übernommen."));
+        return;
+    }
+    if (!SetCalendarFile(ToCString(calendarFile), &problem)) {
+        ShowSettingsNotSaved(this, problem,
+                             QStringLiteral("Die Kalenderdatei wurde nicht übernommen, alle anderen Einstellungen "
+                                            "wurden gespeichert."));
+        return;
+    }
     if (!mailPasswordKept)
         QMessageBox::warning(this, ToQ(LoadStr(kTextAppTitle)),
                              QStringLiteral("Das EMail-Passwort konnte nicht verschlüsselt gespeichert werden, weil "

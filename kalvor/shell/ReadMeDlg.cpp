@@ -4,6 +4,7 @@
 #include "gui/QtText.h"
 #include "gui/RtfReader.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/SettingsNotSavedBox.h"
 
 namespace {
 
@@ -30,6 +31,17 @@ CReadMeDlg::CReadMeDlg(QWidget* parent) : QWidget(parent), m_text(new CPasteSafe
 
 CReadMeDlg::~CReadMeDlg()
 {
+    // No box here: a modal loop inside the destruction would deliver events to the window being destroyed.
+    if (!m_bEnded)
+        EndFirstStart(nullptr);
+}
+
+void CReadMeDlg::EndFirstStart(QWidget* parent)
+{
+    m_bEnded = true;
     theSettings.Common.FirstStart = 0;
-    SaveSettings();
+    CString problem;
+    if (!SaveSettings(&problem) && parent)
+        ShowSettingsNotSaved(parent, problem,
+                             QStringLiteral("Das ReadMe-Fenster öffnet sich deshalb beim nächsten Start wieder."));
 }

@@ -45,6 +45,17 @@ void LogStoreProblem(const CRegistry& registry)
         WriteLogLine("Einstellungen: %s", registry.GetStoreProblem().GetString());
 }
 
+// What a failed write reports: the store's own message, which names the file that failed (the store, its
+// folder, its lock or its journal), led by the store's file so that the user knows which settings are meant.
+CString WriteProblem(const CRegistry& registry, RegistryScope scope)
+{
+    const std::string file = RegistryStore::DefaultFile(scope).string();
+    std::string text = "Die Einstellungen konnten nicht in der Datei „" + file + "“ gespeichert werden.";
+    if (!registry.GetStoreProblem().IsEmpty())
+        text += "\n\n" + registry.GetStoreProblem().Str();
+    return CString(std::move(text));
+}
+
 } // namespace
 
 void SetDefaultMailProfileSource(DefaultMailProfileSource source)
@@ -129,18 +140,25 @@ bool IsSettingsStoreDamaged()
     return g_bStoreDamaged;
 }
 
-bool SaveSettings()
+bool SaveSettings(CString* problem)
 {
     const CProgramSettings& s = theSettings;
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+    // The first value the store refuses ends the save: the rest would meet the same file, and the caller
+    // tells the user which one it is.
+    bool failed = false;
     const auto text = [&](const char* section, const char* name, const CString& value) {
+        if (failed)
+            return;
         registry.WriteString(section, name, value);
-        registry.TakeError();
+        failed = registry.TakeError() != 0;
     };
     const auto number = [&](const char* section, const char* name, int value) {
+        if (failed)
+            return;
         registry.WriteNumber(section, name, value);
-        registry.TakeError();
+        failed = registry.TakeError() != 0;
     };
     text("Scan", "Program", s.Scan.Program);
     number("Scan", "CopyPath", s.Scan.CopyPath);
@@ -166,7 +184,9 @@ bool SaveSettings()
     number("Common", "FirstStart", s.Common.FirstStart);
     text("Common", "ServerAddress", s.Common.ServerAddress);
     LogStoreProblem(registry);
-    return true;
+    if (failed && problem)
+        *problem = WriteProblem(registry, RegistryScope::Machine);
+    return !failed;
 }
 
 CString GetInstallDir()
@@ -217,13 +237,16 @@ CString GetCalendarFile()
     return registry.TakeError() == 0 ? file : CString();
 }
 
-void SetCalendarFile(const CString& file)
+bool SetCalendarFile(const CString& file, CString* problem)
 {
     CRegistry registry;
     registry.SetKey(HKEY_CURRENT_USER, kSettingsKey);
     registry.WriteString("Outlook", "CalendarFile", file);
-    registry.TakeError();
+    const bool failed = registry.TakeError() != 0;
     LogStoreProblem(registry);
+    if (failed && problem)
+        *problem = WriteProblem(registry, RegistryScope::User);
+    return !failed;
 }
 
 CString CalendarFilePath()

@@ -61,8 +61,9 @@ extern CProgramSettings theSettings;
 // Reads every setting; true when every value was present. Missing values take their defaults; the three
 // Database values have none and keep the read's fallback, the one-character text of code 255.
 bool LoadSettings();
-// Writes every setting; a value that cannot be written is skipped. Returns true.
-bool SaveSettings();
+// Writes every setting; false when a value cannot be written, the writing then ends there and problem
+// (when given) says in German which file could not be written and why.
+bool SaveSettings(CString* problem = nullptr);
 // What the last LoadSettings found wrong with the store itself: a damaged file (named, with the damaged
 // line) or one that cannot be read. Empty when the store could be read, also when it does not exist yet.
 CString GetSettingsStoreProblem();
@@ -101,10 +102,11 @@ CString GetRemoteLocalLetter();
 void SetRemoteLocalLetter(const CString& folder);
 
 // The user's resubmission calendar file: the value CalendarFile of the Outlook section in the user's own
-// scope (empty when not set), written there at once; CalendarFilePath is the stored path or, when there is
+// scope (empty when not set), written there at once (false with the problem, as SaveSettings gives it, when
+// the user's store cannot be written); CalendarFilePath is the stored path or, when there is
 // none, the default beside the user's other data (platform/calendar/CalendarFile.h).
 CString GetCalendarFile();
-void SetCalendarFile(const CString& file);
+bool SetCalendarFile(const CString& file, CString* problem = nullptr);
 CString CalendarFilePath();
 
 // Where LoadSettings takes the name of the default mail profile when MAPI\Profile is empty: true when a

@@ -12,6 +12,7 @@
 #include "kalvor/shell/ProgramRestart.h"
 #include "kalvor/shell/SchemaUpgrade.h"
 #include "kalvor/shell/Settings.h"
+#include "kalvor/shell/SettingsNotSavedBox.h"
 #include "kalvor/shell/VerbindenDlg.h"
 
 #include "dblib/SQLDatabase.h"
@@ -221,7 +222,15 @@ void CSynchronisationDlg::OnAussendienstVorbereiten()
 
     SetConnectDsn(kLocalCopyDsn);
     theSettings.Common.MainDb = 0;
-    SaveSettings();
+    // A restart without the stored mark would take the master again and leave the copy unused.
+    if (CString problem; !SaveSettings(&problem)) {
+        theSettings.Common.MainDb = 1;
+        ShowSettingsNotSaved(this, problem,
+                             QStringLiteral("Die Außendienstkopie wurde angelegt, Kalvor bleibt aber mit der "
+                                            "Stammdatenbank verbunden. Bitte bereiten Sie den Außendienst erneut "
+                                            "vor, sobald die Datei berichtigt ist."));
+        return;
+    }
     Restart();
 }
 
@@ -339,7 +348,15 @@ void CSynchronisationDlg::Conclude()
         return;
     }
     theSettings.Common.MainDb = 1;
-    SaveSettings();
+    if (CString problem; !SaveSettings(&problem)) {
+        theSettings.Common.MainDb = 0;
+        ShowSettingsNotSaved(this, problem,
+                             QStringLiteral("Die Änderungen sind in der Stammdatenbank, Kalvor arbeitet aber weiter "
+                                            "mit der lokalen Datenbank. Bitte synchronisieren Sie erneut, sobald die "
+                                            "Datei berichtigt ist."));
+        OnInitDialog();
+        return;
+    }
     Restart();
 }
 

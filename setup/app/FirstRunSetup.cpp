@@ -157,7 +157,8 @@ bool InstallZelvar(const FirstRunSources& sources, CInstallationRecord& record, 
     info.strPassword = g_strDbPassword;
     info.strProfileName = kProfileName;
     if (!installer.Install(&info)) {
-        error = "Die Sicherheitsverwaltung kann nicht eingerichtet werden: " + status.Describe(installer.GetStatus());
+        error = "Die Sicherheitsverwaltung kann nicht eingerichtet werden: " +
+                (installer.GetProblem().IsEmpty() ? status.Describe(installer.GetStatus()) : installer.GetProblem().Str());
         return false;
     }
     // Setup leaves the choice of the profile to the first start of the rights program; here nobody is
@@ -165,7 +166,11 @@ bool InstallZelvar(const FirstRunSources& sources, CInstallationRecord& record, 
     CRegistry registry(CRegistry::Texts::Unchanged);
     registry.SetKey(HKEY_LOCAL_MACHINE, CZelvarInstaller::SettingsKey());
     registry.WriteString("", "DefaultProfile", CString(std::string(kProfileName) + ".ini"));
-    registry.TakeError();
+    if (registry.TakeError()) {
+        error = "Die Sicherheitsverwaltung kann nicht eingerichtet werden: " +
+                CZelvarInstaller::SettingsNotSaved(registry).Str();
+        return false;
+    }
     return true;
 }
 
@@ -311,6 +316,8 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
     // What Setup puts below the system's folders goes below the user's folder, for the user's own group.
     setenv("KALVOR_SETUP_ROOT", paths.installDir.c_str(), 1);
     SetSetupInUsersOwnFolder(true);
+    if (result.message = UnreadableSettingsStore(); !result.message.empty())
+        return result;
 
     bool made = false;
     std::error_code code;

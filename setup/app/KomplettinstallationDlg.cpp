@@ -386,12 +386,15 @@ bool CKomplettinstallationDlg::CheckDataSource()
     if (server.empty())
         return true;
     const std::string database = GetDataSourceValue(dataSource.Str(), "Database");
+    // Two offices' databases may both be called "kalvor", on one server: the port tells them apart.
+    const std::string port = GetDataSourceValue(dataSource.Str(), "Port");
     const QString question =
         QStringLiteral("Die Datenquelle %1 gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank %2 auf dem "
-                       "Server %3, die Datenbank des Büros. Soll sie durch die Datenbank dieser Installation ersetzt "
+                       "Server %3:%4, die Datenbank des Büros. Soll sie durch die Datenbank dieser Installation ersetzt "
                        "werden? Die Datenbank des Büros bleibt, wie sie ist. Mit 'Nein' arbeitet Kalvor weiter mit der "
                        "Datenbank des Büros.")
-            .arg(ToQ(dataSource), QString::fromStdString(database), QString::fromStdString(server));
+            .arg(ToQ(dataSource), QString::fromStdString(database), QString::fromStdString(server),
+                 QString::fromStdString(port.empty() ? std::string("5432") : port));
     if (AskJaNein(this, "datenquelleErsetzen", QStringLiteral("Datenquelle"), question, QMessageBox::No)) {
         WriteLog("Die Datenquelle %s der Datenbank des Büros wird ersetzt.", dataSource.GetString());
         return true;
@@ -401,6 +404,20 @@ bool CKomplettinstallationDlg::CheckDataSource()
         return false;
     m_bKeepOfficeDatabase = true;
     return true;
+}
+
+bool CKomplettinstallationDlg::CheckDataSourceFile()
+{
+    // Every way of the page writes the letters' data source, and most the main one: found out after the
+    // programs and databases were copied, the failure would cost the whole run and its clean-up.
+    const CString dataSource = m_nDatabase == ServerDatabase ? CString(kOfficeMasterDataSource) : g_strDataSource;
+    std::string error;
+    if (SystemDataSourceFileUsable(dataSource, error))
+        return true;
+    WriteLog("%s", error.c_str());
+    ShowNotice(this, "datenquellenDatei", QMessageBox::Critical, QStringLiteral("Achtung"),
+               QString::fromStdString(error) + QStringLiteral("\n\nEs wurde nichts installiert."));
+    return false;
 }
 
 bool CKomplettinstallationDlg::CheckServerEntries()
@@ -585,8 +602,9 @@ void CKomplettinstallationDlg::InstallRest()
         WipeSecret(info.strPassword);
         if (!installed) {
             SetStatus(QStringLiteral("Installation abgebrochen"));
-            ReportSetupError(zelvar.GetStatus(), "%s", kInstallationCancelled,
-                             "Die Sicherheitsverwaltung konnte nicht installiert werden!");
+            const CString failed = "Die Sicherheitsverwaltung konnte nicht installiert werden!" +
+                                   (zelvar.GetProblem().IsEmpty() ? CString() : " " + zelvar.GetProblem());
+            ReportSetupError(zelvar.GetStatus(), "%s", kInstallationCancelled, failed.GetString());
             Abort();
             return;
         }

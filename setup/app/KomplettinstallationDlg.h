@@ -46,6 +46,9 @@ public:
     // office's database can be made there; false after "Nein" or a warning box (the page stays). True for the
     // other choices.
     bool CheckServerEntries();
+    // Whether the system's data source file can take the installation's data sources (SystemDataSourceFileUsable);
+    // false after an error box that names the file (the page stays, nothing is made).
+    bool CheckDataSourceFile();
     // When the data source the installation would write names a database on a server (the office's, made
     // by `setup --office-master` or joined with `--join-office`), asks whether it is to be replaced, "Nein"
     // first. "Nein" keeps it with the office's settings, and the installation makes no database of its

@@ -74,19 +74,9 @@ bool WriteOfficeDataSource(const OfficeAccess& access, std::string& error)
 
 bool OfficeDataSourceFileUsable(std::string& error)
 {
-    if (SetupInUsersOwnFolder())
+    if (SystemDataSourceFileUsable(kOfficeMasterDataSource, error))
         return true;
-    const std::string file = SystemDataSourceFile();
-    if (::access(file.c_str(), W_OK) == 0)
-        return true;
-    int reason = errno;
-    // A missing file is made by root's write.
-    if (reason == ENOENT && ::geteuid() == 0) {
-        if (::access(std::filesystem::path(file).parent_path().c_str(), W_OK) == 0)
-            return true;
-        reason = errno;
-    }
-    error = SystemDataSourceFileFailure(kOfficeMasterDataSource, reason).Str() + " Es wurde nichts geändert.";
+    error += " Es wurde nichts geändert.";
     return false;
 }
 

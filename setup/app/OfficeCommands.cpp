@@ -416,6 +416,10 @@ int RunJoinOfficeCommand(int argc, char** argv)
         std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << refused << "\n";
         return 1;
     }
+    if (const std::string unreadable = UnreadableSettingsStore(); !unreadable.empty()) {
+        std::cerr << "Der Arbeitsplatz wurde nicht mit der Datenbank des Büros verbunden.\n" << unreadable << "\n";
+        return 1;
+    }
     OpenLog();
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
@@ -453,6 +457,11 @@ int RunWriteAccessFileAgain(int argc, char** argv)
     if (const std::string refused = officecommands::ForeignFolderRefusal(officecommands::TakeFirstRunFolder());
         !refused.empty()) {
         std::cerr << "Die Zugangsdatei wurde nicht geschrieben.\n" << refused << "\n";
+        return 1;
+    }
+    // Read as empty, the settings would seem to lack the office role's password.
+    if (const std::string unreadable = UnreadableSettingsStore(); !unreadable.empty()) {
+        std::cerr << "Die Zugangsdatei wurde nicht geschrieben.\n" << unreadable << "\n";
         return 1;
     }
     std::string password;
@@ -496,6 +505,10 @@ int RunOfficeMasterCommand(int argc, char** argv)
     const bool ownFolder = officecommands::TakeFirstRunFolder();
     if (const std::string refused = officecommands::ForeignFolderRefusal(ownFolder); !refused.empty()) {
         std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << refused << "\n";
+        return 1;
+    }
+    if (const std::string unreadable = UnreadableSettingsStore(); !unreadable.empty()) {
+        std::cerr << "Die Datenbank des Büros wurde nicht angelegt.\n" << unreadable << "\n";
         return 1;
     }
     if (!officecommands::MayServeThisComputerOnly(info.strHost.Str(), thisComputerOnly))

@@ -121,6 +121,13 @@ bool CSetupDlg::OnInitDialog()
         return false;
     }
 
+    // Unread settings would make a working installation look like none, or like one that stopped halfway: no
+    // choice is offered on them.
+    if (const std::string unreadable = UnreadableSettingsStore(); !unreadable.empty()) {
+        ReportSetupError(-1, "%s", "Das Setup-Programm wird wieder beendet.", unreadable.c_str());
+        return false;
+    }
+
     g_pSetupDlg = this;
     WriteLog("%s", "Dialog zur Installationsmodi - Auswahl starten...");
     ShowModePage();
@@ -225,7 +232,7 @@ void CSetupDlg::OnNext()
     case StepCompleteOptions:
         // Nothing is made before the folder and the server's entries are found good.
         if (!m_pCompletePage || !m_pCompletePage->CheckTargetFolder() || !m_pCompletePage->CheckServerEntries() ||
-            !m_pCompletePage->CheckDataSource())
+            !m_pCompletePage->CheckDataSourceFile() || !m_pCompletePage->CheckDataSource())
             break;
         m_nStep = StepInstalled;
         m_pCompletePage->InstallFiles();

@@ -240,6 +240,24 @@ CString SystemDataSourceFileFailure(const CString& dataSource, int error)
                    " In die eigene Datei eines Benutzers wird sie nicht geschrieben.");
 }
 
+bool SystemDataSourceFileUsable(const CString& dataSource, std::string& error)
+{
+    if (SetupInUsersOwnFolder())
+        return true;
+    const std::string file = SystemDataSourceFile();
+    if (::access(file.c_str(), W_OK) == 0)
+        return true;
+    int reason = errno;
+    // A missing file is made by root's write.
+    if (reason == ENOENT && ::geteuid() == 0) {
+        if (::access(fs::path(file).parent_path().c_str(), W_OK) == 0)
+            return true;
+        reason = errno;
+    }
+    error = SystemDataSourceFileFailure(dataSource, reason).Str();
+    return false;
+}
+
 bool CreateSystemDsn(const CString& dataSource, const CString& databaseFile, const CString& user,
                      const CString& description)
 {
@@ -426,6 +444,16 @@ int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstall
         error = what + " '" + folder + "' kann nicht der Gruppe \"" + OfficeGroupName() + "\" gegeben werden: " +
                 CString(SystemMessageText(code));
     return code;
+}
+
+std::string UnreadableSettingsStore()
+{
+    RegistryContent content;
+    const StoreResult loaded = RegistryStore::ForScope(RegistryScope::Machine).Load(content);
+    if (loaded.Ok())
+        return {};
+    return "Die Einstellungen dieses Computers können nicht gelesen werden. " + loaded.message +
+           " Setup ändert nichts an diesem Computer, bis die Einstellungen wieder gelesen werden können.";
 }
 
 bool PrepareMachineSettings(CString& error, CInstallationRecord* record)

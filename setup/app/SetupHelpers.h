@@ -9,6 +9,7 @@
 
 #include "platform/CString.h"
 
+#include <string>
 #include <vector>
 
 extern CString g_strSourceFolder;  // the installation sources: the program's folder + "/SourceFiles/"
@@ -58,6 +59,9 @@ void SetSetupInUsersOwnFolder(bool own);
 bool SetupInUsersOwnFolder();
 // The sentence for a data source that could not go into the system's file, naming the file and why.
 CString SystemDataSourceFileFailure(const CString& dataSource, int error);
+// Whether the data source can go where Setup writes it: true in a user's own folder, else when the system's
+// file (or, for root, its folder where the file is missing) can be written. False with that sentence.
+bool SystemDataSourceFileUsable(const CString& dataSource, std::string& error);
 
 // A data source for the embedded database file, without a password: in the system's file (see
 // SetupInUsersOwnFolder); false with errno when it cannot be written there.
@@ -109,6 +113,10 @@ int GiveFolderToOfficeGroup(const CString& folder, const CString& what, CInstall
 // folder is made when missing. The office group is made as EnsureOfficeGroup makes it, and listed in record.
 // False with a German reason.
 bool PrepareMachineSettings(CString& error, CInstallationRecord* record = nullptr);
+// Empty when the settings of this computer can be read (or are not there yet); else the German text that
+// names the file, the damaged line where there is one, and the administrator's command. Setup then changes
+// nothing: read as empty, a working installation would look like none, or like one that stopped halfway.
+std::string UnreadableSettingsStore();
 // What the administrator does for each user of Kalvor and Zelvar on this computer: the office group,
 // and how an account joins it.
 CString OfficeGroupNotice();

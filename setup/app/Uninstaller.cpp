@@ -721,13 +721,17 @@ void CUninstaller::RemoveEmptySettingsStore()
     const RegistryStore store = RegistryStore::ForScope(RegistryScope::Machine);
     RegistryContent content;
     std::error_code error;
-    if (!fs::exists(store.File(), error) || !store.Load(content).Ok() || !content.Keys().empty())
+    // A run that stopped before it wrote a setting leaves no store (which loads as empty), but the folder it
+    // gave the office's group and perhaps the lock of a read: they go as well.
+    const bool stored = fs::exists(store.File(), error);
+    if (!store.Load(content).Ok() || !content.Keys().empty())
         return;
     // The store, its lock, its temporary name and the key of the mail passwords that it held; then its
     // folder (/etc/kalvor) when nothing else is in it.
     for (const char* suffix : {"", ".key", ".new", ".lock"})
         fs::remove(store.File().string() + suffix, error);
-    WriteLog("Der leere Speicher der Einstellungen (%s) wurde entfernt.", store.File().c_str());
+    if (stored)
+        WriteLog("Der leere Speicher der Einstellungen (%s) wurde entfernt.", store.File().c_str());
     RemoveEmptyParents(CString(store.File().c_str()));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/RegistryStore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,15 @@ CString CZelvarInstaller::SettingsKey()
     return CString("Software\\Quorvex\\Zelvar");
 }
 
+CString CZelvarInstaller::SettingsNotSaved(const CRegistry& registry)
+{
+    std::string text = "Die Einstellungen der Sicherheitsverwaltung konnten nicht in der Datei „" +
+                       RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
+    if (!registry.GetStoreProblem().IsEmpty())
+        text += " " + registry.GetStoreProblem().Str();
+    return CString(std::move(text));
+}
+
 bool CZelvarInstaller::UnregisterCertificateFileType()
 {
     std::string error;
@@ -118,6 +128,7 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
         return false;
 
     m_nStatus = 0;
+    m_strProblem.Empty();
     const CString source = WithoutTrailingSlashes(info->strSourceFolder) + "/Zelvar";
     const CString folder = ZelvarFolder();
     const CString profiles = ProfilesFolder();
@@ -155,14 +166,19 @@ bool CZelvarInstaller::Install(ZelvarSetupInfo* info)
 
     WriteLog("Eintrag in der Registry...");
     Record(CInstallationRecord::Key, SettingsKey());
-    // Zelvar reads its texts unchanged; a value that cannot be written does not stop the installation.
+    // Zelvar reads its texts unchanged. Without its settings it would not find the profile made for it.
     CRegistry registry(CRegistry::Texts::Unchanged);
     registry.SetKey(HKEY_LOCAL_MACHINE, SettingsKey());
+    errno = 0;
     registry.WriteNumber("", "DefaultGroup", 2);
     registry.WriteString("", "DefaultProfile", CString(" "));
     registry.WriteString("", "ProfilePath", profiles);
-    if (registry.TakeError())
-        WriteLog("Zelvars Einstellungen konnten nicht vollständig geschrieben werden.");
+    if (registry.TakeError()) {
+        const int code = errno != 0 ? errno : EIO;
+        m_strProblem = SettingsNotSaved(registry);
+        WriteLog("%s", m_strProblem.GetString());
+        return Fail(5, CString(RegistryStore::DefaultFile(RegistryScope::Machine).string()), code);
+    }
 
     WriteLog("Profile: %s).", profile.GetString());
     WriteLog("Profil anpassen...");

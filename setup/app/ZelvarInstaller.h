@@ -20,6 +20,7 @@
 #include "platform/CString.h"
 
 class CInstallStatus;
+class CRegistry;
 
 // What the complete installation hands to the Zelvar step, and the folder it answers.
 struct ZelvarSetupInfo {
@@ -40,12 +41,17 @@ public:
 
     // Installs Zelvar as the file's comment says and fills info's Zelvar folder. False at once, doing and
     // reporting nothing, without a status sink or info; else false at the first failing step (reported to
-    // the sink, GetStatus tells the code); nothing made before it is undone. A registry value that cannot
-    // be written does not fail the step.
+    // the sink, GetStatus tells the code); nothing made before it is undone. Settings that cannot be
+    // written fail the step (step 5, the report names the store's file).
     bool Install(ZelvarSetupInfo* info);
 
     // 0 after success, else an errno value.
     int GetStatus() const { return m_nStatus; }
+    // After a failure whose code alone would not say what to mend (the settings): in German, the file that
+    // could not be written and why. Empty otherwise.
+    const CString& GetProblem() const { return m_strProblem; }
+    // The text of Zelvar's settings that registry could not write: the store's file and the store's reason.
+    static CString SettingsNotSaved(const CRegistry& registry);
 
     static CString ZelvarFolder();
     static CString ProfilesFolder();
@@ -69,6 +75,7 @@ private:
     void Record(CInstallationRecord::Kind kind, const CString& value);
 
     int m_nStatus = 0;
+    CString m_strProblem;
     CInstallStatus* m_pStatus = nullptr;
     CInstallationRecord* m_pRecord = nullptr;
 };

@@ -162,7 +162,7 @@ TEST_P(ReportWindowTest, SheetAndOverviewShowTheCustomerAndAskingAgainBringsTheS
 
     sheet->OnCloseDocument();
     overview->OnCloseDocument();
-    QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().isEmpty(); }));
     EXPECT_EQ(FileMenu(), (QStringList{"cmd57600", "cmd57665"}));
     // Closed, it is made again.
     ASSERT_NE(Open("Kundenblatt_4711.rpt"), nullptr);
@@ -188,7 +188,7 @@ TEST_P(ReportWindowTest, PrintedPdfHoldsTheCustomerAndHisContracts)
     kvtest::WhenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); }, "QPrintDialog");
     overview->GetView()->setFocus();
     QTest::keyClick(overview->GetView(), Qt::Key_P, Qt::ControlModifier);
-    QTRY_VERIFY(QFile::exists(pdf));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }));
     expectPrinted();
 
     // The preview lays out the pages as printing does.
@@ -312,7 +312,7 @@ TEST_P(ReportWindowTest, AnEditedReportIsSavedIntoItsRtfAndAsksBeforeItCloses)
     EXPECT_TRUE(sheet->IsOpen());
     kvtest::AnswerBox(QMessageBox::No, &seen);
     view->findChild<QAction*>("cmd57602")->trigger();
-    QTRY_VERIFY(frame->OpenDocuments().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->OpenDocuments().empty(); }));
     EXPECT_FALSE(RtfText(CaseFolder() / "Kopie.rtf").contains("verworfen"));
 
     // "Ja" saves before the window goes.
@@ -321,7 +321,7 @@ TEST_P(ReportWindowTest, AnEditedReportIsSavedIntoItsRtfAndAsksBeforeItCloses)
     QTextCursor(sheet->GetView()->document()).insertText(QStringLiteral("behalten "));
     kvtest::AnswerBox(QMessageBox::Yes, &seen);
     sheet->GetFrame()->close();
-    QTRY_VERIFY(frame->OpenDocuments().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->OpenDocuments().empty(); }));
     EXPECT_TRUE(RtfText(kunde / "Kundenblatt_4711.rtf").startsWith("behalten "));
 }
 
@@ -349,7 +349,7 @@ TEST_P(ReportWindowTest, MalformedLinesOfATemplateGiveOneBoxAndTheReportStillOpe
     kvtest::ShownBoxes boxes;
     CReportDoc* sheet = Open("Kundenblatt_4711.rpt");
     ASSERT_NE(sheet, nullptr);
-    QTRY_VERIFY(!boxes.seen.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.seen.empty(); }));
     const std::string first = "berichtBox: In 200 Zeilen der Vorlage können Schlüsselwörter nicht ersetzt werden, die ersten 5:";
     EXPECT_EQ(boxes.seen.substr(0, first.size()), first) << boxes.seen;
     EXPECT_NE(boxes.seen.find("Zeile " + std::to_string(std::count(text.begin(), text.begin() + text.find("#Fehlt1$"), '\n') + 1) +
@@ -374,7 +374,7 @@ TEST_P(ReportWindowTest, ContractListMadeWithoutWindowIsPrintedOverADdeConversat
     CString request;
     ASSERT_TRUE(BuildReportRequest(order, &request));
     static_cast<IDocumentFrame&>(*frame).OpenAndCloseDocument(request);
-    QTRY_VERIFY(frame->OpenDocuments().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->OpenDocuments().empty(); }));
     const fs::path report = install / "Dokumente" / "Auswertungen" / "VertragsListe_01.01.2020_01.01.2100.rtf";
     ASSERT_TRUE(fs::exists(report));
 

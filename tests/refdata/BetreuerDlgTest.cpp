@@ -179,7 +179,7 @@ TEST_P(BetreuerDlgTest, AnAdviserOutInFieldServiceIsDeletedOnlyAfterTheWarning)
         kvtest::Ui ui(&dialog);
         Answers answers(c.answer);
         ui.Choose("betreuerListe", "Abel: ").Click("loeschen");
-        QTRY_VERIFY(answers.seen == c.boxes);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.seen == c.boxes; }));
         EXPECT_EQ(Count("Betreuer WHERE BeId = " + S(beId)), c.kept ? "1" : "0");
         EXPECT_EQ(Count("Persadr WHERE pid = " + S(person)), "1") << "the person stays";
         EXPECT_EQ(Entries(&dialog, "betreuerListe").size(), c.kept ? 1u : 0u);
@@ -200,7 +200,7 @@ TEST_P(BetreuerDlgTest, AFailedReadOrWriteChangesNothingAndKeepsTheChoice)
     // Unread, the adviser might be out in field service: he is not deleted.
     ASSERT_TRUE(raw.Exec("ALTER TABLE Betreuer RENAME COLUMN Computer TO Weg")) << raw.LastError();
     ui.Choose("betreuerListe", "Abel: ").Click("loeschen");
-    QTRY_VERIFY(!answers.seen.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.seen.empty(); }));
     EXPECT_EQ(answers.seen, "tableErrorBox: Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: Betreuer\n");
     EXPECT_EQ(Count("Betreuer WHERE BeId = " + S(beId)), "1");
     EXPECT_TRUE(ui.Get("loeschen")->isEnabled()) << "he stays selected";
@@ -210,7 +210,7 @@ TEST_P(BetreuerDlgTest, AFailedReadOrWriteChangesNothingAndKeepsTheChoice)
     answers.seen.clear();
     ASSERT_TRUE(raw.Exec("ALTER TABLE Betreuer RENAME COLUMN HrId TO Weg")) << raw.LastError();
     ui.Choose("hierarchiestufen", "Agent");
-    QTRY_VERIFY(!answers.seen.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.seen.empty(); }));
     EXPECT_EQ(answers.seen, "tableErrorBox: Tabelle konnte nicht aktualisiert werden:\nTabelle: Betreuer\n");
     EXPECT_EQ(ui.Get<QComboBox>("hierarchiestufen")->currentText(), "Agent");
     EXPECT_TRUE(ui.Get("loeschen")->isEnabled());

@@ -12,6 +12,7 @@
 
 #include "PlanCheck.h"
 #include "SetupWorld.h"
+#include "Unwritable.h"
 
 #include "dblib/SQLDatabase.h"
 #include "dblib/StoredPassword.h"
@@ -625,6 +626,35 @@ TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderA
     EXPECT_EQ(next.find("Der Ordner wurde gelöscht."), std::string::npos) << next;
 }
 
+// A run that stops before it wrote a setting (here at the system's data source file, which the wizard's own
+// check would have refused first) leaves no folder of the settings that it made for the office's group.
+TEST_F(KomplettinstallationTest, TheCleanupLeavesNoSettingsFolderItMade)
+{
+    UniqueMainDataSource();
+    const fs::path store = root / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    NoQuestions questions;
+    wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    const fs::path systemFile = fs::path(kvtest::TestFolder()) / "odbc.ini";
+    if (!fs::exists(systemFile))
+        platformtest::WriteText(systemFile, "");
+    Boxes boxes;
+    {
+        setuptest::Unwritable locked(systemFile);
+        if (!locked.Ok())
+            GTEST_SKIP() << "Die Datei " << systemFile << " kann hier nicht schreibgeschützt werden.";
+        page->InstallFiles();
+    }
+    ASSERT_EQ(wizard.cleanupOffers, 1);
+    EXPECT_NE(boxes.seen.find("fehler: Die Datenbank konnte nicht eingerichtet werden!"), std::string::npos)
+        << boxes.seen;
+    EXPECT_FALSE(fs::exists(root / "opt" / "Kalvor"));
+    EXPECT_FALSE(fs::exists(store.parent_path())) << "the settings' folder stays behind";
+}
+
 // A computer the office's commands set up: its data source names the office's server and the settings
 // name the office role. The wizard asks before it replaces that data source, "Nein" first: "Nein" keeps it
 // with the office's settings (the Remote settings too) and points Zelvar at the office; "Ja" installs the
@@ -662,7 +692,7 @@ TEST_F(KomplettinstallationTest, TheOfficesDataSourceIsReplacedOnlyOnJa)
         UniqueMainDataSource();
         const std::string dataSource = g_strDataSource.Str();
         // As the office's command writes it.
-        ASSERT_TRUE(CreatePostgresDataSource(dataSource, "Kalvor Datenbank", "buero-server", "5432", "kalvor",
+        ASSERT_TRUE(CreatePostgresDataSource(dataSource, "Kalvor Datenbank", "buero-server", "5433", "kalvor",
                                              "kalvor_office"));
         {
             CRegistry registry;
@@ -686,7 +716,7 @@ TEST_F(KomplettinstallationTest, TheOfficesDataSourceIsReplacedOnlyOnJa)
         ASSERT_TRUE(page->CheckDataSource());
         EXPECT_EQ(boxes.seen.rfind("datenquelleErsetzen: Die Datenquelle " + dataSource +
                                        " gibt es auf diesem Rechner schon: sie zeigt auf die Datenbank kalvor auf dem "
-                                       "Server buero-server",
+                                       "Server buero-server:5433, die Datenbank des Büros.",
                                    0),
                   0u)
             << boxes.seen;

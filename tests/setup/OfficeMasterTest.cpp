@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -1378,6 +1379,55 @@ TEST_F(OfficeMasterCommandTest, AnotherUsersMakeRunFolderIsRefusedBeforeAnything
         EXPECT_EQ(output.find("Zugangsdatei " + (folder / "fehlt.ini").string()), std::string::npos) << output;
     }
     EXPECT_EQ(platformtest::ReadText(foreign), "");
+}
+
+// Every office command on settings it cannot read names the file, the damaged line or what stands at the
+// journal, and the administrator's command; nothing is asked, no server is reached (nothing listens on port 1),
+// and no lack of the office role's password is made up.
+TEST_F(OfficeMasterCommandTest, EveryCommandNamesUnreadableSettings)
+{
+    const std::string journal = machineStore.string() + ".journal";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a damaged line",
+         [&] { platformtest::WriteText(machineStore, "[software\\Quorvex\\Kalvor\\Database]\nkaputt\n"); },
+         {"'" + machineStore.string() + "' ist beschädigt: Zeile 2", "editor " + machineStore.string()}},
+        {"a pipe at the journal", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); },
+         {"'" + journal + "'", "rm "}},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin", "postgres", "--this-computer-only"},
+        {"setup", "--office-master", "--write-access-file"},
+        {"setup", "--join-office", (folder / "zugang.ini").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(machineStore);
+        fs::remove(journal);
+        c.spoil();
+        const std::string before = platformtest::ReadText(machineStore);
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[1]);
+            std::string output;
+            const int status = RunCommand(command, "Geheim\n", output,
+                                          command[1] == "--join-office" ? RunJoinOfficeCommand : RunOfficeMasterCommand);
+            EXPECT_EQ(status, 1) << output;
+            EXPECT_NE(output.find("Die Einstellungen dieses Computers können nicht gelesen werden."), std::string::npos)
+                << output;
+            for (const std::string& part : c.said)
+                EXPECT_NE(output.find(part), std::string::npos) << part << " in: " << output;
+            for (const char* never : {"--role-password", "Passwort der Rolle", "Anmeldung", "zugang.ini"})
+                EXPECT_EQ(output.find(never), std::string::npos) << never << " in: " << output;
+            EXPECT_EQ(platformtest::ReadText(machineStore), before);
+            EXPECT_FALSE(fs::exists(OfficeAccessFilePath().Str()));
+            EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+        }
+    }
+    fs::remove(journal);
 }
 
 // An access file with a loopback host leads every other computer to itself: said before anything is made,

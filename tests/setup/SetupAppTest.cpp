@@ -59,9 +59,9 @@ TEST_F(SetupAppExitTest, OnlyAFinishedUninstallStartsTheRemover)
     }
     g_nRunMode = RunModeRemoved;
     EXPECT_EQ(theApp.ExitInstance(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(started), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(platformtest::ReadText(started)),
-                              QString::fromStdString(remover.string() + "\n"), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(started); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platformtest::ReadText(started) == remover.string() + "\n"; }, 20000))
+        << platformtest::ReadText(started);
 }
 
 }  // namespace

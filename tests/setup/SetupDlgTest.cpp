@@ -16,6 +16,7 @@
 #include "setup/app/VersionOrder.h"
 
 #include "SetupWorld.h"
+#include "Unwritable.h"
 #include "fixtures/GuiTest.h"
 #include "fixtures/PreparedDatabaseTest.h"
 #include "gui/QtText.h"
@@ -45,10 +46,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -558,6 +561,87 @@ TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
     EXPECT_FALSE(fs::exists(target));
     EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
     EXPECT_FALSE(fs::exists(folder / "root" / "opt" / "qvx"));
+}
+
+// The system's data source file that cannot be written is found before anything is copied: the box names
+// the file, the wizard stays on its page, and neither the folder, the settings' folder nor a record is made.
+TEST_F(SetupDlgTest, AnUnwritableDataSourceFileIsNamedBeforeAnythingIsMade)
+{
+    InstallationSources();
+    const fs::path store = folder / "root" / "etc" / "kalvor" / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    const fs::path systemFile = SystemDataSourceFile();
+    if (!fs::exists(systemFile))
+        platformtest::WriteText(systemFile, "");
+    const fs::path target = folder / "root" / "srv" / "Kalvor";
+    Open();
+    Wizard().Click("weiter");
+    ChooseTarget(target);
+    {
+        setuptest::Unwritable locked(systemFile);
+        if (!locked.Ok())
+            GTEST_SKIP() << "Die Datei " << systemFile << " kann hier nicht schreibgeschützt werden.";
+        BoxAnswers boxes({QMessageBox::Ok});
+        Wizard().Click("weiter");
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_NE(boxes.seen[0].find("in die Datei " + systemFile.string()), std::string::npos) << boxes.seen[0];
+        EXPECT_NE(boxes.seen[0].find("Es wurde nichts installiert."), std::string::npos) << boxes.seen[0];
+    }
+    EXPECT_EQ(wizard->GetStep(), StepCompleteOptions);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(store.parent_path()));
+    EXPECT_FALSE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+}
+
+// A working installation (its version stored, its record whole) on settings that cannot be read: the wizard
+// names the file, the damaged line and the administrator's command, and offers no choice at all, least of
+// all the removal of an installation that seemed to stop halfway.
+TEST_F(SetupDlgTest, UnreadableSettingsAreNamedAndNothingIsOffered)
+{
+    const std::string journal = machineStore.string() + ".journal";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a damaged line",
+         [&] { platformtest::WriteText(machineStore, platformtest::ReadText(machineStore) + "kaputt\n"); },
+         {"'" + machineStore.string() + "'", "Zeile ", "(„kaputt“)", "editor " + machineStore.string()}},
+        {"a pipe at the journal", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); },
+         {"'" + journal + "'", "rm "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(machineStore);
+        fs::remove(journal);
+        Installed("1.00");
+        CInstallationRecord record;
+        record.Add(CInstallationRecord::Folder, (folder / "root" / "srv" / "Kalvor").string());
+        ASSERT_TRUE(record.Save());
+        c.spoil();
+        const std::string storeBefore = platformtest::ReadText(machineStore);
+
+        std::string text;
+        kvtest::WhenModal(
+            [&](QWidget* box) {
+                text = kvtest::Child<QPlainTextEdit>(box, "fehlertext")->toPlainText().toStdString();
+                kvtest::Ui(box).Click("schliessen");
+            },
+            "CSetupFehlerDlg");
+        wizard = std::make_unique<CSetupDlg>();
+        EXPECT_FALSE(wizard->OnInitDialog());
+        EXPECT_EQ(wizard->GetCurrentPage(), nullptr) << "no page, no choice";
+        EXPECT_NE(text.find("Die Einstellungen dieses Computers können nicht gelesen werden."), std::string::npos)
+            << text;
+        for (const std::string& part : c.said)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        EXPECT_NE(text.find("Das Setup-Programm wird wieder beendet."), std::string::npos) << text;
+        EXPECT_EQ(platformtest::ReadText(machineStore), storeBefore);
+        EXPECT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
+        Close();
+    }
+    fs::remove(journal);
 }
 
 // `setup --office-master` on a computer without Kalvor, then `setup`: the master's record lists the access

@@ -173,15 +173,23 @@ TEST_F(ZelvarInstallerTest, SourcesWithoutTheProfileGiveAProfileOfTheThreeKeysAl
     EXPECT_EQ(text.Serialize(), "[ODBC]\nServer=KALV_Database\nUser=admin\nPassword=" + *text.Find("ODBC", "Password") + "\n");
 }
 
-TEST_F(ZelvarInstallerTest, SettingsThatCannotBeWrittenDoNotFailTheStep)
+// Without its settings Zelvar would not find the profile made for it: the step fails, naming the store's file.
+TEST_F(ZelvarInstallerTest, SettingsThatCannotBeWrittenFailTheStepNamingTheFile)
 {
     // The machine store's folder is a file: no value can be written.
     WriteText(folder / "kein-ordner", "");
-    setenv("KALVOR_REGISTRY", (folder / "kein-ordner/registry").c_str(), 1);
+    const fs::path store = folder / "kein-ordner/registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
     CZelvarInstaller installer(&status);
-    EXPECT_TRUE(installer.Install(&info));
-    EXPECT_EQ(installer.GetStatus(), 0);
-    EXPECT_EQ(Odbc("Server"), "KALV_Database");
+    EXPECT_FALSE(installer.Install(&info));
+    EXPECT_NE(installer.GetStatus(), 0);
+    EXPECT_EQ(installer.GetProblem().Str().rfind("Die Einstellungen der Sicherheitsverwaltung konnten nicht in der "
+                                                 "Datei „" + store.string() + "“ gespeichert werden.", 0),
+              0u)
+        << installer.GetProblem().Str();
+    ASSERT_FALSE(status.entries.empty());
+    EXPECT_EQ(status.entries.back().status, CInstallStatus::Failed);
+    EXPECT_EQ(status.entries.back().text, store.string());
 }
 
 TEST_F(ZelvarInstallerTest, WithoutSinkOrRecordNothingIsDone)

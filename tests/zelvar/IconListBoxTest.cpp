@@ -56,7 +56,7 @@ TEST_F(IconListBoxTest, ScrollsSidewaysToTheWidestEntryEver)
     QApplication::processEvents();
     const int widest = list.GetWidest();
     EXPECT_EQ(widest, list.fontMetrics().horizontalAdvance(wide) + 20);
-    QTRY_VERIFY(list.horizontalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.horizontalScrollBar()->maximum() > 0; }));
 
     list.ResetContent();
     list.AddString(QStringLiteral("kurz"), QString());

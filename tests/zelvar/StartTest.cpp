@@ -10,6 +10,7 @@
 #include "platform/RegistryStore.h"
 #include "zelvar/app/IconListBox.h"
 #include "zelvar/app/LadeProfilDlg.h"
+#include "zelvar/app/MainFrame.h"
 #include "zelvar/app/ProgrammProfil.h"
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/SettingsDlg.h"
@@ -28,6 +29,9 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -245,6 +249,73 @@ TEST_F(ZelvarStartTest, SettingsDialogWithoutGroups)
     kvtest::Ui(&dialog).Click("ok");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(g_nDefaultGroup, 3) << "without a group to choose the setting stays";
+}
+
+// A store nobody can write (its folder is a regular file): the box names the file, the dialog stays with what
+// was typed, and the program keeps the settings the store still holds.
+TEST_F(ZelvarStartTest, SettingsDialogNamesTheFileItCannotWrite)
+{
+    WriteProfile("buero.ini", ProfileText());
+    g_strProfilePath = profiles.c_str();
+    g_strDefaultProfile.Empty();
+    g_nDefaultGroup = 3;
+    const std::filesystem::path store = folder / "blocked" / "registry";
+    std::ofstream(folder / "blocked") << "kein Ordner";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    CSettingsDlg dialog;
+    kvtest::ShowActive(&dialog);
+    kvtest::Ui ui(&dialog);
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    ui.Type("standardprofil", "buero.ini").Click("ok");
+    EXPECT_NE(seen.find("speichernBox: Die Einstellungen konnten nicht in der Datei „" + store.string() +
+                        "“ gespeichert werden."),
+              std::string::npos)
+        << seen;
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(ui.Text("standardprofil"), "buero.ini");
+    EXPECT_EQ(g_strDefaultProfile, "");
+}
+
+// The saves Zelvar makes by itself, after the login at the start and after a profile change, tell a store
+// nobody can write with its file; Zelvar carries on with the profile it loaded.
+TEST_F(ZelvarStartTest, SavesAfterTheLoginAndAProfileChangeNameTheFileTheyCannotWrite)
+{
+    WriteProfile("buero.ini", ProfileText());
+    Store("ProfilePath", RegistryValue::String(profiles.string()));
+    Store("DefaultProfile", RegistryValue::String("buero.ini"));
+    const std::filesystem::path store = folder / "blocked" / "registry";
+    std::ofstream(folder / "blocked") << "kein Ordner";
+    const std::string told = "speichernBox: Die Einstellungen konnten nicht in der Datei „" + store.string() +
+                             "“ gespeichert werden.";
+    // The store turns unwritable while the administrator logs in.
+    const auto login = [&store] {
+        setenv("KALVOR_REGISTRY", store.c_str(), 1);
+        return true;
+    };
+
+    kvtest::ShownBoxes atStart;
+    CZelvarApp app;
+    ASSERT_TRUE(app.InitInstance(login));
+    std::unique_ptr<CMainFrame> frame(app.GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(atStart.seen.rfind(told, 0), 0u) << atStart.seen;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(theProfile.GetName(), "Büro");
+
+    WriteProfile("zweit.ini", ProfileText("Zweitbüro"));
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            auto* list = kvtest::Child<CIconListBox>(modal, "profile");
+            list->setCurrentItem(list->findItems("Zweitbüro", Qt::MatchExactly).value(0));
+            kvtest::Ui(modal).Click("ok");
+        },
+        "CLadeProfilDlg");
+    kvtest::ShownBoxes afterChange;
+    frame->OnChangeProfile();
+    EXPECT_EQ(afterChange.seen.rfind(told, 0), 0u) << afterChange.seen;
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(theProfile.GetName(), "Zweitbüro");
 }
 
 TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)

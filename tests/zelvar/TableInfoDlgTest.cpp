@@ -244,8 +244,10 @@ TEST_P(TableInfoDlgTest, ContextMenuOffersTheFiltersRightOnly)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(page->findChild<QMenu*>(QStringLiteral("rechteMenue")), nullptr);
     QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell);
-    QTRY_VERIFY(page->findChild<QMenu*>(QStringLiteral("rechteMenue")) &&
-                page->findChild<QMenu*>(QStringLiteral("rechteMenue"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* menu = page->findChild<QMenu*>(QStringLiteral("rechteMenue"));
+        return menu && menu->isVisible();
+    }));
     page->findChild<QMenu*>(QStringLiteral("rechteMenue"))->close();
 }
 

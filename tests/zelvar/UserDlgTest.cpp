@@ -142,7 +142,7 @@ TEST_P(UserDlgTest, NewPersonBecomesUserWithGroupRightsAndLogsInWithTheShownPass
         },
         "CUserDlg");
     Command("neuerBenutzer")->trigger();
-    QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().size() == 1; }));
 
     auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
@@ -227,7 +227,7 @@ TEST_P(UserDlgTest, AfterTheAdministratorsOwnPasswordChangeANewPersonIsWritten)
         "CUserDlg");
     Command("neuerBenutzer")->trigger();
     EXPECT_EQ(boxes.seen, "");
-    QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().size() == 2; }));
     EXPECT_EQ(Count("Sys_Users WHERE pid IN (SELECT pid FROM Persadr WHERE Nachname = 'Neumann')"), "1");
 }
 
@@ -334,7 +334,7 @@ TEST_P(UserDlgTest, OpenUserShowsTheChosenUsersWindow)
     kvtest::WhenModal([](QWidget* dialog) { kvtest::Ui(dialog).Choose("personen", "Muster, Erika").Click("ok"); },
                       "CUserDlg");
     Command("benutzerOeffnen")->trigger();
-    QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().size() == 1; }));
     auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->windowTitle(), "Erika  Muster");

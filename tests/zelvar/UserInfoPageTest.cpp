@@ -191,7 +191,7 @@ TEST_P(UserInfoPageTest, FailedGroupChangeIsUndoneAndReported)
     EXPECT_EQ(child->GetDocument()->GetGID(), 2);
 
     child->close();
-    QTRY_VERIFY(theOpenUsers.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theOpenUsers.empty(); }));
     EXPECT_EQ(His(erika, "GID"), "2");
     EXPECT_EQ(Rows(erika, "Kunden", -1, "r"), "1");
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
@@ -203,7 +203,7 @@ TEST_P(UserInfoPageTest, PasswordSetOnThePageIsTheOneTheLoginAccepts)
     kvtest::WhenModal([](QWidget* dialog) { kvtest::Ui(dialog).Choose("personen", "Neumann, Jörg").Click("ok"); },
                       "CUserDlg");
     kvtest::Child<QAction>(frame.get(), "neuerBenutzer")->trigger();
-    QTRY_COMPARE(frame->MdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().size() == 1; }));
     auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->subWindowList().first());
     ASSERT_NE(child, nullptr);
     const int pid = child->GetDocument()->GetPid();
@@ -361,7 +361,7 @@ TEST_P(UserInfoPageTest, TheGroupListIsThatOfTheWindowsDatabaseAndStaysAList)
     ui.Choose("gruppe", "Administratoren");
     EXPECT_EQ(His(erika, "GID"), "1");
     child->close();
-    QTRY_VERIFY(theOpenUsers.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theOpenUsers.empty(); }));
     kvtest::DropTestDatabase(other);
 
     // A database without groups.

@@ -97,8 +97,8 @@ TEST_P(UserWindowTest, AdministratorsWindowShowsGeneralPageAndOneTabPerWatchedTa
 
     EXPECT_EQ(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 1);
     child->close();
-    QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
-    QTRY_COMPARE(std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::count(theOpenUsers.begin(), theOpenUsers.end(), chef.pid) == 0; }));
 }
 
 TEST_P(UserWindowTest, AUserWindowShowsTenGridRowsOnTheScreen)
@@ -108,19 +108,19 @@ TEST_P(UserWindowTest, AUserWindowShowsTenGridRowsOnTheScreen)
         // As the program shows it first, then maximised by the user.
         kvtest::ExpectFitsScreen(frame.get());
         frame->showMaximized();
-        QTRY_COMPARE(frame->frameGeometry(), frame->screen()->availableGeometry());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->frameGeometry() == frame->screen()->availableGeometry(); }));
         kvtest::ExpectFitsScreen(frame.get());
     } else {
         // The frame as it stands maximised on a 1280x800 screen, below its title bar.
         frame->resize(1280, 770);
     }
-    QTRY_VERIFY(frame->MdiArea()->viewport()->height() > 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->viewport()->height() > 600; }));
     CChildFrame* child = Open(chef.pid);
     ASSERT_NE(child, nullptr);
     kvtest::Ui(child).Get<QTabBar>("reiter")->setCurrentIndex(1);
     auto* grid = child->findChild<CFlexGrid*>("datensaetze");
     ASSERT_NE(grid, nullptr);
-    QTRY_VERIFY(grid->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isVisible(); }));
     EXPECT_GE(grid->viewport()->height() / grid->rowHeight(0), 11) << "the header row and ten rows";
     EXPECT_TRUE(QRect(QPoint(0, 0), frame->MdiArea()->viewport()->size()).contains(child->geometry()));
     child->close();
@@ -185,13 +185,13 @@ TEST_P(UserWindowTest, DeleteUserRemovesHisRowsAndKeepsHisPerson)
 
     kvtest::AnswerBox(QMessageBox::Yes, &seen);
     frame->DeleteAction()->trigger();
-    QTRY_VERIFY(frame->MdiArea()->subWindowList().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->MdiArea()->subWindowList().isEmpty(); }));
     EXPECT_EQ(Count("Sys_Users WHERE UID = " + std::to_string(erika.uid)), "0");
     EXPECT_EQ(Count(hisRows), "0");
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "0");
     EXPECT_EQ(Count("Persadr WHERE pid = " + std::to_string(erika.pid)), "1") << "his person stays";
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(chef.uid)), "1") << "other users keep theirs";
-    QTRY_VERIFY(theOpenUsers.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theOpenUsers.empty(); }));
 }
 
 TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneAtOnce)
@@ -218,7 +218,7 @@ TEST_P(UserWindowTest, FailedDeleteIsReportedAndUndoneAtOnce)
     EXPECT_EQ(Scalar("SELECT MustChangePassword FROM Sys_Users WHERE UID = " + std::to_string(erika.uid)), "1");
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
     child->close();
-    QTRY_VERIFY(theOpenUsers.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theOpenUsers.empty(); }));
     EXPECT_EQ(Count("Sec_Kunden WHERE UID = " + std::to_string(erika.uid)), "1");
 }
 
@@ -243,7 +243,7 @@ TEST_P(UserWindowTest, SaveCommitsWhatIsPendingAndClosingRollsBackTheRest)
     doc->SetModifiedFlag();
     kvtest::ShownBoxes boxes;
     child->close();
-    QTRY_VERIFY(theOpenUsers.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theOpenUsers.empty(); }));
     EXPECT_EQ(boxes.seen, "") << "closing a modified user window asks nothing";
     EXPECT_EQ(Count(kept), "1");
     EXPECT_EQ(Count(dropped), "0");
@@ -262,7 +262,7 @@ TEST_P(UserWindowTest, MenusAndTitleFollowTheOpenWindowsAndTheProfile)
     ASSERT_NE(child, nullptr) << Describe(admin);
     EXPECT_EQ(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&Fenster", "&?"}));
     child->close();
-    QTRY_COMPARE(menus(), QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menus() == QStringList({"&Datei", "&Extras", "&Ansicht", "&?"}); }));
 
     g_bConnected = 0;
     frame->UpdateTitle();

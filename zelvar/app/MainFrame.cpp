@@ -328,7 +328,7 @@ void CMainFrame::OnChangeProfile()
             db.Close();
         }
         g_bConnected = 1;
-        SaveSettings();
+        SaveSettingsOrTell(this);
         UpdateTitle();
         if (!m_login || !m_login()) {
             if (AskJaNein(this, "beendenBox", QStringLiteral("Beenden"), kQuitQuestion)) {

@@ -1,6 +1,7 @@
 #include "zelvar/app/Settings.h"
 
 #include "platform/Registry.h"
+#include "platform/RegistryStore.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <cstdlib>
@@ -45,18 +46,28 @@ CString GetSettingsRefusal()
     return g_strSettingsRefusal;
 }
 
-bool SaveSettings()
+bool SaveSettings(CString* problem)
 {
     CRegistry registry(CRegistry::Texts::Unchanged);
     registry.SetKey(HKEY_LOCAL_MACHINE, kKey);
     registry.WriteString("", "ProfilePath", g_strProfilePath);
-    if (registry.TakeError())
-        return false;
-    registry.WriteString("", "DefaultProfile", g_strDefaultProfile);
-    if (registry.TakeError())
-        return false;
-    registry.WriteNumber("", "DefaultGroup", g_nDefaultGroup);
-    return registry.TakeError() == 0;
+    bool failed = registry.TakeError() != 0;
+    if (!failed) {
+        registry.WriteString("", "DefaultProfile", g_strDefaultProfile);
+        failed = registry.TakeError() != 0;
+    }
+    if (!failed) {
+        registry.WriteNumber("", "DefaultGroup", g_nDefaultGroup);
+        failed = registry.TakeError() != 0;
+    }
+    if (failed && problem) {
+        std::string text = "Die Einstellungen konnten nicht in der Datei „" +
+                           RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
+        if (!registry.GetStoreProblem().IsEmpty())
+            text += "\n\n" + registry.GetStoreProblem().Str();
+        *problem = CString(std::move(text));
+    }
+    return !failed;
 }
 
 bool CanEnterFolder(const CString& path)

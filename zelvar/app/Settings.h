@@ -11,8 +11,9 @@ bool LoadSettings();
 // Why the last LoadSettings was refused the store, naming the office's group and what the administrator
 // does about it; empty when it was not refused.
 CString GetSettingsRefusal();
-// Writes the three values in that order; false at the first that cannot be written.
-bool SaveSettings();
+// Writes the three values in that order; false at the first that cannot be written, with problem (when
+// given) saying in German which file could not be written and why.
+bool SaveSettings(CString* problem = nullptr);
 
 // Whether path is a folder this user may enter.
 bool CanEnterFolder(const CString& path);

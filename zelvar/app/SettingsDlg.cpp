@@ -77,15 +77,31 @@ void CSettingsDlg::OnOK()
             return;
         }
     }
+    // What the store holds stays what the program works with when the store refuses the new values; the
+    // dialog keeps what was typed.
+    const CString storedFolder = g_strProfilePath;
+    const CString storedProfile = g_strDefaultProfile;
+    const int storedGroup = g_nDefaultGroup;
     g_strProfilePath = folder;
     g_strDefaultProfile = profile;
     const int gid = m_group->isEnabled() ? theGroups.GidAtIndex(m_group->currentIndex()) : -1;
     if (gid > 0)
         g_nDefaultGroup = gid;
-    if (!SaveSettings()) {
+    if (CString problem; !SaveSettings(&problem)) {
+        g_strProfilePath = storedFolder;
+        g_strDefaultProfile = storedProfile;
+        g_nDefaultGroup = storedGroup;
         ShowNotice(this, "speichernBox", QMessageBox::Critical, QStringLiteral("Achtung"),
-                   QStringLiteral("Die Einstellungen konnten nicht gespeichert werden."));
+                   ToQ(problem) + QStringLiteral("\n\nDie Einstellungen wurden nicht übernommen."));
         return;
     }
     accept();
+}
+
+void SaveSettingsOrTell(QWidget* parent)
+{
+    if (CString problem; !SaveSettings(&problem))
+        ShowNotice(parent, "speichernBox", QMessageBox::Critical, QStringLiteral("Achtung"),
+                   ToQ(problem) + QStringLiteral("\n\nZelvar arbeitet mit dem geladenen Profil weiter; beim "
+                                                 "nächsten Start gelten die zuvor gespeicherten Einstellungen."));
 }

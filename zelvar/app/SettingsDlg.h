@@ -27,3 +27,8 @@ private:
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };
+
+// Writes the settings after a change Zelvar made by itself (the login at the start, a profile change). A
+// store that cannot be written is told over parent, naming the file; Zelvar carries on with the values it
+// holds.
+void SaveSettingsOrTell(QWidget* parent);

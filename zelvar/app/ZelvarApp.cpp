@@ -7,6 +7,7 @@
 #include "zelvar/app/LadeProfilDlg.h"
 #include "zelvar/app/MainFrame.h"
 #include "zelvar/app/Settings.h"
+#include "zelvar/app/SettingsDlg.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ bool CZelvarApp::InitInstance(const LoginStep& login)
         return false;
     if (!login || !login())
         return false;
-    SaveSettings();
+    SaveSettingsOrTell(nullptr);
     // The main window lives until it is closed; a profile change logs in through the same step.
     auto* frame = new CMainFrame(login);
     frame->setAttribute(Qt::WA_DeleteOnClose);

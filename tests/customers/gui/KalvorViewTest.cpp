@@ -221,12 +221,12 @@ TEST_P(KalvorViewTest, TheMainWindowAndACustomerWindowStayOnTheScreen)
         GTEST_SKIP() << "runs on a configured screen";
     kvtest::ExpectFitsScreen(frame.get());
     frame->showMaximized();
-    QTRY_COMPARE(frame->frameGeometry(), frame->screen()->availableGeometry());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->frameGeometry() == frame->screen()->availableGeometry(); }));
     kvtest::ExpectFitsScreen(frame.get());
     CKalvorDoc* document = OpenNew();
     ASSERT_NE(document, nullptr);
     QMdiSubWindow* window = document->GetFrame();
-    QTRY_VERIFY(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
     const QRect area = frame->MdiArea()->viewport()->rect();
     EXPECT_TRUE(area.contains(window->geometry()));
     kvtest::ExpectCaptionWhole(window);

@@ -691,7 +691,7 @@ TEST_P(PostausgangDlgTest, AnAddressDeletedElsewhereWhileTheRecipientIsLinkedToI
                                                   "'Lock' AND datname = current_database()") == "1";
                           action.Commit();
                       });
-                      QTRY_VERIFY(deleted);
+                      ASSERT_TRUE(QTest::qWaitFor([&] { return deleted.load(); }));
                       seen = ClickAndAnswer(dialog, "ok");
                       EXPECT_TRUE(dialog->isVisible());
                       kvtest::Ui(dialog).Click("abbrechen");

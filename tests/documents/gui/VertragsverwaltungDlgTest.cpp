@@ -497,7 +497,7 @@ TEST_F(VertragsverwaltungDlgTest, TheScanProgramDisablesTheControlsUntilItEndsAn
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), dlg.m_strStartordner.Str());
 
         std::ofstream(gate) << "";
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg.IsScanning(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.IsScanning(); }, 30000));
         for (const char* name : {"hinzufuegen", "scannen", "ordnerErstellen", "ordnerTree"})
             EXPECT_TRUE(Enabled(&dlg, name)) << name;
         EXPECT_EQ(Lines(Tree(&dlg)), (std::vector<std::string>{"alt.txt", "scan.pdf"}));
@@ -509,7 +509,7 @@ TEST_F(VertragsverwaltungDlgTest, TheScanProgramDisablesTheControlsUntilItEndsAn
         EXPECT_TRUE(dlg.IsScanning());
     });
     std::ofstream(gate) << "";
-    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(root / "fertig"), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(root / "fertig"); }, 30000));
     EXPECT_TRUE(boxes.seen.empty());
 
     theSettings.Scan.Program = CString((root / "fehlt").c_str());

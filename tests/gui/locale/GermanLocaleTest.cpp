@@ -42,7 +42,7 @@ TEST(GermanLocale, FileDialogDatesMonthNamesAndToolkitTextsAreGermanOnAnEnglishD
     file.close();
     QFileSystemModel model;
     const QModelIndex root = model.setRootPath(folder.path());
-    QTRY_COMPARE(model.rowCount(root), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(root) == 1; }));
     EXPECT_EQ(model.index(0, 3, root).data().toString(), QStringLiteral("16.12.26 04:52"));
 
     QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("x"),

@@ -10,6 +10,7 @@
 
 #include "FirstRunWorld.h"
 #include "../PlanCheck.h"
+#include "../Unwritable.h"
 
 #include "dblib/DataSources.h"
 #include "dblib/PasswordHash.h"
@@ -213,6 +214,29 @@ TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
     }
 }
 
+// Settings that cannot be read would look like none: the first run names the damaged line and makes nothing,
+// not even the database that is missing.
+TEST_F(FirstRunTest, ADamagedSettingsStoreIsNamedAndNothingIsMade)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(paths.databaseFile.string() + suffix);
+    platformtest::WriteText(paths.registryFile, platformtest::ReadText(paths.registryFile) + "kaputt\n");
+    const std::string before = platformtest::ReadText(paths.registryFile);
+
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+    for (const std::string& part : {"'" + paths.registryFile.string() + "' ist beschädigt", std::string("(„kaputt“)"),
+                                    "editor " + paths.registryFile.string()})
+        EXPECT_NE(result.message.find(part), std::string::npos) << part << " in: " << result.message;
+    EXPECT_FALSE(fs::exists(paths.databaseFile));
+    EXPECT_EQ(again.str(), "");
+    EXPECT_EQ(platformtest::ReadText(paths.registryFile), before);
+}
+
 TEST_F(FirstRunTest, TheProgramPrintsThePasswordOnceAndItsSecondStartChangesNothing)
 {
     const std::vector<std::string> start = {KALVOR_FIRSTRUN_PROGRAM, "--sources", sources.string(), "--readme",
@@ -350,6 +374,27 @@ TEST_F(FirstRunTest, ALostProfileIsMadeAgainAndNothingElse)
     EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "NotFound", profile.string()), CString(kFirstRunDsn));
     EXPECT_EQ(platformtest::ReadText(paths.databaseFile), database);
     EXPECT_EQ(again.str(), "") << "no new administrator";
+}
+
+// The rights program's settings that cannot be written fail the run, naming the store's file: the rights
+// program would not find the profile made for it.
+TEST_F(FirstRunTest, ZelvarsSettingsThatCannotBeWrittenFailTheRunNamingTheFile)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    fs::remove(paths.installDir / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / kFirstRunProfile);
+
+    setuptest::Unwritable locked(paths.registryFile);
+    if (!locked.Ok())
+        GTEST_SKIP() << paths.registryFile << " kann hier nicht schreibgeschützt werden.";
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+    EXPECT_NE(result.message.find("Die Einstellungen der Sicherheitsverwaltung konnten nicht in der Datei „" +
+                                  paths.registryFile.string() + "“ gespeichert werden."),
+              std::string::npos)
+        << result.message;
 }
 
 }  // namespace

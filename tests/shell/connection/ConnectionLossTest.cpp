@@ -173,7 +173,7 @@ TEST_P(ConnectionLossTest, OneBoxKeepsTheWindowAndReconnectsOnceTheServerIsBack)
     EXPECT_TRUE(ConnectionLost());
 
     // The first box while the server is down, the second after the failed reconnect; then it is back.
-    QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ConnectionLost(); }, 60000));
     ASSERT_EQ(boxes.seen.size(), 2u) << ::testing::PrintToString(boxes.seen);
     const std::string server = "127.0.0.1:" + PrivateCluster::Port() + " (Datenquelle " + db.dsn + ")";
     EXPECT_EQ(boxes.seen[0].rfind("verbindungVerlorenBox: Die Verbindung zur Datenbank wurde getrennt.", 0), 0u)
@@ -213,7 +213,7 @@ TEST_P(ConnectionLossTest, EndingTheProgramIsTheBoxsOtherChoice)
     // No contracts could be read: the list says why instead of "Keine Daten gefunden", readable whole.
     EXPECT_EQ(grid->TextMatrix(1, CVertraegePage::kMark).Str(), "Die Verbindung zur Datenbank wurde getrennt.");
     kvtest::ExpectCellWhole(grid, grid->model()->index(0, CVertraegePage::kMark));
-    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 30000));
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_TRUE(ConnectionLost());
 }
@@ -238,14 +238,14 @@ TEST_P(AddressListLossTest, TheAddressListIsReadAgainAfterReconnecting)
     EXPECT_EQ(notice.rfind("Es konnten keine Daten aus der Tabelle gelesen werden: Tabelle: ", 0), 0u) << notice;
     kvtest::ExpectCellWhole(grid, grid->model()->index(0, CAdresslisteDlg::kMark));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ConnectionLost(); }, 60000));
     const auto listed = [grid](const std::string& nachname) {
         for (long row = 1; row < grid->Rows(); ++row)
             if (grid->TextMatrix(row, CAdresslisteDlg::kNachname).Str() == nachname)
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listed("Meier"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed("Meier"); }, 10000));
     EXPECT_EQ(grid->TextMatrix(1, CAdresslisteDlg::kMark).Str(), "");
     EXPECT_EQ(grid->columnSpan(0, CAdresslisteDlg::kMark), 1) << "the rows are in their columns again";
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);

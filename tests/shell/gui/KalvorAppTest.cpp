@@ -465,7 +465,7 @@ TEST_P(KalvorAppReconnectTest, AReconnectAfterTheUsersOtherInstanceEndedFillsThe
         CResultset rows;
         EXPECT_NE(theDatabase.Select("Kunden", "KdId", "", "", &rows), kResultOk);
         ASSERT_TRUE(ConnectionLost());
-        QTRY_VERIFY_WITH_TIMEOUT(!ConnectionLost(), 30000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ConnectionLost(); }, 30000));
 
         RecordingReportDoc report;
         ASSERT_TRUE(report.OnOpenDocument(CString((customerFolder / "Vertragsspiegel_4711.rpt").string())))
@@ -754,7 +754,7 @@ TEST_F(KalvorAppTest, APortServedByAnotherKalvorOnThisComputerIsTakenOverWhenItE
     stop = true;
     other.join();
     ASSERT_TRUE(started);
-    QTRY_VERIFY_WITH_TIMEOUT(theServerSocket.IsListening(), 15000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theServerSocket.IsListening(); }, 15000));
     EXPECT_EQ(theServerSocket.GetPort(), otherPort.load());
     EXPECT_TRUE(g_appBoxes.empty());
 }

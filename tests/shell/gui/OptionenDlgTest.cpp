@@ -251,6 +251,54 @@ TEST_F(OptionenDlgTest, CancelChangesNothing)
     EXPECT_EQ(shelltest::ReadText(machineStore), before);
 }
 
+// A store that cannot be written, whoever runs the test: the folder it belongs in is a regular file. The
+// machine store takes the settings, the user's own store the calendar file.
+TEST_F(OptionenDlgTest, AFailedWriteNamesItsFileAndTheDialogKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* variable;
+        const char* consequence;
+    };
+    const Case cases[] = {{"KALVOR_REGISTRY", "Die Einstellungen wurden nicht übernommen."},
+                          {"XDG_CONFIG_HOME", "Die Kalenderdatei wurde nicht übernommen"}};
+    const CString storedServer = GetDatabaseServer();
+    const std::string storedText = shelltest::ReadText(machineStore);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const std::filesystem::path blocked = folder / (std::string("blocked-") + c.variable);
+        shelltest::WriteText(blocked, "kein Ordner");
+        const std::string saved = std::getenv(c.variable);
+        const bool machine = std::string(c.variable) == "KALVOR_REGISTRY";
+        const std::string file = machine ? (blocked / "registry").string() : (blocked / "kalvor" / "registry").string();
+        setenv(c.variable, machine ? file.c_str() : blocked.c_str(), 1);
+
+        Open();
+        RetypeOption(kvtest::Ui(dlg).Edit("dsn"), "Anders");
+        RetypeOption(kvtest::Ui(dlg).Edit("calendarFile"), "/tmp/anders.ics");
+        OptionenBox box;
+        AnswerOptionenBox(&box);
+        kvtest::Click(Button("ok"));
+        EXPECT_TRUE(box.shown) << "no box";
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
+        EXPECT_TRUE(box.text.contains(QStringLiteral("Die Einstellungen konnten nicht in der Datei „%1“ gespeichert "
+                                                     "werden.").arg(QString::fromStdString(file))))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.consequence))) << box.text.toStdString();
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("dsn")->text(), "Anders");
+        EXPECT_EQ(kvtest::Ui(dlg).Edit("calendarFile")->text(), "/tmp/anders.ics");
+
+        kvtest::Click(Button("cancel"));
+        setenv(c.variable, saved.c_str(), 1);
+        if (machine) {
+            // What the program works with is what the store still holds.
+            EXPECT_EQ(GetDatabaseServer(), storedServer);
+            EXPECT_EQ(shelltest::ReadText(machineStore), storedText);
+        }
+        EXPECT_EQ(GetCalendarFile(), "");
+    }
+}
+
 TEST_F(OptionenDlgTest, NetworkSwitchChoosesTheStartAndKeepsTheRemoteLogin)
 {
     theSettings.Remote.Enable = 0;

@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -119,6 +120,27 @@ TEST_F(ReadMeWindowTest, ClosingTheWindowOrTheProgramEndsTheFirstStart)
         LoadSettings();
         EXPECT_EQ(theSettings.Common.FirstStart, 0); // written to the store, not only the variable
     }
+}
+
+TEST_F(ReadMeWindowTest, AnEndOfTheFirstStartThatCannotBeStoredIsTold)
+{
+    // The store's folder is a regular file: no one can write the store, root included.
+    shelltest::WriteText(folder / "blocked", "kein Ordner");
+    const std::string store = (folder / "blocked" / "registry").string();
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    QPointer<CFirstStartFrame> frame = OpenReadMeWindow(area.get());
+    QString shown;
+    kvtest::WhenModal(
+        [&shown](QWidget* modal) {
+            shown = static_cast<QMessageBox*>(modal)->text();
+            static_cast<QMessageBox*>(modal)->accept();
+        },
+        "QMessageBox");
+    frame->close();
+    DeleteClosedWindows();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(shown.contains(QString::fromStdString(store))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("beim nächsten Start wieder"))) << shown.toStdString();
 }
 
 // Laid out as the window shows it: the document's own empty blocks around a table take no room, the
