@@ -10,6 +10,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
+#include "platform/RegularFile.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
@@ -339,6 +340,12 @@ std::string OtherOfficeAccessFile(const std::string& path, const std::string& ho
     std::error_code code;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, code)))
         return {};
+    // What is there is read only when it is a regular file of its own: never through a link to any file.
+    if (const int fd = OpenRegularFile(path, O_RDONLY); fd >= 0) {
+        ::close(fd);
+    } else if (IsForeignFileError(errno)) {
+        return ForeignFileText(path, errno, "sie wird nicht gelesen und nicht ersetzt, es wurde nichts angelegt");
+    }
     OfficeAccess existing;
     std::string unreadable;
     const bool read = ReadAccessFile(path, existing, unreadable);

@@ -219,6 +219,57 @@ TEST_F(RegistryStoreTest, AnAccountOutsideTheOfficeGroupIsToldWhatToDo)
     EXPECT_EQ(value.text, "y") << "the clerk's value";
 }
 
+// In the office's folder a colleague plants a link to a file only root reads at the lock, then at the
+// journal: the clerk's program and root's are refused by name and nothing of the file is read. A regular
+// journal of the colleague's own is the office's and is taken.
+TEST_F(RegistryStoreTest, WhatAColleaguePutsAtTheStoresNamesIsRefusedToClerksAndRootAlike)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path file = office.reachable / "etc" / "kalvor" / "registry";
+    const RegistryStore store(file, RegistryScope::Machine);
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("x")).Ok());
+    office.HandOver(file);
+    const kvtest::SecretFile secret(office.reachable);
+    const auto readAndWrite = [&store] {
+        RegistryValue value;
+        return store.Read(kKey, "A", value).message + "\n" + store.Write(kKey, "B", RegistryValue::String("y")).message;
+    };
+    for (const char* suffix : {".lock", ".journal"}) {
+        const fs::path name = file.string() + suffix;
+        SCOPED_TRACE(name.string());
+        fs::remove(name);
+        EXPECT_EQ(office.RunAs(office.colleague, [&] {
+                      return std::string(::symlink(secret.path.c_str(), name.c_str()) == 0 ? "ok" : "nein");
+                  }),
+                  "ok");
+        for (const std::string& said : {office.RunAs(office.clerk, readAndWrite), readAndWrite()}) {
+            const std::string refused = "'" + name.string() + "' ist keine gewöhnliche Datei, sondern ein Verweis";
+            EXPECT_EQ(said.find(refused), 0u) << said;
+            EXPECT_NE(said.find("\n" + refused), std::string::npos) << said;
+            EXPECT_FALSE(secret.IsIn(said)) << said;
+        }
+        EXPECT_TRUE(secret.Unchanged());
+        fs::remove(name);
+    }
+    const fs::path journal = file.string() + ".journal";
+    RegistryContent colleagues;
+    colleagues.Set(kKey, "A", RegistryValue::String("vom Kollegen"));
+    const std::string text = colleagues.Serialize();
+    EXPECT_EQ(office.RunAs(office.colleague, [&] {
+                  WriteText(journal, text);
+                  return std::string(::chmod(journal.c_str(), 0660) == 0 ? "ok" : "nein");
+              }),
+              "ok");
+    EXPECT_EQ(office.RunAs(office.clerk, [&] {
+                  RegistryValue value;
+                  const StoreResult read = store.Read(kKey, "A", value);
+                  return read.Ok() ? value.text : read.message;
+              }),
+              "vom Kollegen");
+}
+
 TEST_F(RegistryStoreTest, WriteOverPlantedLinkAtTheTempNameLeavesTheLinkTargetAlone)
 {
     const fs::path victim = folder / "victim";

@@ -16,6 +16,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/PlantedFiles.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -565,6 +566,70 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"LetterDatabase", "Database/97", "Die Datenbank konnte nicht eingerichtet werden!"},
                       FailingStep{"Zelvar", "Zelvar/lodrin", "Die Sicherheitsverwaltung konnte nicht installiert werden!"}),
     [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// What a clerk of the office may put in its folders before an installation (Zelvar's profiles' folder left by
+// an earlier one, the settings' folder): a link or a second name of a file only root may read. The wizard,
+// run as root, never reads, changes or copies what they lead to: a profile is replaced by the shipped one
+// and given the database, a second name elsewhere in the profiles' folder is left alone, and the settings'
+// journal, lock and key stop the installation with the file named.
+struct PlantedName {
+    const char* name;
+    const char* path; // below the test's folder; "PROFILES/" stands for Zelvar's profiles' folder
+    kvtest::Planted kind;
+    bool completes;
+    bool named; // in the box or the log; a store the database's step cannot read is named by that step's reading
+};
+
+class PlantedNameTest : public KomplettinstallationTest, public ::testing::WithParamInterface<PlantedName> {};
+
+TEST_P(PlantedNameTest, TheWizardNeverGoesThroughIt)
+{
+    UniqueMainDataSource();
+    const kvtest::SecretFile secret(folder / "etc");
+    const fs::path profiles = root / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles";
+    fs::create_directories(profiles);
+    fs::permissions(profiles, fs::perms(02770));
+    std::string path = GetParam().path;
+    if (path.rfind("PROFILES/", 0) == 0)
+        path = (profiles / path.substr(9)).string();
+    else
+        path = (folder / path).string();
+    kvtest::Plant(GetParam().kind, path, secret);
+
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_TRUE(secret.Unchanged());
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen)) << boxes.seen;
+    EXPECT_FALSE(secret.IsIn(Log()));
+    const fs::path profile = profiles / "KALV_Profile.ini";
+    if (GetParam().completes) {
+        EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+        struct stat st {};
+        ASSERT_EQ(::lstat(profile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid());
+        EXPECT_EQ(Ini(profile, "ODBC", "Server"), g_strDataSource.Str());
+        EXPECT_EQ(Ini(profile, "Programs", "Program0"), "Kalvor") << "the shipped profile";
+    } else {
+        EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+        if (GetParam().named)
+            EXPECT_NE((boxes.seen + Log()).find("'" + path + "'"), std::string::npos) << boxes.seen << Log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedNameTest,
+    ::testing::Values(PlantedName{"ProfileLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::Link, true, true},
+                      PlantedName{"ProfileHardLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::HardLink, true, true},
+                      PlantedName{"ProfilePipe", "PROFILES/KALV_Profile.ini", kvtest::Planted::Pipe, true, true},
+                      PlantedName{"OtherProfileHardLink", "PROFILES/Kollege.ini", kvtest::Planted::HardLink, true, true},
+                      PlantedName{"LockLink", "etc/registry.lock", kvtest::Planted::Link, false, true},
+                      PlantedName{"JournalHardLink", "etc/registry.journal", kvtest::Planted::HardLink, false, false},
+                      PlantedName{"KeyHardLink", "etc/registry.key", kvtest::Planted::HardLink, false, true}),
+    [](const ::testing::TestParamInfo<PlantedName>& info) { return std::string(info.param.name); });
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.
