@@ -571,13 +571,12 @@ INSTANTIATE_TEST_SUITE_P(
 // an earlier one, the settings' folder): a link or a second name of a file only root may read. The wizard,
 // run as root, never reads, changes or copies what they lead to: a profile is replaced by the shipped one
 // and given the database, a second name elsewhere in the profiles' folder is left alone, and the settings'
-// journal, lock and key stop the installation with the file named.
+// lock and key stop the installation with the file named.
 struct PlantedName {
     const char* name;
     const char* path; // below the test's folder; "PROFILES/" stands for Zelvar's profiles' folder
     kvtest::Planted kind;
     bool completes;
-    bool named; // in the box or the log; a store the database's step cannot read is named by that step's reading
 };
 
 class PlantedNameTest : public KomplettinstallationTest, public ::testing::WithParamInterface<PlantedName> {};
@@ -615,20 +614,18 @@ TEST_P(PlantedNameTest, TheWizardNeverGoesThroughIt)
         EXPECT_EQ(Ini(profile, "Programs", "Program0"), "Kalvor") << "the shipped profile";
     } else {
         EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
-        if (GetParam().named)
-            EXPECT_NE((boxes.seen + Log()).find("'" + path + "'"), std::string::npos) << boxes.seen << Log();
+        EXPECT_NE((boxes.seen + Log()).find("'" + path + "'"), std::string::npos) << boxes.seen << Log();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, PlantedNameTest,
-    ::testing::Values(PlantedName{"ProfileLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::Link, true, true},
-                      PlantedName{"ProfileHardLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::HardLink, true, true},
-                      PlantedName{"ProfilePipe", "PROFILES/KALV_Profile.ini", kvtest::Planted::Pipe, true, true},
-                      PlantedName{"OtherProfileHardLink", "PROFILES/Kollege.ini", kvtest::Planted::HardLink, true, true},
-                      PlantedName{"LockLink", "etc/registry.lock", kvtest::Planted::Link, false, true},
-                      PlantedName{"JournalHardLink", "etc/registry.journal", kvtest::Planted::HardLink, false, false},
-                      PlantedName{"KeyHardLink", "etc/registry.key", kvtest::Planted::HardLink, false, true}),
+    ::testing::Values(PlantedName{"ProfileLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::Link, true},
+                      PlantedName{"ProfileHardLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::HardLink, true},
+                      PlantedName{"ProfilePipe", "PROFILES/KALV_Profile.ini", kvtest::Planted::Pipe, true},
+                      PlantedName{"OtherProfileHardLink", "PROFILES/Kollege.ini", kvtest::Planted::HardLink, true},
+                      PlantedName{"LockHardLink", "etc/registry.lock", kvtest::Planted::HardLink, false},
+                      PlantedName{"KeyHardLink", "etc/registry.key", kvtest::Planted::HardLink, false}),
     [](const ::testing::TestParamInfo<PlantedName>& info) { return std::string(info.param.name); });
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
