@@ -30,7 +30,7 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode)
         const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
         struct stat dir {};
         if (::stat(folder.c_str(), &dir) != 0 || dir.st_gid != st.st_gid)
-            error = EPERM;
+            error = kForeignOwnerError;
     }
     if (error != 0) {
         ::close(fd);
@@ -44,7 +44,7 @@ int OpenRegularFile(const fs::path& path, int flags, mode_t mode)
 
 bool IsForeignFileError(int error)
 {
-    return error == ELOOP || error == EISDIR || error == EINVAL || error == EMLINK || error == EPERM;
+    return error == ELOOP || error == EISDIR || error == EINVAL || error == EMLINK || error == kForeignOwnerError;
 }
 
 std::string RemoveCommand(const fs::path& path, int error)
@@ -65,7 +65,7 @@ std::string ForeignFileText(const fs::path& path, int error, const std::string& 
     case EMLINK:
         text += "ist keine gewöhnliche Datei: sie hat noch einen anderen Namen";
         break;
-    case EPERM:
+    case kForeignOwnerError:
         text += "gehört weder diesem Benutzer noch root noch der Gruppe ihres Ordners";
         break;
     default:

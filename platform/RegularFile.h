@@ -8,12 +8,18 @@
 #include <filesystem>
 #include <string>
 
+#include <cerrno>
+
 #include <fcntl.h>
+
+// The errno for a file of another owner and group: one that open itself never gives, so that it is not taken
+// for EPERM of a file that may not be changed (chattr +i).
+inline constexpr int kForeignOwnerError = EOWNERDEAD;
 
 // Opens path with flags (O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added; the descriptor is left blocking)
 // and checks what was opened. -1 with errno on failure: ENOENT when nothing is there, ELOOP for a link,
 // EISDIR for a folder, EINVAL for a pipe, socket or device, EMLINK for a file with more than one name,
-// EPERM for a file of another owner and group; any other errno as open gave it. With O_CREAT a missing file
+// kForeignOwnerError for a file of another owner and group; any other errno as open gave it. With O_CREAT a missing file
 // is made with mode (the umask applies, as with open).
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0);
 

@@ -75,8 +75,8 @@ TEST_F(RegularFileTest, AFileOfAnotherOwnerIsTakenOnlyInTheFoldersGroup)
     ASSERT_EQ(::chown((folder / "etc").c_str(), 0, 0), 0);
     errno = 0;
     EXPECT_EQ(OpenRegularFile(name, O_RDONLY), -1);
-    EXPECT_EQ(errno, EPERM);
-    EXPECT_NE(ForeignFileText(name, EPERM).find("'" + name.string() + "' gehört weder"), std::string::npos);
+    EXPECT_EQ(errno, kForeignOwnerError);
+    EXPECT_NE(ForeignFileText(name, kForeignOwnerError).find("'" + name.string() + "' gehört weder"), std::string::npos);
     ASSERT_EQ(::chown((folder / "etc").c_str(), 0, kNobody), 0);
     const int fd = OpenRegularFile(name, O_RDONLY);
     EXPECT_GE(fd, 0) << "a clerk's file in the office's folder";
