@@ -5,10 +5,9 @@
 // nor wait on a pipe. Only a regular file with this one name is taken, whose owner is this user or root, or
 // whose group is the folder's (what a set-group-id folder gives every file made in it).
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
-
-#include <cerrno>
 
 #include <fcntl.h>
 
@@ -19,8 +18,8 @@ inline constexpr int kForeignOwnerError = EOWNERDEAD;
 // Opens path with flags (O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added; the descriptor is left blocking)
 // and checks what was opened. -1 with errno on failure: ENOENT when nothing is there, ELOOP for a link,
 // EISDIR for a folder, EINVAL for a pipe, socket or device, EMLINK for a file with more than one name,
-// kForeignOwnerError for a file of another owner and group; any other errno as open gave it. With O_CREAT a missing file
-// is made with mode (the umask applies, as with open).
+// kForeignOwnerError for a file of another owner and group; any other errno as open gave it. With O_CREAT a
+// missing file is made with mode (the umask applies, as with open).
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0);
 
 // Whether error is one OpenRegularFile gives for something that is there but no regular file of its own.
