@@ -3,6 +3,7 @@
 // installation record; an existing database chosen instead of the prepared one; refusals and failing
 // steps that offer the clean-up; and (on the test cluster) the office's database on a PostgreSQL server.
 #include "setup/app/KomplettinstallationDlg.h"
+#include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
@@ -40,8 +41,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -627,6 +630,83 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedName{"LockHardLink", "etc/registry.lock", kvtest::Planted::HardLink, false},
                       PlantedName{"KeyHardLink", "etc/registry.key", kvtest::Planted::HardLink, false}),
     [](const ::testing::TestParamInfo<PlantedName>& info) { return std::string(info.param.name); });
+
+// The database's folder is the office group's: a clerk may put a link or a second name of a file only root
+// may read at the database's name or at the names of the files the engine opens beside it, between the
+// installation and the account page. The page, run as root, then opens nothing: the engine would write
+// through them and give what they lead to the database's owner and group. A regular file left there by a
+// clerk's session is taken.
+struct PlantedDatabaseName {
+    const char* name;
+    const char* suffix; // after the database's path
+    std::optional<kvtest::Planted> kind;
+    bool leftoverWal; // a regular, empty -wal file beside, as a finished session may leave it
+};
+
+class PlantedDatabaseNameTest : public KomplettinstallationTest,
+                                public ::testing::WithParamInterface<PlantedDatabaseName> {};
+
+TEST_P(PlantedDatabaseNameTest, TheAccountPageNeverOpensTheDatabaseThroughIt)
+{
+    UniqueMainDataSource();
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    {
+        Boxes installing;
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 0) << installing.seen;
+    }
+    const fs::path database = root / "opt" / "Kalvor" / "Database" / "Kalvor.db";
+    ASSERT_TRUE(fs::is_regular_file(database));
+    // As /etc/shadow is: root's, of a group of its own, mode 0640.
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = database.string() + GetParam().suffix;
+    if (GetParam().leftoverWal)
+        std::ofstream(database.string() + "-wal");
+    if (GetParam().kind)
+        kvtest::Plant(*GetParam().kind, planted, secret);
+
+    kvtest::PanelHost accountHost;
+    auto* account = accountHost.Show(new CKontoerstellungDlg(accountHost.Window()));
+    kvtest::Ui(account)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    Boxes boxes;
+    const bool created = account->CreateAdministrator();
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    if (!GetParam().kind) {
+        EXPECT_TRUE(created) << boxes.seen;
+        return;
+    }
+    EXPECT_FALSE(created);
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
+    EXPECT_TRUE(fs::is_symlink(planted) || fs::exists(planted)) << "what the clerk put there stays for the administrator";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedDatabaseNameTest,
+    ::testing::Values(PlantedDatabaseName{"DatabaseLink", "", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalLink", "-wal", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"ShmLink", "-shm", kvtest::Planted::Link, true},
+                      PlantedDatabaseName{"ShmHardLink", "-shm", kvtest::Planted::HardLink, true},
+                      PlantedDatabaseName{"JournalLink", "-journal", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.
