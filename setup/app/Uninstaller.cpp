@@ -422,6 +422,18 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
     if (!Doomed(databaseFile))
         return true;
 
+    // The uninstaller runs as root, and the database's folder is the office's: the engine that would make
+    // the copy reads, writes and hands to the database's owner whatever a clerk put at the file's name or
+    // at its side files' names. No copy is made then; the user learns which file keeps it and may stop. The
+    // box leaves the error state alone: it would make a second run of this page the clean-up's.
+    if (const std::string refused = ForeignDatabaseFileText(Plain(databaseFile).string()); !refused.empty()) {
+        constexpr const char* kNotSaved = "Die Datenbank wird nicht gesichert.";
+        WriteLog("%s %s", refused.c_str(), kNotSaved);
+        SetupError() = CSetupError{-1, CString(refused.c_str()), CString(), CString(kNotSaved)};
+        ShowSetupError();
+        return !m_questions.AskStopAfterFailedCopy();
+    }
+
     int error = 0;
     if (FileCanBeOpened(databaseFile, error)) {
         WriteLog("Fragen ob die Datenbank (%s) gesichert werden soll...", databaseFile.GetString());
