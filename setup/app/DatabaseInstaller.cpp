@@ -55,6 +55,7 @@ CDatabaseInstaller::CDatabaseInstaller(CInstallStatus& status)
 bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
 {
     m_nStatus = 0;
+    m_errorText.clear();
 
     const std::string& source = info.strSourceFile.Str();
     const std::size_t slash = source.rfind('/');
@@ -113,6 +114,15 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
         return false;
     }
     ::close(probe);
+    // The engine that makes the copy opens the source and the -wal, -shm and -journal files beside it, for
+    // reading and writing, and as root hands them to the source's owner: an existing database lies in a
+    // folder others may write, the office's as a rule, where anything may be put at those names.
+    if (std::string refused = ForeignDatabaseFileText(source); !refused.empty()) {
+        WriteLog("%s", refused.c_str());
+        m_errorText = std::move(refused);
+        m_nStatus = EPERM;
+        return false;
+    }
 
     gid_t gid = 0;
     CString groupError;

@@ -708,6 +708,58 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
     [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
 
+// An existing database chosen for the installation lies in a folder others may write, the office's as a
+// rule: the engine that copies it, run as root, would read, write and give to the database's owner what a
+// link or a second name at its name or at its side files' names leads to. The installation stops with the
+// file named instead.
+class PlantedSourceNameTest : public KomplettinstallationTest,
+                              public ::testing::WithParamInterface<PlantedDatabaseName> {};
+
+TEST_P(PlantedSourceNameTest, TheExistingDatabaseIsNeverCopiedThroughIt)
+{
+    UniqueMainDataSource();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = existing.string() + GetParam().suffix;
+    if (GetParam().leftoverWal)
+        std::ofstream(existing.string() + "-wal");
+    if (GetParam().kind)
+        kvtest::Plant(*GetParam().kind, planted, secret);
+
+    ShowPage();
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    if (!GetParam().kind) {
+        EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+        return;
+    }
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
+    EXPECT_FALSE(fs::exists(root / "opt" / "Kalvor" / "Database" / "Buero.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedSourceNameTest,
+    ::testing::Values(PlantedDatabaseName{"DatabaseLink", "", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"ShmHardLink", "-shm", kvtest::Planted::HardLink, true},
+                      PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
+
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.
 class NoQuestions : public IUninstallQuestions {
