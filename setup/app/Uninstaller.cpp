@@ -17,9 +17,11 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 #include "platform/WipeSecret.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,14 +184,18 @@ bool IsFileDataSource(const std::string& dataSource)
 
 // Whether the file is a database of the embedded engine, by its header; a file whose header cannot be read
 // counts as one when its name says so.
+// Only a regular file of its own is read: the folders that go are the office's, where a clerk may put a link
+// to any file, or a pipe nobody writes, at any name; such a thing is no database of the installation.
 bool IsDatabaseFile(const fs::path& file)
 {
     static constexpr char kHeader[] = "SQLite format 3";
-    std::ifstream in(file, std::ios::binary);
+    const int fd = OpenRegularFile(file, O_RDONLY);
+    if (fd < 0)
+        return !IsForeignFileError(errno) && TextCase::EqualNoCase(file.extension().string(), ".db");
     char header[sizeof kHeader] = {};
-    if (in && in.read(header, sizeof header))
-        return std::equal(std::begin(header), std::end(header), std::begin(kHeader));
-    return !in.is_open() && TextCase::EqualNoCase(file.extension().string(), ".db");
+    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && std::equal(std::begin(header), std::end(header), std::begin(kHeader));
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -783,6 +785,40 @@ TEST_F(UninstallerTest, EveryDatabaseFileThatWouldGoIsAskedForByItsName)
               (std::set<std::string>{database.string(), (second / "Database" / "Kalvor.db").string(),
                                      (program / "Sicherung" / "Kalvor-alt.bak").string()}));
     EXPECT_EQ(answers.databasesAsked.size(), 3u);
+}
+
+// The record's files lie in the office's folders, where a clerk may put a link to a database only root may
+// read, or a pipe, at any name: neither is read to see whether it is a database, and neither is asked for.
+// They go as names; what the link leads to stays.
+TEST_F(UninstallerTest, ALinkOrAPipeAtARecordedNameIsNoDatabaseToAskFor)
+{
+    Install(false);
+    const fs::path secret = folder / "nurroot" / "Fremd.db";
+    fs::create_directories(secret.parent_path());
+    fs::copy_file(database, secret);
+    fs::permissions(secret, fs::perms(0640));
+    const fs::path link = program / "Database" / "Verweis.db";
+    fs::create_symlink(secret, link);
+    // A pipe that a writer holds open and that begins as a database does: reading it would not even wait.
+    const fs::path pipe = program / "Database" / "Rohr.db";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "SQLite format 3", 16), 16);
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    record.Add(CInstallationRecord::File, PathText(link));
+    record.Add(CInstallationRecord::File, PathText(pipe));
+
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    ::close(writer);
+    EXPECT_EQ(answers.databasesAsked, std::vector<std::string>{database.string()});
+    EXPECT_EQ(answers.failedCopyQuestions, 0) << "neither is a database whose copy is refused";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pipe)));
+    EXPECT_TRUE(fs::is_regular_file(secret));
+    fs::remove_all(folder / "nurroot");
 }
 
 TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
