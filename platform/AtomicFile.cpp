@@ -61,8 +61,9 @@ AtomicFileResult ReplaceFileAtomically(const fs::path& target, std::string_view 
     if (fd < 0)
         return Failure("geschrieben", target, errno);
 
+    // Mode and group pass on from a regular file only: never from what a link at the target leads to.
     struct stat old {};
-    const bool replaces = ::stat(target.c_str(), &old) == 0;
+    const bool replaces = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     bool ok = ::fchmod(fd, options.keepMode && replaces ? old.st_mode & 07777 : options.mode) == 0;
     if (ok && options.keepGroup && replaces)
         (void)!::fchown(fd, static_cast<uid_t>(-1), old.st_gid); // refused where he is no member: his own group then

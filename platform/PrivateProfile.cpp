@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 #include "platform/Utf8.h"
 
@@ -57,33 +58,23 @@ std::string Journal(const std::string& file)
 }
 
 // A journal a writer that died left behind: the whole new content, which stands for the file. Only a regular
-// file counts; it is opened without following a link and without waiting.
+// file of its own counts (OpenRegularFile).
 bool ReadJournal(const std::string& file, std::string& text)
 {
-    const int fd = ::open(Journal(file).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(Journal(file), O_RDONLY);
     if (fd < 0)
         return false;
-    struct stat st {};
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadAll(fd, text);
+    const bool read = ReadAll(fd, text);
     ::close(fd);
     return read;
 }
 
-// The file open for reading (or, writing, for reading and writing), never a pipe or the like; -1 with errno
-// (ENOENT for a missing file, EINVAL for something else than a regular file).
+// The file open for reading (or, writing, for reading and writing): only a regular file of its own, never
+// through a link, a pipe or a second name that anyone of the office may put in the profiles' folder
+// (OpenRegularFile); -1 with errno.
 int OpenProfile(const std::string& file, bool writing)
 {
-    // A writer never writes through a link that someone put there; a reader follows one.
-    const int fd = ::open(file.c_str(), (writing ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return OpenRegularFile(file, writing ? O_RDWR : O_RDONLY);
 }
 
 // The file's content under a shared lock on it (a writer holds the exclusive one while it rewrites the file);
@@ -297,15 +288,12 @@ bool WritePrivateProfileString(const CString& section, const CString& key, const
         ::close(fd);
         return written;
     }
-    // Only a file that is not there yet is made anew (a link put at its name is replaced, not followed).
-    if (errno != ENOENT && errno != ELOOP)
-        return false;
-    std::string content;
-    bool exists = false;
-    if (errno == ELOOP && !ReadFile(file, content, exists))
+    // A file that is not there yet is made anew. So is what someone put at its name in its stead (a link, a
+    // pipe, a second name of another file): replaced whole by this writer's own file, from nothing of what
+    // it leads to. A folder stays, and the write fails.
+    if (errno != ENOENT && (errno == EISDIR || !IsForeignFileError(errno)))
         return false;
     AtomicFileOptions options;
     options.mode = 0660; // a new file: owner and office group
-    options.keepMode = true;
-    return ReplaceFileAtomically(file, change(content), options).Ok();
+    return ReplaceFileAtomically(file, change(std::string()), options).Ok();
 }

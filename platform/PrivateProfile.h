@@ -13,9 +13,10 @@
 // owner, group and mode its administrator gave it whoever writes it (a clerk's program cannot make a shared
 // profile his own); the whole new content goes to "<file>.journal" first, which readers take for the file
 // while it is there, so a crash leaves the old or the new content. Readers take the shared flock. A new file
-// is created whole with mode 0660 (owner and office group). Something else than a regular file at the name
-// (a pipe) is neither read nor written, and never waited for; a link is followed for reading and replaced,
-// not written through. Names or values with a line break, keys with "=" and sections with "]" are
+// is created whole with mode 0660 (owner and office group). Something else than a regular file of its own at
+// the name (a link, a pipe, a second name of another file: OpenRegularFile) is neither read, nor written
+// through, nor waited for: reading, the file counts as unreadable; writing, it is replaced by a new file
+// that holds only the value written. Names or values with a line break, keys with "=" and sections with "]" are
 // refused: they would write other keys than the one asked for.
 
 #include "platform/CString.h"

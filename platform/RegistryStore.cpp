@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/HexDigits.h"
 #include "platform/LockFile.h"
+#include "platform/RegularFile.h"
 #include "platform/SystemMessage.h"
 #include "platform/TextCase.h"
 #include "platform/Utf8.h"
@@ -494,41 +495,45 @@ StoreResult RegistryStore::AccessFailure(const char* what, const fs::path& path,
     return {StoreStatus::Failed, SystemError(what, path, error)};
 }
 
-// Something else than a regular file where the store or its journal belongs (a link, a pipe, a folder): never
-// read, never waited for; the administrator removes it.
-StoreResult RegistryStore::NotAFile(const fs::path& path) const
+// Something else than a regular file of its own where the store, its journal or its lock belongs (a link, a
+// pipe, a folder, a second name of another file: OpenRegularFile): never read, never written, never waited
+// for; the administrator removes it with the command that fits what is there.
+StoreResult RegistryStore::NotAFile(const fs::path& path, int error) const
 {
-    return {StoreStatus::Refused, "'" + path.string() + "' ist keine gewöhnliche Datei; die Einstellungen dieses "
-                                  "Computers werden darüber nicht gelesen. Der Systemverwalter entfernt es mit dem "
-                                  "Befehl: rm " + path.string()};
+    return {StoreStatus::Refused,
+            ForeignFileText(path, error, "die Einstellungen dieses Computers werden darüber nicht gelesen")};
+}
+
+// A lock that cannot be had; what is at its name and is no file of its own is refused as the journal is.
+StoreResult RegistryStore::LockFailure(int error, const std::string& text) const
+{
+    if (IsForeignFileError(error))
+        return NotAFile(WithSuffix(m_file, ".lock"), error);
+    return {StoreStatus::Failed, text};
 }
 
 StoreResult RegistryStore::LoadLocked(RegistryContent& content, bool* journalPending) const
 {
     content = RegistryContent();
     // A finished journal is the store as its writer left it: the rewrite of the store itself was cut off.
-    // Anyone of the office may put something at the journal's name: only a regular file is taken, opened
-    // without following a link and without waiting (a pipe would hold every program at its start).
+    // Anyone of the office may put something at the journal's name: only a regular file of its own is taken
+    // (a pipe would hold every program at its start, a link lead root's program to any file).
     const fs::path journal = WithSuffix(m_file, kJournalSuffix);
     fs::path source = journal;
-    int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenRegularFile(journal, O_RDONLY);
     if (fd < 0 && errno == ENOENT) {
         source = m_file;
-        fd = ::open(m_file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd = OpenRegularFile(m_file, O_RDONLY);
     }
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return {};
-        if (error == ELOOP)
-            return NotAFile(source);
+        if (IsForeignFileError(error))
+            return NotAFile(source, error);
         return AccessFailure(source == journal ? "Das Journal der Registrierungsdatei kann nicht gelesen werden"
                                                : "Die Registrierungsdatei kann nicht gelesen werden",
                              source, error, false);
-    }
-    if (struct stat st {}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return NotAFile(source);
     }
     if (journalPending)
         *journalPending = source == journal;
@@ -564,7 +569,7 @@ StoreResult RegistryStore::Load(RegistryContent& content) const
     CLockFile lock;
     std::string error;
     if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Shared, FileMode(m_scope), error))
-        return {StoreStatus::Failed, error};
+        return LockFailure(lock.Error(), error);
     return LoadLocked(content);
 }
 
@@ -613,6 +618,8 @@ StoreResult RegistryStore::Modify(const std::function<StoreResult(RegistryConten
         return {StoreStatus::Failed, error};
     CLockFile lock;
     if (!lock.Acquire(WithSuffix(m_file, ".lock"), CLockFile::Kind::Exclusive, FileMode(m_scope), error)) {
+        if (IsForeignFileError(lock.Error()))
+            return LockFailure(lock.Error(), error);
         if (m_scope == RegistryScope::Machine)
             if (std::string refusal = RefusalText(m_file); !refusal.empty())
                 return {StoreStatus::Refused, std::move(refusal)};
@@ -642,9 +649,11 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
 
     // Never through a link planted at the store's name: the administrator's program would write where it
     // points.
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(m_file, O_WRONLY);
     if (fd < 0) {
         const int error = errno;
+        if (IsForeignFileError(error))
+            return NotAFile(m_file, error);
         if (error != ENOENT)
             return AccessFailure("Die Registrierungsdatei kann nicht geschrieben werden", m_file, error, true);
         // A new store is made whole at once; it is its writer's until Setup gives it to the office.
@@ -654,9 +663,10 @@ StoreResult RegistryStore::Rewrite(const std::string& text) const
         return {};
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        return {StoreStatus::Failed, "Die Registrierungsdatei '" + m_file.string() + "' ist keine gewöhnliche Datei."};
+        return {StoreStatus::Failed, SystemError("Die Registrierungsdatei kann nicht geschrieben werden", m_file, error)};
     }
     // A journal a crash leaves is read by every clerk of the office: it has the store's mode from the start.
     options.mode = st.st_mode & 07777;

@@ -130,7 +130,8 @@ private:
     // The content of the journal, when one is left (*journalPending then true), else of the file.
     StoreResult LoadLocked(RegistryContent& content, bool* journalPending = nullptr) const;
     StoreResult AccessFailure(const char* what, const std::filesystem::path& path, int error, bool writing) const;
-    StoreResult NotAFile(const std::filesystem::path& path) const;
+    StoreResult NotAFile(const std::filesystem::path& path, int error) const;
+    StoreResult LockFailure(int error, const std::string& text) const;
     // Under the exclusive lock: the store's content replaced by text, through the journal.
     StoreResult Rewrite(const std::string& text) const;
     // Under the exclusive lock: reads the content, lets change edit it, and writes it back when change sets

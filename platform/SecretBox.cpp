@@ -1,5 +1,7 @@
 #include "platform/SecretBox.h"
 
+#include "platform/RegularFile.h"
+
 #include <sodium.h>
 
 #include <cerrno>
@@ -19,12 +21,12 @@ enum class KeyFile { Read, Missing, Unusable };
 
 KeyFile ReadKeyFile(const std::string& path, unsigned char* key)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // The key lies beside the office's settings, where every clerk may put a pipe or a link (OpenRegularFile).
+    const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-        && st.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES);
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size == static_cast<off_t>(crypto_secretbox_KEYBYTES);
     std::size_t done = 0;
     while (ok && done < crypto_secretbox_KEYBYTES) {
         const ssize_t n = ::read(fd, key + done, crypto_secretbox_KEYBYTES - done);

@@ -55,6 +55,7 @@ CDatabaseInstaller::CDatabaseInstaller(CInstallStatus& status)
 bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
 {
     m_nStatus = 0;
+    m_errorText.clear();
 
     const std::string& source = info.strSourceFile.Str();
     const std::size_t slash = source.rfind('/');
@@ -113,6 +114,15 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
         return false;
     }
     ::close(probe);
+    // The engine that makes the copy opens the source and the -wal, -shm and -journal files beside it, for
+    // reading and writing, and as root hands them to the source's owner: an existing database lies in a
+    // folder others may write, the office's as a rule, where anything may be put at those names.
+    if (std::string refused = ForeignDatabaseFileText(source); !refused.empty()) {
+        WriteLog("%s", refused.c_str());
+        m_errorText = std::move(refused);
+        m_nStatus = EPERM;
+        return false;
+    }
 
     gid_t gid = 0;
     CString groupError;
@@ -123,40 +133,39 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
     }
 
     // Written beside the target under another name, so that an existing database stays whole until the
-    // copy is complete.
-    const std::string partial = databaseFile + ".neu";
-    RemoveFileSet(partial);
-    // A folder that takes no new file fails with the system's reason too (the engine reports no errno).
-    const int trial = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (trial < 0) {
+    // copy is complete: in a folder of its own that only root may enter, for every clerk of the office may
+    // put a link at any name in the database's folder, and the engine and the calls below would follow it.
+    // A folder that takes no new entry fails with the system's reason (the engine reports no errno).
+    std::string privateFolder = folder + "/.kalvor-XXXXXX";
+    if (!::mkdtemp(privateFolder.data())) {
         m_nStatus = errno;
         return false;
     }
-    ::close(trial);
-    ::unlink(partial.c_str());
+    const std::string partial = privateFolder + "/" + databaseFile.substr(databaseFile.rfind('/') + 1);
+    const auto fail = [&](int code) {
+        m_nStatus = code;
+        RemoveFileSet(partial);
+        ::rmdir(privateFolder.c_str());
+        return false;
+    };
     CSQLErrorInfo error;
     if (CSQLDatabaseSync::CopyDatabaseFile(source, partial, &error) != 0) {
         WriteLog("%s", error.text.c_str());
-        m_nStatus = EIO;
-        return false;
+        return fail(EIO);
     }
     // Read and written by every user of the office, whatever rights the source had; others get nothing.
     int code = GiveToGroup(partial, gid);
     if (code == 0 && ::chmod(partial.c_str(), 0660) != 0)
         code = errno;
-    if (code != 0) {
-        m_nStatus = code;
-        RemoveFileSet(partial);
-        return false;
-    }
+    if (code != 0)
+        return fail(code);
     // The engine would take a journal left by the old file as belonging to the new one.
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         ::unlink((databaseFile + suffix).c_str());
-    if (::rename(partial.c_str(), databaseFile.c_str()) != 0) {
-        m_nStatus = errno;
-        RemoveFileSet(partial);
-        return false;
-    }
+    if (::rename(partial.c_str(), databaseFile.c_str()) != 0)
+        return fail(errno);
+    RemoveFileSet(partial);
+    ::rmdir(privateFolder.c_str());
     // The engine creates its -wal and -shm files beside the database for whichever user writes first; the
     // folder's group passes on to them. A folder of the system itself ("/", "/opt", a home folder) is never
     // handed to the office.

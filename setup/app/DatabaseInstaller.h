@@ -50,11 +50,15 @@ public:
 
     // 0 after a successful Install; 1 when the source file has no "/"; otherwise an errno value.
     int GetStatus() const { return m_nStatus; }
+    // A German text of its own for a failure that GetStatus does not say enough about (a source database
+    // refused for what lies at its name or its side files' names); empty for the others.
+    const std::string& GetErrorText() const { return m_errorText; }
 
 private:
     // Copies source into the folder as databaseFile for the office group; false with the status set.
     bool CopyDatabase(const std::string& source, const std::string& folder, const std::string& databaseFile);
 
     int m_nStatus = 0;
+    std::string m_errorText;
     CInstallStatus& m_status;
 };

@@ -201,7 +201,7 @@ bool InstallDatabase(const fs::path& source, const fs::path& installDir, const c
     fs::permissions(installDir, fs::perms::owner_all, ignored);
     if (!installed) {
         error = "Die Datenbank " + source.string() + " kann nicht eingerichtet werden: " +
-                SystemErrorText(installer.GetStatus()).Str();
+                (installer.GetErrorText().empty() ? SystemErrorText(installer.GetStatus()).Str() : installer.GetErrorText());
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Registry.h"
+#include "platform/RegularFile.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -228,7 +229,7 @@ int CInstallationPlan::WriteZelvarProfile(const CString& profileFile, const CStr
 }
 
 bool CInstallationPlan::PointZelvarAt(const CString& dataSource, const CString& user, const CString& password,
-                                      bool& installed, std::string& error) const
+                                      bool& installed, std::string& error, std::string* notice) const
 {
     installed = false;
     CRegistry registry(CRegistry::Texts::Unchanged);
@@ -241,12 +242,24 @@ bool CInstallationPlan::PointZelvarAt(const CString& dataSource, const CString& 
     }
     installed = true;
     const CString profile = folder + "/" + kZelvarProfile + ".ini";
+    const int opened = OpenRegularFile(profile.Str(), O_RDONLY);
+    const bool foreign = opened < 0 && errno != EISDIR && IsForeignFileError(errno);
+    if (opened >= 0)
+        ::close(opened);
     if (int code = WriteZelvarProfile(profile, dataSource, user, password); code != 0) {
         error = "Zelvars Profil " + profile.Str() + " konnte nicht geschrieben werden: " + SystemErrorText(code).Str();
         WriteLog("%s", error.c_str());
         return false;
     }
     WriteLog("Zelvars Profil %s zeigt auf die Datenquelle %s.", profile.GetString(), dataSource.GetString());
+    if (foreign) {
+        const std::string said = "Zelvars Profil " + profile.Str() + " war keine gewöhnliche Datei (ein Verweis, eine "
+                                 "Pipe oder ein zweiter Name einer anderen Datei) und wurde neu geschrieben, mit nichts "
+                                 "als der Datenbank des Büros: die übrigen Einstellungen des Profils fehlen ihm.";
+        WriteLog("%s", said.c_str());
+        if (notice)
+            *notice = said;
+    }
     return true;
 }
 

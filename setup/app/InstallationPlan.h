@@ -155,9 +155,11 @@ public:
     // For the office's commands: Zelvar's profile on this computer, in the profiles folder Zelvar's
     // settings name, is pointed at the database (WriteZelvarProfile). True when it was written, and when
     // Zelvar is not installed here (installed then false: its installation writes the profile later);
-    // false with a German text in error.
+    // false with a German text in error. A profile that was no regular file of its own (a link, a pipe, a
+    // second name of another file, which any clerk may put in the profiles' folder) is written anew with
+    // nothing of what it led to; notice then names it (and the log).
     bool PointZelvarAt(const CString& dataSource, const CString& user, const CString& password, bool& installed,
-                       std::string& error) const;
+                       std::string& error, std::string* notice = nullptr) const;
 
     // The numeric addresses a host name resolves to on this computer (getaddrinfo); none when it does not.
     using HostResolver = std::function<std::vector<std::string>(const std::string& host)>;

@@ -3,6 +3,7 @@
 #include "setup/app/SetupHelpers.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,11 +49,11 @@ CString CInstallationRecord::DefaultPath()
 bool CInstallationRecord::Load()
 {
     m_entries.clear();
-    const int fd = ::open(m_strPath.GetString(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenRegularFile(m_strPath.Str(), O_RDONLY);
     if (fd < 0)
         return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()
         || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         ::close(fd);
         return false;

@@ -677,8 +677,10 @@ int CKomplettinstallationDlg::SetUpDatabase()
         const bool installed = installer.Install(letters);
         if (!folderExisted && Exists(databaseFolder))
             Record(CInstallationRecord::Folder, databaseFolder);
-        if (!installed)
+        if (!installed) {
+            m_strDatabaseError = CString(installer.GetErrorText().c_str());
             return installer.GetStatus();
+        }
         Record(CInstallationRecord::File, databaseFolder + "/" + kLetterFile);
         Record(CInstallationRecord::DataSource, kLetterDataSource);
     }
@@ -729,8 +731,10 @@ int CKomplettinstallationDlg::SetUpDatabase()
         CDatabaseInstaller installer(status);
         const bool installed = installer.Install(main);
         WipeSecret(main.strPassword);
-        if (!installed)
+        if (!installed) {
+            m_strDatabaseError = CString(installer.GetErrorText().c_str());
             return installer.GetStatus();
+        }
         const std::string name = fs::path(main.strSourceFile.Str()).filename().string();
         Record(CInstallationRecord::File, databaseFolder + "/" + CString(name.empty() ? kMainFile : name));
         Record(CInstallationRecord::DataSource, g_strDataSource);

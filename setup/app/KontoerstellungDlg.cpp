@@ -43,13 +43,25 @@ void ReportDatabaseError(const CSQLErrorInfo& error)
     g_bErrorReported = true;
 }
 
-short ConnectSetupDatabase(CSQLDatabase& database)
+// Connects to the database Setup installed; false with what went wrong in error. Setup runs as root: a
+// database file whose name or side files' names in the office's folder hold anything but regular files of
+// their own is not opened, for the engine would write through them (ForeignDatabaseFileText).
+bool ConnectSetupDatabase(CSQLDatabase& database, CSQLErrorInfo& error)
 {
+    if (const std::string refused = ForeignDatabaseFileText(EmbeddedDatabaseFile(g_strDataSource.Str()));
+        !refused.empty()) {
+        WriteLog("%s", refused.c_str());
+        error = CSQLErrorInfo(kResultOdbcError, "CONNECT", refused);
+        return false;
+    }
     CString password = DatabasePassword();
     const short result = database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
                                           CSQLString(password.Str()));
     WipeSecret(password);
-    return result;
+    if (result == kResultOk)
+        return true;
+    database.LoadDiagnostics(&error);
+    return false;
 }
 
 QLabel* NewText(QWidget* parent, const char* text)
@@ -172,9 +184,7 @@ void CKontoerstellungDlg::UpdateNextButton()
 int CKontoerstellungDlg::AdministratorExists()
 {
     CSQLDatabase database;
-    if (ConnectSetupDatabase(database) != kResultOk) {
-        CSQLErrorInfo error;
-        database.LoadDiagnostics(&error);
+    if (CSQLErrorInfo error; !ConnectSetupDatabase(database, error)) {
         database.Close();
         ReportDatabaseError(error);
         return -1;
@@ -195,9 +205,7 @@ bool CKontoerstellungDlg::CreateAdministrator()
     CSQLErrorInfo error;
     CSQLDatabase database;
     bool created = false;
-    if (ConnectSetupDatabase(database) != kResultOk)
-        database.LoadDiagnostics(&error);
-    else
+    if (ConnectSetupDatabase(database, error))
         created = CreateAdministratorAccount(database, entries, &error);
     database.Close();
     WipeSecret(entries.strPassword);

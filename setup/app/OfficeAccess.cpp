@@ -10,6 +10,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/AtomicFile.h"
 #include "platform/PrivateProfile.h"
+#include "platform/RegularFile.h"
 #include "platform/Registry.h"
 #include "platform/WipeSecret.h"
 
@@ -191,16 +192,22 @@ namespace {
 // A file's bytes and mode; none when there is no regular file.
 std::optional<std::pair<std::string, unsigned>> FileNow(const std::string& path)
 {
-    std::error_code code;
-    if (path.empty() || !std::filesystem::is_regular_file(path, code))
+    // Only a regular file of its own: what a link leads to would be put back as this file's text.
+    const int fd = path.empty() ? -1 : OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            text.append(buffer, static_cast<size_t>(got));
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    const bool read = got == 0 && ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!read)
         return std::nullopt;
-    return std::make_pair(text.str(), static_cast<unsigned>(info.st_mode & 07777));
+    return std::make_pair(std::move(text), static_cast<unsigned>(info.st_mode & 07777));
 }
 
 bool SameDataSource(const DataSourceCopy& a, const DataSourceCopy& b)
@@ -329,6 +336,12 @@ std::string OtherOfficeAccessFile(const std::string& path, const std::string& ho
     std::error_code code;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, code)))
         return {};
+    // What is there is read only when it is a regular file of its own: never through a link to any file.
+    if (const int fd = OpenRegularFile(path, O_RDONLY); fd >= 0) {
+        ::close(fd);
+    } else if (IsForeignFileError(errno)) {
+        return ForeignFileText(path, errno, "sie wird nicht gelesen und nicht ersetzt, es wurde nichts angelegt");
+    }
     OfficeAccess existing;
     std::string unreadable;
     const bool read = ReadAccessFile(path, existing, unreadable);

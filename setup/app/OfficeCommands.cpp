@@ -46,7 +46,7 @@ bool FinishOfficeWay(CInstallationPlan::Way way, CInstallationRecord* record, co
         return false;
     }
     bool installed = false;
-    const bool pointed = plan.PointZelvarAt(kOfficeMasterDataSource, user, password, installed, error);
+    const bool pointed = plan.PointZelvarAt(kOfficeMasterDataSource, user, password, installed, error, &note);
     WipeSecret(password);
     if (pointed && !installed)
         note = "Zelvar ist auf diesem Rechner noch nicht eingerichtet: die Installation von Kalvor richtet sein Profil "
@@ -318,7 +318,7 @@ bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord*
 }
 
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
-                const std::function<bool()>& mayReplaceDataSource)
+                const std::function<bool()>& mayReplaceDataSource, std::string* joinNote)
 {
     using namespace officecommands;
     using namespace office;
@@ -386,6 +386,8 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
     }
     if (!note.empty())
         WriteLog("%s", note.c_str());
+    if (joinNote)
+        *joinNote = note;
     WriteLog("Arbeitsplatz mit der Datenbank des Büros %s verbunden.",
              RemoteDatabaseText(access.host, access.port, access.database).c_str());
     return true;
@@ -424,8 +426,9 @@ int RunJoinOfficeCommand(int argc, char** argv)
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
+    std::string note;
     const bool joined = JoinOffice(accessFile, OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr, error,
-                                   [replace] { return officecommands::MayReplaceDataSource(replace); });
+                                   [replace] { return officecommands::MayReplaceDataSource(replace); }, &note);
     CloseLog();
     if (!joined && error.IsEmpty())
         return 1; // the data source stays, as the user said
@@ -437,6 +440,8 @@ int RunJoinOfficeCommand(int argc, char** argv)
               << kOfficeMasterDataSource << ".\n";
     if (!ownFolder)
         std::cout << OfficeGroupNotice().Str() << "\n";
+    if (!note.empty())
+        std::cout << note << "\n";
     return 0;
 }
 

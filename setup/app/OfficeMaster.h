@@ -112,9 +112,10 @@ bool OfficeDataSourceExists();
 // group when the join made it. False with a German text in error.
 // mayReplaceDataSource, when given, is asked after those checks whether a data source of the workstations'
 // name that leads elsewhere may be replaced (not when it leads to this office already); false from it ends
-// the join with nothing changed and error empty.
+// the join with nothing changed and error empty. note, when given, gets what the user is to know of a
+// join that succeeded (Zelvar not installed yet, its profile written anew).
 bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstallationRecord* record, CString& error,
-                const std::function<bool()>& mayReplaceDataSource = {});
+                const std::function<bool()>& mayReplaceDataSource = {}, std::string* note = nullptr);
 
 // setup --office-master --host H [--port P] --admin ROLE [--replace-data-source] [--this-computer-only]
 // The administrating role's password is read from standard input: without echo from a terminal, else one

@@ -11,6 +11,7 @@
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegularFile.h"
 #include "platform/SystemMessage.h"
 #include "platform/UserShare.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +76,51 @@ int CreateFolderPath(const CString& path)
     return fs::is_directory(folder, error) ? 0 : ENOTDIR;
 }
 
+namespace {
+
+// Copies the file from over to, which it replaces by rename: a link, a pipe or a second name that someone
+// put at to (the profiles' folder is the office group's) is replaced, never written through or waited on.
+// The copy has from's mode, and its owner may always read and write it. 0 or the errno.
+int CopyFileReplacing(const fs::path& from, const fs::path& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    struct stat st {};
+    std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
+    const int out = ::fstat(in, &st) == 0 ? ::mkostemp(temp.data(), O_CLOEXEC) : -1;
+    int code = out < 0 ? errno : 0;
+    char buffer[65536];
+    while (code == 0) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            code = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && code == 0;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno != EINTR)
+                code = errno;
+            else if (put > 0)
+                done += put;
+        }
+    }
+    if (code == 0 && ::fchmod(out, (st.st_mode & 07777) | S_IRUSR | S_IWUSR) != 0)
+        code = errno;
+    if (out >= 0 && ::close(out) != 0 && code == 0)
+        code = errno;
+    ::close(in);
+    if (code == 0 && ::rename(temp.c_str(), to.c_str()) != 0)
+        code = errno;
+    if (code != 0 && out >= 0)
+        ::unlink(temp.c_str());
+    return code;
+}
+
+} // namespace
+
 int CopyFolderTree(const CString& source, const CString& target)
 {
     const fs::path from = WithoutTrailingSlash(source);
@@ -95,11 +142,8 @@ int CopyFolderTree(const CString& source, const CString& target)
         } else if (fs::is_directory(status)) {
             if (int code = CopyFolderTree(CString(entry.path().c_str()), CString(destination.c_str())); code != 0)
                 return code;
-        } else {
-            fs::copy_file(entry.path(), destination, fs::copy_options::overwrite_existing, error);
-            if (!error)
-                fs::permissions(destination, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
-                                error);
+        } else if (const int code = CopyFileReplacing(entry.path(), destination); code != 0) {
+            return code;
         }
         if (error)
             return ErrorCode(error);
@@ -201,6 +245,31 @@ bool FileCanBeOpened(const CString& path, int& error)
     ::close(fd);
     error = 0;
     return true;
+}
+
+std::string ForeignDatabaseFileText(const std::string& databaseFile)
+{
+    if (databaseFile.empty())
+        return {};
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = databaseFile + suffix;
+        const int fd = OpenRegularFile(path, O_RDONLY);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        // Absent, or not to be read for another reason: the engine says what keeps it from the file.
+        if (IsForeignFileError(errno))
+            return ForeignFileText(path, errno, "Setup öffnet die Datenbank " + databaseFile + " nicht, solange es dort liegt");
+    }
+    return {};
+}
+
+std::string EmbeddedDatabaseFile(const std::string& dataSource)
+{
+    std::string driver = GetDataSourceValue(dataSource, "Driver");
+    std::transform(driver.begin(), driver.end(), driver.begin(), [](unsigned char c) { return std::toupper(c); });
+    return driver.find("SQLITE") != std::string::npos ? GetDataSourceValue(dataSource, "Database") : std::string();
 }
 
 bool CreateShortcut(const CString& target, const CString& linkFile, const CString& description,
@@ -475,27 +544,28 @@ bool PrepareMachineSettings(CString& error, CInstallationRecord* record)
                 "\" gegeben werden: " + CString(SystemMessageText(code));
         return false;
     };
-    struct stat info {};
-    // The files are changed through what was opened, never through a link planted at their names. The store
-    // and its lock are written by every clerk's program; the mail password's key only read (it is made once).
+    // The files are changed through what was opened, never through a link, a pipe or a second name of another
+    // file that a clerk planted at their names (OpenRegularFile). The store and its lock are written by every
+    // clerk's program; the mail password's key only read (it is made once).
     // They are root's, so that no clerk can shut his colleagues out of them (an earlier program version left
     // the store to the clerk who wrote it last).
     const uid_t owner = ::geteuid() == 0 ? 0 : static_cast<uid_t>(-1);
     const std::pair<fs::path, mode_t> files[] = {
         {file, 0660}, {fs::path(file.string() + ".lock"), 0660}, {fs::path(MapiKeyFilePath()), 0640}};
     for (const auto& [path, mode] : files) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = OpenRegularFile(path, O_RDONLY);
         if (fd < 0) {
             if (errno == ENOENT)
                 continue; // the store makes it, with the folder's group
+            if (IsForeignFileError(errno)) {
+                error = CString(ForeignFileText(path, errno, "sie wird nicht der Gruppe \"" + OfficeGroupName().Str() +
+                                                                 "\" gegeben"));
+                return false;
+            }
             return failed("Die Datei", path, errno);
         }
         int code = 0;
-        if (::fstat(fd, &info) != 0)
-            code = errno;
-        else if (!S_ISREG(info.st_mode))
-            code = EINVAL;
-        else if (::fchown(fd, owner, gid) != 0 || ::fchmod(fd, mode) != 0)
+        if (::fchown(fd, owner, gid) != 0 || ::fchmod(fd, mode) != 0)
             code = errno;
         ::close(fd);
         if (code != 0)

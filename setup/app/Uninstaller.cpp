@@ -17,9 +17,11 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCase.h"
 #include "platform/WipeSecret.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,14 +184,18 @@ bool IsFileDataSource(const std::string& dataSource)
 
 // Whether the file is a database of the embedded engine, by its header; a file whose header cannot be read
 // counts as one when its name says so.
+// Only a regular file of its own is read: the folders that go are the office's, where a clerk may put a link
+// to any file, or a pipe nobody writes, at any name; such a thing is no database of the installation.
 bool IsDatabaseFile(const fs::path& file)
 {
     static constexpr char kHeader[] = "SQLite format 3";
-    std::ifstream in(file, std::ios::binary);
+    const int fd = OpenRegularFile(file, O_RDONLY);
+    if (fd < 0)
+        return !IsForeignFileError(errno) && TextCase::EqualNoCase(file.extension().string(), ".db");
     char header[sizeof kHeader] = {};
-    if (in && in.read(header, sizeof header))
-        return std::equal(std::begin(header), std::end(header), std::begin(kHeader));
-    return !in.is_open() && TextCase::EqualNoCase(file.extension().string(), ".db");
+    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && std::equal(std::begin(header), std::end(header), std::begin(kHeader));
 }
 
 } // namespace
@@ -421,6 +427,18 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
 {
     if (!Doomed(databaseFile))
         return true;
+
+    // The uninstaller runs as root, and the database's folder is the office's: the engine that would make
+    // the copy reads, writes and hands to the database's owner whatever a clerk put at the file's name or
+    // at its side files' names. No copy is made then; the user learns which file keeps it and may stop. The
+    // box leaves the error state alone: it would make a second run of this page the clean-up's.
+    if (const std::string refused = ForeignDatabaseFileText(Plain(databaseFile).string()); !refused.empty()) {
+        constexpr const char* kNotSaved = "Die Datenbank wird nicht gesichert.";
+        WriteLog("%s %s", refused.c_str(), kNotSaved);
+        SetupError() = CSetupError{-1, CString(refused.c_str()), CString(), CString(kNotSaved)};
+        ShowSetupError();
+        return !m_questions.AskStopAfterFailedCopy();
+    }
 
     int error = 0;
     if (FileCanBeOpened(databaseFile, error)) {

@@ -11,6 +11,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,16 +43,28 @@ int PrepareProfilesFolder(const CString& folder, CInstallationRecord* record)
     std::vector<CString> files;
     if (!ListFolderFiles(folder, files))
         return LastErrorCode();
+    // Every clerk of the office may put something in the folder: only its regular files of their own are
+    // given to the group, through what was opened (OpenRegularFile); a link, a pipe or a second name of
+    // another file is left as it is, never followed.
     for (const CString& name : files) {
         const CString path = folder + "/" + name;
+        const int fd = OpenRegularFile(path.Str(), O_RDONLY);
+        if (fd < 0) {
+            if (IsForeignFileError(errno)) {
+                WriteLog("%s", ForeignFileText(path.Str(), errno, "es wird nicht der Gruppe des Büros gegeben").c_str());
+                continue;
+            }
+            return LastErrorCode();
+        }
         struct stat info {};
-        if (::lstat(path, &info) != 0)
-            return LastErrorCode();
-        if (!S_ISREG(info.st_mode))
-            continue;
-        const mode_t mode = (info.st_mode & 07770) | S_IRGRP | S_IWGRP;
-        if (::chown(path, static_cast<uid_t>(-1), gid) != 0 || ::chmod(path, mode) != 0)
-            return LastErrorCode();
+        int code = ::fstat(fd, &info) == 0 ? 0 : errno;
+        if (code == 0
+            && (::fchown(fd, static_cast<uid_t>(-1), gid) != 0
+                || ::fchmod(fd, (info.st_mode & 07770) | S_IRGRP | S_IWGRP) != 0))
+            code = errno;
+        ::close(fd);
+        if (code != 0)
+            return code;
     }
     return 0;
 }

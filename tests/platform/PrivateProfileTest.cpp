@@ -2,6 +2,7 @@
 // change one value, keep everything else and replace the file as a whole.
 #include "platform/PrivateProfile.h"
 
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,41 @@ TEST_F(PrivateProfileTest, NewFilesAreForOwnerAndGroupAndBadNamesAreRefused)
     EXPECT_FALSE(WritePrivateProfileString("ODBC", "", "x", file));
     EXPECT_EQ(platformtest::ReadText(file), "[ODBC]\nPassword=\n");
     EXPECT_FALSE(WritePrivateProfileString("ODBC", "User", "x", (folder / "missing" / "p.ini").string()));
+}
+
+// Anyone of the office may put a link to a file only root reads, a second name of it or a pipe at a profile's
+// name, or at its journal's. Root's write never reads or changes what they lead to: the profile becomes a
+// file of its own that holds only the value written. A read takes nothing through them either, and waits on
+// no pipe; a folder at the name is left and the write fails.
+TEST_F(PrivateProfileTest, NothingIsReadOrWrittenThroughWhatIsPutAtTheProfilesName)
+{
+    const kvtest::SecretFile secret(folder);
+    const std::string journal = File() + ".journal";
+    for (const kvtest::Planted kind : {kvtest::Planted::Link, kvtest::Planted::HardLink, kvtest::Planted::Pipe}) {
+        SCOPED_TRACE(kvtest::PlantedName(kind));
+        kvtest::Plant(kind, File(), secret);
+        EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "keiner", File()).Str(), "keiner");
+        ASSERT_TRUE(WritePrivateProfileString("ODBC", "Server", "KALV_Database", File()));
+        struct stat info {};
+        ASSERT_EQ(::lstat(File().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_EQ(platformtest::ReadText(File()), "[ODBC]\nServer=KALV_Database\n");
+
+        // At the journal's name, which readers and the next writer would take for the profile.
+        kvtest::Plant(kind, journal, secret);
+        EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "", File()).Str(), "KALV_Database");
+        ASSERT_TRUE(WritePrivateProfileString("ODBC", "User", "kalvor_office", File()));
+        EXPECT_EQ(platformtest::ReadText(File()), "[ODBC]\nServer=KALV_Database\nUser=kalvor_office\n");
+        EXPECT_TRUE(secret.Unchanged());
+        std::filesystem::remove(journal);
+        std::filesystem::remove(File());
+    }
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<std::filesystem::path>());
+
+    kvtest::Plant(kvtest::Planted::Folder, File(), secret);
+    EXPECT_FALSE(WritePrivateProfileString("ODBC", "Server", "KALV_Database", File()));
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
 }
 
 } // namespace

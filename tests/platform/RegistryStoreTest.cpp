@@ -4,6 +4,7 @@
 #include "platform/RegistryStore.h"
 
 #include "fixtures/OfficeAccounts.h"
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/PrivateWorld.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,57 @@ TEST_F(RegistryStoreTest, AnAccountOutsideTheOfficeGroupIsToldWhatToDo)
     EXPECT_EQ(value.text, "y") << "the clerk's value";
 }
 
+// In the office's folder a colleague plants a link to a file only root reads at the lock, then at the
+// journal: the clerk's program and root's are refused by name and nothing of the file is read. A regular
+// journal of the colleague's own is the office's and is taken.
+TEST_F(RegistryStoreTest, WhatAColleaguePutsAtTheStoresNamesIsRefusedToClerksAndRootAlike)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path file = office.reachable / "etc" / "kalvor" / "registry";
+    const RegistryStore store(file, RegistryScope::Machine);
+    ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("x")).Ok());
+    office.HandOver(file);
+    const kvtest::SecretFile secret(office.reachable);
+    const auto readAndWrite = [&store] {
+        RegistryValue value;
+        return store.Read(kKey, "A", value).message + "\n" + store.Write(kKey, "B", RegistryValue::String("y")).message;
+    };
+    for (const char* suffix : {".lock", ".journal"}) {
+        const fs::path name = file.string() + suffix;
+        SCOPED_TRACE(name.string());
+        fs::remove(name);
+        EXPECT_EQ(office.RunAs(office.colleague, [&] {
+                      return std::string(::symlink(secret.path.c_str(), name.c_str()) == 0 ? "ok" : "nein");
+                  }),
+                  "ok");
+        for (const std::string& said : {office.RunAs(office.clerk, readAndWrite), readAndWrite()}) {
+            const std::string refused = "'" + name.string() + "' ist keine gewöhnliche Datei, sondern ein Verweis";
+            EXPECT_EQ(said.find(refused), 0u) << said;
+            EXPECT_NE(said.find("\n" + refused), std::string::npos) << said;
+            EXPECT_FALSE(secret.IsIn(said)) << said;
+        }
+        EXPECT_TRUE(secret.Unchanged());
+        fs::remove(name);
+    }
+    const fs::path journal = file.string() + ".journal";
+    RegistryContent colleagues;
+    colleagues.Set(kKey, "A", RegistryValue::String("vom Kollegen"));
+    const std::string text = colleagues.Serialize();
+    EXPECT_EQ(office.RunAs(office.colleague, [&] {
+                  WriteText(journal, text);
+                  return std::string(::chmod(journal.c_str(), 0660) == 0 ? "ok" : "nein");
+              }),
+              "ok");
+    EXPECT_EQ(office.RunAs(office.clerk, [&] {
+                  RegistryValue value;
+                  const StoreResult read = store.Read(kKey, "A", value);
+                  return read.Ok() ? value.text : read.message;
+              }),
+              "vom Kollegen");
+}
+
 TEST_F(RegistryStoreTest, WriteOverPlantedLinkAtTheTempNameLeavesTheLinkTargetAlone)
 {
     const fs::path victim = folder / "victim";
@@ -271,51 +323,56 @@ TEST_F(RegistryStoreTest, AWriteRewritesTheStoresOwnFileAndTheNextOneFinishesAnI
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-// Anyone of the office may put something at the journal's name. A pipe, a link (even to a good store) or a
-// folder is refused at once, naming it with the administrator's command, and the store is left as it is. A
-// read that hangs on the pipe is freed by a writer the test opens, so that it fails instead of hanging.
-TEST_F(RegistryStoreTest, AJournalThatIsNoRegularFileIsRefusedAtOnceAndNamed)
+// Anyone of the office may put something at the names of the store, its journal and its lock: a pipe, a link
+// or a second name of a file only root reads, a folder. Reads and writes refuse it at once, naming it with
+// the administrator's command that fits what is there ("rm -r" for a folder); nothing of what a link leads to
+// is read, changed or copied, and the store is left as it is. A read that hangs on a pipe is freed by a
+// writer the test opens, so that it fails instead of hanging.
+TEST_F(RegistryStoreTest, WhatIsNoRegularFileOfItsOwnAtTheStoresNamesIsRefusedAtOnceAndNamed)
 {
     const RegistryStore store = Store();
     ASSERT_TRUE(store.Write(kKey, "A", RegistryValue::String("alt")).Ok());
     const std::string stored = ReadText(machineStore);
-    const fs::path journal = machineStore.string() + ".journal";
-    const fs::path elsewhere = folder / "woanders";
-    WriteText(elsewhere, stored);
-    struct Case {
-        const char* what;
-        std::function<void()> make;
-    };
-    const std::vector<Case> cases = {
-        {"pipe", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); }},
-        {"link", [&] { fs::create_symlink(elsewhere, journal); }},
-        {"folder", [&] { fs::create_directory(journal); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.make();
-        for (const bool writing : {false, true}) {
-            auto answer = std::async(std::launch::async, [&] {
-                RegistryValue value;
-                return writing ? store.Write(kKey, "B", RegistryValue::String("neu"))
-                               : store.Read(kKey, "A", value);
-            });
-            if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-                // A writer that comes and goes lets the waiting open return, and its read end at once.
-                ::close(::open(journal.c_str(), O_WRONLY | O_NONBLOCK));
-                answer.wait();
-                ADD_FAILURE() << "the journal was waited for";
-                continue;
+    const kvtest::SecretFile secret(folder / "etc");
+    const fs::path moved = folder / "registry.saved";
+    for (const char* suffix : {".journal", ".lock", ""}) {
+        const fs::path name = machineStore.string() + suffix;
+        for (const kvtest::Planted kind : {kvtest::Planted::Pipe, kvtest::Planted::Link, kvtest::Planted::HardLink,
+                                           kvtest::Planted::Folder}) {
+            SCOPED_TRACE(name.string() + ": " + kvtest::PlantedName(kind));
+            if (*suffix == '\0')
+                fs::rename(machineStore, moved);
+            kvtest::Plant(kind, name, secret);
+            for (const bool writing : {false, true}) {
+                auto answer = std::async(std::launch::async, [&] {
+                    RegistryValue value;
+                    return writing ? store.Write(kKey, "B", RegistryValue::String("neu"))
+                                   : store.Read(kKey, "A", value);
+                });
+                if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                    // A writer that comes and goes lets the waiting open return, and its read end at once.
+                    ::close(::open(name.c_str(), O_WRONLY | O_NONBLOCK));
+                    answer.wait();
+                    ADD_FAILURE() << "the name was waited for";
+                    continue;
+                }
+                const StoreResult result = answer.get();
+                EXPECT_EQ(result.status, StoreStatus::Refused) << result.message;
+                EXPECT_NE(result.message.find("'" + name.string() + "' ist keine gewöhnliche Datei"), std::string::npos)
+                    << result.message;
+                const std::string command = kind == kvtest::Planted::Folder ? "rm -r " : "rm ";
+                EXPECT_NE(result.message.find("Befehl: " + command + name.string()), std::string::npos)
+                    << result.message;
+                EXPECT_FALSE(secret.IsIn(result.message)) << result.message;
             }
-            const StoreResult result = answer.get();
-            EXPECT_EQ(result.status, StoreStatus::Refused) << result.message;
-            EXPECT_NE(result.message.find("'" + journal.string() + "' ist keine gewöhnliche Datei"), std::string::npos)
-                << result.message;
-            EXPECT_NE(result.message.find("rm " + journal.string()), std::string::npos) << result.message;
+            EXPECT_TRUE(secret.Unchanged());
+            fs::remove_all(name);
+            if (*suffix == '\0')
+                fs::rename(moved, machineStore);
+            EXPECT_EQ(ReadText(machineStore), stored);
         }
-        EXPECT_EQ(ReadText(machineStore), stored);
-        fs::remove(journal);
     }
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
     EXPECT_EQ(Text(kKey, "A"), "alt");
 }
 

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +81,16 @@ TEST_F(SecretBoxTest, KeyFileThatIsNoKeyIsNeverReplaced)
     fs::create_symlink(target, keyFile);
     EXPECT_EQ(SecretBox::Seal(keyFile, "geheim"), "") << "a link at the key's path is not followed";
     EXPECT_FALSE(fs::exists(target));
+
+    // A pipe is never waited on: the test's writer frees a read that would hang, so that it fails instead.
+    fs::remove(keyFile);
+    ASSERT_EQ(::mkfifo(keyFile.c_str(), 0600), 0);
+    auto sealed = std::async(std::launch::async, [&] { return SecretBox::Seal(keyFile, "geheim"); });
+    if (sealed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ::close(::open(keyFile.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "the pipe was waited on";
+    }
+    EXPECT_EQ(sealed.get(), "");
 }
 
 } // namespace

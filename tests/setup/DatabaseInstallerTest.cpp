@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(DatabaseInstallerTest, CopiesAReadOnlySourceIntoNewFoldersWritableForTheO
     ASSERT_EQ(::stat(target.c_str(), &dir), 0);
     EXPECT_EQ(dir.st_mode & (S_IRWXG | S_ISGID), static_cast<mode_t>(S_IRWXG | S_ISGID))
         << "the engine's -wal and -shm files are made in the folder by any office user";
-    EXPECT_FALSE(fs::exists(copy.string() + ".neu"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1) << "nothing beside the copy";
 
     // Trailing slashes make no other path: the data source names the file itself.
     const std::string entry = DataSourceEntry(dsn);

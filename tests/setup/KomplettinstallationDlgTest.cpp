@@ -3,6 +3,7 @@
 // installation record; an existing database chosen instead of the prepared one; refusals and failing
 // steps that offer the clean-up; and (on the test cluster) the office's database on a PostgreSQL server.
 #include "setup/app/KomplettinstallationDlg.h"
+#include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/FolderTreeCtrl.h"
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/InstallationRecord.h"
@@ -17,6 +18,7 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/PlantedFiles.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -40,8 +42,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -566,6 +570,196 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingStep{"LetterDatabase", "Database/97", "Die Datenbank konnte nicht eingerichtet werden!"},
                       FailingStep{"Zelvar", "Zelvar/lodrin", "Die Sicherheitsverwaltung konnte nicht installiert werden!"}),
     [](const ::testing::TestParamInfo<FailingStep>& info) { return std::string(info.param.name); });
+
+// What a clerk of the office may put in its folders before an installation (Zelvar's profiles' folder left by
+// an earlier one, the settings' folder): a link or a second name of a file only root may read. The wizard,
+// run as root, never reads, changes or copies what they lead to: a profile is replaced by the shipped one
+// and given the database, a second name elsewhere in the profiles' folder is left alone, and the settings'
+// lock and key stop the installation with the file named.
+struct PlantedName {
+    const char* name;
+    const char* path; // below the test's folder; "PROFILES/" stands for Zelvar's profiles' folder
+    kvtest::Planted kind;
+    bool completes;
+};
+
+class PlantedNameTest : public KomplettinstallationTest, public ::testing::WithParamInterface<PlantedName> {};
+
+TEST_P(PlantedNameTest, TheWizardNeverGoesThroughIt)
+{
+    UniqueMainDataSource();
+    const kvtest::SecretFile secret(folder / "etc");
+    const fs::path profiles = root / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles";
+    fs::create_directories(profiles);
+    fs::permissions(profiles, fs::perms(02770));
+    std::string path = GetParam().path;
+    if (path.rfind("PROFILES/", 0) == 0)
+        path = (profiles / path.substr(9)).string();
+    else
+        path = (folder / path).string();
+    kvtest::Plant(GetParam().kind, path, secret);
+
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_TRUE(secret.Unchanged());
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen)) << boxes.seen;
+    EXPECT_FALSE(secret.IsIn(Log()));
+    const fs::path profile = profiles / "KALV_Profile.ini";
+    if (GetParam().completes) {
+        EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+        struct stat st {};
+        ASSERT_EQ(::lstat(profile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid());
+        EXPECT_EQ(Ini(profile, "ODBC", "Server"), g_strDataSource.Str());
+        EXPECT_EQ(Ini(profile, "Programs", "Program0"), "Kalvor") << "the shipped profile";
+    } else {
+        EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+        EXPECT_NE((boxes.seen + Log()).find("'" + path + "'"), std::string::npos) << boxes.seen << Log();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedNameTest,
+    ::testing::Values(PlantedName{"ProfileLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::Link, true},
+                      PlantedName{"ProfileHardLink", "PROFILES/KALV_Profile.ini", kvtest::Planted::HardLink, true},
+                      PlantedName{"ProfilePipe", "PROFILES/KALV_Profile.ini", kvtest::Planted::Pipe, true},
+                      PlantedName{"OtherProfileHardLink", "PROFILES/Kollege.ini", kvtest::Planted::HardLink, true},
+                      PlantedName{"LockHardLink", "etc/registry.lock", kvtest::Planted::HardLink, false},
+                      PlantedName{"KeyHardLink", "etc/registry.key", kvtest::Planted::HardLink, false}),
+    [](const ::testing::TestParamInfo<PlantedName>& info) { return std::string(info.param.name); });
+
+// The database's folder is the office group's: a clerk may put a link or a second name of a file only root
+// may read at the database's name or at the names of the files the engine opens beside it, between the
+// installation and the account page. The page, run as root, then opens nothing: the engine would write
+// through them and give what they lead to the database's owner and group. A regular file left there by a
+// clerk's session is taken.
+struct PlantedDatabaseName {
+    const char* name;
+    const char* suffix; // after the database's path
+    std::optional<kvtest::Planted> kind;
+    bool leftoverWal; // a regular, empty -wal file beside, as a finished session may leave it
+};
+
+class PlantedDatabaseNameTest : public KomplettinstallationTest,
+                                public ::testing::WithParamInterface<PlantedDatabaseName> {};
+
+TEST_P(PlantedDatabaseNameTest, TheAccountPageNeverOpensTheDatabaseThroughIt)
+{
+    UniqueMainDataSource();
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    {
+        Boxes installing;
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 0) << installing.seen;
+    }
+    const fs::path database = root / "opt" / "Kalvor" / "Database" / "Kalvor.db";
+    ASSERT_TRUE(fs::is_regular_file(database));
+    // As /etc/shadow is: root's, of a group of its own, mode 0640.
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = database.string() + GetParam().suffix;
+    if (GetParam().leftoverWal)
+        std::ofstream(database.string() + "-wal");
+    if (GetParam().kind)
+        kvtest::Plant(*GetParam().kind, planted, secret);
+
+    kvtest::PanelHost accountHost;
+    auto* account = accountHost.Show(new CKontoerstellungDlg(accountHost.Window()));
+    kvtest::Ui(account)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    Boxes boxes;
+    const bool created = account->CreateAdministrator();
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    if (!GetParam().kind) {
+        EXPECT_TRUE(created) << boxes.seen;
+        return;
+    }
+    EXPECT_FALSE(created);
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
+    EXPECT_TRUE(fs::is_symlink(planted) || fs::exists(planted)) << "what the clerk put there stays for the administrator";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedDatabaseNameTest,
+    ::testing::Values(PlantedDatabaseName{"DatabaseLink", "", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalLink", "-wal", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"ShmLink", "-shm", kvtest::Planted::Link, true},
+                      PlantedDatabaseName{"ShmHardLink", "-shm", kvtest::Planted::HardLink, true},
+                      PlantedDatabaseName{"JournalLink", "-journal", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
+
+// An existing database chosen for the installation lies in a folder others may write, the office's as a
+// rule: the engine that copies it, run as root, would read, write and give to the database's owner what a
+// link or a second name at its name or at its side files' names leads to. The installation stops with the
+// file named instead.
+class PlantedSourceNameTest : public KomplettinstallationTest,
+                              public ::testing::WithParamInterface<PlantedDatabaseName> {};
+
+TEST_P(PlantedSourceNameTest, TheExistingDatabaseIsNeverCopiedThroughIt)
+{
+    UniqueMainDataSource();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = existing.string() + GetParam().suffix;
+    if (GetParam().leftoverWal)
+        std::ofstream(existing.string() + "-wal");
+    if (GetParam().kind)
+        kvtest::Plant(*GetParam().kind, planted, secret);
+
+    ShowPage();
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    Boxes boxes;
+    page->InstallFiles();
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    if (!GetParam().kind) {
+        EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+        return;
+    }
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
+    EXPECT_FALSE(fs::exists(root / "opt" / "Kalvor" / "Database" / "Buero.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedSourceNameTest,
+    ::testing::Values(PlantedDatabaseName{"DatabaseLink", "", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"ShmHardLink", "-shm", kvtest::Planted::HardLink, true},
+                      PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.

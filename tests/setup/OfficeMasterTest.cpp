@@ -26,6 +26,7 @@
 #include "Unwritable.h"
 
 #include "fixtures/OfficeAccounts.h"
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
 #include "dblib/SQLErrorInfo.h"
@@ -949,6 +950,104 @@ std::string RecordedFilesMissing()
             missing += file.Str() + "\n";
     return missing;
 }
+// Every clerk of the office may put things in the settings' folder and in Zelvar's profiles' folder (both the
+// office group's, without a sticky bit): a link or a second name of a file only root may read. Root's office
+// commands never read, change or copy what they lead to: Zelvar's profile is written anew and named, the
+// settings' journal, lock and key and the access file are refused by name.
+TEST_F(OfficeMasterPostgreSQLTest, RootsOfficeCommandsNeverGoThroughWhatAClerkPutsInTheOfficesFolders)
+{
+    Forget("kalvor", "kalvor_office");
+    ZelvarAsInstalledBefore(folder / "root");
+    const kvtest::SecretFile secret(folder / "etc");
+    const fs::path profile = folder / "root" / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+    const fs::path lock = machineStore.string() + ".lock";
+    const auto nothingOfTheSecret = [&](const std::string& output) {
+        EXPECT_FALSE(secret.IsIn(output)) << output;
+        EXPECT_FALSE(secret.IsIn(Log()));
+        EXPECT_TRUE(secret.Unchanged());
+        EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    };
+    const auto isRootsOwnFile = [](const fs::path& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+    };
+
+    // The master: a link at the settings' lock stops it, named; one at the profile is replaced and named.
+    const std::string port = std::to_string(Cluster().port);
+    const std::vector<std::string> master = {"setup", "--office-master", "--host", Cluster().host, "--port", port,
+                                             "--admin", Cluster().user, "--replace-data-source", "--this-computer-only"};
+    std::string output;
+    kvtest::Plant(kvtest::Planted::Link, lock, secret);
+    EXPECT_EQ(RunCommand(master, std::string(kSuperPassword) + "\n", output), 1) << output;
+    EXPECT_NE(output.find("'" + lock.string() + "'"), std::string::npos) << output;
+    nothingOfTheSecret(output);
+    fs::remove(lock);
+    kvtest::Plant(kvtest::Planted::Link, profile, secret);
+    ASSERT_EQ(RunCommand(master, std::string(kSuperPassword) + "\n", output), 0) << output;
+    EXPECT_NE(output.find("Zelvars Profil " + profile.string()), std::string::npos) << output;
+    EXPECT_TRUE(isRootsOwnFile(profile));
+    EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "", profile.string()).Str(), kOfficeMasterDataSource);
+    nothingOfTheSecret(output);
+
+    // Each name under each command that is run with the office standing.
+    const fs::path accessFile = OfficeAccessFilePath().Str();
+    const fs::path accessCopy = folder / "zugang.ini";
+    fs::copy_file(accessFile, accessCopy);
+    enum : int { kNone = 0, kWriteAccessFile = 1, kJoin = 2 };
+    struct Name {
+        fs::path path;
+        int refusedBy; // the commands that stop at it; the others leave it or replace it
+    };
+    const Name names[] = {
+        {machineStore.string() + ".journal", kWriteAccessFile | kJoin},
+        {lock, kWriteAccessFile | kJoin},
+        {machineStore.string() + ".key", kJoin},
+        {accessFile, kWriteAccessFile},
+        {profile, kNone},
+    };
+    struct Command {
+        int which;
+        std::vector<std::string> args;
+        int (*run)(int, char**);
+    };
+    const Command commands[] = {
+        {kWriteAccessFile, {"setup", "--office-master", "--write-access-file"}, RunOfficeMasterCommand},
+        {kJoin, {"setup", "--join-office", accessCopy.string()}, RunJoinOfficeCommand},
+    };
+    const std::string accessText = platformtest::ReadText(accessFile);
+    for (const Name& name : names) {
+        for (const Command& command : commands) {
+            for (const kvtest::Planted kind : {kvtest::Planted::Link, kvtest::Planted::HardLink}) {
+                SCOPED_TRACE(name.path.string() + ", " + command.args[1] + ", " + kvtest::PlantedName(kind));
+                const fs::path kept = folder / "beiseite";
+                if (fs::exists(name.path))
+                    fs::rename(name.path, kept);
+                kvtest::Plant(kind, name.path, secret);
+                const int status = RunCommand(command.args, "", output, command.run);
+                nothingOfTheSecret(output);
+                if ((name.refusedBy & command.which) != 0) {
+                    EXPECT_EQ(status, 1) << output;
+                    // That --write-access-file names a store it cannot read is its reading's part, not the open's.
+                    const bool storeRead = name.path == lock || name.path == machineStore.string() + ".journal";
+                    if (!storeRead || command.which == kJoin) {
+                        EXPECT_NE(output.find("'" + name.path.string() + "'"), std::string::npos) << output;
+                    }
+                } else {
+                    EXPECT_EQ(status, 0) << output;
+                }
+                if (name.path == profile && command.which == kJoin) {
+                    EXPECT_TRUE(isRootsOwnFile(profile));
+                    EXPECT_NE(output.find("Zelvars Profil " + profile.string()), std::string::npos) << output;
+                }
+                fs::remove(name.path);
+                if (fs::exists(kept))
+                    fs::rename(kept, name.path);
+            }
+        }
+    }
+    EXPECT_EQ(platformtest::ReadText(accessFile), accessText);
+}
+
 
 // From now on the office's group cannot be had, so that the settings, the computer's last step, fail: a
 // group of a name nobody has, which only root may make, and whose making fails (a stand-in of groupadd).

@@ -16,17 +16,21 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/TestDatabase.h"
 #include "platform/Registry.h"
 
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -611,6 +615,86 @@ TEST_F(UninstallerTest, TheSaveDialogComesBackUntilTheUserGivesUpOrStops)
     }
 }
 
+// Setup's error boxes while it lives: their texts are kept and each is closed.
+class ErrorBoxes : public QObject {
+public:
+    ErrorBoxes() { qApp->installEventFilter(this); }
+    ~ErrorBoxes() override { qApp->removeEventFilter(this); }
+
+    std::string seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && event->type() == QEvent::Show && !event->spontaneous() && widget->inherits("CSetupFehlerDlg")) {
+            seen += kvtest::Child<QPlainTextEdit>(widget, "fehlertext")->toPlainText().toStdString() + "\n";
+            QMetaObject::invokeMethod(
+                widget, [widget] { kvtest::Ui(widget).Click("schliessen"); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// The database's folder is the office group's: a clerk may put a link or a second name of a file only root
+// may read at the database's name or at the names of the files the engine opens beside it. The copy the
+// user asks for is then not made, for the engine, run as root, would read, write and give to the database's
+// owner what they lead to: the file is named with its removal command, and the user may stop.
+TEST_F(UninstallerTest, ADatabaseWithAForeignFileAtItsOrItsSideFilesNamesIsNotSaved)
+{
+    struct Case {
+        const char* suffix;
+        kvtest::Planted kind;
+        bool leftoverWal; // a regular, empty -wal file beside, as a finished session may leave it
+    };
+    for (const Case& c : {Case{"", kvtest::Planted::Link, false}, Case{"-wal", kvtest::Planted::HardLink, false},
+                          Case{"-shm", kvtest::Planted::HardLink, true}, Case{"-journal", kvtest::Planted::HardLink, false},
+                          Case{"-journal", kvtest::Planted::Link, false}}) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + kvtest::PlantedName(c.kind));
+        Install(false);
+        CInstallationRecord record; // as the wizard records it
+        ASSERT_TRUE(record.Load());
+        ASSERT_TRUE(record.Add(CInstallationRecord::File, PathText(database)));
+        // As /etc/shadow is: root's, of a group of its own, mode 0640.
+        fs::create_directories(folder / "nurroot");
+        const kvtest::SecretFile secret(folder / "nurroot");
+        constexpr gid_t kShadowGroup = 42;
+        ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+        const fs::path planted = database.string() + c.suffix;
+        if (c.leftoverWal)
+            WriteText(database.string() + "-wal", "");
+        kvtest::Plant(c.kind, planted, secret);
+
+        answers = Answers();
+        answers.saveDatabase = true;
+        answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+        fs::create_directories(folder / "sicherung");
+        answers.stopAfterFailedCopy = true;
+        g_nRunMode = RunModeRemove;
+        ErrorBoxes boxes;
+        CUninstaller uninstall(answers);
+        EXPECT_EQ(uninstall.Run(), CUninstaller::Stopped);
+        EXPECT_EQ(answers.failedCopyQuestions, 1);
+        EXPECT_TRUE(secret.Unchanged());
+        struct stat st {};
+        ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+        EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+        EXPECT_FALSE(fs::exists(answers.savePath));
+        const std::string log = ReadText(SetupLogPath().Str());
+        EXPECT_FALSE(secret.IsIn(boxes.seen + log));
+        EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
+        EXPECT_FALSE(g_bErrorReported) << "a second run of the page is no clean-up";
+
+        CInstallationRecord().Remove();
+        fs::remove_all(root / "opt");
+        fs::remove_all(folder / "draussen");
+        fs::remove_all(folder / "nurroot");
+        fs::remove_all(folder / "sicherung");
+    }
+}
+
 TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
 {
     Install();
@@ -701,6 +785,40 @@ TEST_F(UninstallerTest, EveryDatabaseFileThatWouldGoIsAskedForByItsName)
               (std::set<std::string>{database.string(), (second / "Database" / "Kalvor.db").string(),
                                      (program / "Sicherung" / "Kalvor-alt.bak").string()}));
     EXPECT_EQ(answers.databasesAsked.size(), 3u);
+}
+
+// The record's files lie in the office's folders, where a clerk may put a link to a database only root may
+// read, or a pipe, at any name: neither is read to see whether it is a database, and neither is asked for.
+// They go as names; what the link leads to stays.
+TEST_F(UninstallerTest, ALinkOrAPipeAtARecordedNameIsNoDatabaseToAskFor)
+{
+    Install(false);
+    const fs::path secret = folder / "nurroot" / "Fremd.db";
+    fs::create_directories(secret.parent_path());
+    fs::copy_file(database, secret);
+    fs::permissions(secret, fs::perms(0640));
+    const fs::path link = program / "Database" / "Verweis.db";
+    fs::create_symlink(secret, link);
+    // A pipe that a writer holds open and that begins as a database does: reading it would not even wait.
+    const fs::path pipe = program / "Database" / "Rohr.db";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "SQLite format 3", 16), 16);
+    CInstallationRecord record;
+    ASSERT_TRUE(record.Load());
+    record.Add(CInstallationRecord::File, PathText(link));
+    record.Add(CInstallationRecord::File, PathText(pipe));
+
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    ::close(writer);
+    EXPECT_EQ(answers.databasesAsked, std::vector<std::string>{database.string()});
+    EXPECT_EQ(answers.failedCopyQuestions, 0) << "neither is a database whose copy is refused";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(pipe)));
+    EXPECT_TRUE(fs::is_regular_file(secret));
+    fs::remove_all(folder / "nurroot");
 }
 
 TEST_F(UninstallerTest, ReturnOnEveryBoxOfThePageKeepsTheData)
