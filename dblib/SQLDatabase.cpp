@@ -5,6 +5,7 @@
 #include "platform/TextCase.h"
 #include "platform/WipeSecret.h"
 
+#include <malloc.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -197,6 +198,8 @@ constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
 constexpr SQLULEN kBlockGrowth = 8;
 // Bound buffers up to this size stay for the next statement; a larger one (a very wide row) goes.
 constexpr std::size_t kKeptBoundBytes = std::size_t(1) << 20;
+// After a select of this many rows the heap gives back what the driver freed.
+constexpr std::size_t kTrimRows = 50000;
 // Texts up to this many characters are bound; longer ones (and long-text columns) are read piecewise.
 constexpr SQLULEN kBoundTextChars = 1024;
 
@@ -1088,8 +1091,14 @@ short CSQLDatabase::FillResultset(CResultset* result)
     }
     SQLFreeStmt(stmt, SQL_UNBIND);
     // All rows are in: the driver's own copy of them can go now rather than with the next statement.
-    if (rc == SQL_NO_DATA)
+    if (rc == SQL_NO_DATA) {
         SQLFreeStmt(stmt, SQL_CLOSE);
+        // A driver that held a large select as many small pieces leaves them freed inside the heap, where
+        // the memory stays with the process (the embedded engine's driver reads a whole select at
+        // execute): the program's next large arrays would come on top of it. It goes back now.
+        if (rowsRead >= kTrimRows)
+            malloc_trim(0);
+    }
     if (m_text.capacity() > (1u << 20))
         std::string().swap(m_text);
     fill.Trim();
