@@ -198,8 +198,9 @@ constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
 constexpr SQLULEN kBlockGrowth = 8;
 // Bound buffers up to this size stay for the next statement; a larger one (a very wide row) goes.
 constexpr std::size_t kKeptBoundBytes = std::size_t(1) << 20;
-// After a select of this many rows the heap gives back what the driver freed.
-constexpr std::size_t kTrimRows = 50000;
+// After a select of this many rows the heap gives back what the driver freed. Not after smaller ones: the
+// next read of as many rows would have to be handed its memory page by page again.
+constexpr std::size_t kTrimRows = 250000;
 // Texts up to this many characters are bound; longer ones (and long-text columns) are read piecewise.
 constexpr SQLULEN kBoundTextChars = 1024;
 
