@@ -35,6 +35,16 @@ public:
                 m_kept.erase(found);
                 return buffer;
             }
+            // None fits: as much kept memory as this buffer takes goes back first, smallest first, so
+            // that keeping makes the process no larger than what it last used at once.
+            std::size_t released = 0;
+            while (released < size && !m_kept.empty()) {
+                const auto smallest = m_kept.begin();
+                released += smallest->first;
+                m_keptBytes -= smallest->first;
+                std::free(smallest->second);
+                m_kept.erase(smallest);
+            }
         }
         void* buffer = std::aligned_alloc(size >= kHugePage ? kHugePage : kPage, size);
         if (!buffer)

@@ -3,7 +3,7 @@
 // list refilled, a select repeated) find their memory already in place, instead of the system handing it
 // out once more page by page, which costs far more than filling it. Buffers of megabytes ask for huge pages,
 // so that the system maps them in few steps. The kept buffers are bounded (LargeBuffers::kKeptBytes); what
-// does not fit goes back to the system.
+// does not fit goes back to the system, and so does as much as a new buffer takes when none of them fits it.
 #include <cstddef>
 #include <new>
 

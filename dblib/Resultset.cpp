@@ -2,6 +2,7 @@
 
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,9 @@ CResultset::CResultset() = default;
 // ---- Store ----
 
 namespace {
+// The first block is small, for the one row of a read by key; each next small block is four times
+// larger, up to kBlockSize.
+constexpr std::size_t kFirstBlockSize = 1024;
 constexpr std::size_t kBlockSize = 64 * 1024;
 // After this many small blocks the store goes on in large ones.
 constexpr std::size_t kSmallBlocks = 4;
@@ -86,7 +90,9 @@ void* CResultset::Store::Allocate(std::size_t n, std::size_t align)
         m_left -= pad + n;
         return at;
     }
-    const std::size_t blockSize = m_blocks.size() < kSmallBlocks ? kBlockSize : kLargeBlockSize;
+    const std::size_t blockSize = m_blocks.size() < kSmallBlocks
+                                      ? std::min(kBlockSize, kFirstBlockSize << (2 * m_blocks.size()))
+                                      : kLargeBlockSize;
     if (n > blockSize / 4) {
         // A large value gets a block of its own; the current block stays the one being filled.
         return NewBlock(n);

@@ -193,6 +193,7 @@ public:
     // Index-based, not virtual, no name lookup; they work on the current row with 1-based column numbers,
     // leave the column cursors alone and return false when no row is current or the row has no such cell.
 
+    void ReserveColumns(std::size_t count) { m_columns.reserve(count); }
     void ReserveRows(std::size_t count)
     {
         m_rowStart.reserve(count);

@@ -5,12 +5,15 @@
 #include "platform/TextCase.h"
 #include "platform/WipeSecret.h"
 
+#include <malloc.h>
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +86,11 @@ bool ParseWholeNumber(const char* text, std::size_t length, long& value)
     return error == std::errc() && end == text + length;
 }
 
+} // namespace
+
+// The kinds a fill keeps between statements (CSQLDatabase::FillBuffers).
+namespace SqlFill {
+
 // How a column's values are read from the driver.
 enum class Read : unsigned char {
     Text,         // SQL_C_CHAR, whole
@@ -104,6 +112,13 @@ struct ColumnPlan {
     int headerType;
     SQLULEN size = 0; // the column size the driver describes (characters for texts)
 };
+
+} // namespace SqlFill
+
+namespace {
+
+using SqlFill::ColumnPlan;
+using SqlFill::Read;
 
 ColumnPlan PlanFor(SQLSMALLINT type)
 {
@@ -174,8 +189,18 @@ bool ReadWhole(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, char* buff
     return true;
 }
 
-// Rows per SQLFetch when the driver can read long values from any row of a block.
+// Rows per SQLFetch at most, when the driver can read long values from any row of a block.
 constexpr SQLULEN kBlockRows = 256;
+// A block's bound bytes at most (a wide row gets fewer rows a block, but always one).
+constexpr std::size_t kBlockBytes = std::size_t(512) << 10;
+// A statement whose row count is not known starts with a block of one row, and each full block makes
+// the next this many times larger: a read by key fetches one row, a list soon fetches full blocks.
+constexpr SQLULEN kBlockGrowth = 8;
+// Bound buffers up to this size stay for the next statement; a larger one (a very wide row) goes.
+constexpr std::size_t kKeptBoundBytes = std::size_t(1) << 20;
+// After a select of this many rows the heap gives back what the driver freed. Not after smaller ones: the
+// next read of as many rows would have to be handed its memory page by page again.
+constexpr std::size_t kTrimRows = 250000;
 // Texts up to this many characters are bound; longer ones (and long-text columns) are read piecewise.
 constexpr SQLULEN kBoundTextChars = 1024;
 
@@ -186,26 +211,33 @@ template <class T> T Load(const char* at)
     return value;
 }
 
-// The buffers one column is bound to: rows values of width bytes and their indicators.
+} // namespace
+
+namespace SqlFill {
+
+// Where one column is bound: rows values of width bytes and their indicators, in the database's bound
+// buffer (FillBuffers).
 struct Binding {
     bool bound = false;
     SQLSMALLINT cType = 0;
     SQLLEN width = 0;
-    std::vector<char> data;
-    std::vector<SQLLEN> indicators;
+    char* data = nullptr;
+    SQLLEN* indicators = nullptr;
 
-    void Plan(Read read, SQLULEN size, SQLULEN rows)
+    // The C type and width of a column of this kind; false for a column that is read whole (SQLGetData).
+    bool Plan(Read read, SQLULEN size)
     {
+        bound = false;
         switch (read) {
         case Read::Text:
         case Read::NumberOrText:
             if (size == 0 || size > kBoundTextChars)
-                return;
+                return false;
             // Up to four bytes per character in UTF-8, and the closing zero byte.
             cType = SQL_C_CHAR;
             width = static_cast<SQLLEN>(size * 4 + 1);
             break;
-        case Read::Binary: return;
+        case Read::Binary: return false;
         case Read::Integer: cType = SQL_C_SLONG; width = sizeof(SQLINTEGER); break;
         case Read::WideInteger: cType = SQL_C_SBIGINT; width = sizeof(SQLBIGINT); break;
         case Read::Short: cType = SQL_C_SSHORT; width = sizeof(SQLSMALLINT); break;
@@ -217,13 +249,24 @@ struct Binding {
         case Read::TinyInt: cType = SQL_C_STINYINT; width = 1; break;
         }
         bound = true;
-        data.assign(static_cast<std::size_t>(width) * rows, 0);
-        indicators.assign(rows, 0);
+        return true;
     }
-    const char* At(SQLULEN row) const { return data.data() + row * static_cast<std::size_t>(width); }
+    const char* At(SQLULEN row) const { return data + row * static_cast<std::size_t>(width); }
     bool IsNull(SQLULEN row) const { return indicators[row] == SQL_NULL_DATA || indicators[row] == SQL_NO_TOTAL; }
     bool Truncated(SQLULEN row) const { return indicators[row] == SQL_NO_TOTAL || indicators[row] >= width; }
 };
+
+} // namespace SqlFill
+
+namespace {
+
+using SqlFill::Binding;
+
+// n rounded up to a multiple of 16, so that what follows is aligned for any value.
+constexpr std::size_t Aligned(std::size_t n)
+{
+    return (n + 15) & ~std::size_t(15);
+}
 
 // A text column of a catalogue result; empty for NULL.
 std::string CatalogueText(SQLHSTMT stmt, SQLUSMALLINT column)
@@ -275,6 +318,34 @@ void CopyRows(CResultset& from, CResultset& to, Keep keep)
 }
 
 } // namespace
+
+// The column plans and the bound buffer of a fill, kept from statement to statement: once the connection
+// has read a row as wide, a select allocates nothing for them. Nothing in the buffer is cleared, since
+// the driver writes every value and indicator of the rows it reports fetched.
+struct CSQLDatabase::FillBuffers {
+    std::vector<ColumnPlan> plan;
+    std::vector<Binding> bindings;
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+
+    // Room for n bytes, aligned for any value.
+    char* Room(std::size_t n)
+    {
+        if (n > capacity) {
+            bytes.reset();
+            bytes.reset(new char[n]);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+    void Trim()
+    {
+        if (capacity > kKeptBoundBytes) {
+            bytes.reset();
+            capacity = 0;
+        }
+    }
+};
 
 // ---- Handles -------------------------------------------------------------------------------------
 
@@ -842,10 +913,16 @@ short CSQLDatabase::FillResultset(CResultset* result)
     if (!result || !result->SetTableName(""))
         return kResultOdbcError;
 
+    if (!m_fill)
+        m_fill = std::make_unique<FillBuffers>();
+    FillBuffers& fill = *m_fill;
     const bool numbersAsText = m_engine->NumbersMayComeAsText();
-    std::vector<ColumnPlan> plan(static_cast<std::size_t>(count));
+    std::vector<ColumnPlan>& plan = fill.plan;
+    plan.resize(static_cast<std::size_t>(count));
+    result->ReserveColumns(static_cast<std::size_t>(count));
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
-        SQLCHAR name[1024] = {0};
+        SQLCHAR name[1024];
+        name[0] = 0;
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         code = ResultOf(SQLDescribeCol(stmt, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable));
@@ -857,7 +934,8 @@ short CSQLDatabase::FillResultset(CResultset* result)
         if (numbersAsText && (type == SQL_VARCHAR || type == SQL_INTEGER)) {
             // The embedded engine types an expression (MAX, COUNT) by its first value: a NULL there makes
             // it text, a number 32-bit INTEGER whatever its size. Columns of a table keep their type.
-            SQLCHAR table[256] = {0};
+            SQLCHAR table[256];
+            table[0] = 0;
             SQLSMALLINT tableLength = 0;
             SQLColAttribute(stmt, c, SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &tableLength, nullptr);
             if (table[0] == 0)
@@ -866,37 +944,69 @@ short CSQLDatabase::FillResultset(CResultset* result)
         result->AddColumn(reinterpret_cast<const char*>(name), p.headerType);
     }
 
-    // PostgreSQL knows the row count of a select; the embedded engine answers 0.
+    // The rows the select returns, where the driver knows them: PostgreSQL's answers SQLRowCount; the
+    // embedded engine's answers it with 0, but has read the whole select at execute and tells its count
+    // as the cursor's row count. 0 when not known. With the count the result set takes its room at once,
+    // instead of growing into twice its rows (and copying them) on the way.
     SQLLEN rows = 0;
-    if (SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) && rows > 0)
+    if (!SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) || rows < 0)
+        rows = 0;
+    if (rows == 0 && (!SQL_SUCCEEDED(SQLGetDiagField(SQL_HANDLE_STMT, stmt, 0, SQL_DIAG_CURSOR_ROW_COUNT, &rows, 0,
+                                                      nullptr)) ||
+                      rows < 0))
+        rows = 0;
+    if (rows > 0)
         result->ReserveRows(static_cast<std::size_t>(rows));
 
-    // Columns of a fixed size, and texts of a known modest size, are bound: the driver fills whole blocks
-    // of rows in one call. Long texts, binaries and texts longer than their bound room are read with
+    // Columns of a fixed size, and texts of a known modest size, are bound: the driver fills blocks of
+    // rows in one call. Long texts, binaries and texts longer than their bound room are read with
     // SQLGetData. Blocks of more than one row need a driver that reads data from a row of the block.
-    const SQLULEN blockRows = m_blockFetch ? kBlockRows : 1;
-    std::vector<Binding> bindings(static_cast<std::size_t>(count));
+    // The first block holds the rows the statement returns when the driver knows their count (a read by
+    // key fetches one row), else one row; each full block makes the next larger. The buffer is laid out
+    // for the largest block, so that a growing block needs no new binding: only the rows fetched are
+    // ever written.
+    std::vector<Binding>& bindings = fill.bindings;
+    bindings.assign(static_cast<std::size_t>(count), Binding{});
+    std::size_t rowBytes = 0;
+    for (std::size_t c = 0; c < bindings.size(); ++c)
+        if (bindings[c].Plan(plan[c].read, plan[c].size))
+            rowBytes += static_cast<std::size_t>(bindings[c].width) + sizeof(SQLLEN);
+    SQLULEN maxBlock = 1;
+    if (m_blockFetch && rowBytes > 0)
+        maxBlock = std::clamp<SQLULEN>(kBlockBytes / rowBytes, 1, kBlockRows);
+    std::size_t bytes = 0;
+    for (const Binding& b : bindings)
+        if (b.bound)
+            bytes += Aligned(static_cast<std::size_t>(b.width) * maxBlock) + Aligned(sizeof(SQLLEN) * maxBlock);
+    char* room = fill.Room(bytes);
     for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
         Binding& b = bindings[c - 1];
-        b.Plan(plan[c - 1].read, plan[c - 1].size, blockRows);
-        if (b.bound && !SQL_SUCCEEDED(SQLBindCol(stmt, c, b.cType, b.data.data(), b.width, b.indicators.data())))
+        if (!b.bound)
+            continue;
+        b.indicators = reinterpret_cast<SQLLEN*>(room);
+        room += Aligned(sizeof(SQLLEN) * maxBlock);
+        b.data = room;
+        room += Aligned(static_cast<std::size_t>(b.width) * maxBlock);
+        if (!SQL_SUCCEEDED(SQLBindCol(stmt, c, b.cType, b.data, b.width, b.indicators)))
             b.bound = false;
     }
+    SQLULEN block = rows > 0 ? std::min<SQLULEN>(maxBlock, static_cast<SQLULEN>(rows)) : 1;
     SQLULEN fetched = 0;
-    if (blockRows > 1) {
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0);
+    if (maxBlock > 1)
         SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    }
+    if (block > 1)
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
 
     char buffer[4096];
     const char* data = nullptr;
     std::size_t length = 0;
+    std::size_t rowsRead = 0;
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) {
-        const SQLULEN inBlock = blockRows > 1 ? fetched : 1;
+        const SQLULEN inBlock = maxBlock > 1 ? fetched : 1;
         for (SQLULEN r = 0; r < inBlock; ++r) {
             result->AddRowAndMove();
-            bool positioned = blockRows == 1;
+            bool positioned = block == 1;
             // The row r of the block becomes the one SQLGetData reads.
             auto position = [&] {
                 if (!positioned)
@@ -972,13 +1082,27 @@ short CSQLDatabase::FillResultset(CResultset* result)
                 }
             }
         }
+        rowsRead += inBlock;
+        // A full block where more rows may follow (a count told may have been too low): the next one
+        // larger, up to what the buffer holds.
+        if (inBlock == block && block < maxBlock && (rows == 0 || rowsRead > static_cast<std::size_t>(rows))) {
+            block = std::min(maxBlock, block * kBlockGrowth);
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
+        }
     }
     SQLFreeStmt(stmt, SQL_UNBIND);
     // All rows are in: the driver's own copy of them can go now rather than with the next statement.
-    if (rc == SQL_NO_DATA)
+    if (rc == SQL_NO_DATA) {
         SQLFreeStmt(stmt, SQL_CLOSE);
+        // A driver that held a large select as many small pieces leaves them freed inside the heap, where
+        // the memory stays with the process (the embedded engine's driver reads a whole select at
+        // execute): the program's next large arrays would come on top of it. It goes back now.
+        if (rowsRead >= kTrimRows)
+            malloc_trim(0);
+    }
     if (m_text.capacity() > (1u << 20))
         std::string().swap(m_text);
+    fill.Trim();
     result->FitRows();
     result->ResetCursor();
     return ResultOf(rc);

@@ -142,8 +142,10 @@ protected:
     // suffix is appended after the engine step (a clause the engine itself produced).
     short ExecCommand(const CSQLString& statement, const std::string& suffix = {});
     // Reads every row of the statement just executed into result, in blocks of rows where the driver
-    // allows it (bound columns; long texts and binaries through SQLGetData). Returns 100 after the last
-    // row, or the code of a failed fetch (the rows read so far stay).
+    // allows it (bound columns; long texts and binaries through SQLGetData). A block holds the rows the
+    // driver says the statement returns, up to a bound (one row when it cannot say, growing from there),
+    // in buffers that this object keeps for the next statement. Returns 100 after the last row, or the
+    // code of a failed fetch (the rows read so far stay).
     //   dates, times and timestamps -> date-time cells, column type 93 (a time alone lies on 30.12.1899)
     //   NUMERIC, DECIMAL            -> double, column type 8
     //   wide texts (-8, -9, -10)    -> texts, column types 1, 12, -1; texts of any length are read whole
@@ -234,5 +236,7 @@ private:
     std::unique_ptr<CSqlEngine> m_engine;
     Catalogue m_catalogue{*this};
     std::string m_text; // buffer for long texts while filling
+    struct FillBuffers;
+    std::unique_ptr<FillBuffers> m_fill; // kept from fill to fill
     std::chrono::milliseconds m_lockWait = kLockWait;
 };

@@ -192,18 +192,25 @@ void CFlexGrid::FillRowsUtf8(long firstRow, long count, long cols,
         return;
     const size_t width = static_cast<size_t>(cols);
     const auto textOf = [&](size_t i) { return text(static_cast<long>(i / width), static_cast<long>(i % width)); };
-    FillCells(firstRow, cols, static_cast<size_t>(count) * width,
+    // The room all texts take in the store, found first (a UTF-8 text has at least as many bytes as its
+    // UTF-16 form has characters): a store growing with the fill would copy itself on the way, and for a
+    // moment be there twice and half again.
+    const size_t n = static_cast<size_t>(count) * width;
+    size_t room = 0;
+    for (size_t i = 0; i < n; ++i)
+        room += textOf(i).size();
+    FillCells(firstRow, cols, n,
               [&](size_t i) {
                   const std::string_view utf8 = textOf(i);
                   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
               },
               [this](long row, long col, size_t i, const decltype(textOf)& of) { m_model->FillTextUtf8(row, col, of(i)); },
-              textOf);
+              textOf, room);
 }
 
 template <class HeaderText, class Fill, class Source>
 void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
-                          const Source& source)
+                          const Source& source, size_t textRoom)
 {
     if (cols <= 0)
         return;
@@ -221,6 +228,7 @@ void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const HeaderText& 
     if (firstRow + static_cast<long>(first / width) <= m_fixedRows && width == static_cast<size_t>(Cols()) &&
         n % width == 0 && firstRow + static_cast<long>(n / width) >= Rows())
         m_model->ForgetDataTexts();
+    m_model->ReserveTexts(textRoom);
 
     // The cells are written in silence, and the view hears of the whole block once.
     int topRow = -1, bottomRow = -1, lastCol = -1;

@@ -123,7 +123,8 @@ public:
     // once straight into its cell: a long list needs no array of texts beside the grid's.
     void FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text);
     // The same for texts in UTF-8 (each view valid until the next call), converted straight into the grid's
-    // store of texts: a long list read from the database makes no text object per cell.
+    // store of texts: a long list read from the database makes no text object per cell. Each cell's text
+    // is asked for twice: first for the room of all texts, then for the text.
     void FillRowsUtf8(long firstRow, long count, long cols, const std::function<std::string_view(long i, long col)>& text);
     // The text of the current cell.
     CString Text() const;
@@ -253,10 +254,11 @@ protected:
 private:
     QString KeyOfRow(long row) const;
     // Fills the cells of n texts (cols per row, from firstRow on) as FillRows describes: a header cell gets
-    // headerText(i), a data cell is written by fill(row, col, i, source).
+    // headerText(i), a data cell is written by fill(row, col, i, source). textRoom: the characters the
+    // data texts will take, when known (room made for them at once).
     template <class HeaderText, class Fill, class Source>
     void FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
-                   const Source& source);
+                   const Source& source, size_t textRoom = 0);
     bool IsCell(long row, long col) const;
 
     void SetMouseCell(long row, long col);

@@ -141,6 +141,12 @@ public:
     void FillTextUtf8(long row, long col, std::string_view text);
     // Empties the texts of every data cell at once, before a fill that writes them all.
     void ForgetDataTexts();
+    // Room in the store for n more characters.
+    void ReserveTexts(size_t n)
+    {
+        if (m_chars.capacity() - m_chars.size() < n)
+            m_chars.reserve(m_chars.size() + n);
+    }
 
     // Tells the view of changed cells (table rows and columns) or header sections; while held, the
     // changes are gathered into one rectangle and one range, told at the release.

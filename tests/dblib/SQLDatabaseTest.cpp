@@ -268,6 +268,132 @@ TEST_P(SQLDatabaseTest, ManyRowsArriveWholeAcrossFetchBlocks)
     }
 }
 
+TEST_P(SQLDatabaseTest, EveryRowArrivesWhateverBlockItFallsIn)
+{
+    // A select's first block holds the rows it returns, or one row when the driver cannot tell their
+    // count (a second data source of the same database, whose driver reads rows as they are fetched),
+    // and the blocks grow from there: row counts at and beside each block's end, with a value read whole
+    // (longer than its bound room on the embedded engine, a long-text column on both) in the last and
+    // first rows of blocks.
+    kvtest::RawConnection raw(db);
+    ASSERT_TRUE(raw.Exec(std::string("CREATE TABLE Reihe (Id INTEGER PRIMARY KEY, Kurz VARCHAR(5), Lang ") +
+                         (OnPostgres() ? "TEXT" : "VARCHAR(2000)") + ", Tag TIMESTAMP)"))
+        << raw.LastError();
+    constexpr int kRows = 600;
+    const std::vector<int> whole = {1, 2, 8, 9, 10, 72, 73, 74, 256, 257, 328, 329, 330, 512, 513, 585, 586};
+    auto isWhole = [&](int i) { return std::find(whole.begin(), whole.end(), i) != whole.end(); };
+    auto shortText = [&](int i) {
+        return !OnPostgres() && isWhole(i) ? std::string(700, 'k') + std::to_string(i) : std::to_string(i % 1000);
+    };
+    auto longText = [&](int i) { return isWhole(i) ? std::string(5000, 'l') + std::to_string(i) : std::string("l"); };
+    std::string values;
+    for (int i = 1; i <= kRows; ++i)
+        values += (i > 1 ? ", (" : "(") + std::to_string(i) + ", " + (i % 11 == 0 ? "NULL" : "'" + shortText(i) + "'") +
+                  ", '" + longText(i) + "', " + (i % 13 == 0 ? "NULL" : "'2026-01-02 03:04:05'") + ")";
+    ASSERT_TRUE(raw.Exec("INSERT INTO Reihe VALUES " + values)) << raw.LastError();
+
+    const std::string uncounted = db.dsn + "_stueckweise";
+    if (OnPostgres()) {
+        const auto info = kvtest::PostgresClusterInfo();
+        kvtest::RegisterDataSource(uncounted, {{"Driver", "PostgreSQL Unicode"}, {"Servername", info.at("host")},
+                                               {"Port", info.at("port")}, {"Database", db.name},
+                                               {"UseDeclareFetch", "1"}, {"Fetch", "100"}});
+    } else {
+        kvtest::RegisterDataSource(uncounted, {{"Driver", "SQLite3"}, {"Database", db.file}, {"StepAPI", "1"}});
+    }
+    CSQLDatabase stepwise;
+    ASSERT_EQ(stepwise.Connect(uncounted, db.user, db.password), 0) << Describe(stepwise);
+
+    for (CSQLDatabase* source : {&database, &stepwise}) {
+        for (int count : {0, 1, 2, 8, 9, 10, 72, 73, 74, 255, 256, 257, 328, 329, 330, 585, 586, 600}) {
+            SCOPED_TRACE(std::string(source == &database ? "counted " : "uncounted ") + std::to_string(count));
+            CResultset rows;
+            ASSERT_EQ(source->Select("Reihe", "Id, Kurz, Lang, Tag", "Id <= " + std::to_string(count), "Id", &rows), 0)
+                << Describe(*source);
+            ASSERT_EQ(rows.GetRecordCount(), count);
+            for (int i = 1; i <= count; ++i) {
+                ASSERT_TRUE(rows.MoveNext());
+                ASSERT_EQ(rows.GetInt(1, 0), i);
+                EXPECT_EQ(rows.GetString(2, "<NULL>"), i % 11 == 0 ? "<NULL>" : shortText(i)) << i;
+                EXPECT_EQ(rows.GetString(3, ""), longText(i)) << i;
+                EXPECT_EQ(rows.GetDateTime(4, COleDateTime()),
+                          i % 13 == 0 ? COleDateTime() : COleDateTime(2026, 1, 2, 3, 4, 5)) << i;
+            }
+        }
+    }
+}
+
+TEST_P(SQLDatabaseTest, StatementsOfEveryShapeFollowOneAnotherOnTheSameBuffers)
+{
+    // The bound buffers stay from statement to statement: a narrow select after a wide one, a row wider
+    // than a whole block's room, one wider than what is kept, and a statement run again with more rows
+    // than before all read exactly their own values, never one that an earlier statement left there.
+    kvtest::RawConnection raw(db);
+    auto wideTable = [&](const std::string& name, int columns, int rowCount) {
+        std::string definition = "Id INTEGER PRIMARY KEY", names = "Id", row;
+        for (int c = 1; c <= columns; ++c) {
+            definition += ", T" + std::to_string(c) + " VARCHAR(1000)";
+            names += ", T" + std::to_string(c);
+        }
+        ASSERT_TRUE(raw.Exec("CREATE TABLE " + name + " (" + definition + ")")) << raw.LastError();
+        for (int r = 1; r <= rowCount; ++r) {
+            std::string values = std::to_string(r);
+            for (int c = 1; c <= columns; ++c)
+                values += c % 3 == 0 ? ", NULL" : ", '" + std::to_string(r) + "/" + std::to_string(c) + "ü'";
+            ASSERT_TRUE(raw.Exec("INSERT INTO " + name + " (" + names + ") VALUES (" + values + ")")) << raw.LastError();
+        }
+    };
+    auto checkWide = [&](const std::string& name, int columns, int rowCount) {
+        SCOPED_TRACE(name);
+        CResultset rows;
+        ASSERT_EQ(database.Select(name, "*", "", "Id", &rows), 0) << Describe(database);
+        ASSERT_EQ(rows.GetRecordCount(), rowCount);
+        for (int r = 1; r <= rowCount; ++r) {
+            ASSERT_TRUE(rows.MoveNext());
+            ASSERT_EQ(rows.GetInt(1, 0), r);
+            for (int c = 1; c <= columns; ++c)
+                ASSERT_EQ(rows.GetString(c + 1, "<NULL>"),
+                          c % 3 == 0 ? "<NULL>" : std::to_string(r) + "/" + std::to_string(c) + "ü")
+                    << r << "/" << c;
+        }
+    };
+    // 150 columns of 1,000 characters: more than a block's room for one row. 300: more than is kept.
+    ASSERT_NO_FATAL_FAILURE(wideTable("Breit", 150, 3));
+    ASSERT_NO_FATAL_FAILURE(wideTable("Breiter", 300, 2));
+    ASSERT_TRUE(raw.Exec("CREATE TABLE Schmal (Id INTEGER PRIMARY KEY, Name VARCHAR(10), Tag TIMESTAMP, Wert INTEGER)"))
+        << raw.LastError();
+    ASSERT_TRUE(raw.Exec("INSERT INTO Schmal VALUES (1, '', NULL, NULL)")) << raw.LastError();
+
+    auto checkNarrow = [&](int rowCount) {
+        CResultset rows;
+        ASSERT_EQ(database.Select("Schmal", "Id, Name, Tag, Wert", "", "Id", &rows), 0) << Describe(database);
+        ASSERT_EQ(rows.GetRecordCount(), rowCount);
+        ASSERT_TRUE(rows.MoveNext());
+        EXPECT_EQ(rows.GetString(2, "<NULL>"), "");
+        EXPECT_EQ(rows.GetValuePtr(3), nullptr);
+        EXPECT_EQ(rows.GetValuePtr(4), nullptr);
+        for (int r = 2; r <= rowCount; ++r) {
+            ASSERT_TRUE(rows.MoveNext());
+            ASSERT_EQ(rows.GetInt(1, 0), r);
+            EXPECT_EQ(rows.GetString(2, ""), "n" + std::to_string(r)) << r;
+            EXPECT_EQ(rows.GetInt(4, -1), r % 2 == 0 ? -1 : r) << r;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(checkWide("Breit", 150, 3));
+    ASSERT_NO_FATAL_FAILURE(checkNarrow(1));
+    ASSERT_NO_FATAL_FAILURE(checkWide("Breiter", 300, 2));
+    ASSERT_NO_FATAL_FAILURE(checkNarrow(1));
+
+    std::string values;
+    for (int r = 2; r <= 400; ++r)
+        values += (r > 2 ? ", (" : "(") + std::to_string(r) + ", 'n" + std::to_string(r) + "', NULL, " +
+                  (r % 2 == 0 ? "NULL" : std::to_string(r)) + ")";
+    ASSERT_TRUE(raw.Exec("INSERT INTO Schmal VALUES " + values)) << raw.LastError();
+    ASSERT_NO_FATAL_FAILURE(checkNarrow(400));
+    ASSERT_NO_FATAL_FAILURE(checkWide("Breit", 150, 3));
+    ASSERT_NO_FATAL_FAILURE(checkNarrow(400));
+}
+
 TEST_P(SQLDatabaseTest, SelectOfNothingKeepsTheHeader)
 {
     CreatePersons();
