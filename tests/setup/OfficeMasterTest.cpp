@@ -1027,11 +1027,7 @@ TEST_F(OfficeMasterPostgreSQLTest, RootsOfficeCommandsNeverGoThroughWhatAClerkPu
                 nothingOfTheSecret(output);
                 if ((name.refusedBy & command.which) != 0) {
                     EXPECT_EQ(status, 1) << output;
-                    // That --write-access-file names a store it cannot read is its reading's part, not the open's.
-                    const bool storeRead = name.path == lock || name.path == machineStore.string() + ".journal";
-                    if (!storeRead || command.which == kJoin) {
-                        EXPECT_NE(output.find("'" + name.path.string() + "'"), std::string::npos) << output;
-                    }
+                    EXPECT_NE(output.find("'" + name.path.string() + "'"), std::string::npos) << output;
                 } else {
                     EXPECT_EQ(status, 0) << output;
                 }
