@@ -161,6 +161,38 @@ CString CFlexGrid::TextMatrix(long row, long col) const
     return text.isEmpty() ? CString() : CString(text.toUtf8().constData());
 }
 
+void CFlexGrid::VisitColumn(long col, const std::function<void(long row, QStringView text)>& visit) const
+{
+    if (col < 0 || col >= Cols())
+        return;
+    for (long row = m_fixedRows; row < Rows(); ++row)
+        visit(row, m_model->Text(row, col));
+}
+
+void CFlexGrid::RemoveRows(const std::vector<long>& rows)
+{
+    std::vector<bool> gone(static_cast<size_t>(Rows()), false);
+    long count = 0;
+    for (const long row : rows)
+        if (row >= m_fixedRows && row < Rows() && !gone[static_cast<size_t>(row)]) {
+            gone[static_cast<size_t>(row)] = true;
+            ++count;
+        }
+    if (count == 0)
+        return;
+    // The rows that stay move up in their order, the others behind them, where the new count cuts them off.
+    std::vector<long> order;
+    order.reserve(static_cast<size_t>(Rows() - m_fixedRows));
+    for (long row = m_fixedRows; row < Rows(); ++row)
+        if (!gone[static_cast<size_t>(row)])
+            order.push_back(row);
+    for (long row = m_fixedRows; row < Rows(); ++row)
+        if (gone[static_cast<size_t>(row)])
+            order.push_back(row);
+    m_model->Reorder(order);
+    SetRows(Rows() - count);
+}
+
 void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)
 {
     if (IsCell(row, col))

@@ -88,8 +88,11 @@ CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(
             OpenKunde();
     });
     connect(m_grid, &CFlexGrid::MouseUp, this, &CKundenlistePanel::OnMouseUpGrid);
-    // Other workstations make and delete customers: the list is read again whenever the user comes back
-    // to the main window from another program or a window of its own, so that it is never older than that.
+    // Equal names keep the order they had before the click, not that of their keys.
+    connect(m_grid, &CFlexGrid::HeaderSorted, this, [this] { m_arranged = false; });
+    // Other workstations make, change and delete customers: the list is brought up to date whenever the
+    // user comes back to the main window from another program or a window of its own, so that it is
+    // never older than that.
     new CReturnWatch(this, [this] { ReadAgain(); });
 }
 
@@ -99,6 +102,7 @@ void CKundenlistePanel::OnInitDialog()
     m_grid->SetCol(kNachname);
     m_grid->SetSortOrder(kNachname, CFlexGrid::SortAscending);
     m_grid->SetSort(CFlexGrid::SortAscending);
+    m_arranged = true;
 }
 
 void CKundenlistePanel::resizeEvent(QResizeEvent* event)
@@ -130,11 +134,19 @@ void CKundenlistePanel::FillKundenliste()
 {
     // One joined read instead of one read per customer: the same customers (those with a person),
     // with the names of their person, in the order of their keys.
+    // The horizon before the customers: a change committed in between is read again at the next return.
+    CKundenService service;
+    long long horizon = -1;
+    if (service.ReadKundenHorizont(&horizon) != kResultOk)
+        horizon = -1;
     CKundenListe kunden;
-    const short code = CKundenService().ListKunden(&kunden);
+    const short code = service.ListKunden(&kunden);
+    m_horizon = code == kResultOk ? horizon : -1;
+    m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
         return;
+    m_coloured.clear();
     if (code != kResultOk) {
         m_grid->Clear();
         m_grid->SetRows(2);
@@ -177,27 +189,124 @@ void CKundenlistePanel::ReadAgain()
 {
     // The user finds his list as he left it: sorted as he chose, on the customer he had chosen.
     const long row = SelectedRow();
-    const CString chosen = row >= 0 ? m_grid->TextMatrix(row, kKdId) : CString();
-    RefreshKundenliste();
-    for (const long col : {kNachname, kVorname})
-        if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone) {
-            m_grid->SetCol(col);
-            m_grid->SetSort(order);
-            break;
+    const int chosen = row >= 0 && !m_grid->TextMatrix(row, kKdId).IsEmpty() ? RowKdId(row) : 0;
+    bool changed = false;
+    const bool refill = !ReadChanges(&changed);
+    if (refill)
+        RefreshKundenliste();
+    if (refill || changed || !m_arranged) {
+        // As a refill puts the rows, in the order of their keys, then sorted: equal names stand in the
+        // order of their keys whatever happened to the rows before.
+        if (!refill) {
+            m_grid->SetCol(kKdId);
+            m_grid->SetSort(CFlexGrid::SortAscending);
         }
+        for (const long col : {kNachname, kVorname})
+            if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone) {
+                m_grid->SetCol(col);
+                m_grid->SetSort(order);
+                break;
+            }
+        m_arranged = true;
+    }
     m_grid->SetCol(kNachname);
-    for (long r = m_grid->FixedRows(); r < m_grid->Rows() && !chosen.IsEmpty(); ++r)
-        if (m_grid->TextMatrix(r, kKdId) == chosen) {
-            m_grid->SetRow(r);
-            break;
-        }
+    if (chosen > 0)
+        if (const auto rows = FindRows({chosen}, false); rows.count(chosen))
+            m_grid->SetRow(rows.at(chosen));
     m_grid->SetColSel(m_grid->Cols() - 1);
+}
+
+std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long>& keys, bool coloured) const
+{
+    std::unordered_map<int, long> rows;
+    if (keys.empty() && (!coloured || m_coloured.empty()))
+        return rows;
+    m_grid->VisitColumn(kKdId, [&](long row, QStringView text) {
+        int kdId = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9')
+                return;
+            kdId = kdId * 10 + (c.unicode() - u'0');
+        }
+        if (std::binary_search(keys.begin(), keys.end(), static_cast<long>(kdId)) || (coloured && m_coloured.count(kdId)))
+            rows.emplace(kdId, row);
+    });
+    return rows;
+}
+
+bool CKundenlistePanel::ReadChanges(bool* changed)
+{
+    *changed = false;
+    if (m_horizon < 0)
+        return false;
+    CKundenService service;
+    long long horizon = -1;
+    std::vector<long> keys;
+    CKundenListe kunden;
+    if (service.ReadKundenHorizont(&horizon) != kResultOk || service.ListKundenChanges(m_horizon, &keys, &kunden) != kResultOk)
+        return false;
+    // So many that reading them one by one into their rows costs more than reading all.
+    if (keys.size() > static_cast<size_t>(std::max(1000L, m_grid->Rows() / 4)))
+        return false;
+    m_horizon = horizon;
+
+    std::unordered_map<int, long> rows = FindRows(keys, true);
+    const bool updates = m_grid->updatesEnabled();
+    m_grid->setUpdatesEnabled(false);
+    // A read leaves no colour but the open customers' green.
+    for (const int kdId : m_coloured)
+        if (const auto found = rows.find(kdId); found != rows.end())
+            for (const long col : {kNachname, kVorname})
+                m_grid->SetCellBackColorAt(found->second, col, 0);
+    m_coloured.clear();
+
+    std::vector<size_t> added;
+    for (size_t i = 0; i < kunden.size(); ++i) {
+        const SKundeEintrag kunde = kunden[i];
+        const auto found = rows.find(static_cast<int>(kunde.kdId));
+        if (found == rows.end()) {
+            added.push_back(i);
+            continue;
+        }
+        for (const auto& [col, text] : {std::pair{kNachname, kunde.nachname}, std::pair{kVorname, kunde.vorname}})
+            if (m_grid->TextMatrix(found->second, col).Str() != text) {
+                m_grid->SetTextMatrix(found->second, col, CString(std::string(text)));
+                *changed = true;
+            }
+        rows.erase(found);
+    }
+    // The changed customers' rows left over are those of customers gone (or no longer shown).
+    std::vector<long> gone;
+    for (const long kdId : keys)
+        if (const auto found = rows.find(static_cast<int>(kdId)); found != rows.end())
+            gone.push_back(found->second);
+    if (!gone.empty()) {
+        m_grid->RemoveRows(gone);
+        *changed = true;
+    }
+    if (!added.empty()) {
+        long row = m_grid->Rows();
+        m_grid->SetRows(row + static_cast<long>(added.size()));
+        for (const size_t i : added) {
+            const SKundeEintrag kunde = kunden[i];
+            m_grid->SetTextMatrix(row, kNachname, CString(std::string(kunde.nachname)));
+            m_grid->SetTextMatrix(row, kVorname, CString(std::string(kunde.vorname)));
+            m_grid->SetTextMatrix(row, kKdId, IntToStr(static_cast<int>(kunde.kdId)));
+            ++row;
+        }
+        *changed = true;
+    }
+    MarkOpenKunden();
+    m_grid->setUpdatesEnabled(updates);
+    return true;
 }
 
 // ---- Marks ------------------------------------------------------------------------------------------
 
 void CKundenlistePanel::ColourRow(long row, long colour)
 {
+    if (const int kdId = RowKdId(row); kdId > 0)
+        m_coloured.insert(kdId);
     m_grid->SetRow(row);
     m_grid->SetCol(kNachname);
     m_grid->SetCellBackColor(colour);
@@ -211,16 +320,16 @@ void CKundenlistePanel::MarkOpenKunden()
     IDocumentFrame* frame = GetDocumentFrame();
     if (!frame)
         return;
-    std::vector<int> open;
+    std::vector<long> open;
     for (CDocument* document : frame->OpenDocuments())
         if (auto* customer = qobject_cast<CKalvorDoc*>(document); customer && customer->m_nKdId > 0)
             open.push_back(customer->m_nKdId);
     if (open.empty())
         return;
+    std::sort(open.begin(), open.end());
     const long row = m_grid->Row(), col = m_grid->Col(), rowSel = m_grid->RowSel(), colSel = m_grid->ColSel();
-    for (long r = 1; r < m_grid->Rows(); ++r)
-        if (std::find(open.begin(), open.end(), RowKdId(r)) != open.end())
-            ColourRow(r, kOpenColour);
+    for (const auto& [kdId, r] : FindRows(open, false))
+        ColourRow(r, kOpenColour);
     m_grid->SetRow(row);
     m_grid->SetCol(col);
     m_grid->SetRowSel(rowSel);

@@ -15,6 +15,10 @@
 
 #include <QWidget>
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 class CFlexGrid;
 class QMenu;
 
@@ -40,8 +44,10 @@ public:
     // open (then a message says so), and refills the list. tellKept: says that his person, address and
     // employer were kept (the list's own delete); a caller that deletes them itself says what it did.
     void DeleteKunde(int kdId, bool tellKept = false);
-    // Reads the customers again, keeping the user's sort and chosen customer: customers made or deleted
-    // at other workstations appear and go.
+    // Brings the list up to date, keeping the user's sort and chosen customer: customers made, changed or
+    // deleted at other workstations appear, change and go. Only the customers changed since the last read
+    // are read, and their rows written in place; the list then shows what reading all of them would show,
+    // colours included. All are read when the changes cannot be told (no read yet, a failed one).
     void ReadAgain();
 
     // The commands of the popup menu; each acts on the selected row.
@@ -69,6 +75,11 @@ protected:
 
 private:
     void FillKundenliste();
+    // Reads and writes into the grid the customers changed since m_horizon; *changed whether any row's
+    // text or place changed. False when the changes could not be read: the caller reads all.
+    bool ReadChanges(bool* changed);
+    // The rows of the customers with these keys (sorted), with coloured those of the coloured ones, by key.
+    std::unordered_map<int, long> FindRows(const std::vector<long>& keys, bool coloured) const;
     void OnMouseUpGrid(short button, short shift, long x, long y);
     void UnmarkAlleKunden();
     // Colours the names of the row (the current cell moves; the caller puts it back).
@@ -86,6 +97,13 @@ private:
     void FitNameColumns();
 
     CFlexGrid* m_grid;
+    // The horizon read before the last read of the customers (-1: none to go on from).
+    long long m_horizon = -1;
+    // Whether the rows stand as ReadAgain arranges them: in the order of their keys, then sorted by the
+    // sorted column. A refill and the user's header click leave another order.
+    bool m_arranged = false;
+    // The customers whose rows have a colour; a read sets them back.
+    std::unordered_set<int> m_coloured;
     int m_nachnameWidth = 0; // the format's widths
     int m_vornameWidth = 0;
 };

@@ -137,6 +137,60 @@ TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
     EXPECT_EQ(Scalar("SELECT AnId FROM Kunden WHERE KdId = " + std::to_string(second)), "9");
 }
 
+// The list's next look finds every customer another workstation made, changed or deleted since its horizon,
+// however the writers' transactions overlap the reads: a change begun before a look and committed after it
+// is found by the look after that, also when a later transaction committed first (where writers run side
+// by side; the embedded engine lets one writer at a time). Each key once; a customer no longer listed
+// (deleted, or his person gone) comes without a row.
+TEST_P(KundenServiceTest, EveryChangeIsFoundByTheNextLookWhateverOrderItCommitsIn)
+{
+    const int eva = Person("Eva", "Roth");
+    const int hans = Person("Hans", "Meier");
+    const int otto = Person("Otto", "Berg");
+    const long roth = Insert("Kunden", "KdId", "pid, Kundennr", S(eva) + ", '1'");
+    const long meier = Insert("Kunden", "KdId", "pid, Kundennr", S(hans) + ", '2'");
+    const long berg = Insert("Kunden", "KdId", "pid, Kundennr", S(otto) + ", '3'");
+    const long bergAlso = Insert("Kunden", "KdId", "pid, Kundennr", S(otto) + ", '4'");
+    CKundenService service;
+    std::vector<long> changed;
+    CKundenListe list;
+    const auto look = [&](long long since) {
+        EXPECT_EQ(service.ListKundenChanges(since, &changed, &list), 0);
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < list.size(); ++i)
+            lines.push_back(S(list[i].kdId) + " " + std::string(list[i].vorname) + " " + std::string(list[i].nachname));
+        return lines;
+    };
+    long long first = -1, second = -1;
+    ASSERT_EQ(service.ReadKundenHorizont(&first), 0);
+    EXPECT_EQ(look(first), std::vector<std::string>{});
+    EXPECT_EQ(changed, std::vector<long>{}) << "nothing changed since the horizon";
+
+    kvtest::RawConnection slow(db);
+    ASSERT_TRUE(slow.Exec("BEGIN")) << slow.LastError();
+    ASSERT_TRUE(slow.Exec("UPDATE Persadr SET Vorname = 'Eva-Maria' WHERE pid = " + S(eva))) << slow.LastError();
+    std::vector<long> committedMeanwhile;
+    if (GetParam() == kvtest::Engine::PostgreSQL)
+        committedMeanwhile.push_back(Insert("Kunden", "KdId", "pid, Kundennr", S(hans) + ", '5'"));
+    ASSERT_EQ(service.ReadKundenHorizont(&second), 0);
+    look(first);
+    EXPECT_EQ(changed, committedMeanwhile) << "what is not committed is not seen";
+
+    ASSERT_TRUE(slow.Exec("COMMIT")) << slow.LastError();
+    // A name that differs in case only is a change too.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'meier' WHERE pid = " + S(hans)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + S(berg)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + S(otto)));
+    std::vector<std::string> expected{S(roth) + " Eva-Maria Roth", S(meier) + " Hans meier"};
+    std::vector<long> keys{roth, meier, berg, bergAlso};
+    for (const long kdId : committedMeanwhile) {
+        expected.push_back(S(kdId) + " Hans meier");
+        keys.push_back(kdId);
+    }
+    EXPECT_EQ(look(second), expected);
+    EXPECT_EQ(changed, keys);
+}
+
 // A customer's links to his relatives row and to his employer row, written by two workstations that both
 // read them: a link is written only where it changes and only over the link as read; one the other
 // workstation changed meanwhile stays and is named; an untouched link is neither written nor named.

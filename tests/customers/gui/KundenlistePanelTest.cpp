@@ -9,6 +9,7 @@
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
+#include "platform/TextFormat.h"
 
 #include "fixtures/CustomerWindowFixture.h"
 
@@ -447,6 +448,80 @@ TEST_P(KundenlistePanelTest, CustomersMadeOrDeletedElsewhereShowWhenTheUserComes
     kvtest::Activate(frame.get());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Meier|Carl|" + std::to_string(carl), "Abel|Bert|" + std::to_string(bert)}));
     EXPECT_EQ(Grid()->Row(), RowOf(bert));
+}
+
+// After the user comes back, the list shows what reading all customers shows: customers made, renamed (the
+// row moves; equal names stand in the order of their keys), deleted, or gone with their person at another
+// workstation; the open customer green, the mark of a closed one gone; sorted as he chose, on the customer
+// he had chosen. So again after he sorted by another column, and when nothing changed.
+TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
+{
+    int pid = 0, kurzPid = 0, haasPid = 0;
+    const int anna = Customer("Anna", "Bauer", "100", 0, &pid);
+    const int bernd = Customer("Bernd", "Meier", "101", 0, &pid);
+    const int carl = Customer("Carl", "Zander", "102", 0, &pid);
+    const int dora = Customer("Dora", "Abel", "103", 0, &pid);
+    const int emil = Customer("Emil", "Kurz", "104", 0, &kurzPid);
+    Customer("Gerd", "Haas", "105", 0, &haasPid);
+    Install();
+    DoubleClick(RowOf(carl));
+    ASSERT_NE(FindOpenCustomer(carl), nullptr);
+    Panel()->UnmarkKunde("", "", IntToStr(dora)); // as his closed window does
+    ASSERT_EQ(Colour(RowOf(dora)), CKundenlistePanel::kUnmarkedColour);
+    ClickRow(RowOf(bernd));
+
+    // The rows with their colours, of this list or of one that reads every customer, sorted by col.
+    const auto shown = [](CFlexGrid* grid) {
+        const long keepRow = grid->Row(), keepCol = grid->Col();
+        std::vector<std::string> lines;
+        for (long row = 1; row < grid->Rows(); ++row) {
+            grid->SetRow(row);
+            grid->SetCol(0);
+            const long surname = grid->CellBackColor();
+            grid->SetCol(1);
+            lines.push_back(grid->TextMatrix(row, 0).Str() + "|" + grid->TextMatrix(row, 1).Str() + "|" +
+                            grid->TextMatrix(row, 2).Str() + "|" + std::to_string(surname) + "|" +
+                            std::to_string(grid->CellBackColor()));
+        }
+        grid->SetRow(keepRow);
+        grid->SetCol(keepCol);
+        return lines;
+    };
+    const auto readingAll = [&](long col, short order) {
+        CKundenlistePanel all;
+        all.RefreshKundenliste();
+        all.Grid()->SetCol(col);
+        all.Grid()->SetSort(order);
+        return shown(all.Grid());
+    };
+    const auto comeBack = [&] {
+        QWidget elsewhere;
+        elsewhere.show();
+        kvtest::Activate(&elsewhere);
+        kvtest::Activate(frame.get());
+        return shown(Grid());
+    };
+
+    const int fritz = Customer("Fritz", "Bauer", "106", 0, &pid);
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Bauer' WHERE pid = " + std::to_string(kurzPid)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(dora)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + std::to_string(haasPid)));
+    const std::vector<std::string> afterReturn = comeBack();
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(bernd));
+    EXPECT_EQ(afterReturn, readingAll(0, CFlexGrid::SortAscending));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bauer|Anna|" + std::to_string(anna), "Bauer|Emil|" + std::to_string(emil),
+                                                 "Bauer|Fritz|" + std::to_string(fritz), "Meier|Bernd|" + std::to_string(bernd),
+                                                 "Zander|Carl|" + std::to_string(carl)}));
+
+    // By first name, descending; then a change that moves a row, and a return without any.
+    ClickHeader(1);
+    ClickHeader(1);
+    ClickRow(RowOf(anna));
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Bernd' WHERE pid = " + std::to_string(kurzPid)));
+    EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
+    EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
 }
 
 TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
