@@ -456,18 +456,18 @@ TEST_P(KundenlistePanelTest, CustomersMadeOrDeletedElsewhereShowWhenTheUserComes
 // he had chosen. So again after he sorted by another column, and when nothing changed.
 TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
 {
-    int pid = 0, kurzPid = 0, haasPid = 0;
+    int pid = 0, zanderPid = 0, kurzPid = 0, haasPid = 0;
     const int anna = Customer("Anna", "Bauer", "100", 0, &pid);
     const int bernd = Customer("Bernd", "Meier", "101", 0, &pid);
-    const int carl = Customer("Carl", "Zander", "102", 0, &pid);
+    const int carl = Customer("Carl", "Zander", "102", 0, &zanderPid);
     const int dora = Customer("Dora", "Abel", "103", 0, &pid);
     const int emil = Customer("Emil", "Kurz", "104", 0, &kurzPid);
     Customer("Gerd", "Haas", "105", 0, &haasPid);
     Install();
     DoubleClick(RowOf(carl));
     ASSERT_NE(FindOpenCustomer(carl), nullptr);
-    Panel()->UnmarkKunde("", "", IntToStr(dora)); // as his closed window does
-    ASSERT_EQ(Colour(RowOf(dora)), CKundenlistePanel::kUnmarkedColour);
+    Panel()->UnmarkKunde("", "", IntToStr(anna)); // as his closed window does
+    ASSERT_EQ(Colour(RowOf(anna)), CKundenlistePanel::kUnmarkedColour);
     ClickRow(RowOf(bernd));
 
     // The rows with their colours, of this list or of one that reads every customer, sorted by col.
@@ -503,15 +503,16 @@ TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
     };
 
     const int fritz = Customer("Fritz", "Bauer", "106", 0, &pid);
-    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Bauer' WHERE pid = " + std::to_string(kurzPid)));
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Kurz' WHERE pid = " + std::to_string(zanderPid)));
     ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(dora)));
     ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + std::to_string(haasPid)));
     const std::vector<std::string> afterReturn = comeBack();
     EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(bernd));
     EXPECT_EQ(afterReturn, readingAll(0, CFlexGrid::SortAscending));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bauer|Anna|" + std::to_string(anna), "Bauer|Emil|" + std::to_string(emil),
-                                                 "Bauer|Fritz|" + std::to_string(fritz), "Meier|Bernd|" + std::to_string(bernd),
-                                                 "Zander|Carl|" + std::to_string(carl)}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bauer|Anna|" + std::to_string(anna), "Bauer|Fritz|" + std::to_string(fritz),
+                                                 "Kurz|Carl|" + std::to_string(carl), "Kurz|Emil|" + std::to_string(emil),
+                                                 "Meier|Bernd|" + std::to_string(bernd)}));
+    EXPECT_EQ(Colour(RowOf(carl)), CKundenlistePanel::kOpenColour);
 
     // By first name, descending; then a change that moves a row, and a return without any.
     ClickHeader(1);
