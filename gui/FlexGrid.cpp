@@ -171,26 +171,22 @@ void CFlexGrid::VisitColumn(long col, const std::function<void(long row, QString
 
 void CFlexGrid::RemoveRows(const std::vector<long>& rows)
 {
-    std::vector<bool> gone(static_cast<size_t>(Rows()), false);
-    long count = 0;
+    std::vector<long> gone;
     for (const long row : rows)
-        if (row >= m_fixedRows && row < Rows() && !gone[static_cast<size_t>(row)]) {
-            gone[static_cast<size_t>(row)] = true;
-            ++count;
-        }
-    if (count == 0)
-        return;
-    // The rows that stay move up in their order, the others behind them, where the new count cuts them off.
-    std::vector<long> order;
-    order.reserve(static_cast<size_t>(Rows() - m_fixedRows));
-    for (long row = m_fixedRows; row < Rows(); ++row)
-        if (!gone[static_cast<size_t>(row)])
-            order.push_back(row);
-    for (long row = m_fixedRows; row < Rows(); ++row)
-        if (gone[static_cast<size_t>(row)])
-            order.push_back(row);
-    m_model->Reorder(order);
-    SetRows(Rows() - count);
+        if (row >= m_fixedRows && row < Rows())
+            gone.push_back(row);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    // From the bottom up, each to the end, where the new count cuts them off; the others keep their order.
+    for (auto row = gone.rbegin(); row != gone.rend(); ++row)
+        m_model->MoveRow(*row, Rows() - 1 - (row - gone.rbegin()));
+    if (!gone.empty())
+        SetRows(Rows() - static_cast<long>(gone.size()));
+}
+
+void CFlexGrid::MoveRow(long from, long to)
+{
+    m_model->MoveRow(from, to);
 }
 
 void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)

@@ -40,6 +40,9 @@ constexpr int kGridOffset = 5;
 constexpr int kGridWidthLess = 5;
 constexpr int kGridHeightLess = 15;
 
+// Changed customers that a return puts into their rows; with more, reading all of them costs less.
+constexpr size_t kMostChangesInPlace = 500;
+
 // The header: "Nachname" and "Vorname" with the widths of 30 and 14 characters, and the key column.
 const char* const kFormat = "Nachname                      |Vorname       |             ";
 
@@ -190,30 +193,40 @@ void CKundenlistePanel::ReadAgain()
     // The user finds his list as he left it: sorted as he chose, on the customer he had chosen.
     const long row = SelectedRow();
     const int chosen = row >= 0 && !m_grid->TextMatrix(row, kKdId).IsEmpty() ? RowKdId(row) : 0;
-    bool changed = false;
-    const bool refill = !ReadChanges(&changed);
+    const bool refill = !ReadChanges();
     if (refill)
         RefreshKundenliste();
-    if (refill || changed || !m_arranged) {
-        // As a refill puts the rows, in the order of their keys, then sorted: equal names stand in the
-        // order of their keys whatever happened to the rows before.
-        if (!refill) {
-            m_grid->SetCol(kKdId);
-            m_grid->SetSort(CFlexGrid::SortAscending);
-        }
-        for (const long col : {kNachname, kVorname})
-            if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone) {
-                m_grid->SetCol(col);
-                m_grid->SetSort(order);
-                break;
-            }
-        m_arranged = true;
-    }
+    if (!m_arranged)
+        Arrange(!refill);
     m_grid->SetCol(kNachname);
     if (chosen > 0)
         if (const auto rows = FindRows({chosen}, false); rows.count(chosen))
             m_grid->SetRow(rows.at(chosen));
     m_grid->SetColSel(m_grid->Cols() - 1);
+}
+
+std::pair<long, short> CKundenlistePanel::Arrangement() const
+{
+    for (const long col : {kNachname, kVorname})
+        if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone)
+            return {col, order};
+    return {kKdId, CFlexGrid::SortAscending};
+}
+
+void CKundenlistePanel::Arrange(bool byKeysFirst)
+{
+    // As a refill puts the rows, in the order of their keys, then sorted: equal names stand in the order of
+    // their keys whatever happened to the rows before.
+    const auto [col, order] = Arrangement();
+    if (byKeysFirst || col == kKdId) {
+        m_grid->SetCol(kKdId);
+        m_grid->SetSort(CFlexGrid::SortAscending);
+    }
+    if (col != kKdId) {
+        m_grid->SetCol(col);
+        m_grid->SetSort(order);
+    }
+    m_arranged = true;
 }
 
 std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long>& keys, bool coloured) const
@@ -234,9 +247,8 @@ std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long
     return rows;
 }
 
-bool CKundenlistePanel::ReadChanges(bool* changed)
+bool CKundenlistePanel::ReadChanges()
 {
-    *changed = false;
     if (m_horizon < 0)
         return false;
     CKundenService service;
@@ -245,8 +257,8 @@ bool CKundenlistePanel::ReadChanges(bool* changed)
     CKundenListe kunden;
     if (service.ReadKundenHorizont(&horizon) != kResultOk || service.ListKundenChanges(m_horizon, &keys, &kunden) != kResultOk)
         return false;
-    // So many that reading them one by one into their rows costs more than reading all.
-    if (keys.size() > static_cast<size_t>(std::max(1000L, m_grid->Rows() / 4)))
+    // So many that putting them into their rows one by one costs more than reading all.
+    if (keys.size() > kMostChangesInPlace)
         return false;
     m_horizon = horizon;
 
@@ -260,6 +272,9 @@ bool CKundenlistePanel::ReadChanges(bool* changed)
                 m_grid->SetCellBackColorAt(found->second, col, 0);
     m_coloured.clear();
 
+    // Changed names in place; the rows whose sorted name changed are put into their place below.
+    const long sortCol = Arrangement().first;
+    std::vector<long> moved;
     std::vector<size_t> added;
     for (size_t i = 0; i < kunden.size(); ++i) {
         const SKundeEintrag kunde = kunden[i];
@@ -271,7 +286,8 @@ bool CKundenlistePanel::ReadChanges(bool* changed)
         for (const auto& [col, text] : {std::pair{kNachname, kunde.nachname}, std::pair{kVorname, kunde.vorname}})
             if (m_grid->TextMatrix(found->second, col).Str() != text) {
                 m_grid->SetTextMatrix(found->second, col, CString(std::string(text)));
-                *changed = true;
+                if (col == sortCol)
+                    moved.push_back(found->second);
             }
         rows.erase(found);
     }
@@ -280,21 +296,33 @@ bool CKundenlistePanel::ReadChanges(bool* changed)
     for (const long kdId : keys)
         if (const auto found = rows.find(static_cast<int>(kdId)); found != rows.end())
             gone.push_back(found->second);
-    if (!gone.empty()) {
-        m_grid->RemoveRows(gone);
-        *changed = true;
+    m_grid->RemoveRows(gone);
+    std::sort(gone.begin(), gone.end());
+    for (long& row : moved)
+        row -= static_cast<long>(std::lower_bound(gone.begin(), gone.end(), row) - gone.begin());
+
+    // The rows to place go to the end, the new ones after them; each then goes into the sorted rows above.
+    std::sort(moved.begin(), moved.end());
+    long last = m_grid->Rows() - 1;
+    for (auto row = moved.rbegin(); row != moved.rend(); ++row)
+        m_grid->MoveRow(*row, last--);
+    const long firstToPlace = m_grid->Rows() - static_cast<long>(moved.size());
+    long row = m_grid->Rows();
+    m_grid->SetRows(row + static_cast<long>(added.size()));
+    for (const size_t i : added) {
+        const SKundeEintrag kunde = kunden[i];
+        m_grid->SetTextMatrix(row, kNachname, CString(std::string(kunde.nachname)));
+        m_grid->SetTextMatrix(row, kVorname, CString(std::string(kunde.vorname)));
+        m_grid->SetTextMatrix(row, kKdId, IntToStr(static_cast<int>(kunde.kdId)));
+        ++row;
     }
-    if (!added.empty()) {
-        long row = m_grid->Rows();
-        m_grid->SetRows(row + static_cast<long>(added.size()));
-        for (const size_t i : added) {
-            const SKundeEintrag kunde = kunden[i];
-            m_grid->SetTextMatrix(row, kNachname, CString(std::string(kunde.nachname)));
-            m_grid->SetTextMatrix(row, kVorname, CString(std::string(kunde.vorname)));
-            m_grid->SetTextMatrix(row, kKdId, IntToStr(static_cast<int>(kunde.kdId)));
-            ++row;
-        }
-        *changed = true;
+    if (m_arranged) {
+        const auto [col, order] = Arrangement();
+        const long keepCol = m_grid->Col();
+        m_grid->SetCol(col);
+        for (long place = firstToPlace; place < m_grid->Rows(); ++place)
+            m_grid->SortIntoRowsAbove(place, order, [this](long a, long b) { return RowKdId(a) < RowKdId(b); });
+        m_grid->SetCol(keepCol);
     }
     MarkOpenKunden();
     m_grid->setUpdatesEnabled(updates);

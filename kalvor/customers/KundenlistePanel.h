@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -75,9 +76,14 @@ protected:
 
 private:
     void FillKundenliste();
-    // Reads and writes into the grid the customers changed since m_horizon; *changed whether any row's
-    // text or place changed. False when the changes could not be read: the caller reads all.
-    bool ReadChanges(bool* changed);
+    // Writes into the grid the customers changed since m_horizon, each in its row, and puts the rows into
+    // the arrangement's order when they stand in it. False when the changes could not be read or are
+    // too many: the caller reads all.
+    bool ReadChanges();
+    // The order ReadAgain keeps: the sorted column and its direction; without one the keys', ascending.
+    std::pair<long, short> Arrangement() const;
+    // Puts the rows into the arrangement's order (byKeysFirst: from the order of their keys).
+    void Arrange(bool byKeysFirst);
     // The rows of the customers with these keys (sorted), with coloured those of the coloured ones, by key.
     std::unordered_map<int, long> FindRows(const std::vector<long>& keys, bool coloured) const;
     void OnMouseUpGrid(short button, short shift, long x, long y);
