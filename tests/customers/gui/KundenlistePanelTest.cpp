@@ -514,13 +514,17 @@ TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
                                                  "Meier|Bernd|" + std::to_string(bernd)}));
     EXPECT_EQ(Colour(RowOf(carl)), CKundenlistePanel::kOpenColour);
 
-    // By first name, descending; then a change that moves a row, and a return without any.
+    // Two equal first names, the lower key below in the order of surnames; the user sorts by first name,
+    // descending, which keeps that order. Back, they stand in the order of their keys, as reading all
+    // puts them; then a change that moves a row in that order.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Bernd' WHERE pid = " + std::to_string(kurzPid)));
+    comeBack();
     ClickHeader(1);
     ClickHeader(1);
     ClickRow(RowOf(anna));
-    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Bernd' WHERE pid = " + std::to_string(kurzPid)));
     EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
     EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Dieter' WHERE pid = " + std::to_string(zanderPid)));
     EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
     EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
 }
