@@ -669,7 +669,8 @@ void AdaptChangeMarks(Statement& st, const CSqlEngine& engine)
             !st.IsPunct(i + 3, ".") || !st.IsName(i + 4) || !st.IsPunct(i + 5, ")"))
             continue;
         const std::string table = st.Name(i + 2), column = st.Name(i + 4);
-        st.SetText(i, mark ? engine.ChangeMarkExpression(table, column) : engine.ChangeHorizonExpression(table, column));
+        st.SetText(i, mark ? engine.ChangeMarkExpression(table, column)
+                           : engine.ChangeHorizonExpression(table, column));
         st.Remove(i + 1, i + 5);
     }
 }
@@ -786,8 +787,9 @@ public:
         std::string statements;
         for (const std::string& statement : body)
             statements += statement + "; ";
-        return "DO $kv_do$ BEGIN CREATE FUNCTION " + function + "() RETURNS trigger LANGUAGE plpgsql AS $kv_fn$ BEGIN " +
-               statements + "RETURN NULL; END $kv_fn$; " + head + " EXECUTE FUNCTION " + function + "(); END $kv_do$";
+        return "DO $kv_do$ BEGIN CREATE FUNCTION " + function +
+               "() RETURNS trigger LANGUAGE plpgsql AS $kv_fn$ BEGIN " + statements + "RETURN NULL; END $kv_fn$; " +
+               head + " EXECUTE FUNCTION " + function + "(); END $kv_do$";
     }
     // A lock of its own, apart from any table's rows (the version table may still be empty); released
     // with the transaction.

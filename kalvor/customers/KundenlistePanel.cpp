@@ -241,7 +241,8 @@ std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long
                 return;
             kdId = kdId * 10 + (c.unicode() - u'0');
         }
-        if (std::binary_search(keys.begin(), keys.end(), static_cast<long>(kdId)) || (coloured && m_coloured.count(kdId)))
+        if (std::binary_search(keys.begin(), keys.end(), static_cast<long>(kdId)) ||
+            (coloured && m_coloured.count(kdId)))
             rows.emplace(kdId, row);
     });
     return rows;
@@ -255,7 +256,8 @@ bool CKundenlistePanel::ReadChanges()
     long long horizon = -1;
     std::vector<long> keys;
     CKundenListe kunden;
-    if (service.ReadKundenHorizont(&horizon) != kResultOk || service.ListKundenChanges(m_horizon, &keys, &kunden) != kResultOk)
+    if (service.ReadKundenHorizont(&horizon) != kResultOk ||
+        service.ListKundenChanges(m_horizon, &keys, &kunden) != kResultOk)
         return false;
     // So many that putting them into their rows one by one costs more than reading all.
     if (keys.size() > kMostChangesInPlace)

@@ -201,7 +201,8 @@ TEST(SqlEngine, RowTriggersAndChangeMarksTakeTheEnginesForm)
          "CREATE VIEW H AS SELECT (SELECT COALESCE(MAX(Stand), 0) + 1 FROM Log) AS Stand",
          "CREATE VIEW H AS SELECT txid_snapshot_xmin(txid_current_snapshot()) AS Stand"},
         // Only the form with a table's column is a mark; a text stays a text.
-        {"SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log", "SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log"},
+        {"SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log",
+         "SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log"},
     });
 }
 

@@ -487,7 +487,10 @@ TEST_F(FlexGridTest, RowsPutIntoTheirSortedPlaceStandAsASortOfAllPutsThem)
         }
         grid.SetCol(0);
         grid.SetSort(order);
-        const auto number = [this](long row) { return grid.TextMatrix(row, 1).Str().empty() ? 0 : std::stoi(grid.TextMatrix(row, 1).Str()); };
+        const auto number = [this](long row) {
+            const std::string text = grid.TextMatrix(row, 1).Str();
+            return text.empty() ? 0 : std::stoi(text);
+        };
         const auto rowOf = [&](int nr) {
             for (long row = 1; row < grid.Rows(); ++row)
                 if (number(row) == nr)

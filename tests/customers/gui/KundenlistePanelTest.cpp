@@ -509,9 +509,10 @@ TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
     const std::vector<std::string> afterReturn = comeBack();
     EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(bernd));
     EXPECT_EQ(afterReturn, readingAll(0, CFlexGrid::SortAscending));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bauer|Anna|" + std::to_string(anna), "Bauer|Fritz|" + std::to_string(fritz),
-                                                 "Kurz|Carl|" + std::to_string(carl), "Kurz|Emil|" + std::to_string(emil),
-                                                 "Meier|Bernd|" + std::to_string(bernd)}));
+    const auto line = [](const char* names, int kdId) { return std::string(names) + "|" + std::to_string(kdId); };
+    EXPECT_EQ(Lines(), (std::vector<std::string>{line("Bauer|Anna", anna), line("Bauer|Fritz", fritz),
+                                                 line("Kurz|Carl", carl), line("Kurz|Emil", emil),
+                                                 line("Meier|Bernd", bernd)}));
     EXPECT_EQ(Colour(RowOf(carl)), CKundenlistePanel::kOpenColour);
 
     // Two equal first names, the lower key below in the order of surnames; the user sorts by first name,
