@@ -161,14 +161,6 @@ CString CFlexGrid::TextMatrix(long row, long col) const
     return text.isEmpty() ? CString() : CString(text.toUtf8().constData());
 }
 
-void CFlexGrid::VisitColumn(long col, const std::function<void(long row, QStringView text)>& visit) const
-{
-    if (col < 0 || col >= Cols())
-        return;
-    for (long row = m_fixedRows; row < Rows(); ++row)
-        visit(row, m_model->Text(row, col));
-}
-
 void CFlexGrid::RemoveRows(const std::vector<long>& rows)
 {
     std::vector<long> gone;

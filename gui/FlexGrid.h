@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -125,9 +126,10 @@ public:
     // The same for texts in UTF-8 (each view valid until the next call), converted straight into the grid's
     // store of texts: a long list read from the database makes no text object per cell.
     void FillRowsUtf8(long firstRow, long count, long cols, const std::function<std::string_view(long i, long col)>& text);
-    // Calls visit with each data row and its text in col, the texts not copied: a list that looks for its
-    // rows by key reads a long column at once. The text is valid during the call.
-    void VisitColumn(long col, const std::function<void(long row, QStringView text)>& visit) const;
+    // The data rows whose cell in col holds one of the whole numbers (sorted ascending), by number. Read
+    // from the column's sort keys (made when missing, then kept), so that a list finds the rows of a few
+    // keys in a long column without reading its texts.
+    std::unordered_map<long, long> RowsWithNumbers(long col, const std::vector<long>& numbers);
     // Removes the data rows (as numbered now; others are ignored); the rest keep their order, texts and
     // properties.
     void RemoveRows(const std::vector<long>& rows);

@@ -156,6 +156,22 @@ void CFlexGrid::SetSort(short sort)
     setUpdatesEnabled(true);
 }
 
+std::unordered_map<long, long> CFlexGrid::RowsWithNumbers(long col, const std::vector<long>& numbers)
+{
+    std::unordered_map<long, long> rows;
+    if (col < 0 || col >= Cols() || numbers.empty())
+        return rows;
+    const CFlexGridModel::ColumnKeys& keys = m_model->Keys(col, m_collator);
+    for (long row = m_fixedRows; row < Rows(); ++row) {
+        const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
+        if (key.kind != 1 || key.value != static_cast<double>(static_cast<long>(key.value)))
+            continue;
+        if (const long number = static_cast<long>(key.value); std::binary_search(numbers.begin(), numbers.end(), number))
+            rows.emplace(number, row);
+    }
+    return rows;
+}
+
 long CFlexGrid::SortIntoRowsAbove(long row, short sort, const std::function<bool(long a, long b)>& earlier)
 {
     if (row < m_fixedRows || row >= Rows() || m_col < 0 || m_col >= Cols() ||

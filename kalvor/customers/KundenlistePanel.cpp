@@ -231,20 +231,13 @@ void CKundenlistePanel::Arrange(bool byKeysFirst)
 
 std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long>& keys, bool coloured) const
 {
+    std::vector<long> wanted = keys;
+    if (coloured)
+        wanted.insert(wanted.end(), m_coloured.begin(), m_coloured.end());
+    std::sort(wanted.begin(), wanted.end());
     std::unordered_map<int, long> rows;
-    if (keys.empty() && (!coloured || m_coloured.empty()))
-        return rows;
-    m_grid->VisitColumn(kKdId, [&](long row, QStringView text) {
-        int kdId = 0;
-        for (const QChar c : text) {
-            if (c < u'0' || c > u'9')
-                return;
-            kdId = kdId * 10 + (c.unicode() - u'0');
-        }
-        if (std::binary_search(keys.begin(), keys.end(), static_cast<long>(kdId)) ||
-            (coloured && m_coloured.count(kdId)))
-            rows.emplace(kdId, row);
-    });
+    for (const auto& [kdId, row] : m_grid->RowsWithNumbers(kKdId, wanted))
+        rows.emplace(static_cast<int>(kdId), row);
     return rows;
 }
 
