@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,6 +146,9 @@ void CKundenlistePanel::FillKundenliste()
     CKundenListe kunden;
     const short code = service.ListKunden(&kunden);
     m_horizon = code == kResultOk ? horizon : -1;
+    m_shown.clear();
+    for (size_t i = 0; code == kResultOk && i < kunden.size(); ++i)
+        m_shown.push_back(kunden[i].kdId);
     m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
@@ -247,15 +251,26 @@ bool CKundenlistePanel::ReadChanges()
         return false;
     CKundenService service;
     long long horizon = -1;
-    std::vector<long> keys;
+    std::vector<long> keys, readable, differing;
     CKundenListe kunden;
-    if (service.ReadKundenHorizont(&horizon) != kResultOk ||
-        service.ListKundenChanges(m_horizon, &keys, &kunden) != kResultOk)
+    // Customers the user may now read or no longer read leave no change mark: their keys differ between
+    // the list and the customers he reads now.
+    if (service.ReadKundenHorizont(&horizon) != kResultOk || service.ListKundenKeys(&readable) != kResultOk)
         return false;
+    std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
+                                  std::back_inserter(differing));
     // So many that putting them into their rows one by one costs more than reading all.
-    if (keys.size() > kMostChangesInPlace)
+    if (differing.size() > kMostChangesInPlace ||
+        service.ListKundenChanges(m_horizon, &keys, &kunden, differing) != kResultOk ||
+        keys.size() > kMostChangesInPlace)
         return false;
     m_horizon = horizon;
+    std::vector<long> shown;
+    std::set_difference(m_shown.begin(), m_shown.end(), keys.begin(), keys.end(), std::back_inserter(shown));
+    for (size_t i = 0; i < kunden.size(); ++i)
+        shown.push_back(kunden[i].kdId);
+    std::sort(shown.begin(), shown.end());
+    m_shown = std::move(shown);
 
     std::unordered_map<int, long> rows = FindRows(keys, true);
     const bool updates = m_grid->updatesEnabled();

@@ -105,6 +105,8 @@ private:
     CFlexGrid* m_grid;
     // The horizon read before the last read of the customers (-1: none to go on from).
     long long m_horizon = -1;
+    // The keys of the customers the rows show, ascending, as the reads brought them.
+    std::vector<long> m_shown;
     // Whether the rows stand as ReadAgain arranges them: in the order of their keys, then sorted by the
     // sorted column. A refill and the user's header click leave another order.
     bool m_arranged = false;

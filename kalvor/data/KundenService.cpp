@@ -285,7 +285,8 @@ short CKundenService::ReadKundenHorizont(long long* horizon)
     return code;
 }
 
-short CKundenService::ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list)
+short CKundenService::ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list,
+                                        const std::vector<long>& also)
 {
     changed->clear();
     list->m_rows.Clear();
@@ -297,19 +298,40 @@ short CKundenService::ListKundenChanges(long long since, std::vector<long>* chan
     while (m_db.MoveNext(&keys))
         if (const long kdId = m_db.GetLong(&keys, 1, 0); changed->empty() || changed->back() != kdId)
             changed->push_back(kdId);
+    std::string alsoKeys;
+    for (const long kdId : also) {
+        alsoKeys += (alsoKeys.empty() ? "" : ",") + std::to_string(kdId);
+        if (!std::binary_search(changed->begin(), changed->end(), kdId))
+            changed->insert(std::lower_bound(changed->begin(), changed->end(), kdId), kdId);
+    }
     if (changed->empty())
         return kResultOk;
     // The customers of those marks as ListKunden reads them; one made after the keys were read may come
     // too, and counts as changed.
+    std::string which = "Kunden.KdId IN (SELECT KdId FROM Sys_KundenAenderungen WHERE " + marks + ")";
+    if (!alsoKeys.empty())
+        which = "(" + which + " OR Kunden.KdId IN (" + alsoKeys + "))";
     code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
-                       "Kunden.KdId, Persadr.Vorname, Persadr.Nachname",
-                       "Kunden.pid>0 AND Kunden.KdId IN (SELECT KdId FROM Sys_KundenAenderungen WHERE " + marks + ")",
+                       "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0 AND " + which,
                        "Kunden.KdId", &list->m_rows);
     if (code != kResultOk)
         return code;
     for (size_t i = 0; i < list->size(); ++i)
         if (const long kdId = (*list)[i].kdId; !std::binary_search(changed->begin(), changed->end(), kdId))
             changed->insert(std::lower_bound(changed->begin(), changed->end(), kdId), kdId);
+    return code;
+}
+
+short CKundenService::ListKundenKeys(std::vector<long>* keys)
+{
+    keys->clear();
+    CResultset rows;
+    const short code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid", "Kunden.KdId",
+                                   "Kunden.pid>0", "Kunden.KdId", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        keys->push_back(m_db.GetLong(&rows, 1, 0));
     return code;
 }
 

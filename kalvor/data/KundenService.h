@@ -125,7 +125,13 @@ public:
     // The customers changed since the horizon since (made, changed, deleted, their person's names changed):
     // *changed gets each key once, *list those of them that ListKunden would read, as it reads them. A
     // customer may come again that had not changed; none that changed is left out.
-    short ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list);
+    // also: keys to take as changed besides those of the marks (sorted).
+    short ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list,
+                            const std::vector<long>& also = {});
+    // The keys of the customers ListKunden would read now, ascending. Which customers and persons the
+    // user may read changes without a change mark (an administrator's rights rows): a list that compares
+    // these keys with its own finds those it must read again.
+    short ListKundenKeys(std::vector<long>* keys);
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he

@@ -11,6 +11,8 @@
 #include "kalvor/shell/WindowRegistry.h"
 #include "platform/TextFormat.h"
 
+#include "dblib/SQLDatabaseSec.h"
+
 #include "fixtures/CustomerWindowFixture.h"
 
 #include <QHeaderView>
@@ -528,6 +530,50 @@ TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
     ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Dieter' WHERE pid = " + std::to_string(zanderPid)));
     EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
     EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
+}
+
+// An administrator at another workstation gives the clerk the right to read one customer and takes it
+// from another, on the customers and on a person: changes that leave no mark of a customer's own. When the
+// clerk comes back, his list shows what reading all customers shows him.
+TEST_P(KundenlistePanelTest, AReturnFollowsTheReadRightsAnAdministratorChanged)
+{
+    int pid = 0, bertPid = 0, doraPid = 0;
+    const int anna = Customer("Anna", "Bauer", "100", 0, &pid);
+    const int bert = Customer("Bert", "Meier", "101", 0, &bertPid);
+    const int carl = Customer("Carl", "Zander", "102", 0, &pid);
+    const int dora = Customer("Dora", "Abel", "103", 0, &doraPid);
+    ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << customerstest::Describe(admin);
+    ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << customerstest::Describe(admin);
+    const auto right = [&](const char* table, int key, const char* letters) {
+        Insert(std::string("Sec_") + table, std::string("Index_Sec") + table, "RefIndex, UID, Rechte",
+               std::to_string(key) + ", " + std::to_string(userUid) + ", '" + letters + "'");
+    };
+    for (const int kdId : {anna, bert, dora})
+        right("Kunden", kdId, "r");
+    for (const auto& row : raw.Query("SELECT pid FROM Persadr"))
+        right("Persadr", std::stoi(row[0]), "r");
+    LogIn();
+    Install();
+    const auto line = [](const char* names, int kdId) { return std::string(names) + "|" + std::to_string(kdId); };
+    ASSERT_EQ(Lines(), (std::vector<std::string>{line("Abel|Dora", dora), line("Bauer|Anna", anna),
+                                                 line("Meier|Bert", bert)}));
+
+    ASSERT_TRUE(raw.Exec("UPDATE Sec_Kunden SET Rechte = 'w' WHERE RefIndex = " + std::to_string(bert)))
+        << raw.LastError();
+    right("Kunden", carl, "rw");
+    ASSERT_TRUE(raw.Exec("DELETE FROM Sec_Persadr WHERE RefIndex = " + std::to_string(doraPid))) << raw.LastError();
+    QWidget elsewhere;
+    elsewhere.show();
+    kvtest::Activate(&elsewhere);
+    kvtest::Activate(frame.get());
+    CKundenlistePanel all;
+    all.RefreshKundenliste();
+    std::vector<std::string> readingAll;
+    for (long row = 1; row < all.Grid()->Rows(); ++row)
+        readingAll.push_back(all.Grid()->TextMatrix(row, 0).Str() + "|" + all.Grid()->TextMatrix(row, 1).Str() +
+                             "|" + all.Grid()->TextMatrix(row, 2).Str());
+    EXPECT_EQ(Lines(), readingAll);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{line("Bauer|Anna", anna), line("Zander|Carl", carl)}));
 }
 
 TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
