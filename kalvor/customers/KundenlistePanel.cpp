@@ -253,12 +253,18 @@ bool CKundenlistePanel::ReadChanges()
     long long horizon = -1;
     std::vector<long> keys, readable, differing;
     CKundenListe kunden;
-    // Customers the user may now read or no longer read leave no change mark: their keys differ between
-    // the list and the customers he reads now.
-    if (service.ReadKundenHorizont(&horizon) != kResultOk || service.ListKundenKeys(&readable) != kResultOk)
+    if (service.ReadKundenHorizont(&horizon) != kResultOk)
         return false;
-    std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
-                                  std::back_inserter(differing));
+    // Customers the user may now read or no longer read leave no change mark: their keys differ between
+    // the list and the customers he reads now. Reading all keys costs time with every customer, so it is
+    // done only when record rights filter his reads. The rights layer settles that at the login: a table
+    // put under watch later does not filter this session's reads either, so no change is missed.
+    if (service.ReadsKundenByRecordRights()) {
+        if (service.ListKundenKeys(&readable) != kResultOk)
+            return false;
+        std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
+                                      std::back_inserter(differing));
+    }
     // So many that putting them into their rows one by one costs more than reading all.
     if (differing.size() > kMostChangesInPlace ||
         service.ListKundenChanges(m_horizon, &keys, &kunden, differing) != kResultOk ||

@@ -335,6 +335,11 @@ short CKundenService::ListKundenKeys(std::vector<long>* keys)
     return code;
 }
 
+bool CKundenService::ReadsKundenByRecordRights() const
+{
+    return m_db.AppliesRecordRights("Kunden") || m_db.AppliesRecordRights("Persadr");
+}
+
 short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)
 {
     *found = false;

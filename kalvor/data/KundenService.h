@@ -132,6 +132,9 @@ public:
     // user may read changes without a change mark (an administrator's rights rows): a list that compares
     // these keys with its own finds those it must read again.
     short ListKundenKeys(std::vector<long>* keys);
+    // Whether the user reads customers or persons through record rights, for the whole session: only
+    // then can the customers he reads change without a change mark.
+    bool ReadsKundenByRecordRights() const;
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he
