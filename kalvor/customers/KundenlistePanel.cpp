@@ -149,6 +149,7 @@ void CKundenlistePanel::FillKundenliste()
     m_shown.clear();
     for (size_t i = 0; code == kResultOk && i < kunden.size(); ++i)
         m_shown.push_back(kunden[i].kdId);
+    m_shownKept = code == kResultOk;
     m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
@@ -259,8 +260,10 @@ bool CKundenlistePanel::ReadChanges()
     // the list and the customers he reads now. Reading all keys costs time with every customer, so it is
     // done only when record rights filter his reads. The rights layer settles that at the login: a table
     // put under watch later does not filter this session's reads either, so no change is missed.
-    if (service.ReadsKundenByRecordRights()) {
-        if (service.ListKundenKeys(&readable) != kResultOk)
+    const bool rights = service.ReadsKundenByRecordRights();
+    if (rights) {
+        // Without the keys kept since the last read the list is read whole once.
+        if (!m_shownKept || service.ListKundenKeys(&readable) != kResultOk)
             return false;
         std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
                                       std::back_inserter(differing));
@@ -271,12 +274,18 @@ bool CKundenlistePanel::ReadChanges()
         keys.size() > kMostChangesInPlace)
         return false;
     m_horizon = horizon;
-    std::vector<long> shown;
-    std::set_difference(m_shown.begin(), m_shown.end(), keys.begin(), keys.end(), std::back_inserter(shown));
-    for (size_t i = 0; i < kunden.size(); ++i)
-        shown.push_back(kunden[i].kdId);
-    std::sort(shown.begin(), shown.end());
-    m_shown = std::move(shown);
+    // Keeping the shown keys costs time with every customer too: only while they are compared.
+    if (rights) {
+        std::vector<long> kept, read;
+        std::set_difference(m_shown.begin(), m_shown.end(), keys.begin(), keys.end(), std::back_inserter(kept));
+        for (size_t i = 0; i < kunden.size(); ++i)
+            read.push_back(kunden[i].kdId);
+        m_shown.clear();
+        std::merge(kept.begin(), kept.end(), read.begin(), read.end(), std::back_inserter(m_shown));
+    } else {
+        m_shown.clear();
+        m_shownKept = false;
+    }
 
     std::unordered_map<int, long> rows = FindRows(keys, true);
     const bool updates = m_grid->updatesEnabled();

@@ -107,6 +107,8 @@ private:
     long long m_horizon = -1;
     // The keys of the customers the rows show, ascending, as the reads brought them.
     std::vector<long> m_shown;
+    // Whether m_shown holds them: a return without record rights lets them go.
+    bool m_shownKept = false;
     // Whether the rows stand as ReadAgain arranges them: in the order of their keys, then sorted by the
     // sorted column. A refill and the user's header click leave another order.
     bool m_arranged = false;
