@@ -10,7 +10,9 @@
 // opening at 1,000,000 customers: "seconds customer_list_1m_open <s>" (one run), "bytes
 // customer_list_1m_peak <n>" (the process's peak resident memory while the list opens) and
 // "ratio customer_list_1m_open_vs_client <x>" (the opening / the client selecting the rows sorted by
-// surname from the same database).
+// surname from the same database). "seconds customer_list_100k_return <s>": the list brought up to date
+// when the user comes back to the main window, after another workstation added one customer and deleted
+// another, and "ratio customer_list_100k_return_vs_open <x>" against the opening.
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/data/AppDatabase.h"
@@ -154,6 +156,26 @@ int main(int argc, char** argv)
             return panel.Grid()->Rows() == kCustomers + 1 && !panel.Grid()->TextMatrix(kCustomers, 2).IsEmpty();
         });
         Report("seconds", "customer_list_100k_refill", ours);
+
+        // The return to the main window after another workstation added one customer and deleted another:
+        // the list as the user left it (sorted, brought up to date once), the changes made outside the time.
+        kvtest::RawConnection elsewhere(db);
+        panel.ReadAgain();
+        int deleted = 0;
+        const double back = BestOf(
+            [&] {
+                panel.ReadAgain();
+                return panel.Grid()->Rows() == kCustomers + 1;
+            },
+            3, [&] {
+                ++deleted;
+                if (!elsewhere.Exec("INSERT INTO Persadr (Vorname, Nachname, id) VALUES ('Neu', 'Kunde', 0)") ||
+                    !elsewhere.Exec("INSERT INTO Kunden (pid, Kundennr) SELECT MAX(pid), 'neu' FROM Persadr") ||
+                    !elsewhere.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(deleted * 1000)))
+                    Fail("change failed: " + elsewhere.LastError());
+            });
+        Report("seconds", "customer_list_100k_return", back);
+        Report("ratio", "customer_list_100k_return_vs_open", back / opening);
 
         // The list's own read alone, for seeing where the time goes.
         const double select = BestOf([&] {

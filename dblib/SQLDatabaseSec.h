@@ -170,6 +170,11 @@ public:
     // Makes the logged-in user's rights views anew, as the login does: another instance of the same user
     // that ended may have dropped them. The login stays whatever the outcome. 0, or the failure (recorded).
     short RestoreUserViews();
+    // Whether the logged-in user's selects of table read only the records his rights rows let him read.
+    // That is settled when his rights views are made (at the login, or RestoreUserViews): the watched
+    // tables are learnt at the connect and the login only, so a table put under watch later is not read
+    // through record rights in this session. Rights rows changed later show in the views' reads at once.
+    bool AppliesRecordRights(const std::string& table) const;
     // Changes the password of the person pid after checking the old one. Needs a login (a pending
     // change is enough); a user changes only his own password, an administrator anybody's.
     //   0 changed (the pending change of the own password is done); 100 wrong old password;
@@ -216,6 +221,7 @@ protected:
     struct UserView {
         std::string table; // Sys_Tables.Name
         std::string view;  // Sec_<table>_<UID>
+        bool records = false; // filtered by the user's record rights (the table has its key column)
     };
 
     // The condition that a record of table (named in the statement as qualifier) has a rights row of

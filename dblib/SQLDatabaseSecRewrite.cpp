@@ -223,6 +223,12 @@ const CSQLDatabaseSec::UserView* CSQLDatabaseSec::FindView(const std::string& ta
     return nullptr;
 }
 
+bool CSQLDatabaseSec::AppliesRecordRights(const std::string& table) const
+{
+    const UserView* view = FindView(table);
+    return view && view->records;
+}
+
 bool CSQLDatabaseSec::IsRightsViewName(const std::string& name) const
 {
     if (name.size() < 7 || !TextCase::EqualNoCase(std::string_view(name).substr(0, 4), "Sec_"))
@@ -262,7 +268,7 @@ short CSQLDatabaseSec::CreateUserViews()
                               " konnten nicht eingerichtet werden; der Benutzer wurde nicht angemeldet. (" +
                               cause->text + ")");
         }
-        m_UserViews.push_back({table.name, view});
+        m_UserViews.push_back({table.name, view, !filter.empty()});
     }
     return kResultOk;
 }

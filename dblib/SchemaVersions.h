@@ -42,7 +42,7 @@ class ISQLDatabase;
 inline constexpr const char* kSchemaVersionTable = "Sys_SchemaVersion";
 
 // The schema version this program was built for: the number of the last script in db/.
-inline constexpr int kSchemaVersion = 55;
+inline constexpr int kSchemaVersion = 56;
 // The letter-template database's version this program was built for: the last script in db/letters/.
 inline constexpr int kLetterSchemaVersion = 20;
 

@@ -658,6 +658,32 @@ void AdaptDrop(Statement& st, ISqlCatalogue& catalogue, const CSqlEngine& engine
 }
 
 // ---------------------------------------------------------------------------------------------
+// Change marks and row triggers.
+
+// CHANGEMARK(t.c) and CHANGEHORIZON(t.c) become the engine's expressions.
+void AdaptChangeMarks(Statement& st, const CSqlEngine& engine)
+{
+    for (std::ptrdiff_t i = 0; i + 5 < st.Count(); ++i) {
+        const bool mark = st.IsWord(i, "CHANGEMARK");
+        if (!(mark || st.IsWord(i, "CHANGEHORIZON")) || !st.IsPunct(i + 1, "(") || !st.IsName(i + 2) ||
+            !st.IsPunct(i + 3, ".") || !st.IsName(i + 4) || !st.IsPunct(i + 5, ")"))
+            continue;
+        const std::string table = st.Name(i + 2), column = st.Name(i + 4);
+        st.SetText(i, mark ? engine.ChangeMarkExpression(table, column)
+                           : engine.ChangeHorizonExpression(table, column));
+        st.Remove(i + 1, i + 5);
+    }
+}
+
+std::string TrimmedSql(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
+// ---------------------------------------------------------------------------------------------
 // The engines.
 
 class CSqliteEngine : public CSqlEngine {
@@ -679,6 +705,24 @@ public:
     // field-copy synchronisation (it copies rows above the last key it saw) would miss.
     std::string KeyColumnType() const override { return "INTEGER PRIMARY KEY AUTOINCREMENT"; }
     std::string NowSecondsExpression() const override { return "CAST(strftime('%s', 'now') AS INTEGER)"; }
+    // Writers take turns on the database's write lock, and a write sees every commit before it: one more
+    // than the highest mark commits after it, and before any higher one.
+    std::string ChangeMarkExpression(const std::string& table, const std::string& column) const override
+    {
+        return "(SELECT COALESCE(MAX(" + column + "), 0) + 1 FROM " + table + ")";
+    }
+    std::string ChangeHorizonExpression(const std::string& table, const std::string& column) const override
+    {
+        return ChangeMarkExpression(table, column);
+    }
+    std::string TriggerStatement(const std::string& head, const std::string&,
+                                 const std::vector<std::string>& body) const override
+    {
+        std::string sql = head + " BEGIN";
+        for (const std::string& statement : body)
+            sql += " " + statement + ";";
+        return sql + " END";
+    }
     // NOCASE folds ASCII letters only; accepted for the embedded database.
     std::string TextColumnType(const std::string& size) const override
     {
@@ -723,6 +767,30 @@ public:
     // citext compares case-free, umlauts included; char(n) would pad with blanks.
     std::string TextColumnType(const std::string&) const override { return "citext"; }
     bool DropViewNeedsCascade() const override { return true; }
+    // Writers commit in any order, so a counter would let a reader that saw a higher mark pass over a lower
+    // one committed later. The writing transaction's number instead, and as the horizon the lowest one
+    // still running: every transaction below it has ended.
+    std::string ChangeMarkExpression(const std::string&, const std::string&) const override
+    {
+        return "txid_current()";
+    }
+    std::string ChangeHorizonExpression(const std::string&, const std::string&) const override
+    {
+        return "txid_snapshot_xmin(txid_current_snapshot())";
+    }
+    // A trigger runs a function: both are made by one statement, so that a script that fails between
+    // them leaves neither.
+    std::string TriggerStatement(const std::string& head, const std::string& name,
+                                 const std::vector<std::string>& body) const override
+    {
+        const std::string function = name + "_zeile";
+        std::string statements;
+        for (const std::string& statement : body)
+            statements += statement + "; ";
+        return "DO $kv_do$ BEGIN CREATE FUNCTION " + function +
+               "() RETURNS trigger LANGUAGE plpgsql AS $kv_fn$ BEGIN " + statements + "RETURN NULL; END $kv_fn$; " +
+               head + " EXECUTE FUNCTION " + function + "(); END $kv_do$";
+    }
     // A lock of its own, apart from any table's rows (the version table may still be empty); released
     // with the transaction.
     std::string SchemaLockStatement(const std::string&) const override
@@ -818,6 +886,25 @@ std::string CSqlEngine::NowSecondsExpression() const
     return "{fn TIMESTAMPDIFF(SQL_TSI_SECOND, {ts '1970-01-01 00:00:00'}, {fn NOW()})}";
 }
 
+std::string CSqlEngine::ChangeMarkExpression(const std::string& table, const std::string& column) const
+{
+    return "(SELECT COALESCE(MAX(" + column + "), 0) + 1 FROM " + table + ")";
+}
+
+std::string CSqlEngine::ChangeHorizonExpression(const std::string& table, const std::string& column) const
+{
+    return ChangeMarkExpression(table, column);
+}
+
+std::string CSqlEngine::TriggerStatement(const std::string& head, const std::string&,
+                                         const std::vector<std::string>& body) const
+{
+    std::string sql = head + " BEGIN";
+    for (const std::string& statement : body)
+        sql += " " + statement + ";";
+    return sql + " END";
+}
+
 std::string CSqlEngine::SchemaLockStatement(const std::string&) const
 {
     return {};
@@ -885,6 +972,26 @@ std::string CSqlEngine::Adapt(const std::string& sql, ISqlCatalogue& catalogue) 
     if (!AdaptsStatements())
         return sql;
     Statement st(sql);
+    // A row trigger: its statements are adapted one by one, then put into the engine's form.
+    if (st.IsWord(0, "CREATE") && st.IsWord(1, "TRIGGER") && st.IsName(2) && st.Kind(st.Count() - 1) == Tok::String) {
+        const SqlToken& quoted = st.Token(st.Count() - 1);
+        if (quoted.text.size() >= 4 && quoted.text.substr(0, 2) == "$$" && !quoted.unclosed) {
+            const std::string_view inside = quoted.text.substr(2, quoted.text.size() - 4);
+            std::vector<std::string> body;
+            std::size_t from = 0;
+            for (const SqlToken& token : LexSql(inside)) {
+                if (!token.IsPunct(";"))
+                    continue;
+                if (std::string one = TrimmedSql(inside.substr(from, token.offset - from)); !one.empty())
+                    body.push_back(Adapt(one, catalogue));
+                from = token.End();
+            }
+            if (std::string one = TrimmedSql(inside.substr(from)); !one.empty())
+                body.push_back(Adapt(one, catalogue));
+            return TriggerStatement(TrimmedSql(std::string_view(sql).substr(0, quoted.offset)), st.Name(2), body);
+        }
+    }
+    AdaptChangeMarks(st, *this);
     AdaptColumnTypes(st, *this);
     AdaptDrop(st, catalogue, *this);
     AdaptTextJoins(st);

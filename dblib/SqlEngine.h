@@ -1,7 +1,8 @@
 #pragma once
 // The one place that knows database engines. The library's callers write one dialect: dates as
 // #m/d/Y# literals or "d.m.Y" texts, texts joined with +, column types such as counter, yesno and
-// memo, DROP TABLE for a view. Neither SQLite nor PostgreSQL reads that as meant, so the ODBC
+// memo, DROP TABLE for a view, row triggers with their statements between $$ and change marks
+// (ChangeMarkExpression). Neither SQLite nor PostgreSQL reads that as meant, so the ODBC
 // database passes every statement through Adapt of the engine it is connected to, chosen once at
 // connect from the driver's DBMS name. Nothing else in the program asks which engine it runs on.
 
@@ -64,6 +65,20 @@ public:
     // An expression for the database server's current time in whole seconds since 1970, so that times
     // that several computers write and compare come from one clock and not from each one's own.
     virtual std::string NowSecondsExpression() const;
+
+    // Change marks, for a log that readers follow by reading only the rows they have not seen: a trigger's
+    // statement writes CHANGEMARK(table.column) into the log's mark column, a reader reads
+    // CHANGEHORIZON(table.column) before the rows and next time reads the rows whose mark is at least
+    // that. Every change that the reader could not see yet when it read the horizon carries a mark at
+    // or above it, whatever order the writers commit in; a row may be read twice, never missed.
+    virtual std::string ChangeMarkExpression(const std::string& table, const std::string& column) const;
+    virtual std::string ChangeHorizonExpression(const std::string& table, const std::string& column) const;
+
+    // A row trigger in the callers' dialect, "CREATE TRIGGER name AFTER INSERT ON t FOR EACH ROW $$ s1; s2 $$":
+    // head is the statement up to the body, name the trigger's, body its statements (adapted, without
+    // ";"). The engine's statement that creates it.
+    virtual std::string TriggerStatement(const std::string& head, const std::string& name,
+                                         const std::vector<std::string>& body) const;
 
     // Whether the statement changes the schema (CREATE, ALTER, DROP): catalogue answers cached
     // before it may be stale afterwards.

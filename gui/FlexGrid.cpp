@@ -161,6 +161,26 @@ CString CFlexGrid::TextMatrix(long row, long col) const
     return text.isEmpty() ? CString() : CString(text.toUtf8().constData());
 }
 
+void CFlexGrid::RemoveRows(const std::vector<long>& rows)
+{
+    std::vector<long> gone;
+    for (const long row : rows)
+        if (row >= m_fixedRows && row < Rows())
+            gone.push_back(row);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    // From the bottom up, each to the end, where the new count cuts them off; the others keep their order.
+    for (auto row = gone.rbegin(); row != gone.rend(); ++row)
+        m_model->MoveRow(*row, Rows() - 1 - (row - gone.rbegin()));
+    if (!gone.empty())
+        SetRows(Rows() - static_cast<long>(gone.size()));
+}
+
+void CFlexGrid::MoveRow(long from, long to)
+{
+    m_model->MoveRow(from, to);
+}
+
 void CFlexGrid::SetTextMatrix(long row, long col, const CString& text)
 {
     if (IsCell(row, col))

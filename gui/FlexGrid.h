@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -126,6 +127,15 @@ public:
     // store of texts: a long list read from the database makes no text object per cell. Each cell's text
     // is asked for twice: first for the room of all texts, then for the text.
     void FillRowsUtf8(long firstRow, long count, long cols, const std::function<std::string_view(long i, long col)>& text);
+    // The data rows whose cell in col holds one of the whole numbers (sorted ascending), by number. Read
+    // from the column's sort keys (made when missing, then kept), so that a list finds the rows of a few
+    // keys in a long column without reading its texts.
+    std::unordered_map<long, long> RowsWithNumbers(long col, const std::vector<long>& numbers);
+    // Removes the data rows (as numbered now; others are ignored); the rest keep their order, texts and
+    // properties.
+    void RemoveRows(const std::vector<long>& rows);
+    // Moves the data row from to the place to; the rows between move by one.
+    void MoveRow(long from, long to);
     // The text of the current cell.
     CString Text() const;
     void SetText(const CString& text);
@@ -196,6 +206,11 @@ public:
     // Sorts all data rows on the current column (SortAscending, SortDescending, SortCustom); other
     // values do nothing. Equal rows keep their order. The current cell and selection stay where they are.
     void SetSort(short sort);
+    // Moves the data row to its place among the data rows above it, which stand sorted on the current
+    // column in the direction sort (SortAscending, SortDescending) as SetSort compares, equal ones in the
+    // order earlier(a, b) tells (whether row a goes before row b); the rows below stay. So a list puts
+    // a few new or changed rows into a long sorted one without sorting it all. Its new number.
+    long SortIntoRowsAbove(long row, short sort, const std::function<bool(long a, long b)>& earlier);
     // Empties every data cell: texts, colours, pictures and alignments. The header row, the counts and
     // the column widths stay; so do the marks, which come back when the keys are written again.
     void Clear();

@@ -491,26 +491,66 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     for (long row = 0; row < m_rows && shortKeys; ++row)
         shortKeys = collation.HasShortKey(Text(row, col));
     keys.clear();
+    keys.shortKeys = shortKeys;
     keys.rows.resize(static_cast<size_t>(m_rows));
     // Room for keys of the usual length; longer ones make it grow.
     keys.arena.reserve(static_cast<size_t>(m_rows) * 48);
-    for (long row = 0; row < m_rows; ++row) {
-        const QStringView text = Text(row, col);
-        SortKey& key = keys.rows[static_cast<size_t>(row)];
-        if (text.trimmed().isEmpty())
-            key.kind = 0;
-        else if (flexgrid::ParseNumber(text, key.value))
-            key.kind = 1;
-        else if (flexgrid::ParseDate(text, key.value))
-            key.kind = 2;
-        else {
-            key.kind = 3;
-            key.offset = keys.arena.size();
-            key.length = static_cast<uint32_t>(shortKeys ? collation.AppendShortKey(text, keys.arena)
-                                                         : collation.AppendKey(text, keys.arena));
-        }
-    }
+    for (long row = 0; row < m_rows; ++row)
+        MakeKey(keys, Text(row, col), keys.rows[static_cast<size_t>(row)]);
     return keys;
+}
+
+void CFlexGridModel::MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) const
+{
+    key = SortKey();
+    if (text.trimmed().isEmpty())
+        key.kind = 0;
+    else if (flexgrid::ParseNumber(text, key.value))
+        key.kind = 1;
+    else if (flexgrid::ParseDate(text, key.value))
+        key.kind = 2;
+    else {
+        key.kind = 3;
+        key.offset = keys.arena.size();
+        key.length = static_cast<uint32_t>(keys.shortKeys ? m_collation->AppendShortKey(text, keys.arena)
+                                                          : m_collation->AppendKey(text, keys.arena));
+    }
+}
+
+void CFlexGridModel::KeyChanged(long row, long col)
+{
+    ColumnKeys& keys = m_keys[static_cast<size_t>(col)];
+    if (keys.rows.size() != static_cast<size_t>(m_rows))
+        return;
+    const QStringView text = Text(row, col);
+    // The old key's bytes stay in the arena until the keys are made anew.
+    if (!m_collation || (keys.shortKeys && !m_collation->HasShortKey(text)))
+        keys.clear();
+    else
+        MakeKey(keys, text, keys.rows[static_cast<size_t>(row)]);
+}
+
+void CFlexGridModel::MoveRow(long from, long to)
+{
+    const long fixed = m_grid->m_fixedRows;
+    if (from == to || from < fixed || to < fixed || from >= m_rows || to >= m_rows)
+        return;
+    const auto rotate = [from, to](auto& items, size_t width) {
+        const size_t low = static_cast<size_t>(std::min(from, to)) * width;
+        const size_t high = static_cast<size_t>(std::max(from, to) + 1) * width;
+        if (from > to)
+            std::rotate(items.begin() + low, items.begin() + high - width, items.begin() + high);
+        else
+            std::rotate(items.begin() + low, items.begin() + low + width, items.begin() + high);
+    };
+    rotate(m_texts, static_cast<size_t>(m_cols));
+    rotate(m_extras, 1);
+    for (auto& keys : m_keys)
+        if (keys.rows.size() == static_cast<size_t>(m_rows))
+            rotate(keys.rows, 1);
+    if (m_cols > 0)
+        TellDataChanged(static_cast<int>(std::min(from, to) - fixed), 0, static_cast<int>(std::max(from, to) - fixed),
+                        static_cast<int>(m_cols - 1));
 }
 
 void CFlexGridModel::Reorder(const std::vector<long>& order)
@@ -574,9 +614,14 @@ void CFlexGridModel::ResizeRows(long rows)
         m_liveChars -= m_texts[cell].length;
     m_texts.resize(static_cast<size_t>(rows) * static_cast<size_t>(m_cols));
     m_extras.resize(static_cast<size_t>(rows));
+    // Kept keys stay right: the rows that stay keep their texts, and new rows are empty.
+    for (auto& keys : m_keys) {
+        if (keys.rows.size() == static_cast<size_t>(m_rows))
+            keys.rows.resize(static_cast<size_t>(rows));
+        else
+            keys.clear();
+    }
     m_rows = rows;
-    for (auto& keys : m_keys)
-        keys.clear();
 }
 
 void CFlexGridModel::Store(size_t cell, QStringView text)

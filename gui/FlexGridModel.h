@@ -65,6 +65,7 @@ public:
     struct ColumnKeys {
         GridArray<SortKey> rows;
         GridArray<unsigned char> arena;
+        bool shortKeys = false;  // the short keys (every text of the column had one), else the library's
         void clear()
         {
             if (rows.capacity() > 0)
@@ -109,11 +110,11 @@ public:
         TellHeaderChanged(static_cast<int>(col), static_cast<int>(col));
     }
 
-    // One cell's text, with the view told.
+    // One cell's text, with the view told. Its column's sort keys, when made, get the text's key.
     void SetText(long row, long col, QStringView text)
     {
         Store(Cell(row, col), text);
-        m_keys[static_cast<size_t>(col)].clear();
+        KeyChanged(row, col);
         Changed(row, col);
     }
 
@@ -168,6 +169,8 @@ public:
     // The rows move within their arrays, cycle by cycle, so that a sort of a long list takes no second copy
     // of its cells.
     void Reorder(const std::vector<long>& order);
+    // Moves the data row from to the place to (the rows between move by one) and tells the view once.
+    void MoveRow(long from, long to);
 
 private:
     // Where a cell's text lies in the store; an empty text lies nowhere.
@@ -186,6 +189,11 @@ private:
         m_keys[static_cast<size_t>(col)].clear();
     }
     void ResizeRows(long rows);
+    // The key of the cell's text into key (the column's keys made, with its collation).
+    void MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) const;
+    // The column's keys after the cell's text changed: its key made anew, or all dropped when the text
+    // cannot have the kind of key the others have.
+    void KeyChanged(long row, long col);
     void Changed(long row, long col);
 
     CFlexGrid* m_grid;

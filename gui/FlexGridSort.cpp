@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -153,6 +154,56 @@ void CFlexGrid::SetSort(short sort)
     setUpdatesEnabled(false);
     m_model->Reorder(order);
     setUpdatesEnabled(true);
+}
+
+std::unordered_map<long, long> CFlexGrid::RowsWithNumbers(long col, const std::vector<long>& numbers)
+{
+    std::unordered_map<long, long> rows;
+    if (col < 0 || col >= Cols() || numbers.empty())
+        return rows;
+    const CFlexGridModel::ColumnKeys& keys = m_model->Keys(col, m_collator);
+    for (long row = m_fixedRows; row < Rows(); ++row) {
+        const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
+        if (key.kind != 1 || key.value != static_cast<double>(static_cast<long>(key.value)))
+            continue;
+        if (const long number = static_cast<long>(key.value); std::binary_search(numbers.begin(), numbers.end(), number))
+            rows.emplace(number, row);
+    }
+    return rows;
+}
+
+long CFlexGrid::SortIntoRowsAbove(long row, short sort, const std::function<bool(long a, long b)>& earlier)
+{
+    if (row < m_fixedRows || row >= Rows() || m_col < 0 || m_col >= Cols() ||
+        (sort != SortAscending && sort != SortDescending))
+        return row;
+    const CFlexGridModel::ColumnKeys& keys = m_model->Keys(m_col, m_collator);
+    const int direction = sort == SortDescending ? -1 : 1;
+    // As SortedRows orders two rows: kinds, then values or the keys' bytes (a key that ends first first).
+    const auto compare = [&keys](const CFlexGridModel::SortKey& x, const CFlexGridModel::SortKey& y) {
+        if (x.kind != y.kind)
+            return x.kind < y.kind ? -1 : 1;
+        if (x.kind == 1 || x.kind == 2)
+            return x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
+        if (x.kind != 3)
+            return 0;
+        const int bytes = std::memcmp(keys.Bytes(x), keys.Bytes(y), std::min(x.length, y.length));
+        if (bytes != 0)
+            return bytes < 0 ? -1 : 1;
+        return x.length < y.length ? -1 : (y.length < x.length ? 1 : 0);
+    };
+    const CFlexGridModel::SortKey& moving = keys.rows[static_cast<size_t>(row)];
+    long low = m_fixedRows, high = row;
+    while (low < high) {
+        const long middle = low + (high - low) / 2;
+        const int cmp = compare(moving, keys.rows[static_cast<size_t>(middle)]) * direction;
+        if (cmp < 0 || (cmp == 0 && earlier(row, middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    m_model->MoveRow(row, low);
+    return low;
 }
 
 void CFlexGrid::SetHeaderSort(long col, long keyCol, bool custom)

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ namespace {
 constexpr int kGridOffset = 5;
 constexpr int kGridWidthLess = 5;
 constexpr int kGridHeightLess = 15;
+
+// Changed customers that a return puts into their rows; with more, reading all of them costs less.
+constexpr size_t kMostChangesInPlace = 500;
 
 // The header: "Nachname" and "Vorname" with the widths of 30 and 14 characters, and the key column.
 const char* const kFormat = "Nachname                      |Vorname       |             ";
@@ -88,8 +92,11 @@ CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(
             OpenKunde();
     });
     connect(m_grid, &CFlexGrid::MouseUp, this, &CKundenlistePanel::OnMouseUpGrid);
-    // Other workstations make and delete customers: the list is read again whenever the user comes back
-    // to the main window from another program or a window of its own, so that it is never older than that.
+    // Equal names keep the order they had before the click, not that of their keys.
+    connect(m_grid, &CFlexGrid::HeaderSorted, this, [this] { m_arranged = false; });
+    // Other workstations make, change and delete customers: the list is brought up to date whenever the
+    // user comes back to the main window from another program or a window of its own, so that it is
+    // never older than that.
     new CReturnWatch(this, [this] { ReadAgain(); });
 }
 
@@ -99,6 +106,7 @@ void CKundenlistePanel::OnInitDialog()
     m_grid->SetCol(kNachname);
     m_grid->SetSortOrder(kNachname, CFlexGrid::SortAscending);
     m_grid->SetSort(CFlexGrid::SortAscending);
+    m_arranged = true;
 }
 
 void CKundenlistePanel::resizeEvent(QResizeEvent* event)
@@ -130,11 +138,23 @@ void CKundenlistePanel::FillKundenliste()
 {
     // One joined read instead of one read per customer: the same customers (those with a person),
     // with the names of their person, in the order of their keys.
+    // The horizon before the customers: a change committed in between is read again at the next return.
+    CKundenService service;
+    long long horizon = -1;
+    if (service.ReadKundenHorizont(&horizon) != kResultOk)
+        horizon = -1;
     CKundenListe kunden;
-    const short code = CKundenService().ListKunden(&kunden);
+    const short code = service.ListKunden(&kunden);
+    m_horizon = code == kResultOk ? horizon : -1;
+    m_shown.clear();
+    for (size_t i = 0; code == kResultOk && i < kunden.size(); ++i)
+        m_shown.push_back(kunden[i].kdId);
+    m_shownKept = code == kResultOk;
+    m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
         return;
+    m_coloured.clear();
     if (code != kResultOk) {
         m_grid->Clear();
         m_grid->SetRows(2);
@@ -177,27 +197,169 @@ void CKundenlistePanel::ReadAgain()
 {
     // The user finds his list as he left it: sorted as he chose, on the customer he had chosen.
     const long row = SelectedRow();
-    const CString chosen = row >= 0 ? m_grid->TextMatrix(row, kKdId) : CString();
-    RefreshKundenliste();
-    for (const long col : {kNachname, kVorname})
-        if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone) {
-            m_grid->SetCol(col);
-            m_grid->SetSort(order);
-            break;
-        }
+    const int chosen = row >= 0 && !m_grid->TextMatrix(row, kKdId).IsEmpty() ? RowKdId(row) : 0;
+    const bool refill = !ReadChanges();
+    if (refill)
+        RefreshKundenliste();
+    if (!m_arranged)
+        Arrange(!refill);
     m_grid->SetCol(kNachname);
-    for (long r = m_grid->FixedRows(); r < m_grid->Rows() && !chosen.IsEmpty(); ++r)
-        if (m_grid->TextMatrix(r, kKdId) == chosen) {
-            m_grid->SetRow(r);
-            break;
-        }
+    if (chosen > 0)
+        if (const auto rows = FindRows({chosen}, false); rows.count(chosen))
+            m_grid->SetRow(rows.at(chosen));
     m_grid->SetColSel(m_grid->Cols() - 1);
+}
+
+std::pair<long, short> CKundenlistePanel::Arrangement() const
+{
+    for (const long col : {kNachname, kVorname})
+        if (const short order = m_grid->SortOrder(col); order != CFlexGrid::SortNone)
+            return {col, order};
+    return {kKdId, CFlexGrid::SortAscending};
+}
+
+void CKundenlistePanel::Arrange(bool byKeysFirst)
+{
+    // As a refill puts the rows, in the order of their keys, then sorted: equal names stand in the order of
+    // their keys whatever happened to the rows before.
+    const auto [col, order] = Arrangement();
+    if (byKeysFirst || col == kKdId) {
+        m_grid->SetCol(kKdId);
+        m_grid->SetSort(CFlexGrid::SortAscending);
+    }
+    if (col != kKdId) {
+        m_grid->SetCol(col);
+        m_grid->SetSort(order);
+    }
+    m_arranged = true;
+}
+
+std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long>& keys, bool coloured) const
+{
+    std::vector<long> wanted = keys;
+    if (coloured)
+        wanted.insert(wanted.end(), m_coloured.begin(), m_coloured.end());
+    std::sort(wanted.begin(), wanted.end());
+    std::unordered_map<int, long> rows;
+    for (const auto& [kdId, row] : m_grid->RowsWithNumbers(kKdId, wanted))
+        rows.emplace(static_cast<int>(kdId), row);
+    return rows;
+}
+
+bool CKundenlistePanel::ReadChanges()
+{
+    if (m_horizon < 0)
+        return false;
+    CKundenService service;
+    long long horizon = -1;
+    std::vector<long> keys, readable, differing;
+    CKundenListe kunden;
+    if (service.ReadKundenHorizont(&horizon) != kResultOk)
+        return false;
+    // Customers the user may now read or no longer read leave no change mark: their keys differ between
+    // the list and the customers he reads now. Reading all keys costs time with every customer, so it is
+    // done only when record rights filter his reads. The rights layer settles that at the login: a table
+    // put under watch later does not filter this session's reads either, so no change is missed.
+    const bool rights = service.ReadsKundenByRecordRights();
+    if (rights) {
+        // Without the keys kept since the last read the list is read whole once.
+        if (!m_shownKept || service.ListKundenKeys(&readable) != kResultOk)
+            return false;
+        std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
+                                      std::back_inserter(differing));
+    }
+    // So many that putting them into their rows one by one costs more than reading all.
+    if (differing.size() > kMostChangesInPlace ||
+        service.ListKundenChanges(m_horizon, &keys, &kunden, differing) != kResultOk ||
+        keys.size() > kMostChangesInPlace)
+        return false;
+    m_horizon = horizon;
+    // Keeping the shown keys costs time with every customer too: only while they are compared.
+    if (rights) {
+        std::vector<long> kept, read;
+        std::set_difference(m_shown.begin(), m_shown.end(), keys.begin(), keys.end(), std::back_inserter(kept));
+        for (size_t i = 0; i < kunden.size(); ++i)
+            read.push_back(kunden[i].kdId);
+        m_shown.clear();
+        std::merge(kept.begin(), kept.end(), read.begin(), read.end(), std::back_inserter(m_shown));
+    } else {
+        m_shown.clear();
+        m_shownKept = false;
+    }
+
+    std::unordered_map<int, long> rows = FindRows(keys, true);
+    const bool updates = m_grid->updatesEnabled();
+    m_grid->setUpdatesEnabled(false);
+    // A read leaves no colour but the open customers' green.
+    for (const int kdId : m_coloured)
+        if (const auto found = rows.find(kdId); found != rows.end())
+            for (const long col : {kNachname, kVorname})
+                m_grid->SetCellBackColorAt(found->second, col, 0);
+    m_coloured.clear();
+
+    // Changed names in place; the rows whose sorted name changed are put into their place below.
+    const long sortCol = Arrangement().first;
+    std::vector<long> moved;
+    std::vector<size_t> added;
+    for (size_t i = 0; i < kunden.size(); ++i) {
+        const SKundeEintrag kunde = kunden[i];
+        const auto found = rows.find(static_cast<int>(kunde.kdId));
+        if (found == rows.end()) {
+            added.push_back(i);
+            continue;
+        }
+        for (const auto& [col, text] : {std::pair{kNachname, kunde.nachname}, std::pair{kVorname, kunde.vorname}})
+            if (m_grid->TextMatrix(found->second, col).Str() != text) {
+                m_grid->SetTextMatrix(found->second, col, CString(std::string(text)));
+                if (col == sortCol)
+                    moved.push_back(found->second);
+            }
+        rows.erase(found);
+    }
+    // The changed customers' rows left over are those of customers gone (or no longer shown).
+    std::vector<long> gone;
+    for (const long kdId : keys)
+        if (const auto found = rows.find(static_cast<int>(kdId)); found != rows.end())
+            gone.push_back(found->second);
+    m_grid->RemoveRows(gone);
+    std::sort(gone.begin(), gone.end());
+    for (long& row : moved)
+        row -= static_cast<long>(std::lower_bound(gone.begin(), gone.end(), row) - gone.begin());
+
+    // The rows to place go to the end, the new ones after them; each then goes into the sorted rows above.
+    std::sort(moved.begin(), moved.end());
+    long last = m_grid->Rows() - 1;
+    for (auto row = moved.rbegin(); row != moved.rend(); ++row)
+        m_grid->MoveRow(*row, last--);
+    const long firstToPlace = m_grid->Rows() - static_cast<long>(moved.size());
+    long row = m_grid->Rows();
+    m_grid->SetRows(row + static_cast<long>(added.size()));
+    for (const size_t i : added) {
+        const SKundeEintrag kunde = kunden[i];
+        m_grid->SetTextMatrix(row, kNachname, CString(std::string(kunde.nachname)));
+        m_grid->SetTextMatrix(row, kVorname, CString(std::string(kunde.vorname)));
+        m_grid->SetTextMatrix(row, kKdId, IntToStr(static_cast<int>(kunde.kdId)));
+        ++row;
+    }
+    if (m_arranged) {
+        const auto [col, order] = Arrangement();
+        const long keepCol = m_grid->Col();
+        m_grid->SetCol(col);
+        for (long place = firstToPlace; place < m_grid->Rows(); ++place)
+            m_grid->SortIntoRowsAbove(place, order, [this](long a, long b) { return RowKdId(a) < RowKdId(b); });
+        m_grid->SetCol(keepCol);
+    }
+    MarkOpenKunden();
+    m_grid->setUpdatesEnabled(updates);
+    return true;
 }
 
 // ---- Marks ------------------------------------------------------------------------------------------
 
 void CKundenlistePanel::ColourRow(long row, long colour)
 {
+    if (const int kdId = RowKdId(row); kdId > 0)
+        m_coloured.insert(kdId);
     m_grid->SetRow(row);
     m_grid->SetCol(kNachname);
     m_grid->SetCellBackColor(colour);
@@ -211,16 +373,16 @@ void CKundenlistePanel::MarkOpenKunden()
     IDocumentFrame* frame = GetDocumentFrame();
     if (!frame)
         return;
-    std::vector<int> open;
+    std::vector<long> open;
     for (CDocument* document : frame->OpenDocuments())
         if (auto* customer = qobject_cast<CKalvorDoc*>(document); customer && customer->m_nKdId > 0)
             open.push_back(customer->m_nKdId);
     if (open.empty())
         return;
+    std::sort(open.begin(), open.end());
     const long row = m_grid->Row(), col = m_grid->Col(), rowSel = m_grid->RowSel(), colSel = m_grid->ColSel();
-    for (long r = 1; r < m_grid->Rows(); ++r)
-        if (std::find(open.begin(), open.end(), RowKdId(r)) != open.end())
-            ColourRow(r, kOpenColour);
+    for (const auto& [kdId, r] : FindRows(open, false))
+        ColourRow(r, kOpenColour);
     m_grid->SetRow(row);
     m_grid->SetCol(col);
     m_grid->SetRowSel(rowSel);

@@ -15,6 +15,11 @@
 
 #include <QWidget>
 
+#include <unordered_map>
+#include <utility>
+#include <unordered_set>
+#include <vector>
+
 class CFlexGrid;
 class QMenu;
 
@@ -40,8 +45,10 @@ public:
     // open (then a message says so), and refills the list. tellKept: says that his person, address and
     // employer were kept (the list's own delete); a caller that deletes them itself says what it did.
     void DeleteKunde(int kdId, bool tellKept = false);
-    // Reads the customers again, keeping the user's sort and chosen customer: customers made or deleted
-    // at other workstations appear and go.
+    // Brings the list up to date, keeping the user's sort and chosen customer: customers made, changed or
+    // deleted at other workstations appear, change and go. Only the customers changed since the last read
+    // are read, and their rows written in place; the list then shows what reading all of them would show,
+    // colours included. All are read when the changes cannot be told (no read yet, a failed one).
     void ReadAgain();
 
     // The commands of the popup menu; each acts on the selected row.
@@ -69,6 +76,16 @@ protected:
 
 private:
     void FillKundenliste();
+    // Writes into the grid the customers changed since m_horizon, each in its row, and puts the rows into
+    // the arrangement's order when they stand in it. False when the changes could not be read or are
+    // too many: the caller reads all.
+    bool ReadChanges();
+    // The order ReadAgain keeps: the sorted column and its direction; without one the keys', ascending.
+    std::pair<long, short> Arrangement() const;
+    // Puts the rows into the arrangement's order (byKeysFirst: from the order of their keys).
+    void Arrange(bool byKeysFirst);
+    // The rows of the customers with these keys (sorted), with coloured those of the coloured ones, by key.
+    std::unordered_map<int, long> FindRows(const std::vector<long>& keys, bool coloured) const;
     void OnMouseUpGrid(short button, short shift, long x, long y);
     void UnmarkAlleKunden();
     // Colours the names of the row (the current cell moves; the caller puts it back).
@@ -86,6 +103,17 @@ private:
     void FitNameColumns();
 
     CFlexGrid* m_grid;
+    // The horizon read before the last read of the customers (-1: none to go on from).
+    long long m_horizon = -1;
+    // The keys of the customers the rows show, ascending, as the reads brought them.
+    std::vector<long> m_shown;
+    // Whether m_shown holds them: a return without record rights lets them go.
+    bool m_shownKept = false;
+    // Whether the rows stand as ReadAgain arranges them: in the order of their keys, then sorted by the
+    // sorted column. A refill and the user's header click leave another order.
+    bool m_arranged = false;
+    // The customers whose rows have a colour; a read sets them back.
+    std::unordered_set<int> m_coloured;
     int m_nachnameWidth = 0; // the format's widths
     int m_vornameWidth = 0;
 };

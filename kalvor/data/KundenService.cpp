@@ -8,6 +8,8 @@
 #include "dblib/SqlText.h"
 #include "platform/TextFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 // Contracts per statement: a customer with many contracts still gives statements of a sensible length.
@@ -269,6 +271,73 @@ short CKundenService::ListKunden(CKundenListe* list)
     return m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
                        "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0", "Kunden.KdId",
                        &list->m_rows);
+}
+
+short CKundenService::ReadKundenHorizont(long long* horizon)
+{
+    CResultset rows;
+    const short code = m_db.Select("Sys_KundenHorizont", "Stand", "", "", &rows);
+    if (code != kResultOk)
+        return code;
+    if (!m_db.MoveNext(&rows))
+        return kResultNoData;
+    *horizon = static_cast<long long>(m_db.GetDouble(&rows, 1, 0));
+    return code;
+}
+
+short CKundenService::ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list,
+                                        const std::vector<long>& also)
+{
+    changed->clear();
+    list->m_rows.Clear();
+    const std::string marks = "Stand >= " + std::to_string(since);
+    CResultset keys;
+    short code = m_db.Select("Sys_KundenAenderungen", "KdId", marks, "KdId", &keys);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&keys))
+        if (const long kdId = m_db.GetLong(&keys, 1, 0); changed->empty() || changed->back() != kdId)
+            changed->push_back(kdId);
+    std::string alsoKeys;
+    for (const long kdId : also) {
+        alsoKeys += (alsoKeys.empty() ? "" : ",") + std::to_string(kdId);
+        if (!std::binary_search(changed->begin(), changed->end(), kdId))
+            changed->insert(std::lower_bound(changed->begin(), changed->end(), kdId), kdId);
+    }
+    if (changed->empty())
+        return kResultOk;
+    // The customers of those marks as ListKunden reads them; one made after the keys were read may come
+    // too, and counts as changed.
+    std::string which = "Kunden.KdId IN (SELECT KdId FROM Sys_KundenAenderungen WHERE " + marks + ")";
+    if (!alsoKeys.empty())
+        which = "(" + which + " OR Kunden.KdId IN (" + alsoKeys + "))";
+    code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
+                       "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0 AND " + which,
+                       "Kunden.KdId", &list->m_rows);
+    if (code != kResultOk)
+        return code;
+    for (size_t i = 0; i < list->size(); ++i)
+        if (const long kdId = (*list)[i].kdId; !std::binary_search(changed->begin(), changed->end(), kdId))
+            changed->insert(std::lower_bound(changed->begin(), changed->end(), kdId), kdId);
+    return code;
+}
+
+short CKundenService::ListKundenKeys(std::vector<long>* keys)
+{
+    keys->clear();
+    CResultset rows;
+    const short code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid", "Kunden.KdId",
+                                   "Kunden.pid>0", "Kunden.KdId", &rows);
+    if (code != kResultOk)
+        return code;
+    while (m_db.MoveNext(&rows))
+        keys->push_back(m_db.GetLong(&rows, 1, 0));
+    return code;
+}
+
+bool CKundenService::ReadsKundenByRecordRights() const
+{
+    return m_db.AppliesRecordRights("Kunden") || m_db.AppliesRecordRights("Persadr");
 }
 
 short CKundenService::LoadLinks(int kdId, SKundeLinks* links, bool* found)

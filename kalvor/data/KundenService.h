@@ -117,6 +117,24 @@ public:
 
     // The customers that have a person, with the person's names, in the order of their keys.
     short ListKunden(CKundenListe* list);
+    // Following the list's customers: the horizon, read before ListKunden, is what ListKundenChanges takes
+    // at the next look. Each save and delete of a customer or of his person's row leaves a change mark
+    // (triggers write them, whoever writes), and a mark is never below a horizon read before the change was
+    // committed, however transactions of several workstations overlap.
+    short ReadKundenHorizont(long long* horizon);
+    // The customers changed since the horizon since (made, changed, deleted, their person's names changed):
+    // *changed gets each key once, *list those of them that ListKunden would read, as it reads them. A
+    // customer may come again that had not changed; none that changed is left out.
+    // also: keys to take as changed besides those of the marks (sorted).
+    short ListKundenChanges(long long since, std::vector<long>* changed, CKundenListe* list,
+                            const std::vector<long>& also = {});
+    // The keys of the customers ListKunden would read now, ascending. Which customers and persons the
+    // user may read changes without a change mark (an administrator's rights rows): a list that compares
+    // these keys with its own finds those it must read again.
+    short ListKundenKeys(std::vector<long>* keys);
+    // Whether the user reads customers or persons through record rights, for the whole session: only
+    // then can the customers he reads change without a change mark.
+    bool ReadsKundenByRecordRights() const;
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he

@@ -11,7 +11,9 @@
 #include "fixtures/SecondWorkstation.h"
 #include "fixtures/CustomersFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -135,6 +137,63 @@ TEST_P(KundenServiceTest, ListsAndLinksOfCustomers)
     EXPECT_EQ(number.Str(), "2");
     EXPECT_EQ(service.LinkAngehoerige(second, 9, 0), 0);
     EXPECT_EQ(Scalar("SELECT AnId FROM Kunden WHERE KdId = " + std::to_string(second)), "9");
+}
+
+// The list's next look finds every customer another workstation made, changed or deleted since its horizon,
+// however the writers' transactions overlap the reads: a change begun before a look and committed after it
+// is found by the look after that, also when a later transaction committed first (where writers run side
+// by side; the embedded engine lets one writer at a time). A look may bring unchanged customers again (a
+// server's horizon stays below every transaction still running, other databases' too), never a change
+// that is not committed. A customer no longer listed (deleted, or his person gone) comes without a row.
+TEST_P(KundenServiceTest, EveryChangeIsFoundByTheNextLookWhateverOrderItCommitsIn)
+{
+    const int eva = Person("Eva", "Roth");
+    const int hans = Person("Hans", "Meier");
+    const int otto = Person("Otto", "Berg");
+    const long roth = Insert("Kunden", "KdId", "pid, Kundennr", S(eva) + ", '1'");
+    const long meier = Insert("Kunden", "KdId", "pid, Kundennr", S(hans) + ", '2'");
+    const long berg = Insert("Kunden", "KdId", "pid, Kundennr", S(otto) + ", '3'");
+    const long bergAlso = Insert("Kunden", "KdId", "pid, Kundennr", S(otto) + ", '4'");
+    CKundenService service;
+    std::vector<long> changed;
+    std::set<std::string> lines;
+    const auto look = [&](long long since) {
+        CKundenListe list;
+        ASSERT_EQ(service.ListKundenChanges(since, &changed, &list), 0);
+        lines.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            lines.insert(S(list[i].kdId) + " " + std::string(list[i].vorname) + " " + std::string(list[i].nachname));
+        EXPECT_TRUE(std::is_sorted(changed.begin(), changed.end()) &&
+                    std::adjacent_find(changed.begin(), changed.end()) == changed.end())
+            << "each key once";
+    };
+    const auto changedHas = [&](long kdId) { return std::binary_search(changed.begin(), changed.end(), kdId); };
+    long long first = -1, second = -1;
+    ASSERT_EQ(service.ReadKundenHorizont(&first), 0);
+
+    kvtest::RawConnection slow(db);
+    ASSERT_TRUE(slow.Exec("BEGIN")) << slow.LastError();
+    ASSERT_TRUE(slow.Exec("UPDATE Persadr SET Vorname = 'Eva-Maria' WHERE pid = " + S(eva))) << slow.LastError();
+    long meanwhile = 0;
+    if (GetParam() == kvtest::Engine::PostgreSQL)
+        meanwhile = Insert("Kunden", "KdId", "pid, Kundennr", S(hans) + ", '5'");
+    ASSERT_EQ(service.ReadKundenHorizont(&second), 0);
+    look(first);
+    EXPECT_TRUE(meanwhile == 0 || lines.count(S(meanwhile) + " Hans Meier")) << "committed meanwhile";
+    EXPECT_FALSE(lines.count(S(roth) + " Eva-Maria Roth")) << "not committed";
+
+    ASSERT_TRUE(slow.Exec("COMMIT")) << slow.LastError();
+    // A name that differs in case only is a change too.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'meier' WHERE pid = " + S(hans)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + S(berg)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + S(otto)));
+    look(second);
+    for (const long kdId : {roth, meier, berg, bergAlso})
+        EXPECT_TRUE(changedHas(kdId)) << kdId;
+    std::set<std::string> expected{S(roth) + " Eva-Maria Roth", S(meier) + " Hans meier"};
+    if (meanwhile > 0)
+        expected.insert(S(meanwhile) + " Hans meier");
+    EXPECT_EQ(lines, expected);
 }
 
 // A customer's links to his relatives row and to his employer row, written by two workstations that both

@@ -392,6 +392,37 @@ TEST_P(SQLDatabaseSecTest, ReadingAWatchedTableWithoutOwnRightsViewIsRefused)
     EXPECT_EQ(Read(sec, "Klienten", "Name"), (Strings{"Meier", "Müller"}));
 }
 
+// Whether record rights filter a table's reads is fixed by the views made at the login: a table put
+// under watch during the session is not read through them until the next login, and the answer says so.
+TEST_P(SQLDatabaseSecTest, RecordRightsApplyToTheTablesWatchedAtTheLogin)
+{
+    // A table watched without its key column is read through a view that filters nothing.
+    ASSERT_EQ(admin.CreateTable("Notizen", "NzId counter, Text text(20)"), 0) << Describe(admin);
+    ASSERT_EQ(admin.Insert("Sys_Tables", "Name, PrimKey", "'Notizen', ''"), 0) << Describe(admin);
+    EXPECT_FALSE(sec.AppliesRecordRights("Klienten")) << "nobody logged in";
+    ASSERT_EQ(sec.Login(annaPid, kAnnaPassword, nullptr, false), 0);
+    EXPECT_FALSE(sec.AppliesRecordRights("Klienten")) << "logged in without views";
+    LoginAnna();
+    EXPECT_TRUE(sec.AppliesRecordRights("Klienten"));
+    EXPECT_TRUE(sec.AppliesRecordRights("KLIENTEN"));
+    EXPECT_FALSE(sec.AppliesRecordRights("Policen"));
+    EXPECT_FALSE(sec.AppliesRecordRights("Notizen"));
+
+    ASSERT_EQ(WatchTable(admin, "Policen", "VtId"), 0) << Describe(admin);
+    EXPECT_FALSE(sec.AppliesRecordRights("Policen"));
+    EXPECT_EQ(Read(sec, "Policen", "VtNr"), (Strings{"V1", "V2", "V3", "V4"}));
+    // A reconnect learns of the table and refuses its reads: it has no rights view yet.
+    ASSERT_EQ(sec.Reconnect(), 0) << Describe(sec);
+    EXPECT_FALSE(sec.AppliesRecordRights("Policen"));
+    EXPECT_TRUE(sec.AppliesRecordRights("Klienten"));
+
+    LoginAnna();
+    EXPECT_TRUE(sec.AppliesRecordRights("Policen"));
+    EXPECT_EQ(Read(sec, "Policen", "VtNr"), Strings{});
+    sec.Logout();
+    EXPECT_FALSE(sec.AppliesRecordRights("Klienten"));
+}
+
 TEST_P(SQLDatabaseSecTest, AViewLeftBehindDoesNotBlockTheNextLogin)
 {
     // A crashed session left Anna's rights view unfiltered, with a view of her own built on it.

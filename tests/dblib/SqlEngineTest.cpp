@@ -181,6 +181,31 @@ TEST(SqlEngine, DropTableOfAViewDropsTheView)
     });
 }
 
+// A row trigger's statements are adapted one by one and put into the engine's form: SQLite's BEGIN ... END,
+// PostgreSQL's function with the trigger, made in one statement. Change marks become each engine's: one
+// past the log's highest on SQLite, the transaction's number and the lowest running one on PostgreSQL.
+TEST(SqlEngine, RowTriggersAndChangeMarksTakeTheEnginesForm)
+{
+    CheckCases({
+        {"CREATE TRIGGER Log_neu AFTER INSERT ON Kunden FOR EACH ROW $$\n"
+         "    INSERT INTO Log (Stand, KdId) VALUES (CHANGEMARK(Log.Stand), NEW.KdId);\n"
+         "    DELETE FROM Log WHERE Name = 'a;b' + 'c' $$",
+         "CREATE TRIGGER Log_neu AFTER INSERT ON Kunden FOR EACH ROW BEGIN "
+         "INSERT INTO Log (Stand, KdId) VALUES ((SELECT COALESCE(MAX(Stand), 0) + 1 FROM Log), NEW.KdId); "
+         "DELETE FROM Log WHERE Name = 'a;b' || 'c'; END",
+         "DO $kv_do$ BEGIN CREATE FUNCTION Log_neu_zeile() RETURNS trigger LANGUAGE plpgsql AS $kv_fn$ BEGIN "
+         "INSERT INTO Log (Stand, KdId) VALUES (txid_current(), NEW.KdId); DELETE FROM Log WHERE Name = 'a;b' || 'c'; "
+         "RETURN NULL; END $kv_fn$; CREATE TRIGGER Log_neu AFTER INSERT ON Kunden FOR EACH ROW EXECUTE FUNCTION "
+         "Log_neu_zeile(); END $kv_do$"},
+        {"CREATE VIEW H AS SELECT CHANGEHORIZON(Log.Stand) AS Stand",
+         "CREATE VIEW H AS SELECT (SELECT COALESCE(MAX(Stand), 0) + 1 FROM Log) AS Stand",
+         "CREATE VIEW H AS SELECT txid_snapshot_xmin(txid_current_snapshot()) AS Stand"},
+        // Only the form with a table's column is a mark; a text stays a text.
+        {"SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log",
+         "SELECT ChangeMark(Stand), 'CHANGEMARK(Log.Stand)' FROM Log"},
+    });
+}
+
 TEST(SqlEngine, OtherEnginesGetTheStatementsAsWritten)
 {
     auto engine = CSqlEngine::Create("OtherBase");

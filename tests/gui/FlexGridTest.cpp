@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -460,6 +462,78 @@ TEST_F(FlexGridTest, SortingByTurnsOnTwoColumnsKeepsEachColumnsKeysWithItsRows)
         grid.SetCol(step.col);
         grid.SetSort(step.order);
         EXPECT_EQ(Column(2), step.numbers) << "column " << step.col << " order " << step.order;
+    }
+}
+
+// A list keeps a long sorted grid up to date by changing, removing and adding a few rows and putting each
+// changed or new one into the sorted rows above it: the rows stand as sorting them all from the order of
+// their numbers puts them, in both directions, through texts of every kind (numbers, dates, empty, a text
+// without the short key, which makes the column's keys anew).
+TEST_F(FlexGridTest, RowsPutIntoTheirSortedPlaceStandAsASortOfAllPutsThem)
+{
+    const std::vector<QString> names = {"Meier", "meier", "Müller", "Mueller", "Abel", "", "12", "3,5", "01.02.2026",
+                                        "Zorn", "Özdemir", "Ösel", "Bauer", "Meier", "Ωmega", "Äbel"};
+    std::mt19937 random(81);
+    for (const short order : {CFlexGrid::SortAscending, CFlexGrid::SortDescending}) {
+        grid.SetFormatString("Name      |Nr  ");
+        std::vector<std::pair<int, QString>> rows;  // by number
+        int next = 1;
+        for (; next <= 40; ++next)
+            rows.emplace_back(next, names[random() % (names.size() - 2)]);  // first without Ωmega and Äbel
+        grid.SetRows(static_cast<long>(rows.size()) + 1);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            grid.SetTextMatrix(static_cast<long>(i) + 1, 0, ToCString(rows[i].second));
+            grid.SetTextMatrix(static_cast<long>(i) + 1, 1, IntToStr(rows[i].first));
+        }
+        grid.SetCol(0);
+        grid.SetSort(order);
+        const auto number = [this](long row) {
+            const std::string text = grid.TextMatrix(row, 1).Str();
+            return text.empty() ? 0 : std::stoi(text);
+        };
+        const auto rowOf = [&](int nr) {
+            for (long row = 1; row < grid.Rows(); ++row)
+                if (number(row) == nr)
+                    return row;
+            return -1L;
+        };
+        for (int round = 0; round < 12; ++round) {
+            // Two renamed, one removed, two added; the renamed and added ones go below and into place.
+            std::vector<long> toPlace;
+            for (int k = 0; k < 2; ++k) {
+                auto& renamed = rows[random() % rows.size()];
+                renamed.second = names[random() % names.size()];
+                const long row = rowOf(renamed.first);
+                grid.SetTextMatrix(row, 0, ToCString(renamed.second));
+                grid.MoveRow(row, grid.Rows() - 1);
+            }
+            const size_t removed = random() % rows.size();
+            grid.RemoveRows({rowOf(rows[removed].first)});
+            rows.erase(rows.begin() + static_cast<long>(removed));
+            for (int k = 0; k < 2; ++k, ++next) {
+                rows.emplace_back(next, names[random() % names.size()]);
+                grid.SetRows(grid.Rows() + 1);
+                grid.SetTextMatrix(grid.Rows() - 1, 0, ToCString(rows.back().second));
+                grid.SetTextMatrix(grid.Rows() - 1, 1, IntToStr(next));
+            }
+            const long firstToPlace = grid.Rows() - 4;
+            for (long row = firstToPlace; row < grid.Rows(); ++row)
+                grid.SortIntoRowsAbove(row, order, [&](long a, long b) { return number(a) < number(b); });
+
+            CFlexGrid all;
+            all.SetFormatString("Name      |Nr  ");
+            all.SetRows(static_cast<long>(rows.size()) + 1);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                all.SetTextMatrix(static_cast<long>(i) + 1, 0, ToCString(rows[i].second));
+                all.SetTextMatrix(static_cast<long>(i) + 1, 1, IntToStr(rows[i].first));
+            }
+            all.SetCol(0);
+            all.SetSort(order);
+            QStringList expected;
+            for (long row = 1; row < all.Rows(); ++row)
+                expected << ToQ(all.TextMatrix(row, 1));
+            ASSERT_EQ(Column(1), expected) << "order " << order << ", round " << round;
+        }
     }
 }
 

@@ -129,9 +129,17 @@ TEST_F(SchemaUpgradeTest, ADatabaseWithoutTheVersionTableGetsItAndStarts)
 // into its log which row stayed and what the removed one held.
 TEST_F(SchemaUpgradeTest, TheLogSaysWhichLineRowStayedAndWhatTheRemovedOneHeld)
 {
-    Prepare();
+    // The database as the scripts before the one that removes such rows left it.
+    for (const std::string& script : ListSchemaScripts(KALVOR_SCHEMA_DIR))
+        if (std::stoi(fs::path(script).filename().string()) < 55)
+            fs::copy_file(script, scripts / fs::path(script).filename());
+    {
+        CSQLDatabase admin;
+        ASSERT_EQ(admin.Connect(db.dsn, db.user, db.password), kResultOk);
+        CResultset errors;
+        ASSERT_EQ(CreatePreparedDatabase(admin, scripts.string(), &errors), kResultOk);
+    }
     kvtest::RawConnection raw(db);
-    ASSERT_TRUE(raw.Exec("DELETE FROM Sys_SchemaVersion WHERE Version = 55"));
     ASSERT_TRUE(raw.Exec("INSERT INTO Haftpflicht (iHaId, iVtId, VorGesell, GrundStueck) VALUES (30, 12, 'Alte AG', "
                          "'Am Weiher 3')"));
     ASSERT_TRUE(raw.Exec("INSERT INTO Haftpflicht (iHaId, iVtId, VorVersNr) VALUES (31, 12, 'VS-1')"));

@@ -9,6 +9,9 @@
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/shell/CommandRegistry.h"
 #include "kalvor/shell/WindowRegistry.h"
+#include "platform/TextFormat.h"
+
+#include "dblib/SQLDatabaseSec.h"
 
 #include "fixtures/CustomerWindowFixture.h"
 
@@ -447,6 +450,130 @@ TEST_P(KundenlistePanelTest, CustomersMadeOrDeletedElsewhereShowWhenTheUserComes
     kvtest::Activate(frame.get());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Meier|Carl|" + std::to_string(carl), "Abel|Bert|" + std::to_string(bert)}));
     EXPECT_EQ(Grid()->Row(), RowOf(bert));
+}
+
+// After the user comes back, the list shows what reading all customers shows: customers made, renamed (the
+// row moves; equal names stand in the order of their keys), deleted, or gone with their person at another
+// workstation; the open customer green, the mark of a closed one gone; sorted as he chose, on the customer
+// he had chosen. So again after he sorted by another column, and when nothing changed.
+TEST_P(KundenlistePanelTest, AReturnShowsWhatReadingAllCustomersShows)
+{
+    int pid = 0, zanderPid = 0, kurzPid = 0, haasPid = 0;
+    const int anna = Customer("Anna", "Bauer", "100", 0, &pid);
+    const int bernd = Customer("Bernd", "Meier", "101", 0, &pid);
+    const int carl = Customer("Carl", "Zander", "102", 0, &zanderPid);
+    const int dora = Customer("Dora", "Abel", "103", 0, &pid);
+    const int emil = Customer("Emil", "Kurz", "104", 0, &kurzPid);
+    Customer("Gerd", "Haas", "105", 0, &haasPid);
+    Install();
+    DoubleClick(RowOf(carl));
+    ASSERT_NE(FindOpenCustomer(carl), nullptr);
+    Panel()->UnmarkKunde("", "", IntToStr(anna)); // as his closed window does
+    ASSERT_EQ(Colour(RowOf(anna)), CKundenlistePanel::kUnmarkedColour);
+    ClickRow(RowOf(bernd));
+
+    // The rows with their colours, of this list or of one that reads every customer, sorted by col.
+    const auto shown = [](CFlexGrid* grid) {
+        const long keepRow = grid->Row(), keepCol = grid->Col();
+        std::vector<std::string> lines;
+        for (long row = 1; row < grid->Rows(); ++row) {
+            grid->SetRow(row);
+            grid->SetCol(0);
+            const long surname = grid->CellBackColor();
+            grid->SetCol(1);
+            lines.push_back(grid->TextMatrix(row, 0).Str() + "|" + grid->TextMatrix(row, 1).Str() + "|" +
+                            grid->TextMatrix(row, 2).Str() + "|" + std::to_string(surname) + "|" +
+                            std::to_string(grid->CellBackColor()));
+        }
+        grid->SetRow(keepRow);
+        grid->SetCol(keepCol);
+        return lines;
+    };
+    const auto readingAll = [&](long col, short order) {
+        CKundenlistePanel all;
+        all.RefreshKundenliste();
+        all.Grid()->SetCol(col);
+        all.Grid()->SetSort(order);
+        return shown(all.Grid());
+    };
+    const auto comeBack = [&] {
+        QWidget elsewhere;
+        elsewhere.show();
+        kvtest::Activate(&elsewhere);
+        kvtest::Activate(frame.get());
+        return shown(Grid());
+    };
+
+    const int fritz = Customer("Fritz", "Bauer", "106", 0, &pid);
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Kurz' WHERE pid = " + std::to_string(zanderPid)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(dora)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + std::to_string(haasPid)));
+    const std::vector<std::string> afterReturn = comeBack();
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(bernd));
+    EXPECT_EQ(afterReturn, readingAll(0, CFlexGrid::SortAscending));
+    const auto line = [](const char* names, int kdId) { return std::string(names) + "|" + std::to_string(kdId); };
+    EXPECT_EQ(Lines(), (std::vector<std::string>{line("Bauer|Anna", anna), line("Bauer|Fritz", fritz),
+                                                 line("Kurz|Carl", carl), line("Kurz|Emil", emil),
+                                                 line("Meier|Bernd", bernd)}));
+    EXPECT_EQ(Colour(RowOf(carl)), CKundenlistePanel::kOpenColour);
+
+    // Two equal first names, the lower key below in the order of surnames; the user sorts by first name,
+    // descending, which keeps that order. Back, they stand in the order of their keys, as reading all
+    // puts them; then a change that moves a row in that order.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Bernd' WHERE pid = " + std::to_string(kurzPid)));
+    comeBack();
+    ClickHeader(1);
+    ClickHeader(1);
+    ClickRow(RowOf(anna));
+    EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Dieter' WHERE pid = " + std::to_string(zanderPid)));
+    EXPECT_EQ(comeBack(), readingAll(1, CFlexGrid::SortDescending));
+    EXPECT_EQ(Grid()->TextMatrix(Grid()->Row(), 2).Str(), std::to_string(anna));
+}
+
+// An administrator at another workstation gives the clerk the right to read one customer and takes it
+// from another, on the customers and on a person: changes that leave no mark of a customer's own. When the
+// clerk comes back, his list shows what reading all customers shows him.
+TEST_P(KundenlistePanelTest, AReturnFollowsTheReadRightsAnAdministratorChanged)
+{
+    int pid = 0, bertPid = 0, doraPid = 0;
+    const int anna = Customer("Anna", "Bauer", "100", 0, &pid);
+    const int bert = Customer("Bert", "Meier", "101", 0, &bertPid);
+    const int carl = Customer("Carl", "Zander", "102", 0, &pid);
+    const int dora = Customer("Dora", "Abel", "103", 0, &doraPid);
+    ASSERT_EQ(WatchTable(admin, "Kunden", "KdId"), 0) << customerstest::Describe(admin);
+    ASSERT_EQ(WatchTable(admin, "Persadr", "pid"), 0) << customerstest::Describe(admin);
+    const auto right = [&](const char* table, int key, const char* letters) {
+        Insert(std::string("Sec_") + table, std::string("Index_Sec") + table, "RefIndex, UID, Rechte",
+               std::to_string(key) + ", " + std::to_string(userUid) + ", '" + letters + "'");
+    };
+    for (const int kdId : {anna, bert, dora})
+        right("Kunden", kdId, "r");
+    for (const auto& row : raw.Query("SELECT pid FROM Persadr"))
+        right("Persadr", std::stoi(row[0]), "r");
+    LogIn();
+    Install();
+    const auto line = [](const char* names, int kdId) { return std::string(names) + "|" + std::to_string(kdId); };
+    ASSERT_EQ(Lines(), (std::vector<std::string>{line("Abel|Dora", dora), line("Bauer|Anna", anna),
+                                                 line("Meier|Bert", bert)}));
+
+    ASSERT_TRUE(raw.Exec("UPDATE Sec_Kunden SET Rechte = 'w' WHERE RefIndex = " + std::to_string(bert)))
+        << raw.LastError();
+    right("Kunden", carl, "rw");
+    ASSERT_TRUE(raw.Exec("DELETE FROM Sec_Persadr WHERE RefIndex = " + std::to_string(doraPid))) << raw.LastError();
+    QWidget elsewhere;
+    elsewhere.show();
+    kvtest::Activate(&elsewhere);
+    kvtest::Activate(frame.get());
+    CKundenlistePanel all;
+    all.RefreshKundenliste();
+    std::vector<std::string> readingAll;
+    for (long row = 1; row < all.Grid()->Rows(); ++row)
+        readingAll.push_back(all.Grid()->TextMatrix(row, 0).Str() + "|" + all.Grid()->TextMatrix(row, 1).Str() +
+                             "|" + all.Grid()->TextMatrix(row, 2).Str());
+    EXPECT_EQ(Lines(), readingAll);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{line("Bauer|Anna", anna), line("Zander|Carl", carl)}));
 }
 
 TEST_P(KundenlistePanelTest, RowsWithoutCustomerAndTheFunctionsStillToCome)
