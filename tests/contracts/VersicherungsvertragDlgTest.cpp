@@ -428,6 +428,42 @@ TEST_P(VersicherungsvertragDlgTest, AGrossPremiumTypedAgainstAPartChangedElsewhe
     b.db.Close();
 }
 
+// Both editors type the same gross premium, one of them also a new net premium: the gross is either
+// side's figure, so nobody is told, in either order.
+TEST_P(VersicherungsvertragDlgTest, TheSameGrossTypedInBothEditorsIsNoConflict)
+{
+    for (const bool netFirst : {true, false}) {
+        SCOPED_TRACE(netFirst ? "the net's editor first" : "the net's editor second");
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                                  "'A-1', " + S(Produkt("Hausratversicherung")) + ", 100, 19, 119");
+        CVersicherungsvertragDlg a;
+        CVersicherungsvertragDlg b;
+        for (CVersicherungsvertragDlg* editor : {&a, &b}) {
+            editor->m_nKdId = kdId;
+            editor->m_nVtId = vtId;
+            kvtest::ShowActive(editor);
+        }
+        const auto edit = [](CVersicherungsvertragDlg& editor, bool net) {
+            if (net)
+                kvtest::Ui(&editor).Type("netto", "110").Leave("netto");
+            kvtest::Ui(&editor).Type("brutto", "150").Leave("brutto", "bemerkung");
+        };
+        edit(a, netFirst);
+        kvtest::Ui(&a).Click("ok");
+        ASSERT_FALSE(a.isVisible());
+        edit(b, !netFirst);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&b).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"), "110|15000");
+        if (b.isVisible())
+            b.reject();
+    }
+}
+
 TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
