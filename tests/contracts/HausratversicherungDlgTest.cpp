@@ -492,6 +492,43 @@ TEST_P(HausratversicherungDlgTest, TotalRatesTypedWhereTheRatesGiveNoneAreNotLos
         }
 }
 
+// Household 100, add-on 7, total 107. B stores the household premium 110 (total 117); C's add-on dialog then
+// stores 9 and C types the total 130, which is refused (B changed a part of it). The add-on C's dialog stored
+// stays, the total follows the stored parts (119), and C's box says that his add-on is stored.
+TEST_P(HausratversicherungDlgTest, ARefusedTotalLeavesTheTotalOfTheStoredPartsAndSaysWhatIsStored)
+{
+    const int vtId = Vertrag({.vertragsnummer = std::string("HR-4")});
+    Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 107");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 7");
+    SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-4");
+    request.premium = 107.0;
+    CHausratversicherungDlg b;
+    CHausratversicherungDlg cDialog;
+    LineDialogTest::Open(b, request);
+    LineDialogTest::Open(cDialog, request);
+    kvtest::Ui(&b).Type("hausratBeitrag", "110").Leave("hausratBeitrag");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    kvtest::WhenModal(
+        [](QWidget* addOn) {
+            kvtest::Ui(addOn).Type("beitrag", "9,00").Leave("beitrag");
+            kvtest::Ui(addOn).Click("ok");
+        },
+        "CElementarschadenDlg");
+    kvtest::Ui(&cDialog).Click("elementarschaeden");
+    kvtest::Ui(&cDialog).Type("gesamtPraemie", "130").Leave("gesamtPraemie");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&cDialog).Click("ok");
+        EXPECT_NE(boxes.seen.find("Bereits gespeichert sind Ihre Eingaben in: "), std::string::npos) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201eGesamtbeitrag\u201c; es gelten"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Plain(LineDialogTest::Stored("Hausrat", "HausratBeitrag, GesamtPraemie", vtId)), "110|119");
+    EXPECT_EQ(Plain(Row("SELECT Beitrag FROM Elementar WHERE iVtId = " + std::to_string(vtId))), "9");
+    if (cDialog.isVisible())
+        kvtest::Ui(&cDialog).Click("cancel");
+}
+
 KALVOR_INSTANTIATE_ENGINES(HausratversicherungDlgTest);
 
 } // namespace
