@@ -826,6 +826,22 @@ TEST(EditConflictsMessage, NamesTheOtherWorkstationsFieldsBesideThoseNotStored)
               "deshalb nicht gespeichert: \u201ETelefon Privat\u201C, \u201EHandy\u201C, \u201EBerechnungsgrundlage\u201C; es "
               "gelten die Werte des anderen Arbeitsplatzes.");
     EXPECT_EQ(SEditConflicts{}.Message(), "");
+
+    // A field is named once, however many values of the group read it.
+    SEditConflicts twice;
+    twice.columns = {"Beitrag", "Kapital.Beitrag"};
+    twice.captions = {"Beitrag (Vertragsdaten)", "Beitrag (Vertragsdaten)"};
+    EXPECT_EQ(twice.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                               "\u201EBeitrag (Vertragsdaten)\u201C.\nIhre Eingaben in diesen Feldern wurden nicht "
+                               "gespeichert; es gilt der Wert des anderen Arbeitsplatzes.");
+
+    // Nothing this user typed was lost: the other's fields, and what a dialog of his had stored already.
+    SEditConflicts stored;
+    stored.AddGroup({}, {{"Versicherungsbeitrag", "Beitrag Netto"}}, {{"Linienbeitrag", "Gesamtbeitrag"}});
+    EXPECT_FALSE(stored.Empty());
+    EXPECT_EQ(stored.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                                "\u201EBeitrag Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n"
+                                "Bereits gespeichert sind Ihre Eingaben in: \u201EGesamtbeitrag\u201C.");
 }
 
 
