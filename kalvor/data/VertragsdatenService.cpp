@@ -48,16 +48,19 @@ const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
 }
 
 // The premium of contract vtId's row of the line as stored (of several rows the newest, the one the line
-// dialog shows); 0 without a row or an amount. Read under the contract's lock, which every save of a line
-// row takes first: nobody changes it until the contract's save has ended.
-short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double* stored)
+// dialog shows), 0 included; handedBack, what the dialog handed back, while the contract has no row of the
+// line (a dialog closed without storing one hands back what it was given). Read under the contract's lock,
+// which every save of a line row takes first: nobody changes it until the contract's save has ended.
+short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double handedBack,
+                          double* stored)
 {
-    *stored = 0.0;
+    *stored = handedBack;
     CLineRowService rows(line.table, db);
     bool found = false;
     int key = -1;
     if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
         return code;
+    *stored = 0.0;
     // A line that keeps no total column (health) has its premium's rule among the line totals.
     const SLineTotalRule* rule = line.column ? nullptr : FindLineTotalRule(line.table, kKrankheitBeitragssumme);
     const std::vector<std::string> columns = rule ? rule->parts : std::vector<std::string>{line.column};
@@ -333,8 +336,8 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         linienbeitrag.caption = line->caption;
         linienbeitrag.now = linienbeitrag.loaded = herkunft.linienbeitrag;
         linienbeitrag.changedHere = true;
-        linienbeitrag.read = [vtId, line](CAppDatabase& db, double* stored) {
-            return StoredLinienbeitrag(db, vtId, *line, stored);
+        linienbeitrag.read = [vtId, line, handedBack = herkunft.linienbeitrag](CAppDatabase& db, double* stored) {
+            return StoredLinienbeitrag(db, vtId, *line, handedBack, stored);
         };
         change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, false,
                          "Beitrag Netto", {{"Zahlungsart", ERowValue::Text}}, {linienbeitrag},
