@@ -423,9 +423,16 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
         }
         if (Columns(conflicts[first].columns) != "{}")
             fault("conflicts of the earlier save", Columns(conflicts[first].columns));
-        if (r.conflictsPredicted && Columns(conflicts[second].columns) != Columns(expectedConflicts))
-            fault("conflicts of the later save",
-                  Columns(conflicts[second].columns) + ", expected " + Columns(expectedConflicts));
+        // A column marked "?" may be named or not (a total typed back to the value it was read with).
+        const std::vector<std::string>& told = conflicts[second].columns;
+        std::vector<std::string> required;
+        for (const std::string& column : expectedConflicts)
+            if (column.rfind("?", 0) != 0)
+                required.push_back(column);
+            else if (std::find(told.begin(), told.end(), column.substr(1)) != told.end())
+                required.push_back(column.substr(1));
+        if (r.conflictsPredicted && Columns(told) != Columns(required))
+            fault("conflicts of the later save", Columns(told) + ", expected " + Columns(expectedConflicts));
         if (const std::string wrong = r.rowsWrong(); !wrong.empty())
             fault("rows", wrong);
 
@@ -1050,13 +1057,16 @@ public:
     EHeld HeldOf(std::size_t i) const { return m_t.columns[i].held; }
     std::string Text(const SLineRow& row, std::size_t i) const { return LineText(HeldOf(i), row.cells[i]); }
 
-    // A new row as the window shows it: nothing ticked, typed or read.
+    // A new row as the window shows it: nothing ticked, typed or read; its totals as their parts give them
+    // (a part in another row among them).
     SLineRow NewRow() const
     {
         SLineRow row;
         row.read.assign(Size(), std::nullopt);
         for (const SLineSpec& c : m_t.columns)
             row.cells.push_back(NullShown(c.held));
+        for (const std::size_t t : m_totals)
+            row.cells[t] = RuleOf(t, row.cells);
         return row;
     }
     LineCells NullCells() const
@@ -1110,14 +1120,12 @@ public:
                 return true;
         return false;
     }
-    // Typed in the window: its user changed the total or one of its parts, and it shows a value other than
-    // what its parts give (where they give none: other than it showed).
+    // Typed in the window: it shows a value other than what its parts give; where they give none, its user
+    // changed it.
     bool Typed(std::size_t t, const SLineRow& now, const SLineRow& shown) const
     {
-        const bool totalHere = Text(now, t) != Text(shown, t);
-        if (!totalHere && !PartHere(t, now, shown))
-            return false;
-        return Gives(t, now.cells) ? Text(now, t) != LineText(HeldOf(t), RuleOf(t, now.cells)) : totalHere;
+        return Gives(t, now.cells) ? Text(now, t) != LineText(HeldOf(t), RuleOf(t, now.cells))
+                                   : Text(now, t) != Text(shown, t);
     }
     std::vector<SLineColumn> Columns(const SLineRow& now, const SLineRow& shown) const
     {
@@ -1340,6 +1348,18 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (std::size_t i = 0; i < n; ++i)
                 if (!inGroup(i, groupOf[i]) && text(mine, i) != text(read, i))
                     expected.cells[i] = mine.cells[i];
+            // How the later save's box names field i of a group kept out: not at all (""), surely (its column),
+            // or perhaps ("?" and its column: a total typed back to the value this user read).
+            const auto notStored = [&](std::size_t i, const std::vector<bool>& setMine) -> std::string {
+                const std::string column = lc.Table().columns[i].column;
+                if (text(mine, i) == text(afterFirst, i))
+                    return "";
+                if (!lc.IsTotal(i))
+                    return text(mine, i) != text(read, i) ? column : "";
+                if (!setMine[i])
+                    return "";
+                return text(mine, i) != text(read, i) ? column : "?" + column;
+            };
             for (const std::size_t g : groups) {
                 std::vector<bool> setMine(n, false), setTheirs(n, false);
                 bool changedHere = false, changedElsewhere = false, refused = false;
@@ -1378,16 +1398,23 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     continue;
                 if (changedElsewhere && refused) {
                     std::vector<std::string> named, elsewhere;
+                    bool required = false;
                     for (std::size_t i = 0; i < n; ++i) {
                         if (!inGroup(i, g))
                             continue;
                         const std::string column = lc.Table().columns[i].column;
                         if (lc.IsTotal(i) ? setTheirs[i] : text(afterFirst, i) != text(read, i))
                             elsewhere.push_back(column);
-                        if ((lc.IsTotal(i) ? setMine[i] : text(mine, i) != text(read, i)) &&
-                            text(mine, i) != text(afterFirst, i))
-                            named.push_back(column);
+                        if (const std::string name = notStored(i, setMine); !name.empty()) {
+                            named.push_back(name);
+                            required = required || name[0] != '?';
+                        }
                     }
+                    // Where this user's only fields not stored are totals typed back, the box may name those
+                    // or the fields changed elsewhere.
+                    if (!required)
+                        for (const std::string& column : elsewhere)
+                            named.push_back("?" + column);
                     conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
                                      named.empty() ? elsewhere.end() : named.end());
                     continue;
@@ -1434,9 +1461,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     for (std::size_t i = 0; i < n; ++i)
                         if (inGroup(i, g)) {
                             expected.cells[i] = before.cells[i];
-                            if ((lc.IsTotal(i) ? setMine[i] : text(mine, i) != text(read, i)) &&
-                                text(mine, i) != text(afterFirst, i))
-                                conflicts.push_back(lc.Table().columns[i].column);
+                            if (const std::string name = notStored(i, setMine); !name.empty())
+                                conflicts.push_back(name);
                         }
                 }
             }
