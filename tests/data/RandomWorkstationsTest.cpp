@@ -1272,9 +1272,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
         // both changed different fields and neither typed a total that the other changed a part of, and else
         // nothing of it, naming its fields that are not stored. The same value typed on both sides is no
         // conflict. In a group written, a total kept as typed (by this side, or as the earlier save stored
-        // it) stays; every other total is what its rule gives from the parts as stored, inner ones first,
-        // unless neither it nor any of its parts moved from what the earlier save left. Beside it, after
-        // each save, the invariant itself with no exemption (invariant).
+        // it) stays; every other total is what its rule gives from the parts as stored, inner ones first.
+        // Beside it, after each save, the invariant itself with no exemption (invariant).
         r.expectDerived = [&lc](const SLineRow& original, const SLineRow now[2], const SLineRow loaded[2], int first,
                                 const SLineRow& stored, std::vector<std::string>& conflicts) {
             const int second = 1 - first;
@@ -1390,8 +1389,10 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     }
                     return false;
                 };
+                // The same value typed on both sides is no conflict; a value typed on one side alone is,
+                // where the other changed a part of it, even when the other's value came out the same.
                 for (const std::size_t t : totals)
-                    if (groupOf[t] == g && text(mine, t) != text(afterFirst, t))
+                    if (groupOf[t] == g && !(setMine[t] && setTheirs[t] && text(mine, t) == text(afterFirst, t)))
                         refused = refused || (setMine[t] && below(t, afterFirst, setTheirs)) ||
                                   (setTheirs[t] && below(t, mine, setMine));
                 if (!changedHere)
@@ -1433,15 +1434,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     }
                     if (setTheirs[t])
                         continue;
-                    bool moved = text(mine, t) != text(read, t);
-                    for (std::size_t p = 0; p < n; ++p)
-                        moved = moved || (lc.IsPartOf(p, t) && text(expected, p) != text(afterFirst, p));
-                    if (moved) {
-                        // A rule that gives nothing leaves the total: this side's where it changed it.
-                        if (text(mine, t) != text(read, t))
-                            expected.cells[t] = mine.cells[t];
-                        expected.cells[t] = lc.RuleOf(t, expected.cells);
-                    }
+                    // Every other total is worked out from the parts as stored, also one that did not move.
+                    // A rule that gives nothing leaves the total: this side's where it changed it.
+                    if (text(mine, t) != text(read, t))
+                        expected.cells[t] = mine.cells[t];
+                    expected.cells[t] = lc.RuleOf(t, expected.cells);
                 }
                 // A total kept as typed keeps the parts of a side that typed it: the same total typed on both
                 // sides over different parts changed on each is the later save's conflict.
