@@ -699,6 +699,10 @@ TEST_P(RandomWorkstationsTest, Contract)
         }
         // Typed in the window: its user changed the gross or a part, and it shows another gross than the
         // parts give; typed as stored: other than its stored parts give and than read here.
+        if (std::getenv("KALVOR_RANDOM_DUMP"))
+            std::fprintf(stderr, "Brutto: orig '%s' A '%s'/'%s' B '%s'/'%s' stored '%s'\n", gross(original).c_str(),
+                         gross(loaded[0]).c_str(), gross(now[0]).c_str(), gross(loaded[1]).c_str(),
+                         gross(now[1]).c_str(), gross(stored).c_str());
         const bool typedMine = (partsMine || gross(mine) != gross(read)) && gross(mine) != rule(mine);
         const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
         const bool changedHere = partsMine || gross(mine) != gross(read);
@@ -1376,7 +1380,6 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     // (where they give anything) nor as read here.
                     setMine[i] = typedSecond[i];
                     setTheirs[i] = o && (!lc.Gives(i, afterFirst.cells) || text(afterFirst, i) != ruleText(i, afterFirst));
-                    refused = refused || (setMine[i] && setTheirs[i] && text(mine, i) != text(afterFirst, i));
                 }
                 // Changed below total t, at any depth, on a side.
                 std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&)> below;
@@ -1389,6 +1392,14 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     }
                     return false;
                 };
+                // A total the window shows as it read it, none of its parts changed here, is no entry of
+                // this user's: typed earlier, it stays what was stored.
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g && setMine[t] && text(mine, t) == text(read, t) && !below(t, mine, setMine))
+                        setMine[t] = false;
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g)
+                        refused = refused || (setMine[t] && setTheirs[t] && text(mine, t) != text(afterFirst, t));
                 // The same value typed on both sides is no conflict; a value typed on one side alone is,
                 // where the other changed a part of it, even when the other's value came out the same.
                 for (const std::size_t t : totals)
@@ -1428,7 +1439,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 for (const std::size_t t : totals) {
                     if (groupOf[t] != g)
                         continue;
-                    if (setMine[t]) {
+                    // Typed here (also as read, where nobody changed it since) it stays.
+                    if (setMine[t] || (typedSecond[t] && text(afterFirst, t) == text(read, t))) {
                         expected.cells[t] = mine.cells[t];
                         continue;
                     }
