@@ -690,11 +690,14 @@ TEST_P(RandomWorkstationsTest, Contract)
             afterFirst = now[first];
         const SVertrag& mine = now[second];
         const SVertrag& read = loaded[second];
-        bool partsMine = false, partsTheirs = false, refused = false;
+        // A part both changed alike is no change of one side against the other.
+        bool partsMine = false, partsTheirs = false, againstTheirs = false, againstMine = false, refused = false;
         for (const std::size_t f : parts) {
             const bool m = part(f, mine) != part(f, read), o = part(f, afterFirst) != part(f, read);
             partsMine = partsMine || m;
             partsTheirs = partsTheirs || o;
+            againstTheirs = againstTheirs || (m && part(f, mine) != part(f, afterFirst));
+            againstMine = againstMine || (o && part(f, mine) != part(f, afterFirst));
             refused = refused || (m && o && part(f, mine) != part(f, afterFirst));
         }
         // Typed in the window: its user changed the gross or a part, and it shows another gross than the
@@ -707,8 +710,10 @@ TEST_P(RandomWorkstationsTest, Contract)
         const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
         const bool changedHere = partsMine || gross(mine) != gross(read);
         const bool changedElsewhere = partsTheirs || gross(afterFirst) != gross(read);
-        refused = refused || (gross(mine) != gross(afterFirst) &&
-                              ((typedMine && typedTheirs) || (typedMine && partsTheirs) || (typedTheirs && partsMine)));
+        // The same gross typed on both sides is no conflict (unless the merged parts are neither side's).
+        const bool sameTyped = typedMine && typedTheirs && gross(mine) == gross(afterFirst);
+        refused = refused || (!sameTyped && ((typedMine && typedTheirs) || (typedMine && againstMine) ||
+                                             (typedTheirs && againstTheirs)));
         std::string wrong;
         const auto expect = [&](const std::string& column, const std::string& got, const std::string& want) {
             if (got != want)
@@ -765,13 +770,12 @@ TEST_P(RandomWorkstationsTest, Contract)
                             conflicts.push_back(r.fields[f].column);
                 }
             }
-            bool moved = gross(mine) != gross(read);
-            for (const std::size_t f : parts)
-                moved = moved || part(f, merged) != part(f, afterFirst);
+            // Typed here (also as read, where nobody changed it since) it stays; else, not kept as typed
+            // there, it is what the merged parts give, also where nothing of it moved.
             std::string want = gross(afterFirst);
-            if (!keptApart && typedMine)
+            if (!keptApart && (typedMine || (gross(mine) != rule(mine) && gross(afterFirst) == gross(read))))
                 want = gross(mine);
-            else if (!keptApart && !typedTheirs && moved)
+            else if (!keptApart && !typedTheirs)
                 want = rule(merged);
             for (const std::size_t f : parts)
                 expect(r.fields[f].column, part(f, stored), part(f, merged));
