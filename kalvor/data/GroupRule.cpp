@@ -234,8 +234,9 @@ bool CGroupRule::PartChangedThere(const std::string& name) const
                PartChanged(static_cast<std::size_t>(inner), ESide::There);
     if (const SGroupOther* o = OtherOf(name))
         return ChangedThere(*o);
+    // A column both changed alike is no change of the other's against this window.
     const SGroupColumn* c = ColumnOf(name);
-    return c && !Same(c->kind, *m_stored.Find(c->name), c->loaded);
+    return c && !Same(c->kind, *m_stored.Find(c->name), c->loaded) && !Same(c->kind, *m_stored.Find(c->name), c->now);
 }
 
 bool CGroupRule::PartChanged(std::size_t v, ESide side) const

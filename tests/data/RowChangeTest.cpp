@@ -421,6 +421,12 @@ TEST_P(RowChangeTest, AWorkedOutValueIsKeptWorkedOutFromItsPartsOrStoredAsTyped)
          "10000|19|14000|<NULL>", "Steuer in %", "Beitrag Brutto"},
         {"worked out by B, a part by C", SGrossEdit{.netto = 110, .brutto = 130.9}, {.steuer = 16, .brutto = 116},
          "11000|16|12760|<NULL>", "", ""},
+        // A part both changed alike is no change of one against the other.
+        {"typed by C over a part both changed alike", SGrossEdit{.steuer = 16, .brutto = 116},
+         {.steuer = 16, .bemerkung = "C", .brutto = 130, .typed = true}, "10000|16|13000|C", "", ""},
+        {"typed alike by both, a part by C, a part both changed alike",
+         SGrossEdit{.steuer = 16, .brutto = 130, .typed = true},
+         {.netto = 110, .steuer = 16, .brutto = 130, .typed = true}, "11000|16|13000|<NULL>", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
