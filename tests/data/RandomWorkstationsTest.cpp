@@ -1385,13 +1385,16 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     setMine[i] = typedSecond[i];
                     setTheirs[i] = o && (!lc.Gives(i, afterFirst.cells) || text(afterFirst, i) != ruleText(i, afterFirst));
                 }
-                // Changed below total t, at any depth, on a side.
-                std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&)> below;
-                below = [&](std::size_t t, const SLineRow& side, const std::vector<bool>& set) {
+                // Changed below total t, at any depth, on a side; against the other side: a part both
+                // changed alike is no change of one against the other.
+                std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&, bool)> below;
+                below = [&](std::size_t t, const SLineRow& side, const std::vector<bool>& set, bool against) {
                     for (std::size_t p = 0; p < n; ++p) {
                         if (!lc.IsPartOf(p, t))
                             continue;
-                        if (lc.IsTotal(p) ? set[p] || below(p, side, set) : text(side, p) != text(read, p))
+                        if (lc.IsTotal(p) ? set[p] || below(p, side, set, against)
+                                          : text(side, p) != text(read, p) &&
+                                                (!against || text(mine, p) != text(afterFirst, p)))
                             return true;
                     }
                     return false;
@@ -1399,7 +1402,7 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 // A total the window shows as it read it, none of its parts changed here, is no entry of
                 // this user's: typed earlier, it stays what was stored.
                 for (const std::size_t t : totals)
-                    if (groupOf[t] == g && setMine[t] && text(mine, t) == text(read, t) && !below(t, mine, setMine))
+                    if (groupOf[t] == g && setMine[t] && text(mine, t) == text(read, t) && !below(t, mine, setMine, false))
                         setMine[t] = false;
                 for (const std::size_t t : totals)
                     if (groupOf[t] == g)
@@ -1408,8 +1411,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 // where the other changed a part of it, even when the other's value came out the same.
                 for (const std::size_t t : totals)
                     if (groupOf[t] == g && !(setMine[t] && setTheirs[t] && text(mine, t) == text(afterFirst, t)))
-                        refused = refused || (setMine[t] && below(t, afterFirst, setTheirs)) ||
-                                  (setTheirs[t] && below(t, mine, setMine));
+                        refused = refused || (setMine[t] && below(t, afterFirst, setTheirs, true)) ||
+                                  (setTheirs[t] && below(t, mine, setMine, true));
                 if (!changedHere)
                     continue;
                 if (changedElsewhere && refused) {
