@@ -151,11 +151,11 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
                                Same(value.kind, *m_mine.Find(value.name), *m_stored.Find(value.name));
         if (sameTyped) {
             // Typed alike on both sides: the value is either side's, as long as only one side moved its parts.
-            refused = refused || (PartChanged(v, ESide::Here) && PartChanged(v, ESide::There));
+            refused = refused || (PartChanged(v, ESide::Here, true) && PartChanged(v, ESide::There));
             continue;
         }
         refused = refused || (m_setHere[v] && m_setThere[v]) || (m_setHere[v] && PartChanged(v, ESide::There)) ||
-                  (m_setThere[v] && PartChanged(v, ESide::Here));
+                  (m_setThere[v] && PartChanged(v, ESide::Here, true));
     }
     m_case = refused ? ECase::Refuse : ECase::Merge;
 }
@@ -217,14 +217,16 @@ SRowValue CGroupRule::RuleOf(std::size_t v, const CRowValues& row, const SRowVal
     return result;
 }
 
-bool CGroupRule::PartChangedHere(const std::string& name) const
+bool CGroupRule::PartChangedHere(const std::string& name, bool against) const
 {
     if (const std::ptrdiff_t inner = ValueOf(name); inner >= 0)
-        return m_setHere[static_cast<std::size_t>(inner)] || PartChanged(static_cast<std::size_t>(inner), ESide::Here);
+        return m_setHere[static_cast<std::size_t>(inner)] ||
+               PartChanged(static_cast<std::size_t>(inner), ESide::Here, against);
     if (const SGroupOther* o = OtherOf(name))
         return WrittenHere(*o);
+    // Against the other side, a column both changed alike is no change of this window's.
     const SGroupColumn* c = ColumnOf(name);
-    return c && c->changed;
+    return c && c->changed && !(against && Same(c->kind, *m_stored.Find(c->name), c->now));
 }
 
 bool CGroupRule::PartChangedThere(const std::string& name) const
@@ -239,14 +241,14 @@ bool CGroupRule::PartChangedThere(const std::string& name) const
     return c && !Same(c->kind, *m_stored.Find(c->name), c->loaded) && !Same(c->kind, *m_stored.Find(c->name), c->now);
 }
 
-bool CGroupRule::PartChanged(std::size_t v, ESide side) const
+bool CGroupRule::PartChanged(std::size_t v, ESide side, bool against) const
 {
     const SGroupValue& value = m_values[v];
     for (const SRowColumn& part : value.parts)
-        if (side == ESide::Here ? PartChangedHere(part.name) : PartChangedThere(part.name))
+        if (side == ESide::Here ? PartChangedHere(part.name, against) : PartChangedThere(part.name))
             return true;
     for (const std::string& name : value.otherRows)
-        if (side == ESide::Here ? PartChangedHere(name) : PartChangedThere(name))
+        if (side == ESide::Here ? PartChangedHere(name, against) : PartChangedThere(name))
             return true;
     return false;
 }

@@ -114,9 +114,10 @@ private:
     static bool WrittenHere(const SGroupOther& other);
     // Another workstation changed the other-row part since this window read it.
     static bool ChangedThere(const SGroupOther& other);
-    // A part of value v, at any depth, changed on a side.
-    bool PartChanged(std::size_t v, ESide side) const;
-    bool PartChangedHere(const std::string& name) const;
+    // A part of value v, at any depth, changed on a side; against: here, leaving out a column changed alike
+    // to what the other side stored.
+    bool PartChanged(std::size_t v, ESide side, bool against = false) const;
+    bool PartChangedHere(const std::string& name, bool against = false) const;
     bool PartChangedThere(const std::string& name) const;
 
     std::vector<SGroupColumn> m_columns;

@@ -624,6 +624,11 @@ TEST_P(RowChangeTest, NestedValuesAreWorkedOutWholeOrTypedByTheSideTheyCameFrom)
         {"the same total typed on both sides, the earlier one changing a part", {},
          SAccident{.tod2 = 25, .summe2 = 25, .gesamt = 100}, {.gesamt = 100}, "1000|500|2500|1500|2500|10000", "",
          ""},
+        // C entered person 1's Unfall as B had stored it: no change against B's typed total of person 1.
+        {"a part changed alike under a value the other typed", {},
+         SAccident{.tod1 = 20, .unfall1 = 7, .summe1 = 99.5, .gesamt = 35},
+         {.unfall1 = 7, .tod2 = 25, .summe1 = 17, .summe2 = 25, .gesamt = 42}, "2000|700|2500|9950|2500|12450", "",
+         ""},
         {"different totals typed on both sides", {}, SAccident{.gesamt = 100}, {.gesamt = 90},
          "1000|500|2000|1500|2000|10000", "Gesamtprämie", "Gesamtprämie"},
         // A window saved with nobody else's change stores what it shows: person 2's total typed earlier (its
