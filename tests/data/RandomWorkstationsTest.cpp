@@ -1063,7 +1063,12 @@ public:
     // Inner totals first.
     const std::vector<std::size_t>& Totals() const { return m_totals; }
     EHeld HeldOf(std::size_t i) const { return m_t.columns[i].held; }
-    std::string Text(const SLineRow& row, std::size_t i) const { return LineText(HeldOf(i), row.cells[i]); }
+    // A total rate typed empty is stored as 0 (the save hands totals over as amounts): empty means 0 there.
+    std::string Text(const SLineRow& row, std::size_t i) const
+    {
+        const std::string text = LineText(HeldOf(i), row.cells[i]);
+        return text.empty() && IsTotal(i) && HeldOf(i) == EHeld::IntText ? "0" : text;
+    }
 
     // A new row as the window shows it: nothing ticked, typed or read; its totals as their parts give them
     // (a part in another row among them).
