@@ -724,19 +724,14 @@ TEST_P(RandomWorkstationsTest, Contract)
                 expect(r.fields[f].column, part(f, stored), part(f, afterFirst));
             expect("Brutto", gross(stored), gross(afterFirst));
             if (changedHere) {
-                std::vector<std::string> named, elsewhere;
-                for (const std::size_t f : parts) {
-                    if (part(f, afterFirst) != part(f, read))
-                        elsewhere.push_back(r.fields[f].column);
+                std::vector<std::string> named;
+                for (const std::size_t f : parts)
                     if (part(f, mine) != part(f, read) && part(f, mine) != part(f, afterFirst))
                         named.push_back(r.fields[f].column);
-                }
-                if (typedTheirs)
-                    elsewhere.push_back("Brutto");
                 if (typedMine && gross(mine) != gross(afterFirst))
                     named.push_back("Brutto");
-                conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
-                                 named.empty() ? elsewhere.end() : named.end());
+                // The box names only this user's fields that were not stored: none, no box.
+                conflicts.insert(conflicts.end(), named.begin(), named.end());
             }
         } else {
             SVertrag merged = afterFirst;
