@@ -1433,7 +1433,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     // or the fields changed elsewhere.
                     if (!required)
                         for (const std::string& column : elsewhere)
-                            named.push_back("?" + column);
+                            if (std::find(named.begin(), named.end(), "?" + column) == named.end())
+                                named.push_back("?" + column);
                     conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
                                      named.empty() ? elsewhere.end() : named.end());
                     continue;
