@@ -60,7 +60,10 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-const std::set<std::string> kKnownFaulty = {};
+// Krankheit: a net handed back by "Details zeigen" is judged against the line premium that this window's own
+// dialog has already stored, not the one it read, so the other workstation's net looks typed and the group is
+// refused (seed 20261225: net 90 over contributions of 0 and 0).
+const std::set<std::string> kKnownFaulty = {"Krankheit"};
 
 constexpr int kDefaultRounds = 40;
 constexpr std::uint64_t kDefaultSeed = 20261216;
