@@ -202,7 +202,7 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, co
     for (const SLineChange& cell : cells)
         AddChange(change, cell);
     for (const SLineTotal& total : totals)
-        change.WorkedOut(total.column, total.now, total.loaded, total.typed,
+        change.WorkedOut(total.column, total.now, total.loaded, total.typeable,
                          total.caption.empty() ? nullptr : total.caption.c_str(), total.parts, total.otherRows,
                          total.rule);
     const short code = change.Save(m_db, conflicts);
@@ -391,16 +391,6 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
 std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLineColumn>& columns,
                                                 const std::vector<SLineHeldPart>& otherRows)
 {
-    // The row as the window holds it: does the window show the total of its parts? A total reads as an
-    // amount, as the save reads it (a rate as whole units).
-    LineCells held;
-    for (const SLineColumn& column : columns)
-        held.push_back({column.column, column.now});
-    CRowValues now;
-    ToRowValues(held, now);
-    for (const SLineColumn& column : columns)
-        if (FindLineTotalRule(m_table.table, column.column))
-            now.SetDouble(column.column, AmountOf(column.now));
     std::vector<SLineTotal> totals;
     for (const SLineTotalRule& rule : LineTotalRules(m_table.table)) {
         const auto at = std::find_if(columns.begin(), columns.end(),
@@ -412,12 +402,11 @@ std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLin
         total.loaded = AmountOf(at->Loaded());
         total.caption = at->caption;
         total.rule = rule.rule;
-        bool partHere = false;
+        // Every total of a line window may be typed: the save tells whether it was by what the window shows.
+        total.typeable = true;
         for (const SLineColumn& column : columns)
-            if (std::find(rule.parts.begin(), rule.parts.end(), column.column) != rule.parts.end()) {
+            if (std::find(rule.parts.begin(), rule.parts.end(), column.column) != rule.parts.end())
                 total.parts.push_back({column.column, column.now.kind});
-                partHere = partHere || column.Changed();
-            }
         for (const SLineOtherPart& rulePart : rule.otherRows) {
             SOtherRowPart other;
             other.name = rulePart.name;
@@ -435,13 +424,8 @@ std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLin
                     return ReadOtherPart(db, vtId, table, column, stored);
                 };
             }
-            now.SetDouble(other.name, other.now);
-            partHere = partHere || other.now != other.loaded;
             total.otherRows.push_back(std::move(other));
         }
-        // Typed: the user's total is not what his parts give, or he changed it without changing a part (a
-        // premium the editor handed over, a total typed back to what the parts give).
-        total.typed = at->Changed() && (!partHere || total.now != Round2(total.rule(now)));
         totals.push_back(std::move(total));
     }
     return totals;

@@ -41,15 +41,15 @@ struct SLineChange {
 };
 
 // A total of the row that its window works out from parts and its user may also type (CRowChange::WorkedOut,
-// RowChange.h): as the window shows it now and as it was read, whether its user typed it (after his last
-// change of a part), the parts of this row its rule reads (each also among the cells of the Change, changed
+// RowChange.h): as the window shows it now and as it was read, whether its user may type it (whether he
+// did is decided at the save, GroupRule.h: Typed), the parts of this row its rule reads (each also among the cells of the Change, changed
 // or not, so that the save tells who changed it) and those in other rows, and the rule, a pure function of
 // the row as it will be stored. A whole-number total (a rate) is worked out as an amount of whole units.
 struct SLineTotal {
     const char* column;
     double now = 0.0;
     double loaded = 0.0;
-    bool typed = false;
+    bool typeable = false;
     std::string caption{};
     std::vector<SRowColumn> parts{};
     std::vector<SOtherRowPart> otherRows{};

@@ -3,6 +3,7 @@
 #include "kalvor/domain/HaftpflichtWerte.h"
 #include "kalvor/domain/HausratWerte.h"
 #include "kalvor/domain/LineTotals.h"
+#include "kalvor/domain/Totals.h"
 #include "kalvor/domain/WohngebaeudeWerte.h"
 
 #include <algorithm>
@@ -162,10 +163,34 @@ std::map<std::string, std::vector<SLineTotalRule>> MakeRules()
                               return LebenGesamtbeitrag(row.Double("BeitragZusatz"), row.Double(kLebenTarifBeitrag));
                           }),
     };
+    // Health keeps no total of its own: its premium, which the contract's net follows, is the sum of its
+    // persons' contributions.
+    rules["Krankheit"] = {
+        MakeLineTotalRule("Krankheit", kKrankheitBeitragssumme, KrankheitBeitraege(), {},
+                          [](const CLineRuleRow& row) {
+                              std::vector<double> amounts;
+                              for (const std::string& column : KrankheitBeitraege())
+                                  amounts.push_back(row.Double(column));
+                              return CentTotal(amounts);
+                          }),
+    };
     return rules;
 }
 
 } // namespace
+
+const std::vector<std::string>& KrankheitBeitraege()
+{
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> made;
+        for (const char* person : {"VPA", "VPB"})
+            for (const char* benefit :
+                 {"Arzt", "Zahnarzt", "Krankenh", "Tagegeld", "PflegePfl", "PflegeZus", "KHTagegeld", "Kur"})
+                made.push_back(std::string("Beitrag") + person + benefit);
+        return made;
+    }();
+    return columns;
+}
 
 const std::vector<SLineTotalRule>& LineTotalRules(const char* table)
 {
@@ -183,28 +208,6 @@ const SLineTotalRule* FindLineTotalRule(const char* table, const char* column)
     return nullptr;
 }
 
-void CLineRuleRow::Check(const std::string& column) const
-{
-    if (std::find(m_named.begin(), m_named.end(), column) != m_named.end())
-        return;
-    // A rule reading what it does not name would be decided by a column the save never checks.
-    std::fprintf(stderr, "The rule of %s.%s reads the column %s, which it does not name.\n", m_table, m_column,
-                 column.c_str());
-    std::abort();
-}
-
-double CLineRuleRow::Double(const std::string& column) const
-{
-    Check(column);
-    return m_row.Double(column);
-}
-
-std::optional<long> CLineRuleRow::OptionalInt(const std::string& column) const
-{
-    Check(column);
-    return m_row.OptionalInt(column);
-}
-
 SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vector<std::string> parts,
                                  std::vector<SLineOtherPart> otherRows,
                                  std::function<double(const CLineRuleRow& row)> rule)
@@ -214,8 +217,7 @@ SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vec
         named.emplace_back(part.name);
     named.emplace_back(column);
     SLineTotalRule made{column, std::move(parts), std::move(otherRows)};
-    made.rule = [table, column, named = std::move(named), rule = std::move(rule)](const CRowValues& row) {
-        return rule(CLineRuleRow(table, column, named, row));
-    };
+    made.rule = [owner = std::string(table) + "." + column, named = std::move(named),
+                 rule = std::move(rule)](const CRowValues& row) { return rule(row.Named(named, owner)); };
     return made;
 }

@@ -27,28 +27,12 @@ struct SLineTotalRule {
 };
 
 // What a total's rule sees of the row: the columns it names alone (its parts, its parts in other rows by
-// their names, and its own column, which a rule that keeps its value where its parts give none reads).
-// Reading any other column is a programming error, not an empty value: it ends the program with a message
-// naming the rule and the column, so that a rule can never be decided by parts the save does not check.
-class CLineRuleRow {
-public:
-    CLineRuleRow(const char* table, const char* column, const std::vector<std::string>& named, const CRowValues& row)
-        : m_table(table), m_column(column), m_named(named), m_row(row)
-    {
-    }
-    double Double(const std::string& column) const; // in whole cents
-    std::optional<long> OptionalInt(const std::string& column) const;
+// their names, and its own column, which a rule that keeps its value where its parts give none reads), a
+// CRowValues::Named copy: reading any other column ends the program with a message naming the rule and the
+// column, so that a rule can never be decided by parts the save does not check.
+using CLineRuleRow = CRowValues;
 
-private:
-    void Check(const std::string& column) const;
-
-    const char* m_table;
-    const char* m_column;
-    const std::vector<std::string>& m_named;
-    const CRowValues& m_row;
-};
-
-// The rule of column of table over parts and otherRows, reading the row only through CLineRuleRow.
+// The rule of column of table over parts and otherRows, reading the row only through a Named copy.
 SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vector<std::string> parts,
                                  std::vector<SLineOtherPart> otherRows,
                                  std::function<double(const CLineRuleRow& row)> rule);
@@ -58,6 +42,12 @@ SLineTotalRule MakeLineTotalRule(const char* table, const char* column, std::vec
 const std::vector<SLineTotalRule>& LineTotalRules(const char* table);
 // The rule of the total column of table; null when there is none.
 const SLineTotalRule* FindLineTotalRule(const char* table, const char* column);
+
+// The health line's contributions: per insured person (A, B) one per benefit.
+const std::vector<std::string>& KrankheitBeitraege();
+// The health line's premium, which its row keeps no column for: the sum of its contributions (a rule of
+// LineTotalRules("Krankheit") that no window holds as a field).
+inline constexpr const char* kKrankheitBeitragssumme = "Beitragssumme";
 
 // The name the life contract's total reads its tariff panel's premium by (the panel's table differs by tariff).
 inline constexpr const char* kLebenTarifBeitrag = "Tarif.Beitrag";

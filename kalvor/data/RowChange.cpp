@@ -1,5 +1,7 @@
 #include "kalvor/data/RowChange.h"
 
+#include "kalvor/data/GroupRule.h"
+#include "kalvor/data/ProgramLog.h"
 #include "kalvor/data/SqlValues.h"
 
 #include "platform/TextFormat.h"
@@ -7,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -55,9 +59,32 @@ void SEditConflicts::Add(const std::string& column, const std::string& caption)
     elsewhereCaptions.push_back(caption);
 }
 
+void SEditConflicts::AddGroup(const std::vector<std::pair<std::string, std::string>>& notStored,
+                              const std::vector<std::pair<std::string, std::string>>& elsewhere,
+                              const std::vector<std::pair<std::string, std::string>>& storedHere)
+{
+    if (elsewhereColumns.empty()) {
+        elsewhereColumns = columns;
+        elsewhereCaptions = captions;
+    }
+    for (const auto& [column, caption] : notStored) {
+        columns.push_back(column);
+        captions.push_back(caption);
+    }
+    for (const auto& [column, caption] : elsewhere)
+        if (std::find(elsewhereColumns.begin(), elsewhereColumns.end(), column) == elsewhereColumns.end()) {
+            elsewhereColumns.push_back(column);
+            elsewhereCaptions.push_back(caption);
+        }
+    for (const auto& [column, caption] : storedHere)
+        storedCaptions.push_back(caption);
+}
+
 void SEditConflicts::Append(const SEditConflicts& other)
 {
-    if (other.Empty())
+    storedCaptions.insert(storedCaptions.end(), other.storedCaptions.begin(), other.storedCaptions.end());
+    uncheckedCaptions.insert(uncheckedCaptions.end(), other.uncheckedCaptions.begin(), other.uncheckedCaptions.end());
+    if (other.columns.empty() && other.elsewhereColumns.empty())
         return;
     const auto elsewhere = [](const SEditConflicts& c) {
         return c.elsewhereColumns.empty() ? std::make_pair(c.columns, c.captions)
@@ -80,23 +107,51 @@ std::string SEditConflicts::Message() const
 {
     if (Empty())
         return {};
+    // Each field once, in the order first named.
+    const auto once = [](const std::vector<std::string>& captions) {
+        std::vector<std::string> fields;
+        for (const std::string& caption : captions)
+            if (std::find(fields.begin(), fields.end(), caption) == fields.end())
+                fields.push_back(caption);
+        return fields;
+    };
     const auto list = [](const std::vector<std::string>& captions) {
         std::string fields;
         for (const std::string& caption : captions)
             fields += (fields.empty() ? "" : ", ") + std::string("\u201E") + caption + "\u201C";
         return fields;
     };
-    const std::vector<std::string>& elsewhere = elsewhereCaptions.empty() ? captions : elsewhereCaptions;
-    std::vector<std::string> mine = captions, theirs = elsewhere;
-    std::sort(mine.begin(), mine.end());
-    std::sort(theirs.begin(), theirs.end());
-    if (mine == theirs)
-        return "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(captions) +
-               ".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
-               "Arbeitsplatzes.";
-    return "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(elsewhere) +
-           ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: " +
-           list(captions) + "; es gelten die Werte des anderen Arbeitsplatzes.";
+    // The fields the check before the commit kept out are told in their own sentence.
+    std::vector<std::string> mine;
+    for (const std::string& caption : once(captions))
+        if (std::find(uncheckedCaptions.begin(), uncheckedCaptions.end(), caption) == uncheckedCaptions.end())
+            mine.push_back(caption);
+    std::vector<std::string> theirs = once(elsewhereCaptions.empty() ? captions : elsewhereCaptions);
+    if (elsewhereCaptions.empty() && !uncheckedCaptions.empty())
+        theirs = mine;
+    std::string text;
+    const auto sentence = [&text](const std::string& more) { text += (text.empty() ? "" : "\n") + more; };
+    std::vector<std::string> sortedMine = mine, sortedTheirs = theirs;
+    std::sort(sortedMine.begin(), sortedMine.end());
+    std::sort(sortedTheirs.begin(), sortedTheirs.end());
+    if (!mine.empty() && sortedMine == sortedTheirs)
+        sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(mine) +
+                 ".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
+                 "Arbeitsplatzes.");
+    else if (!mine.empty())
+        sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(theirs) +
+                 ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: " +
+                 list(mine) + "; es gelten die Werte des anderen Arbeitsplatzes.");
+    else if (!theirs.empty())
+        sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(theirs) +
+                 "; es gelten die Werte des anderen Arbeitsplatzes.");
+    if (!storedCaptions.empty())
+        sentence("Bereits gespeichert sind Ihre Eingaben in: " + list(once(storedCaptions)) + ".");
+    if (!uncheckedCaptions.empty())
+        sentence("Ihre Eingaben in " + list(once(uncheckedCaptions)) +
+                 " konnten nicht gespeichert werden, weil die daraus berechneten Betr\u00E4ge nicht zu den "
+                 "gespeicherten Werten passten.");
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -279,40 +334,63 @@ SRowValue& CRowValues::At(const std::string& column, ERowValue kind)
     return value;
 }
 
+CRowValues CRowValues::Named(const std::vector<std::string>& columns, const std::string& owner) const
+{
+    CRowValues named;
+    for (const std::string& column : columns)
+        if (const SRowValue* value = Find(column))
+            named.At(column, value->kind) = *value;
+        else
+            named.At(column, ERowValue::Text);
+    named.m_owner = owner;
+    return named;
+}
+
+const SRowValue* CRowValues::Read(const std::string& column) const
+{
+    const SRowValue* value = Find(column);
+    if (value || m_owner.empty())
+        return value;
+    // A rule reading what it does not name would be decided by a column the save never checks.
+    std::fprintf(stderr, "The rule of %s reads the column %s, which it does not name.\n", m_owner.c_str(),
+                 column.c_str());
+    std::abort();
+}
+
 const std::string& CRowValues::Text(const std::string& column) const
 {
     static const std::string none;
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? value->text : none;
 }
 
 long CRowValues::Int(const std::string& column) const
 {
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? value->Number().value_or(0) : 0;
 }
 
 std::optional<long> CRowValues::OptionalInt(const std::string& column) const
 {
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? value->Number() : std::nullopt;
 }
 
 double CRowValues::Double(const std::string& column) const
 {
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? Round2(value->amount) : 0.0;
 }
 
 double CRowValues::Rate(const std::string& column) const
 {
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? value->amount : 0.0;
 }
 
 COleDateTime CRowValues::Date(const std::string& column) const
 {
-    const SRowValue* value = Find(column);
+    const SRowValue* value = Read(column);
     return value ? value->date : NullDate();
 }
 
@@ -441,7 +519,7 @@ CRowChange& CRowChange::Derive(std::vector<SRowColumn> derived, std::vector<SRow
     return *this;
 }
 
-CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
+CRowChange& CRowChange::AddWorked(SColumn value, bool typeable, std::vector<SRowColumn> parts,
                                   std::vector<SOtherRowPart> otherRows,
                                   std::function<SRowValue(const CRowValues& row)> rule)
 {
@@ -450,7 +528,7 @@ CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowCol
     if (worked.value.caption.empty())
         worked.value.caption = worked.value.name;
     worked.value.changed = !SRowValue::Same(worked.value.kind, worked.value.now, worked.value.loaded);
-    worked.typed = typed;
+    worked.typeable = typeable;
     worked.parts = std::move(parts);
     worked.otherRows = std::move(otherRows);
     for (SOtherRowPart& part : worked.otherRows) {
@@ -462,23 +540,23 @@ CRowChange& CRowChange::AddWorked(SColumn value, bool typed, std::vector<SRowCol
     return *this;
 }
 
-CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
+CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typeable, const char* caption,
                                   std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
 {
     return AddWorked({column, caption ? caption : "", ERowValue::Double, SRowValue::Double(now),
                       SRowValue::Double(loaded)},
-                     typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
+                     typeable, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
                          return SRowValue::Double(Round2(rule(row)));
                      });
 }
 
 CRowChange& CRowChange::WorkedOutWhole(const char* column, std::optional<long> now, std::optional<long> loaded,
-                                       bool typed, const char* caption, std::vector<SRowColumn> parts,
+                                       bool typeable, const char* caption, std::vector<SRowColumn> parts,
                                        std::vector<SOtherRowPart> otherRows, WholeRule rule)
 {
     return AddWorked({column, caption ? caption : "", ERowValue::OptionalInt, SRowValue::OptionalInt(now),
                       SRowValue::OptionalInt(loaded)},
-                     typed, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
+                     typeable, std::move(parts), std::move(otherRows), [rule = std::move(rule)](const CRowValues& row) {
                          return SRowValue::OptionalInt(rule(row));
                      });
 }
@@ -489,7 +567,7 @@ bool CRowChange::Empty() const
         if (column.changed)
             return false;
     for (const SWorked& worked : m_worked) {
-        if (worked.typed)
+        if (worked.typeable && worked.value.changed)
             return false;
         for (const SOtherRowPart& part : worked.otherRows)
             if (part.changedHere || part.now != part.loaded)
@@ -628,33 +706,45 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
         }
     }
 
-    CSqlValues values;
     CRowValues after = stored;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (!write[i])
             continue;
         const SColumn& c = m_columns[i];
-        c.now.Write(values, c.name);
         after.At(c.name, c.kind) = c.now;
         m_written.push_back(c.name);
     }
-    if (const short code = SaveWorked(db, stored, after, values); code != kResultOk)
+    if (const short code = SaveWorked(db, stored, after); code != kResultOk)
         return code;
     // The derived columns follow the row as it will be stored, whoever changed its parts.
     for (const SDerive& step : m_derives) {
-        if (const short code = step.rule(db, after); code != kResultOk)
+        std::vector<std::string> named;
+        for (const SRowColumn& column : step.parts)
+            named.push_back(column.name);
+        for (const SRowColumn& column : step.derived)
+            named.push_back(column.name);
+        CRowValues row = after.Named(named, m_table + " (abgeleitet)");
+        if (const short code = step.rule(db, row); code != kResultOk)
             return code;
         for (const SRowColumn& column : step.derived) {
-            SRowValue& value = after.At(column.name, column.kind);
+            SRowValue value = *row.Find(column.name);
             value.kind = column.kind;
             if (column.kind == ERowValue::Double)
                 value.amount = Round2(value.amount);
-            if (SRowValue::Same(column.kind, value, *stored.Find(column.name)))
-                continue;
-            value.Write(values, column.name);
-            m_written.push_back(column.name);
+            after.At(column.name, column.kind) = value;
+            if (!SRowValue::Same(column.kind, value, *stored.Find(column.name)))
+                m_written.push_back(column.name);
         }
     }
+    CSqlValues values;
+    std::vector<std::string> listed;
+    for (const std::string& name : m_written) {
+        if (std::find(listed.begin(), listed.end(), name) != listed.end())
+            continue;
+        listed.push_back(name);
+        after.Find(name)->Write(values, name);
+    }
+    m_written = listed;
     if (!values.Empty())
         if (const short code = db.Update(CString(m_table), values.SetList(), CString(m_where)); code != kResultOk)
             return code;
@@ -673,55 +763,34 @@ bool CRowChange::PartOfWorked(const std::string& name) const
     return false;
 }
 
-short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values)
+short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after)
 {
     const std::size_t count = m_worked.size();
     if (count == 0)
         return kResultOk;
 
-    // The parts in other rows, read once under the lock. What another workstation holds of such a part is
-    // the row as stored, unless this window's own save of that row (in this transaction or by one of its
-    // dialogs) put there what it holds now: then the other's is what this window read.
-    struct SOther {
-        const SOtherRowPart* part = nullptr;
-        double stored = 0.0;
-        double theirs = 0.0;
-        bool changedHere = false;
-    };
-    std::vector<SOther> others;
-    const auto otherOf = [&others](const std::string& name) -> SOther* {
-        for (SOther& other : others)
+    // The parts in other rows, read once under the lock.
+    std::vector<SGroupOther> others;
+    const auto otherOf = [&others](const std::string& name) -> SGroupOther* {
+        for (SGroupOther& other : others)
             if (other.part->name == name)
                 return &other;
         return nullptr;
     };
     for (const SWorked& worked : m_worked)
         for (const SOtherRowPart& part : worked.otherRows) {
-            if (SOther* known = otherOf(part.name)) {
+            if (SGroupOther* known = otherOf(part.name)) {
                 known->changedHere = known->changedHere || part.changedHere;
                 continue;
             }
-            SOther other;
+            SGroupOther other;
             other.part = &part;
             if (const short code = part.read(db, &other.stored); code != kResultOk)
                 return code;
             other.stored = Round2(other.stored);
-            other.theirs = other.stored == part.now && part.now != part.loaded ? part.loaded : other.stored;
             other.changedHere = part.changedHere;
             others.push_back(other);
         }
-    const auto columnOf = [this](const std::string& name) -> const SColumn* {
-        for (const SColumn& c : m_columns)
-            if (c.name == name)
-                return &c;
-        return nullptr;
-    };
-    const auto workedOf = [this](const std::string& name) -> std::ptrdiff_t {
-        for (std::size_t w = 0; w < m_worked.size(); ++w)
-            if (m_worked[w].value.name == name)
-                return static_cast<std::ptrdiff_t>(w);
-        return -1;
-    };
 
     // A value and the fields its rule reads form one group, and so do values that share a field or read
     // one another: the groups are decided one by one.
@@ -750,231 +819,56 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                     g = to;
         }
 
+    std::vector<CGroupRule> rules;
     for (std::size_t g = 0; g < count; ++g) {
-        std::vector<std::size_t> members; // inner values first: in the order given
-        for (std::size_t w = 0; w < count; ++w)
-            if (group[w] == g)
-                members.push_back(w);
-        if (members.empty())
-            continue;
-        // The group as this window read it, as it holds it now, and as the other workstations left it.
-        CRowValues read = stored, mine = stored, theirs = stored;
-        std::vector<const SColumn*> columns;
-        std::vector<SOther*> otherParts;
-        for (const std::size_t w : members) {
-            for (const SRowColumn& part : m_worked[w].parts) {
-                const SColumn* c = columnOf(part.name);
-                if (!c || std::find(columns.begin(), columns.end(), c) != columns.end())
-                    continue; // a part that is not listed is read as stored: nobody changed it
-                columns.push_back(c);
-                read.At(c->name, c->kind) = c->loaded;
-                mine.At(c->name, c->kind) = c->now;
-            }
-            for (const SOtherRowPart& part : m_worked[w].otherRows) {
-                SOther* other = otherOf(part.name);
-                if (std::find(otherParts.begin(), otherParts.end(), other) == otherParts.end())
-                    otherParts.push_back(other);
-                read.SetDouble(part.name, other->part->loaded);
-                mine.SetDouble(part.name, other->part->now);
-                theirs.SetDouble(part.name, other->theirs);
-            }
-            const SColumn& value = m_worked[w].value;
-            read.At(value.name, value.kind) = value.loaded;
-            mine.At(value.name, value.kind) = value.now;
-        }
-        const auto storedOf = [&stored](const std::string& name) -> const SRowValue& { return *stored.Find(name); };
-
-        // Per value, inner first: typed (it is neither what its parts give on that side nor as read), or set
-        // back to what its parts give without a change of a part (both count as set by that side); this
-        // window's value as its parts give it where it is not typed.
-        std::vector<bool> setMine(count, false), setTheirs(count, false);
-        const auto partChanged = [&](const CRowValues& side, const std::string& name, bool mineSide) {
-            if (SOther* other = otherOf(name); other && mineSide && other->changedHere)
-                return true;
-            const SRowValue* at = side.Find(name);
-            const SRowValue* before = read.Find(name);
-            return at && before && !SRowValue::Same(at->kind, *at, *before);
-        };
-        for (const std::size_t w : members) {
-            const SWorked& worked = m_worked[w];
-            const SColumn& value = worked.value;
-            const auto anyPart = [&](const CRowValues& side, bool mineSide) {
-                for (const SRowColumn& part : worked.parts)
-                    if (partChanged(side, part.name, mineSide))
-                        return true;
-                for (const SOtherRowPart& part : worked.otherRows)
-                    if (partChanged(side, part.name, mineSide))
-                        return true;
-                return false;
-            };
-            const bool partsMine = anyPart(mine, true);
-            const SRowValue ruleMine = worked.rule(mine);
-            const bool typedMine = worked.typed && !SRowValue::Same(value.kind, value.now, ruleMine) &&
-                                   !SRowValue::Same(value.kind, value.now, value.loaded);
-            // A value the window only works out is its rule's: from the parts as they will be stored, or as
-            // read while no part changed here.
-            SRowValue held = typedMine ? value.now : partsMine ? ruleMine : worked.typed ? value.now : value.loaded;
-            held.kind = value.kind;
-            setMine[w] = typedMine;
-            mine.At(value.name, value.kind) = held;
-            const SRowValue& storedValue = storedOf(value.name);
-            setTheirs[w] = !SRowValue::Same(value.kind, storedValue, value.loaded) &&
-                           !SRowValue::Same(value.kind, storedValue, worked.rule(theirs));
-        }
-
-        // Changed at any depth by a side: a field of the group, or a value it set.
-        std::function<bool(std::size_t, const CRowValues&, bool)> changedBelow;
-        changedBelow = [&](std::size_t w, const CRowValues& side, bool mineSide) {
-            const std::vector<bool>& set = mineSide ? setMine : setTheirs;
-            for (const SRowColumn& part : m_worked[w].parts) {
-                if (const std::ptrdiff_t inner = workedOf(part.name); inner >= 0 && static_cast<std::size_t>(inner) < w) {
-                    if (set[inner] || changedBelow(inner, side, mineSide))
-                        return true;
-                } else if (partChanged(side, part.name, mineSide)) {
-                    return true;
-                }
-            }
-            for (const SOtherRowPart& part : m_worked[w].otherRows)
-                if (partChanged(side, part.name, mineSide))
-                    return true;
-            return false;
-        };
-
-        bool changedHere = false, changedElsewhere = false;
-        for (const SColumn* c : columns) {
-            changedHere = changedHere || c->changed;
-            changedElsewhere = changedElsewhere || !SRowValue::Same(c->kind, storedOf(c->name), c->loaded);
-        }
-        for (const SOther* other : otherParts) {
-            changedHere = changedHere || other->changedHere || other->part->now != other->part->loaded;
-            changedElsewhere = changedElsewhere || other->theirs != other->part->loaded;
-        }
-        for (const std::size_t w : members) {
-            const SColumn& value = m_worked[w].value;
-            changedHere = changedHere || !SRowValue::Same(value.kind, *mine.Find(value.name), value.loaded);
-            changedElsewhere = changedElsewhere || !SRowValue::Same(value.kind, storedOf(value.name), value.loaded);
-        }
-        if (!changedHere) {
-            for (const SOther* other : otherParts)
-                after.SetDouble(other->part->name, other->stored);
-            continue; // nothing of it is this user's: it stays as stored
-        }
-
-        // Both changed it: merged unless both changed one field to different values, or one side set a value
-        // whose parts the other changed.
-        bool refused = false;
-        if (changedElsewhere) {
-            for (const SColumn* c : columns)
-                refused = refused || (c->changed && !SRowValue::Same(c->kind, storedOf(c->name), c->loaded) &&
-                                      !SRowValue::Same(c->kind, storedOf(c->name), c->now));
-            for (const SOther* other : otherParts) {
-                const SOtherRowPart& part = *other->part;
-                refused = refused || (part.now != part.loaded && other->theirs != part.loaded && other->theirs != part.now);
-            }
-            for (const std::size_t w : members) {
-                const SColumn& value = m_worked[w].value;
-                refused = refused ||
-                          (setMine[w] && setTheirs[w] && !SRowValue::Same(value.kind, *mine.Find(value.name), storedOf(value.name))) ||
-                          (setMine[w] && changedBelow(w, theirs, false)) || (setTheirs[w] && changedBelow(w, mine, true));
-            }
-        }
-        if (refused) {
-            // Nothing of what this user has not stored of the group is written; he is told the other's fields
-            // and his own.
-            std::vector<std::pair<std::string, std::string>> elsewhere, notStored;
-            for (const SColumn* c : columns) {
-                if (!SRowValue::Same(c->kind, storedOf(c->name), c->loaded))
-                    elsewhere.emplace_back(c->name, c->caption);
-                if (c->changed && !SRowValue::Same(c->kind, storedOf(c->name), c->now))
-                    notStored.emplace_back(c->name, c->caption);
-            }
-            for (const SOther* other : otherParts)
-                if (other->theirs != other->part->loaded)
-                    elsewhere.emplace_back(other->part->name, other->part->caption);
-            for (const std::size_t w : members) {
-                const SColumn& value = m_worked[w].value;
-                if (setTheirs[w])
-                    elsewhere.emplace_back(value.name, value.caption);
-                if (setMine[w] && !SRowValue::Same(value.kind, *mine.Find(value.name), storedOf(value.name)))
-                    notStored.emplace_back(value.name, value.caption);
-            }
-            if (notStored.empty())
-                notStored = elsewhere; // only worked out here: the other's fields stand
-            if (m_conflicts.elsewhereColumns.empty()) {
-                m_conflicts.elsewhereColumns = m_conflicts.columns;
-                m_conflicts.elsewhereCaptions = m_conflicts.captions;
-            }
-            for (const auto& [column, caption] : notStored) {
-                m_conflicts.columns.push_back(column);
-                m_conflicts.captions.push_back(caption);
-            }
-            for (const auto& [column, caption] : elsewhere)
-                if (std::find(m_conflicts.elsewhereColumns.begin(), m_conflicts.elsewhereColumns.end(), column) ==
-                    m_conflicts.elsewhereColumns.end()) {
-                    m_conflicts.elsewhereColumns.push_back(column);
-                    m_conflicts.elsewhereCaptions.push_back(caption);
-                }
-            for (const SOther* other : otherParts)
-                after.SetDouble(other->part->name, other->stored);
-            continue;
-        }
-
-        // Written as this window holds it (nobody else changed it) or merged: the fields each side changed,
-        // the values each side set, and every other value whose part changed worked out from them, inner
-        // first.
-        CRowValues merged = stored;
-        for (const SColumn* c : columns)
-            if (c->changed)
-                merged.At(c->name, c->kind) = c->now;
-        for (const SOther* other : otherParts) {
-            // A copy only this window changed, whose row still holds what was read, counts as the window holds
-            // it: that row is not this save's to write.
-            const SOtherRowPart& part = *other->part;
-            merged.SetDouble(part.name, part.now != part.loaded && other->theirs == part.loaded ? part.now : other->stored);
-        }
-        for (const std::size_t w : members) {
-            const SWorked& worked = m_worked[w];
-            const SColumn& value = worked.value;
-            SRowValue result = storedOf(value.name);
-            // A rule that keeps the value where its parts give none (a rate over rates summing to 0 or
-            // less) keeps this window's where it changed it.
-            if (!SRowValue::Same(value.kind, *mine.Find(value.name), value.loaded))
-                merged.At(value.name, value.kind) = *mine.Find(value.name);
-            if (setMine[w]) {
-                result = *mine.Find(value.name);
-            } else if (!setTheirs[w]) {
-                bool partMoved = false;
-                for (const SRowColumn& part : worked.parts)
-                    partMoved = partMoved || !SRowValue::Same(part.kind, *merged.Find(part.name), *read.Find(part.name));
-                for (const SOtherRowPart& part : worked.otherRows)
-                    partMoved = partMoved || otherOf(part.name)->changedHere ||
-                                merged.Double(part.name) != read.Double(part.name);
-                if (partMoved)
-                    result = worked.rule(merged);
-                else if (SRowValue::Same(value.kind, result, value.loaded))
-                    result = *mine.Find(value.name); // set back to its parts' value here alone
-            }
-            result.kind = value.kind;
-            merged.At(value.name, value.kind) = result;
-        }
-        for (const SColumn* c : columns) {
-            const SRowValue& now = *merged.Find(c->name);
-            after.At(c->name, c->kind) = now;
-            if (SRowValue::Same(c->kind, now, storedOf(c->name)))
+        std::vector<SGroupColumn> columns;
+        std::vector<SGroupOther> groupOthers;
+        std::vector<SGroupValue> values; // inner values first: in the order given
+        for (std::size_t w = 0; w < count; ++w) {
+            if (group[w] != g)
                 continue;
-            now.Write(values, c->name);
-            m_written.push_back(c->name);
+            const SWorked& worked = m_worked[w];
+            SGroupValue value{worked.value.name, worked.value.caption, worked.value.kind, worked.value.now,
+                              worked.value.loaded, worked.typeable, worked.parts};
+            for (const SRowColumn& part : worked.parts) {
+                const auto c = std::find_if(m_columns.begin(), m_columns.end(),
+                                            [&part](const SColumn& column) { return column.name == part.name; });
+                const bool known = std::any_of(columns.begin(), columns.end(),
+                                               [&part](const SGroupColumn& column) { return column.name == part.name; });
+                // A part that is not listed is read as stored: nobody changed it.
+                if (c != m_columns.end() && !known)
+                    columns.push_back({c->name, c->caption, c->kind, c->now, c->loaded, c->changed});
+            }
+            for (const SOtherRowPart& part : worked.otherRows) {
+                value.otherRows.push_back(part.name);
+                const bool known = std::any_of(groupOthers.begin(), groupOthers.end(), [&part](const SGroupOther& o) {
+                    return o.part->name == part.name;
+                });
+                if (!known)
+                    groupOthers.push_back(*otherOf(part.name));
+            }
+            value.rule = worked.rule;
+            values.push_back(std::move(value));
         }
-        for (const SOther* other : otherParts)
-            after.SetDouble(other->part->name, merged.Double(other->part->name));
-        for (const std::size_t w : members) {
-            const SColumn& value = m_worked[w].value;
-            const SRowValue& now = *merged.Find(value.name);
-            after.At(value.name, value.kind) = now;
-            if (SRowValue::Same(value.kind, now, storedOf(value.name)))
-                continue;
-            now.Write(values, value.name);
-            m_written.push_back(value.name);
+        if (values.empty())
+            continue;
+        rules.emplace_back(std::move(columns), std::move(groupOthers), std::move(values), stored);
+        rules.back().Decide(after, m_written, m_conflicts);
+    }
+
+    // The check before the commit: a group whose values are not what their rule gives from the parts as
+    // they will be stored, nor typed by the side they came from, is not stored.
+    for (const CGroupRule& rule : rules) {
+        std::string report;
+        if (rule.Holds(after, &report))
+            continue;
+        rule.Undo(after, m_written);
+        WriteLogLine("Summenpruefung %s %s: Gruppe nicht gespeichert: %s", m_table.c_str(), m_where.c_str(),
+                     report.c_str());
+        for (const auto& [column, caption] : rule.MyEntries()) {
+            m_conflicts.columns.push_back(column);
+            m_conflicts.captions.push_back(caption);
+            m_conflicts.uncheckedCaptions.push_back(caption);
         }
     }
     return kResultOk;

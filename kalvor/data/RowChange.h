@@ -16,20 +16,19 @@
 // names the other's fields beside this user's.
 // A value the window works out from parts and its user may also type (a gross premium, a line's total, a
 // person total; WorkedOut) forms one group with every field its rule reads, nested values and parts in
-// other rows included. On a side (this window as it holds the group; the other workstations as the row is
-// stored) a value is typed when, in whole cents, it differs both from what that side's parts give and from
-// the value as read. Per group at the save:
+// other rows included. Each group is decided by a CGroupRule (GroupRule.h, which also holds the one
+// definition of a typed value):
 //   1. this user changed nothing of it: nothing of it is written;
-//   2. nobody else changed it since it was read: it is written as the window holds it, each value that is
-//      not typed as its rule gives it from the parts as they will be stored;
+//   2. nobody else changed it since it was read: it is written as the window holds it;
 //   3. both changed it, but no field and no typed value was changed by both to different values, and no
 //      value typed on one side has a part (at any depth) the other changed: merged, without a box: each
-//      side's fields and typed values stay, every other value one of whose parts changed is worked out from
-//      the merged parts, inner values first;
+//      side's fields and typed values stay;
 //   4. else nothing of what this user has not stored of the group is written: the conflict names the
 //      fields the other changed beside this user's that were not stored.
-// So after every save each value of a group that the save wrote, or whose part it wrote, is what its rule
-// gives from the stored parts or typed by the side it came from, and each side's changes of the group are
+// Whenever a group is written, every value of it not kept as typed is worked out from the parts as they
+// will be stored, inner values first. Before the commit the save checks that each value of a group it
+// wrote, or whose part it wrote, is what its rule gives from the stored parts or typed by the side it came
+// from; a group that fails is not stored and its user told. So each side's changes of the group are
 // stored together or not at all. For the contract's gross premium (net 200, tax 19 %, gross 238 read):
 // B stores tax 16 (gross 232), C then the net 300 with the gross as its parts give it: merged, net 300,
 // tax 16, gross 348; had C typed the gross 360, nothing of C's group is stored (200 | 16 | 232) and C is
@@ -92,14 +91,28 @@ struct SEditConflicts {
     std::vector<std::string> elsewhereColumns{};
     std::vector<std::string> elsewhereCaptions{};
 
-    bool Empty() const { return columns.empty(); }
+    // Fields of this user's that a dialog of his had stored already (a part in another row of a refused
+    // group): the box says they are stored.
+    std::vector<std::string> storedCaptions{};
+    // This user's fields of a group whose values did not come out as their rule gives them at the check
+    // before the commit: not stored.
+    std::vector<std::string> uncheckedCaptions{};
+
+    bool Empty() const { return columns.empty() && elsewhereColumns.empty() && uncheckedCaptions.empty(); }
     // A field of this user's that another workstation changed meanwhile.
     void Add(const std::string& column, const std::string& caption);
+    // A refused group: this user's fields not stored, the other's fields, and this user's fields that a dialog
+    // of his had stored already (each a column and its caption).
+    void AddGroup(const std::vector<std::pair<std::string, std::string>>& notStored,
+                  const std::vector<std::pair<std::string, std::string>>& elsewhere,
+                  const std::vector<std::pair<std::string, std::string>>& storedHere);
     void Append(const SEditConflicts& other);
     // When both lists name the same fields: "Die folgenden Felder wurden inzwischen an einem anderen
     // Arbeitsplatz geändert: „Telefon Privat", „Handy".\nIhre Eingaben in diesen Feldern wurden nicht
     // gespeichert; es gilt der Wert des anderen Arbeitsplatzes." Else the other's fields first, then this
-    // user's that were not stored. The empty text when there is no conflict.
+    // user's that were not stored; the other's fields alone when none of this user's was lost; then which of
+    // his fields a dialog of his had stored, and the fields the check before the commit kept out. Each field
+    // is named once. The empty text when there is no conflict.
     std::string Message() const;
 };
 
@@ -153,10 +166,18 @@ struct SRowColumn {
     ERowValue kind = ERowValue::Text;
 };
 
-// The values of a row by column name, as a derive step of CRowChange sees them: the row as it will be
-// stored. Reading a column that was not named to the step is a programming error (an empty value).
+// The values of a row by column name, as a rule of CRowChange sees them: the row as it will be stored. A
+// rule (a worked-out value's, a derive step's, a line total's) gets a copy that holds only what it names
+// (Named): reading any other column of it is a programming error that ends the program with a message
+// naming the rule and the column, so that no rule is decided by a part the save does not check.
 class CRowValues {
 public:
+    // The columns named alone, for the rule owner ("Hausrat.GesamtPraemie"); a named column the row lacks
+    // reads as NULL.
+    CRowValues Named(const std::vector<std::string>& columns, const std::string& owner) const;
+    // Makes this copy refuse any column it does not hold, for the rule owner.
+    void Only(const std::string& owner) { m_owner = owner; }
+
     const std::string& Text(const std::string& column) const;
     long Int(const std::string& column) const;
     std::optional<long> OptionalInt(const std::string& column) const;
@@ -176,7 +197,11 @@ public:
     SRowValue& At(const std::string& column, ERowValue kind); // made when missing
 
 private:
+    // The value a rule reads: ends the program for a column a rule's copy does not hold.
+    const SRowValue* Read(const std::string& column) const;
+
     std::vector<std::pair<std::string, SRowValue>> m_values;
+    std::string m_owner{}; // the rule a Named copy is for; empty: any column, a missing one as empty
 };
 
 // A part of a worked-out value (CRowChange::WorkedOut) that lies in another row (an add-on's premium, the
@@ -247,26 +272,29 @@ public:
     //               value) with its value now and as loaded, changed or not, so that the save can tell who
     //               changed it (a part not listed is read as stored and counts as changed by nobody);
     //   otherRows   the parts in other rows (SOtherRowPart);
-    //   typed       this user typed the value itself after his last change of a part;
+    //   typeable    the window lets its user type the value; whether he did is decided at the save by
+    //               what the window shows (GroupRule.h, Typed): a value other than what its parts give;
     //   rule        works the value out from the row as it will be stored (amounts in whole cents, each
     //               other-row part under its name); pure: it reads nothing else.
     // At the save, under the row's lock, the value is decided with its group as the head of this file
-    // says; typed tells whether the window's value may be typed at all (a value the window only works out
-    // is never typed here, whatever its rounding). Other-row parts are read as stored; one that only this
+    // says (the rule itself in GroupRule.h); a value the window only works out is never typed here, whatever
+    // its rounding. Before the commit each group the save wrote is checked (CGroupRule::Holds): a group that
+    // fails is left as stored, its user's fields named (SEditConflicts::uncheckedCaptions) and the group
+    // with both sides' values written to the program log. Other-row parts are read as stored; one that only this
     // window's copy changed, its row still holding what was read, counts as the window holds it, and one
     // this window's own save of that row wrote counts as this user's change.
     // Values are worked out in the order given, before the derive steps (Derive).
     using WorkRule = std::function<double(const CRowValues& row)>;
-    CRowChange& WorkedOut(const char* column, double now, double loaded, bool typed, const char* caption,
+    CRowChange& WorkedOut(const char* column, double now, double loaded, bool typeable, const char* caption,
                           std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule);
     // The same for a whole number where NULL (no value) is not 0 (a rate the window adds up, kept as the
     // text of a number).
     using WholeRule = std::function<std::optional<long>(const CRowValues& row)>;
-    CRowChange& WorkedOutWhole(const char* column, std::optional<long> now, std::optional<long> loaded, bool typed,
+    CRowChange& WorkedOutWhole(const char* column, std::optional<long> now, std::optional<long> loaded, bool typeable,
                                const char* caption, std::vector<SRowColumn> parts,
                                std::vector<SOtherRowPart> otherRows, WholeRule rule);
 
-    // Whether no column differs from what was loaded, no worked-out value is typed and no part in another
+    // Whether no column differs from what was loaded, no worked-out value differs from it and no part in another
     // row was changed here (Save then does nothing).
     bool Empty() const;
     // The names of the columns that differ, in the order given.
@@ -305,19 +333,20 @@ private:
     };
     struct SWorked {
         SColumn value;
-        bool typed = false;
+        bool typeable = false;
         std::vector<SRowColumn> parts;
         std::vector<SOtherRowPart> otherRows;
         std::function<SRowValue(const CRowValues& row)> rule;
     };
-    CRowChange& AddWorked(SColumn value, bool typed, std::vector<SRowColumn> parts,
+    CRowChange& AddWorked(SColumn value, bool typeable, std::vector<SRowColumn> parts,
                           std::vector<SOtherRowPart> otherRows,
                           std::function<SRowValue(const CRowValues& row)> rule);
     CRowChange& Add(SColumn column);
     short SaveLocked(CAppDatabase& db, CDbAction& action);
-    // The worked-out values at a save (see WorkedOut): stored is the row as read under the lock, after the
-    // row as it will be stored; the values to write go into values.
-    short SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after, CSqlValues& values);
+    // The worked-out values at a save (see WorkedOut), each group decided and checked by a CGroupRule:
+    // stored is the row as read under the lock, after the row as it will be stored; the columns to write
+    // go into m_written.
+    short SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowValues& after);
     // Whether column is a part of a worked-out value: it is then decided with that value's group.
     bool PartOfWorked(const std::string& name) const;
 

@@ -1,5 +1,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 
+#include "kalvor/data/LineTotalRules.h"
+
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/ContractLock.h"
 #include "kalvor/data/LineRowService.h"
@@ -21,13 +23,6 @@ double BruttoOf(const SVertrag& row)
                           Round2(row.nachlass2), static_cast<double>(row.steuer)});
 }
 
-bool SameParts(const SVertrag& a, const SVertrag& b)
-{
-    return Round2(a.versicherungsbeitrag) == Round2(b.versicherungsbeitrag) &&
-           a.ratenzahlungszuschlag == b.ratenzahlungszuschlag && Round2(a.nachlass1) == Round2(b.nachlass1) &&
-           Round2(a.nachlass2) == Round2(b.nachlass2) && a.steuer == b.steuer;
-}
-
 // The column of a line's row that holds the premium its detail dialog hands back to the contract; none for
 // a line that hands back none. The health line keeps no total: its premium is the plain sum of its sixteen
 // stored contributions (column null).
@@ -35,22 +30,14 @@ struct SLinienbeitragsspalte {
     int lineCode;
     const char* table;
     const char* column;
+    const char* caption; // as the line's window names the premium
 };
 constexpr SLinienbeitragsspalte kLinienbeitraege[] = {
-    {1, "KFZ_Vertrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie"}, {3, "Haftpflicht", "Gesamtbeitrag"},
-    {5, "Wohngebaeude", "GesamtPraemie"}, {7, "Leben", "GesamtBeitrag"},  {8, "Unfall", "GesamtPraemie"},
-    {9, "Krankheit", nullptr},
+    {1, "KFZ_Vertrag", "Gesamtbeitrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie", "Gesamtbeitrag"},
+    {3, "Haftpflicht", "Gesamtbeitrag", "Gesamtbeitrag"}, {5, "Wohngebaeude", "GesamtPraemie", "Gesamtbeitrag"},
+    {7, "Leben", "GesamtBeitrag", "Gesamtbeitrag"},       {8, "Unfall", "GesamtPraemie", "Gesamtbeitrag"},
+    {9, "Krankheit", nullptr, "Beitr\u00E4ge"},
 };
-
-// The health line's contributions: per insured person (A, B) one per benefit.
-std::vector<std::string> KrankheitBeitraege()
-{
-    std::vector<std::string> columns;
-    for (const char* person : {"VPA", "VPB"})
-        for (const char* benefit : {"Arzt", "Zahnarzt", "Krankenh", "Tagegeld", "PflegePfl", "PflegeZus", "KHTagegeld", "Kur"})
-            columns.push_back(std::string("Beitrag") + person + benefit);
-    return columns;
-}
 
 const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
 {
@@ -61,26 +48,32 @@ const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
 }
 
 // The premium of contract vtId's row of the line as stored (of several rows the newest, the one the line
-// dialog shows); 0 without a row or an amount. Read under the contract's lock, which every save of a line
-// row takes first: nobody changes it until the contract's save has ended.
-short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double* stored)
+// dialog shows), 0 included; handedBack, what the dialog handed back, while the contract has no row of the
+// line (a dialog closed without storing one hands back what it was given). Read under the contract's lock,
+// which every save of a line row takes first: nobody changes it until the contract's save has ended.
+short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double handedBack,
+                          double* stored)
 {
-    *stored = 0.0;
+    *stored = handedBack;
     CLineRowService rows(line.table, db);
     bool found = false;
     int key = -1;
     if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
         return code;
-    const std::vector<std::string> columns = line.column ? std::vector<std::string>{line.column} : KrankheitBeitraege();
+    *stored = 0.0;
+    // A line that keeps no total column (health) has its premium's rule among the line totals.
+    const SLineTotalRule* rule = line.column ? nullptr : FindLineTotalRule(line.table, kKrankheitBeitragssumme);
+    const std::vector<std::string> columns = rule ? rule->parts : std::vector<std::string>{line.column};
     LineCells cells;
     for (const std::string& column : columns)
         cells.push_back({column.c_str(), SRowValue::Null(ERowValue::Double)});
     if (const short code = rows.Load(key, cells, &found); code != kResultOk)
         return code;
-    std::vector<double> amounts;
-    for (const SLineCell& cell : cells)
-        amounts.push_back(found && !cell.value.null ? Round2(cell.value.amount) : 0.0);
-    *stored = CentTotal(amounts);
+    if (!found)
+        return kResultOk;
+    CRowValues row;
+    ToRowValues(cells, row);
+    *stored = rule ? Round2(rule->rule(row)) : row.Double(line.column);
     return kResultOk;
 }
 
@@ -175,13 +168,6 @@ constexpr const char* kListFrom =
 constexpr const char* kListColumns =
     "Vertragsdaten.VtId, Vertragsdaten.Vertragsnummer, Vertragsdaten.Beginn, Vertragsdaten.Ende, "
     "Vertragsdaten.Brutto, Vertragsdaten.Zahlungsart, Produkte.Produkt, Firmen.Firma1, Firmen.Firma2";
-
-bool SameDate(const COleDateTime& a, const COleDateTime& b)
-{
-    const bool aValid = a.GetStatus() == COleDateTime::valid;
-    const bool bValid = b.GetStatus() == COleDateTime::valid;
-    return aValid == bValid && (!aValid || a == b);
-}
 
 } // namespace
 
@@ -309,33 +295,6 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
 
 namespace {
 
-// The columns whose value differs from what the editor loaded, with the gross premium given.
-CSqlValues BuildSetList(const SVertrag& now, const SVertrag& loaded, double brutto, double bruttoBefore)
-{
-    CSqlValues values;
-    const long kdId = loaded.kdId, vStId = loaded.vStId, fiD = loaded.fiD, steuer = loaded.steuer;
-    values.Int("KdId", now.kdId, &kdId).Int("VStId", now.vStId, &vStId).Int("FiD", now.fiD, &fiD);
-    values.Double("Versicherungsbeitrag", now.versicherungsbeitrag, &loaded.versicherungsbeitrag);
-    values.Double("Brutto", brutto, &bruttoBefore);
-    if (now.iSpId > 0) {
-        const long iSpId = loaded.iSpId;
-        values.Int("iSpId", now.iSpId, &iSpId);
-    }
-    values.Text("Zahlungsart", now.zahlungsart, &loaded.zahlungsart);
-    values.Text("Zahlungsweise", now.zahlungsweise, &loaded.zahlungsweise);
-    values.Text("Ratenzahlungszuschlag", now.ratenzahlungszuschlag, &loaded.ratenzahlungszuschlag);
-    values.Int("Steuer", now.steuer, &steuer);
-    values.Double("Nachlass1", now.nachlass1, &loaded.nachlass1);
-    values.Double("Nachlass2", now.nachlass2, &loaded.nachlass2);
-    values.Text("Bemerkung", now.bemerkung, &loaded.bemerkung);
-    values.Text("Vertragsnummer", now.vertragsnummer, &loaded.vertragsnummer);
-    if (!SameDate(now.beginn, loaded.beginn))
-        values.Date("Beginn", &now.beginn);
-    if (!SameDate(now.ende, loaded.ende))
-        values.Date("Ende", &now.ende);
-    return values;
-}
-
 // What a save does when nothing of the contract is written any more: a joined action must be committed,
 // else it undoes the caller's.
 short EndWithCode(CDbAction& action, short code)
@@ -374,11 +333,11 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         const int lineCode = line->lineCode;
         SOtherRowPart linienbeitrag;
         linienbeitrag.name = "Linienbeitrag";
-        linienbeitrag.caption = "Beitrag Netto";
+        linienbeitrag.caption = line->caption;
         linienbeitrag.now = linienbeitrag.loaded = herkunft.linienbeitrag;
         linienbeitrag.changedHere = true;
-        linienbeitrag.read = [vtId, line](CAppDatabase& db, double* stored) {
-            return StoredLinienbeitrag(db, vtId, *line, stored);
+        linienbeitrag.read = [vtId, line, handedBack = herkunft.linienbeitrag](CAppDatabase& db, double* stored) {
+            return StoredLinienbeitrag(db, vtId, *line, handedBack, stored);
         };
         change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, false,
                          "Beitrag Netto", {{"Zahlungsart", ERowValue::Text}}, {linienbeitrag},
@@ -403,15 +362,16 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
                                                row.Double("Nachlass1"), row.Double("Nachlass2"),
                                                static_cast<double>(row.Int("Steuer"))});
                      });
-    if (trace && !change.Empty()) {
-        const double brutto = herkunft.bruttoGetippt ? now.brutto
-                              : !SameParts(now, loaded) ? BruttoOf(now)
-                                                        : loaded.brutto;
-        trace(BuildSetList(now, loaded, brutto, loaded.brutto).SetList(), CString());
-    }
-
     CDbAction action(m_db);
     short code = Note(change.Save(m_db, conflicts), "Vertragsdaten");
+    // What was written, as the save decided it (merged, worked out or typed).
+    if (code == kResultOk && trace && !change.Written().empty()) {
+        CSqlValues written;
+        for (const std::string& column : change.Written())
+            if (const SRowValue* value = change.Stored().Find(column))
+                value->Write(written, column);
+        trace(written.SetList(), CString());
+    }
     if (code == kResultNoData)
         return EndWithCode(action, code);
     if (code != kResultOk)

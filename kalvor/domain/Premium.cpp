@@ -55,7 +55,7 @@ double NettobeitragNachDetails(int lineCode, double bisher, double linienbeitrag
 {
     const SLinienbeitragsweg weg = LinienbeitragswegOf(lineCode);
     long long cents = 0;
-    if (!weg.zurueck || !AmountToCents(linienbeitrag, &cents) || cents == 0)
+    if (!weg.zurueck || !AmountToCents(linienbeitrag, &cents))
         return bisher;
     const int payments = weg.jaehrlich ? std::max(ZahlungenImJahr(zahlungsart), 1) : 1;
     // Divided in cents: an annual premium whose share is half a cent (100,06 in four payments) rounds up

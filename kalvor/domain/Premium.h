@@ -30,9 +30,9 @@ SLinienbeitragsweg LinienbeitragswegOf(int lineCode);
 // without a known kind, none chosen yet, hands its premium over as it is); else the premium as it is.
 double LinienbeitragFuerDetails(int lineCode, double nettoJeZahlung, const std::string& zahlungsart);
 // The contract's net premium after the line dialog of lineCode closed holding linienbeitrag: bisher for a
-// line that gives none back, and for a line that holds no premium (0, or no amount at all), which computed
-// none: the contract keeps the premium it had rather than losing it to 0,00. For a line that reckons a
-// year its premium divided among the payments, halves of a cent up; else its premium as it is.
+// line that gives none back, and for no amount at all; else whatever the line holds, 0 included (its
+// premiums add up to nothing): for a line that reckons a year its premium divided among the payments,
+// halves of a cent up; else its premium as it is.
 double NettobeitragNachDetails(int lineCode, double bisher, double linienbeitrag, const std::string& zahlungsart);
 
 // What the gross premium of a contract is worked out from; the percentages are numbers of percent.

@@ -658,6 +658,13 @@ bool CProvisionDlg::SaveRecord()
         return false;
     }
     if (!conflicts.Empty()) {
+        // The basis field is named as the window names it (a product gives it a caption of its own).
+        const std::string basis = m_grundlagenText->text().trimmed().toStdString();
+        for (auto [columns, captions] : {std::pair{&conflicts.columns, &conflicts.captions},
+                                         std::pair{&conflicts.elsewhereColumns, &conflicts.elsewhereCaptions}})
+            for (std::size_t i = 0; i < columns->size() && i < captions->size(); ++i)
+                if ((*columns)[i] == "BerGrundlage" && !basis.empty())
+                    (*captions)[i] = basis;
         // What this user typed into those fields is not stored: he sees the stored record and decides. The
         // record does not say whether its amounts subtract a difference level: the choice shows none, so
         // that the fields show what is stored and a further OK stores nothing that the amounts do not apply.

@@ -407,6 +407,128 @@ TEST_P(HausratversicherungDlgTest, GroupedAmountsAreStoredWholeAndAFractionalRat
     EXPECT_EQ(kvtest::Ui(&again).Text("hausratBeitrag"), "1.234,56");
 }
 
+// Household 100, glass 10, add-on 30, total 140. B's own add-on dialog stores the add-on 50; C (opened
+// before) stores the glass 20; then B's OK. The add-on B's dialog stored is B's change: merged, without a
+// box, with what else B changed.
+TEST_P(HausratversicherungDlgTest, AnAddOnThisWindowsDialogStoredMergesWithTheOthersChange)
+{
+    const struct {
+        const char* name;
+        const char* mobiliar; // B types it too; null: not
+        const char* stored;   // glass | furniture | total, in cents
+    } cases[] = {
+        {"the add-on alone", nullptr, "2000|0|17000"},
+        {"the add-on and the furniture", "35,49", "2000|3549|20549"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vtId = Vertrag({.vertragsnummer = std::string("HR-2")});
+        Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GlasBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 10, 140");
+        Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+        SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-2");
+        request.premium = 140.0;
+        CHausratversicherungDlg b;
+        CHausratversicherungDlg cDialog;
+        LineDialogTest::Open(b, request);
+        LineDialogTest::Open(cDialog, request);
+        kvtest::WhenModal(
+            [](QWidget* addOn) {
+                kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
+                kvtest::Ui(addOn).Click("ok");
+            },
+            "CElementarschadenDlg");
+        kvtest::Ui(&b).Click("elementarschaeden");
+        if (c.mobiliar)
+            kvtest::Ui(&b).Type("mobiliarBeitrag", c.mobiliar).Leave("mobiliarBeitrag");
+        kvtest::Ui(&cDialog).Type("glasBeitrag", "20").Leave("glasBeitrag");
+        kvtest::Ui(&cDialog).Click("ok");
+        ASSERT_EQ(cDialog.result(), QDialog::Accepted);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&b).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        ASSERT_EQ(b.result(), QDialog::Accepted);
+        EXPECT_EQ(LineDialogTest::Stored("Hausrat",
+                                         "CAST(ROUND(GlasBeitrag * 100) AS INTEGER), CAST(ROUND(COALESCE(MobiliarBeitrag, 0) * 100) AS INTEGER), "
+                                         "CAST(ROUND(GesamtPraemie * 100) AS INTEGER)",
+                                         vtId),
+                  c.stored);
+    }
+}
+
+// Rates that sum to 0 or less give no total rate: what a window shows there is typed. Two windows typing
+// different total rates: the later one is told and his rate is not stored, in either order.
+TEST_P(HausratversicherungDlgTest, TotalRatesTypedWhereTheRatesGiveNoneAreNotLostSilently)
+{
+    const struct {
+        const char* name;
+        const char* rates; // TarifSatz, WertSatz
+    } cases[] = {{"no rates", "NULL, NULL"}, {"rates of 5 and -5", "'5', '-5'"}};
+    for (const auto& c : cases)
+        for (const bool sevenFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sevenFirst ? ", 7 first" : ", 8 first"));
+            const int vtId = Vertrag({.vertragsnummer = std::string("HR-3")});
+            Insert("Hausrat", "iHsId", "iVtId, TarifSatz, WertSatz", std::to_string(vtId) + ", " + c.rates);
+            SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-3");
+            CHausratversicherungDlg first;
+            CHausratversicherungDlg second;
+            LineDialogTest::Open(first, request);
+            LineDialogTest::Open(second, request);
+            const char* firstRate = sevenFirst ? "7" : "8";
+            const char* secondRate = sevenFirst ? "8" : "7";
+            kvtest::Ui(&first).Type("gesamtSatz", firstRate).Leave("gesamtSatz");
+            kvtest::Ui(&first).Click("ok");
+            ASSERT_EQ(first.result(), QDialog::Accepted);
+            kvtest::Ui(&second).Type("gesamtSatz", secondRate).Leave("gesamtSatz");
+            {
+                kvtest::ShownBoxes boxes;
+                kvtest::Ui(&second).Click("ok");
+                EXPECT_NE(boxes.seen.find("\u201eGesamt-Beitragssatz\u201c"), std::string::npos) << boxes.seen;
+            }
+            EXPECT_EQ(LineDialogTest::Stored("Hausrat", "CAST(GesamtSatz AS INTEGER)", vtId), firstRate);
+            if (second.isVisible())
+                kvtest::Ui(&second).Click("cancel");
+        }
+}
+
+// Household 100, add-on 7, total 107. B stores the household premium 110 (total 117); C's add-on dialog then
+// stores 9 and C types the total 130, which is refused (B changed a part of it). The add-on C's dialog stored
+// stays, the total follows the stored parts (119), and C's box says that his add-on is stored.
+TEST_P(HausratversicherungDlgTest, ARefusedTotalLeavesTheTotalOfTheStoredPartsAndSaysWhatIsStored)
+{
+    const int vtId = Vertrag({.vertragsnummer = std::string("HR-4")});
+    Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 107");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 7");
+    SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-4");
+    request.premium = 107.0;
+    CHausratversicherungDlg b;
+    CHausratversicherungDlg cDialog;
+    LineDialogTest::Open(b, request);
+    LineDialogTest::Open(cDialog, request);
+    kvtest::Ui(&b).Type("hausratBeitrag", "110").Leave("hausratBeitrag");
+    kvtest::Ui(&b).Click("ok");
+    ASSERT_EQ(b.result(), QDialog::Accepted);
+    kvtest::WhenModal(
+        [](QWidget* addOn) {
+            kvtest::Ui(addOn).Type("beitrag", "9,00").Leave("beitrag");
+            kvtest::Ui(addOn).Click("ok");
+        },
+        "CElementarschadenDlg");
+    kvtest::Ui(&cDialog).Click("elementarschaeden");
+    kvtest::Ui(&cDialog).Type("gesamtPraemie", "130").Leave("gesamtPraemie");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&cDialog).Click("ok");
+        EXPECT_NE(boxes.seen.find("Bereits gespeichert sind Ihre Eingaben in: "), std::string::npos) << boxes.seen;
+        EXPECT_NE(boxes.seen.find("\u201eGesamtbeitrag\u201c; es gelten"), std::string::npos) << boxes.seen;
+    }
+    EXPECT_EQ(Plain(LineDialogTest::Stored("Hausrat", "HausratBeitrag, GesamtPraemie", vtId)), "110|119");
+    EXPECT_EQ(Plain(Row("SELECT Beitrag FROM Elementar WHERE iVtId = " + std::to_string(vtId))), "9");
+    if (cDialog.isVisible())
+        kvtest::Ui(&cDialog).Click("cancel");
+}
+
 KALVOR_INSTANTIATE_ENGINES(HausratversicherungDlgTest);
 
 } // namespace

@@ -428,6 +428,42 @@ TEST_P(VersicherungsvertragDlgTest, AGrossPremiumTypedAgainstAPartChangedElsewhe
     b.db.Close();
 }
 
+// Both editors type the same gross premium, one of them also a new net premium: the gross is either
+// side's figure, so nobody is told, in either order.
+TEST_P(VersicherungsvertragDlgTest, TheSameGrossTypedInBothEditorsIsNoConflict)
+{
+    for (const bool netFirst : {true, false}) {
+        SCOPED_TRACE(netFirst ? "the net's editor first" : "the net's editor second");
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                                  "'A-1', " + S(Produkt("Hausratversicherung")) + ", 100, 19, 119");
+        CVersicherungsvertragDlg a;
+        CVersicherungsvertragDlg b;
+        for (CVersicherungsvertragDlg* editor : {&a, &b}) {
+            editor->m_nKdId = kdId;
+            editor->m_nVtId = vtId;
+            kvtest::ShowActive(editor);
+        }
+        const auto edit = [](CVersicherungsvertragDlg& editor, bool net) {
+            if (net)
+                kvtest::Ui(&editor).Type("netto", "110").Leave("netto");
+            kvtest::Ui(&editor).Type("brutto", "150").Leave("brutto", "bemerkung");
+        };
+        edit(a, netFirst);
+        kvtest::Ui(&a).Click("ok");
+        ASSERT_FALSE(a.isVisible());
+        edit(b, !netFirst);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&b).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        EXPECT_FALSE(b.isVisible());
+        EXPECT_EQ(Vertrag(vtId, "CAST(Versicherungsbeitrag AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"), "110|15000");
+        if (b.isVisible())
+            b.reject();
+    }
+}
+
 TEST_P(VersicherungsvertragDlgTest, GroupedAmountsAreStoredAsTheirValueAndShownGrouped)
 {
     const int vtId = Contract("Vertragsnummer, iSpId", "'A-1', " + S(Produkt("Hausratversicherung")));
@@ -724,6 +760,93 @@ TEST_P(VersicherungsvertragDlgTest, TheHealthNetFollowsTheSumOfTheStoredContribu
                   "14000|14000");
     }
     c.db.Close();
+}
+
+// Contributions that add up to 0 are the line's premium like any other: doctor 90 and dentist 40 (net 130);
+// C's details set the doctor to 0 (C's editor holds 40), then B's the dentist to 0: B's editor shows 0, and
+// in either order of the two OKs the contract's net and gross are 0, without a box.
+TEST_P(VersicherungsvertragDlgTest, HealthContributionsAddingUpToZeroAreANetOfZero)
+{
+    kvtest::SecondWorkstation c;
+    ASSERT_TRUE(c.Open(db, user.pid, newUser.password));
+    for (const bool cFirst : {true, false}) {
+        SCOPED_TRACE(cFirst ? "C's OK first" : "B's OK first");
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'KV-2', " + S(Produkt("Krankenversicherung")) + ", 130, 0, 130, '1/1'");
+        Insert("Krankheit", "iKrId", "iVtId, BeitragVPAArzt, BeitragVPAZahnarzt", S(vtId) + ", 90, 40");
+        const std::string row = "UPDATE Krankheit SET %1 WHERE iVtId = " + S(vtId);
+        linedialogs::Register(9, [&](SLineDetailsRequest& request) {
+            ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAArzt = 0").toStdString()));     // C's
+            ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAZahnarzt = 0").toStdString())); // B's
+            request.premium = 0;
+        });
+        OpenEditor(vtId);
+        SVertrag loaded;
+        bool found = false;
+        CVertragsdatenService atC(c.db);
+        ASSERT_EQ(atC.Load(vtId, loaded, &found), 0);
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(editor.get()).Click("details");
+        EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"), "0,00 0,00");
+        SVertrag cNow = loaded;
+        cNow.versicherungsbeitrag = 40;
+        cNow.brutto = 40;
+        SEditConflicts cConflicts;
+        const auto saveC = [&] {
+            ASSERT_EQ(atC.Update(vtId, cNow, loaded, &cConflicts, nullptr, {}, {.nettoAusLinie = 9, .linienbeitrag = 40}), 0)
+                << kvtest::Describe(c.db);
+        };
+        if (cFirst)
+            saveC();
+        kvtest::Ui(editor.get()).Click("ok");
+        EXPECT_FALSE(editor->isVisible());
+        if (!cFirst)
+            saveC();
+        EXPECT_EQ(boxes.seen, "");
+        EXPECT_EQ(cConflicts.Message(), "");
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                  "0|0");
+    }
+    c.db.Close();
+}
+
+// This editor's details store the liability premium 90 while workstation B types the net 85: the net is
+// B's (typed over a part this user's dialog changed), and the box names B's net and says that this user's
+// premium of the line is stored, not that something he typed was lost.
+TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumStoredBesideANetTypedElsewhereIsToldAsStored)
+{
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto",
+                              "'PH-1', " + S(Produkt("Privathaftpflichtversicherung")) + ", 80, 19, 95.2");
+    Insert("Haftpflicht", "iHaId", "iVtId, Gesamtbeitrag", S(vtId) + ", 80");
+    linedialogs::Register(3, [&](SLineDetailsRequest& request) {
+        ASSERT_TRUE(raw.Exec("UPDATE Haftpflicht SET Gesamtbeitrag = 90 WHERE iVtId = " + S(vtId)));
+        request.premium = 90;
+    });
+    OpenEditor(vtId);
+    kvtest::Ui(editor.get()).Click("details");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "90,00");
+
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    CVertragsdatenService atB(b.db);
+    SVertrag loaded;
+    bool found = false;
+    ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+    SVertrag typed = loaded;
+    typed.versicherungsbeitrag = 85;
+    typed.brutto = 101.15;
+    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+    EXPECT_EQ(PressExpectingBox("ok"),
+              "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201EBeitrag "
+              "Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\nBereits gespeichert sind Ihre Eingaben in: "
+              "\u201EGesamtbeitrag\u201C.");
+    EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+              "8500|10115");
+    EXPECT_EQ(Row("SELECT CAST(Gesamtbeitrag AS INTEGER) FROM Haftpflicht WHERE iVtId = " + S(vtId)), "90");
+    if (editor->isVisible())
+        editor->reject();
+    b.db.Close();
 }
 
 TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)

@@ -156,7 +156,7 @@ TEST_P(VertragDetailsTest, LineDetailsAreStoredShownAndDeletedThroughTheEditor)
 
 // Every line is reached the same way: the product's line code picks the dialog registered for it, which
 // gets the contract's numbers (and, but for life, its net premium) and gives the premium back after
-// "Abbrechen" as it came; a new life contract has none yet, which leaves the typed one. The life kind
+// "Abbrechen" as it came; a new life contract has none yet, which replaces the typed one. The life kind
 // follows the product's name.
 TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
 {
@@ -173,9 +173,10 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
         {"Rechtsschutzversicherung", "CRechtsschutzversicherungDlg", nullptr, 100.0},
         {"Wohngebäudeversicherung", "CWohngebaeudeDlg", nullptr, 100.0},
         {"Schutzbrief", "CSchutzbriefDlg", nullptr, 100.0},
-        {"Kapitallebensversicherung", "CLebensversicherungDlg", "KapitalPanel", 100.0},
-        {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 100.0},
-        {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 100.0},
+        // The life line gets no premium: its total as loaded (none yet) replaces the net, also on Abbrechen.
+        {"Kapitallebensversicherung", "CLebensversicherungDlg", "KapitalPanel", 0.0},
+        {"Risikolebensversicherung", "CLebensversicherungDlg", "RisikoPanel", 0.0},
+        {"Rentenversicherung", "CLebensversicherungDlg", "RentePanel", 0.0},
         {"Unfallversicherung", "CUnfallversicherungDlg", nullptr, 100.0},
         {"Krankenversicherung", "CKrankenversicherungDlg", nullptr, 100.0},
     };
@@ -204,9 +205,9 @@ TEST_P(VertragDetailsTest, EachProductOpensTheDialogOfItsLine)
 
 // Household contents reckons a year's premium, the contract a premium per payment: its dialog of a monthly
 // contract shows the year's premium, and the year's premium it computes comes back as the monthly one. The
-// other lines take the premium as it is: the motor line shows the quarterly premium and, computing none (a
-// cover ticked, no premium typed), leaves it; the life line's total and the health line's contributions
-// come back whole.
+// other lines take the premium as it is: the motor line shows the quarterly premium and, holding none (a
+// cover ticked, no premium typed), hands back 0 like any premium; the life line's total and the health
+// line's contributions come back whole.
 TEST_P(VertragDetailsTest, OnlyTheHouseholdLineConvertsThePremiumOfTheYear)
 {
     RegisterPersonalParts();
@@ -233,7 +234,7 @@ TEST_P(VertragDetailsTest, OnlyTheHouseholdLineConvertsThePremiumOfTheYear)
              kvtest::Ui(line).Click("Teilkasko");
              EXPECT_EQ(kvtest::Ui(line).Text("Gesamtbeitrag"), "0,00");
          },
-         456.78, 543.57},
+         0.00, 0.00},
         {"Kapitallebensversicherung", "1/12", "", "CLebensversicherungDlg", "gesamtBeitrag", "0,00",
          [](QWidget* line) {
              // The endowment panel's premium; the total of the life line takes it at the save.

@@ -423,6 +423,41 @@ TEST_P(WohngebaeudeDlgTest, TheBasicPremiumAndTheTotalMergeTwoWindowsChanges)
     }
 }
 
+// Area 85 times rate 3 gives the basic premium 255, pool 20, add-on 60, total 335. One window stores the
+// rate 2,55, the other (opened before) the area 100: the basic premium comes out as read (255), and the total
+// still is its parts' (335), in either order.
+TEST_P(WohngebaeudeDlgTest, ABasicPremiumMergedAsReadStillGivesTheTotalOfTheParts)
+{
+    for (const bool rateFirst : {true, false}) {
+        SCOPED_TRACE(rateFirst ? "rate first" : "area first");
+        const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+        const int row = Building(vtId, "Gebaeude, Hausqm, GrundBeitrag, ZwischenBeitrag, Pool, PoolBeitrag, GesamtPraemie",
+                                 "1, 85, 3, 255, 1, 20, 335");
+        Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+        CWohngebaeudeDlg first;
+        CWohngebaeudeDlg second;
+        Open(first, BuildingRequest(vtId, -1, 335.0));
+        Open(second, BuildingRequest(vtId, -1, 335.0));
+        const auto edit = [](QWidget* dialog, bool rate) {
+            if (rate)
+                kvtest::Ui(dialog).Type("grundBeitrag", "2,55").Leave("grundBeitrag");
+            else
+                kvtest::Ui(dialog).Type("hausqm", "100").Leave("hausqm");
+        };
+        edit(&first, rateFirst);
+        kvtest::Ui(&first).Click("ok");
+        ASSERT_EQ(first.result(), QDialog::Accepted);
+        edit(&second, !rateFirst);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&second).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        ASSERT_EQ(second.result(), QDialog::Accepted);
+        EXPECT_EQ(StoredRow(row, "Hausqm, GrundBeitrag, ZwischenBeitrag, PoolBeitrag, GesamtPraemie"), "100|2.55|255|20|335");
+    }
+}
+
 } // namespace
 
 KALVOR_INSTANTIATE_ENGINES(WohngebaeudeDlgTest);

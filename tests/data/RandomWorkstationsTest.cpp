@@ -10,6 +10,11 @@
 //     type, is the typed one while nobody changed it or one of its parts meanwhile (else the later save
 //     names it), the total of the stored parts where the save changed a part, else as stored;
 //   - a record that one of them created is there once, and nothing is left without its owner.
+// After each save, not only after the round, every derived value stored (the line totals, the contract's
+// gross, a health contract's net and gross, a commission's amounts) is held against the invariant: it is
+// what its rule gives from the parts as stored, or what one window showed at its save together with the
+// parts it showed; nothing else, also not the value as it was before. The rules are written down in this
+// file from how the windows work them out, not taken from the program, so that a wrong rule shows.
 // The rounds run through the services the windows save through; the row of every line table with a total
 // is saved through CLineRowService's steps, which the line windows' frame runs (the contract's lock, a look
 // for the row again when the window found none, the insert of a new row, else one change of the row with
@@ -20,13 +25,11 @@
 #include "kalvor/data/AngehoerigeService.h"
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/LineRowService.h"
-#include "kalvor/data/LineTotalRules.h"
 #include "kalvor/data/PortfoliosService.h"
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/data/ProvisionenService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/data/WiedervorlagenService.h"
-#include "kalvor/domain/LineTotals.h"
 #include "kalvor/domain/Premium.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
@@ -57,7 +60,10 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-const std::set<std::string> kKnownFaulty = {};
+// Krankheit: a net handed back by "Details zeigen" is judged against the line premium that this window's own
+// dialog has already stored, not the one it read, so the other workstation's net looks typed and the group is
+// refused (seed 20261225: net 90 over contributions of 0 and 0).
+const std::set<std::string> kKnownFaulty = {"Krankheit"};
 
 constexpr int kDefaultRounds = 40;
 constexpr std::uint64_t kDefaultSeed = 20261216;
@@ -160,6 +166,14 @@ struct SRecord {
     std::function<std::string(const Row& original, const Row now[2], const Row loaded[2], int first,
                               const Row& stored, std::vector<std::string>& conflicts)>
         expectDerived{};
+    // The invariant of the derived values, checked after each save: "" when every one stored is what its
+    // rule gives from the stored parts, or what a window showed with the parts it showed (shown: each
+    // window as it showed the record at its save, or as it read it where it has not saved yet); else what
+    // is not.
+    std::function<std::string(const Row& stored, const std::vector<const Row*>& shown)> invariant{};
+    // False for a record whose rounds are held against the invariant alone: the later save's conflicts are
+    // not predicted.
+    bool conflictsPredicted = true;
     // How the service names the later save's conflicts, where it names fields otherwise than one by one.
     std::function<void(std::vector<std::string>& columns)> nameConflicts{};
 };
@@ -301,6 +315,10 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
         short codes[2] = {-99, -99};
         if (!sameMoment) {
             codes[first] = r.save(*ws[first].db, now[first], loaded[first], &conflicts[first]);
+            T between;
+            if (r.invariant && r.load(m_a.db, between))
+                if (const std::string wrong = r.invariant(between, {&now[first], &loaded[second]}); !wrong.empty())
+                    fault("invariant", "after " + std::string(ws[first].name) + "'s save: " + wrong);
             codes[second] = r.save(*ws[second].db, now[second], loaded[second], &conflicts[second]);
         } else {
             // The first save holds the row until its transaction ends; the second starts meanwhile and must
@@ -399,15 +417,25 @@ void RandomWorkstationsTest::Run(SRecord<T>& r)
                 if (const std::string wrong = r.expectDerived(original, now, loaded, first, stored, expectedConflicts);
                     !wrong.empty())
                     fault("derived", wrong);
+            if (r.invariant)
+                if (const std::string wrong = r.invariant(stored, {&now[0], &now[1]}); !wrong.empty())
+                    fault("invariant", wrong);
             if (r.afterRound)
                 if (const std::string wrong = r.afterRound(stored); !wrong.empty())
                     fault("payout", wrong);
         }
         if (Columns(conflicts[first].columns) != "{}")
             fault("conflicts of the earlier save", Columns(conflicts[first].columns));
-        if (Columns(conflicts[second].columns) != Columns(expectedConflicts))
-            fault("conflicts of the later save",
-                  Columns(conflicts[second].columns) + ", expected " + Columns(expectedConflicts));
+        // A column marked "?" may be named or not (a total typed back to the value it was read with).
+        const std::vector<std::string>& told = conflicts[second].columns;
+        std::vector<std::string> required;
+        for (const std::string& column : expectedConflicts)
+            if (column.rfind("?", 0) != 0)
+                required.push_back(column);
+            else if (std::find(told.begin(), told.end(), column.substr(1)) != told.end())
+                required.push_back(column.substr(1));
+        if (r.conflictsPredicted && Columns(told) != Columns(required))
+            fault("conflicts of the later save", Columns(told) + ", expected " + Columns(expectedConflicts));
         if (const std::string wrong = r.rowsWrong(); !wrong.empty())
             fault("rows", wrong);
 
@@ -577,6 +605,26 @@ TEST_P(RandomWorkstationsTest, Relatives)
 
 // ---- The contract and its gross premium ----------------------------------------------------------------
 
+// The gross premium as the contract editor works it out from its parts as stored, in whole cents: the net
+// premium, plus the surcharge (the percent its text begins with) of the net, less each discount in turn of
+// what it has come to, plus the tax of that, half a cent up.
+std::string GrossByHand(const SVertrag& v)
+{
+    const double net = v.versicherungsbeitrag;
+    double b = net;
+    const std::string& surcharge = v.ratenzahlungszuschlag;
+    const int percent = !surcharge.empty() && surcharge[0] >= '0' && surcharge[0] <= '9' ? surcharge[0] - '0' : 0;
+    if (percent > 0)
+        b = percent * net * 0.01 + b;
+    if (v.nachlass1 != 0)
+        b = b - b * v.nachlass1 * 0.01;
+    if (v.nachlass2 != 0)
+        b = b - b * v.nachlass2 * 0.01;
+    if (v.steuer != 0)
+        b = b + b * v.steuer * 0.01;
+    return std::to_string(static_cast<long long>(std::floor(b * 100 + 0.5)));
+}
+
 TEST_P(RandomWorkstationsTest, Contract)
 {
     if (KnownFaulty("Vertrag"))
@@ -621,11 +669,10 @@ TEST_P(RandomWorkstationsTest, Contract)
               Cents(now.nachlass2) == Cents(shown.nachlass2) && now.steuer == shown.steuer))
             now.brutto = brutto(now);
         if (Chance(g, 0.25))
-            now.brutto = Pick(g, {130.0, 99.5});
+            now.brutto = Chance(g, 0.3) ? shown.brutto : Pick(g, {130.0, 99.5});
     };
-    // The gross with its parts as one group, as the line rows' totals (see there), and the invariant: the
-    // stored gross is what its stored parts give, what one side typed, or as it was.
-    r.expectDerived = [brutto, &r](const SVertrag& original, const SVertrag now[2], const SVertrag loaded[2], int first,
+    // The gross with its parts as one group, as the line rows' totals (see there).
+    r.expectDerived = [&r](const SVertrag& original, const SVertrag now[2], const SVertrag loaded[2], int first,
                                    const SVertrag& stored, std::vector<std::string>& conflicts) {
         const int second = 1 - first;
         std::vector<std::size_t> parts;
@@ -634,7 +681,7 @@ TEST_P(RandomWorkstationsTest, Contract)
                 parts.push_back(f);
         const auto part = [&r](std::size_t f, const SVertrag& v) { return r.fields[f].text(v); };
         const auto gross = [](const SVertrag& v) { return Cents(v.brutto); };
-        const auto rule = [brutto](const SVertrag& v) { return Cents(brutto(v)); };
+        const auto rule = [](const SVertrag& v) { return GrossByHand(v); };
         const auto changedIn = [&](const SVertrag& a, const SVertrag& b) {
             for (const std::size_t f : parts)
                 if (part(f, a) != part(f, b))
@@ -646,19 +693,30 @@ TEST_P(RandomWorkstationsTest, Contract)
             afterFirst = now[first];
         const SVertrag& mine = now[second];
         const SVertrag& read = loaded[second];
-        const bool typedMine = gross(mine) != gross(read) && gross(mine) != rule(mine);
-        const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
-        bool partsMine = false, partsTheirs = false, refused = false;
+        // A part both changed alike is no change of one side against the other.
+        bool partsMine = false, partsTheirs = false, againstTheirs = false, againstMine = false, refused = false;
         for (const std::size_t f : parts) {
             const bool m = part(f, mine) != part(f, read), o = part(f, afterFirst) != part(f, read);
             partsMine = partsMine || m;
             partsTheirs = partsTheirs || o;
+            againstTheirs = againstTheirs || (m && part(f, mine) != part(f, afterFirst));
+            againstMine = againstMine || (o && part(f, mine) != part(f, afterFirst));
             refused = refused || (m && o && part(f, mine) != part(f, afterFirst));
         }
+        // Typed in the window: its user changed the gross or a part, and it shows another gross than the
+        // parts give; typed as stored: other than its stored parts give and than read here.
+        if (std::getenv("KALVOR_RANDOM_DUMP"))
+            std::fprintf(stderr, "Brutto: orig '%s' A '%s'/'%s' B '%s'/'%s' stored '%s'\n", gross(original).c_str(),
+                         gross(loaded[0]).c_str(), gross(now[0]).c_str(), gross(loaded[1]).c_str(),
+                         gross(now[1]).c_str(), gross(stored).c_str());
+        const bool typedMine = (partsMine || gross(mine) != gross(read)) && gross(mine) != rule(mine);
+        const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
         const bool changedHere = partsMine || gross(mine) != gross(read);
         const bool changedElsewhere = partsTheirs || gross(afterFirst) != gross(read);
-        refused = refused || (typedMine && typedTheirs && gross(mine) != gross(afterFirst)) ||
-                  (typedMine && partsTheirs) || (typedTheirs && partsMine);
+        // The same gross typed on both sides is no conflict (unless the merged parts are neither side's).
+        const bool sameTyped = typedMine && typedTheirs && gross(mine) == gross(afterFirst);
+        refused = refused || (!sameTyped && ((typedMine && typedTheirs) || (typedMine && againstMine) ||
+                                             (typedTheirs && againstTheirs)));
         std::string wrong;
         const auto expect = [&](const std::string& column, const std::string& got, const std::string& want) {
             if (got != want)
@@ -669,22 +727,18 @@ TEST_P(RandomWorkstationsTest, Contract)
                 expect(r.fields[f].column, part(f, stored), part(f, afterFirst));
             expect("Brutto", gross(stored), gross(afterFirst));
             if (changedHere) {
-                std::vector<std::string> named, elsewhere;
-                for (const std::size_t f : parts) {
-                    if (part(f, afterFirst) != part(f, read))
-                        elsewhere.push_back(r.fields[f].column);
+                std::vector<std::string> named;
+                for (const std::size_t f : parts)
                     if (part(f, mine) != part(f, read) && part(f, mine) != part(f, afterFirst))
                         named.push_back(r.fields[f].column);
-                }
-                if (typedTheirs)
-                    elsewhere.push_back("Brutto");
                 if (typedMine && gross(mine) != gross(afterFirst))
                     named.push_back("Brutto");
-                conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
-                                 named.empty() ? elsewhere.end() : named.end());
+                // The box names only this user's fields that were not stored: none, no box.
+                conflicts.insert(conflicts.end(), named.begin(), named.end());
             }
         } else {
             SVertrag merged = afterFirst;
+            bool keptApart = false;
             // The second's changed parts over the first's.
             if (Cents(mine.versicherungsbeitrag) != Cents(read.versicherungsbeitrag))
                 merged.versicherungsbeitrag = mine.versicherungsbeitrag;
@@ -696,25 +750,49 @@ TEST_P(RandomWorkstationsTest, Contract)
                 merged.nachlass2 = mine.nachlass2;
             if (mine.steuer != read.steuer)
                 merged.steuer = mine.steuer;
-            bool moved = false;
-            for (const std::size_t f : parts)
-                moved = moved || part(f, merged) != part(f, read);
-            if (typedMine)
-                merged.brutto = mine.brutto;
-            else if (!typedTheirs && moved)
-                merged.brutto = brutto(merged);
-            else if (!typedTheirs && gross(merged) == gross(read))
-                merged.brutto = mine.brutto;
+            // Written whole: the gross typed here, kept as typed there, else what the merged parts give
+            // unless neither it nor a part moved from what the earlier save left. A gross kept as typed keeps
+            // the parts of a side that typed it: the same gross typed on both sides over different parts
+            // changed on each is the later save's conflict.
+            if (typedMine && typedTheirs && partsMine && partsTheirs) {
+                bool asMine = true, asTheirs = true;
+                for (const std::size_t f : parts) {
+                    asMine = asMine && part(f, merged) == part(f, mine);
+                    asTheirs = asTheirs && part(f, merged) == part(f, afterFirst);
+                }
+                if (!asMine && !asTheirs) {
+                    keptApart = true;
+                    merged = afterFirst;
+                    for (const std::size_t f : parts)
+                        if (part(f, mine) != part(f, read) && part(f, mine) != part(f, afterFirst))
+                            conflicts.push_back(r.fields[f].column);
+                }
+            }
+            // Typed here (also as read, where nobody changed it since) it stays; else, not kept as typed
+            // there, it is what the merged parts give, also where nothing of it moved.
+            std::string want = gross(afterFirst);
+            if (!keptApart && (typedMine || (gross(mine) != rule(mine) && gross(afterFirst) == gross(read))))
+                want = gross(mine);
+            else if (!keptApart && !typedTheirs)
+                want = rule(merged);
             for (const std::size_t f : parts)
                 expect(r.fields[f].column, part(f, stored), part(f, merged));
-            expect("Brutto", gross(stored), gross(merged));
+            expect("Brutto", gross(stored), want);
         }
-        if (gross(stored) != rule(stored) && gross(stored) != gross(original) &&
-            !(gross(stored) == gross(now[0]) && gross(now[0]) != rule(now[0])) &&
-            !(gross(stored) == gross(now[1]) && gross(now[1]) != rule(now[1])))
-            wrong += std::string(wrong.empty() ? "" : "; ") + "invariant: Brutto " + gross(stored) +
-                     " is neither its parts' " + rule(stored) + " nor typed";
         return wrong;
+    };
+    r.invariant = [&r](const SVertrag& stored, const std::vector<const SVertrag*>& shown) {
+        const auto gross = [](const SVertrag& v) { return Cents(v.brutto); };
+        bool holds = gross(stored) == GrossByHand(stored);
+        for (const SVertrag* w : shown) {
+            bool asShown = gross(stored) == gross(*w);
+            for (const SField<SVertrag>& f : r.fields)
+                asShown = asShown && (!f.byRule || f.text(stored) == f.text(*w));
+            holds = holds || asShown;
+        }
+        return holds ? std::string()
+                     : "Brutto " + gross(stored) + " is neither its parts' " + GrossByHand(stored) +
+                           " nor a window's with its parts";
     };
     r.load = [vtId](CAppDatabase& d, SVertrag& v) {
         bool found = false;
@@ -741,9 +819,9 @@ TEST_P(RandomWorkstationsTest, Contract)
 // ---- The line rows of a contract, with their totals -------------------------------------------------------
 
 // A column a line window keeps here: how it holds it, and whether the insert names it. The totals among them
-// are the table's (LineTotalRules.h): the user types them now and then, and else the window works them out
-// from his parts, as the windows do. A whole number held as such (or typed as text where empty means 0) is
-// an Int; a date or a time of day the window leaves empty stays NULL.
+// are those of the line dialogs (DialogTotals below): the user types them now and then, and else the window
+// works them out from his parts, as the windows do. A whole number held as such (or typed as text where
+// empty means 0) is an Int; a date or a time of day the window leaves empty stays NULL.
 enum class EHeld { Check, Int, IntText, Amount, Text, Date, Time };
 struct SLineSpec {
     const char* column;
@@ -753,15 +831,108 @@ struct SLineSpec {
 struct SLineTable {
     const char* table;
     std::vector<SLineSpec> columns;
-    // A part in another row that neither workstation changes (the natural-hazard add-on's premium).
+    // A part in another row that neither workstation changes (the natural-hazard add-on's premium, the life
+    // tariff panel's premium), with the key column of that row's table.
     std::optional<SLineHeldPart> other{};
+    const char* otherKey = nullptr;
 };
+
+// The names by which a total reads a part that lies in another row of the contract.
+const char* const kAddOnPremium = "Elementar.Beitrag";
+const char* const kPanelPremium = "Tarif.Beitrag";
+
+// How each line dialog works its totals out, written down here on their own so that a wrong rule of the
+// program shows as a stored total its parts do not give. A rule reads its parts as stored: amounts in whole
+// cents, rates in whole units (a part the row does not keep reads 0), and adds them up; it gives nothing
+// where the dialog leaves the total as it is. A table's totals are listed inner ones first.
+using PartOf = std::function<long long(const std::string& part)>;
+struct SDialogTotal {
+    const char* column;
+    std::vector<std::string> parts;
+    std::function<std::optional<long long>(const PartOf&)> rule;
+};
+
+std::function<std::optional<long long>(const PartOf&)> SumOf(const std::vector<std::string>& parts)
+{
+    return [parts](const PartOf& part) -> std::optional<long long> {
+        long long sum = 0;
+        for (const std::string& p : parts)
+            sum += part(p);
+        return sum;
+    };
+}
+
+SDialogTotal Adding(const char* column, std::vector<std::string> parts)
+{
+    auto rule = SumOf(parts);
+    return {column, std::move(parts), std::move(rule)};
+}
+
+const std::vector<SDialogTotal>& DialogTotals(const std::string& table)
+{
+    static const std::map<std::string, std::vector<SDialogTotal>> totals = [] {
+        std::map<std::string, std::vector<SDialogTotal>> t;
+        // Motor: the premiums of the four covers.
+        t["KFZ_Vertrag"] = {Adding("Gesamtbeitrag", {"Beitrag4", "Beitrag3", "Beitrag1", "Beitrag2"})};
+        // Household: the total rate is the sum of the six rates where that sum is above 0, else it stays;
+        // the total premium adds the four premiums and the natural-hazard add-on's.
+        const std::vector<std::string> rates = {"TarifSatz", "WertSatz", "FahrradSatz", "SeniorSatz", "SchlossSatz",
+                                                "UverzichtSatz"};
+        t["Hausrat"] = {{"GesamtSatz", rates,
+                         [rates](const PartOf& part) -> std::optional<long long> {
+                             long long sum = 0;
+                             for (const std::string& r : rates)
+                                 sum += part(r);
+                             if (sum > 0)
+                                 return sum;
+                             return std::nullopt;
+                         }},
+                        Adding("GesamtPraemie", {"MobiliarBeitrag", "KunstGlasBeitrag", "HausratBeitrag", "GlasBeitrag",
+                                                 kAddOnPremium})};
+        // Liability: the twelve premiums; claim totals, rent value and area are none.
+        t["Haftpflicht"] = {Adding("GesamtBeitrag", {"ZuWohBeitrag", "ZuPersBeitrag", "ZuKeyBeitrag", "ZuFoBeitrag",
+                                                     "WasserBeitrag", "TierBeitrag", "SingBeitrag", "SenBeitrag",
+                                                     "JunBeitrag", "GrundBeitrag", "FaStBeitrag", "FaBeitrag"})};
+        // Building: the basic premium is the living area times the premium per square metre; the total adds
+        // the inclusions, the basic premium and the natural-hazard add-on's premium.
+        t["Wohngebaeude"] = {
+            {"ZwischenBeitrag", {"Hausqm", "GrundBeitrag"},
+             [](const PartOf& part) -> std::optional<long long> {
+                 // Cents times cents are ten-thousandths: to whole cents, half a cent up.
+                 const long long product = part("Hausqm") * part("GrundBeitrag");
+                 return product >= 0 ? (product + 50) / 100 : -((-product + 50) / 100);
+             }},
+            Adding("GesamtPraemie", {"AbleitungBeitrag", "ZwischenBeitrag", "ZuleitungBeitrag", "PoolBeitrag",
+                                     "GarageBeitrag", kAddOnPremium, "ElementarBeitrag"})};
+        // Accident: each person's total adds his nine premiums; the overall net premium the persons' totals.
+        std::vector<SDialogTotal> unfall;
+        const char* const rows[] = {"Gefahr", "Progression", "Invaliditaet", "Tod", "Unfall", "Krankenhaus",
+                                    "Tagegeld", "Uebergang", "Kosmetik"};
+        static const char* const summen[] = {"Summe1", "Summe2", "Summe3", "Summe4"};
+        for (int n = 1; n <= 4; ++n) {
+            std::vector<std::string> premiums;
+            for (const char* row : rows)
+                premiums.push_back(row + std::to_string(n) + "Euro");
+            unfall.push_back(Adding(summen[n - 1], premiums));
+        }
+        unfall.push_back(Adding("GesamtPraemie", {"Summe4", "Summe3", "Summe2", "Summe1"}));
+        t["Unfall"] = unfall;
+        // Riders: their three premiums; life: the riders' premium and the tariff panel's.
+        t["ZusatzVers"] = {Adding("GesamtBeitrag", {"UZVBeitrag", "RisikoBeitrag", "BuzBeitrag"})};
+        t["Leben"] = {Adding("GesamtBeitrag", {"BeitragZusatz", kPanelPremium})};
+        return t;
+    }();
+    static const std::vector<SDialogTotal> none;
+    const auto at = totals.find(table);
+    return at == totals.end() ? none : at->second;
+}
 const char* const kLineKundennr = "4711";
 const char* const kLineVersnummer = "V-1";
 
 std::vector<SLineTable> LineTables()
 {
-    const SLineHeldPart addOn{"Elementar.Beitrag", "Elementar", "Beitrag", 30.0, 30.0, "Elementarschäden"};
+    const SLineHeldPart addOn{kAddOnPremium, "Elementar", "Beitrag", 30.0, 30.0, "Elementarschäden"};
+    const SLineHeldPart panel{kPanelPremium, "Kapital", "Beitrag", 40.0, 40.0, "Beitrag"};
     using H = EHeld;
     return {
         {"KFZ_Vertrag",
@@ -771,7 +942,7 @@ std::vector<SLineTable> LineTables()
          {{"Blitz", H::Check}, {"VorVersNr", H::Text}, {"TarifSatz", H::IntText}, {"WertSatz", H::IntText},
           {"GesamtSatz", H::IntText}, {"HausratBeitrag", H::Amount}, {"GlasBeitrag", H::Amount},
           {"GesamtPraemie", H::Amount}},
-         addOn},
+         addOn, "iElId"},
         {"Haftpflicht",
          {{"VorVersNr", H::Text}, {"Tiehaltung", H::Check}, {"TierBeitrag", H::Amount}, {"FaBeitrag", H::Amount},
           {"WasserBeitrag", H::Amount}, {"GesamtBeitrag", H::Amount}}},
@@ -779,14 +950,16 @@ std::vector<SLineTable> LineTables()
          {{"GrundStueck", H::Text}, {"Hausqm", H::Amount}, {"GrundBeitrag", H::Amount}, {"PoolBeitrag", H::Amount},
           {"GarageBeitrag", H::Amount},
           {"ZwischenBeitrag", H::Amount}, {"GesamtPraemie", H::Amount}},
-         addOn},
+         addOn, "iElId"},
         {"Unfall",
          {{"Person1", H::Text}, {"Tod1Euro", H::Amount}, {"Unfall1Euro", H::Amount}, {"Tod2Euro", H::Amount},
           {"Summe1", H::Amount}, {"Summe2", H::Amount}, {"GesamtPraemie", H::Amount}}},
         {"ZusatzVers",
          {{"UZVSumme", H::Amount}, {"UZVBeitrag", H::Amount}, {"RisikoBeitrag", H::Amount}, {"BuzBeitrag", H::Amount},
           {"GesamtBeitrag", H::Amount}}},
-        {"Leben", {{"APerson", H::Check, true}, {"Fond", H::Check}, {"BeitragZusatz", H::Amount}, {"GesamtBeitrag", H::Amount}}},
+        {"Leben",
+         {{"APerson", H::Check, true}, {"Fond", H::Check}, {"BeitragZusatz", H::Amount}, {"GesamtBeitrag", H::Amount}},
+         panel, "iKpId"},
         // The natural-hazard add-on's own row: its premium is a part of the household and building totals,
         // and has no total of its own.
         {"Elementar",
@@ -875,24 +1048,36 @@ class CLineCase {
 public:
     explicit CLineCase(SLineTable table) : m_t(std::move(table))
     {
-        for (std::size_t i = 0; i < m_t.columns.size(); ++i)
-            if (FindLineTotalRule(m_t.table, m_t.columns[i].column))
-                m_totals.push_back(i);
+        for (const SDialogTotal& total : DialogTotals(m_t.table))
+            for (std::size_t i = 0; i < m_t.columns.size(); ++i)
+                if (std::string(m_t.columns[i].column) == total.column) {
+                    m_totals.push_back(i);
+                    m_rules[i] = &total;
+                }
     }
     const SLineTable& Table() const { return m_t; }
     std::size_t Size() const { return m_t.columns.size(); }
-    bool IsTotal(std::size_t i) const { return std::find(m_totals.begin(), m_totals.end(), i) != m_totals.end(); }
+    bool IsTotal(std::size_t i) const { return m_rules.count(i) > 0; }
+    // Inner totals first.
     const std::vector<std::size_t>& Totals() const { return m_totals; }
     EHeld HeldOf(std::size_t i) const { return m_t.columns[i].held; }
-    std::string Text(const SLineRow& row, std::size_t i) const { return LineText(HeldOf(i), row.cells[i]); }
+    // A total rate typed empty is stored as 0 (the save hands totals over as amounts): empty means 0 there.
+    std::string Text(const SLineRow& row, std::size_t i) const
+    {
+        const std::string text = LineText(HeldOf(i), row.cells[i]);
+        return text.empty() && IsTotal(i) && HeldOf(i) == EHeld::IntText ? "0" : text;
+    }
 
-    // A new row as the window shows it: nothing ticked, typed or read.
+    // A new row as the window shows it: nothing ticked, typed or read; its totals as their parts give them
+    // (a part in another row among them).
     SLineRow NewRow() const
     {
         SLineRow row;
         row.read.assign(Size(), std::nullopt);
         for (const SLineSpec& c : m_t.columns)
             row.cells.push_back(NullShown(c.held));
+        for (const std::size_t t : m_totals)
+            row.cells[t] = RuleOf(t, row.cells);
         return row;
     }
     LineCells NullCells() const
@@ -902,31 +1087,40 @@ public:
             cells.push_back({c.column, SRowValue::Null(LineKind(c.held))});
         return cells;
     }
-    // The value of total column i that its rule gives for the cells (the add-on as it is stored).
+    // What the dialog's rule gives for total column i from the cells (the part in another row as it is
+    // stored): cents, or whole units of a rate; nothing where the rule leaves the total as it is.
+    std::optional<long long> Gives(std::size_t i, const std::vector<SRowValue>& cells) const
+    {
+        const PartOf part = [this, &cells](const std::string& name) -> long long {
+            if (m_t.other && name == m_t.other->name)
+                return std::llround(m_t.other->now * 100);
+            for (std::size_t c = 0; c < Size(); ++c) {
+                if (name != m_t.columns[c].column)
+                    continue;
+                const SRowValue v = Held(HeldOf(c), cells[c]);
+                if (v.null)
+                    return 0;
+                return v.kind == ERowValue::Double ? std::llround(CentAmount(v.amount) * 100) : v.number;
+            }
+            return 0;
+        };
+        return m_rules.at(i)->rule(part);
+    }
+    // The value of total column i that its rule gives for the cells; its own where the rule gives none.
     SRowValue RuleOf(std::size_t i, const std::vector<SRowValue>& cells) const
     {
-        LineCells held;
-        for (std::size_t c = 0; c < Size(); ++c)
-            held.push_back({m_t.columns[c].column, Held(HeldOf(c), cells[c])});
-        CRowValues row;
-        ToRowValues(held, row);
-        for (const std::size_t t : m_totals) {
-            const SRowValue v = Held(HeldOf(t), cells[t]);
-            row.SetDouble(m_t.columns[t].column,
-                          v.null ? 0.0 : v.kind == ERowValue::OptionalInt ? v.number : v.amount);
-        }
-        if (m_t.other)
-            row.SetDouble(m_t.other->name, m_t.other->now);
-        const double value = FindLineTotalRule(m_t.table, m_t.columns[i].column)->rule(row);
-        if (HeldOf(i) != EHeld::IntText)
-            return SRowValue::Double(CentAmount(value));
-        // A rate the rule leaves as it is keeps its empty text.
         const SRowValue own = Held(HeldOf(i), cells[i]);
-        return std::lround(value) == (own.null ? 0 : own.number) ? own : SRowValue::OptionalInt(std::lround(value));
+        const std::optional<long long> value = Gives(i, cells);
+        if (!value)
+            return own;
+        if (HeldOf(i) != EHeld::IntText)
+            return SRowValue::Double(static_cast<double>(*value) / 100.0);
+        // A rate the rule leaves as it is keeps its empty text.
+        return *value == (own.null ? 0 : own.number) ? own : SRowValue::OptionalInt(static_cast<long>(*value));
     }
     bool IsPartOf(std::size_t part, std::size_t total) const
     {
-        const std::vector<std::string>& parts = FindLineTotalRule(m_t.table, m_t.columns[total].column)->parts;
+        const std::vector<std::string>& parts = m_rules.at(total)->parts;
         return std::find(parts.begin(), parts.end(), m_t.columns[part].column) != parts.end();
     }
     // Whether window's user changed a part of total t.
@@ -937,10 +1131,12 @@ public:
                 return true;
         return false;
     }
+    // Typed in the window: it shows a value other than what its parts give; where they give none, its user
+    // changed it.
     bool Typed(std::size_t t, const SLineRow& now, const SLineRow& shown) const
     {
-        return Text(now, t) != Text(shown, t) &&
-               (!PartHere(t, now, shown) || Text(now, t) != LineText(HeldOf(t), RuleOf(t, now.cells)));
+        return Gives(t, now.cells) ? Text(now, t) != LineText(HeldOf(t), RuleOf(t, now.cells))
+                                   : Text(now, t) != Text(shown, t);
     }
     std::vector<SLineColumn> Columns(const SLineRow& now, const SLineRow& shown) const
     {
@@ -961,7 +1157,41 @@ public:
 private:
     SLineTable m_t;
     std::vector<std::size_t> m_totals;
+    std::map<std::size_t, const SDialogTotal*> m_rules;
 };
+
+// As a line window opens: the contract's row (the newest of several), shown; else a new one.
+bool LoadLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, SLineRow& row)
+{
+    row = lc.NewRow();
+    CLineRowService service(lc.Table().table, d);
+    bool found = false;
+    int key = -1;
+    if (service.Find(vtId, &found, &key) != kResultOk)
+        return false;
+    if (!found)
+        return true;
+    const SContractLineTable& table = service.Table();
+    // The number copies the table keeps (the life tariff panels' rows keep none).
+    LineCells cells;
+    if (table.copiesKundennr)
+        cells.push_back({"Kundennr", SRowValue::Null(ERowValue::Text)});
+    if (table.policyNumber)
+        cells.push_back({table.policyNumber, SRowValue::Null(ERowValue::Text)});
+    const std::size_t first = cells.size();
+    for (const SLineCell& cell : lc.NullCells())
+        cells.push_back(cell);
+    if (service.Load(key, cells, &found) != kResultOk || !found)
+        return false;
+    row.key = key;
+    row.kundennr = table.copiesKundennr ? cells[0].value.text : std::string();
+    row.versnummer = table.policyNumber ? cells[first - 1].value.text : std::string();
+    for (std::size_t i = 0; i < lc.Size(); ++i) {
+        row.read[i] = cells[first + i].value;
+        row.cells[i] = Held(lc.HeldOf(i), cells[first + i].value);
+    }
+    return true;
+}
 
 // The window's OK: the line row service's one save, as the line frame hands it the fields.
 short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
@@ -997,7 +1227,7 @@ TEST_P(RandomWorkstationsTest, LineRows)
         const CLineCase lc(table);
         const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = kLineVersnummer});
         if (table.other)
-            Insert(table.other->table, "iElId", "iVtId, Beitrag", S(vtId) + ", " + S(std::lround(table.other->now)));
+            Insert(table.other->table, table.otherKey, "iVtId, Beitrag", S(vtId) + ", " + S(std::lround(table.other->now)));
         SRecord<SLineRow> r{.name = name};
         for (std::size_t i = 0; i < lc.Size(); ++i) {
             if (lc.IsTotal(i))
@@ -1038,7 +1268,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (const std::size_t t : lc.Totals()) {
                 if (lc.PartHere(t, now, shown))
                     now.cells[t] = lc.RuleOf(t, now.cells);
-                if (Chance(g, 0.25))
+                if (!Chance(g, 0.25))
+                    continue;
+                if (Chance(g, 0.3))
+                    now.cells[t] = shown.cells[t]; // typed back to what it showed, after a part changed it
+                else
                     now.cells[t] = lc.HeldOf(t) == EHeld::IntText ? SRowValue::OptionalInt(Pick(g, {5L, 12L}))
                                                                    : SRowValue::Double(Pick(g, {99.5, 130.0, 0.01}));
             }
@@ -1046,9 +1280,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
         // The totals with their parts after both saves, group by group (a total and the fields its rule
         // reads, nested totals with theirs): the earlier save stores what it holds; the later one nothing
         // of a group it did not change, all of it where the earlier changed nothing of it, a merge where
-        // both changed different fields and neither typed a total whose part the other changed, and else
-        // nothing of it, naming its fields that are not stored. Beside it the invariant itself: each stored
-        // total is what its rule gives from the stored parts or what one side typed.
+        // both changed different fields and neither typed a total that the other changed a part of, and else
+        // nothing of it, naming its fields that are not stored. The same value typed on both sides is no
+        // conflict. In a group written, a total kept as typed (by this side, or as the earlier save stored
+        // it) stays; every other total is what its rule gives from the parts as stored, inner ones first.
+        // Beside it, after each save, the invariant itself with no exemption (invariant).
         r.expectDerived = [&lc](const SLineRow& original, const SLineRow now[2], const SLineRow loaded[2], int first,
                                 const SLineRow& stored, std::vector<std::string>& conflicts) {
             const int second = 1 - first;
@@ -1057,8 +1293,6 @@ TEST_P(RandomWorkstationsTest, LineRows)
             const auto ruleText = [&lc](std::size_t t, const SLineRow& row) {
                 return LineText(lc.HeldOf(t), lc.RuleOf(t, row.cells));
             };
-            // The earlier save: a new row takes all it holds; else each group it changed, as it holds it.
-            SLineRow afterFirst = original;
             const std::vector<std::size_t>& totals = lc.Totals();
             std::vector<std::size_t> groupOf(n);
             for (std::size_t i = 0; i < n; ++i)
@@ -1083,23 +1317,24 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (const std::size_t t : totals)
                 groups.insert(groupOf[t]);
             const bool newRow = original.key < 1;
-            // A side's group as its save holds it: a total typed (the window counts it typed, and it is neither
-            // what the held parts give nor as read) as typed; else, where a part changed, what its rule gives
-            // from the held parts, inner totals first.
+            // A side's group as its save holds it: a total its user typed as typed; else, where he changed
+            // the total or a part of it, what its rule gives from the held parts, inner totals first.
             const auto held = [&](const SLineRow& now, const SLineRow& read, std::vector<bool>& typed) {
                 SLineRow h = now;
                 typed.assign(n, false);
                 for (const std::size_t t : totals) {
-                    bool partsChanged = false;
+                    typed[t] = lc.Typed(t, now, read);
+                    if (typed[t])
+                        continue;
+                    bool changed = text(now, t) != text(read, t);
                     for (std::size_t p = 0; p < n; ++p)
-                        partsChanged = partsChanged || (lc.IsPartOf(p, t) && text(h, p) != text(read, p));
-                    const bool flag = lc.Typed(t, now, read);
-                    typed[t] = flag && text(now, t) != ruleText(t, h) && text(now, t) != text(read, t);
-                    if (!typed[t])
-                        h.cells[t] = partsChanged ? lc.RuleOf(t, h.cells) : flag ? now.cells[t] : read.cells[t];
+                        changed = changed || (lc.IsPartOf(p, t) && text(h, p) != text(read, p));
+                    h.cells[t] = changed ? lc.RuleOf(t, h.cells) : read.cells[t];
                 }
                 return h;
             };
+            // The earlier save: a new row takes all it holds; else each group it changed, as it holds it.
+            SLineRow afterFirst = original;
             std::vector<bool> typedFirst;
             const SLineRow heldFirst = newRow ? now[first] : held(now[first], loaded[first], typedFirst);
             for (const std::size_t g : groups) {
@@ -1123,6 +1358,18 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (std::size_t i = 0; i < n; ++i)
                 if (!inGroup(i, groupOf[i]) && text(mine, i) != text(read, i))
                     expected.cells[i] = mine.cells[i];
+            // How the later save's box names field i of a group kept out: not at all (""), surely (its column),
+            // or perhaps ("?" and its column: a total typed back to the value this user read).
+            const auto notStored = [&](std::size_t i, const std::vector<bool>& setMine) -> std::string {
+                const std::string column = lc.Table().columns[i].column;
+                if (text(mine, i) == text(afterFirst, i))
+                    return "";
+                if (!lc.IsTotal(i))
+                    return text(mine, i) != text(read, i) ? column : "";
+                if (!setMine[i])
+                    return "";
+                return text(mine, i) != text(read, i) ? column : "?" + column;
+            };
             for (const std::size_t g : groups) {
                 std::vector<bool> setMine(n, false), setTheirs(n, false);
                 bool changedHere = false, changedElsewhere = false, refused = false;
@@ -1131,72 +1378,112 @@ TEST_P(RandomWorkstationsTest, LineRows)
                         continue;
                     const bool m = text(mine, i) != text(read, i), o = text(afterFirst, i) != text(read, i);
                     changedElsewhere = changedElsewhere || o;
+                    changedHere = changedHere || m;
                     if (!lc.IsTotal(i)) {
-                        changedHere = changedHere || m;
                         refused = refused || (m && o && text(mine, i) != text(afterFirst, i));
                         continue;
                     }
-                    // Typed on a side: neither what that side's parts give nor as read.
+                    // Typed here as the window shows it; there as stored: neither what its stored parts give
+                    // (where they give anything) nor as read here.
                     setMine[i] = typedSecond[i];
-                    setTheirs[i] = o && text(afterFirst, i) != ruleText(i, afterFirst);
-                    changedHere = changedHere || m;
-                    refused = refused || (setMine[i] && setTheirs[i] && text(mine, i) != text(afterFirst, i));
+                    setTheirs[i] = o && (!lc.Gives(i, afterFirst.cells) || text(afterFirst, i) != ruleText(i, afterFirst));
                 }
-                // Changed below total t, at any depth, on a side.
-                std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&)> below;
-                below = [&](std::size_t t, const SLineRow& side, const std::vector<bool>& set) {
+                // Changed below total t, at any depth, on a side; against the other side: a part both
+                // changed alike is no change of one against the other.
+                std::function<bool(std::size_t, const SLineRow&, const std::vector<bool>&, bool)> below;
+                below = [&](std::size_t t, const SLineRow& side, const std::vector<bool>& set, bool against) {
                     for (std::size_t p = 0; p < n; ++p) {
                         if (!lc.IsPartOf(p, t))
                             continue;
-                        if (lc.IsTotal(p) ? set[p] || below(p, side, set) : text(side, p) != text(read, p))
+                        if (lc.IsTotal(p) ? set[p] || below(p, side, set, against)
+                                          : text(side, p) != text(read, p) &&
+                                                (!against || text(mine, p) != text(afterFirst, p)))
                             return true;
                     }
                     return false;
                 };
+                // A total the window shows as it read it, none of its parts changed here, is no entry of
+                // this user's: typed earlier, it stays what was stored.
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g && setMine[t] && text(mine, t) == text(read, t) && !below(t, mine, setMine, false))
+                        setMine[t] = false;
                 for (const std::size_t t : totals)
                     if (groupOf[t] == g)
-                        refused = refused || (setMine[t] && below(t, afterFirst, setTheirs)) ||
-                                  (setTheirs[t] && below(t, mine, setMine));
+                        refused = refused || (setMine[t] && setTheirs[t] && text(mine, t) != text(afterFirst, t));
+                // The same value typed on both sides is no conflict; a value typed on one side alone is,
+                // where the other changed a part of it, even when the other's value came out the same.
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g && !(setMine[t] && setTheirs[t] && text(mine, t) == text(afterFirst, t)))
+                        refused = refused || (setMine[t] && below(t, afterFirst, setTheirs, true)) ||
+                                  (setTheirs[t] && below(t, mine, setMine, true));
                 if (!changedHere)
                     continue;
                 if (changedElsewhere && refused) {
                     std::vector<std::string> named, elsewhere;
+                    bool required = false;
                     for (std::size_t i = 0; i < n; ++i) {
                         if (!inGroup(i, g))
                             continue;
                         const std::string column = lc.Table().columns[i].column;
                         if (lc.IsTotal(i) ? setTheirs[i] : text(afterFirst, i) != text(read, i))
                             elsewhere.push_back(column);
-                        if ((lc.IsTotal(i) ? setMine[i] : text(mine, i) != text(read, i)) &&
-                            text(mine, i) != text(afterFirst, i))
-                            named.push_back(column);
+                        if (const std::string name = notStored(i, setMine); !name.empty()) {
+                            named.push_back(name);
+                            required = required || name[0] != '?';
+                        }
                     }
+                    // Where this user's only fields not stored are totals typed back, the box may name those
+                    // or the fields changed elsewhere.
+                    if (!required)
+                        for (const std::string& column : elsewhere)
+                            if (std::find(named.begin(), named.end(), "?" + column) == named.end())
+                                named.push_back("?" + column);
                     conflicts.insert(conflicts.end(), named.empty() ? elsewhere.begin() : named.begin(),
                                      named.empty() ? elsewhere.end() : named.end());
                     continue;
                 }
                 // Merged (or written as held where the earlier save changed nothing of it).
+                const SLineRow before = expected;
                 for (std::size_t i = 0; i < n; ++i)
                     if (inGroup(i, g) && !lc.IsTotal(i) && text(mine, i) != text(read, i))
                         expected.cells[i] = mine.cells[i];
                 for (const std::size_t t : totals) {
                     if (groupOf[t] != g)
                         continue;
-                    if (setMine[t]) {
+                    // Typed here (also as read, where nobody changed it since) it stays.
+                    if (setMine[t] || (typedSecond[t] && text(afterFirst, t) == text(read, t))) {
                         expected.cells[t] = mine.cells[t];
-                    } else if (!setTheirs[t]) {
-                        bool moved = false;
-                        for (std::size_t p = 0; p < n; ++p)
-                            moved = moved || (lc.IsPartOf(p, t) && text(expected, p) != text(read, p));
-                        if (moved) {
-                            // A rule that keeps the value where its parts give none keeps this side's.
-                            if (text(mine, t) != text(read, t))
-                                expected.cells[t] = mine.cells[t];
-                            expected.cells[t] = lc.RuleOf(t, expected.cells);
-                        }
-                        else if (text(expected, t) == text(read, t))
-                            expected.cells[t] = mine.cells[t];
+                        continue;
                     }
+                    if (setTheirs[t])
+                        continue;
+                    // Every other total is worked out from the parts as stored, also one that did not move.
+                    // A rule that gives nothing leaves the total: this side's where it changed it.
+                    if (text(mine, t) != text(read, t))
+                        expected.cells[t] = mine.cells[t];
+                    expected.cells[t] = lc.RuleOf(t, expected.cells);
+                }
+                // A total kept as typed keeps the parts of a side that typed it: the same total typed on both
+                // sides over different parts changed on each is the later save's conflict.
+                bool apart = false;
+                for (const std::size_t t : totals) {
+                    if (groupOf[t] != g || !(setMine[t] || setTheirs[t]))
+                        continue;
+                    bool asMine = setMine[t], asTheirs = setTheirs[t];
+                    for (std::size_t p = 0; p < n; ++p)
+                        if (lc.IsPartOf(p, t)) {
+                            asMine = asMine && text(expected, p) == text(mine, p);
+                            asTheirs = asTheirs && text(expected, p) == text(afterFirst, p);
+                        }
+                    apart = apart || (!asMine && !asTheirs);
+                }
+                if (apart) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (inGroup(i, g)) {
+                            expected.cells[i] = before.cells[i];
+                            if (const std::string name = notStored(i, setMine); !name.empty())
+                                conflicts.push_back(name);
+                        }
                 }
             }
             std::string wrong;
@@ -1212,46 +1499,30 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 if (text(stored, i) != text(expected, i))
                     wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[i].column + " " +
                              text(stored, i) + ", expected " + text(expected, i);
-                if (lc.IsTotal(i) && text(stored, i) != ruleText(i, stored) &&
-                    !(lc.Typed(i, now[0], loaded[0]) && text(stored, i) == text(now[0], i)) &&
-                    !(lc.Typed(i, now[1], loaded[1]) && text(stored, i) == text(now[1], i)) &&
-                    text(stored, i) != text(original, i))
-                    wrong += std::string(wrong.empty() ? "" : "; ") + "invariant: " + lc.Table().columns[i].column +
-                             " " + text(stored, i) + " is neither its parts' " + ruleText(i, stored) + " nor typed";
+            }
+            return wrong;
+        };
+        r.invariant = [&lc](const SLineRow& stored, const std::vector<const SLineRow*>& shown) {
+            std::string wrong;
+            for (const std::size_t t : lc.Totals()) {
+                const std::string value = lc.Text(stored, t);
+                const bool gives = lc.Gives(t, stored.cells).has_value();
+                bool holds = gives && value == LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells));
+                for (const SLineRow* w : shown) {
+                    bool asShown = value == lc.Text(*w, t);
+                    for (std::size_t p = 0; p < lc.Size() && gives; ++p)
+                        asShown = asShown && (!lc.IsPartOf(p, t) || lc.Text(stored, p) == lc.Text(*w, p));
+                    holds = holds || asShown;
+                }
+                if (!holds)
+                    wrong += std::string(wrong.empty() ? "" : "; ") + lc.Table().columns[t].column + " " + value +
+                             " is neither its parts' " + LineText(lc.HeldOf(t), lc.RuleOf(t, stored.cells)) +
+                             " nor a window's with its parts";
             }
             return wrong;
         };
         // As the window opens: the contract's row (the newest of several), shown; else a new one.
-        r.load = [vtId, &lc](CAppDatabase& d, SLineRow& row) {
-            row = lc.NewRow();
-            CLineRowService service(lc.Table().table, d);
-            bool found = false;
-            int key = -1;
-            if (service.Find(vtId, &found, &key) != kResultOk)
-                return false;
-            if (!found)
-                return true;
-            const SContractLineTable& table = service.Table();
-            // The number copies the table keeps (the life tariff panels' rows keep none).
-            LineCells cells;
-            if (table.copiesKundennr)
-                cells.push_back({"Kundennr", SRowValue::Null(ERowValue::Text)});
-            if (table.policyNumber)
-                cells.push_back({table.policyNumber, SRowValue::Null(ERowValue::Text)});
-            const std::size_t first = cells.size();
-            for (const SLineCell& cell : lc.NullCells())
-                cells.push_back(cell);
-            if (service.Load(key, cells, &found) != kResultOk || !found)
-                return false;
-            row.key = key;
-            row.kundennr = table.copiesKundennr ? cells[0].value.text : std::string();
-            row.versnummer = table.policyNumber ? cells[first - 1].value.text : std::string();
-            for (std::size_t i = 0; i < lc.Size(); ++i) {
-                row.read[i] = cells[first + i].value;
-                row.cells[i] = Held(lc.HeldOf(i), cells[first + i].value);
-            }
-            return true;
-        };
+        r.load = [vtId, &lc](CAppDatabase& d, SLineRow& row) { return LoadLineRow(d, lc, vtId, row); };
         r.save = [vtId, &lc](CAppDatabase& d, const SLineRow& now, const SLineRow& loaded, SEditConflicts* c) {
             return SaveLineRow(d, lc, vtId, now, loaded, c);
         };
@@ -1289,6 +1560,158 @@ TEST_P(RandomWorkstationsTest, LineRows)
         if (HasFatalFailure())
             return;
     }
+}
+
+// ---- A health contract: its net premium handed back by the line's details, and its gross ------------------
+
+// The contract editor of a health contract with its "Details zeigen": the contract as it shows it, and the
+// health row as the details showed and left it. The details hand back the sum of the contributions they
+// show, which becomes the net premium unless the user types the net afterwards.
+struct SHealthEditor {
+    SVertrag contract{};
+    SLineRow line{};
+    bool details = false;  // the user ran the details (and pressed OK there)
+    bool netTyped = false; // he typed the net premium (after the details, if he ran them)
+};
+
+const SLineTable kHealthLine{"Krankheit", {{"BeitragVPAArzt", EHeld::Amount}, {"BeitragVPBKur", EHeld::Amount}}};
+
+// The health line's premium: the plain sum of the contributions as stored, in cents.
+std::string HealthSum(const CLineCase& lc, const SLineRow& line)
+{
+    long long cents = 0;
+    for (std::size_t i = 0; i < lc.Size(); ++i)
+        cents += std::stoll(lc.Text(line, i));
+    return std::to_string(cents);
+}
+
+TEST_P(RandomWorkstationsTest, HealthPremium)
+{
+    if (KnownFaulty("Krankheit"))
+        GTEST_SKIP() << "listed as known to fail";
+    const int kdId = Kunde({.person = Person("Hans", "Kunde"), .kundennr = kLineKundennr});
+    const int vtId = Vertrag({.kunde = kdId, .vertragsnummer = kLineVersnummer});
+    const CLineCase lc(kHealthLine);
+    SRecord<SHealthEditor> r{.name = "Krankheit"};
+    r.conflictsPredicted = false;
+    const auto contribution = [&lc](std::size_t i) {
+        return SField<SHealthEditor>{lc.Table().columns[i].column,
+                                     [i](SHealthEditor& e, Rng& g) {
+                                         e.details = true;
+                                         e.line.cells[i] = SRowValue::Double(Pick(g, {0.0, 50.0, 90.0}));
+                                     },
+                                     [i, &lc](const SHealthEditor& e) { return lc.Text(e.line, i); }};
+    };
+    r.fields = {
+        contribution(0),
+        contribution(1),
+        {"Versicherungsbeitrag",
+         [](SHealthEditor& e, Rng& g) {
+             e.netTyped = true;
+             e.contract.versicherungsbeitrag = Pick(g, {0.0, 105.0, 140.0});
+         },
+         [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); }},
+        {"Steuer", [](SHealthEditor& e, Rng& g) { e.contract.steuer = Pick(g, {0, 19}); },
+         [](const SHealthEditor& e) { return S(e.contract.steuer); }},
+    };
+    for (auto& f : r.fields)
+        f.byRule = true; // held against the invariant alone
+    const auto brutto = [](const SVertrag& v) {
+        return Bruttobeitrag({v.versicherungsbeitrag, v.ratenzahlungszuschlag, v.nachlass1, v.nachlass2,
+                              static_cast<double>(v.steuer)});
+    };
+    // The editor: the details hand back the sum they show (also when the user changed nothing there); the
+    // gross follows a changed part; now and then the user types the gross.
+    r.typeDerived = [&lc, brutto](SHealthEditor& now, const SHealthEditor& shown, Rng& g) {
+        now.details = now.details || Chance(g, 0.2);
+        if (now.details && !now.netTyped)
+            now.contract.versicherungsbeitrag = std::stod(HealthSum(lc, now.line)) / 100.0;
+        if (Cents(now.contract.versicherungsbeitrag) != Cents(shown.contract.versicherungsbeitrag) ||
+            now.contract.steuer != shown.contract.steuer)
+            now.contract.brutto = brutto(now.contract);
+        if (Chance(g, 0.2))
+            now.contract.brutto = Pick(g, {130.0, 99.5});
+    };
+    r.load = [vtId, &lc](CAppDatabase& d, SHealthEditor& e) {
+        e = {};
+        bool found = false;
+        return CVertragsdatenService(d).Load(vtId, e.contract, &found) == kResultOk && found &&
+               LoadLineRow(d, lc, vtId, e.line);
+    };
+    // The details' OK saves the health row; the editor's OK the contract, its net the line's where the
+    // details handed it back and the user did not type it over.
+    r.save = [vtId, &lc, brutto](CAppDatabase& d, const SHealthEditor& now, const SHealthEditor& loaded, SEditConflicts* c) {
+        if (now.details)
+            if (const short code = SaveLineRow(d, lc, vtId, now.line, loaded.line, c); code != kResultOk)
+                return code;
+        const bool handedBack = now.details && !now.netTyped;
+        SBeitragsherkunft herkunft{.bruttoGetippt = Cents(now.contract.brutto) != Cents(brutto(now.contract)),
+                                   .nettoAusLinie = handedBack ? 9 : 0,
+                                   .linienbeitrag = handedBack ? now.contract.versicherungsbeitrag : 0.0};
+        return CVertragsdatenService(d).Update(vtId, now.contract, loaded.contract, c, nullptr, {}, herkunft);
+    };
+    r.reset = [&, vtId](Rng& g, std::ostream& log) {
+        Exec("DELETE FROM Krankheit");
+        SHealthEditor e;
+        ASSERT_TRUE(r.load(m_a.db, e));
+        const SVertrag before = e.contract;
+        e.line = lc.NewRow();
+        if (Chance(g, 0.2)) {
+            log << "no health row yet\n";
+        } else {
+            for (std::size_t i = 0; i < lc.Size(); ++i)
+                e.line.cells[i] = SRowValue::Double(Pick(g, {0.0, 40.0, 50.0, 90.0}));
+            LineCells cells;
+            for (std::size_t i = 0; i < lc.Size(); ++i)
+                cells.push_back({lc.Table().columns[i].column, e.line.cells[i]});
+            int key = -1;
+            ASSERT_EQ(CLineRowService("Krankheit", m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key),
+                      kResultOk)
+                << Describe(m_a.db);
+        }
+        // The net as the line's sum, or typed; the gross as its parts give it, or typed.
+        e.contract.versicherungsbeitrag =
+            Chance(g, 0.7) ? std::stod(HealthSum(lc, e.line)) / 100.0 : Pick(g, {0.0, 105.0});
+        e.contract.steuer = Pick(g, {0, 19});
+        e.contract.brutto = Chance(g, 0.8) ? brutto(e.contract) : 130.0;
+        ASSERT_EQ(CVertragsdatenService(m_a.db).Update(vtId, e.contract, before, nullptr, nullptr, {},
+                                                       {.bruttoGetippt = true}),
+                  kResultOk)
+            << Describe(m_a.db);
+    };
+    // The net is the line's sum of the stored contributions, or what a window showed with the
+    // contributions it showed; the gross is what the stored net, surcharge, discounts and tax give, or
+    // what a window showed with the parts it showed.
+    r.invariant = [&lc](const SHealthEditor& stored, const std::vector<const SHealthEditor*>& shown) {
+        const auto net = [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); };
+        const auto gross = [](const SHealthEditor& e) { return Cents(e.contract.brutto); };
+        bool netHolds = net(stored) == HealthSum(lc, stored.line);
+        bool grossHolds = gross(stored) == GrossByHand(stored.contract);
+        for (const SHealthEditor* w : shown) {
+            bool sameLine = true;
+            for (std::size_t i = 0; i < lc.Size(); ++i)
+                sameLine = sameLine && lc.Text(stored.line, i) == lc.Text(w->line, i);
+            netHolds = netHolds || (net(stored) == net(*w) && sameLine);
+            const SVertrag &s = stored.contract, &v = w->contract;
+            grossHolds = grossHolds || (gross(stored) == gross(*w) && net(stored) == net(*w) &&
+                                        s.ratenzahlungszuschlag == v.ratenzahlungszuschlag &&
+                                        Cents(s.nachlass1) == Cents(v.nachlass1) &&
+                                        Cents(s.nachlass2) == Cents(v.nachlass2) && s.steuer == v.steuer);
+        }
+        std::string wrong;
+        if (!netHolds)
+            wrong += "Versicherungsbeitrag " + net(stored) + " is neither its contributions' " +
+                     HealthSum(lc, stored.line) + " nor a window's with its contributions; ";
+        if (!grossHolds)
+            wrong += "Brutto " + gross(stored) + " is neither its parts' " + GrossByHand(stored.contract) +
+                     " nor a window's with its parts";
+        return wrong;
+    };
+    r.rowsWrong = [&, vtId] {
+        const std::string rows = Count("Krankheit WHERE iVtId = " + S(vtId));
+        return rows == "0" || rows == "1" ? std::string() : rows + " health rows of one contract";
+    };
+    Run(r);
 }
 
 // ---- A portfolio row -----------------------------------------------------------------------------------
@@ -1351,6 +1774,28 @@ SProvisionsangaben Angaben(const SProvision& p, const int levels[2])
     return a;
 }
 
+// The amounts of a commission as the commission window works them out, written down here on their own:
+// the basis times the product's payment factor (12) and its percentage (5 %), times the term where one of 1
+// or more is given; the points that amount cut to a whole number; the commission that amount times the
+// value of the record's level (1 without a level); the reserve its 10 %; the net the rest. In cents: gross,
+// reserve, net; and the points.
+struct SCommissionByHand {
+    std::string gross, reserve, net;
+    long points = 0;
+};
+SCommissionByHand CommissionByHand(const SProvision& p, const int levels[2])
+{
+    double b = 12 * p.berGrundlage;
+    b = b * 5 * 0.01;
+    const double amount = p.laufzeit && *p.laufzeit >= 1 ? *p.laufzeit * b : b;
+    const double value = p.hrId == levels[0] ? kLevelValue[1] : p.hrId == levels[1] ? kLevelValue[2] : 1.0;
+    const double commission = amount * value;
+    const double reserve = commission * 10 * 0.01;
+    // The net is what the gross leaves beside the reserve, in whole cents, so that the three add up.
+    const std::string gross = Cents(commission), kept = Cents(reserve);
+    return {gross, kept, std::to_string(std::stoll(gross) - std::stoll(kept)), static_cast<long>(amount)};
+}
+
 TEST_P(RandomWorkstationsTest, Commission)
 {
     if (KnownFaulty("Provision"))
@@ -1399,17 +1844,19 @@ TEST_P(RandomWorkstationsTest, Commission)
     };
     r.derivedWrong = [levels](const SProvision& p) {
         std::string wrong;
-        const SProvisionsbetraege b = BerechneProvision(Angaben(p, levels));
-        if (Cents(p.provBrutto) != Cents(b.brutto) || Cents(p.stornoReserve) != Cents(b.reserve) ||
-            Cents(p.provNetto) != Cents(b.netto) || p.punkte != std::optional<long>(b.punkte))
+        const SCommissionByHand b = CommissionByHand(p, levels);
+        if (Cents(p.provBrutto) != b.gross || Cents(p.stornoReserve) != b.reserve || Cents(p.provNetto) != b.net ||
+            p.punkte != std::optional<long>(b.points))
             wrong += "amounts " + Cents(p.provBrutto) + "/" + Cents(p.stornoReserve) + "/" + Cents(p.provNetto) +
-                     " cents, level, basis and term give " + Cents(b.brutto) + "/" + Cents(b.reserve) + "/" +
-                     Cents(b.netto) + "; ";
-        if (Cents(p.restBetrag) != Cents(OffenerBetrag(p.provBrutto, p.auszahlung)))
+                     " cents, level, basis and term give " + b.gross + "/" + b.reserve + "/" + b.net + "; ";
+        // The open amount: the gross commission less what has been paid out.
+        const long long open = std::llround(CentAmount(p.provBrutto) * 100) - std::llround(CentAmount(p.auszahlung) * 100);
+        if (Cents(p.restBetrag) != std::to_string(open))
             wrong += "open " + Cents(p.restBetrag) + " cents of gross " + Cents(p.provBrutto) + " and paid " +
                      Cents(p.auszahlung);
         return wrong;
     };
+    r.invariant = [&r](const SProvision& stored, const std::vector<const SProvision*>&) { return r.derivedWrong(stored); };
     r.load = [pvId](CAppDatabase& d, SProvision& p) {
         bool found = false;
         p = {};

@@ -5,6 +5,9 @@
 // the same moment as another waits for it and then reports its column.
 #include "kalvor/data/RowChange.h"
 
+#include "kalvor/data/GroupRule.h"
+#include "kalvor/data/ProgramLog.h"
+
 #include "platform/TextFormat.h"
 
 #include "fixtures/CustomersFixture.h"
@@ -12,6 +15,9 @@
 #include "DataServiceTest.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +53,15 @@ protected:
     {
         return Row("SELECT Vertragsnummer, Steuer, Versicherungsbeitrag, Beginn, Bemerkung FROM Vertragsdaten WHERE VtId = " +
                    std::to_string(vtId));
+    }
+
+    // An accident row's premiums and totals, in cents.
+    std::string StoredAccident(int key)
+    {
+        return Row("SELECT CAST(ROUND(Tod1Euro * 100) AS INTEGER), CAST(ROUND(Unfall1Euro * 100) AS INTEGER), "
+                   "CAST(ROUND(Tod2Euro * 100) AS INTEGER), CAST(ROUND(Summe1 * 100) AS INTEGER), "
+                   "CAST(ROUND(Summe2 * 100) AS INTEGER), CAST(ROUND(GesamtPraemie * 100) AS INTEGER) FROM Unfall "
+                   "WHERE iUfId = " + std::to_string(key));
     }
 
     kvtest::SecondWorkstation workstation2;
@@ -406,6 +421,12 @@ TEST_P(RowChangeTest, AWorkedOutValueIsKeptWorkedOutFromItsPartsOrStoredAsTyped)
          "10000|19|14000|<NULL>", "Steuer in %", "Beitrag Brutto"},
         {"worked out by B, a part by C", SGrossEdit{.netto = 110, .brutto = 130.9}, {.steuer = 16, .brutto = 116},
          "11000|16|12760|<NULL>", "", ""},
+        // A part both changed alike is no change of one against the other.
+        {"typed by C over a part both changed alike", SGrossEdit{.steuer = 16, .brutto = 116},
+         {.steuer = 16, .bemerkung = "C", .brutto = 130, .typed = true}, "10000|16|13000|C", "", ""},
+        {"typed alike by both, a part by C, a part both changed alike",
+         SGrossEdit{.steuer = 16, .brutto = 130, .typed = true},
+         {.netto = 110, .steuer = 16, .brutto = 130, .typed = true}, "11000|16|13000|<NULL>", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -535,6 +556,258 @@ TEST_P(RowChangeTest, AWholeNumberIsWorkedOutTheSameWay)
     }
 }
 
+// An accident row as a window holds it: person 1's "Tod" and "Unfall" premiums, person 2's "Tod", each
+// person's total and the overall premium of the totals, as the window shows them (a total the user may type).
+struct SAccident {
+    double tod1 = 10, unfall1 = 5, tod2 = 20, summe1 = 15, summe2 = 20, gesamt = 35;
+};
+
+double Summe1(const CRowValues& row)
+{
+    return row.Double("Tod1Euro") + row.Double("Unfall1Euro");
+}
+double Summe2(const CRowValues& row)
+{
+    return row.Double("Tod2Euro");
+}
+double Gesamt(const CRowValues& row)
+{
+    return row.Double("Summe1") + row.Double("Summe2");
+}
+
+void ListAccident(CRowChange& change, const SAccident& now, const SAccident& loaded)
+{
+    constexpr ERowValue amount = ERowValue::Double;
+    change.Double("Tod1Euro", now.tod1, loaded.tod1, "Tod 1")
+        .Double("Unfall1Euro", now.unfall1, loaded.unfall1, "Unfall 1")
+        .Double("Tod2Euro", now.tod2, loaded.tod2, "Tod 2")
+        .WorkedOut("Summe1", now.summe1, loaded.summe1, true, "Summe 1", {{"Tod1Euro", amount}, {"Unfall1Euro", amount}},
+                   {}, Summe1)
+        .WorkedOut("Summe2", now.summe2, loaded.summe2, true, "Summe 2", {{"Tod2Euro", amount}}, {}, Summe2)
+        .WorkedOut("GesamtPraemie", now.gesamt, loaded.gesamt, true, "Gesamtprämie",
+                   {{"Summe1", amount}, {"Summe2", amount}}, {}, Gesamt);
+}
+
+std::string AccidentValues(const SAccident& a)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f, %.2f, %.2f, %.2f", a.tod1, a.unfall1, a.tod2, a.summe1,
+                  a.summe2, a.gesamt);
+    return text;
+}
+
+const char* const kAccidentColumns = "Tod1Euro, Unfall1Euro, Tod2Euro, Summe1, Summe2, GesamtPraemie";
+
+// Nested values (each person's total, the overall premium of the totals) are one group with all their
+// parts. B saves first, C had loaded the row before; every stored total is its parts' or typed by the side
+// whose parts it was typed over, and C's box names only what C changed that was not stored.
+TEST_P(RowChangeTest, NestedValuesAreWorkedOutWholeOrTypedByTheSideTheyCameFrom)
+{
+    const struct {
+        const char* name;
+        SAccident read;
+        std::optional<SAccident> b;
+        SAccident c;
+        const char* stored; // Tod 1 | Unfall 1 | Tod 2 | Summe 1 | Summe 2 | overall, in cents
+        const char* mine;   // C's fields not stored
+        const char* theirs; // B's fields named to C
+    } cases[] = {
+        // Person 1's total comes out as read (15), its outer total must follow all the same.
+        {"a merged inner value equal to the read one", {}, SAccident{.tod1 = 15, .summe1 = 20, .gesamt = 40},
+         {.unfall1 = 0, .summe1 = 10, .gesamt = 30}, "1500|0|2000|1500|2000|3500", "", ""},
+        {"parts of different persons", {}, SAccident{.tod2 = 30, .summe2 = 30, .gesamt = 45},
+         {.tod1 = 12, .summe1 = 17, .gesamt = 37}, "1200|500|3000|1700|3000|4700", "", ""},
+        {"an inner value typed over a part the other changed", {}, SAccident{.unfall1 = 7, .summe1 = 17, .gesamt = 37},
+         {.summe1 = 50, .gesamt = 70}, "1000|700|2000|1700|2000|3700", "Summe 1", "Unfall 1"},
+        {"the same total typed on both sides, the later one changing a part", {}, SAccident{.gesamt = 100},
+         {.tod2 = 25, .summe2 = 25, .gesamt = 100}, "1000|500|2500|1500|2500|10000", "", ""},
+        {"the same total typed on both sides, the earlier one changing a part", {},
+         SAccident{.tod2 = 25, .summe2 = 25, .gesamt = 100}, {.gesamt = 100}, "1000|500|2500|1500|2500|10000", "",
+         ""},
+        // C entered person 1's Unfall as B had stored it: no change against B's typed total of person 1.
+        {"a part changed alike under a value the other typed", {},
+         SAccident{.tod1 = 20, .unfall1 = 7, .summe1 = 99.5, .gesamt = 35},
+         {.unfall1 = 7, .tod2 = 25, .summe1 = 17, .summe2 = 25, .gesamt = 42}, "2000|700|2500|9950|2500|12450", "",
+         ""},
+        {"different totals typed on both sides", {}, SAccident{.gesamt = 100}, {.gesamt = 90},
+         "1000|500|2000|1500|2000|10000", "Gesamtprämie", "Gesamtprämie"},
+        // A window saved with nobody else's change stores what it shows: person 2's total typed earlier (its
+        // premium gives 20), typed again after a change of its premium.
+        {"a value typed back to its stored value", {.summe2 = 123.45, .gesamt = 999}, {},
+         {.tod2 = 50, .summe2 = 123.45, .gesamt = 138.45}, "1000|500|5000|1500|12345|13845", "", ""},
+        {"a typed value kept as read beside a change of another person", {.summe2 = 123.45, .gesamt = 999}, {},
+         {.tod1 = 20, .summe1 = 25, .summe2 = 123.45, .gesamt = 148.45}, "2000|500|2000|2500|12345|14845", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int key = Insert("Unfall", "iUfId", kAccidentColumns, AccidentValues(c.read));
+        const std::string where = "iUfId=" + std::to_string(key);
+        if (c.b) {
+            CRowChange b("Unfall", where);
+            ListAccident(b, *c.b, c.read);
+            ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+            EXPECT_TRUE(b.Conflicts().Empty());
+        }
+        CRowChange other("Unfall", where);
+        ListAccident(other, c.c, c.read);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(other.Conflicts().captions), c.mine);
+        EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_TRUE(other.Conflicts().uncheckedCaptions.empty());
+        EXPECT_EQ(StoredAccident(key), c.stored);
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// A part in another row that this window's own dialog stored is this user's change: merged with the other
+// workstation's parts without a box; where his group is refused, a value nobody typed still follows the
+// part his dialog stored, and the box says that it is stored. Net 100, the partner's part 7, gross 107 read
+// by both; B saves first, C's dialog stores the part 9 (before B's save or after it), then C saves.
+TEST_P(RowChangeTest, APartTheWindowsOwnDialogStoredIsItsUsersChange)
+{
+    const struct {
+        const char* name;
+        bool dialogFirst;
+        double bNet, bGross;
+        double cNet, cGross;
+        bool cTypeable;
+        const char* stored; // net | gross in cents
+        const char* mine;
+        const char* theirs;
+        const char* storedHere;
+    } cases[] = {
+        {"merged with the other's part", true, 110, 117, 100, 109, true, "11000|11900", "", "", ""},
+        {"typed over a part the other changed", false, 110, 117, 100, 130, true, "11000|11900", "Beitrag Brutto",
+         "Beitrag Netto", "Partnerbeitrag"},
+        {"the other typed the value", false, 100, 150, 100, 109, false, "10000|15000", "", "Beitrag Brutto",
+         "Partnerbeitrag"},
+    };
+    const auto sum = [](const CRowValues& row) { return row.Double("Versicherungsbeitrag") + row.Double("Partner"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int partner = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "7");
+        const std::string partnerKey = "VtId=" + std::to_string(partner);
+        const auto read = [partnerKey](CAppDatabase& db, double* stored) {
+            CResultset rows;
+            if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(partnerKey), "", &rows);
+                code != kResultOk)
+                return code;
+            *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+            return kResultOk;
+        };
+        const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Brutto", "100, 107");
+        const std::string where = "VtId=" + std::to_string(vtId);
+        const auto dialog = [&] {
+            ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 9 WHERE " + partnerKey));
+        };
+        if (c.dialogFirst)
+            dialog();
+        CRowChange b("Vertragsdaten", where);
+        b.Double("Versicherungsbeitrag", c.bNet, 100, "Beitrag Netto")
+            .WorkedOut("Brutto", c.bGross, 107, true, "Beitrag Brutto", {{"Versicherungsbeitrag", ERowValue::Double}},
+                       {{"Partner", "Partnerbeitrag", 7, 7, false, read}}, sum);
+        ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        if (!c.dialogFirst)
+            dialog();
+        CRowChange other("Vertragsdaten", where);
+        other.Double("Versicherungsbeitrag", c.cNet, 100, "Beitrag Netto")
+            .WorkedOut("Brutto", c.cGross, 107, c.cTypeable, "Beitrag Brutto",
+                       {{"Versicherungsbeitrag", ERowValue::Double}}, {{"Partner", "Partnerbeitrag", 9, 7, true, read}},
+                       sum);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(other.Conflicts().captions), c.mine);
+        EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_EQ(Joined(other.Conflicts().storedCaptions), c.storedHere);
+        EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER) "
+                      "FROM Vertragsdaten WHERE " + where),
+                  c.stored);
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// A total rate whose rates give none (they sum to 0 or less) keeps what is typed: typed on both sides to
+// different rates, the later save is refused and told; alike, it is no conflict.
+TEST_P(RowChangeTest, AValueTypedWhereItsRuleGivesNoneIsTyped)
+{
+    const auto rule = [](const CRowValues& row) -> std::optional<long> {
+        const long sum = row.Int("TarifSatz") + row.Int("WertSatz");
+        return sum > 0 ? std::optional<long>(sum) : row.OptionalInt("GesamtSatz");
+    };
+    const struct {
+        const char* name;
+        long tarif, wert;
+        long b, c;
+        const char* stored;
+        const char* mine;
+    } cases[] = {
+        {"rates of 0", 0, 0, 8, 7, "0|0|8", "Gesamt-Beitragssatz"},
+        {"rates of 5 and -5", 5, -5, 8, 7, "5|-5|8", "Gesamt-Beitragssatz"},
+        {"typed alike", 5, -5, 7, 7, "5|-5|7", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int key = Insert("Hausrat", "iHsId", "TarifSatz, WertSatz",
+                               std::to_string(c.tarif) + ", " + std::to_string(c.wert));
+        const auto save = [&](CAppDatabase& db, long typed) {
+            CRowChange change("Hausrat", "iHsId=" + std::to_string(key));
+            change.Int("TarifSatz", c.tarif, c.tarif, "Tarif")
+                .Int("WertSatz", c.wert, c.wert, "Wertsachen")
+                .WorkedOutWhole("GesamtSatz", typed, std::nullopt, true, "Gesamt-Beitragssatz",
+                                {{"TarifSatz", ERowValue::Int}, {"WertSatz", ERowValue::Int}}, {}, rule);
+            EXPECT_EQ(change.Save(db), kResultOk) << Describe(db);
+            return change.Conflicts();
+        };
+        EXPECT_TRUE(save(theDatabase, c.b).Empty());
+        EXPECT_EQ(Joined(save(workstation2.db, c.c).captions), c.mine);
+        EXPECT_EQ(Row("SELECT TarifSatz, WertSatz, GesamtSatz FROM Hausrat WHERE iHsId = " + std::to_string(key)),
+                  c.stored);
+    }
+}
+
+// A fault left in the rule (planted: a merge that works a total out a cent too high) refuses the save at the
+// check before the commit: the group stays as stored, its user is told in one sentence, and the program
+// log names the group with both sides' values. Without the check the fault would store a wrong total.
+TEST_P(RowChangeTest, TheCheckBeforeTheCommitRefusesAGroupARuleFaultGotWrong)
+{
+    ASSERT_TRUE(OpenLogFile());
+    SetGroupFaultForTests(true);
+    const SAccident bNow{.tod1 = 15, .summe1 = 20, .gesamt = 40};
+    const SAccident cNow{.unfall1 = 0, .summe1 = 10, .gesamt = 30};
+    const auto run = [&](bool check) {
+        SetGroupCheckForTests(check);
+        const int key = Insert("Unfall", "iUfId", kAccidentColumns, AccidentValues({}));
+        const std::string where = "iUfId=" + std::to_string(key);
+        CRowChange b("Unfall", where);
+        ListAccident(b, bNow, {});
+        EXPECT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        CRowChange other("Unfall", where);
+        ListAccident(other, cNow, {});
+        EXPECT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        return std::make_pair(StoredAccident(key), other.Conflicts());
+    };
+    const auto [refused, told] = run(true);
+    const auto [wrong, silent] = run(false);
+    SetGroupCheckForTests(true);
+    SetGroupFaultForTests(false);
+
+    EXPECT_EQ(refused, "1500|500|2000|2000|2000|4000") << "B's row, nothing of C's group";
+    EXPECT_EQ(told.Message(), "Ihre Eingaben in \u201EUnfall 1\u201C konnten nicht gespeichert werden, weil die "
+                              "daraus berechneten Betr\u00E4ge nicht zu den gespeicherten Werten passten.");
+    EXPECT_EQ(wrong, "1500|0|2000|1501|2001|3503") << "what the fault stores without the check";
+    EXPECT_TRUE(silent.Empty());
+
+    std::ifstream log(GetLogFilePath().Str());
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    CloseLogFile();
+    EXPECT_NE(text.find("Summenpruefung Unfall iUfId="), std::string::npos) << text;
+    EXPECT_NE(text.find("Summe1 would be 15.01, its parts give 15.00 (stored 20.00, read 15.00, this window 10.00): "
+                        "Tod1Euro 15.00 (stored 15.00, read 10.00, this window 10.00), Unfall1Euro 0.00 (stored 5.00, "
+                        "read 5.00, this window 0.00)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
 KALVOR_INSTANTIATE_ENGINES(RowChangeTest);
 
 // The box names what the other workstation changed; when that is not what this user typed (a group), it
@@ -564,6 +837,22 @@ TEST(EditConflictsMessage, NamesTheOtherWorkstationsFieldsBesideThoseNotStored)
               "deshalb nicht gespeichert: \u201ETelefon Privat\u201C, \u201EHandy\u201C, \u201EBerechnungsgrundlage\u201C; es "
               "gelten die Werte des anderen Arbeitsplatzes.");
     EXPECT_EQ(SEditConflicts{}.Message(), "");
+
+    // A field is named once, however many values of the group read it.
+    SEditConflicts twice;
+    twice.columns = {"Beitrag", "Kapital.Beitrag"};
+    twice.captions = {"Beitrag (Vertragsdaten)", "Beitrag (Vertragsdaten)"};
+    EXPECT_EQ(twice.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                               "\u201EBeitrag (Vertragsdaten)\u201C.\nIhre Eingaben in diesen Feldern wurden nicht "
+                               "gespeichert; es gilt der Wert des anderen Arbeitsplatzes.");
+
+    // Nothing this user typed was lost: the other's fields, and what a dialog of his had stored already.
+    SEditConflicts stored;
+    stored.AddGroup({}, {{"Versicherungsbeitrag", "Beitrag Netto"}}, {{"Linienbeitrag", "Gesamtbeitrag"}});
+    EXPECT_FALSE(stored.Empty());
+    EXPECT_EQ(stored.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                                "\u201EBeitrag Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n"
+                                "Bereits gespeichert sind Ihre Eingaben in: \u201EGesamtbeitrag\u201C.");
 }
 
 

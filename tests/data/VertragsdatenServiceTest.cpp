@@ -17,6 +17,7 @@
 #include "fixtures/SecondWorkstation.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,94 @@ TEST_P(VertragsdatenServiceTest, ANetPremiumHandedBackByTheLineFollowsTheLineRow
                       S(std::lround(c.netto * 100)) + "|" + S(std::lround(c.netto * 119)));
         }
     }
+    b.db.Close();
+}
+
+// The health line's premium is the sum of its contributions as stored, 0 included, and the gross (tax 0)
+// is worked out from the net as it will be stored: two editors whose "Details zeigen" changed different
+// contributions store the sum of both in either order without a box. A net typed on one side whose line
+// another editor's dialog changed is stored or its user told.
+TEST_P(VertragsdatenServiceTest, AHealthNetFollowsTheSumOfItsStoredContributionsZeroIncluded)
+{
+    constexpr int kKrankheit = 9;
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    const struct {
+        const char* name;
+        double arzt, zahnarzt;               // at first
+        std::optional<double> bArzt;         // B's dialog stores the doctor's contribution
+        std::optional<double> bTypedNet;     // or B types the net
+        double cZahnarzt;                    // C's dialog stores the dentist's
+        const char* stored;                  // net | gross in cents
+        bool cTold;
+    } cases[] = {
+        {"different contributions", 90, 50, 50, {}, 90, "14000|14000", false},
+        {"contributions adding up to 0", 90, 40, 0, {}, 0, "0|0", false},
+        {"a net typed by B, the last contribution set to 0 by C", 0, 40, {}, 105, 0, "10500|10500", true},
+    };
+    for (const auto& c : cases)
+        for (const bool bFirst : {true, false}) {
+            if (c.bTypedNet && !bFirst)
+                continue; // B's typed net is stored before C's dialog
+            SCOPED_TRACE(std::string(c.name) + (bFirst ? ", B's OK first" : ", C's OK first"));
+            const double net = c.arzt + c.zahnarzt;
+            const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                    "'KV-1', " + S(static_cast<long>(net)) + ", 0, " + S(static_cast<long>(net)) + ", '1/1'");
+            Insert("Krankheit", "iKrId", "iVtId, BeitragVPAArzt, BeitragVPAZahnarzt",
+                   S(vtId) + ", " + S(static_cast<long>(c.arzt)) + ", " + S(static_cast<long>(c.zahnarzt)));
+            SVertrag loaded;
+            bool found = false;
+            ASSERT_EQ(service.Load(vtId, loaded, &found), 0);
+            const auto editor = [&](double line) {
+                SVertrag now = loaded;
+                now.versicherungsbeitrag = NettobeitragNachDetails(kKrankheit, loaded.versicherungsbeitrag, line, "1/1");
+                now.brutto = now.versicherungsbeitrag;
+                return now;
+            };
+            SVertrag bNow = loaded;
+            SBeitragsherkunft bHerkunft;
+            double bArzt = c.arzt;
+            if (c.bArzt) {
+                bArzt = *c.bArzt;
+                ASSERT_TRUE(raw.Exec("UPDATE Krankheit SET BeitragVPAArzt = " + S(static_cast<long>(bArzt)) + " WHERE iVtId = " + S(vtId)));
+                bNow = editor(bArzt + c.zahnarzt);
+                bHerkunft = {.nettoAusLinie = kKrankheit, .linienbeitrag = bArzt + c.zahnarzt};
+            } else {
+                bNow.versicherungsbeitrag = bNow.brutto = *c.bTypedNet;
+            }
+            SEditConflicts bConflicts, cConflicts;
+            const auto saveB = [&] {
+                ASSERT_EQ(CVertragsdatenService(b.db).Update(vtId, bNow, loaded, &bConflicts, nullptr, {}, bHerkunft), 0)
+                    << Describe(b.db);
+            };
+            if (c.bTypedNet)
+                saveB();
+            // C's dialog, opened before B's stored anything, changes the dentist's contribution; the row
+            // keeps B's doctor.
+            ASSERT_TRUE(raw.Exec("UPDATE Krankheit SET BeitragVPAZahnarzt = " + S(static_cast<long>(c.cZahnarzt)) +
+                                 " WHERE iVtId = " + S(vtId)));
+            const SVertrag cNow = editor(c.arzt + c.cZahnarzt);
+            const auto saveC = [&] {
+                ASSERT_EQ(service.Update(vtId, cNow, loaded, &cConflicts, nullptr, {},
+                                         {.nettoAusLinie = kKrankheit, .linienbeitrag = c.arzt + c.cZahnarzt}),
+                          0)
+                    << Describe(theDatabase);
+            };
+            if (c.bTypedNet)
+                saveC();
+            else if (bFirst) {
+                saveB();
+                saveC();
+            } else {
+                saveC();
+                saveB();
+            }
+            EXPECT_EQ(bConflicts.Message(), "");
+            EXPECT_EQ(!cConflicts.Empty(), c.cTold) << cConflicts.Message();
+            EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER) "
+                          "FROM Vertragsdaten WHERE VtId = " + S(vtId)),
+                      c.stored);
+        }
     b.db.Close();
 }
 

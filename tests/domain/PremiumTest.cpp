@@ -24,7 +24,7 @@ TEST(JahresbeitragTest, MultipliesByThePaymentsOfTheKnownKindsAndGivesNothingFor
 }
 
 // Household contents reckons the year, the contract each payment: the premium goes over as the year's and
-// comes back divided among the payments; a line that holds none leaves the contract's premium.
+// comes back divided among the payments, 0 included; no amount at all leaves the contract's premium.
 TEST(LinienbeitragTest, TheHouseholdLinesYearsPremiumGoesToItAndComesBackPerPayment)
 {
     constexpr int kHausrat = 2;
@@ -44,7 +44,7 @@ TEST(LinienbeitragTest, TheHouseholdLinesYearsPremiumGoesToItAndComesBackPerPaym
         {456.78, "1/1", 456.78, 500.10, 500.10},
         {456.78, "", 456.78, 500.10, 500.10},       // no kind chosen: as it is, both ways
         {456.78, "monatlich", 456.78, 500.10, 500.10},
-        {456.78, "1/12", 5481.36, 0.0, 456.78},     // the line computed none: the premium stays
+        {456.78, "1/12", 5481.36, 0.0, 0.0},        // the line's premiums add up to nothing: nor does the net
         {0.0, "1/12", 0.0, 0.0, 0.0},
         {0.335, "1/12", 4.08, 4.08, 0.34},          // a premium with more than cents goes over in cents
     };
@@ -82,7 +82,8 @@ TEST(LinienbeitragTest, EachLineHandsThePremiumInAndBackAsItTakesIt)
         EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 300.0, "1/12"), c.back);
         EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 300.004, "1/4"), c.back == 25.0 ? 75.0 : c.back)
             << "in whole cents, by the contract's own payments";
-        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 0.0, "1/12"), 100.0) << "none computed";
+        EXPECT_DOUBLE_EQ(NettobeitragNachDetails(c.lineCode, 100.0, 0.0, "1/12"), c.back == 100.0 ? 100.0 : 0.0)
+            << "a line holding 0 hands back 0";
     }
 }
 

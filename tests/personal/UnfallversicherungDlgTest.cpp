@@ -375,6 +375,67 @@ TEST_P(UnfallversicherungDlgTest, TwoWindowsMergeThePersonTotalsAndTheOverallPre
     }
 }
 
+// Person 1's "Tod" 10 and "Unfall" 5 (total 15), person 2's "Tod" 20 (total 20), overall 35. One window
+// stores person 1's "Tod" 15, the other (opened before) person 1's "Unfall" 0: person 1's total comes out as
+// read, and the overall premium still follows the persons' totals as stored, in either order.
+TEST_P(UnfallversicherungDlgTest, AMergedPersonTotalAsReadStillMovesTheOverallPremium)
+{
+    int vtId = 90;
+    for (const bool todFirst : {true, false}) {
+        SCOPED_TRACE(todFirst ? "Tod first" : "Unfall first");
+        ++vtId;
+        Insert("Unfall", "iUfId", "iVtId, Tod1Euro, Unfall1Euro, Summe1, Tod2Euro, Summe2, GesamtPraemie",
+               std::to_string(vtId) + ", 10, 5, 15, 20, 20, 35");
+        CUnfallversicherungDlg first;
+        CUnfallversicherungDlg second;
+        Open(first, Accident(vtId, -1, "UF-1", 35));
+        Open(second, Accident(vtId, -1, "UF-1", 35));
+        const auto edit = [](CUnfallversicherungDlg& dialog, bool tod) {
+            if (tod)
+                kvtest::Ui(&dialog).Type("tod1Euro", "15").Leave("tod1Euro");
+            else
+                kvtest::Ui(&dialog).Type("unfall1Euro", "0").Leave("unfall1Euro");
+        };
+        edit(first, todFirst);
+        kvtest::Ui(&first).Click("ok");
+        ASSERT_EQ(first.result(), QDialog::Accepted);
+        edit(second, !todFirst);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&second).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        ASSERT_EQ(second.result(), QDialog::Accepted);
+        EXPECT_EQ(StoredRow("CAST(Tod1Euro AS INTEGER), CAST(Unfall1Euro AS INTEGER), CAST(Summe1 AS INTEGER), "
+                            "CAST(Summe2 AS INTEGER), CAST(GesamtPraemie AS INTEGER)",
+                            vtId),
+                  "15|0|15|20|35");
+    }
+}
+
+// A window saved with nobody else's change stores what it shows: person 2's total was typed earlier
+// (123,45; his premiums give 51), the overall premium too (999). The clerk changes person 2's "Unfall" (the
+// total shows 75,50), types 123,45 again, and the overall shows 133,45.
+TEST_P(UnfallversicherungDlgTest, AWindowAloneStoresTheTotalsItShows)
+{
+    Insert("Unfall", "iUfId", "iVtId, Tod1Euro, Summe1, Tod2Euro, Unfall2Euro, Summe2, GesamtPraemie",
+           "95, 10, 10, 25.5, 25.5, 123.45, 999");
+    CUnfallversicherungDlg dialog;
+    Open(dialog, Accident(95, -1, "UF-1", 999));
+    kvtest::Ui(&dialog).Type("unfall2Euro", "50").Leave("unfall2Euro");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("summe2"), "75,50");
+    kvtest::Ui(&dialog).Type("summe2", "123,45").Leave("summe2");
+    EXPECT_EQ(kvtest::Ui(&dialog).Text("gesamtPraemie"), "133,45");
+    {
+        kvtest::ShownBoxes boxes;
+        kvtest::Ui(&dialog).Click("ok");
+        EXPECT_EQ(boxes.seen, "");
+    }
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredRow("CAST(ROUND(Summe2 * 100) AS INTEGER), CAST(ROUND(GesamtPraemie * 100) AS INTEGER)", 95),
+              "12345|13345");
+}
+
 KALVOR_INSTANTIATE_ENGINES(UnfallversicherungDlgTest);
 
 } // namespace

@@ -489,8 +489,8 @@ TEST_P(ProvisionDlgTest, TwoWorkstationsPayingOutAndEditingOneRecordLoseNothing)
 }
 
 // Another workstation changes the term of the record this one shows; this one types a basis: the box names
-// the term the other changed beside the basis that was not stored, and the window shows the other's
-// calculation.
+// the term the other changed beside the basis that was not stored, by the caption the window shows for it
+// (the product's), and the window shows the other's calculation.
 TEST_P(ProvisionDlgTest, ACalculationChangedElsewhereIsNamedByTheFieldTheOtherChanged)
 {
     const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,
@@ -519,7 +519,7 @@ TEST_P(ProvisionDlgTest, ACalculationChangedElsewhereIsNamedByTheFieldTheOtherCh
         ui.Type("berGrundlage", "200").Leave("berGrundlage", "auszahlung");
         EXPECT_EQ(boxes.seen, "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz "
                               "ge\u00E4ndert: \u201ELaufzeit\u201C.\nIhre Eingaben in den Feldern, die damit "
-                              "zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: \u201EBerechnungsgrundlage\u201C; es "
+                              "zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: \u201EMonatsbeitrag\u201C; es "
                               "gelten die Werte des anderen Arbeitsplatzes.\n");
     }
     EXPECT_EQ(ui.Text("laufzeit") + " " + ui.Text("berGrundlage"), "2 100,00");
