@@ -910,6 +910,60 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumStoredBesideANetTypedElsewher
     b.db.Close();
 }
 
+// The box names the line's premium that this user's details stored as the line's window labels it.
+TEST_P(VersicherungsvertragDlgTest, TheLinesPremiumIsNamedAsItsWindowLabelsIt)
+{
+    const struct {
+        int lineCode;
+        const char* produkt;
+        const char* table;
+        const char* key;
+        const char* column; // the premium, or the one contribution of the health line
+        const char* caption;
+    } cases[] = {
+        {1, "KFZ-Versicherung", "KFZ_Vertrag", "KfzId", "Gesamtbeitrag", "Gesamtbetrag"},
+        {3, "Privathaftpflichtversicherung", "Haftpflicht", "iHaId", "Gesamtbeitrag", "Gesamtbeitrag"},
+        {5, "Wohngeb\u00e4udeversicherung", "Wohngebaeude", "iWoId", "GesamtPraemie", "Gesamtpr\u00e4mie"},
+        {7, "Kapitallebensversicherung", "Leben", "iLbId", "GesamtBeitrag", "Gesamt Beitrag"},
+        {8, "Unfallversicherung", "Unfall", "iUfId", "GesamtPraemie", "Gesamtbeitrag  Netto"},
+        {9, "Krankenversicherung", "Krankheit", "iKrId", "BeitragVPAArzt", "Gesamt Beitrag"},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'X-1', " + S(Produkt(c.produkt)) + ", 80, 19, 95.2, '1/1'");
+        Insert(c.table, c.key, std::string("iVtId, ") + c.column, S(vtId) + ", 80");
+        linedialogs::Register(c.lineCode, [&](SLineDetailsRequest& request) {
+            ASSERT_TRUE(raw.Exec(std::string("UPDATE ") + c.table + " SET " + c.column + " = 90 WHERE iVtId = " + S(vtId)));
+            request.premium = 90;
+        });
+        OpenEditor(vtId);
+        kvtest::Ui(editor.get()).Click("details");
+        ASSERT_EQ(kvtest::Ui(editor.get()).Text("netto"), "90,00");
+
+        CVertragsdatenService atB(b.db);
+        SVertrag loaded;
+        bool found = false;
+        ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+        SVertrag typed = loaded;
+        typed.versicherungsbeitrag = 85;
+        typed.brutto = 101.15;
+        ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+        EXPECT_EQ(PressExpectingBox("ok"),
+                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                  "\u201EBeitrag Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\nBereits gespeichert sind "
+                  "Ihre Eingaben in: \u201E" +
+                      std::string(c.caption) + "\u201C.");
+        if (editor->isVisible())
+            editor->reject();
+        linedialogs::Register(c.lineCode, nullptr);
+    }
+    b.db.Close();
+}
+
 TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)
 {
     SStub stub;
