@@ -30,13 +30,16 @@ struct SLinienbeitragsspalte {
     int lineCode;
     const char* table;
     const char* column;
-    const char* caption; // as the line's window names the premium
+    const char* caption; // as the line's window labels its total, spelling and spaces included
 };
 constexpr SLinienbeitragsspalte kLinienbeitraege[] = {
-    {1, "KFZ_Vertrag", "Gesamtbeitrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie", "Gesamtbeitrag"},
-    {3, "Haftpflicht", "Gesamtbeitrag", "Gesamtbeitrag"}, {5, "Wohngebaeude", "GesamtPraemie", "Gesamtbeitrag"},
-    {7, "Leben", "GesamtBeitrag", "Gesamtbeitrag"},       {8, "Unfall", "GesamtPraemie", "Gesamtbeitrag"},
-    {9, "Krankheit", nullptr, "Beitr\u00E4ge"},
+    {1, "KFZ_Vertrag", "Gesamtbeitrag", "Gesamtbetrag"},
+    {2, "Hausrat", "GesamtPraemie", "Gesamtbeitrag"},
+    {3, "Haftpflicht", "Gesamtbeitrag", "Gesamtbeitrag"},
+    {5, "Wohngebaeude", "GesamtPraemie", "Gesamtpr\u00E4mie"},
+    {7, "Leben", "GesamtBeitrag", "Gesamt Beitrag"},
+    {8, "Unfall", "GesamtPraemie", "Gesamtbeitrag  Netto"},
+    {9, "Krankheit", nullptr, "Gesamt Beitrag"},
 };
 
 const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)

@@ -810,6 +810,67 @@ TEST_P(VersicherungsvertragDlgTest, HealthContributionsAddingUpToZeroAreANetOfZe
     c.db.Close();
 }
 
+// Doctor 90, dentist 50, net and gross 140 with no tax. B's details set the doctor 50 (B's editor holds
+// 100), C's, opened before, the dentist 90 (C's editor holds 180); this window is one of the two, the other
+// workstation's editor saves on its own connection. Whichever OK comes first, the net is the stored
+// contributions' 140 and so is the gross, and nobody is told of fields he did not type.
+TEST_P(VersicherungsvertragDlgTest, TwoHealthDetailsChangingDifferentContributionsStoreTheirSumAsNetAndGross)
+{
+    kvtest::SecondWorkstation other;
+    ASSERT_TRUE(other.Open(db, user.pid, newUser.password));
+    for (const bool windowIsB : {true, false})
+        for (const bool bFirst : {true, false}) {
+            SCOPED_TRACE(std::string(windowIsB ? "the window is B" : "the window is C") +
+                         (bFirst ? ", B's OK first" : ", C's OK first"));
+            const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                      "'KV-3', " + S(Produkt("Krankenversicherung")) + ", 140, 0, 140, '1/1'");
+            Insert("Krankheit", "iKrId", "iVtId, BeitragVPAArzt, BeitragVPAZahnarzt", S(vtId) + ", 90, 50");
+            const std::string row = "UPDATE Krankheit SET %1 WHERE iVtId = " + S(vtId);
+            const double windowHolds = windowIsB ? 100 : 180;
+            const double otherHolds = windowIsB ? 180 : 100;
+            linedialogs::Register(9, [&](SLineDetailsRequest& request) {
+                // B's details store first, C's (opened before B's stored) after them.
+                ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAArzt = 50").toStdString()));
+                ASSERT_TRUE(raw.Exec(QString::fromStdString(row).arg("BeitragVPAZahnarzt = 90").toStdString()));
+                request.premium = windowHolds;
+            });
+            OpenEditor(vtId);
+            SVertrag loaded;
+            bool found = false;
+            CVertragsdatenService atOther(other.db);
+            ASSERT_EQ(atOther.Load(vtId, loaded, &found), 0);
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(editor.get()).Click("details");
+            const std::string shown = windowIsB ? "100,00" : "180,00";
+            EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto") + " " + kvtest::Ui(editor.get()).Text("brutto"),
+                      shown + " " + shown);
+            SVertrag otherNow = loaded;
+            otherNow.versicherungsbeitrag = otherHolds;
+            otherNow.brutto = otherHolds;
+            SEditConflicts otherConflicts;
+            const auto saveOther = [&] {
+                ASSERT_EQ(atOther.Update(vtId, otherNow, loaded, &otherConflicts, nullptr, {},
+                                         {.nettoAusLinie = 9, .linienbeitrag = otherHolds}),
+                          0)
+                    << kvtest::Describe(other.db);
+            };
+            if (windowIsB != bFirst)
+                saveOther();
+            kvtest::Ui(editor.get()).Click("ok");
+            EXPECT_FALSE(editor->isVisible());
+            if (windowIsB == bFirst)
+                saveOther();
+            EXPECT_EQ(boxes.seen, "");
+            EXPECT_EQ(otherConflicts.Message(), "");
+            EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, "
+                                    "CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                      "14000|0|14000");
+            if (editor->isVisible())
+                editor->reject();
+        }
+    other.db.Close();
+}
+
 // This editor's details store the liability premium 90 while workstation B types the net 85: the net is
 // B's (typed over a part this user's dialog changed), and the box names B's net and says that this user's
 // premium of the line is stored, not that something he typed was lost.
@@ -846,6 +907,60 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumStoredBesideANetTypedElsewher
     EXPECT_EQ(Row("SELECT CAST(Gesamtbeitrag AS INTEGER) FROM Haftpflicht WHERE iVtId = " + S(vtId)), "90");
     if (editor->isVisible())
         editor->reject();
+    b.db.Close();
+}
+
+// The box names the line's premium that this user's details stored as the line's window labels it.
+TEST_P(VersicherungsvertragDlgTest, TheLinesPremiumIsNamedAsItsWindowLabelsIt)
+{
+    const struct {
+        int lineCode;
+        const char* produkt;
+        const char* table;
+        const char* key;
+        const char* column; // the premium, or the one contribution of the health line
+        const char* caption;
+    } cases[] = {
+        {1, "KFZ-Versicherung", "KFZ_Vertrag", "KfzId", "Gesamtbeitrag", "Gesamtbetrag"},
+        {3, "Privathaftpflichtversicherung", "Haftpflicht", "iHaId", "Gesamtbeitrag", "Gesamtbeitrag"},
+        {5, "Wohngeb\u00e4udeversicherung", "Wohngebaeude", "iWoId", "GesamtPraemie", "Gesamtpr\u00e4mie"},
+        {7, "Kapitallebensversicherung", "Leben", "iLbId", "GesamtBeitrag", "Gesamt Beitrag"},
+        {8, "Unfallversicherung", "Unfall", "iUfId", "GesamtPraemie", "Gesamtbeitrag  Netto"},
+        {9, "Krankenversicherung", "Krankheit", "iKrId", "BeitragVPAArzt", "Gesamt Beitrag"},
+    };
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'X-1', " + S(Produkt(c.produkt)) + ", 80, 19, 95.2, '1/1'");
+        Insert(c.table, c.key, std::string("iVtId, ") + c.column, S(vtId) + ", 80");
+        linedialogs::Register(c.lineCode, [&](SLineDetailsRequest& request) {
+            ASSERT_TRUE(raw.Exec(std::string("UPDATE ") + c.table + " SET " + c.column + " = 90 WHERE iVtId = " + S(vtId)));
+            request.premium = 90;
+        });
+        OpenEditor(vtId);
+        kvtest::Ui(editor.get()).Click("details");
+        ASSERT_EQ(kvtest::Ui(editor.get()).Text("netto"), "90,00");
+
+        CVertragsdatenService atB(b.db);
+        SVertrag loaded;
+        bool found = false;
+        ASSERT_EQ(atB.Load(vtId, loaded, &found), 0);
+        SVertrag typed = loaded;
+        typed.versicherungsbeitrag = 85;
+        typed.brutto = 101.15;
+        ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+
+        EXPECT_EQ(PressExpectingBox("ok"),
+                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                  "\u201EBeitrag Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\nBereits gespeichert sind "
+                  "Ihre Eingaben in: \u201E" +
+                      std::string(c.caption) + "\u201C.");
+        if (editor->isVisible())
+            editor->reject();
+        linedialogs::Register(c.lineCode, nullptr);
+    }
     b.db.Close();
 }
 

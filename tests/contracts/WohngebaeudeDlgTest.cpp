@@ -458,6 +458,72 @@ TEST_P(WohngebaeudeDlgTest, ABasicPremiumMergedAsReadStillGivesTheTotalOfThePart
     }
 }
 
+// Area 100 times rate 2 gives the basic premium 200, pool 20, add-on 60, total 280. This window's own add-on
+// dialog stores the add-on 80; then the other workstation stores another part with the total of the parts as
+// stored (its window reads the add-on's row at its OK); then this window's OK. The add-on its dialog stored is this user's change: merged without a box, with what else he
+// changed, and the total is that of the stored parts.
+TEST_P(WohngebaeudeDlgTest, AnAddOnThisWindowsDialogStoredMergesWithAPartChangedElsewhere)
+{
+    kvtest::SecondWorkstation c;
+    ASSERT_TRUE(c.Open(db, user.pid, newUser.password));
+    const struct {
+        const char* name;
+        const char* hausqm; // typed here too; null: not
+        LineCells byC;      // the other workstation's change, with the total of the stored parts
+        const char* stored; // area | basic | pool | total
+    } cases[] = {
+        {"the add-on alone; C the pool", nullptr,
+         {{"PoolBeitrag", SRowValue::Double(30)}, {"GesamtPraemie", SRowValue::Double(310)}}, "100|200|30|310"},
+        {"the add-on and the area; C the pool", "110",
+         {{"PoolBeitrag", SRowValue::Double(30)}, {"GesamtPraemie", SRowValue::Double(310)}}, "110|220|30|330"},
+        {"the add-on alone; C the area", nullptr,
+         {{"Hausqm", SRowValue::Double(120)}, {"ZwischenBeitrag", SRowValue::Double(240)},
+          {"GesamtPraemie", SRowValue::Double(340)}},
+         "120|240|20|340"},
+        {"the add-on and the area; C the rate", "110",
+         {{"GrundBeitrag", SRowValue::Double(3)}, {"ZwischenBeitrag", SRowValue::Double(300)},
+          {"GesamtPraemie", SRowValue::Double(400)}},
+         "110|330|20|430"},
+        {"the add-on alone; C types the basic premium", nullptr,
+         {{"ZwischenBeitrag", SRowValue::Double(250)}, {"GesamtPraemie", SRowValue::Double(350)}}, "100|250|20|350"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const int vtId = Vertrag({.vertragsnummer = "WG-1"});
+        const int row = Building(vtId, "Gebaeude, Hausqm, GrundBeitrag, ZwischenBeitrag, Pool, PoolBeitrag, GesamtPraemie",
+                                 "1, 100, 2, 200, 1, 20, 280");
+        Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 60");
+        CWohngebaeudeDlg b;
+        SLineDetailsRequest request = BuildingRequest(vtId, -1, 280.0);
+        Open(b, request);
+        kvtest::WhenModal(
+            [](QWidget* addOn) {
+                kvtest::Ui(addOn).Type("beitrag", "80,00").Leave("beitrag");
+                kvtest::Ui(addOn).Click("ok");
+            },
+            "CElementarschadenDlg");
+        kvtest::Ui(&b).Click("erweiterteElementar");
+        EXPECT_EQ(Stored("Elementar", "CAST(Beitrag AS INTEGER)", vtId), "80");
+        if (k.hausqm)
+            kvtest::Ui(&b).Type("hausqm", k.hausqm).Leave("hausqm");
+        ASSERT_EQ(CLineRowService("Wohngebaeude", c.db).Update(row, k.byC), 0) << kvtest::Describe(c.db);
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&b).Click("ok");
+            EXPECT_EQ(boxes.seen, "");
+        }
+        EXPECT_EQ(b.result(), QDialog::Accepted);
+        if (b.isVisible())
+            b.reject();
+        const std::string stored = k.stored;
+        EXPECT_EQ(StoredRow(row, "Hausqm, ZwischenBeitrag, PoolBeitrag, GesamtPraemie"), stored);
+        EXPECT_EQ(Stored("Elementar", "CAST(Beitrag AS INTEGER)", vtId), "80");
+        b.ToRequest(request);
+        EXPECT_DOUBLE_EQ(request.premium, std::stod(stored.substr(stored.rfind('|') + 1)));
+    }
+    c.db.Close();
+}
+
 } // namespace
 
 KALVOR_INSTANTIATE_ENGINES(WohngebaeudeDlgTest);

@@ -251,6 +251,52 @@ TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedM
     b.db.Close();
 }
 
+// Riders 20, panel 100, total 120. Workstation B stores the panel's premium 150 and the total 170 while C
+// shows the contract; C types the panel's premium 30 too (and the riders' 25). The box names the field both
+// changed once among the other's changes, as the screen names it, and the total stored is that of the stored
+// parts.
+TEST_P(LebensversicherungDlgTest, APanelPremiumChangedOnBothSidesIsNamedOnce)
+{
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    int vtId = 90;
+    for (const bool ridersToo : {false, true}) {
+        SCOPED_TRACE(ridersToo ? "the panel and the riders" : "the panel");
+        ++vtId;
+        const int lbId = Leben(vtId, "BeitragZusatz, GesamtBeitrag", "20, 120");
+        const int kpId = Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag",
+                                std::to_string(vtId) + ", " + std::to_string(lbId) + ", 100");
+        CLebensversicherungDlg c;
+        OpenLife(c, LifeRequest(vtId, "Kapitallebensversicherung"));
+
+        ASSERT_EQ(CLineRowService("Kapital", b.db).Update(kpId, {{"Beitrag", SRowValue::Double(150)}}), 0)
+            << kvtest::Describe(b.db);
+        ASSERT_EQ(CLineRowService("Leben", b.db).Update(lbId, {{"GesamtBeitrag", SRowValue::Double(170)}}), 0)
+            << kvtest::Describe(b.db);
+
+        kvtest::Ui(&c).Type("beitrag", "30").Leave("beitrag");
+        if (ridersToo)
+            kvtest::Ui(&c).Type("beitragZusatz", "25").Leave("beitragZusatz");
+        std::string seen;
+        {
+            kvtest::ShownBoxes boxes;
+            kvtest::Ui(&c).Click("ok");
+            seen = boxes.seen;
+        }
+        // The premium the panel shows and the part of the total it is are one field on the screen.
+        EXPECT_EQ(seen.substr(0, seen.find('\n')),
+                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
+                  "\u201eBeitrag (Vertragsdaten)\u201c.");
+        EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", vtId), "150");
+        const std::string stored = Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", vtId);
+        const int riders = std::stoi(stored.substr(0, stored.find('|')));
+        EXPECT_EQ(stored, std::to_string(riders) + "|" + std::to_string(riders + 150));
+        if (c.isVisible())
+            kvtest::Ui(&c).Click("cancel");
+    }
+    b.db.Close();
+}
+
 // Riders 20, panel 100, total 120. B stores the riders' premium 150 (total 250), then C, opened before,
 // the panel's premium 30: both are stored and the total is theirs, 180, without a box.
 TEST_P(LebensversicherungDlgTest, TwoWindowsMergeTheRidersAndThePanelIntoTheTotal)
