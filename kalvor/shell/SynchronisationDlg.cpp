@@ -87,6 +87,20 @@ CNamedMutex& RestartMutex()
     return own;
 }
 
+// Stores which database the next start takes; a mark that cannot be stored is put back and told, so the
+// program never restarts on a switch its settings do not hold.
+bool StoreMainDb(QWidget* parent, int mainDb, const QString& consequence)
+{
+    const auto before = theSettings.Common.MainDb;
+    theSettings.Common.MainDb = mainDb;
+    if (CString problem; !SaveSettings(&problem)) {
+        theSettings.Common.MainDb = before;
+        ShowSettingsNotSaved(parent, problem, consequence);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Construction and the buttons' states ---------------------------------------------------------------
@@ -221,16 +235,12 @@ void CSynchronisationDlg::OnAussendienstVorbereiten()
     }
 
     SetConnectDsn(kLocalCopyDsn);
-    theSettings.Common.MainDb = 0;
     // A restart without the stored mark would take the master again and leave the copy unused.
-    if (CString problem; !SaveSettings(&problem)) {
-        theSettings.Common.MainDb = 1;
-        ShowSettingsNotSaved(this, problem,
-                             QStringLiteral("Die Außendienstkopie wurde angelegt, Kalvor bleibt aber mit der "
-                                            "Stammdatenbank verbunden. Bitte bereiten Sie den Außendienst erneut "
-                                            "vor, sobald die Datei berichtigt ist."));
+    if (!StoreMainDb(this, 0,
+                     QStringLiteral("Die Außendienstkopie wurde angelegt, Kalvor bleibt aber mit der "
+                                    "Stammdatenbank verbunden. Bitte bereiten Sie den Außendienst erneut "
+                                    "vor, sobald die Datei berichtigt ist.")))
         return;
-    }
     Restart();
 }
 
@@ -347,13 +357,10 @@ void CSynchronisationDlg::Conclude()
         OnInitDialog();
         return;
     }
-    theSettings.Common.MainDb = 1;
-    if (CString problem; !SaveSettings(&problem)) {
-        theSettings.Common.MainDb = 0;
-        ShowSettingsNotSaved(this, problem,
-                             QStringLiteral("Die Änderungen sind in der Stammdatenbank, Kalvor arbeitet aber weiter "
-                                            "mit der lokalen Datenbank. Bitte synchronisieren Sie erneut, sobald die "
-                                            "Datei berichtigt ist."));
+    if (!StoreMainDb(this, 1,
+                     QStringLiteral("Die Änderungen sind in der Stammdatenbank, Kalvor arbeitet aber weiter "
+                                    "mit der lokalen Datenbank. Bitte synchronisieren Sie erneut, sobald die "
+                                    "Datei berichtigt ist."))) {
         OnInitDialog();
         return;
     }
