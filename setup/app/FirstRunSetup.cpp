@@ -16,6 +16,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/ProgramKeys.h"
 #include "platform/Registry.h"
+#include "platform/RegistryStore.h"
 #include "platform/SystemMessage.h"
 #include "platform/WipeSecret.h"
 
@@ -112,8 +113,9 @@ void Record(CInstallationRecord& record, CInstallationRecord::Kind kind, const s
     record.Add(kind, CString(value));
 }
 
-// The installer's values, each written only when it is missing. True when one was written.
-bool WriteMissingSettings(const FirstRunPaths& paths)
+// The installer's values, each written only when it is missing; wrote tells whether one was. False, with the
+// store named in problem, when a missing value cannot be written: Kalvor would start on a setting nobody stored.
+bool WriteMissingSettings(const FirstRunPaths& paths, bool& wrote, std::string& problem)
 {
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
@@ -123,10 +125,16 @@ bool WriteMissingSettings(const FirstRunPaths& paths)
     values.user = kFirstRunDbUser;
     values.storedPassword = EncodeStoredPassword(g_strDbPassword);
     // The installation plan's, as the wizard writes them; the version is the one a certificate must name.
-    bool wrote = false;
-    CInstallationPlan(CInstallationPlan::Way::FirstRun).WriteSettings(registry, values, nullptr, true, &wrote);
+    const bool written =
+        CInstallationPlan(CInstallationPlan::Way::FirstRun).WriteSettings(registry, values, nullptr, true, &wrote);
     WipeSecret(values.storedPassword);
-    return wrote;
+    if (!written) {
+        problem = "Die Einstellungen von Kalvor konnten nicht in der Datei „" +
+                  RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
+        if (!registry.GetStoreProblem().IsEmpty())
+            problem += " " + registry.GetStoreProblem().Str();
+    }
+    return written;
 }
 
 // Whether the rights program has been set up, by Setup's Zelvar step or by an earlier version of the
@@ -427,7 +435,10 @@ FirstRunResult RunFirstRun(const FirstRunPaths& paths, const FirstRunSources& so
         }
     }
 
-    if (WriteMissingSettings(paths)) {
+    bool wroteSettings = false;
+    if (!WriteMissingSettings(paths, wroteSettings, result.message))
+        return result;
+    if (wroteSettings) {
         Record(record, CInstallationRecord::Key, kSettingsKey);
         made = true;
     }

@@ -139,8 +139,6 @@ bool CInstallationPlan::WriteSettings(CRegistry& registry, const SettingValues& 
         else
             registry.WriteNumber(setting.section, setting.name, setting.number);
         if (registry.TakeError()) {
-            if (onlyMissing)
-                continue;
             if (errno == 0)
                 errno = EIO;
             return false;

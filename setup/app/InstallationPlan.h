@@ -115,8 +115,7 @@ public:
     std::vector<Setting> Settings(const SettingValues& values, const char* section = nullptr) const;
     // Writes Settings(values, section) under the settings key of the registry given, each value only where
     // it is missing when onlyMissing is set. False at the first value that cannot be written, with errno
-    // set (EIO where the store names no system error); with onlyMissing, a value that cannot be written is
-    // passed over. wrote, when given, tells whether anything was written.
+    // set (EIO where the store names no system error). wrote, when given, tells whether anything was written.
     bool WriteSettings(CRegistry& registry, const SettingValues& values, const char* section = nullptr,
                        bool onlyMissing = false, bool* wrote = nullptr) const;
     // For a test that shows the plan's check finds a fact a way did not carry out: the runner then passes

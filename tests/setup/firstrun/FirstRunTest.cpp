@@ -397,4 +397,30 @@ TEST_F(FirstRunTest, ZelvarsSettingsThatCannotBeWrittenFailTheRunNamingTheFile)
         << result.message;
 }
 
+// A value the first run finds missing and cannot write stops it, naming the store: Kalvor would start on a
+// setting nobody stored.
+TEST_F(FirstRunTest, AMissingSettingThatCannotBeWrittenFailsTheRunNamingTheFile)
+{
+    const FirstRunPaths paths = FirstRunPaths::ForUser();
+    std::ostringstream terminal;
+    ASSERT_EQ(RunFirstRun(paths, Sources(), terminal).outcome, FirstRunResult::Outcome::Created);
+    {
+        CRegistry registry;
+        registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
+        registry.DeleteKey("Database");
+        ASSERT_EQ(registry.TakeError(), 0);
+    }
+
+    setuptest::Unwritable locked(paths.registryFile);
+    if (!locked.Ok())
+        GTEST_SKIP() << paths.registryFile << " kann hier nicht schreibgeschützt werden.";
+    std::ostringstream again;
+    const FirstRunResult result = RunFirstRun(paths, Sources(), again);
+    EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Failed);
+    EXPECT_NE(result.message.find("Die Einstellungen von Kalvor konnten nicht in der Datei „" +
+                                  paths.registryFile.string() + "“ gespeichert werden."),
+              std::string::npos)
+        << result.message;
+}
+
 }  // namespace
