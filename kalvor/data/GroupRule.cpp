@@ -115,9 +115,11 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
                               value.loaded);
     }
 
+    // A change that the row already holds (both made it alike) is none of this user's against the row: a
+    // group whose every change is such is left as stored, the other's values with it.
     bool changedHere = false, changedThere = false;
     for (const SGroupColumn& c : m_columns) {
-        changedHere = changedHere || c.changed;
+        changedHere = changedHere || (c.changed && !Same(c.kind, *m_stored.Find(c.name), c.now));
         changedThere = changedThere || !Same(c.kind, *m_stored.Find(c.name), c.loaded);
     }
     for (const SGroupOther& o : m_others) {
@@ -127,7 +129,8 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
     for (std::size_t v = 0; v < count; ++v) {
         const SGroupValue& value = m_values[v];
         // A value the window only works out is no change of its user's: its parts are.
-        changedHere = changedHere || m_setHere[v];
+        changedHere = changedHere ||
+                      (m_setHere[v] && !Same(value.kind, *m_mine.Find(value.name), *m_stored.Find(value.name)));
         changedThere = changedThere || !Same(value.kind, *m_stored.Find(value.name), value.loaded);
     }
     if (!changedHere) {

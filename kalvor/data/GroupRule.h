@@ -9,7 +9,8 @@
 //   - on the other side, as stored: it differs, in whole cents, from what its stored parts give and from
 //     the value as read.
 // The four cases:
-//   Unchanged  nothing of the group changed here: nothing of it is written;
+//   Unchanged  nothing of the group changed here, or only as it is stored already (both made the same
+//              change): nothing of it is written;
 //   Write      nobody else changed it since the read: written as the window holds it;
 //   Merge      both changed it, but no field and no typed value was changed by both to different values,
 //              and no value typed on one side has a part (at any depth) the other changed: each side's

@@ -18,7 +18,7 @@
 // person total; WorkedOut) forms one group with every field its rule reads, nested values and parts in
 // other rows included. Each group is decided by a CGroupRule (GroupRule.h, which also holds the one
 // definition of a typed value):
-//   1. this user changed nothing of it: nothing of it is written;
+//   1. this user changed nothing of it, or only as it is stored already: nothing of it is written;
 //   2. nobody else changed it since it was read: it is written as the window holds it;
 //   3. both changed it, but no field and no typed value was changed by both to different values, and no
 //      value typed on one side has a part (at any depth) the other changed: merged, without a box: each

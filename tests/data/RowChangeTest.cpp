@@ -629,6 +629,11 @@ TEST_P(RowChangeTest, NestedValuesAreWorkedOutWholeOrTypedByTheSideTheyCameFrom)
          SAccident{.tod1 = 20, .unfall1 = 7, .summe1 = 99.5, .gesamt = 35},
          {.unfall1 = 7, .tod2 = 25, .summe1 = 17, .summe2 = 25, .gesamt = 42}, "2000|700|2500|9950|2500|12450", "",
          ""},
+        // All C changed B had stored alike: nothing of C's is missing, and B's person total, kept as read over
+        // a changed premium, stays under the overall total B typed.
+        {"every change made alike to the other's", {},
+         SAccident{.tod1 = 12, .tod2 = 25, .summe1 = 15, .summe2 = 25, .gesamt = 99.5},
+         {.tod2 = 25, .summe2 = 25, .gesamt = 40}, "1200|500|2500|1500|2500|9950", "", ""},
         {"different totals typed on both sides", {}, SAccident{.gesamt = 100}, {.gesamt = 90},
          "1000|500|2000|1500|2000|10000", "Gesamtprämie", "Gesamtprämie"},
         // A window saved with nobody else's change stores what it shows: person 2's total typed earlier (its
