@@ -134,14 +134,20 @@ std::string SEditConflicts::Message() const
     std::vector<std::string> sortedMine = mine, sortedTheirs = theirs;
     std::sort(sortedMine.begin(), sortedMine.end());
     std::sort(sortedTheirs.begin(), sortedTheirs.end());
+    // A field is named once: one the other workstation changed too is among his changes, and the fields
+    // beside them are this user's others that belong with them.
+    std::vector<std::string> besides;
+    for (const std::string& caption : mine)
+        if (std::find(theirs.begin(), theirs.end(), caption) == theirs.end())
+            besides.push_back(caption);
     if (!mine.empty() && sortedMine == sortedTheirs)
         sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(mine) +
                  ".\nIhre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
                  "Arbeitsplatzes.");
-    else if (!mine.empty())
+    else if (!besides.empty())
         sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(theirs) +
                  ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: " +
-                 list(mine) + "; es gelten die Werte des anderen Arbeitsplatzes.");
+                 list(besides) + "; es gelten die Werte des anderen Arbeitsplatzes.");
     else if (!theirs.empty())
         sentence("Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: " + list(theirs) +
                  "; es gelten die Werte des anderen Arbeitsplatzes.");

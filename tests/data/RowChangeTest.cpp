@@ -839,8 +839,12 @@ TEST(EditConflictsMessage, NamesTheOtherWorkstationsFieldsBesideThoseNotStored)
     EXPECT_EQ(both.Message(),
               "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201ETelefon Privat\u201C, "
               "\u201EHandy\u201C, \u201ELaufzeit\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
-              "deshalb nicht gespeichert: \u201ETelefon Privat\u201C, \u201EHandy\u201C, \u201EBerechnungsgrundlage\u201C; es "
-              "gelten die Werte des anderen Arbeitsplatzes.");
+              "deshalb nicht gespeichert: \u201EBerechnungsgrundlage\u201C; es gelten die Werte des anderen Arbeitsplatzes.");
+    // Each field once: where every field of this user's not stored is among the other's changes, those say it.
+    SEditConflicts within;
+    within.AddGroup({{"Beitrag", "Beitrag"}}, {{"Beitrag", "Beitrag"}, {"Steuer", "Steuer"}}, {});
+    EXPECT_EQ(within.Message(), "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                                "\u201EBeitrag\u201C, \u201ESteuer\u201C; es gelten die Werte des anderen Arbeitsplatzes.");
     EXPECT_EQ(SEditConflicts{}.Message(), "");
 
     // A field is named once, however many values of the group read it.

@@ -252,15 +252,27 @@ TEST_P(LebensversicherungDlgTest, TotalFollowsThePanelAnotherWorkstationChangedM
 }
 
 // Riders 20, panel 100, total 120. Workstation B stores the panel's premium 150 and the total 170 while C
-// shows the contract; C types the panel's premium 30 too (and the riders' 25). The box names the field both
-// changed once among the other's changes, as the screen names it, and the total stored is that of the stored
-// parts.
+// shows the contract; C types the panel's premium 30 too (and the riders' 25). The box names each field
+// once: the one both changed among the other's changes, as the screen names it, and beside it only C's
+// entries that belong with it; none of C's premiums is stored, the total is that of the stored parts.
 TEST_P(LebensversicherungDlgTest, APanelPremiumChangedOnBothSidesIsNamedOnce)
 {
+    const std::string changed = "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz "
+                                "ge\u00e4ndert: \u201eBeitrag (Vertragsdaten)\u201c.\n";
+    const struct {
+        bool ridersToo;
+        std::string box;
+    } cases[] = {
+        {false, changed + "Ihre Eingaben in diesen Feldern wurden nicht gespeichert; es gilt der Wert des anderen "
+                          "Arbeitsplatzes.\n"},
+        {true, changed + "Ihre Eingaben in den Feldern, die damit zusammengeh\u00f6ren, wurden deshalb nicht "
+                         "gespeichert: \u201eBeitrag Zusatzversicherung\u201c; es gelten die Werte des anderen "
+                         "Arbeitsplatzes.\n"},
+    };
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     int vtId = 90;
-    for (const bool ridersToo : {false, true}) {
+    for (const auto& [ridersToo, box] : cases) {
         SCOPED_TRACE(ridersToo ? "the panel and the riders" : "the panel");
         ++vtId;
         const int lbId = Leben(vtId, "BeitragZusatz, GesamtBeitrag", "20, 120");
@@ -284,13 +296,9 @@ TEST_P(LebensversicherungDlgTest, APanelPremiumChangedOnBothSidesIsNamedOnce)
             seen = boxes.seen;
         }
         // The premium the panel shows and the part of the total it is are one field on the screen.
-        EXPECT_EQ(seen.substr(0, seen.find('\n')),
-                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00e4ndert: "
-                  "\u201eBeitrag (Vertragsdaten)\u201c.");
+        EXPECT_EQ(seen, box);
         EXPECT_EQ(Stored("Kapital", "CAST(Beitrag AS INTEGER)", vtId), "150");
-        const std::string stored = Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", vtId);
-        const int riders = std::stoi(stored.substr(0, stored.find('|')));
-        EXPECT_EQ(stored, std::to_string(riders) + "|" + std::to_string(riders + 150));
+        EXPECT_EQ(Stored("Leben", "CAST(BeitragZusatz AS INTEGER), CAST(GesamtBeitrag AS INTEGER)", vtId), "20|170");
         if (c.isVisible())
             kvtest::Ui(&c).Click("cancel");
     }
