@@ -1279,11 +1279,13 @@ TEST_P(RandomWorkstationsTest, LineRows)
         };
         // The totals with their parts after both saves, group by group (a total and the fields its rule
         // reads, nested totals with theirs): the earlier save stores what it holds; the later one nothing
-        // of a group it did not change, all of it where the earlier changed nothing of it, a merge where
-        // both changed different fields and neither typed a total that the other changed a part of, and else
-        // nothing of it, naming its fields that are not stored. The same value typed on both sides is no
-        // conflict. In a group written, a total kept as typed (by this side, or as the earlier save stored
-        // it) stays; every other total is what its rule gives from the parts as stored, inner ones first.
+        // of a group it did not change or changed only as the earlier stored it, all of it where the earlier
+        // changed nothing of it, a merge where both changed different fields and neither typed a total that
+        // the other changed a part of, and else nothing of it, naming its fields that are not stored. The
+        // same value typed on both sides is no conflict while only one side moved its parts. In a group
+        // written, a total kept as typed (by this side, or as the earlier save stored it) stays; every other
+        // total is what its rule gives from the parts as stored, inner ones first (one whose rule gives
+        // nothing stays as stored).
         // Beside it, after each save, the invariant itself with no exemption (invariant).
         r.expectDerived = [&lc](const SLineRow& original, const SLineRow now[2], const SLineRow loaded[2], int first,
                                 const SLineRow& stored, std::vector<std::string>& conflicts) {
@@ -1378,7 +1380,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                         continue;
                     const bool m = text(mine, i) != text(read, i), o = text(afterFirst, i) != text(read, i);
                     changedElsewhere = changedElsewhere || o;
-                    changedHere = changedHere || m;
+                    // A change the earlier save stored alike is none against the row.
+                    changedHere = changedHere || (!lc.IsTotal(i) && m && text(mine, i) != text(afterFirst, i));
                     if (!lc.IsTotal(i)) {
                         refused = refused || (m && o && text(mine, i) != text(afterFirst, i));
                         continue;
@@ -1407,15 +1410,28 @@ TEST_P(RandomWorkstationsTest, LineRows)
                 for (const std::size_t t : totals)
                     if (groupOf[t] == g && setMine[t] && text(mine, t) == text(read, t) && !below(t, mine, setMine, false))
                         setMine[t] = false;
+                // A total is this user's entry where it is set here, or where he put it back to what its parts
+                // give, none of them changed here; worked out from parts changed here it is theirs.
+                for (const std::size_t t : totals)
+                    if (groupOf[t] == g && text(mine, t) != text(afterFirst, t))
+                        changedHere = changedHere || setMine[t] ||
+                                      (!typedSecond[t] && text(mine, t) != text(read, t) && !below(t, mine, setMine, false));
                 for (const std::size_t t : totals)
                     if (groupOf[t] == g)
                         refused = refused || (setMine[t] && setTheirs[t] && text(mine, t) != text(afterFirst, t));
                 // The same value typed on both sides is no conflict; a value typed on one side alone is,
                 // where the other changed a part of it, even when the other's value came out the same.
-                for (const std::size_t t : totals)
-                    if (groupOf[t] == g && !(setMine[t] && setTheirs[t] && text(mine, t) == text(afterFirst, t)))
+                // Typed alike, it is either side's only while one side alone moved its parts, at any depth: a
+                // part below an inner total moved without moving that total still counts.
+                for (const std::size_t t : totals) {
+                    if (groupOf[t] != g)
+                        continue;
+                    if (setMine[t] && setTheirs[t] && text(mine, t) == text(afterFirst, t))
+                        refused = refused || (below(t, mine, setMine, true) && below(t, afterFirst, setTheirs, true));
+                    else
                         refused = refused || (setMine[t] && below(t, afterFirst, setTheirs, true)) ||
                                   (setTheirs[t] && below(t, mine, setMine, true));
+                }
                 if (!changedHere)
                     continue;
                 if (changedElsewhere && refused) {
@@ -1458,9 +1474,8 @@ TEST_P(RandomWorkstationsTest, LineRows)
                     if (setTheirs[t])
                         continue;
                     // Every other total is worked out from the parts as stored, also one that did not move.
-                    // A rule that gives nothing leaves the total: this side's where it changed it.
-                    if (text(mine, t) != text(read, t))
-                        expected.cells[t] = mine.cells[t];
+                    // A rule that gives nothing leaves the total as stored: a value this side worked out from
+                    // its own parts is no more the stored parts' than the other's.
                     expected.cells[t] = lc.RuleOf(t, expected.cells);
                 }
                 // A total kept as typed keeps the parts of a side that typed it: the same total typed on both
