@@ -713,6 +713,11 @@ TEST_P(RandomWorkstationsTest, Contract)
         const bool typedTheirs = gross(afterFirst) != gross(read) && gross(afterFirst) != rule(afterFirst);
         const bool changedHere = partsMine || gross(mine) != gross(read);
         const bool changedElsewhere = partsTheirs || gross(afterFirst) != gross(read);
+        // A later save that changed nothing the earlier had not stored alike leaves the group as stored: its
+        // parts as stored, its gross typed alike or worked out from parts changed here (put back to what
+        // unchanged parts give, it is his entry).
+        const bool grossHere = typedMine || (gross(mine) != gross(read) && !partsMine);
+        const bool ownChange = againstTheirs || (grossHere && gross(mine) != gross(afterFirst));
         // The same gross typed on both sides is no conflict (unless the merged parts are neither side's).
         const bool sameTyped = typedMine && typedTheirs && gross(mine) == gross(afterFirst);
         refused = refused || (!sameTyped && ((typedMine && typedTheirs) || (typedMine && againstMine) ||
@@ -722,7 +727,7 @@ TEST_P(RandomWorkstationsTest, Contract)
             if (got != want)
                 wrong += std::string(wrong.empty() ? "" : "; ") + column + " " + got + ", expected " + want;
         };
-        if (!changedHere || (changedElsewhere && refused)) {
+        if (!ownChange || (changedElsewhere && refused)) {
             for (const std::size_t f : parts)
                 expect(r.fields[f].column, part(f, stored), part(f, afterFirst));
             expect("Brutto", gross(stored), gross(afterFirst));
