@@ -90,6 +90,10 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
     for (const SGroupOther& o : m_others)
         if (WrittenHere(o) && !ChangedThere(o))
             m_theirsAsRead.SetDouble(o.part->name, o.part->loaded);
+    m_theirsBefore = m_theirs;
+    for (const SGroupOther& o : m_others)
+        if (o.changedHere && o.part->storedBefore)
+            m_theirsBefore.SetDouble(o.part->name, *o.part->storedBefore);
     for (const SGroupValue& v : m_values)
         m_read.At(v.name, v.kind) = v.loaded;
 
@@ -111,7 +115,8 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
         m_setHere[v] = value.typeable && (m_typedHere[v] ? changed || partsHere : changed && !partsHere);
         const SRowValue& storedValue = *m_stored.Find(value.name);
         m_setThere[v] = Typed(ESide::There, value.kind, storedValue,
-                              {RuleOf(v, m_theirs, value.loaded), RuleOf(v, m_theirsAsRead, value.loaded)},
+                              {RuleOf(v, m_theirs, value.loaded), RuleOf(v, m_theirsAsRead, value.loaded),
+                               RuleOf(v, m_theirsBefore, value.loaded)},
                               value.loaded);
     }
 

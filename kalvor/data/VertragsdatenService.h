@@ -11,6 +11,7 @@
 #include "platform/OleDateTime.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,12 @@ struct SBeitragsherkunft {
     // The line (its code) whose "Details zeigen" handed back the net premium, which the user did not type
     // over afterwards; 0: none. The net then follows the total of the line's row as stored at the save.
     int nettoAusLinie = 0;
-    // The premium the line handed back, before its conversion (NettobeitragNachDetails).
+    // The premium the line handed back, before its conversion (NettobeitragNachDetails): as the line's
+    // details stored it.
     double linienbeitrag = 0.0;
+    // The line's premium as stored just before the details' save wrote it; none when they wrote nothing.
+    // Another workstation's net that follows it is no typed value of that workstation's.
+    std::optional<double> linienbeitragVorher{};
 };
 
 // A contract offered for a commission record of an adviser.

@@ -725,6 +725,56 @@ TEST_P(RowChangeTest, APartTheWindowsOwnDialogStoredIsItsUsersChange)
     EXPECT_EQ(BoxesShown(), 0u);
 }
 
+// A value the other workstation worked out from a part that this user's own dialog then changed again: the
+// other's value is what its rule gave from the part as it stood before that dialog wrote, so it is no typed
+// value of the other's and this save works it out from the part as stored. A value the other typed over the
+// part stays, and this user is told.
+TEST_P(RowChangeTest, TheOthersValueFromAPartBeforeThisUsersDialogWroteItIsMerged)
+{
+    const struct {
+        const char* name;
+        double bNet;        // what B stored over the part 90 his dialog stored
+        const char* stored; // net in cents
+        const char* theirs;
+    } cases[] = {
+        {"worked out by B from the part", 90, "0", ""},
+        {"typed by B", 120, "12000", "Beitrag Netto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
+        const std::string lineKey = "VtId=" + std::to_string(line);
+        const auto read = [lineKey](CAppDatabase& db, double* stored) {
+            CResultset rows;
+            if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
+                code != kResultOk)
+                return code;
+            *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+            return kResultOk;
+        };
+        const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
+        // Both read the net 105, typed over the line's 140.
+        const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "105");
+        const std::string where = "VtId=" + std::to_string(vtId);
+        // B's dialog stores the line's 90, B his net.
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 90 WHERE " + lineKey));
+        CRowChange b("Vertragsdaten", where);
+        b.WorkedOut("Versicherungsbeitrag", c.bNet, 105, c.bNet != 90, "Beitrag Netto", {},
+                    {{"Linie", "Gesamt Beitrag", 90, 90, true, read}}, fromLine);
+        ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        // C's dialog stores the line's 0 over B's 90; C's net follows the line.
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 0 WHERE " + lineKey));
+        SOtherRowPart part{"Linie", "Gesamt Beitrag", 0, 0, true, read, 90.0};
+        CRowChange other("Vertragsdaten", where);
+        other.WorkedOut("Versicherungsbeitrag", 0, 105, false, "Beitrag Netto", {}, {part}, fromLine);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_EQ(Scalar("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER) FROM Vertragsdaten WHERE " + where),
+                  c.stored);
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
 // A total rate whose rates give none (they sum to 0 or less) keeps what is typed: typed on both sides to
 // different rates, the later save is refused and told; alike, it is no conflict.
 TEST_P(RowChangeTest, AValueTypedWhereItsRuleGivesNoneIsTyped)
