@@ -344,7 +344,8 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
         if (ChangedThere(o))
             elsewhere.emplace_back(o.part->name, o.part->caption);
         if (WrittenHere(o) && o.stored == o.part->now) {
-            storedHere.emplace_back(o.part->name, o.part->caption);
+            if (o.part->dialogWrote)
+                storedHere.emplace_back(o.part->name, o.part->caption);
             dialogStored = true;
         }
     }
@@ -358,7 +359,8 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
         // A part this user's dialog stored stays: a value nobody typed follows it.
         SRowValue result = storedValue;
         if (dialogStored && !m_setThere[v] &&
-            Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)))
+            (Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)) ||
+             Same(value.kind, storedValue, RuleOf(v, m_theirsBefore, value.loaded))))
             result = RuleOf(v, after, storedValue);
         result.kind = value.kind;
         after.At(value.name, value.kind) = result;

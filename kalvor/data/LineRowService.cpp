@@ -416,8 +416,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
     } else {
         const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
         const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
-        code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer, &saved->written);
-        if (code == kResultOk && !save.shownAsStored)
+        if (!save.shownAsStored)
             code = refuses(HeldRow(columns), true, &premium, &saved->conflicts);
         if (code == kResultOk && !save.shownAsStored && !saved->refused) {
             for (const int group : groups) {
@@ -436,6 +435,10 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written,
                              &saved->stored, check);
         }
+        // A save refused whole leaves the row's copies of the numbers too.
+        if (code == kResultOk && !saved->refused)
+            code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
+                                &saved->written);
         if (code != kResultOk) {
             saved->rowGone = code == kResultNoData;
             return code;

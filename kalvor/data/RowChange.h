@@ -222,6 +222,9 @@ struct SOtherRowPart {
     // With changedHere: the part as stored just before that dialog's save wrote it (none: not known). A
     // value of the other side that its rule gives from it is no typed value: that side saw the part so.
     std::optional<double> storedBefore{};
+    // With changedHere: false when that dialog wrote nothing (its save refused, or nothing changed in it):
+    // a refusal does not tell the user it is stored.
+    bool dialogWrote = true;
 };
 
 class CRowChange {

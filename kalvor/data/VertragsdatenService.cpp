@@ -283,9 +283,10 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         .Double("Nachlass2", now.nachlass2, loaded.nachlass2, "2. Nachlass in %")
         .Int("Steuer", now.steuer, loaded.steuer, "Steuer in %")
         .Text("Bemerkung", now.bemerkung, loaded.bemerkung, "Bemerkung");
-    // The net premium that the line's details handed back, and that the user did not type over, is the
-    // line's: it follows the line row's premium as stored now (converted as the hand-over converts it),
-    // whoever stored that row last. Typed, it is the user's like any other field.
+    // The net premium that the line's details handed back is the line's: it follows the line row's premium as
+    // stored now (converted as the hand-over converts it), whoever stored that row last. Typed over after the
+    // details, it is the user's, over the premium his details left: a premium another workstation changed
+    // below it keeps it out, and a net another workstation worked out from the line gives way to it.
     const SLinienbeitragsspalte* line = LinienbeitragsspalteOf(herkunft.nettoAusLinie);
     if (line && LinienbeitragswegOf(line->lineCode).zurueck) {
         const int lineCode = line->lineCode;
@@ -294,11 +295,12 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         linienbeitrag.caption = line->caption;
         linienbeitrag.now = linienbeitrag.loaded = herkunft.linienbeitrag;
         linienbeitrag.changedHere = true;
+        linienbeitrag.dialogWrote = herkunft.linieGeschrieben;
         linienbeitrag.storedBefore = herkunft.linienbeitragVorher;
         linienbeitrag.read = [vtId, line, handedBack = herkunft.linienbeitrag](CAppDatabase& db, double* stored) {
             return StoredOrHandedBack(db, vtId, *line, handedBack, stored);
         };
-        change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, false,
+        change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, herkunft.nettoGetippt,
                          "Beitrag Netto", {{"Zahlungsart", ERowValue::Text}}, {linienbeitrag},
                          [lineCode](const CRowValues& row) {
                              // Without a premium in the line's row the contract keeps its own.
