@@ -357,25 +357,24 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             saved->premiumBefore = premiumBefore;
     }
     // Whether a row as the save would leave it changes the premium under a typed value: then nothing is written.
-    const auto refuses = [&](const CRowValues& after, bool rowStored, double* premium, SEditConflicts* refusal) -> short {
-        *premium = premiumBefore;
+    const auto refuses = [&](const CRowValues& after, bool rowStored, SEditConflicts* refusal) -> short {
         if (!line || typedAbove.empty())
             return kResultOk;
+        double premium = 0.0;
         bool found = false;
         if (rowStored) {
-            if (const short failed = StoredLinienbeitrag(m_db, save.vtId, *line, premium, &found, &after);
+            if (const short failed = StoredLinienbeitrag(m_db, save.vtId, *line, &premium, &found, &after);
                 failed != kResultOk)
                 return failed;
         } else {
-            *premium = LinienbeitragOf(*line, after);
+            premium = LinienbeitragOf(*line, after);
         }
-        if (Round2(*premium) != Round2(premiumBefore)) {
+        if (Round2(premium) != Round2(premiumBefore)) {
             saved->refused = true;
             *refusal = PremiumRefusal(*line, columns, typedAbove);
         }
         return kResultOk;
     };
-    double premium = 0.0;
     std::set<int> groups{1};
     for (const int group : save.updateGroups)
         groups.insert(group);
@@ -386,7 +385,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
                 cells.push_back({columns[i].column, columns[i].now});
         return cells;
     };
-    if (key < 1 && (code = refuses(HeldRow(columns), false, &premium, &saved->conflicts)) != kResultOk)
+    if (key < 1 && (code = refuses(HeldRow(columns), false, &saved->conflicts)) != kResultOk)
         return code;
     if (saved->refused) {
         // Nothing of the new row is stored.
@@ -417,7 +416,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
         const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
         const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
         if (!save.shownAsStored)
-            code = refuses(HeldRow(columns), true, &premium, &saved->conflicts);
+            code = refuses(HeldRow(columns), true, &saved->conflicts);
         if (code == kResultOk && !save.shownAsStored && !saved->refused) {
             for (const int group : groups) {
                 const LineCells cells = groupCells(group, true);
@@ -430,7 +429,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             CRowChange::WriteCheck check;
             if (line && !typedAbove.empty())
                 check = [&](CAppDatabase&, const CRowValues& after, SEditConflicts* refusal) {
-                    return refuses(after, true, &premium, refusal);
+                    return refuses(after, true, refusal);
                 };
             code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written,
                              &saved->stored, check);
