@@ -200,7 +200,8 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
         // The gross premium follows a part as it is typed, not only once the field is left.
         connect(amount.field, &QLineEdit::textEdited, this, &CVersicherungsvertragDlg::OnBeitragChanged);
     }
-    // The net premium typed is the user's own, no longer the one the line's details handed back.
+    // The net premium typed over what the line's details handed back is the user's own, over the premium
+    // they left.
     connect(m_netto, &QLineEdit::textEdited, this, [this] { m_bNettoGetippt = true; });
     // A gross premium typed (the insurer's figure) stands until a part changes.
     connect(m_brutto, &QLineEdit::textEdited, this, [this] {
