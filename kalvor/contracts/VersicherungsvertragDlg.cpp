@@ -200,8 +200,9 @@ CVersicherungsvertragDlg::CVersicherungsvertragDlg(QWidget* parent)
         // The gross premium follows a part as it is typed, not only once the field is left.
         connect(amount.field, &QLineEdit::textEdited, this, &CVersicherungsvertragDlg::OnBeitragChanged);
     }
-    // The net premium typed is the user's own, no longer the one the line's details handed back.
-    connect(m_netto, &QLineEdit::textEdited, this, [this] { m_nNettoAusLinie = 0; });
+    // The net premium typed over what the line's details handed back is the user's own, over the premium
+    // they left.
+    connect(m_netto, &QLineEdit::textEdited, this, [this] { m_bNettoGetippt = true; });
     // A gross premium typed (the insurer's figure) stands until a part changes.
     connect(m_brutto, &QLineEdit::textEdited, this, [this] {
         m_bBruttoGetippt = true;
@@ -264,6 +265,7 @@ void CVersicherungsvertragDlg::OnInitDialog()
     }
     m_bBruttoGetippt = false;
     m_nNettoAusLinie = 0;
+    m_bNettoGetippt = false;
     m_teileBeimBrutto = ShownParts();
     m_versnummer->setFocus();
 }
@@ -363,6 +365,7 @@ void CVersicherungsvertragDlg::ShowVertrag(const SVertrag& row)
     // What the editor shows now is stored: the gross premium as well, typed or not.
     m_bBruttoGetippt = false;
     m_nNettoAusLinie = 0;
+    m_bNettoGetippt = false;
     m_teileBeimBrutto = ShownParts();
 }
 
@@ -646,7 +649,10 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts
         code = service.Update(m_nVtId, row, m_loaded, conflicts, stored, trace,
                               {.bruttoGetippt = m_bBruttoGetippt,
                                .nettoAusLinie = m_nNettoAusLinie,
-                               .linienbeitrag = m_dLinienbeitrag});
+                               .nettoGetippt = m_bNettoGetippt,
+                               .linienbeitrag = m_dLinienbeitrag,
+                               .linienbeitragVorher = m_linienbeitragVorher,
+                               .linieGeschrieben = m_bLinieGeschrieben});
         if (code == kResultNoData) {
             gone = true;
         } else if (code == kResultOk) {
@@ -747,13 +753,20 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         if (m_nDtId == kLeben)
             request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
         request.premium = LinienbeitragFuerDetails(m_nDtId, row.versicherungsbeitrag, row.zahlungsart);
+        // The contract as just stored: the line's save holds its premium against a net or gross typed
+        // elsewhere since.
+        if (LinienbeitragswegOf(m_nDtId).zurueck)
+            request.contractRead = m_loaded;
         linedialogs::Run(request);
         m_netto->setText(AmountText(
             NettobeitragNachDetails(m_nDtId, row.versicherungsbeitrag, request.premium, row.zahlungsart)));
         // The net premium is the line's now: the save takes it from the line's row as stored then.
         if (LinienbeitragswegOf(m_nDtId).zurueck) {
             m_nNettoAusLinie = m_nDtId;
+            m_bNettoGetippt = false;
             m_dLinienbeitrag = request.premium;
+            m_linienbeitragVorher = request.premiumBefore;
+            m_bLinieGeschrieben = request.rowWritten.value_or(true);
         }
         // Once the line has a row of this contract, another product would leave it under the wrong line
         // (and in the contract's sums). A read that fails cannot tell: the product stays fixed then too.

@@ -4,7 +4,8 @@
 // mode, net premium, two discounts, tax and the gross premium computed from them (CalcBeitrag), which
 // the user may type over (the insurer's figure): typed, it is stored as typed until a part changes again;
 // a save that changes no part leaves the stored gross alone. The net premium that "Details zeigen"
-// handed back, until the user types over it, follows the line row's premium as stored at the save.
+// handed back follows the line row's premium as stored at the save; typed over, it is the user's over the
+// premium his details left.
 //
 // The caller sets the customer (m_nKdId) and the contract (m_nVtId, -1 for a new one) and runs it. After
 // Accepted m_nVtId is the stored contract, or -9 when it is gone: the editor deleted it, or found it
@@ -118,10 +119,16 @@ private:
     // The parts when the gross premium shown was set (loaded, typed or computed); none while a part held
     // no number.
     std::optional<SBeitragsangaben> m_teileBeimBrutto;
-    // The line whose "Details zeigen" handed back the net premium shown, which the user has not typed
-    // over since (0: none), and the premium it handed back: the save takes the net from the line's row.
+    // The line whose "Details zeigen" handed back the net premium (0: none), and the premium it handed
+    // back: the save takes the net from the line's row, or the net typed over it with that premium.
+    // The premium is the one the line's row held after its dialog's save, and m_linienbeitragVorher the
+    // one it held before that dialog wrote (none: it wrote nothing).
     int m_nNettoAusLinie = 0;
+    // The user typed the net over what the line handed back.
+    bool m_bNettoGetippt = false;
     double m_dLinienbeitrag = 0.0;
+    std::optional<double> m_linienbeitragVorher;
+    bool m_bLinieGeschrieben = true; // the details wrote the line's row
 
     QLineEdit* m_versnummer;
     QLineEdit* m_kundennr;

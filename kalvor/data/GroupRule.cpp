@@ -90,6 +90,10 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
     for (const SGroupOther& o : m_others)
         if (WrittenHere(o) && !ChangedThere(o))
             m_theirsAsRead.SetDouble(o.part->name, o.part->loaded);
+    m_theirsBefore = m_theirs;
+    for (const SGroupOther& o : m_others)
+        if (o.changedHere && o.part->storedBefore)
+            m_theirsBefore.SetDouble(o.part->name, *o.part->storedBefore);
     for (const SGroupValue& v : m_values)
         m_read.At(v.name, v.kind) = v.loaded;
 
@@ -111,7 +115,8 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
         m_setHere[v] = value.typeable && (m_typedHere[v] ? changed || partsHere : changed && !partsHere);
         const SRowValue& storedValue = *m_stored.Find(value.name);
         m_setThere[v] = Typed(ESide::There, value.kind, storedValue,
-                              {RuleOf(v, m_theirs, value.loaded), RuleOf(v, m_theirsAsRead, value.loaded)},
+                              {RuleOf(v, m_theirs, value.loaded), RuleOf(v, m_theirsAsRead, value.loaded),
+                               RuleOf(v, m_theirsBefore, value.loaded)},
                               value.loaded);
     }
 
@@ -342,7 +347,8 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
         if (ChangedThere(o))
             elsewhere.emplace_back(o.part->name, o.part->caption);
         if (WrittenHere(o) && o.stored == o.part->now) {
-            storedHere.emplace_back(o.part->name, o.part->caption);
+            if (o.part->dialogWrote)
+                storedHere.emplace_back(o.part->name, o.part->caption);
             dialogStored = true;
         }
     }
@@ -356,7 +362,8 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
         // A part this user's dialog stored stays: a value nobody typed follows it.
         SRowValue result = storedValue;
         if (dialogStored && !m_setThere[v] &&
-            Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)))
+            (Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)) ||
+             Same(value.kind, storedValue, RuleOf(v, m_theirsBefore, value.loaded))))
             result = RuleOf(v, after, storedValue);
         result.kind = value.kind;
         after.At(value.name, value.kind) = result;

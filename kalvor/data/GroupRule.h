@@ -72,8 +72,8 @@ enum class ESide { Here, There };
 // Whether value is typed on side: on this window (Here) whether it shows a value other than what its parts
 // give (typeable: whether the window lets its user type it at all); on the other side (There), as stored,
 // whether it differs from what its stored parts give (each of partsGive: a part this window's dialog stored
-// counts as stored or as read, as the other's save may have come before or after it) and from the value as
-// read.
+// counts as stored, as read, or as it stood just before that dialog wrote it, as the other's save may have
+// come before or after it) and from the value as read.
 bool Typed(ESide side, ERowValue kind, const SRowValue& value, const std::vector<SRowValue>& partsGive,
            const SRowValue& read, bool typeable = true);
 
@@ -126,7 +126,8 @@ private:
     std::vector<SGroupValue> m_values;
     const CRowValues& m_stored;
     // The sides, read once.
-    CRowValues m_read, m_mine, m_theirs, m_theirsAsRead;
+    // m_theirsBefore: as stored, with each part this user's dialog stored as it stood before that write.
+    CRowValues m_read, m_mine, m_theirs, m_theirsAsRead, m_theirsBefore;
     std::vector<bool> m_typedHere, m_setHere, m_setThere;
     ECase m_case = ECase::Unchanged;
 };

@@ -1,7 +1,9 @@
 #include "kalvor/data/LineRowService.h"
 
 #include "kalvor/data/ContractLock.h"
+#include "kalvor/data/LinePremium.h"
 #include "kalvor/data/LineTotalRules.h"
+#include "kalvor/domain/Premium.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
 #include "platform/TextCase.h"
@@ -184,7 +186,8 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, SE
 }
 
 short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
-                              SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored)
+                              SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored,
+                              const CRowChange::WriteCheck& check)
 {
     if (stored)
         *stored = {};
@@ -205,6 +208,8 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, co
         change.WorkedOut(total.column, total.now, total.loaded, total.typeable,
                          total.caption.empty() ? nullptr : total.caption.c_str(), total.parts, total.otherRows,
                          total.rule);
+    if (check)
+        change.CheckBeforeWrite(check);
     const short code = change.Save(m_db, conflicts);
     if (written)
         written->insert(written->end(), change.Written().begin(), change.Written().end());
@@ -253,6 +258,60 @@ short CLineRowService::WriteNumbers(int key, const std::string& kundennr, const 
     return code;
 }
 
+namespace {
+
+using SNamedField = std::pair<std::string, std::string>; // column, caption
+
+// The contract's net and gross that were changed at another workstation since the editor read the contract
+// (save.contractRead) and are typed there: each differs in cents from what its rule gives from the stored
+// parts, the net's part being the line's premium as stored before this save (premium).
+short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, double premium, std::vector<SNamedField>* typed)
+{
+    SVertrag stored;
+    bool found = false;
+    if (const short code = CVertragsdatenService(db).Load(save.vtId, stored, &found); code != kResultOk || !found)
+        return code;
+    const SVertrag& read = save.contractRead;
+    const double netto = Round2(stored.versicherungsbeitrag);
+    if (netto != Round2(read.versicherungsbeitrag) &&
+        netto != Round2(NettobeitragNachDetails(save.lineCode, netto, premium, stored.zahlungsart)))
+        typed->emplace_back("Versicherungsbeitrag", "Beitrag Netto");
+    const double brutto = Round2(stored.brutto);
+    const double give = Bruttobeitrag({netto, stored.ratenzahlungszuschlag, Round2(stored.nachlass1),
+                                       Round2(stored.nachlass2), static_cast<double>(stored.steuer)});
+    if (brutto != Round2(read.brutto) && brutto != give)
+        typed->emplace_back("Brutto", "Beitrag Brutto");
+    return kResultOk;
+}
+
+// The refusal of a save that would change the line's premium below a typed net or gross: the user's changed
+// fields that make up the premium (its total where he changed none of them) beside the contract's fields.
+SEditConflicts PremiumRefusal(const SLinienbeitragsspalte& line, const std::vector<SLineColumn>& columns,
+                              const std::vector<SNamedField>& typed)
+{
+    std::vector<SNamedField> mine;
+    for (const std::string& field : LinienbeitragsfelderOf(line))
+        for (const SLineColumn& column : columns)
+            if (TextCase::EqualNoCase(field, column.column) && column.Changed())
+                mine.emplace_back(column.column, column.caption.empty() ? column.column : column.caption);
+    if (mine.empty())
+        mine.emplace_back(line.column ? line.column : kKrankheitBeitragssumme, line.caption);
+    SEditConflicts refusal;
+    refusal.AddGroup(mine, typed, {});
+    return refusal;
+}
+
+// The row as an insert or a whole update leaves it: every column as the window holds it.
+CRowValues HeldRow(const std::vector<SLineColumn>& columns)
+{
+    CRowValues row;
+    for (const SLineColumn& column : columns)
+        row.At(column.column, column.now.kind) = column.now;
+    return row;
+}
+
+} // namespace
+
 short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
 {
     *saved = {};
@@ -280,6 +339,42 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             key = -1;
         }
     }
+    // The line's premium below the contract's net, as stored before this save, and the contract's values
+    // typed above it at another workstation since its editor read the contract.
+    const SLinienbeitragsspalte* line = save.lineCode > 0 ? LinienbeitragsspalteOf(save.lineCode) : nullptr;
+    if (line && !TextCase::EqualNoCase(line->table, m_table.table))
+        line = nullptr;
+    double premiumBefore = 0.0;
+    std::vector<SNamedField> typedAbove;
+    if (line) {
+        bool found = false;
+        if ((code = StoredLinienbeitrag(m_db, save.vtId, *line, &premiumBefore, &found)) != kResultOk ||
+            (code = TypedAboveThePremium(m_db, save, premiumBefore, &typedAbove)) != kResultOk) {
+            saved->readFailed = true;
+            return code;
+        }
+        if (found)
+            saved->premiumBefore = premiumBefore;
+    }
+    // Whether a row as the save would leave it changes the premium under a typed value: then nothing is written.
+    const auto refuses = [&](const CRowValues& after, bool rowStored, SEditConflicts* refusal) -> short {
+        if (!line || typedAbove.empty())
+            return kResultOk;
+        double premium = 0.0;
+        bool found = false;
+        if (rowStored) {
+            if (const short failed = StoredLinienbeitrag(m_db, save.vtId, *line, &premium, &found, &after);
+                failed != kResultOk)
+                return failed;
+        } else {
+            premium = LinienbeitragOf(*line, after);
+        }
+        if (Round2(premium) != Round2(premiumBefore)) {
+            saved->refused = true;
+            *refusal = PremiumRefusal(*line, columns, typedAbove);
+        }
+        return kResultOk;
+    };
     std::set<int> groups{1};
     for (const int group : save.updateGroups)
         groups.insert(group);
@@ -290,6 +385,15 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
                 cells.push_back({columns[i].column, columns[i].now});
         return cells;
     };
+    if (key < 1 && (code = refuses(HeldRow(columns), false, &saved->conflicts)) != kResultOk)
+        return code;
+    if (saved->refused) {
+        // Nothing of the new row is stored.
+        if ((code = action.Commit()) != kResultOk)
+            return code;
+        saved->key = -1;
+        return kResultOk;
+    }
     if (key < 1) {
         LineCells first;
         for (std::size_t i = 0; i < columns.size(); ++i)
@@ -311,8 +415,9 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
     } else {
         const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
         const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
-        code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer, &saved->written);
-        if (code == kResultOk && !save.shownAsStored) {
+        if (!save.shownAsStored)
+            code = refuses(HeldRow(columns), true, &saved->conflicts);
+        if (code == kResultOk && !save.shownAsStored && !saved->refused) {
             for (const int group : groups) {
                 const LineCells cells = groupCells(group, true);
                 if ((code = Update(key, cells)) != kResultOk)
@@ -320,14 +425,34 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
                 for (const SLineCell& cell : cells)
                     saved->written.push_back(cell.column);
             }
-        } else if (code == kResultOk) {
+        } else if (code == kResultOk && save.shownAsStored) {
+            CRowChange::WriteCheck check;
+            if (line && !typedAbove.empty())
+                check = [&](CAppDatabase&, const CRowValues& after, SEditConflicts* refusal) {
+                    return refuses(after, true, refusal);
+                };
             code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written,
-                             &saved->stored);
+                             &saved->stored, check);
         }
+        // A save refused whole leaves the row's copies of the numbers too.
+        if (code == kResultOk && !saved->refused)
+            code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
+                                &saved->written);
         if (code != kResultOk) {
             saved->rowGone = code == kResultNoData;
             return code;
         }
+    }
+    if (line) {
+        // What the editor takes back: the premium as this save left it, merged or refused.
+        bool found = false;
+        double after = 0.0;
+        if ((code = StoredLinienbeitrag(m_db, save.vtId, *line, &after, &found)) != kResultOk) {
+            saved->readFailed = true;
+            return code;
+        }
+        if (found)
+            saved->premiumAfter = after;
     }
     if ((code = action.Commit()) != kResultOk)
         return code;
@@ -433,7 +558,8 @@ std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLin
 
 short CLineRowService::ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                                  const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                                 std::vector<std::string>* written, CRowValues* stored)
+                                 std::vector<std::string>* written, CRowValues* stored,
+                                 const CRowChange::WriteCheck& check)
 {
     const std::vector<SLineTotal> totals = Totals(vtId, columns, otherRows);
     // What the user changed; every part of a total, changed or not, so that the change tells another
@@ -453,7 +579,7 @@ short CLineRowService::ChangeRow(int key, int vtId, const std::vector<SLineColum
         else if (part)
             changes.push_back({column.column, column.Loaded(), column.Loaded(), column.caption});
     }
-    return Change(key, changes, totals, conflicts, written, stored);
+    return Change(key, changes, totals, conflicts, written, stored, check);
 }
 
 short CLineRowService::Lock(int key)

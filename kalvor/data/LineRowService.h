@@ -14,6 +14,7 @@
 #include "kalvor/data/DataFailure.h"
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/RowChange.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "platform/OleDateTime.h"
 #include "platform/TextFormat.h"
 
@@ -104,6 +105,13 @@ struct SLineSave {
     // is written as the window holds it.
     bool shownAsStored = true;
     std::vector<SLineHeldPart> otherRows{};
+    // The line (its code) whose details a contract editor opened, with the contract as that editor read it;
+    // 0: no editor's details (or a row that is not the line's). The line's premium is the part below the
+    // contract's net: a save that changes it is refused whole while the contract's net or gross, changed at
+    // another workstation since the editor read it, is typed there (differs from what its rule gives from the
+    // stored parts), and its user is told, naming his premium's fields and the contract's.
+    int lineCode = 0;
+    SVertrag contractRead{};
 };
 
 // What a save did: the row's key, whether it inserted it, what it read of a row another workstation stored
@@ -120,6 +128,11 @@ struct SLineSaved {
     bool rowGone = false;      // the row was deleted meanwhile: nothing stored
     bool keyNotRead = false;   // a row was inserted but its key not read back: nothing stored
     bool readFailed = false;   // the look for the row failed (LastFailure names the table)
+    // For a save with a lineCode: the line's premium as stored just before this save wrote (none: the
+    // contract had no row of the line) and as stored after it, merged or refused; whether it was refused.
+    std::optional<double> premiumBefore{};
+    std::optional<double> premiumAfter{};
+    bool refused = false;
 };
 
 // Line values as a rule reads them (a NULL of its kind: the empty text, 0, no number, a null date).
@@ -188,7 +201,8 @@ public:
     // columns named and the totals as the row holds them after the save, the parts in other rows as the
     // totals counted them (empty when the save did not reach the row).
     short Change(int key, const std::vector<SLineChange>& cells, const std::vector<SLineTotal>& totals,
-                 SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored);
+                 SEditConflicts* conflicts, std::vector<std::string>* written, CRowValues* stored,
+                 const CRowChange::WriteCheck& check = {});
     // The steps of a line window's save, in the caller's CDbAction:
     //   LockContract  the contract's lock (ContractLock.h), first in the transaction: the saves of
     //                 the contract's line rows wait for each other, and a contract deleted meanwhile is found
@@ -227,7 +241,7 @@ public:
                        std::vector<std::string>* written);
     short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                     const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                    std::vector<std::string>* written, CRowValues* stored);
+                    std::vector<std::string>* written, CRowValues* stored, const CRowChange::WriteCheck& check = {});
     // The totals ChangeRow decides, with their parts (for a window's check before it saves).
     std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
                                    const std::vector<SLineHeldPart>& otherRows);

@@ -567,6 +567,12 @@ CRowChange& CRowChange::WorkedOutWhole(const char* column, std::optional<long> n
                      });
 }
 
+CRowChange& CRowChange::CheckBeforeWrite(WriteCheck check)
+{
+    m_check = std::move(check);
+    return *this;
+}
+
 bool CRowChange::Empty() const
 {
     for (const SColumn& column : m_columns)
@@ -740,6 +746,16 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
             after.At(column.name, column.kind) = value;
             if (!SRowValue::Same(column.kind, value, *stored.Find(column.name)))
                 m_written.push_back(column.name);
+        }
+    }
+    if (m_check && !m_written.empty()) {
+        SEditConflicts refusal;
+        if (const short code = m_check(db, after, &refusal); code != kResultOk)
+            return code;
+        if (!refusal.Empty()) {
+            m_conflicts = refusal;
+            m_written.clear();
+            after = stored;
         }
     }
     CSqlValues values;

@@ -219,6 +219,12 @@ struct SOtherRowPart {
     // is its business: a lock on that row, or a lock that every writer of it takes first (its contract's).
     // 0, or the code of a failed statement, which ends the save without a write.
     std::function<short(CAppDatabase& db, double* stored)> read{};
+    // With changedHere: the part as stored just before that dialog's save wrote it (none: not known). A
+    // value of the other side that its rule gives from it is no typed value: that side saw the part so.
+    std::optional<double> storedBefore{};
+    // With changedHere: false when that dialog wrote nothing (its save refused, or nothing changed in it):
+    // a refusal does not tell the user it is stored.
+    bool dialogWrote = true;
 };
 
 class CRowChange {
@@ -294,6 +300,13 @@ public:
                                const char* caption, std::vector<SRowColumn> parts,
                                std::vector<SOtherRowPart> otherRows, WholeRule rule);
 
+    // A last look under the lock before anything is written: check gets the row as the save is about to
+    // leave it (the columns it read, with this save's writes, worked-out and derived values applied). What it
+    // adds to *refusal keeps the whole save out: nothing is written and *refusal is the save's conflicts. A
+    // code other than 0 ends the save without a write. It runs when the save has something to write.
+    using WriteCheck = std::function<short(CAppDatabase& db, const CRowValues& after, SEditConflicts* refusal)>;
+    CRowChange& CheckBeforeWrite(WriteCheck check);
+
     // Whether no column differs from what was loaded, no worked-out value differs from it and no part in another
     // row was changed here (Save then does nothing).
     bool Empty() const;
@@ -354,6 +367,7 @@ private:
     std::string m_where;
     std::vector<SColumn> m_columns; // every column listed, changed or not
     std::vector<SDerive> m_derives;
+    WriteCheck m_check{};
     std::vector<SWorked> m_worked;
     int m_groups = 0;
     bool m_inGroup = false;

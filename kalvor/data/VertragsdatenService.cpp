@@ -1,6 +1,6 @@
 #include "kalvor/data/VertragsdatenService.h"
 
-#include "kalvor/data/LineTotalRules.h"
+#include "kalvor/data/LinePremium.h"
 
 #include "kalvor/data/ContractLineTables.h"
 #include "kalvor/data/ContractLock.h"
@@ -23,61 +23,16 @@ double BruttoOf(const SVertrag& row)
                           Round2(row.nachlass2), static_cast<double>(row.steuer)});
 }
 
-// The column of a line's row that holds the premium its detail dialog hands back to the contract; none for
-// a line that hands back none. The health line keeps no total: its premium is the plain sum of its sixteen
-// stored contributions (column null).
-struct SLinienbeitragsspalte {
-    int lineCode;
-    const char* table;
-    const char* column;
-    const char* caption; // as the line's window labels its total, spelling and spaces included
-};
-constexpr SLinienbeitragsspalte kLinienbeitraege[] = {
-    {1, "KFZ_Vertrag", "Gesamtbeitrag", "Gesamtbetrag"},
-    {2, "Hausrat", "GesamtPraemie", "Gesamtbeitrag"},
-    {3, "Haftpflicht", "Gesamtbeitrag", "Gesamtbeitrag"},
-    {5, "Wohngebaeude", "GesamtPraemie", "Gesamtpr\u00E4mie"},
-    {7, "Leben", "GesamtBeitrag", "Gesamt Beitrag"},
-    {8, "Unfall", "GesamtPraemie", "Gesamtbeitrag  Netto"},
-    {9, "Krankheit", nullptr, "Gesamt Beitrag"},
-};
-
-const SLinienbeitragsspalte* LinienbeitragsspalteOf(int lineCode)
+// The premium of contract vtId's row of the line as stored; handedBack, what the dialog handed back, while
+// the contract has no row of the line (a dialog closed without storing one hands back what it was given).
+short StoredOrHandedBack(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double handedBack,
+                         double* stored)
 {
-    for (const SLinienbeitragsspalte& line : kLinienbeitraege)
-        if (line.lineCode == lineCode)
-            return &line;
-    return nullptr;
-}
-
-// The premium of contract vtId's row of the line as stored (of several rows the newest, the one the line
-// dialog shows), 0 included; handedBack, what the dialog handed back, while the contract has no row of the
-// line (a dialog closed without storing one hands back what it was given). Read under the contract's lock,
-// which every save of a line row takes first: nobody changes it until the contract's save has ended.
-short StoredLinienbeitrag(CAppDatabase& db, int vtId, const SLinienbeitragsspalte& line, double handedBack,
-                          double* stored)
-{
-    *stored = handedBack;
-    CLineRowService rows(line.table, db);
     bool found = false;
-    int key = -1;
-    if (const short code = rows.Find(vtId, &found, &key); code != kResultOk || !found)
-        return code;
-    *stored = 0.0;
-    // A line that keeps no total column (health) has its premium's rule among the line totals.
-    const SLineTotalRule* rule = line.column ? nullptr : FindLineTotalRule(line.table, kKrankheitBeitragssumme);
-    const std::vector<std::string> columns = rule ? rule->parts : std::vector<std::string>{line.column};
-    LineCells cells;
-    for (const std::string& column : columns)
-        cells.push_back({column.c_str(), SRowValue::Null(ERowValue::Double)});
-    if (const short code = rows.Load(key, cells, &found); code != kResultOk)
-        return code;
-    if (!found)
-        return kResultOk;
-    CRowValues row;
-    ToRowValues(cells, row);
-    *stored = rule ? Round2(rule->rule(row)) : row.Double(line.column);
-    return kResultOk;
+    const short code = StoredLinienbeitrag(db, vtId, line, stored, &found);
+    if (code == kResultOk && !found)
+        *stored = handedBack;
+    return code;
 }
 
 } // namespace
@@ -328,9 +283,10 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         .Double("Nachlass2", now.nachlass2, loaded.nachlass2, "2. Nachlass in %")
         .Int("Steuer", now.steuer, loaded.steuer, "Steuer in %")
         .Text("Bemerkung", now.bemerkung, loaded.bemerkung, "Bemerkung");
-    // The net premium that the line's details handed back, and that the user did not type over, is the
-    // line's: it follows the line row's premium as stored now (converted as the hand-over converts it),
-    // whoever stored that row last. Typed, it is the user's like any other field.
+    // The net premium that the line's details handed back is the line's: it follows the line row's premium as
+    // stored now (converted as the hand-over converts it), whoever stored that row last. Typed over after the
+    // details, it is the user's, over the premium his details left: a premium another workstation changed
+    // below it keeps it out, and a net another workstation worked out from the line gives way to it.
     const SLinienbeitragsspalte* line = LinienbeitragsspalteOf(herkunft.nettoAusLinie);
     if (line && LinienbeitragswegOf(line->lineCode).zurueck) {
         const int lineCode = line->lineCode;
@@ -339,10 +295,12 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
         linienbeitrag.caption = line->caption;
         linienbeitrag.now = linienbeitrag.loaded = herkunft.linienbeitrag;
         linienbeitrag.changedHere = true;
+        linienbeitrag.dialogWrote = herkunft.linieGeschrieben;
+        linienbeitrag.storedBefore = herkunft.linienbeitragVorher;
         linienbeitrag.read = [vtId, line, handedBack = herkunft.linienbeitrag](CAppDatabase& db, double* stored) {
-            return StoredLinienbeitrag(db, vtId, *line, handedBack, stored);
+            return StoredOrHandedBack(db, vtId, *line, handedBack, stored);
         };
-        change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, false,
+        change.WorkedOut("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, herkunft.nettoGetippt,
                          "Beitrag Netto", {{"Zahlungsart", ERowValue::Text}}, {linienbeitrag},
                          [lineCode](const CRowValues& row) {
                              // Without a premium in the line's row the contract keeps its own.

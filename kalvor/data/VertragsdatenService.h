@@ -11,6 +11,7 @@
 #include "platform/OleDateTime.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,21 @@ struct SBeitragsherkunft {
     // The user typed the gross premium after his last change of a part of it (net premium, surcharge,
     // discounts, tax): it is stored as typed. Else it is the gross of the parts.
     bool bruttoGetippt = false;
-    // The line (its code) whose "Details zeigen" handed back the net premium, which the user did not type
-    // over afterwards; 0: none. The net then follows the total of the line's row as stored at the save.
+    // The line (its code) whose "Details zeigen" handed back the net premium; 0: none. The net then follows
+    // the total of the line's row as stored at the save, unless the user typed it over afterwards.
     int nettoAusLinie = 0;
-    // The premium the line handed back, before its conversion (NettobeitragNachDetails).
+    // The user typed the net premium over what the line handed back: it is his typed value over the line's
+    // premium as his details left it, decided with it as one group.
+    bool nettoGetippt = false;
+    // The premium the line handed back, before its conversion (NettobeitragNachDetails): as the line's
+    // details stored it.
     double linienbeitrag = 0.0;
+    // The line's premium as stored just before the details' save wrote it; none when they wrote nothing.
+    // Another workstation's net that follows it is no typed value of that workstation's.
+    std::optional<double> linienbeitragVorher{};
+    // Whether the details wrote the line's row: a refusal does not tell the user that their premium is
+    // stored when they wrote nothing.
+    bool linieGeschrieben = true;
 };
 
 // A contract offered for a commission record of an adviser.

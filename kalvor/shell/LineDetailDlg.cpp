@@ -191,6 +191,7 @@ void CLineDetailDlg::OnLoeschen()
         return;
     // The line's premium went with its row: the contract editor gets none back.
     m_dBeitrag = 0.0;
+    ForgetSavedPremium();
     accept();
 }
 

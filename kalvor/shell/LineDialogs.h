@@ -4,9 +4,11 @@
 // 8 accident, 9 health). The contract editor opens the dialog of its product's line without knowing
 // it: the subsystem that owns a line registers its dialog at start (RegisterContractParts(),
 // RegisterPersonalParts()), and the editor fills one request and reads it back.
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/LebenVariante.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the contract editor hands to a line dialog and reads back after it, whichever button closed it.
@@ -22,6 +24,16 @@ struct SLineDetailsRequest {
     double premium = 0.0;
     // The life line's kind, from the product's name (LebenVarianteOf).
     int lebenVariante = 1;
+    // In: the contract as the editor read it (or last stored it), for a line that hands its premium back: a
+    // save of the line that changes its premium is refused while the contract's net or gross, changed at
+    // another workstation since, is typed there. None: no such check (a dialog opened by another dialog).
+    std::optional<SVertrag> contractRead{};
+    // Out, for the lines that compute a premium: once the dialog stored its row, premium is the line's
+    // premium as stored after that save (merged with or refused against another workstation's change), and
+    // premiumBefore the premium as stored just before the dialog's first write (none: no row then).
+    std::optional<double> premiumBefore{};
+    // Out, with contractRead: whether the dialog wrote its row (none: not told, taken as written).
+    std::optional<bool> rowWritten{};
 };
 
 namespace linedialogs {

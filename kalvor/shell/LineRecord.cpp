@@ -388,12 +388,20 @@ void CLineRecord::FromRequest(const SLineDetailsRequest& request)
     m_strVersnummer = ToQ(request.versnummer);
     m_dBeitrag = request.premium;
     m_dStoredBeitrag = request.premium;
+    m_nLineCode = request.lineCode;
+    m_contractRead = request.contractRead;
 }
 
 void CLineRecord::ToRequest(SLineDetailsRequest& request) const
 {
-    if (m_bPremiumLine)
-        request.premium = CentAmount(m_dBeitrag);
+    if (!m_bPremiumLine)
+        return;
+    // What the row holds, not what the window showed: a save may have merged with another workstation's
+    // change of the row, or been refused.
+    request.premium = m_savedPremium ? *m_savedPremium : CentAmount(m_dBeitrag);
+    request.premiumBefore = m_premiumBefore;
+    if (m_contractRead)
+        request.rowWritten = m_bWroteRow;
 }
 
 bool CLineRecord::CheckExists()
@@ -650,6 +658,10 @@ bool CLineRecord::SaveRow()
     }
     save.shownAsStored = m_remembered.size() == fields.size();
     save.otherRows = OtherRowParts();
+    if (m_contractRead) {
+        save.lineCode = m_nLineCode;
+        save.contractRead = *m_contractRead;
+    }
     SLineSaved saved;
     if (m_service.Save(save, &saved) != kResultOk) {
         // Nothing is stored: the window goes on as before the save, with what was typed. What the save found
@@ -675,6 +687,19 @@ bool CLineRecord::SaveRow()
         ShowPendingError();
         return false;
     }
+    if (save.lineCode > 0 && !m_bWroteRow && (saved.inserted || !saved.written.empty())) {
+        m_bWroteRow = true;
+        m_premiumBefore = saved.premiumBefore;
+    }
+    if (saved.refused && saved.key < 1) {
+        // The new row was refused whole: nothing of it is stored, the window stays as before the save.
+        RollBackTo(before);
+        m_conflicts = saved.conflicts;
+        m_savedPremium = StoredPremium();
+        return true;
+    }
+    if (save.lineCode > 0)
+        m_savedPremium = saved.premiumAfter ? *saved.premiumAfter : StoredPremium();
     m_written = saved.written;
     m_conflicts = saved.conflicts;
     if (saved.foundAgain)

@@ -224,6 +224,8 @@ public:
     void CancelPremium() { m_dBeitrag = m_dStoredBeitrag; }
     // The premium as last loaded or stored (or handed over).
     double StoredPremium() const { return m_dStoredBeitrag; }
+    // After a delete of the row: no premium of a save is handed back any more.
+    void ForgetSavedPremium() { m_savedPremium.reset(); }
 
     // ---- The row. -------------------------------------------------------------------------------------
     int m_nKey = -1;
@@ -336,6 +338,13 @@ private:
     std::vector<double> m_otherRowPartsShown;
     bool m_bPremiumLine = false;
     double m_dStoredBeitrag = 0.0;
+    // The line and the contract as its editor read it (FromRequest), for the save's check of the premium.
+    int m_nLineCode = 0;
+    std::optional<SVertrag> m_contractRead;
+    // The line's premium as the last save left it, and as stored before this window's first write.
+    std::optional<double> m_savedPremium;
+    std::optional<double> m_premiumBefore;
+    bool m_bWroteRow = false;
     bool m_bCheckFailed = false;
     // What the window showed as stored; empty: every field is written (a row just inserted).
     std::vector<SRowValue> m_remembered;

@@ -6,6 +6,7 @@
 
 #include "gui/QtText.h"
 #include "kalvor/data/KundenService.h"
+#include "kalvor/personal/PersonalCommands.h"
 #include "kalvor/shell/AppEvents.h"
 #include "kalvor/shell/LineDialogs.h"
 #include "kalvor/shell/Trace.h"
@@ -653,7 +654,8 @@ TEST_P(VersicherungsvertragDlgTest, TwoEditorsSaveTheGrossPremiumWithItsPartsAsO
 // stored then. Workstations B (this editor) and C have household contract HR-002 open in the editor and its
 // details; B's line dialog stores its change first (total 150), C's after it (total 160), and whichever
 // editor saves first, the contract's net is the row's 160 and nobody is told about "Beitrag Netto". Typed
-// over afterwards, the net is the user's own.
+// over afterwards, the net is the user's own over the premium his details left (150): C's change of that
+// premium keeps it out, and B is told.
 TEST_P(VersicherungsvertragDlgTest, TheNetPremiumTheDetailsHandBackFollowsTheLineRowAsStored)
 {
     kvtest::SecondWorkstation c;
@@ -663,10 +665,11 @@ TEST_P(VersicherungsvertragDlgTest, TheNetPremiumTheDetailsHandBackFollowsTheLin
         enum { Before, After, Never } c; // when C's editor saves
         const char* typed; // into "Beitrag Netto" after the details ("": nothing)
         const char* stored; // net | gross, in cents
+        bool told;          // B's net, typed over the premium his details left, met C's change of it
     } cases[] = {
-        {"B's OK first", SCase::After, "", "16000|19040"},
-        {"C's OK first", SCase::Before, "", "16000|19040"},
-        {"typed over", SCase::Never, "155", "15500|18445"},
+        {"B's OK first", SCase::After, "", "16000|19040", false},
+        {"C's OK first", SCase::Before, "", "16000|19040", false},
+        {"typed over", SCase::Never, "155", "13000|15470", true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -702,10 +705,16 @@ TEST_P(VersicherungsvertragDlgTest, TheNetPremiumTheDetailsHandBackFollowsTheLin
         if (k.c == SCase::Before)
             saveC();
         kvtest::Ui(editor.get()).Click("ok");
-        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(editor->isVisible(), k.told);
+        if (k.told)
+            editor->reject();
         if (k.c == SCase::After)
             saveC();
-        EXPECT_EQ(boxes.seen, "");
+        EXPECT_EQ(boxes.seen, k.told ? "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz "
+                                       "ge\u00E4ndert: \u201EGesamtbeitrag\u201C.\nIhre Eingaben in den Feldern, die damit "
+                                       "zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: \u201EBeitrag Netto\u201C; es "
+                                       "gelten die Werte des anderen Arbeitsplatzes.\n"
+                                     : "");
         EXPECT_EQ(cConflicts.Message(), "");
         EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
                   k.stored);
@@ -962,6 +971,136 @@ TEST_P(VersicherungsvertragDlgTest, TheLinesPremiumIsNamedAsItsWindowLabelsIt)
         linedialogs::Register(c.lineCode, nullptr);
     }
     b.db.Close();
+}
+
+// Workstation B types the net 105 over a net that C's editor has from the line (140) while C's details are
+// open: C's change of the line's premium there is refused at the details' OK and told, nothing of it is
+// stored, and the net stays B's 105. The other way round C's premium is stored, C's net follows it, and B's
+// typed net is refused. For the health line (a contribution) and the liability line (its total).
+TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewhereIsRefusedAtTheDetailsOK)
+{
+    RegisterPersonalParts();
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    const struct {
+        const char* product;
+        const char* dialog;
+        const char* table;
+        const char* key;
+        const char* seed;  // the line row's columns and values after iVtId: its premium 140
+        const char* field; // what C types in the details
+        const char* typed;
+        const char* stored;  // the line's premium column(s) as seeded
+        const char* changed; // and as C's details leave them
+        const char* caption; // how the box names C's field
+        const char* cNet;    // C's net from the premium he stored, in cents
+    } lines[] = {
+        {"Krankenversicherung", "CKrankenversicherungDlg", "Krankheit", "iKrId", "BeitragVPAArzt, BeitragVPBKur|90, 50",
+         "beitragVPAArzt", "0", "90|50", "0|50", "Beim Arzt (VN / VP A, Beitrag in EUR)", "5000"},
+        {"Privathaftpflichtversicherung", "CHaftpflichtversicherungDlg", "Haftpflicht", "iHaId", "GesamtBeitrag|140",
+         "gesamtbeitrag", "200", "140", "200", "Gesamtbeitrag", "20000"},
+    };
+    for (const auto& line : lines)
+        for (const bool bFirst : {true, false}) {
+            SCOPED_TRACE(std::string(line.table) + (bFirst ? ", B's net first" : ", C's details first"));
+            const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                      "'D-1', " + S(Produkt(line.product)) + ", 140, 0, 140, '1/1'");
+            const std::string seed = line.seed;
+            const std::size_t bar = seed.find('|');
+            const std::string columns = seed.substr(0, bar);
+            Insert(line.table, line.key, "iVtId, " + columns, S(vtId) + ", " + seed.substr(bar + 1));
+            const auto premium = [&] {
+                std::string cells;
+                std::size_t from = 0;
+                for (std::size_t comma = 0; comma != std::string::npos; from = comma + 2) {
+                    comma = columns.find(", ", from);
+                    const std::string column = columns.substr(from, comma == std::string::npos ? comma : comma - from);
+                    cells += (cells.empty() ? "" : "|") +
+                             Scalar("SELECT CAST(ROUND(" + column + ") AS INTEGER) FROM " + line.table +
+                                    " WHERE iVtId = " + S(vtId));
+                }
+                return cells;
+            };
+            CVertragsdatenService atB(b.db);
+            SVertrag bLoaded;
+            bool found = false;
+            ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
+            SVertrag bNow = bLoaded;
+            bNow.versicherungsbeitrag = bNow.brutto = 105;
+            SEditConflicts bConflicts;
+            const auto saveB = [&] {
+                ASSERT_EQ(atB.Update(vtId, bNow, bLoaded, &bConflicts), 0) << kvtest::Describe(b.db);
+            };
+
+            OpenEditor(vtId);
+            kvtest::ShownBoxes boxes;
+            kvtest::WhenModal(
+                [&](QWidget* modal) {
+                    if (bFirst)
+                        saveB();
+                    kvtest::Ui(modal).Type(line.field, line.typed).Leave(line.field);
+                    kvtest::Ui(modal).Click("ok");
+                    if (modal->isVisible()) // refused: the stored row is shown
+                        kvtest::Ui(modal).Click("cancel");
+                },
+                line.dialog);
+            kvtest::Ui(editor.get()).Click("details");
+            if (bFirst) {
+                EXPECT_NE(boxes.seen.find("konfliktBox"), std::string::npos) << boxes.seen;
+                EXPECT_NE(boxes.seen.find(std::string("\u201E") + line.caption + "\u201C"), std::string::npos) << boxes.seen;
+                EXPECT_NE(boxes.seen.find("\u201EBeitrag Netto\u201C"), std::string::npos) << boxes.seen;
+                EXPECT_EQ(premium(), line.stored);
+                EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "140,00");
+            } else {
+                EXPECT_EQ(boxes.seen, "");
+                EXPECT_EQ(premium(), line.changed);
+            }
+            // The editor's OK takes the line's premium as the net: over B's typed net it is refused and told.
+            boxes.seen.clear();
+            kvtest::Ui(editor.get()).Click("ok");
+            if (bFirst) {
+                EXPECT_EQ(boxes.seen,
+                          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                          "\u201EBeitrag Netto\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n");
+                editor->reject();
+            } else {
+                EXPECT_FALSE(editor->isVisible());
+                EXPECT_EQ(boxes.seen, "");
+                saveB();
+            }
+            EXPECT_EQ(bConflicts.Empty(), bFirst) << bConflicts.Message();
+            EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+                      bFirst ? std::string("10500|10500") : std::string(line.cNet) + "|" + line.cNet);
+        }
+    b.db.Close();
+}
+
+// The editor takes back the line's premium as the details' save left the row, not as the dialog showed it:
+// another workstation set the dentist's contribution to 0 while C's health details were open and showed it
+// as 50; C's doctor 0 is merged with it, and C's editor shows and stores the net 0.
+TEST_P(VersicherungsvertragDlgTest, TheEditorTakesThePremiumAsTheDetailsSaveLeftTheRow)
+{
+    RegisterPersonalParts();
+    const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                              "'D-2', " + S(Produkt("Krankenversicherung")) + ", 140, 0, 140, '1/1'");
+    Insert("Krankheit", "iKrId", "iVtId, BeitragVPAArzt, BeitragVPAZahnarzt", S(vtId) + ", 90, 50");
+    OpenEditor(vtId);
+    kvtest::ShownBoxes boxes;
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            ASSERT_TRUE(raw.Exec("UPDATE Krankheit SET BeitragVPAZahnarzt = 0 WHERE iVtId = " + S(vtId)));
+            kvtest::Ui(modal).Type("beitragVPAArzt", "0").Leave("beitragVPAArzt");
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtBeitrag"), "50,00");
+            kvtest::Ui(modal).Click("ok");
+        },
+        "CKrankenversicherungDlg");
+    kvtest::Ui(editor.get()).Click("details");
+    EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), "0,00");
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(boxes.seen, "");
+    EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)"),
+              "0|0");
 }
 
 TEST_P(VersicherungsvertragDlgTest, DetailsZeigenSavesAndOpensTheDialogOfTheProductsLine)

@@ -60,10 +60,7 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-// Krankheit: a net handed back by "Details zeigen" is judged against the line premium that this window's own
-// dialog has already stored, not the one it read, so the other workstation's net looks typed and the group is
-// refused (seed 20261225: net 90 over contributions of 0 and 0).
-const std::set<std::string> kKnownFaulty = {"Krankheit"};
+const std::set<std::string> kKnownFaulty = {};
 
 constexpr int kDefaultRounds = 40;
 constexpr std::uint64_t kDefaultSeed = 20261216;
@@ -1199,8 +1196,10 @@ bool LoadLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, SLineRow& row)
 }
 
 // The window's OK: the line row service's one save, as the line frame hands it the fields.
+// A line window's OK; opened from a contract editor whose line hands its premium back: lineCode and the
+// contract as that editor read it. *result (when given): what the save did.
 short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow& now, const SLineRow& loaded,
-                  SEditConflicts* c)
+                  SEditConflicts* c, SLineSaved* result = nullptr, int lineCode = 0, const SVertrag& contractRead = {})
 {
     SLineSave save;
     save.vtId = vtId;
@@ -1215,9 +1214,13 @@ short SaveLineRow(CAppDatabase& d, const CLineCase& lc, int vtId, const SLineRow
         save.inInsert.push_back(column.inInsert);
     }
     save.otherRows = lc.Others();
+    save.lineCode = lineCode;
+    save.contractRead = contractRead;
     SLineSaved saved;
     const short code = CLineRowService(lc.Table().table, d).Save(save, &saved);
     c->Append(saved.conflicts);
+    if (result)
+        *result = saved;
     return code;
 }
 
@@ -1592,6 +1595,10 @@ struct SHealthEditor {
     SLineRow line{};
     bool details = false;  // the user ran the details (and pressed OK there)
     bool netTyped = false; // he typed the net premium (after the details, if he ran them)
+    // What the editor showed at its save where its details' save changed that: the net they handed back (the
+    // premium as stored after them) with the gross, and the row as stored where they were refused.
+    mutable std::optional<SVertrag> shownContract{};
+    mutable std::optional<SLineRow> shownLine{};
 };
 
 const SLineTable kHealthLine{"Krankheit", {{"BeitragVPAArzt", EHeld::Amount}, {"BeitragVPBKur", EHeld::Amount}}};
@@ -1660,15 +1667,46 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
     };
     // The details' OK saves the health row; the editor's OK the contract, its net the line's where the
     // details handed it back and the user did not type it over.
+    // The details' save holds the premium against a net or gross typed elsewhere since the editor read the
+    // contract; the editor takes back the premium as that save left it.
     r.save = [vtId, &lc, brutto](CAppDatabase& d, const SHealthEditor& now, const SHealthEditor& loaded, SEditConflicts* c) {
-        if (now.details)
-            if (const short code = SaveLineRow(d, lc, vtId, now.line, loaded.line, c); code != kResultOk)
-                return code;
+        now.shownContract.reset();
+        now.shownLine.reset();
         const bool handedBack = now.details && !now.netTyped;
-        SBeitragsherkunft herkunft{.bruttoGetippt = Cents(now.contract.brutto) != Cents(brutto(now.contract)),
-                                   .nettoAusLinie = handedBack ? 9 : 0,
-                                   .linienbeitrag = handedBack ? now.contract.versicherungsbeitrag : 0.0};
-        return CVertragsdatenService(d).Update(vtId, now.contract, loaded.contract, c, nullptr, {}, herkunft);
+        SVertrag contract = now.contract;
+        SBeitragsherkunft herkunft{.bruttoGetippt = Cents(now.contract.brutto) != Cents(brutto(now.contract))};
+        if (now.details) {
+            SLineSaved saved;
+            if (const short code = SaveLineRow(d, lc, vtId, now.line, loaded.line, c, &saved, 9, loaded.contract);
+                code != kResultOk)
+                return code;
+            // The editor holds the line as its details left it, merged or refused.
+            SLineRow stored;
+            if (!LoadLineRow(d, lc, vtId, stored))
+                return static_cast<short>(-97);
+            now.shownLine = stored;
+            const double premium = saved.premiumAfter.value_or(loaded.contract.versicherungsbeitrag);
+            if (handedBack) {
+                contract.versicherungsbeitrag = premium;
+                if (!herkunft.bruttoGetippt)
+                    contract.brutto = brutto(contract);
+                now.shownContract = contract;
+            }
+            herkunft.nettoAusLinie = 9;
+            herkunft.nettoGetippt = now.netTyped;
+            herkunft.linienbeitrag = premium;
+            herkunft.linieGeschrieben = saved.inserted || !saved.written.empty();
+            if (herkunft.linieGeschrieben)
+                herkunft.linienbeitragVorher = saved.premiumBefore;
+        }
+        const short code = CVertragsdatenService(d).Update(vtId, contract, loaded.contract, c, nullptr, {}, herkunft);
+        if (std::getenv("KALVOR_RANDOM_DUMP"))
+            std::fprintf(stderr, "save: details %d netTyped %d net %.2f (read %.2f) gross %.2f typed %d line %d %.2f before %s: %s\n",
+                         now.details, now.netTyped, contract.versicherungsbeitrag, loaded.contract.versicherungsbeitrag,
+                         contract.brutto, herkunft.bruttoGetippt, herkunft.nettoAusLinie, herkunft.linienbeitrag,
+                         herkunft.linienbeitragVorher ? std::to_string(*herkunft.linienbeitragVorher).c_str() : "-",
+                         c->Message().c_str());
+        return code;
     };
     r.reset = [&, vtId](Rng& g, std::ostream& log) {
         Exec("DELETE FROM Krankheit");
@@ -1707,10 +1745,14 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
         const auto gross = [](const SHealthEditor& e) { return Cents(e.contract.brutto); };
         bool netHolds = net(stored) == HealthSum(lc, stored.line);
         bool grossHolds = gross(stored) == GrossByHand(stored.contract);
-        for (const SHealthEditor* w : shown) {
-            bool sameLine = true;
-            for (std::size_t i = 0; i < lc.Size(); ++i)
-                sameLine = sameLine && lc.Text(stored.line, i) == lc.Text(w->line, i);
+        for (const SHealthEditor* shownBy : shown) {
+            SHealthEditor window = *shownBy;
+            window.contract = shownBy->shownContract.value_or(shownBy->contract);
+            window.line = shownBy->shownLine.value_or(shownBy->line);
+            const SHealthEditor* w = &window;
+            // The net's part is the line's premium, the sum of the contributions; an editor that never ran the
+            // details holds no contributions: a net typed there is typed over the net alone.
+            const bool sameLine = (!w->details && w->netTyped) || HealthSum(lc, stored.line) == HealthSum(lc, w->line);
             netHolds = netHolds || (net(stored) == net(*w) && sameLine);
             const SVertrag &s = stored.contract, &v = w->contract;
             grossHolds = grossHolds || (gross(stored) == gross(*w) && net(stored) == net(*w) &&

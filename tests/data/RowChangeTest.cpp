@@ -730,6 +730,100 @@ TEST_P(RowChangeTest, APartTheWindowsOwnDialogStoredIsItsUsersChange)
     EXPECT_EQ(BoxesShown(), 0u);
 }
 
+// A value the other workstation worked out from a part that this user's own dialog then changed again: the
+// other's value is what its rule gave from the part as it stood before that dialog wrote, so it is no typed
+// value of the other's and this save works it out from the part as stored. A value the other typed over the
+// part stays, and this user is told.
+TEST_P(RowChangeTest, TheOthersValueFromAPartBeforeThisUsersDialogWroteItIsMerged)
+{
+    const struct {
+        const char* name;
+        double bNet;        // what B stored over the part 90 his dialog stored
+        const char* stored; // net in cents
+        const char* theirs;
+    } cases[] = {
+        {"worked out by B from the part", 90, "0", ""},
+        {"typed by B", 120, "12000", "Beitrag Netto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
+        const std::string lineKey = "VtId=" + std::to_string(line);
+        const auto read = [lineKey](CAppDatabase& db, double* stored) {
+            CResultset rows;
+            if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
+                code != kResultOk)
+                return code;
+            *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+            return kResultOk;
+        };
+        const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
+        // Both read the net 105, typed over the line's 140.
+        const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "105");
+        const std::string where = "VtId=" + std::to_string(vtId);
+        // B's dialog stores the line's 90, B his net.
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 90 WHERE " + lineKey));
+        CRowChange b("Vertragsdaten", where);
+        b.WorkedOut("Versicherungsbeitrag", c.bNet, 105, c.bNet != 90, "Beitrag Netto", {},
+                    {{"Linie", "Gesamt Beitrag", 90, 90, true, read}}, fromLine);
+        ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
+        // C's dialog stores the line's 0 over B's 90; C's net follows the line.
+        ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 0 WHERE " + lineKey));
+        SOtherRowPart part{"Linie", "Gesamt Beitrag", 0, 0, true, read, 90.0};
+        CRowChange other("Vertragsdaten", where);
+        other.WorkedOut("Versicherungsbeitrag", 0, 105, false, "Beitrag Netto", {}, {part}, fromLine);
+        ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
+        EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions), c.theirs);
+        EXPECT_EQ(Scalar("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER) FROM Vertragsdaten WHERE " + where),
+                  c.stored);
+    }
+    EXPECT_EQ(BoxesShown(), 0u);
+}
+
+// The same, with this user's group refused (his typed gross met the other's change of the tax): the part his
+// dialog stored stays, and the other's net, worked out from the part before that dialog wrote it, follows it
+// with the gross the other worked out.
+TEST_P(RowChangeTest, ARefusedGroupWorksOutTheOthersValueFromAPartThisUsersDialogChanged)
+{
+    const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
+    const std::string lineKey = "VtId=" + std::to_string(line);
+    const auto read = [lineKey](CAppDatabase& db, double* stored) {
+        CResultset rows;
+        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
+            code != kResultOk)
+            return code;
+        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+        return kResultOk;
+    };
+    const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
+    const auto gross = [](const CRowValues& row) {
+        return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
+    };
+    const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Steuer, Brutto", "105, 0, 105");
+    const std::string where = "VtId=" + std::to_string(vtId);
+    const auto save = [&](CAppDatabase& db, const SOtherRowPart& part, double net, long steuer, double brutto,
+                          bool bruttoTyped, SEditConflicts* conflicts) {
+        CRowChange change("Vertragsdaten", where);
+        change.Int("Steuer", steuer, 0, "Steuer")
+            .WorkedOut("Versicherungsbeitrag", net, 105, false, "Beitrag Netto", {}, {part}, fromLine)
+            .WorkedOut("Brutto", brutto, 105, bruttoTyped, "Beitrag Brutto",
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+        ASSERT_EQ(change.Save(db, conflicts), kResultOk) << Describe(db);
+    };
+    // B's dialog stores the line's 90; B his net 90 with the tax 19.
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 90 WHERE " + lineKey));
+    SEditConflicts bConflicts, cConflicts;
+    save(theDatabase, {"Linie", "Gesamt Beitrag", 90, 90, true, read}, 90, 19, 107.1, false, &bConflicts);
+    // C's dialog stores the line's 0 over B's 90; C types the gross 99,50.
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 0 WHERE " + lineKey));
+    save(workstation2.db, {"Linie", "Gesamt Beitrag", 0, 0, true, read, 90.0}, 0, 0, 99.5, true, &cConflicts);
+    EXPECT_EQ(Joined(bConflicts.captions), "");
+    EXPECT_EQ(Joined(cConflicts.captions), "Beitrag Brutto");
+    EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, CAST(ROUND(Brutto * 100) AS INTEGER) "
+                  "FROM Vertragsdaten WHERE " + where),
+              "0|19|0");
+}
+
 // A total rate whose rates give none (they sum to 0 or less) keeps what is typed: typed on both sides to
 // different rates, the later save is refused and told; alike, it is no conflict.
 TEST_P(RowChangeTest, AValueTypedWhereItsRuleGivesNoneIsTyped)

@@ -8,6 +8,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 
 #include "kalvor/data/KundenService.h"
+#include "kalvor/data/LineRowService.h"
 
 #include "kalvor/data/RowChange.h"
 #include "kalvor/domain/Premium.h"
@@ -526,6 +527,74 @@ TEST_P(VertragsdatenServiceTest, AHealthNetFollowsTheSumOfItsStoredContributions
                       c.stored);
         }
     b.db.Close();
+}
+
+// The line's premium is the part below the contract's net: a save of the line's details that changes it is
+// refused whole while the contract's net or gross, changed at another workstation since the editor read the
+// contract, is typed there; its user is told, naming his premium's field and the contract's. A net or gross
+// changed elsewhere to what its parts give is no such value: the save is stored. Either way the save hands
+// back the premium as stored before and after it.
+TEST_P(VertragsdatenServiceTest, ALineSaveThatChangesThePremiumUnderANetOrGrossTypedElsewhereIsRefused)
+{
+    const struct {
+        int lineCode;
+        const char* table;
+        const char* column; // the field the details change: the total, or health's doctor contribution
+    } lines[] = {
+        {1, "KFZ_Vertrag", "Gesamtbeitrag"}, {2, "Hausrat", "GesamtPraemie"}, {3, "Haftpflicht", "GesamtBeitrag"},
+        {5, "Wohngebaeude", "GesamtPraemie"}, {7, "Leben", "GesamtBeitrag"}, {8, "Unfall", "GesamtPraemie"},
+        {9, "Krankheit", "BeitragVPAArzt"},
+    };
+    const struct {
+        const char* name;
+        const char* read;      // net | gross as the editor read them, the line's premium being 140
+        const char* elsewhere; // what another workstation then stored of the contract
+        const char* theirs;    // the contract's field named; "": the save is stored
+    } cases[] = {
+        {"net typed elsewhere", "140, 140", "Versicherungsbeitrag = 105, Brutto = 105", "Beitrag Netto"},
+        {"gross typed elsewhere", "140, 140", "Brutto = 130", "Beitrag Brutto"},
+        {"net handed back elsewhere", "105, 105", "Versicherungsbeitrag = 140, Brutto = 140", ""},
+        {"gross worked out elsewhere", "140, 140", "Steuer = 19, Brutto = 166.6", ""},
+    };
+    const auto joined = [](const std::vector<std::string>& captions) {
+        std::string text;
+        for (const std::string& caption : captions)
+            text += (text.empty() ? "" : ", ") + caption;
+        return text;
+    };
+    for (const auto& line : lines)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(line.table) + ": " + c.name);
+            const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Brutto, Steuer, Zahlungsart",
+                                    std::string("'L-1', ") + c.read + ", 0, '1/1'");
+            CLineRowService rows(line.table);
+            const int key = Insert(line.table, rows.Table().key, std::string("iVtId, ") + line.column, S(vtId) + ", 140");
+            SVertrag read;
+            bool found = false;
+            ASSERT_EQ(service.Load(vtId, read, &found), 0);
+            ASSERT_TRUE(raw.Exec(std::string("UPDATE Vertragsdaten SET ") + c.elsewhere + " WHERE VtId = " + S(vtId)));
+
+            SLineSave save;
+            save.vtId = vtId;
+            save.key = key;
+            save.columns = {{line.column, SRowValue::Double(200), SRowValue::Double(140), SRowValue::Double(140),
+                             SRowValue::Double(0), "Betrag"}};
+            save.updateGroups = {1};
+            save.inInsert = {false};
+            save.lineCode = line.lineCode;
+            save.contractRead = read;
+            SLineSaved saved;
+            ASSERT_EQ(rows.Save(save, &saved), 0) << Describe(theDatabase);
+            const bool refused = *c.theirs != '\0';
+            EXPECT_EQ(saved.refused, refused);
+            EXPECT_EQ(joined(saved.conflicts.captions), refused ? "Betrag" : "");
+            EXPECT_EQ(joined(saved.conflicts.elsewhereCaptions), c.theirs);
+            EXPECT_EQ(Scalar(std::string("SELECT CAST(ROUND(") + line.column + " * 100) AS INTEGER) FROM " + line.table +
+                             " WHERE iVtId = " + S(vtId)),
+                      refused ? "14000" : "20000");
+            EXPECT_EQ(saved.premiumBefore, std::optional<double>(140));
+            EXPECT_EQ(saved.premiumAfter, std::optional<double>(refused ? 140 : 200));
+        }
 }
 
 // The editor has no adviser field: a contract takes its customer's adviser when it is stored without
