@@ -238,12 +238,17 @@ TEST_F(FlexGridTest, GenericSortOrdersNumbersDatesAndTextsByValue)
         EXPECT_EQ(Column(0), descending) << c.what;
     }
 
-    // Equal texts keep their order, in both directions.
+    // Equal texts keep their order, in both directions; so do equal numbers, zero of either sign among them.
     Fill({"Müller|1", "Abel|2", "müller|3"});
     grid.SetSort(CFlexGrid::SortAscending);
     EXPECT_EQ(Column(1), QStringList({"2", "1", "3"}));
     grid.SetSort(CFlexGrid::SortDescending);
     EXPECT_EQ(Column(1), QStringList({"1", "3", "2"}));
+    Fill({"0|1", "-2|2", "-0|3", "0,00|4", "-10|5", "-0,00|6", "3|7"});
+    grid.SetSort(CFlexGrid::SortAscending);
+    EXPECT_EQ(Column(1), QStringList({"5", "2", "1", "3", "4", "6", "7"}));
+    grid.SetSort(CFlexGrid::SortDescending);
+    EXPECT_EQ(Column(1), QStringList({"7", "1", "3", "4", "6", "2", "5"}));
 }
 
 TEST_F(FlexGridTest, GenericSortReadsNumbersAndDatesOnlyInTheirWholeForm)
@@ -798,6 +803,56 @@ TEST_F(FlexGridTest, TextsFilledFromUtf8AndWrittenOverAndOverStayAsWritten)
         last << longText + QString::number(2990 + row);
     EXPECT_EQ(Column(2), last);
     EXPECT_EQ(grid.model()->index(static_cast<int>(grid.Rows() - 2), 1).data().toString(), wanted[2]);
+}
+
+// Cells written over and over, now with Latin-1 characters only and now with others (each kind of text
+// lies in a store of its own, and both are packed now and then), read back as written, by cell, through
+// the view and through a sort; the characters at the edges of Latin-1 come back as the same UTF-8.
+TEST_F(FlexGridTest, TextsChangingBetweenLatin1AndOtherCharactersStayAsWritten)
+{
+    const QStringList kinds = {QString::fromUtf8("Jürgen Größe ÿ\u00a0©"), QString::fromUtf8("Łódź Ωmega €"), "plain ASCII",
+                               QString::fromUtf8("\xc2\x80x\xc3\xbf")};
+    grid.SetFormatString("Name      |Nr  ");
+    const long rows = 40;
+    grid.SetRows(rows + 1);
+    const auto textOf = [&](int round, long row) {
+        return kinds[static_cast<int>((round + row) % kinds.size())] + QString(" Runde %1 Zeile ").arg(round) +
+               QString::number(1000 + row).repeated(static_cast<int>(row % 7) + 1);
+    };
+    for (int round = 0; round < 200; ++round) {
+        if (round % 50 == 49) {
+            std::vector<std::string> utf8;
+            for (long row = 1; row <= rows; ++row)
+                utf8.push_back(textOf(round, row).toStdString());
+            grid.FillRowsUtf8(1, rows, 2, [&](long i, long col) -> std::string_view {
+                return col == 0 ? std::string_view(utf8[static_cast<size_t>(i)]) : std::string_view();
+            });
+        } else {
+            for (long row = 1; row <= rows; ++row)
+                grid.SetTextMatrix(row, 0, ToCString(textOf(round, row)));
+        }
+    }
+    QStringList wanted;
+    for (long row = 1; row <= rows; ++row) {
+        wanted << textOf(199, row);
+        grid.SetTextMatrix(row, 1, CString(std::to_string(row)));
+        EXPECT_EQ(grid.model()->index(static_cast<int>(row - 1), 0).data().toString(), wanted.back()) << row;
+    }
+    EXPECT_EQ(Column(0), wanted);
+    EXPECT_EQ(grid.TextMatrix(4, 0).Str().substr(0, 5), "\xc2\x80x\xc3\xbf");
+
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortAscending);
+    QStringList sorted;
+    for (long row = 1; row <= rows; ++row) {
+        const long was = std::stol(grid.TextMatrix(row, 1).Str());
+        EXPECT_EQ(ToQ(grid.TextMatrix(row, 0)), wanted[was - 1]) << row;
+        sorted << wanted[was - 1];
+    }
+    QStringList inOrder;
+    for (long i = 0; i < rows; ++i)
+        inOrder << QString::number(i);
+    EXPECT_EQ(CollatorOrder(sorted, CFlexGrid::SortAscending), inOrder);
 }
 
 }  // namespace
