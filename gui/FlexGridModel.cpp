@@ -13,6 +13,7 @@
 #include <map>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -647,24 +648,26 @@ void CFlexGridModel::ResizeRows(long rows)
 
 QString CFlexGridModel::TextString(long row, long col) const
 {
-    const TextRef& text = m_texts[Cell(row, col)];
-    if (text.length == 0)
+    const TextRef text = m_texts[Cell(row, col)];
+    const auto length = static_cast<qsizetype>(LengthOf(text));
+    if (length == 0)
         return QString();
-    if (text.wide)
-        return QString(reinterpret_cast<const QChar*>(m_chars.data() + text.offset), text.length);
-    return QString::fromLatin1(m_latin1.data() + text.offset, text.length);
+    if (text.Wide())
+        return QString(reinterpret_cast<const QChar*>(m_chars.data() + text.Offset()), length);
+    return QString::fromLatin1(m_latin1.data() + text.Offset(), length);
 }
 
 std::string CFlexGridModel::TextUtf8(long row, long col) const
 {
-    const TextRef& text = m_texts[Cell(row, col)];
-    if (text.length == 0)
+    const TextRef text = m_texts[Cell(row, col)];
+    const size_t length = LengthOf(text);
+    if (length == 0)
         return std::string();
-    if (text.wide)
-        return QStringView(m_chars.data() + text.offset, text.length).toUtf8().toStdString();
+    if (text.Wide())
+        return QStringView(m_chars.data() + text.Offset(), static_cast<qsizetype>(length)).toUtf8().toStdString();
     std::string utf8;
-    utf8.reserve(text.length);
-    for (const char byte : std::string_view(m_latin1.data() + text.offset, text.length)) {
+    utf8.reserve(length);
+    for (const char byte : std::string_view(m_latin1.data() + text.Offset(), length)) {
         const auto c = static_cast<unsigned char>(byte);
         if (c < 0x80) {
             utf8 += static_cast<char>(c);
@@ -690,19 +693,25 @@ void CFlexGridModel::Store(size_t cell, QStringView text)
         return;
     }
     MakeRoom(wide, static_cast<size_t>(text.size()));
-    TextRef& ref = m_texts[cell];
-    ref.length = static_cast<uint32_t>(text.size());
-    ref.wide = wide;
+    const size_t at = wide ? m_chars.size() : m_latin1.size();
     if (wide) {
-        ref.offset = m_chars.size();
         m_chars.insert(m_chars.end(), chars, chars + text.size());
-        m_liveChars += ref.length;
     } else {
-        ref.offset = m_latin1.size();
         for (const QChar c : text)
             m_latin1.push_back(static_cast<char>(c.unicode()));
-        m_liveLatin1 += ref.length;
     }
+    Place(m_texts[cell], at, static_cast<size_t>(text.size()), wide);
+}
+
+void CFlexGridModel::Place(TextRef& ref, size_t offset, size_t length, bool wide)
+{
+    // A store that large cannot be had: as when its memory runs out.
+    if (offset > TextRef::kMaxOffset)
+        throw std::bad_alloc();
+    ref = TextRef(offset, length, wide);
+    if (length >= TextRef::kLongText)
+        m_longLengths[ref.Place()] = length;
+    (wide ? m_liveChars : m_liveLatin1) += length;
 }
 
 bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
@@ -731,10 +740,7 @@ bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
             ++i;
         }
     }
-    ref.offset = at;
-    ref.length = static_cast<uint32_t>(length);
-    ref.wide = false;
-    m_liveLatin1 += length;
+    Place(ref, at, length, false);
     return true;
 }
 
@@ -755,10 +761,7 @@ void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
     m_chars.resize(at + length);
     if (length == 0)
         return;
-    ref.offset = at;
-    ref.length = static_cast<uint32_t>(length);
-    ref.wide = true;
-    m_liveChars += length;
+    Place(ref, at, length, true);
 }
 
 void CFlexGridModel::ForgetDataTexts()
@@ -781,24 +784,30 @@ void CFlexGridModel::MakeRoom(bool wide, size_t n)
 void CFlexGridModel::Pack()
 {
     // Texts never share characters: moved down in the order they lie, each lands on room already read.
-    const auto pack = [this](auto& store, bool wide) {
+    // Long texts keep their lengths under their new places.
+    std::unordered_map<uint64_t, size_t> longLengths;
+    const auto pack = [this, &longLengths](auto& store, bool wide) {
         std::vector<TextRef*> live;
         for (TextRef& text : m_texts)
-            if (text.length > 0 && text.wide == wide)
+            if (text.ShortLength() > 0 && text.Wide() == wide)
                 live.push_back(&text);
-        std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->offset < b->offset; });
+        std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->Offset() < b->Offset(); });
         size_t at = 0;
         for (TextRef* text : live) {
-            if (text->offset != at)
-                std::memmove(store.data() + at, store.data() + text->offset, text->length * sizeof(store[0]));
-            text->offset = at;
-            at += text->length;
+            const size_t length = LengthOf(*text);
+            if (text->Offset() != at)
+                std::memmove(store.data() + at, store.data() + text->Offset(), length * sizeof(store[0]));
+            *text = TextRef(at, length, wide);
+            if (length >= TextRef::kLongText)
+                longLengths[text->Place()] = length;
+            at += length;
         }
         store.resize(at);
         return at;
     };
     m_liveChars = pack(m_chars, true);
     m_liveLatin1 = pack(m_latin1, false);
+    m_longLengths.swap(longLengths);
 }
 
 void CFlexGridModel::TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol)

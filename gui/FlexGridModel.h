@@ -10,11 +10,13 @@
 #include <QStringView>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CFlexGridCollation;
@@ -102,15 +104,16 @@ public:
     // then shows (valid until buffer is used again); the others are shown where they lie.
     QStringView Text(long row, long col, QString& buffer) const
     {
-        const TextRef& text = m_texts[Cell(row, col)];
-        if (text.length == 0)
+        const TextRef text = m_texts[Cell(row, col)];
+        const size_t length = LengthOf(text);
+        if (length == 0)
             return QStringView();
-        if (text.wide)
-            return QStringView(m_chars.data() + text.offset, text.length);
-        buffer.resize(text.length);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m_latin1.data() + text.offset);
+        if (text.Wide())
+            return QStringView(m_chars.data() + text.Offset(), static_cast<qsizetype>(length));
+        buffer.resize(static_cast<qsizetype>(length));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_latin1.data() + text.Offset());
         char16_t* chars = reinterpret_cast<char16_t*>(buffer.data());
-        for (uint32_t i = 0; i < text.length; ++i)
+        for (size_t i = 0; i < length; ++i)
             chars[i] = bytes[i];
         return QStringView(buffer);
     }
@@ -194,17 +197,43 @@ public:
     void MoveRow(long from, long to);
 
 private:
-    // Where a cell's text lies in its store (wide: in UTF-16); an empty text lies nowhere.
-    struct TextRef {
-        size_t offset = 0;
-        uint32_t length = 0;
-        bool wide = false;
+    // Where a cell's text lies in its store (wide: in UTF-16), in 8 bytes: a long list has three or
+    // more of them a row. An empty text lies nowhere. A text of kLongText characters or more (rare in a
+    // list) keeps its length in m_longLengths.
+    class TextRef {
+    public:
+        static constexpr size_t kLongText = (size_t(1) << 23) - 1;
+        static constexpr size_t kMaxOffset = (size_t(1) << 40) - 1;
+        TextRef() = default;
+        TextRef(size_t offset, size_t length, bool wide)
+            : m_bits(uint64_t(offset) << 24 | uint64_t(std::min(length, kLongText)) << 1 | uint64_t(wide))
+        {
+        }
+        size_t Offset() const { return static_cast<size_t>(m_bits >> 24); }
+        // The length, or kLongText for a long text.
+        size_t ShortLength() const { return static_cast<size_t>(m_bits >> 1) & kLongText; }
+        bool Wide() const { return (m_bits & 1) != 0; }
+        // The key of a long text's length in m_longLengths.
+        uint64_t Place() const { return m_bits >> 24 << 1 | (m_bits & 1); }
+
+    private:
+        uint64_t m_bits = 0;
     };
+    size_t LengthOf(TextRef text) const
+    {
+        const size_t length = text.ShortLength();
+        return length == TextRef::kLongText ? m_longLengths.at(text.Place()) : length;
+    }
+    // Points ref at a text of the store.
+    void Place(TextRef& ref, size_t offset, size_t length, bool wide);
     void Store(size_t cell, QStringView text);
     // Empties a cell's text; its characters are left over in their store.
     void Forget(TextRef& ref)
     {
-        (ref.wide ? m_liveChars : m_liveLatin1) -= ref.length;
+        const size_t length = LengthOf(ref);
+        if (length >= TextRef::kLongText)
+            m_longLengths.erase(ref.Place());
+        (ref.Wide() ? m_liveChars : m_liveLatin1) -= length;
         ref = TextRef();
     }
     // The UTF-8 text into the store of Latin-1 texts when it is one (valid UTF-8 of such characters);
@@ -235,6 +264,7 @@ private:
     GridArray<char> m_latin1;
     size_t m_liveChars = 0;  // the characters in each store that cells refer to
     size_t m_liveLatin1 = 0;
+    std::unordered_map<uint64_t, size_t> m_longLengths;  // by TextRef::Place
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;

@@ -855,4 +855,43 @@ TEST_F(FlexGridTest, TextsChangingBetweenLatin1AndOtherCharactersStayAsWritten)
     EXPECT_EQ(CollatorOrder(sorted, CFlexGrid::SortAscending), inOrder);
 }
 
+// Texts of millions of characters (a pasted document in a note column) keep every character through
+// writes around them, the packing of the stores and a sort.
+TEST_F(FlexGridTest, VeryLongTextsKeepEveryCharacter)
+{
+    const qsizetype around = qsizetype(1) << 23;
+    QStringList names = {QString(around - 1, QChar(u'ä')), QString(around + 3, QChar(u'a')) + "z", "kurz"};
+    const QStringList others = {QString(around, QChar(u'\u20ac')), QString(around + 1, QChar(u'\u03a9')) + "a", ""};
+    grid.SetFormatString("Text      |Nr  |Anderes   |Füller  ");
+    grid.SetRows(static_cast<long>(names.size()) + 1);
+    // More written over than the stores hold: both are packed on the way, and the long texts, written
+    // after some of it, move.
+    const auto writeOver = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            grid.SetTextMatrix(1 + round % 3, 3, ToCString(QString(20000, round % 2 ? QChar(u'x') : QChar(u'\u03a9'))));
+    };
+    writeOver(9);
+    for (long row = 1; row < grid.Rows(); ++row) {
+        grid.SetTextMatrix(row, 0, ToCString(names[row - 1]));
+        grid.SetTextMatrix(row, 1, CString(std::to_string(row - 1)));
+        grid.SetTextMatrix(row, 2, ToCString(others[row - 1]));
+    }
+    writeOver(2000);
+    names[2] = "kürzer";
+    grid.SetTextMatrix(3, 0, ToCString(names[2]));
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortDescending);
+    // To the collator ä is a, and a text goes after its beginning.
+    EXPECT_EQ(Column(1), QStringList({"2", "1", "0"}));
+    for (long row = 1; row < grid.Rows(); ++row) {
+        const qsizetype was = std::stol(grid.TextMatrix(row, 1).Str());
+        for (const long col : {0L, 2L}) {
+            const QString& wanted = (col == 0 ? names : others)[was];
+            const QString shown = grid.model()->index(static_cast<int>(row - 1), static_cast<int>(col)).data().toString();
+            EXPECT_EQ(shown.size(), wanted.size()) << row << " " << col;
+            EXPECT_TRUE(shown == wanted) << row << " " << col;
+        }
+    }
+}
+
 }  // namespace
