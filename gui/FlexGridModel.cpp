@@ -514,8 +514,9 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     keys.clear();
     keys.shortKeys = shortKeys;
     keys.rows.resize(static_cast<size_t>(m_rows));
-    // The library's keys: room for those of the usual length; longer ones make it grow.
-    keys.arena.reserve(shortKeys ? room : static_cast<size_t>(m_rows) * 48);
+    // The library's keys: room for those of the usual length; longer ones make it grow. The short keys
+    // get a little more than they take, for the keys of the few texts a list writes in place afterwards.
+    keys.arena.reserve(shortKeys ? room + room / 16 : static_cast<size_t>(m_rows) * 48);
     for (long row = 0; row < m_rows; ++row)
         MakeKey(keys, Text(row, col, buffer), keys.rows[static_cast<size_t>(row)]);
     return keys;
