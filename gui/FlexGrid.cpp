@@ -157,8 +157,7 @@ CString CFlexGrid::TextMatrix(long row, long col) const
 {
     if (!IsCell(row, col))
         return CString();
-    const QStringView text = m_model->Text(row, col);
-    return text.isEmpty() ? CString() : CString(text.toUtf8().constData());
+    return CString(m_model->TextUtf8(row, col));
 }
 
 void CFlexGrid::RemoveRows(const std::vector<long>& rows)
@@ -212,25 +211,29 @@ void CFlexGrid::FillRowsUtf8(long firstRow, long count, long cols,
         return;
     const size_t width = static_cast<size_t>(cols);
     const auto textOf = [&](size_t i) { return text(static_cast<long>(i / width), static_cast<long>(i % width)); };
-    // The room all texts take in the store, found first (a UTF-8 text has at least as many bytes as its
-    // UTF-16 form has characters): a store growing with the fill would copy itself on the way, and for a
-    // moment be there twice and half again.
+    // The room all texts take in the stores, found first (a UTF-8 text has at least as many bytes as its
+    // Latin-1 or UTF-16 form has characters): a store growing with the fill would copy itself on the way,
+    // and for a moment be there twice and half again. Only a text with a byte that no Latin-1 character
+    // has in UTF-8 can go to the UTF-16 store; room never written costs no memory.
     const size_t n = static_cast<size_t>(count) * width;
-    size_t room = 0;
-    for (size_t i = 0; i < n; ++i)
-        room += textOf(i).size();
+    size_t latin1Room = 0, wideRoom = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view utf8 = textOf(i);
+        const bool latin1 = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0xC4; });
+        (latin1 ? latin1Room : wideRoom) += utf8.size();
+    }
     FillCells(firstRow, cols, n,
               [&](size_t i) {
                   const std::string_view utf8 = textOf(i);
                   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
               },
               [this](long row, long col, size_t i, const decltype(textOf)& of) { m_model->FillTextUtf8(row, col, of(i)); },
-              textOf, room);
+              textOf, latin1Room, wideRoom);
 }
 
 template <class HeaderText, class Fill, class Source>
 void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
-                          const Source& source, size_t textRoom)
+                          const Source& source, size_t latin1Room, size_t wideRoom)
 {
     if (cols <= 0)
         return;
@@ -248,7 +251,7 @@ void CFlexGrid::FillCells(long firstRow, long cols, size_t n, const HeaderText& 
     if (firstRow + static_cast<long>(first / width) <= m_fixedRows && width == static_cast<size_t>(Cols()) &&
         n % width == 0 && firstRow + static_cast<long>(n / width) >= Rows())
         m_model->ForgetDataTexts();
-    m_model->ReserveTexts(textRoom);
+    m_model->ReserveTexts(latin1Room, wideRoom);
 
     // The cells are written in silence, and the view hears of the whole block once.
     int topRow = -1, bottomRow = -1, lastCol = -1;
@@ -308,7 +311,7 @@ const CFlexGridHeaderItem* CFlexGrid::horizontalHeaderItem(int col) const
         return nullptr;
     m_headerItems.resize(static_cast<size_t>(Cols()));
     CFlexGridHeaderItem& header = m_headerItems[static_cast<size_t>(col)];
-    header.caption = m_fixedRows > 0 ? m_model->Text(0, col).toString() : QString();
+    header.caption = m_fixedRows > 0 ? m_model->TextString(0, col) : QString();
     header.alignment = m_model->HeaderAlignment(col);
     return &header;
 }
@@ -353,7 +356,7 @@ QString CFlexGrid::KeyOfRow(long row) const
 {
     if (row < m_fixedRows || m_keyCol < 0)
         return QString();
-    return IsCell(row, m_keyCol) ? m_model->Text(row, m_keyCol).toString() : QString();
+    return IsCell(row, m_keyCol) ? m_model->TextString(row, m_keyCol) : QString();
 }
 
 bool CFlexGrid::IsMarked(long row) const

@@ -269,11 +269,11 @@ protected:
 private:
     QString KeyOfRow(long row) const;
     // Fills the cells of n texts (cols per row, from firstRow on) as FillRows describes: a header cell gets
-    // headerText(i), a data cell is written by fill(row, col, i, source). textRoom: the characters the
-    // data texts will take, when known (room made for them at once).
+    // headerText(i), a data cell is written by fill(row, col, i, source). latin1Room, wideRoom: the
+    // characters the data texts will take in the grid's two stores, when known (room made for them at once).
     template <class HeaderText, class Fill, class Source>
     void FillCells(long firstRow, long cols, size_t n, const HeaderText& headerText, const Fill& fill,
-                   const Source& source, size_t textRoom = 0);
+                   const Source& source, size_t latin1Room = 0, size_t wideRoom = 0);
     bool IsCell(long row, long col) const;
 
     void SetMouseCell(long row, long col);

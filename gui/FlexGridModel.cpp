@@ -13,6 +13,7 @@
 #include <map>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -200,6 +201,17 @@ public:
         return true;
     }
 
+    // The length of the short key of a text for which HasShortKey holds.
+    size_t ShortKeyLength(QStringView text) const
+    {
+        size_t length = 1;
+        for (const QChar ch : text) {
+            const Char& c = m_latin->chars[ch.unicode()];
+            length += c.primaryCount + c.secondaryCount;
+        }
+        return length;
+    }
+
     // Appends the short key of a text for which HasShortKey holds; its length.
     size_t AppendShortKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
     {
@@ -383,7 +395,7 @@ QVariant CFlexGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    return Text(index.row() + m_grid->m_fixedRows, index.column()).toString();
+    return TextString(index.row() + m_grid->m_fixedRows, index.column());
 }
 
 QVariant CFlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -391,7 +403,7 @@ QVariant CFlexGridModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= m_cols)
         return QVariant();
     if (role == Qt::DisplayRole)
-        return m_grid->m_fixedRows > 0 ? Text(0, section).toString() : QString();
+        return m_grid->m_fixedRows > 0 ? TextString(0, section) : QString();
     if (role == Qt::TextAlignmentRole)
         return m_headerAlignment[static_cast<size_t>(section)];
     return QVariant();
@@ -430,7 +442,7 @@ void CFlexGridModel::SetCols(long cols)
         for (long col = 0; col < keep; ++col)
             texts[static_cast<size_t>(row * cols + col)] = m_texts[Cell(row, col)];
         for (long col = keep; col < m_cols; ++col)
-            m_liveChars -= m_texts[Cell(row, col)].length;
+            Forget(m_texts[Cell(row, col)]);
         if (auto& extras = m_extras[static_cast<size_t>(row)]) {
             auto moved = std::make_unique<Extra[]>(static_cast<size_t>(cols));
             for (long col = 0; col < keep; ++col)
@@ -486,17 +498,27 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     if (!m_collation)
         m_collation = CollationFor(collator);
     const CFlexGridCollation& collation = *m_collation;
-    // The short keys when every text of the column has one, else the library's keys for all.
+    // The short keys when every text of the column has one, else the library's keys for all. The room
+    // of the short keys is known before they are made: an arena that grew while they are made would copy
+    // itself on the way and leave its old room to the process. Texts that turn out numbers or dates take
+    // none of it, and room never written costs no memory.
     bool shortKeys = true;
-    for (long row = 0; row < m_rows && shortKeys; ++row)
-        shortKeys = collation.HasShortKey(Text(row, col));
+    size_t room = 0;
+    QString buffer;
+    for (long row = 0; row < m_rows && shortKeys; ++row) {
+        const QStringView text = Text(row, col, buffer);
+        shortKeys = collation.HasShortKey(text);
+        if (shortKeys && !text.isEmpty())
+            room += collation.ShortKeyLength(text);
+    }
     keys.clear();
     keys.shortKeys = shortKeys;
     keys.rows.resize(static_cast<size_t>(m_rows));
-    // Room for keys of the usual length; longer ones make it grow.
-    keys.arena.reserve(static_cast<size_t>(m_rows) * 48);
+    // The library's keys: room for those of the usual length; longer ones make it grow. The short keys
+    // get a little more than they take, for the keys of the few texts a list writes in place afterwards.
+    keys.arena.reserve(shortKeys ? room + room / 16 : static_cast<size_t>(m_rows) * 48);
     for (long row = 0; row < m_rows; ++row)
-        MakeKey(keys, Text(row, col), keys.rows[static_cast<size_t>(row)]);
+        MakeKey(keys, Text(row, col, buffer), keys.rows[static_cast<size_t>(row)]);
     return keys;
 }
 
@@ -522,7 +544,8 @@ void CFlexGridModel::KeyChanged(long row, long col)
     ColumnKeys& keys = m_keys[static_cast<size_t>(col)];
     if (keys.rows.size() != static_cast<size_t>(m_rows))
         return;
-    const QStringView text = Text(row, col);
+    QString buffer;
+    const QStringView text = Text(row, col, buffer);
     // The old key's bytes stay in the arena until the keys are made anew.
     if (!m_collation || (keys.shortKeys && !m_collation->HasShortKey(text)))
         keys.clear();
@@ -611,7 +634,7 @@ void CFlexGridModel::Reorder(const std::vector<long>& order)
 void CFlexGridModel::ResizeRows(long rows)
 {
     for (size_t cell = static_cast<size_t>(std::max(rows, 0L)) * static_cast<size_t>(m_cols); cell < m_texts.size(); ++cell)
-        m_liveChars -= m_texts[cell].length;
+        Forget(m_texts[cell]);
     m_texts.resize(static_cast<size_t>(rows) * static_cast<size_t>(m_cols));
     m_extras.resize(static_cast<size_t>(rows));
     // Kept keys stay right: the rows that stay keep their texts, and new rows are empty.
@@ -624,13 +647,45 @@ void CFlexGridModel::ResizeRows(long rows)
     m_rows = rows;
 }
 
+QString CFlexGridModel::TextString(long row, long col) const
+{
+    const TextRef text = m_texts[Cell(row, col)];
+    const auto length = static_cast<qsizetype>(LengthOf(text));
+    if (length == 0)
+        return QString();
+    if (text.Wide())
+        return QString(reinterpret_cast<const QChar*>(m_chars.data() + text.Offset()), length);
+    return QString::fromLatin1(m_latin1.data() + text.Offset(), length);
+}
+
+std::string CFlexGridModel::TextUtf8(long row, long col) const
+{
+    const TextRef text = m_texts[Cell(row, col)];
+    const size_t length = LengthOf(text);
+    if (length == 0)
+        return std::string();
+    if (text.Wide())
+        return QStringView(m_chars.data() + text.Offset(), static_cast<qsizetype>(length)).toUtf8().toStdString();
+    std::string utf8;
+    utf8.reserve(length);
+    for (const char byte : std::string_view(m_latin1.data() + text.Offset(), length)) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 void CFlexGridModel::Store(size_t cell, QStringView text)
 {
-    TextRef& ref = m_texts[cell];
-    m_liveChars -= ref.length;
-    ref = TextRef();
+    Forget(m_texts[cell]);
     if (text.isEmpty())
         return;
+    const bool wide = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
     // A text out of the store itself (a cell copied to another) is taken aside before the store moves.
     const char16_t* chars = text.utf16();
     if (!m_chars.empty() && chars >= m_chars.data() && chars < m_chars.data() + m_chars.size()) {
@@ -638,89 +693,122 @@ void CFlexGridModel::Store(size_t cell, QStringView text)
         Store(cell, copy);
         return;
     }
-    MakeRoom(static_cast<size_t>(text.size()));
-    ref.offset = m_chars.size();
-    ref.length = static_cast<uint32_t>(text.size());
-    m_chars.insert(m_chars.end(), chars, chars + text.size());
-    m_liveChars += ref.length;
+    MakeRoom(wide, static_cast<size_t>(text.size()));
+    const size_t at = wide ? m_chars.size() : m_latin1.size();
+    if (wide) {
+        m_chars.insert(m_chars.end(), chars, chars + text.size());
+    } else {
+        for (const QChar c : text)
+            m_latin1.push_back(static_cast<char>(c.unicode()));
+    }
+    Place(m_texts[cell], at, static_cast<size_t>(text.size()), wide);
+}
+
+void CFlexGridModel::Place(TextRef& ref, size_t offset, size_t length, bool wide)
+{
+    // A store that large cannot be had: as when its memory runs out.
+    if (offset > TextRef::kMaxOffset)
+        throw std::bad_alloc();
+    ref = TextRef(offset, length, wide);
+    if (length >= TextRef::kLongText)
+        m_longLengths[ref.Place()] = length;
+    (wide ? m_liveChars : m_liveLatin1) += length;
+}
+
+bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
+{
+    // Each character below 0x100 is one byte (ASCII) or two: 0xC2 or 0xC3, then a byte 0x80 to 0xBF.
+    // Anything else (another character, a broken sequence) goes to the decoder, which knows what to make
+    // of it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++length) {
+        if (bytes[i] < 0x80)
+            continue;
+        if ((bytes[i] != 0xC2 && bytes[i] != 0xC3) || i + 1 == text.size() || (bytes[i + 1] & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    MakeRoom(false, length);
+    const size_t at = m_latin1.size();
+    m_latin1.resize(at + length);
+    char* out = m_latin1.data() + at;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (bytes[i] < 0x80) {
+            *out++ = static_cast<char>(bytes[i]);
+        } else {
+            *out++ = static_cast<char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            ++i;
+        }
+    }
+    Place(ref, at, length, false);
+    return true;
 }
 
 void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
 {
     TextRef& ref = m_texts[Cell(row, col)];
-    m_liveChars -= ref.length;
-    ref = TextRef();
+    Forget(ref);
     Filled(row, col);
-    if (text.empty())
+    if (text.empty() || StoreLatin1(ref, text))
         return;
     // A UTF-8 text has at least as many bytes as its UTF-16 form has characters.
-    MakeRoom(text.size());
+    MakeRoom(true, text.size());
     const size_t at = m_chars.size();
     m_chars.resize(at + text.size());
     auto* start = reinterpret_cast<QChar*>(m_chars.data() + at);
-    // ASCII is copied as it is; the decoder takes over from the first byte that is not, in the same state
-    // as at the beginning, as an ASCII byte ends every sequence.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    auto* out = reinterpret_cast<char16_t*>(start);
-    size_t ascii = 0;
-    // Eight bytes at a time while none has its high bit set, then byte by byte.
-    for (uint64_t word = 0; ascii + 8 <= text.size(); ascii += 8) {
-        std::memcpy(&word, bytes + ascii, 8);
-        if (word & 0x8080808080808080ull)
-            break;
-        for (size_t k = 0; k < 8; ++k)
-            out[ascii + k] = bytes[ascii + k];
-    }
-    for (; ascii < text.size() && bytes[ascii] < 0x80; ++ascii)
-        out[ascii] = bytes[ascii];
-    const QChar* end = ascii == text.size()
-                           ? start + ascii
-                           : m_utf8.appendToBuffer(start + ascii, QByteArrayView(text.data() + ascii,
-                                                                                 static_cast<qsizetype>(text.size() - ascii)));
+    const QChar* end = m_utf8.appendToBuffer(start, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     const auto length = static_cast<size_t>(end - start);
     m_chars.resize(at + length);
     if (length == 0)
         return;
-    ref.offset = at;
-    ref.length = static_cast<uint32_t>(length);
-    m_liveChars += length;
+    Place(ref, at, length, true);
 }
 
 void CFlexGridModel::ForgetDataTexts()
 {
     const size_t first = static_cast<size_t>(m_grid->m_fixedRows) * static_cast<size_t>(m_cols);
-    for (size_t cell = first; cell < m_texts.size(); ++cell) {
-        m_liveChars -= m_texts[cell].length;
-        m_texts[cell] = TextRef();
-    }
+    for (size_t cell = first; cell < m_texts.size(); ++cell)
+        Forget(m_texts[cell]);
     Pack();
 }
 
-void CFlexGridModel::MakeRoom(size_t n)
+void CFlexGridModel::MakeRoom(bool wide, size_t n)
 {
     // Left over: what was written and replaced since the last packing.
-    const size_t leftOver = m_chars.size() - m_liveChars;
-    if (leftOver > m_liveChars + n && leftOver > 4096)
+    const size_t live = wide ? m_liveChars : m_liveLatin1;
+    const size_t leftOver = (wide ? m_chars.size() : m_latin1.size()) - live;
+    if (leftOver > live + n && leftOver > 4096)
         Pack();
 }
 
 void CFlexGridModel::Pack()
 {
     // Texts never share characters: moved down in the order they lie, each lands on room already read.
-    std::vector<TextRef*> live;
-    for (TextRef& text : m_texts)
-        if (text.length > 0)
-            live.push_back(&text);
-    std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->offset < b->offset; });
-    size_t at = 0;
-    for (TextRef* text : live) {
-        if (text->offset != at)
-            std::memmove(m_chars.data() + at, m_chars.data() + text->offset, text->length * sizeof(char16_t));
-        text->offset = at;
-        at += text->length;
-    }
-    m_chars.resize(at);
-    m_liveChars = at;
+    // Long texts keep their lengths under their new places.
+    std::unordered_map<uint64_t, size_t> longLengths;
+    const auto pack = [this, &longLengths](auto& store, bool wide) {
+        std::vector<TextRef*> live;
+        for (TextRef& text : m_texts)
+            if (text.ShortLength() > 0 && text.Wide() == wide)
+                live.push_back(&text);
+        std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->Offset() < b->Offset(); });
+        size_t at = 0;
+        for (TextRef* text : live) {
+            const size_t length = LengthOf(*text);
+            if (text->Offset() != at)
+                std::memmove(store.data() + at, store.data() + text->Offset(), length * sizeof(store[0]));
+            *text = TextRef(at, length, wide);
+            if (length >= TextRef::kLongText)
+                longLengths[text->Place()] = length;
+            at += length;
+        }
+        store.resize(at);
+        return at;
+    };
+    m_liveChars = pack(m_chars, true);
+    m_liveLatin1 = pack(m_latin1, false);
+    m_longLengths.swap(longLengths);
 }
 
 void CFlexGridModel::TellDataChanged(int topRow, int leftCol, int bottomRow, int rightCol)

@@ -10,10 +10,13 @@
 #include <QStringView>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CFlexGridCollation;
@@ -36,10 +39,11 @@ Qt::Alignment ToQtAlignment(short alignment);
 }  // namespace flexgrid
 
 // The grid's cells. Rows are numbered as the grid numbers them, the header row included; the view sees
-// the rows below the fixed ones. The characters of all texts lie one after the other in one store, and a
+// the rows below the fixed ones. The characters of all texts lie one after the other in two stores, and a
 // cell holds where its text lies there (an array of them, row by row), so that a long list makes no object
-// per cell; a text written anew goes to the end of the store, which is packed again once most of it is
-// left over. The rare other properties of a cell lie in an array per row that only rows with such a cell
+// per cell: texts of Latin-1 characters (names, numbers, dates, most of the lists' texts) a byte a
+// character, the others in UTF-16. A text written anew goes to the end of its store, which is packed
+// again once most of it is left over. The rare other properties of a cell lie in an array per row that only rows with such a cell
 // have; both move with their rows when the grid sorts. Sort keys are made once per column and fill, and
 // dropped when a text of their column changes.
 class CFlexGridModel : public QAbstractTableModel {
@@ -56,9 +60,12 @@ public:
     };
     // A cell's sort key: numbers and dates by value, texts by the bytes of their collation key, which lie
     // in one arena per column (offset and length).
+    // A key has either a value or bytes, never both: a long column's keys take 16 bytes a row.
     struct SortKey {
-        double value = 0;
-        size_t offset = 0;
+        union {
+            double value = 0;  // numbers and dates
+            size_t offset;     // texts
+        };
         uint32_t length = 0;
         int kind = 0;  // 0 empty, 1 number, 2 date, 3 text
     };
@@ -93,11 +100,26 @@ public:
     long Rows() const { return m_rows; }
     long Cols() const { return m_cols; }
     size_t Cell(long row, long col) const { return static_cast<size_t>(row) * static_cast<size_t>(m_cols) + static_cast<size_t>(col); }
-    QStringView Text(long row, long col) const
+    // A cell's text in UTF-16: a text kept a byte a character is widened into buffer, which the view
+    // then shows (valid until buffer is used again); the others are shown where they lie.
+    QStringView Text(long row, long col, QString& buffer) const
     {
-        const TextRef& text = m_texts[Cell(row, col)];
-        return text.length == 0 ? QStringView() : QStringView(m_chars.data() + text.offset, text.length);
+        const TextRef text = m_texts[Cell(row, col)];
+        const size_t length = LengthOf(text);
+        if (length == 0)
+            return QStringView();
+        if (text.Wide())
+            return QStringView(m_chars.data() + text.Offset(), static_cast<qsizetype>(length));
+        buffer.resize(static_cast<qsizetype>(length));
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_latin1.data() + text.Offset());
+        char16_t* chars = reinterpret_cast<char16_t*>(buffer.data());
+        for (size_t i = 0; i < length; ++i)
+            chars[i] = bytes[i];
+        return QStringView(buffer);
     }
+    // A cell's text as a text of its own, and in UTF-8.
+    QString TextString(long row, long col) const;
+    std::string TextUtf8(long row, long col) const;
     const Extra* ExtraAt(long row, long col) const
     {
         const auto& extras = m_extras[static_cast<size_t>(row)];
@@ -142,11 +164,13 @@ public:
     void FillTextUtf8(long row, long col, std::string_view text);
     // Empties the texts of every data cell at once, before a fill that writes them all.
     void ForgetDataTexts();
-    // Room in the store for n more characters.
-    void ReserveTexts(size_t n)
+    // Room in the stores for latin1 more characters kept a byte a character and wide more in UTF-16.
+    void ReserveTexts(size_t latin1, size_t wide)
     {
-        if (m_chars.capacity() - m_chars.size() < n)
-            m_chars.reserve(m_chars.size() + n);
+        if (m_latin1.capacity() - m_latin1.size() < latin1)
+            m_latin1.reserve(m_latin1.size() + latin1);
+        if (m_chars.capacity() - m_chars.size() < wide)
+            m_chars.reserve(m_chars.size() + wide);
     }
 
     // Tells the view of changed cells (table rows and columns) or header sections; while held, the
@@ -173,14 +197,50 @@ public:
     void MoveRow(long from, long to);
 
 private:
-    // Where a cell's text lies in the store; an empty text lies nowhere.
-    struct TextRef {
-        size_t offset = 0;
-        uint32_t length = 0;
+    // Where a cell's text lies in its store (wide: in UTF-16), in 8 bytes: a long list has three or
+    // more of them a row. An empty text lies nowhere. A text of kLongText characters or more (rare in a
+    // list) keeps its length in m_longLengths.
+    class TextRef {
+    public:
+        static constexpr size_t kLongText = (size_t(1) << 23) - 1;
+        static constexpr size_t kMaxOffset = (size_t(1) << 40) - 1;
+        TextRef() = default;
+        TextRef(size_t offset, size_t length, bool wide)
+            : m_bits(uint64_t(offset) << 24 | uint64_t(std::min(length, kLongText)) << 1 | uint64_t(wide))
+        {
+        }
+        size_t Offset() const { return static_cast<size_t>(m_bits >> 24); }
+        // The length, or kLongText for a long text.
+        size_t ShortLength() const { return static_cast<size_t>(m_bits >> 1) & kLongText; }
+        bool Wide() const { return (m_bits & 1) != 0; }
+        // The key of a long text's length in m_longLengths.
+        uint64_t Place() const { return m_bits >> 24 << 1 | (m_bits & 1); }
+
+    private:
+        uint64_t m_bits = 0;
     };
+    size_t LengthOf(TextRef text) const
+    {
+        const size_t length = text.ShortLength();
+        return length == TextRef::kLongText ? m_longLengths.at(text.Place()) : length;
+    }
+    // Points ref at a text of the store.
+    void Place(TextRef& ref, size_t offset, size_t length, bool wide);
     void Store(size_t cell, QStringView text);
-    // Makes room in the store for a text of up to n more characters: packs it when most of it is left over.
-    void MakeRoom(size_t n);
+    // Empties a cell's text; its characters are left over in their store.
+    void Forget(TextRef& ref)
+    {
+        const size_t length = LengthOf(ref);
+        if (length >= TextRef::kLongText)
+            m_longLengths.erase(ref.Place());
+        (ref.Wide() ? m_liveChars : m_liveLatin1) -= length;
+        ref = TextRef();
+    }
+    // The UTF-8 text into the store of Latin-1 texts when it is one (valid UTF-8 of such characters);
+    // false, and nothing stored, when not.
+    bool StoreLatin1(TextRef& ref, std::string_view text);
+    // Makes room in a store for a text of up to n more characters: packs both when most of one is left over.
+    void MakeRoom(bool wide, size_t n);
     void Pack();
     void Filled(long row, long col)
     {
@@ -201,7 +261,10 @@ private:
     long m_cols = 0;
     GridArray<TextRef> m_texts;
     GridArray<char16_t> m_chars;
-    size_t m_liveChars = 0;  // the characters that cells refer to
+    GridArray<char> m_latin1;
+    size_t m_liveChars = 0;  // the characters in each store that cells refer to
+    size_t m_liveLatin1 = 0;
+    std::unordered_map<uint64_t, size_t> m_longLengths;  // by TextRef::Place
     QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;

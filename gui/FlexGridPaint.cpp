@@ -182,7 +182,8 @@ Qt::Alignment CFlexGrid::TextAlignmentAt(int tableRow, int col) const
     if (alignment != AlignGeneral)
         return flexgrid::ToQtAlignment(alignment);
     double number = 0;
-    const bool numeric = flexgrid::ParseNumber(m_model->Text(row, col), number);
+    QString buffer;
+    const bool numeric = flexgrid::ParseNumber(m_model->Text(row, col, buffer), number);
     return (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

@@ -39,10 +39,10 @@ void MergeSort(std::vector<long>& items, const Compare& compare)
 std::vector<long> CFlexGrid::SortedRows(short sort)
 {
     std::vector<long> rows;
-    rows.reserve(static_cast<size_t>(Rows() - m_fixedRows));
-    for (long row = m_fixedRows; row < Rows(); ++row)
-        rows.push_back(row);
     if (sort == SortCustom) {
+        rows.reserve(static_cast<size_t>(Rows() - m_fixedRows));
+        for (long row = m_fixedRows; row < Rows(); ++row)
+            rows.push_back(row);
         MergeSort(rows, [this](long a, long b) {
             short cmp = 0;
             emit Compare(a, b, &cmp);
@@ -53,58 +53,73 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
     // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
     // An entry carries the next 8 bytes of its key, so that most comparisons stay inside the entries;
     // rows whose bytes so far are equal are sorted again on their next 8 bytes, run by run, until their
-    // keys end. Equal rows keep their order in both directions (the row number decides last).
+    // keys end. Equal rows keep their order in both directions (the row number decides last). Numbers and
+    // dates carry their value in those 8 bytes, so that an entry takes 16 bytes: a long list sorts
+    // without a second copy of its keys.
     const CFlexGridModel::ColumnKeys& keys = m_model->Keys(m_col, m_collator);
     struct Entry {
-        uint64_t prefix;  // the key's bytes from depth on, big-endian, zeros past its end
-        double value;
-        size_t offset;
-        uint32_t length;
-        int kind;
-        long row;
+        uint64_t prefix;  // texts: the key's bytes from depth on, big-endian, zeros past its end; else the value
+        uint32_t row;
+        uint32_t tail;  // the kind in the top 2 bits, the key's length below (kLongKey: look it up)
+    };
+    constexpr uint32_t kLongKey = (uint32_t(1) << 30) - 1;
+    const auto kindOf = [](const Entry& e) { return e.tail >> 30; };
+    const auto lengthOf = [&keys, kLongKey](const Entry& e) -> size_t {
+        const uint32_t length = e.tail & kLongKey;
+        return length == kLongKey ? keys.rows[e.row].length : length;
+    };
+    // A value's bits as an unsigned number in the value's order (zero of either sign the same).
+    const auto valueBits = [](double value) {
+        uint64_t bits = 0;
+        value = value == 0 ? 0.0 : value;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
     };
     flexgrid::GridArray<Entry> entries;
-    entries.reserve(rows.size());
-    for (long row : rows) {
+    entries.reserve(static_cast<size_t>(Rows() - m_fixedRows));
+    for (long row = m_fixedRows; row < Rows(); ++row) {
         const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
-        entries.push_back(Entry{0, key.value, key.offset, key.length, key.kind, row});
+        const uint32_t kind = static_cast<uint32_t>(key.kind);
+        const uint64_t prefix = kind == 1 || kind == 2 ? valueBits(key.value) : 0;
+        const uint32_t length = kind == 3 ? std::min(key.length, kLongKey) : 0;
+        entries.push_back(Entry{prefix, static_cast<uint32_t>(row), kind << 30 | length});
     }
     const unsigned char* arena = keys.arena.data();
-    const auto load = [arena](Entry& e, size_t depth) {
+    const auto load = [arena, &keys, &lengthOf](Entry& e, size_t depth) {
+        const size_t offset = keys.rows[e.row].offset;
+        const size_t length = lengthOf(e);
         uint64_t prefix = 0;
         for (size_t i = 0; i < 8; ++i)
-            prefix = (prefix << 8) | (depth + i < e.length ? arena[e.offset + depth + i] : 0u);
+            prefix = (prefix << 8) | (depth + i < length ? arena[offset + depth + i] : 0u);
         e.prefix = prefix;
     };
     const int direction = sort == SortDescending ? -1 : 1;
     size_t depth = 0;
     // Texts whose prefixes are equal: a key that ends within them comes before a longer one (as a byte
     // compare of the whole keys has it); two that go on are left to the next round.
-    const auto compare = [direction, &depth](const Entry& x, const Entry& y) {
+    const auto compare = [direction, &depth, &kindOf, &lengthOf](const Entry& x, const Entry& y) {
         int cmp = 0;
-        if (x.kind != y.kind)
-            cmp = x.kind < y.kind ? -1 : 1;
-        else if (x.kind == 1 || x.kind == 2)
-            cmp = x.value < y.value ? -1 : (y.value < x.value ? 1 : 0);
-        else if (x.kind == 3) {
-            if (x.prefix != y.prefix)
-                cmp = x.prefix < y.prefix ? -1 : 1;
-            else {
-                const bool xEnds = x.length <= depth + 8, yEnds = y.length <= depth + 8;
-                if (xEnds && yEnds)
-                    cmp = x.length < y.length ? -1 : (y.length < x.length ? 1 : 0);
-                else if (xEnds != yEnds)
-                    cmp = xEnds ? -1 : 1;
-            }
+        if (kindOf(x) != kindOf(y))
+            cmp = kindOf(x) < kindOf(y) ? -1 : 1;
+        else if (x.prefix != y.prefix)
+            cmp = x.prefix < y.prefix ? -1 : 1;
+        else if (kindOf(x) == 3) {
+            const size_t xLength = lengthOf(x), yLength = lengthOf(y);
+            const bool xEnds = xLength <= depth + 8, yEnds = yLength <= depth + 8;
+            if (xEnds && yEnds)
+                cmp = xLength < yLength ? -1 : (yLength < xLength ? 1 : 0);
+            else if (xEnds != yEnds)
+                cmp = xEnds ? -1 : 1;
         }
         cmp *= direction;
         return cmp != 0 ? cmp < 0 : x.row < y.row;
     };
-    const auto goesOn = [&depth](const Entry& x, const Entry& y) {
-        return x.kind == 3 && y.kind == 3 && x.prefix == y.prefix && x.length > depth + 8 && y.length > depth + 8;
+    const auto goesOn = [&depth, &kindOf, &lengthOf](const Entry& x, const Entry& y) {
+        return kindOf(x) == 3 && kindOf(y) == 3 && x.prefix == y.prefix && lengthOf(x) > depth + 8 &&
+               lengthOf(y) > depth + 8;
     };
     for (Entry& e : entries)
-        if (e.kind == 3)
+        if (kindOf(e) == 3)
             load(e, 0);
     std::sort(entries.begin(), entries.end(), compare);
     // The runs still to sort on later bytes: [first, last) at a depth.
@@ -132,15 +147,16 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         bool allEqual = true;
         for (auto e = first; e != last; ++e) {
             load(*e, depth);
-            allEqual = allEqual && e->prefix == first->prefix && e->length > depth + 8;
+            allEqual = allEqual && e->prefix == first->prefix && lengthOf(*e) > depth + 8;
         }
         // A run is in row order; bytes equal all along need no sort (long common beginnings).
         if (!allEqual)
             std::sort(first, last, compare);
         findRuns(run.first, run.last);
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        rows[i] = entries[i].row;
+    rows.reserve(entries.size());
+    for (const Entry& e : entries)
+        rows.push_back(e.row);
     return rows;
 }
 

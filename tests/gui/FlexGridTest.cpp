@@ -238,12 +238,17 @@ TEST_F(FlexGridTest, GenericSortOrdersNumbersDatesAndTextsByValue)
         EXPECT_EQ(Column(0), descending) << c.what;
     }
 
-    // Equal texts keep their order, in both directions.
+    // Equal texts keep their order, in both directions; so do equal numbers, zero of either sign among them.
     Fill({"Müller|1", "Abel|2", "müller|3"});
     grid.SetSort(CFlexGrid::SortAscending);
     EXPECT_EQ(Column(1), QStringList({"2", "1", "3"}));
     grid.SetSort(CFlexGrid::SortDescending);
     EXPECT_EQ(Column(1), QStringList({"1", "3", "2"}));
+    Fill({"0|1", "-2|2", "-0|3", "0,00|4", "-10|5", "-0,00|6", "3|7"});
+    grid.SetSort(CFlexGrid::SortAscending);
+    EXPECT_EQ(Column(1), QStringList({"5", "2", "1", "3", "4", "6", "7"}));
+    grid.SetSort(CFlexGrid::SortDescending);
+    EXPECT_EQ(Column(1), QStringList({"7", "1", "3", "4", "6", "2", "5"}));
 }
 
 TEST_F(FlexGridTest, GenericSortReadsNumbersAndDatesOnlyInTheirWholeForm)
@@ -798,6 +803,95 @@ TEST_F(FlexGridTest, TextsFilledFromUtf8AndWrittenOverAndOverStayAsWritten)
         last << longText + QString::number(2990 + row);
     EXPECT_EQ(Column(2), last);
     EXPECT_EQ(grid.model()->index(static_cast<int>(grid.Rows() - 2), 1).data().toString(), wanted[2]);
+}
+
+// Cells written over and over, now with Latin-1 characters only and now with others (each kind of text
+// lies in a store of its own, and both are packed now and then), read back as written, by cell, through
+// the view and through a sort; the characters at the edges of Latin-1 come back as the same UTF-8.
+TEST_F(FlexGridTest, TextsChangingBetweenLatin1AndOtherCharactersStayAsWritten)
+{
+    const QStringList kinds = {QString::fromUtf8("Jürgen Größe ÿ\u00a0©"), QString::fromUtf8("Łódź Ωmega €"), "plain ASCII",
+                               QString::fromUtf8("\xc2\x80x\xc3\xbf")};
+    grid.SetFormatString("Name      |Nr  ");
+    const long rows = 40;
+    grid.SetRows(rows + 1);
+    const auto textOf = [&](int round, long row) {
+        return kinds[static_cast<int>((round + row) % kinds.size())] + QString(" Runde %1 Zeile ").arg(round) +
+               QString::number(1000 + row).repeated(static_cast<int>(row % 7) + 1);
+    };
+    for (int round = 0; round < 200; ++round) {
+        if (round % 50 == 49) {
+            std::vector<std::string> utf8;
+            for (long row = 1; row <= rows; ++row)
+                utf8.push_back(textOf(round, row).toStdString());
+            grid.FillRowsUtf8(1, rows, 2, [&](long i, long col) -> std::string_view {
+                return col == 0 ? std::string_view(utf8[static_cast<size_t>(i)]) : std::string_view();
+            });
+        } else {
+            for (long row = 1; row <= rows; ++row)
+                grid.SetTextMatrix(row, 0, ToCString(textOf(round, row)));
+        }
+    }
+    QStringList wanted;
+    for (long row = 1; row <= rows; ++row) {
+        wanted << textOf(199, row);
+        grid.SetTextMatrix(row, 1, CString(std::to_string(row)));
+        EXPECT_EQ(grid.model()->index(static_cast<int>(row - 1), 0).data().toString(), wanted.back()) << row;
+    }
+    EXPECT_EQ(Column(0), wanted);
+    EXPECT_EQ(grid.TextMatrix(4, 0).Str().substr(0, 5), "\xc2\x80x\xc3\xbf");
+
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortAscending);
+    QStringList sorted;
+    for (long row = 1; row <= rows; ++row) {
+        const long was = std::stol(grid.TextMatrix(row, 1).Str());
+        EXPECT_EQ(ToQ(grid.TextMatrix(row, 0)), wanted[was - 1]) << row;
+        sorted << wanted[was - 1];
+    }
+    QStringList inOrder;
+    for (long i = 0; i < rows; ++i)
+        inOrder << QString::number(i);
+    EXPECT_EQ(CollatorOrder(sorted, CFlexGrid::SortAscending), inOrder);
+}
+
+// Texts of millions of characters (a pasted document in a note column) keep every character through
+// writes around them, the packing of the stores and a sort.
+TEST_F(FlexGridTest, VeryLongTextsKeepEveryCharacter)
+{
+    const qsizetype around = qsizetype(1) << 23;
+    QStringList names = {QString(around - 1, QChar(u'ä')), QString(around + 3, QChar(u'a')) + "z", "kurz"};
+    const QStringList others = {QString(around, QChar(u'\u20ac')), QString(around + 1, QChar(u'\u03a9')) + "a", ""};
+    grid.SetFormatString("Text      |Nr  |Anderes   |Füller  ");
+    grid.SetRows(static_cast<long>(names.size()) + 1);
+    // More written over than the stores hold: both are packed on the way, and the long texts, written
+    // after some of it, move.
+    const auto writeOver = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            grid.SetTextMatrix(1 + round % 3, 3, ToCString(QString(20000, round % 2 ? QChar(u'x') : QChar(u'\u03a9'))));
+    };
+    writeOver(9);
+    for (long row = 1; row < grid.Rows(); ++row) {
+        grid.SetTextMatrix(row, 0, ToCString(names[row - 1]));
+        grid.SetTextMatrix(row, 1, CString(std::to_string(row - 1)));
+        grid.SetTextMatrix(row, 2, ToCString(others[row - 1]));
+    }
+    writeOver(2000);
+    names[2] = "kürzer";
+    grid.SetTextMatrix(3, 0, ToCString(names[2]));
+    grid.SetCol(0);
+    grid.SetSort(CFlexGrid::SortDescending);
+    // To the collator ä is a, and a text goes after its beginning.
+    EXPECT_EQ(Column(1), QStringList({"2", "1", "0"}));
+    for (long row = 1; row < grid.Rows(); ++row) {
+        const qsizetype was = std::stol(grid.TextMatrix(row, 1).Str());
+        for (const long col : {0L, 2L}) {
+            const QString& wanted = (col == 0 ? names : others)[was];
+            const QString shown = grid.model()->index(static_cast<int>(row - 1), static_cast<int>(col)).data().toString();
+            EXPECT_EQ(shown.size(), wanted.size()) << row << " " << col;
+            EXPECT_TRUE(shown == wanted) << row << " " << col;
+        }
+    }
 }
 
 }  // namespace
