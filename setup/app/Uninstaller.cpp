@@ -2,6 +2,7 @@
 
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/OfficeMaster.h"
+#include "setup/app/PrivateDatabase.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
@@ -460,14 +461,44 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
     return true;
 }
 
+// The engine, run as root, neither reads the database in the office's folder nor writes the copy where the
+// user put it: either folder may be one where a clerk puts a link at a name the engine opens. It works in a
+// folder only root may enter, and the finished copy, which only its owner may read, replaces a file at the
+// target only once it is complete.
+namespace uninstaller {
+// refused tells a failure for something at the database's names that is no regular file of its own.
+bool SaveDatabaseCopy(const std::string& databaseFile, const std::string& target, std::string& error, bool& refused)
+{
+    refused = false;
+    const fs::path to(target);
+    if (target.empty() || !to.is_absolute() || !to.has_filename()) {
+        error = "Ungültiges Ziel der Kopie: " + target;
+        return false;
+    }
+    CPrivateDatabaseCopy work;
+    if (!work.Take(databaseFile, error)) {
+        refused = !ForeignDatabaseFileText(databaseFile).empty();
+        return false;
+    }
+    const std::string copy = work.InFolder("sicherung.db");
+    CSQLErrorInfo failure;
+    if (CSQLDatabaseSync::SaveFileCopy(work.File(), copy, &failure) != kResultOk) {
+        error = std::string(failure.text);
+        return false;
+    }
+    return PlaceDatabaseFile(copy, target, ::geteuid(), ::getegid(), 0600, error);
+}
+} // namespace uninstaller
+
 bool CUninstaller::SaveDatabase(const CString& databaseFile)
 {
     for (;;) {
         CString target;
         const IUninstallQuestions::SaveChoice choice = m_questions.AskSavePath(databaseFile, target);
         if (choice == IUninstallQuestions::SaveChoice::Chosen) {
-            CSQLErrorInfo error;
-            if (CSQLDatabaseSync::SaveFileCopy(databaseFile.Str(), target.Str(), &error) == kResultOk) {
+            std::string failure;
+            bool refused = false;
+            if (uninstaller::SaveDatabaseCopy(databaseFile.Str(), target.Str(), failure, refused)) {
                 WriteLog("%s", "Datenbank wurde gesichert.");
                 // A copy saved into a folder that goes stays where the user put it.
                 if (Doomed(target))
@@ -475,7 +506,12 @@ bool CUninstaller::SaveDatabase(const CString& databaseFile)
                 return true;
             }
             WriteLog("%s", "Die Datenbank konnte nicht gesichert werden.");
-            WriteLog("%s", std::string(error.text).c_str());
+            WriteLog("%s", failure.c_str());
+            // What a clerk put at the database's names is named, as before the question.
+            if (refused) {
+                SetupError() = CSetupError{-1, CString(failure.c_str()), CString(), CString("Die Datenbank wird nicht gesichert.")};
+                ShowSetupError();
+            }
             return !m_questions.AskStopAfterFailedCopy();
         }
         if (m_questions.ConfirmNoCopy() || choice == IUninstallQuestions::SaveChoice::Failed)

@@ -16,6 +16,7 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/OpenGate.h"
 #include "fixtures/PlantedFiles.h"
 #include "fixtures/TestDatabase.h"
 #include "platform/Registry.h"
@@ -686,6 +687,59 @@ TEST_F(UninstallerTest, ADatabaseWithAForeignFileAtItsOrItsSideFilesNamesIsNotSa
         EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
         EXPECT_NE(boxes.seen.find("rm " + planted.string()), std::string::npos) << boxes.seen;
         EXPECT_FALSE(g_bErrorReported) << "a second run of the page is no clean-up";
+
+        CInstallationRecord().Remove();
+        fs::remove_all(root / "opt");
+        fs::remove_all(folder / "draussen");
+        fs::remove_all(folder / "nurroot");
+        fs::remove_all(folder / "sicherung");
+    }
+}
+
+// The same, put there by a clerk after the page's check, as the database is opened for the copy: the engine
+// must not open the side files' names at all.
+TEST_F(UninstallerTest, ADatabaseWithAForeignFilePutAtASideFilesNameDuringTheCopyIsNotSavedThroughIt)
+{
+    struct Case {
+        const char* suffix;
+        kvtest::Planted kind;
+    };
+    for (const Case& c : {Case{"-wal", kvtest::Planted::HardLink}, Case{"-wal", kvtest::Planted::Link},
+                          Case{"-journal", kvtest::Planted::HardLink}}) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + kvtest::PlantedName(c.kind));
+        Install(false);
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Load());
+        ASSERT_TRUE(record.Add(CInstallationRecord::File, PathText(database)));
+        fs::create_directories(folder / "nurroot");
+        const kvtest::SecretFile secret(folder / "nurroot");
+        constexpr gid_t kShadowGroup = 42;
+        ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+        const fs::path planted = database.string() + c.suffix;
+
+        answers = Answers();
+        answers.saveDatabase = true;
+        answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+        fs::create_directories(folder / "sicherung");
+        answers.stopAfterFailedCopy = true;
+        g_nRunMode = RunModeRemove;
+        ErrorBoxes boxes;
+        // The page checks the names and tries the file first; the third opening is the copy's.
+        kvtest::OpenGate gate(database.parent_path(), database.filename().string(), 3,
+                              [&] { kvtest::Plant(c.kind, planted, secret); });
+        ASSERT_TRUE(gate.Available());
+        CUninstaller uninstall(answers);
+        EXPECT_EQ(uninstall.Run(), CUninstaller::Stopped);
+        ASSERT_TRUE(gate.Fired());
+        EXPECT_EQ(answers.failedCopyQuestions, 1);
+        EXPECT_TRUE(secret.Unchanged());
+        struct stat st {};
+        ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+        EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+        EXPECT_FALSE(fs::exists(answers.savePath));
+        EXPECT_FALSE(secret.IsIn(boxes.seen + ReadText(SetupLogPath().Str())));
+        EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
 
         CInstallationRecord().Remove();
         fs::remove_all(root / "opt");
