@@ -749,6 +749,63 @@ TEST_F(UninstallerTest, ADatabaseWithAForeignFilePutAtASideFilesNameDuringTheCop
     }
 }
 
+// A folder of the office that the record names a path in: a clerk may put a link in place of a folder on
+// that path, or at the recorded name itself. The uninstaller, run as root, decides on the path as recorded:
+// a link at the name goes as a link, whatever it leads to (a kept file included); a path that runs through
+// a link is refused with the link named, and nothing it leads to is removed.
+TEST_F(UninstallerTest, ALinkInARecordedPathLeadsTheRemovalNowhere)
+{
+    const fs::path office = root / "srv" / "buero";
+    const fs::path outside = folder / "nurroot";
+    struct Case {
+        const char* name;
+        CInstallationRecord::Kind kind;
+        fs::path recorded;
+        fs::path link;   // what the clerk replaces by a link
+        fs::path target; // where it leads
+        fs::path stays;  // what must be there afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"file below a linked folder", CInstallationRecord::File, office / "Vorlagen" / "Brief.dot",
+         office / "Vorlagen", outside, outside / "Brief.dot", true},
+        {"folder below a linked folder", CInstallationRecord::Folder, office / "Archiv" / "Kalvor", office / "Archiv",
+         outside, outside / "Kalvor" / "alt.txt", true},
+        {"link at the name to a kept file", CInstallationRecord::File, office / "Vorlagen" / "Brief.dot",
+         office / "Vorlagen" / "Brief.dot", uninstaller / "setup", uninstaller / "setup", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(false);
+        MakeFile(outside / "Brief.dot", "nur root");
+        MakeFile(outside / "Kalvor" / "alt.txt", "nur root");
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.target, c.link);
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Load());
+        ASSERT_TRUE(record.Add(c.kind, PathText(c.recorded)));
+
+        answers = Answers();
+        g_nRunMode = RunModeRemove;
+        g_bErrorReported = false; // the box of the case before
+        ErrorBoxes boxes;
+        CUninstaller uninstall(answers);
+        uninstall.Run();
+        EXPECT_TRUE(fs::exists(c.stays)) << c.stays;
+        if (c.refused) {
+            EXPECT_TRUE(fs::is_symlink(c.link));
+            EXPECT_NE(boxes.seen.find(c.link.string()), std::string::npos) << boxes.seen;
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(c.link))) << "the link goes as a link";
+        }
+
+        CInstallationRecord().Remove();
+        fs::remove_all(root);
+        fs::remove_all(outside);
+        fs::remove_all(folder / "draussen");
+    }
+}
+
 TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
 {
     Install();
