@@ -1,5 +1,7 @@
 #include "setup/app/PrivateDatabase.h"
 
+#include "dblib/SQLDatabaseSync.h"
+#include "dblib/SQLResultCodes.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemMessage.h"
 
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +52,19 @@ std::string Reason(int error)
     return SystemMessageText(error);
 }
 
+// Whether the file begins as every database file of the engine does.
+bool IsDatabaseHeader(const std::string& file)
+{
+    static constexpr char kHeader[] = "SQLite format 3";
+    char header[sizeof kHeader] = {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool read = ::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && std::equal(std::begin(header), std::end(header), std::begin(kHeader));
+}
+
 } // namespace
 } // namespace privatedatabase
 
@@ -77,33 +93,88 @@ bool CPrivateDatabaseCopy::Take(const std::string& databaseFile, std::string& er
         return false;
     }
     m_folder = folder;
-    const std::string name = fs::path(databaseFile).filename().string();
-    // The -shm file holds nothing the copy needs: the engine makes it anew from the -wal.
+    // What lies at the names is told by name, before anything is read.
     for (const char* suffix : {"", "-wal", "-journal"}) {
         const std::string path = databaseFile + suffix;
         const int in = OpenRegularFile(path, O_RDONLY);
-        if (in < 0) {
-            const int reason = errno;
-            if (reason == ENOENT && *suffix)
-                continue;
-            if (IsForeignFileError(reason))
-                error = ForeignFileText(path, reason, "Setup öffnet die Datenbank " + databaseFile +
-                                                          " nicht, solange es dort liegt");
-            else
-                error = "Die Datenbank " + databaseFile + " kann nicht gelesen werden: " + Reason(reason);
+        if (in >= 0) {
+            ::close(in);
+            continue;
+        }
+        const int reason = errno;
+        if (reason == ENOENT && *suffix)
+            continue;
+        if (IsForeignFileError(reason))
+            error = ForeignFileText(path, reason, "Setup öffnet die Datenbank " + databaseFile +
+                                                      " nicht, solange es dort liegt");
+        else
+            error = "Die Datenbank " + databaseFile + " kann nicht gelesen werden: " + Reason(reason);
+        return false;
+    }
+
+    // The clerks' programs may write the database meanwhile, here and on other workstations: only the
+    // engine, under its locks, takes one state of it with all that its log holds. It reads the database as
+    // those who may write its folder, and writes the snapshot into a new folder of theirs beside it, so that
+    // whatever a link there leads it to is theirs anyway. A folder only root may write needs none of that.
+    const std::string name = fs::path(databaseFile).filename().string();
+    std::string scratch;
+    int scratchFolder = -1;
+    CSQLErrorInfo failure;
+    short copied = kResultOk;
+    {
+        CDatabaseFolderIdentity writers(databaseFile);
+        if (!writers.Ok()) {
+            error = writers.Error();
             return false;
         }
-        const std::string copy = InFolder(name + suffix);
-        const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const fs::path file(databaseFile);
+        scratch = writers.Changed() ? (file.has_parent_path() ? file.parent_path() : fs::path(".")).string() + "/.kalvor-XXXXXX"
+                                    : InFolder("engine-XXXXXX");
+        if (!::mkdtemp(scratch.data())) {
+            error = "Setup kann keinen Ordner für die Kopie der Datenbank " + databaseFile + " anlegen: " + Reason(errno);
+            return false;
+        }
+        scratchFolder = ::open(scratch.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (scratchFolder < 0) {
+            error = "Setup kann keinen Ordner für die Kopie der Datenbank " + databaseFile + " anlegen: " + Reason(errno);
+            ::rmdir(scratch.c_str());
+            return false;
+        }
+        copied = CSQLDatabaseSync::CopyDatabaseFile(databaseFile, scratch + "/" + name, &failure);
+    }
+
+    // Root reads the snapshot from the folder that was made for it, whatever may lie at its name by now.
+    const std::string snapshot = "/proc/self/fd/" + std::to_string(scratchFolder) + "/" + name;
+    if (copied != kResultOk) {
+        m_busy = failure.command == kCopyBusy;
+        if (m_busy)
+            error = "Die Datenbank " + databaseFile + " ist gerade von einem anderen Programm gesperrt und kann nicht "
+                    "kopiert werden. Bitte beenden Sie Kalvor an allen Arbeitsplätzen und versuchen Sie es erneut.";
+        else
+            error = "Die Datenbank " + databaseFile + " kann nicht kopiert werden: " + std::string(failure.text);
+    } else if (const int in = OpenRegularFile(snapshot, O_RDONLY); in < 0) {
+        error = "Die Kopie der Datenbank " + databaseFile + " kann nicht gelesen werden: " + Reason(errno);
+    } else {
+        const int out = ::open(InFolder(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         int code = out < 0 ? errno : CopyContent(in, out);
         if (out >= 0 && ::close(out) != 0 && code == 0)
             code = errno;
         ::close(in);
-        if (code != 0) {
+        if (code == 0 && !IsDatabaseHeader(InFolder(name)))
+            code = EIO;
+        if (code != 0)
             error = "Die Datenbank " + databaseFile + " kann nicht kopiert werden: " + Reason(code);
-            return false;
-        }
     }
+
+    {
+        CDatabaseFolderIdentity writers(databaseFile);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlinkat(scratchFolder, (name + suffix).c_str(), 0);
+        ::close(scratchFolder);
+        ::rmdir(scratch.c_str());
+    }
+    if (!error.empty())
+        return false;
     m_file = InFolder(name);
     return true;
 }

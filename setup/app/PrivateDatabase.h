@@ -5,10 +5,11 @@
 // a new -journal for each write; whoever may write the folder may put a link or a second name of any file
 // at those names at any moment, and root's engine would then read, write and hand to the database's owner
 // what they lead to. A check before the engine opens the file cannot close that gap. So root's engine never
-// reads or writes such a folder as root: where it only reads the database, the file, with the -wal and
-// -journal that hold what belongs to it, is copied through OpenRegularFile into a fresh folder that only
-// root may enter, the engine works there, and a copy it makes goes to its place as a new file written
-// beside it and renamed (PlaceDatabaseFile). Where what it writes must reach the office's database, among
+// reads or writes such a folder as root: where it only reads the database, the engine makes a snapshot of
+// it as those who may write the folder (the clerks' programs may be writing it: a byte copy of the file and
+// its log could miss or tear a commit), root copies that one file through OpenRegularFile into a fresh
+// folder that only root may enter, the engine works there, and a copy it makes goes to its place as a new
+// file written beside it and renamed (PlaceDatabaseFile). Where what it writes must reach the office's database, among
 // the clerks' programs that have it open, it works on the file in place, but this thread reaches files as
 // those who may write the folder do (CDatabaseFolderIdentity), so that no link leads it further than
 // their own rights.
@@ -26,10 +27,17 @@ public:
     CPrivateDatabaseCopy(const CPrivateDatabaseCopy&) = delete;
     CPrivateDatabaseCopy& operator=(const CPrivateDatabaseCopy&) = delete;
 
-    // Copies databaseFile, and its -wal and -journal where they are, into a new folder only root may enter.
-    // Something at one of those names that is no regular file of its own is not read: false with the
-    // German text that names it and the command that removes it; any other failure with its reason.
+    // Copies one state of databaseFile, with all its log holds, into a new folder only root may enter,
+    // while the clerks' programs may go on writing it. The engine takes the snapshot under its locks as
+    // CDatabaseFolderIdentity(databaseFile), into a new folder beside the database that identity makes
+    // (in the private folder when root keeps its own), and root reads it from there through
+    // OpenRegularFile. Something at the database's, its -wal's or its -journal's name that is no regular
+    // file of its own is refused first: false with the German text that names it and the command that
+    // removes it; a lock of another program that outlasts the engine's wait with a German text that says
+    // so (Busy); any other failure with its reason.
     bool Take(const std::string& databaseFile, std::string& error);
+    // Whether Take failed on another program's lock.
+    bool Busy() const { return m_busy; }
     // The copy the engine may open; empty before Take succeeded.
     const std::string& File() const { return m_file; }
     // A name for a new file in the private folder.
@@ -38,6 +46,7 @@ public:
 private:
     std::string m_folder;
     std::string m_file;
+    bool m_busy = false;
 };
 
 // Writes the content of file (in a folder only root may enter) as a new database file at target, with owner
@@ -64,6 +73,8 @@ public:
 
     // False when the identity could not be taken; Error then says why in German, and nothing may be done.
     bool Ok() const { return m_error.empty(); }
+    // Whether this thread reaches files as someone else now (false for a folder only root may write).
+    bool Changed() const { return m_changed; }
     const std::string& Error() const { return m_error; }
 
 private:

@@ -491,7 +491,8 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
 // folder only root may enter, and the finished copy, which only its owner may read, replaces a file at the
 // target only once it is complete.
 namespace uninstaller {
-// refused tells a failure for something at the database's names that is no regular file of its own.
+// refused tells a failure the user must read: something at the database's names that is no regular file of
+// its own, or another program's lock that outlasted the engine's wait.
 bool SaveDatabaseCopy(const std::string& databaseFile, const std::string& target, std::string& error, bool& refused)
 {
     refused = false;
@@ -502,7 +503,7 @@ bool SaveDatabaseCopy(const std::string& databaseFile, const std::string& target
     }
     CPrivateDatabaseCopy work;
     if (!work.Take(databaseFile, error)) {
-        refused = !ForeignDatabaseFileText(databaseFile).empty();
+        refused = work.Busy() || !ForeignDatabaseFileText(databaseFile).empty();
         return false;
     }
     const std::string copy = work.InFolder("sicherung.db");
@@ -532,7 +533,7 @@ bool CUninstaller::SaveDatabase(const CString& databaseFile)
             }
             WriteLog("%s", "Die Datenbank konnte nicht gesichert werden.");
             WriteLog("%s", failure.c_str());
-            // What a clerk put at the database's names is named, as before the question.
+            // What a clerk put at the database's names is named, as before the question, and so is a lock.
             if (refused) {
                 SetupError() = CSetupError{-1, CString(failure.c_str()), CString(), CString("Die Datenbank wird nicht gesichert.")};
                 ShowSetupError();

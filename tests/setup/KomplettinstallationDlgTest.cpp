@@ -20,6 +20,7 @@
 #include "fixtures/GuiTest.h"
 #include "fixtures/OpenGate.h"
 #include "fixtures/PlantedFiles.h"
+#include "fixtures/WalWriter.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -878,6 +879,48 @@ INSTANTIATE_TEST_SUITE_P(
                       LateSourceName{"WalLink", "-wal", kvtest::Planted::Link, false},
                       LateSourceName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false}),
     [](const ::testing::TestParamInfo<LateSourceName>& info) { return std::string(info.param.name); });
+
+// An office's existing database, in a folder of the office's group, that a clerk's program keeps writing
+// while it is installed, its log folded into the file just as the copy reaches the log: the installed
+// database is still one state of it, with every commit made before the copy began and none torn, and the
+// engine's snapshot leaves nothing in the office's folder.
+TEST_F(KomplettinstallationTest, AnExistingDatabaseWrittenMeanwhileIsInstalledAsOneStateOfIt)
+{
+    UniqueMainDataSource();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    constexpr gid_t kOfficeGroup = 100;
+    for (const fs::path& path : {existing.parent_path(), existing})
+        ASSERT_EQ(::chown(path.c_str(), 0, kOfficeGroup), 0);
+    fs::permissions(existing.parent_path(), fs::perms(02770));
+    fs::permissions(existing, fs::perms(0660));
+    kvtest::WalWriter writer(existing.string(), 200);
+    ASSERT_TRUE(writer.Ready());
+    const fs::path wal = existing.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    writer.Start();
+
+    ShowPage();
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    // The installation checks the names first; the second opening of the log's name is the copy's.
+    kvtest::OpenGate gate(wal.parent_path(), wal.filename().string(), 2, [&] { writer.Checkpoint(); });
+    ASSERT_TRUE(gate.Available());
+    const int before = writer.Committed();
+    Boxes boxes;
+    page->InstallFiles();
+    writer.Stop();
+    EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+    EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+    ASSERT_TRUE(gate.Fired());
+    ASSERT_EQ(writer.Checkpoints(), 1);
+    writer.CheckCopy((root / "opt" / "Kalvor" / "Database" / "Buero.db").string(), before);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(existing.parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Buero.db", "Buero.db-shm", "Buero.db-wal"}));
+}
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.

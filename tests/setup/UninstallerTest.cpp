@@ -19,6 +19,7 @@
 #include "fixtures/OpenGate.h"
 #include "fixtures/PlantedFiles.h"
 #include "fixtures/TestDatabase.h"
+#include "fixtures/WalWriter.h"
 #include "platform/Registry.h"
 
 #include <QFileDialog>
@@ -804,6 +805,57 @@ TEST_F(UninstallerTest, ALinkInARecordedPathLeadsTheRemovalNowhere)
         fs::remove_all(outside);
         fs::remove_all(folder / "draussen");
     }
+}
+
+// A clerk's program keeps writing the database while it is saved, and its log is folded into the file just
+// as the copy reaches the log: the saved copy is still one state of the database, with every commit made
+// before the copy began and none torn.
+TEST_F(UninstallerTest, TheSavedCopyIsOneStateOfADatabaseThatIsWrittenMeanwhile)
+{
+    Install(false);
+    kvtest::WalWriter writer(database.string(), 200);
+    ASSERT_TRUE(writer.Ready());
+    const fs::path wal = database.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    writer.Start();
+
+    answers.saveDatabase = true;
+    answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+    fs::create_directories(folder / "sicherung");
+    // The page checks the names first; the second opening of the log's name is the copy's.
+    kvtest::OpenGate gate(wal.parent_path(), wal.filename().string(), 2, [&] { writer.Checkpoint(); });
+    ASSERT_TRUE(gate.Available());
+    const int before = writer.Committed();
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    writer.Stop();
+    ASSERT_TRUE(gate.Fired());
+    ASSERT_EQ(writer.Checkpoints(), 1);
+    writer.CheckCopy(answers.savePath, before);
+}
+
+// A program that keeps the database locked longer than the engine waits: no copy, and the user learns why.
+TEST_F(UninstallerTest, ADatabaseLockedByAnotherProgramIsNotSavedAndTheUserIsTold)
+{
+    Install(false);
+    kvtest::TestDatabase live;
+    live.dsn = dataSource;
+    kvtest::RawConnection holder(live);
+    ASSERT_TRUE(holder.Exec("PRAGMA locking_mode=EXCLUSIVE")) << holder.LastError();
+    ASSERT_TRUE(holder.Exec("INSERT INTO Kunden (Name) VALUES ('Schulze')")) << holder.LastError();
+
+    answers.saveDatabase = true;
+    answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+    fs::create_directories(folder / "sicherung");
+    answers.stopAfterFailedCopy = true;
+    ErrorBoxes boxes;
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Stopped);
+    EXPECT_EQ(answers.failedCopyQuestions, 1);
+    EXPECT_FALSE(fs::exists(answers.savePath));
+    EXPECT_NE(boxes.seen.find("Die Datenbank " + database.string() + " ist gerade von einem anderen Programm gesperrt"),
+              std::string::npos)
+        << boxes.seen;
 }
 
 TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
