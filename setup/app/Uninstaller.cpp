@@ -487,7 +487,8 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
 }
 
 // The engine, run as root, neither reads the database in the office's folder nor writes the copy where the
-// user put it: either folder may be one where a clerk puts a link at a name the engine opens. It works in a
+// user put it: either folder may be one where a clerk puts a link at a name the engine opens. The snapshot
+// of the database is taken as the folder's writers (CPrivateDatabaseCopy), root's engine works on it in a
 // folder only root may enter, and the finished copy, which only its owner may read, replaces a file at the
 // target only once it is complete.
 namespace uninstaller {
