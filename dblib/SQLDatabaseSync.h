@@ -66,6 +66,9 @@ public:
     virtual void OnSyncProgress(int message, long value, const std::string& text) = 0;
 };
 
+// The command of a copy's failure when another connection's lock kept the engine from the source.
+inline constexpr const char* kCopyBusy = "BUSY";
+
 class CSQLDatabaseSync : public CSQLDatabase {
 public:
     CSQLDatabaseSync();
@@ -121,7 +124,8 @@ public:
     // by the engine from one consistent snapshot of the source, what sits in its write-ahead log included.
     // Nothing of the source is changed; a read-only source will do. The copy uses the rollback journal
     // until a connection switches it to WAL. The file is complete when the result is 0; on failure no file
-    // is left and error describes the failure.
+    // is left and error describes the failure; its command is kCopyBusy when another connection's lock
+    // kept the engine from the source for as long as it waits (five seconds).
     static short CopyDatabaseFile(const std::string& source, const std::string& path, CSQLErrorInfo* error);
     // A whole copy of the embedded database file source at target, made by the engine (VACUUM INTO), so
     // that what still sits in the source's write-ahead log is in the copy; every table comes along, logs

@@ -103,6 +103,8 @@ public:
     }
 
     const std::string& Error() const { return m_error; }
+    // Whether the last failure was another connection's lock, held longer than the data source waits.
+    bool Busy() const { return m_busy; }
 
 private:
     void Diagnose(SQLSMALLINT type, SQLHANDLE handle)
@@ -111,7 +113,10 @@ private:
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
         m_error = "Fehler";
+        m_busy = false;
         if (SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length))) {
+            // The driver passes the engine's code on: SQLITE_BUSY or SQLITE_LOCKED, extended or not.
+            m_busy = (native & 0xff) == 5 || (native & 0xff) == 6;
             m_error.assign(1, '[');
             m_error.append(reinterpret_cast<char*>(state)).append("] ").append(reinterpret_cast<char*>(text));
         }
@@ -120,6 +125,7 @@ private:
     SQLHENV m_env = nullptr;
     SQLHDBC m_dbc = nullptr;
     std::string m_error;
+    bool m_busy = false;
 };
 
 short Failed(CSQLErrorInfo* error, short code, const CSQLString& text)
@@ -179,8 +185,12 @@ short VacuumInto(const std::string& source, const std::string& path, const char*
     DirectSqlite from;
     if (source.empty() || !from.Open(source))
         return Failed(error, kResultOdbcError, std::string(what) + " kann nicht geöffnet werden: " + from.Error());
-    if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(path))))
-        return Failed(error, kResultOdbcError, std::string(what) + " kann nicht kopiert werden: " + from.Error());
+    if (!from.Exec("VACUUM INTO " + std::string(SqlLiteral(path)))) {
+        const short code = Failed(error, kResultOdbcError, std::string(what) + " kann nicht kopiert werden: " + from.Error());
+        if (error && from.Busy())
+            error->command = kCopyBusy;
+        return code;
+    }
     return kResultOk;
 }
 

@@ -1,6 +1,7 @@
 #include "setup/app/DatabaseInstaller.h"
 
 #include "setup/app/InstallationPlan.h"
+#include "setup/app/PrivateDatabase.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 
@@ -22,12 +23,6 @@ namespace {
 int LastErrorOr(int saved)
 {
     return saved != 0 ? saved : EIO;
-}
-
-void RemoveFileSet(const std::string& path)
-{
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        ::unlink((path + suffix).c_str());
 }
 
 // Gives the file or folder to the office group; 0 or errno.
@@ -132,40 +127,34 @@ bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::stri
         return false;
     }
 
-    // Written beside the target under another name, so that an existing database stays whole until the
-    // copy is complete: in a folder of its own that only root may enter, for every clerk of the office may
-    // put a link at any name in the database's folder, and the engine and the calls below would follow it.
-    // A folder that takes no new entry fails with the system's reason (the engine reports no errno).
-    std::string privateFolder = folder + "/.kalvor-XXXXXX";
-    if (!::mkdtemp(privateFolder.data())) {
-        m_nStatus = errno;
+    // The engine reads the source and writes the copy in a folder of its own that only root may enter, for
+    // every clerk of the office may put a link at any name in the database's folder (and in the source's,
+    // when that is the office's), and the engine would follow it. The finished copy replaces a file of the
+    // same name only once it is complete.
+    CPrivateDatabaseCopy work;
+    std::string refused;
+    if (!work.Take(source, refused)) {
+        WriteLog("%s", refused.c_str());
+        m_errorText = std::move(refused);
+        m_nStatus = EPERM;
         return false;
     }
-    const std::string partial = privateFolder + "/" + databaseFile.substr(databaseFile.rfind('/') + 1);
-    const auto fail = [&](int code) {
-        m_nStatus = code;
-        RemoveFileSet(partial);
-        ::rmdir(privateFolder.c_str());
-        return false;
-    };
+    const std::string partial = work.InFolder("neu.db");
     CSQLErrorInfo error;
-    if (CSQLDatabaseSync::CopyDatabaseFile(source, partial, &error) != 0) {
+    if (CSQLDatabaseSync::CopyDatabaseFile(work.File(), partial, &error) != 0) {
         WriteLog("%s", error.text.c_str());
-        return fail(EIO);
+        m_nStatus = EIO;
+        return false;
     }
     // Read and written by every user of the office, whatever rights the source had; others get nothing.
-    int code = GiveToGroup(partial, gid);
-    if (code == 0 && ::chmod(partial.c_str(), 0660) != 0)
-        code = errno;
-    if (code != 0)
-        return fail(code);
-    // The engine would take a journal left by the old file as belonging to the new one.
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        ::unlink((databaseFile + suffix).c_str());
-    if (::rename(partial.c_str(), databaseFile.c_str()) != 0)
-        return fail(errno);
-    RemoveFileSet(partial);
-    ::rmdir(privateFolder.c_str());
+    std::string placed;
+    if (!PlaceDatabaseFile(partial, databaseFile, ::geteuid(), gid, 0660, placed)) {
+        WriteLog("%s", placed.c_str());
+        m_errorText = std::move(placed);
+        m_nStatus = EIO;
+        return false;
+    }
+    int code = 0;
     // The engine creates its -wal and -shm files beside the database for whichever user writes first; the
     // folder's group passes on to them. A folder of the system itself ("/", "/opt", a home folder) is never
     // handed to the office.

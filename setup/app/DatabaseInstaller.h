@@ -6,10 +6,12 @@
 // (setup/app/OfficeMaster), and that step runs the schema scripts.
 //
 // The copy is made by the database engine from a consistent snapshot of the source (a byte copy would miss
-// what still sits in a write-ahead log beside it). It is written under a temporary name in the target
-// folder and replaces a file of the same name only once it is complete. The copy and its folder belong to
-// the office group and are writable for it: every user of the office writes the database, and the engine
-// creates its -wal and -shm files beside the file.
+// what still sits in a write-ahead log beside it, and could tear a commit the office's programs make
+// meanwhile). The snapshot is taken as those who may write the source's folder and read back into a folder
+// only root may enter, where root's engine works on it (CPrivateDatabaseCopy); the finished file is written
+// under a temporary name in the target folder and replaces a file of the same name only once it is
+// complete. The copy and its folder belong to the office group and are writable for it: every user of the
+// office writes the database, and the engine creates its -wal and -shm files beside the file.
 
 #include "platform/CString.h"
 

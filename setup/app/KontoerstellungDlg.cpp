@@ -1,5 +1,6 @@
 #include "setup/app/KontoerstellungDlg.h"
 
+#include "setup/app/PrivateDatabase.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupSettings.h"
@@ -20,6 +21,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,25 +46,42 @@ void ReportDatabaseError(const CSQLErrorInfo& error)
     g_bErrorReported = true;
 }
 
-// Connects to the database Setup installed; false with what went wrong in error. Setup runs as root: a
-// database file whose name or side files' names in the office's folder hold anything but regular files of
-// their own is not opened, for the engine would write through them (ForeignDatabaseFileText).
-bool ConnectSetupDatabase(CSQLDatabase& database, CSQLErrorInfo& error)
+// Connects to the database Setup installed and runs work on it; false with what went wrong in error.
+// Setup runs as root: a database file whose name or side files' names in the office's folder hold anything
+// but regular files of their own is not opened (ForeignDatabaseFileText). The engine makes a new -journal
+// beside the file for each write, where a clerk may put a link at any moment after that check: it works
+// with the identity of the folder's writers (CDatabaseFolderIdentity), which reaches through a link no more
+// than the clerk could himself. Nothing else runs meanwhile, the log neither.
+bool WorkOnSetupDatabase(const std::function<bool(CSQLDatabase&, CSQLErrorInfo&)>& work, CSQLErrorInfo& error)
 {
-    if (const std::string refused = ForeignDatabaseFileText(EmbeddedDatabaseFile(g_strDataSource.Str()));
-        !refused.empty()) {
-        WriteLog("%s", refused.c_str());
+    const std::string file = EmbeddedDatabaseFile(g_strDataSource.Str());
+    if (const std::string refused = ForeignDatabaseFileText(file); !refused.empty()) {
         error = CSQLErrorInfo(kResultOdbcError, "CONNECT", refused);
         return false;
     }
-    CString password = DatabasePassword();
-    const short result = database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
-                                          CSQLString(password.Str()));
-    WipeSecret(password);
-    if (result == kResultOk)
-        return true;
-    database.LoadDiagnostics(&error);
-    return false;
+    bool done = false;
+    {
+        std::optional<CDatabaseFolderIdentity> identity;
+        if (!file.empty() && !identity.emplace(file).Ok()) {
+            error = CSQLErrorInfo(kResultOdbcError, "CONNECT", identity->Error());
+            return false;
+        }
+        CSQLDatabase database;
+        CString password = DatabasePassword();
+        const short result = database.Connect(CSQLString(g_strDataSource.Str()), CSQLString(g_strDbUser.Str()),
+                                              CSQLString(password.Str()));
+        WipeSecret(password);
+        if (result != kResultOk)
+            database.LoadDiagnostics(&error);
+        else
+            done = work(database, error);
+        database.Close();
+    }
+    // What a clerk put at a side file's name meanwhile kept the engine out: the user learns what it is.
+    if (!done)
+        if (const std::string refused = ForeignDatabaseFileText(file); !refused.empty())
+            error = CSQLErrorInfo(kResultOdbcError, "CONNECT", refused);
+    return done;
 }
 
 QLabel* NewText(QWidget* parent, const char* text)
@@ -183,14 +203,17 @@ void CKontoerstellungDlg::UpdateNextButton()
 
 int CKontoerstellungDlg::AdministratorExists()
 {
-    CSQLDatabase database;
-    if (CSQLErrorInfo error; !ConnectSetupDatabase(database, error)) {
-        database.Close();
+    CSQLErrorInfo error;
+    bool exists = false;
+    if (!WorkOnSetupDatabase(
+            [&](CSQLDatabase& database, CSQLErrorInfo&) {
+                exists = HasAdministrator(database);
+                return true;
+            },
+            error)) {
         ReportDatabaseError(error);
         return -1;
     }
-    const bool exists = HasAdministrator(database);
-    database.Close();
     return exists ? 0 : 1;
 }
 
@@ -203,11 +226,11 @@ bool CKontoerstellungDlg::CreateAdministrator()
              entries.strVorname.GetString(), entries.strZusatz.GetString(), entries.strNachname.GetString());
 
     CSQLErrorInfo error;
-    CSQLDatabase database;
-    bool created = false;
-    if (ConnectSetupDatabase(database, error))
-        created = CreateAdministratorAccount(database, entries, &error);
-    database.Close();
+    const bool created = WorkOnSetupDatabase(
+        [&](CSQLDatabase& database, CSQLErrorInfo& failure) {
+            return CreateAdministratorAccount(database, entries, &failure);
+        },
+        error);
     WipeSecret(entries.strPassword);
 
     if (!created) {

@@ -2,6 +2,7 @@
 
 #include "setup/app/InstallationPlan.h"
 #include "setup/app/OfficeMaster.h"
+#include "setup/app/PrivateDatabase.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
 #include "setup/app/SetupWizard.h"
@@ -58,13 +59,38 @@ fs::path Plain(const CString& path)
     return plain;
 }
 
-// The path as the file system reaches it, links resolved as far as they exist.
-fs::path Real(const CString& path)
+// The first folder on the path (the path itself not counted) that is a link, or an empty path. Anyone
+// who may write a folder on it may have put the link there: the path then leads where he chose.
+fs::path LinkedFolderOn(const fs::path& path)
 {
-    std::error_code error;
-    const fs::path plain = Plain(path);
-    const fs::path real = fs::weakly_canonical(plain, error);
-    return error ? plain : real;
+    fs::path folder;
+    for (auto part = path.begin(); part != path.end(); ++part) {
+        if (std::next(part) == path.end())
+            break;
+        folder /= *part;
+        struct stat st {};
+        if (::lstat(folder.c_str(), &st) != 0)
+            return {};
+        if (S_ISLNK(st.st_mode))
+            return folder;
+    }
+    return {};
+}
+
+// True, with the link named to the user (in the log alone for the clean-up), when the path runs through a
+// folder that is a link: nothing is removed there.
+bool RefusedForALink(const fs::path& path, bool cleanup)
+{
+    const fs::path link = LinkedFolderOn(path);
+    if (link.empty())
+        return false;
+    if (cleanup)
+        WriteLog("Der Pfad (%s) führt über den Verweis (%s) und bleibt.", path.c_str(), link.c_str());
+    else
+        ReportSetupError(-1, "Der Pfad (%s) führt über den Verweis (%s) und wird nicht entfernt!",
+                         "Prüfen Sie den Verweis und löschen Sie manuell, was zur Installation gehört.", path.c_str(),
+                         link.c_str());
+    return true;
 }
 
 // Whether path is folder or lies below it, compared by whole path components.
@@ -80,7 +106,7 @@ bool IsInside(const fs::path& path, const fs::path& folder)
 bool IsInsideAny(const fs::path& path, const std::vector<CString>& folders)
 {
     for (const CString& folder : folders)
-        if (IsInside(path, Real(folder)))
+        if (IsInside(path, Plain(folder)))
             return true;
     return false;
 }
@@ -258,7 +284,7 @@ CUninstaller::Outcome CUninstaller::Run()
     if (m_bHaveRecord && m_bCleanup) {
         // The run records its program folder first; a record that begins otherwise is another installation's.
         const std::vector<CString> folders = m_record.Values(CInstallationRecord::Folder);
-        if (folders.empty() || installDir.IsEmpty() || Real(folders.front()) != Real(installDir)) {
+        if (folders.empty() || installDir.IsEmpty() || Plain(folders.front()) != Plain(installDir)) {
             WriteLog("Die Aufzeichnung (%s) gehört nicht zu dieser Installation und bleibt unangetastet.",
                      m_record.Path().GetString());
             m_bHaveRecord = false;
@@ -267,8 +293,8 @@ CUninstaller::Outcome CUninstaller::Run()
     if (m_bHaveRecord) {
         for (const CString& folder : m_record.Values(CInstallationRecord::Folder)) {
             const CString plain(Plain(folder).c_str());
-            if (IsSystemFolder(plain) || IsInsideAny(Real(plain), {uninstallerFolder}) ||
-                IsInside(Real(uninstallerFolder), Real(plain)))
+            if (IsSystemFolder(plain) || IsInsideAny(Plain(plain), {uninstallerFolder}) ||
+                IsInside(Plain(uninstallerFolder), Plain(plain)))
                 continue;
             m_doomedFolders.push_back(plain);
         }
@@ -378,9 +404,9 @@ std::vector<CString> CUninstaller::DoomedDatabaseFiles() const
     auto add = [&](const CString& file) {
         if (file.IsEmpty())
             return;
-        const fs::path real = Real(file);
+        const fs::path plain = Plain(file);
         for (const CString& known : files)
-            if (Real(known) == real)
+            if (Plain(known) == plain)
                 return;
         files.push_back(CString(Plain(file).c_str()));
     };
@@ -389,7 +415,7 @@ std::vector<CString> CUninstaller::DoomedDatabaseFiles() const
         fs::recursive_directory_iterator it(Plain(folder), fs::directory_options::skip_permission_denied, error);
         for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
             const CString path(it->path().c_str());
-            if (IsInsideAny(Real(path), m_kept)) {
+            if (IsInsideAny(Plain(path), m_kept)) {
                 it.disable_recursion_pending();
                 continue;
             }
@@ -418,7 +444,7 @@ bool CUninstaller::AskForDatabases()
     if (!settingsFile.IsEmpty() && !AskForDatabase(settingsFile, true))
         return false;
     for (const CString& file : DoomedDatabaseFiles())
-        if ((settingsFile.IsEmpty() || Real(file) != Real(settingsFile)) && !AskForDatabase(file, false))
+        if ((settingsFile.IsEmpty() || Plain(file) != Plain(settingsFile)) && !AskForDatabase(file, false))
             return false;
     return true;
 }
@@ -460,14 +486,46 @@ bool CUninstaller::AskForDatabase(const CString& databaseFile, bool mayBeMissing
     return true;
 }
 
+// The engine, run as root, neither reads the database in the office's folder nor writes the copy where the
+// user put it: either folder may be one where a clerk puts a link at a name the engine opens. The snapshot
+// of the database is taken as the folder's writers (CPrivateDatabaseCopy), root's engine works on it in a
+// folder only root may enter, and the finished copy, which only its owner may read, replaces a file at the
+// target only once it is complete.
+namespace uninstaller {
+// refused tells a failure the user must read: something at the database's names that is no regular file of
+// its own, or another program's lock that outlasted the engine's wait.
+bool SaveDatabaseCopy(const std::string& databaseFile, const std::string& target, std::string& error, bool& refused)
+{
+    refused = false;
+    const fs::path to(target);
+    if (target.empty() || !to.is_absolute() || !to.has_filename()) {
+        error = "Ungültiges Ziel der Kopie: " + target;
+        return false;
+    }
+    CPrivateDatabaseCopy work;
+    if (!work.Take(databaseFile, error)) {
+        refused = work.Busy() || !ForeignDatabaseFileText(databaseFile).empty();
+        return false;
+    }
+    const std::string copy = work.InFolder("sicherung.db");
+    CSQLErrorInfo failure;
+    if (CSQLDatabaseSync::SaveFileCopy(work.File(), copy, &failure) != kResultOk) {
+        error = std::string(failure.text);
+        return false;
+    }
+    return PlaceDatabaseFile(copy, target, ::geteuid(), ::getegid(), 0600, error);
+}
+} // namespace uninstaller
+
 bool CUninstaller::SaveDatabase(const CString& databaseFile)
 {
     for (;;) {
         CString target;
         const IUninstallQuestions::SaveChoice choice = m_questions.AskSavePath(databaseFile, target);
         if (choice == IUninstallQuestions::SaveChoice::Chosen) {
-            CSQLErrorInfo error;
-            if (CSQLDatabaseSync::SaveFileCopy(databaseFile.Str(), target.Str(), &error) == kResultOk) {
+            std::string failure;
+            bool refused = false;
+            if (uninstaller::SaveDatabaseCopy(databaseFile.Str(), target.Str(), failure, refused)) {
                 WriteLog("%s", "Datenbank wurde gesichert.");
                 // A copy saved into a folder that goes stays where the user put it.
                 if (Doomed(target))
@@ -475,7 +533,12 @@ bool CUninstaller::SaveDatabase(const CString& databaseFile)
                 return true;
             }
             WriteLog("%s", "Die Datenbank konnte nicht gesichert werden.");
-            WriteLog("%s", std::string(error.text).c_str());
+            WriteLog("%s", failure.c_str());
+            // What a clerk put at the database's names is named, as before the question, and so is a lock.
+            if (refused) {
+                SetupError() = CSetupError{-1, CString(failure.c_str()), CString(), CString("Die Datenbank wird nicht gesichert.")};
+                ShowSetupError();
+            }
             return !m_questions.AskStopAfterFailedCopy();
         }
         if (m_questions.ConfirmNoCopy() || choice == IUninstallQuestions::SaveChoice::Failed)
@@ -494,7 +557,7 @@ void CUninstaller::AskForDocuments()
         const fs::path documents = Plain(folder) / kDocumentsFolder;
         // A link to the office's document folder goes as a link: the documents stay untouched.
         if (!IsRealFolder(documents) || IsFolderEmpty(CString(documents.c_str())) ||
-            IsInsideAny(Real(CString(documents.c_str())), m_kept))
+            IsInsideAny(Plain(CString(documents.c_str())), m_kept))
             continue;
         // The clean-up asks nothing: documents that were there before its run (taken over from an earlier
         // installation) stay.
@@ -523,9 +586,9 @@ void CUninstaller::AskForAccessFile()
     // The clean-up takes its run's own file: the master it belongs to goes with the clean-up.
     if (m_bCleanup)
         return;
-    const fs::path accessFile = Real(OfficeAccessFilePath());
+    const fs::path accessFile = Plain(OfficeAccessFilePath());
     for (const CString& file : m_record.Values(CInstallationRecord::File)) {
-        if (Real(file) != accessFile || !Exists(Plain(file)) || IsInsideAny(Real(file), m_kept))
+        if (Plain(file) != accessFile || !Exists(Plain(file)) || IsInsideAny(Plain(file), m_kept))
             continue;
         WriteLog("Fragen ob die Zugangsdatei der Arbeitsplätze (%s) gelöscht werden soll...", file.GetString());
         if (m_questions.AskDeleteAccessFile(file)) {
@@ -605,30 +668,34 @@ void CUninstaller::UnregisterCertificateType()
 void CUninstaller::DeleteFolders()
 {
     // Zelvar's folders first, then the others; a folder before the folders inside it.
-    const fs::path zelvar = Real(GetProgramFilesDir() + "/qvx");
+    const fs::path zelvar = Plain(GetProgramFilesDir() + "/qvx");
     std::vector<CString> folders = m_doomedFolders;
     std::sort(folders.begin(), folders.end(), [&](const CString& a, const CString& b) {
-        const bool aZelvar = IsInside(Real(a), zelvar), bZelvar = IsInside(Real(b), zelvar);
+        const bool aZelvar = IsInside(Plain(a), zelvar), bZelvar = IsInside(Plain(b), zelvar);
         return aZelvar != bZelvar ? aZelvar : a.Str() < b.Str();
     });
     std::vector<CString> done;
     for (const CString& folder : folders) {
         const fs::path path = Plain(folder);
-        if (IsInsideAny(Real(folder), done) || IsInsideAny(Real(folder), m_kept))
+        if (IsInsideAny(Plain(folder), done) || IsInsideAny(Plain(folder), m_kept))
             continue;
         done.push_back(folder);
-        const bool zelvarFolder = IsInside(Real(folder), zelvar);
+        const bool zelvarFolder = IsInside(Plain(folder), zelvar);
         if (zelvarFolder)
             WriteLog("%s", "Sicherheitsverwaltung entfernen...");
         else
             WriteLog("Kalvor Ordner (%s) löschen...", folder.GetString());
+        if (RefusedForALink(path, m_bCleanup)) {
+            m_foldersLeft.push_back(folder);
+            continue;
+        }
         if (!Exists(path)) {
             WriteLog("Der Ordner (%s) ist nicht mehr vorhanden.", folder.GetString());
             continue;
         }
         bool keepsSomething = false;
         for (const CString& kept : m_kept)
-            keepsSomething = keepsSomething || (IsInside(Real(kept), Real(folder)) && Exists(Plain(kept)));
+            keepsSomething = keepsSomething || (IsInside(Plain(kept), Plain(folder)) && Exists(Plain(kept)));
         errno = 0;
         const bool deleted = DeleteFolderExceptKept(folder);
         const int failure = errno != 0 ? errno : EIO;
@@ -657,7 +724,7 @@ void CUninstaller::DeleteFiles()
 {
     for (const CString& file : m_record.Values(CInstallationRecord::File)) {
         const fs::path path = Plain(file);
-        if (!Exists(path) || IsRealFolder(path) || IsInsideAny(Real(file), m_kept))
+        if (!Exists(path) || IsRealFolder(path) || IsInsideAny(path, m_kept) || RefusedForALink(path, m_bCleanup))
             continue;
         WriteLog("Datei (%s) löschen...", file.GetString());
         if (::unlink(path.c_str()) == 0) {
@@ -758,7 +825,7 @@ void CUninstaller::DeleteShortcuts()
     if (m_bHaveRecord) {
         for (const CString& shortcut : m_record.Values(CInstallationRecord::Shortcut)) {
             const fs::path path = Plain(shortcut);
-            if (!Exists(path))
+            if (!Exists(path) || RefusedForALink(path, m_bCleanup))
                 continue;
             const bool deleted = IsRealFolder(path) ? DeleteFolderTree(shortcut) : ::unlink(path.c_str()) == 0;
             if (deleted)
@@ -861,14 +928,14 @@ void CUninstaller::LogFoldersLeft()
 
 bool CUninstaller::Doomed(const CString& path) const
 {
-    const fs::path real = Real(path);
-    if (IsInsideAny(real, m_kept))
+    const fs::path plain = Plain(path);
+    if (IsInsideAny(plain, m_kept))
         return false;
-    if (IsInsideAny(real, m_doomedFolders))
+    if (IsInsideAny(plain, m_doomedFolders))
         return true;
     if (m_bHaveRecord)
         for (const CString& file : m_record.Values(CInstallationRecord::File))
-            if (Real(file) == real)
+            if (Plain(file) == plain)
                 return true;
     return false;
 }
@@ -885,7 +952,7 @@ bool CUninstaller::DeleteFolderExceptKept(const CString& folder)
     }
     bool keepsSomething = false;
     for (const CString& kept : m_kept)
-        keepsSomething = keepsSomething || IsInside(Real(kept), Real(folder));
+        keepsSomething = keepsSomething || IsInside(Plain(kept), Plain(folder));
     if (!keepsSomething)
         return DeleteFolderTree(folder);
     if (IsProtectedFolder(folder))
@@ -894,11 +961,11 @@ bool CUninstaller::DeleteFolderExceptKept(const CString& folder)
     bool deleted = true;
     for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
         const CString child(entry.path().c_str());
-        const fs::path real = Real(child);
+        const fs::path plain = Plain(child);
         bool kept = false, holdsKept = false;
         for (const CString& keep : m_kept) {
-            kept = kept || Real(keep) == real;
-            holdsKept = holdsKept || IsInside(Real(keep), real);
+            kept = kept || Plain(keep) == plain;
+            holdsKept = holdsKept || IsInside(Plain(keep), plain);
         }
         if (kept)
             continue;
@@ -923,6 +990,8 @@ bool CUninstaller::DeleteFolderExceptKept(const CString& folder)
 void CUninstaller::RemoveEmptyParents(const CString& path)
 {
     fs::path folder = Plain(path).parent_path();
+    if (!LinkedFolderOn(folder).empty())
+        return;
     while (folder.has_relative_path() && !IsSystemFolder(CString(folder.c_str())) && IsRealFolder(folder) &&
            IsFolderEmpty(CString(folder.c_str())) && ::rmdir(folder.c_str()) == 0)
         folder = folder.parent_path();
@@ -932,9 +1001,9 @@ bool CUninstaller::IsSystemFolder(const CString& folder) const
 {
     if (IsProtectedFolder(folder))
         return true;
-    const fs::path real = Real(folder);
+    const fs::path plain = Plain(folder);
     for (const CString& system : m_systemFolders)
-        if (IsInside(Real(system), real))
+        if (IsInside(Plain(system), plain))
             return true;
     return false;
 }

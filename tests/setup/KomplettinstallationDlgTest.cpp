@@ -18,7 +18,9 @@
 #include "dblib/SQLDatabase.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/OpenGate.h"
 #include "fixtures/PlantedFiles.h"
+#include "fixtures/WalWriter.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
@@ -665,8 +667,11 @@ TEST_P(PlantedDatabaseNameTest, TheAccountPageNeverOpensTheDatabaseThroughIt)
     constexpr gid_t kShadowGroup = 42;
     ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
     const fs::path planted = database.string() + GetParam().suffix;
-    if (GetParam().leftoverWal)
+    if (GetParam().leftoverWal) {
+        // As the engine leaves it: with the database's mode, whatever the umask.
         std::ofstream(database.string() + "-wal");
+        fs::permissions(database.string() + "-wal", fs::perms(0660));
+    }
     if (GetParam().kind)
         kvtest::Plant(*GetParam().kind, planted, secret);
 
@@ -707,6 +712,65 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedDatabaseName{"JournalLink", "-journal", kvtest::Planted::Link, false},
                       PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
                       PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
+
+// The same link or second name put there by a clerk after the page's check, just as the engine opens the
+// database: the engine makes its side files there by name whenever it needs them, and root's would follow
+// it. Nothing the clerk may not touch himself is read, changed or given to the database's group; the account
+// is not made and the user learns what lies there.
+class LateDatabaseNameTest : public KomplettinstallationTest,
+                             public ::testing::WithParamInterface<PlantedDatabaseName> {};
+
+TEST_P(LateDatabaseNameTest, TheAccountPageNeverWritesThroughIt)
+{
+    UniqueMainDataSource();
+    ShowPage();
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    {
+        Boxes installing;
+        page->InstallFiles();
+        ASSERT_EQ(wizard.cleanupOffers, 0) << installing.seen;
+    }
+    const fs::path database = root / "opt" / "Kalvor" / "Database" / "Kalvor.db";
+    ASSERT_TRUE(fs::is_regular_file(database));
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = database.string() + GetParam().suffix;
+    // The page's check opens the database first; the engine's opening comes second.
+    kvtest::OpenGate gate(database.parent_path(), database.filename().string(), 2,
+                          [&] { kvtest::Plant(*GetParam().kind, planted, secret); });
+    ASSERT_TRUE(gate.Available());
+
+    kvtest::PanelHost accountHost;
+    auto* account = accountHost.Show(new CKontoerstellungDlg(accountHost.Window()));
+    kvtest::Ui(account)
+        .Type("vorname", "Anna")
+        .Type("nachname", "Chef")
+        .Type("passwort", "Geheim-Wort-7")
+        .Type("bestaetigung", "Geheim-Wort-7");
+    Boxes boxes;
+    const bool created = account->CreateAdministrator();
+    ASSERT_TRUE(gate.Fired());
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    EXPECT_FALSE(created);
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LateDatabaseNameTest,
+    ::testing::Values(PlantedDatabaseName{"WalLink", "-wal", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"ShmLink", "-shm", kvtest::Planted::Link, false},
+                      PlantedDatabaseName{"ShmHardLink", "-shm", kvtest::Planted::HardLink, false},
+                      PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false}),
     [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
 
 // An existing database chosen for the installation lies in a folder others may write, the office's as a
@@ -760,6 +824,103 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantedDatabaseName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false},
                       PlantedDatabaseName{"LeftoverWal", "", std::nullopt, true}),
     [](const ::testing::TestParamInfo<PlantedDatabaseName>& info) { return std::string(info.param.name); });
+
+// The same link or second name put there after the page's checks, as the existing database is opened for
+// its copy: the engine must not open the side files' names at all.
+struct LateSourceName {
+    const char* name;
+    const char* suffix;
+    kvtest::Planted kind;
+    bool completes;
+};
+
+class LateSourceNameTest : public KomplettinstallationTest, public ::testing::WithParamInterface<LateSourceName> {};
+
+TEST_P(LateSourceNameTest, TheExistingDatabaseIsNeverCopiedThroughIt)
+{
+    UniqueMainDataSource();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    const kvtest::SecretFile secret(folder / "etc");
+    constexpr gid_t kShadowGroup = 42;
+    ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+    const fs::path planted = existing.string() + GetParam().suffix;
+
+    ShowPage();
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    // The installation tries the file, then checks its names; the third opening is the copy's.
+    kvtest::OpenGate gate(existing.parent_path(), existing.filename().string(), 3,
+                          [&] { kvtest::Plant(GetParam().kind, planted, secret); });
+    ASSERT_TRUE(gate.Available());
+    Boxes boxes;
+    page->InstallFiles();
+    ASSERT_TRUE(gate.Fired());
+    EXPECT_TRUE(secret.Unchanged());
+    struct stat st {};
+    ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+    EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+    EXPECT_FALSE(secret.IsIn(boxes.seen + Log()));
+    if (GetParam().completes) {
+        EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+        EXPECT_TRUE(fs::is_regular_file(root / "opt" / "Kalvor" / "Database" / "Buero.db"));
+        return;
+    }
+    EXPECT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+    EXPECT_FALSE(fs::exists(root / "opt" / "Kalvor" / "Database" / "Buero.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LateSourceNameTest,
+    ::testing::Values(LateSourceName{"WalHardLink", "-wal", kvtest::Planted::HardLink, false},
+                      LateSourceName{"WalLink", "-wal", kvtest::Planted::Link, false},
+                      LateSourceName{"JournalHardLink", "-journal", kvtest::Planted::HardLink, false}),
+    [](const ::testing::TestParamInfo<LateSourceName>& info) { return std::string(info.param.name); });
+
+// An office's existing database, in a folder of the office's group, that a clerk's program keeps writing
+// while it is installed, its log folded into the file just as the copy reaches the log: the installed
+// database is still one state of it, with every commit made before the copy began and none torn, and the
+// engine's snapshot leaves nothing in the office's folder.
+TEST_F(KomplettinstallationTest, AnExistingDatabaseWrittenMeanwhileIsInstalledAsOneStateOfIt)
+{
+    UniqueMainDataSource();
+    const fs::path existing = ExistingDatabase("Buero.db");
+    constexpr gid_t kOfficeGroup = 100;
+    for (const fs::path& path : {existing.parent_path(), existing})
+        ASSERT_EQ(::chown(path.c_str(), 0, kOfficeGroup), 0);
+    fs::permissions(existing.parent_path(), fs::perms(02770));
+    fs::permissions(existing, fs::perms(0660));
+    kvtest::WalWriter writer(existing.string(), 200);
+    ASSERT_TRUE(writer.Ready());
+    const fs::path wal = existing.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    writer.Start();
+
+    ShowPage();
+    ChooseFile(existing);
+    Ui().Click("vorhandeneDatenbank");
+    ChooseFolder(root / "opt" / "Kalvor");
+    ASSERT_TRUE(page->CheckTargetFolder());
+    // The installation checks the names first; the second opening of the log's name is the copy's.
+    kvtest::OpenGate gate(wal.parent_path(), wal.filename().string(), 2, [&] { writer.Checkpoint(); });
+    ASSERT_TRUE(gate.Available());
+    const int before = writer.Committed();
+    Boxes boxes;
+    page->InstallFiles();
+    writer.Stop();
+    EXPECT_EQ(boxes.seen.find("fehler:"), std::string::npos) << boxes.seen;
+    EXPECT_EQ(wizard.cleanupOffers, 0) << boxes.seen;
+    ASSERT_TRUE(gate.Fired());
+    ASSERT_EQ(writer.Checkpoints(), 1);
+    writer.CheckCopy((root / "opt" / "Kalvor" / "Database" / "Buero.db").string(), before);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(existing.parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"Buero.db", "Buero.db-shm", "Buero.db-wal"}));
+}
 
 // The clean-up after a failed step removes what the record lists; a folder it cannot delete is logged as
 // left, not as deleted.

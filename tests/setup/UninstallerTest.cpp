@@ -16,8 +16,10 @@
 #include "dblib/SQLResultCodes.h"
 #include "dblib/StoredPassword.h"
 #include "fixtures/GuiTest.h"
+#include "fixtures/OpenGate.h"
 #include "fixtures/PlantedFiles.h"
 #include "fixtures/TestDatabase.h"
+#include "fixtures/WalWriter.h"
 #include "platform/Registry.h"
 
 #include <QFileDialog>
@@ -693,6 +695,167 @@ TEST_F(UninstallerTest, ADatabaseWithAForeignFileAtItsOrItsSideFilesNamesIsNotSa
         fs::remove_all(folder / "nurroot");
         fs::remove_all(folder / "sicherung");
     }
+}
+
+// The same, put there by a clerk after the page's check, as the database is opened for the copy: the engine
+// must not open the side files' names at all.
+TEST_F(UninstallerTest, ADatabaseWithAForeignFilePutAtASideFilesNameDuringTheCopyIsNotSavedThroughIt)
+{
+    struct Case {
+        const char* suffix;
+        kvtest::Planted kind;
+    };
+    for (const Case& c : {Case{"-wal", kvtest::Planted::HardLink}, Case{"-wal", kvtest::Planted::Link},
+                          Case{"-journal", kvtest::Planted::HardLink}}) {
+        SCOPED_TRACE(std::string(c.suffix) + " " + kvtest::PlantedName(c.kind));
+        Install(false);
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Load());
+        ASSERT_TRUE(record.Add(CInstallationRecord::File, PathText(database)));
+        fs::create_directories(folder / "nurroot");
+        const kvtest::SecretFile secret(folder / "nurroot");
+        constexpr gid_t kShadowGroup = 42;
+        ASSERT_EQ(::chown(secret.path.c_str(), 0, kShadowGroup), 0);
+        const fs::path planted = database.string() + c.suffix;
+
+        answers = Answers();
+        answers.saveDatabase = true;
+        answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+        fs::create_directories(folder / "sicherung");
+        answers.stopAfterFailedCopy = true;
+        g_nRunMode = RunModeRemove;
+        ErrorBoxes boxes;
+        // The page checks the names and tries the file first; the third opening is the copy's.
+        kvtest::OpenGate gate(database.parent_path(), database.filename().string(), 3,
+                              [&] { kvtest::Plant(c.kind, planted, secret); });
+        ASSERT_TRUE(gate.Available());
+        CUninstaller uninstall(answers);
+        EXPECT_EQ(uninstall.Run(), CUninstaller::Stopped);
+        ASSERT_TRUE(gate.Fired());
+        EXPECT_EQ(answers.failedCopyQuestions, 1);
+        EXPECT_TRUE(secret.Unchanged());
+        struct stat st {};
+        ASSERT_EQ(::stat(secret.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, kShadowGroup) << "given to the database's group";
+        EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+        EXPECT_FALSE(fs::exists(answers.savePath));
+        EXPECT_FALSE(secret.IsIn(boxes.seen + ReadText(SetupLogPath().Str())));
+        EXPECT_NE(boxes.seen.find("'" + planted.string() + "'"), std::string::npos) << boxes.seen;
+
+        CInstallationRecord().Remove();
+        fs::remove_all(root / "opt");
+        fs::remove_all(folder / "draussen");
+        fs::remove_all(folder / "nurroot");
+        fs::remove_all(folder / "sicherung");
+    }
+}
+
+// A folder of the office that the record names a path in: a clerk may put a link in place of a folder on
+// that path, or at the recorded name itself. The uninstaller, run as root, decides on the path as recorded:
+// a link at the name goes as a link, whatever it leads to (a kept file included); a path that runs through
+// a link is refused with the link named, and nothing it leads to is removed.
+TEST_F(UninstallerTest, ALinkInARecordedPathLeadsTheRemovalNowhere)
+{
+    const fs::path office = root / "srv" / "buero";
+    const fs::path outside = folder / "nurroot";
+    struct Case {
+        const char* name;
+        CInstallationRecord::Kind kind;
+        fs::path recorded;
+        fs::path link;   // what the clerk replaces by a link
+        fs::path target; // where it leads
+        fs::path stays;  // what must be there afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"file below a linked folder", CInstallationRecord::File, office / "Vorlagen" / "Brief.dot",
+         office / "Vorlagen", outside, outside / "Brief.dot", true},
+        {"folder below a linked folder", CInstallationRecord::Folder, office / "Archiv" / "Kalvor", office / "Archiv",
+         outside, outside / "Kalvor" / "alt.txt", true},
+        {"link at the name to a kept file", CInstallationRecord::File, office / "Vorlagen" / "Brief.dot",
+         office / "Vorlagen" / "Brief.dot", uninstaller / "setup", uninstaller / "setup", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Install(false);
+        MakeFile(outside / "Brief.dot", "nur root");
+        MakeFile(outside / "Kalvor" / "alt.txt", "nur root");
+        fs::create_directories(c.link.parent_path());
+        fs::create_symlink(c.target, c.link);
+        CInstallationRecord record;
+        ASSERT_TRUE(record.Load());
+        ASSERT_TRUE(record.Add(c.kind, PathText(c.recorded)));
+
+        answers = Answers();
+        g_nRunMode = RunModeRemove;
+        g_bErrorReported = false; // the box of the case before
+        ErrorBoxes boxes;
+        CUninstaller uninstall(answers);
+        uninstall.Run();
+        EXPECT_TRUE(fs::exists(c.stays)) << c.stays;
+        if (c.refused) {
+            EXPECT_TRUE(fs::is_symlink(c.link));
+            EXPECT_NE(boxes.seen.find(c.link.string()), std::string::npos) << boxes.seen;
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(c.link))) << "the link goes as a link";
+        }
+
+        CInstallationRecord().Remove();
+        fs::remove_all(root);
+        fs::remove_all(outside);
+        fs::remove_all(folder / "draussen");
+    }
+}
+
+// A clerk's program keeps writing the database while it is saved, and its log is folded into the file just
+// as the copy reaches the log: the saved copy is still one state of the database, with every commit made
+// before the copy began and none torn.
+TEST_F(UninstallerTest, TheSavedCopyIsOneStateOfADatabaseThatIsWrittenMeanwhile)
+{
+    Install(false);
+    kvtest::WalWriter writer(database.string(), 200);
+    ASSERT_TRUE(writer.Ready());
+    const fs::path wal = database.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    writer.Start();
+
+    answers.saveDatabase = true;
+    answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+    fs::create_directories(folder / "sicherung");
+    // The page checks the names first; the second opening of the log's name is the copy's.
+    kvtest::OpenGate gate(wal.parent_path(), wal.filename().string(), 2, [&] { writer.Checkpoint(); });
+    ASSERT_TRUE(gate.Available());
+    const int before = writer.Committed();
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Removed);
+    writer.Stop();
+    ASSERT_TRUE(gate.Fired());
+    ASSERT_EQ(writer.Checkpoints(), 1);
+    writer.CheckCopy(answers.savePath, before);
+}
+
+// A program that keeps the database locked longer than the engine waits: no copy, and the user learns why.
+TEST_F(UninstallerTest, ADatabaseLockedByAnotherProgramIsNotSavedAndTheUserIsTold)
+{
+    Install(false);
+    kvtest::TestDatabase live;
+    live.dsn = dataSource;
+    kvtest::RawConnection holder(live);
+    ASSERT_TRUE(holder.Exec("PRAGMA locking_mode=EXCLUSIVE")) << holder.LastError();
+    ASSERT_TRUE(holder.Exec("INSERT INTO Kunden (Name) VALUES ('Schulze')")) << holder.LastError();
+
+    answers.saveDatabase = true;
+    answers.savePath = (folder / "sicherung" / "Kalvor.db").string();
+    fs::create_directories(folder / "sicherung");
+    answers.stopAfterFailedCopy = true;
+    ErrorBoxes boxes;
+    CUninstaller uninstall(answers);
+    EXPECT_EQ(uninstall.Run(), CUninstaller::Stopped);
+    EXPECT_EQ(answers.failedCopyQuestions, 1);
+    EXPECT_FALSE(fs::exists(answers.savePath));
+    EXPECT_NE(boxes.seen.find("Die Datenbank " + database.string() + " ist gerade von einem anderen Programm gesperrt"),
+              std::string::npos)
+        << boxes.seen;
 }
 
 TEST_F(UninstallerTest, TheCleanUpAfterAFailedInstallationAsksNothing)
