@@ -588,9 +588,6 @@ short CSQLDatabase::NotConnected(const char* operation)
 short CSQLDatabase::EndTransaction(bool commit)
 {
     const short code = ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
-    // What a driver keeps of a statement prepared in a transaction that was undone is its own affair.
-    if (!commit)
-        DropPrepared();
     // Back in mode 0 once the transaction that a layer opened by hand is over.
     ApplyMode();
     return code;

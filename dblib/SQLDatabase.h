@@ -2,8 +2,9 @@
 // CSQLDatabase: the database interface on ODBC (unixODBC), for the embedded SQLite files and the shared
 // PostgreSQL master alike.
 //
-// One environment and one connection; every statement runs on a freshly allocated statement handle and a
-// select is read completely before the call returns, so no cursor outlives a call. In transaction mode 0
+// One environment and one connection; every statement runs on a freshly allocated statement handle (but
+// the reads by key below) and a select is read completely before the call returns, so no cursor outlives
+// a call. In transaction mode 0
 // the connection runs in autocommit: every statement is its own transaction, so a write is committed or
 // undone by the server and a read leaves no transaction open, without a COMMIT of its own. In mode 1
 // autocommit is off and the caller ends transactions with Commit or Rollback. The connection follows
@@ -12,7 +13,8 @@
 // saves do again and again with other keys: a select whose condition is nothing but "<column> = <whole
 // number>", ANDed, is prepared once per connection with its numbers as parameters and run again on its
 // statement handle (the driver's plan and the server's with it), a few such selects kept at a time.
-// Every change of the schema, every rollback, Connect and Close drop them; one that fails is dropped,
+// A change of the schema (by any connection), Connect and Close drop them (both drivers keep a prepared
+// select through a rollback, even one that the select was prepared in); one that fails is dropped,
 // and in mode 0 the select then runs once more as any other statement, which reports its own failure.
 //
 // Every statement text passes through the engine step (CSqlEngine, chosen at connect from the driver's
