@@ -440,8 +440,10 @@ void CSQLDatabase::Handle::Take(Handle& other)
     m_handle = other.m_handle;
     m_type = other.m_type;
     m_connected = other.m_connected;
+    m_closeFirst = other.m_closeFirst;
     other.m_handle = nullptr;
     other.m_connected = false;
+    other.m_closeFirst = false;
 }
 
 void CSQLDatabase::Handle::Reset()
@@ -450,9 +452,13 @@ void CSQLDatabase::Handle::Reset()
         return;
     if (m_type == SQL_HANDLE_DBC && m_connected)
         SQLDisconnect(m_handle);
+    // The PostgreSQL driver keeps part of a prepared statement's failure unless its cursor is closed.
+    if (m_type == SQL_HANDLE_STMT && m_closeFirst)
+        SQLFreeStmt(m_handle, SQL_CLOSE);
     SQLFreeHandle(m_type, m_handle);
     m_handle = nullptr;
     m_connected = false;
+    m_closeFirst = false;
 }
 
 // ---- Catalogue cache for the engine step ------------------------------------------------------------
@@ -1022,6 +1028,7 @@ bool CSQLDatabase::RunPrepared(const std::string& text, const std::vector<int>& 
         prepared->keys.assign(keys.size(), 0);
         if (!SQL_SUCCEEDED(prepared->stmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get())))
             return false;
+        prepared->stmt.CloseFirst();
         SQLHSTMT stmt = prepared->stmt.Get();
         const std::string sql = m_engine->Adapt(text, m_catalogue);
         const SQLRETURN rc = SQLPrepare(stmt, Text(sql), static_cast<SQLINTEGER>(sql.size()));

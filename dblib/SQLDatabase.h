@@ -187,11 +187,14 @@ private:
         void SetConnected(bool connected) { m_connected = connected; }
         // Frees the present handle and takes over other's (other is left empty).
         void Take(Handle& other);
+        // A statement handle whose cursor is closed before it is freed (a prepared statement's).
+        void CloseFirst() { m_closeFirst = true; }
 
     private:
         void* m_handle = nullptr;
         short m_type = 0;
         bool m_connected = false;
+        bool m_closeFirst = false;
     };
 
     // The catalogue answers that the engine step needs, cached until the schema may have changed.
