@@ -86,6 +86,70 @@ bool ParseWholeNumber(const char* text, std::size_t length, long& value)
     return error == std::errc() && end == text + length;
 }
 
+bool IsNameByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A condition of the plain keyed shape "<column> = <whole number>", ANDed any number of times, as the
+// services build their reads by key: keyed becomes the condition with parameter (the engine's
+// WholeNumberParameter) for each number, keys their values. Only whole numbers written as the engine
+// writes one and within 32 bits, which the engines read as a 32-bit integer literal, so that the bound
+// value compares exactly as the literal did; any other condition (a text, a sign of its own,
+// parentheses, OR, ...) is not keyed.
+bool KeyedCondition(std::string_view where, const std::string& parameter, std::string& keyed, std::vector<int>& keys)
+{
+    constexpr std::size_t kMostKeys = 8;
+    keyed.clear();
+    keys.clear();
+    std::size_t i = 0;
+    const std::size_t n = where.size();
+    auto skipBlanks = [&] {
+        const std::size_t from = i;
+        while (i < n && (where[i] == ' ' || where[i] == '\t' || where[i] == '\n' || where[i] == '\r'))
+            ++i;
+        return i > from;
+    };
+    skipBlanks();
+    for (;;) {
+        // The column, perhaps named with its table.
+        const std::size_t column = i;
+        for (bool part = true; part; part = i < n && where[i] == '.' && ++i) {
+            if (i >= n || !IsNameByte(where[i]) || (where[i] >= '0' && where[i] <= '9'))
+                return false;
+            while (i < n && IsNameByte(where[i]))
+                ++i;
+        }
+        keyed.append(where.substr(column, i - column));
+        skipBlanks();
+        if (i >= n || where[i] != '=')
+            return false;
+        ++i;
+        skipBlanks();
+        const std::size_t number = i;
+        if (i < n && where[i] == '-')
+            ++i;
+        while (i < n && where[i] >= '0' && where[i] <= '9')
+            ++i;
+        long value = 0;
+        if (!ParseWholeNumber(where.data() + number, i - number, value) || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max() || keys.size() == kMostKeys)
+            return false;
+        keys.push_back(static_cast<int>(value));
+        keyed += " = " + parameter;
+        const bool blank = skipBlanks();
+        if (i == n)
+            return true;
+        if (!blank || n - i < 4 || !TextCase::EqualNoCase(where.substr(i, 3), "AND"))
+            return false;
+        i += 3;
+        if (!skipBlanks())
+            return false;
+        keyed += " AND ";
+    }
+}
+
 } // namespace
 
 // The kinds a fill keeps between statements (CSQLDatabase::FillBuffers).
@@ -347,6 +411,15 @@ struct CSQLDatabase::FillBuffers {
     }
 };
 
+// The columns of a prepared select: their names and how each is read.
+struct CSQLDatabase::Description {
+    std::vector<CSQLString> names;
+    std::vector<ColumnPlan> plan;
+};
+
+CSQLDatabase::PreparedSelect::PreparedSelect() = default;
+CSQLDatabase::PreparedSelect::~PreparedSelect() = default;
+
 // ---- Handles -------------------------------------------------------------------------------------
 
 short CSQLDatabase::Handle::Allocate(short type, void* parent)
@@ -361,15 +434,31 @@ short CSQLDatabase::Handle::Allocate(short type, void* parent)
     return rc;
 }
 
+void CSQLDatabase::Handle::Take(Handle& other)
+{
+    Reset();
+    m_handle = other.m_handle;
+    m_type = other.m_type;
+    m_connected = other.m_connected;
+    m_closeFirst = other.m_closeFirst;
+    other.m_handle = nullptr;
+    other.m_connected = false;
+    other.m_closeFirst = false;
+}
+
 void CSQLDatabase::Handle::Reset()
 {
     if (!m_handle)
         return;
     if (m_type == SQL_HANDLE_DBC && m_connected)
         SQLDisconnect(m_handle);
+    // The PostgreSQL driver keeps part of a prepared statement's failure unless its cursor is closed.
+    if (m_type == SQL_HANDLE_STMT && m_closeFirst)
+        SQLFreeStmt(m_handle, SQL_CLOSE);
     SQLFreeHandle(m_type, m_handle);
     m_handle = nullptr;
     m_connected = false;
+    m_closeFirst = false;
 }
 
 // ---- Catalogue cache for the engine step ------------------------------------------------------------
@@ -472,7 +561,7 @@ short CSQLDatabase::Finish(short code)
 void CSQLDatabase::CheckLink()
 {
     CSQLErrorInfo record;
-    if (!ReadDiagnostics(SQL_HANDLE_STMT, m_hStmt.Get(), record))
+    if (!ReadDiagnostics(SQL_HANDLE_STMT, Statement(), record))
         ReadDiagnostics(SQL_HANDLE_DBC, m_hDbc.Get(), record);
     // Class 08 is the standard's "connection exception". The PostgreSQL driver reports the first call
     // after the server went away with the server's own state (57P01 and its kin) and knows the
@@ -527,11 +616,44 @@ short CSQLDatabase::ApplyMode()
 
 short CSQLDatabase::NewStatement()
 {
+    m_currentPrepared = nullptr;
     return ResultOf(m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get()));
+}
+
+void CSQLDatabase::DropPrepared()
+{
+    m_currentPrepared = nullptr;
+    m_prepared.clear();
+    m_schemaVersionStmt.Reset();
+    m_schemaVersion = -1;
+}
+
+bool CSQLDatabase::SchemaUnchanged()
+{
+    const std::string query = m_engine->SchemaVersionQuery();
+    if (query.empty())
+        return true;
+    SQLINTEGER version = -1;
+    SQLLEN indicator = 0;
+    bool read = m_schemaVersionStmt || (SQL_SUCCEEDED(m_schemaVersionStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get())) &&
+                                        SQL_SUCCEEDED(SQLPrepare(m_schemaVersionStmt.Get(), Text(query), SQL_NTS)));
+    SQLHSTMT stmt = m_schemaVersionStmt.Get();
+    read = read && SQL_SUCCEEDED(SQLExecute(stmt)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&
+           SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &version, 0, &indicator)) && indicator != SQL_NULL_DATA;
+    if (stmt)
+        SQLFreeStmt(stmt, SQL_CLOSE);
+    if (read && (m_schemaVersion == -1 || m_schemaVersion == version)) {
+        m_schemaVersion = version;
+        return true;
+    }
+    DropPrepared();
+    return false;
 }
 
 void CSQLDatabase::ReleaseHandles()
 {
+    // Statement handles go before their connection.
+    DropPrepared();
     m_hStmt.Reset();
     m_hDbc.Reset();
     m_hEnv.Reset();
@@ -634,12 +756,17 @@ short CSQLDatabase::ExecCommand(const CSQLString& statement, const std::string& 
     if (code != kResultOk)
         return Finish(code);
     NewStatement();
+    const bool ddl = CSqlEngine::IsDdl(statement);
+    // A prepared select may read a table that changes now; nor may one keep the embedded engine's
+    // schema from changing.
+    if (ddl)
+        DropPrepared();
     std::string sql = m_engine->Adapt(statement, m_catalogue);
     sql += suffix;
     SQLHSTMT stmt = m_hStmt.Get();
     // In mode 0 the statement is its own transaction: the server commits it, or undoes all of it.
     const SQLRETURN rc = SQLExecDirect(stmt, Text(sql), static_cast<SQLINTEGER>(sql.size()));
-    if (CSqlEngine::IsDdl(statement))
+    if (ddl)
         m_catalogue.Drop();
 
     if (rc == SQL_NO_DATA) {
@@ -860,9 +987,20 @@ short CSQLDatabase::Select(CSQLString from, CSQLString columns, CSQLString where
         return NotConnected("SELECT");
     if (!result)
         return RecordError(kResultOdbcError, "SELECT", kNoResultsetText);
+    const CSQLString condition = where.empty() ? where : RewriteNullComparisons(where);
+    std::string keyed;
+    std::vector<int> keys;
+    if (!condition.empty() && KeyedCondition(condition, m_engine->WholeNumberParameter(), keyed, keys)) {
+        std::string text = "SELECT " + columns + " FROM " + from + " WHERE " + keyed;
+        if (!order.empty())
+            text += " ORDER BY " + order;
+        short code = kResultOk;
+        if (RunPrepared(text, keys, result, code))
+            return Finish(code == kResultNoData ? kResultOk : code);
+    }
     CSQLString sql = "SELECT " + columns + " FROM " + from;
-    if (!where.empty())
-        sql += " WHERE " + RewriteNullComparisons(where);
+    if (!condition.empty())
+        sql += " WHERE " + condition;
     if (!order.empty())
         sql += " ORDER BY " + order;
     short code = ExecCommand(sql);
@@ -870,6 +1008,96 @@ short CSQLDatabase::Select(CSQLString from, CSQLString columns, CSQLString where
         return code;
     code = FillResultset(result);
     return Finish(code == kResultNoData ? kResultOk : code);
+}
+
+bool CSQLDatabase::RunPrepared(const std::string& text, const std::vector<int>& keys, CResultset* result, short& code)
+{
+    if (!m_engine->KeepsPreparedSelects() || ApplyMode() != kResultOk)
+        return false;
+    // The version that a select prepared now is checked against, read before it is prepared.
+    if (m_prepared.empty() && !SchemaUnchanged())
+        return false;
+    auto it = std::find_if(m_prepared.begin(), m_prepared.end(), [&](const auto& p) { return p->text == text; });
+    if (it != m_prepared.end()) {
+        std::rotate(it, it + 1, m_prepared.end());
+        if (m_prepared.back()->runsOnce)
+            return false;
+    } else {
+        auto prepared = std::make_unique<PreparedSelect>();
+        prepared->text = text;
+        prepared->keys.assign(keys.size(), 0);
+        if (!SQL_SUCCEEDED(prepared->stmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get())))
+            return false;
+        prepared->stmt.CloseFirst();
+        SQLHSTMT stmt = prepared->stmt.Get();
+        const std::string sql = m_engine->Adapt(text, m_catalogue);
+        const SQLRETURN rc = SQLPrepare(stmt, Text(sql), static_cast<SQLINTEGER>(sql.size()));
+        if (!SQL_SUCCEEDED(rc)) {
+            if (m_nTransactionMode == 0)
+                return false;
+            // In a transaction the server may have refused the statement already, which ends the
+            // transaction there: that is the answer.
+            m_hStmt.Take(prepared->stmt);
+            m_currentPrepared = nullptr;
+            code = ResultOf(rc);
+            return true;
+        }
+        SQLSMALLINT parameters = 0;
+        bool ready = SQL_SUCCEEDED(SQLNumParams(stmt, &parameters)) &&
+                     parameters == static_cast<SQLSMALLINT>(keys.size());
+        for (std::size_t k = 0; ready && k < keys.size(); ++k)
+            ready = SQL_SUCCEEDED(SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, SQL_C_SLONG,
+                                                   SQL_INTEGER, 0, 0, &prepared->keys[k], 0, nullptr));
+        if (!ready)
+            return false;
+        if (m_prepared.size() == kPreparedSelects)
+            m_prepared.erase(m_prepared.begin());
+        m_prepared.push_back(std::move(prepared));
+    }
+    PreparedSelect& prepared = *m_prepared.back();
+    std::copy(keys.begin(), keys.end(), prepared.keys.begin());
+    m_currentPrepared = &prepared;
+    SQLHSTMT stmt = prepared.stmt.Get();
+    // Kept for the diagnostics when it fails, until the next statement as any statement's handle.
+    auto fail = [&](short failure) {
+        m_hStmt.Take(prepared.stmt);
+        m_prepared.pop_back();
+        m_currentPrepared = nullptr;
+        code = failure;
+        return true;
+    };
+    SQLRETURN rc = SQLExecute(stmt);
+    SQLLEN count = -1;
+    if (SQL_SUCCEEDED(rc))
+        rc = SQLRowCount(stmt, &count);
+    if (!SQL_SUCCEEDED(rc)) {
+        // A plan the server cannot use any longer, say: once more as any other statement. Not in a
+        // transaction, which the failure may have ended on the server.
+        if (m_nTransactionMode == 0) {
+            m_currentPrepared = nullptr;
+            m_prepared.pop_back();
+            return false;
+        }
+        return fail(rc == SQL_NO_DATA ? kResultOdbcError : ResultOf(rc));
+    }
+    m_nRowCount = static_cast<int>(count);
+    code = FillResultset(result);
+    if (code != kResultNoData) {
+        // The statement may still stand on a row: it goes.
+        return fail(code);
+    }
+    // Read after the select: when the schema is still the one it was prepared on, it was so while the
+    // select ran. Otherwise the driver may have read the changed tables by their former columns; the
+    // select runs once more as any other statement.
+    if (!SchemaUnchanged()) {
+        result->SetTableName("");
+        return false;
+    }
+    if (prepared.runsOnce) {
+        m_currentPrepared = nullptr;
+        prepared.stmt.Reset();
+    }
+    return true;
 }
 
 short CSQLDatabase::SelectAppend(CSQLString from, CSQLString columns, CSQLString targetColumns, CSQLString where,
@@ -905,7 +1133,7 @@ short CSQLDatabase::FillResultset(CResultset* result)
 {
     if (!m_bConnected)
         return NotConnected("FILL RESULTSET");
-    SQLHSTMT stmt = m_hStmt.Get();
+    SQLHSTMT stmt = Statement();
     SQLSMALLINT count = 0;
     short code = ResultOf(SQLNumResultCols(stmt, &count));
     if (code != kResultOk)
@@ -920,7 +1148,22 @@ short CSQLDatabase::FillResultset(CResultset* result)
     std::vector<ColumnPlan>& plan = fill.plan;
     plan.resize(static_cast<std::size_t>(count));
     result->ReserveColumns(static_cast<std::size_t>(count));
-    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+    // A prepared select describes its columns once, when they cannot change from run to run: columns
+    // of tables. The embedded engine types an expression by the value of its first row, which another
+    // run may give another type; a select with one is described at every run.
+    std::unique_ptr<Description>* kept = m_currentPrepared ? &m_currentPrepared->columns : nullptr;
+    if (kept && *kept && (*kept)->plan.size() != static_cast<std::size_t>(count))
+        kept->reset();
+    Description* described = nullptr;
+    if (kept && !*kept) {
+        *kept = std::make_unique<Description>();
+        described = kept->get();
+    }
+    for (SQLUSMALLINT c = 1; kept && *kept && !described && c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        plan[c - 1] = (*kept)->plan[c - 1];
+        result->AddColumn((*kept)->names[c - 1], plan[c - 1].headerType);
+    }
+    for (SQLUSMALLINT c = 1; (!kept || !*kept || described) && c <= static_cast<SQLUSMALLINT>(count); ++c) {
         SQLCHAR name[1024];
         name[0] = 0;
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -931,17 +1174,29 @@ short CSQLDatabase::FillResultset(CResultset* result)
         ColumnPlan& p = plan[c - 1];
         p = PlanFor(type);
         p.size = size;
-        if (numbersAsText && (type == SQL_VARCHAR || type == SQL_INTEGER)) {
+        if (numbersAsText && (type == SQL_VARCHAR || type == SQL_INTEGER || described)) {
             // The embedded engine types an expression (MAX, COUNT) by its first value: a NULL there makes
             // it text, a number 32-bit INTEGER whatever its size. Columns of a table keep their type.
             SQLCHAR table[256];
             table[0] = 0;
             SQLSMALLINT tableLength = 0;
             SQLColAttribute(stmt, c, SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &tableLength, nullptr);
-            if (table[0] == 0)
-                p.read = type == SQL_VARCHAR ? Read::NumberOrText : Read::WideInteger;
+            if (table[0] == 0) {
+                if (type == SQL_VARCHAR || type == SQL_INTEGER)
+                    p.read = type == SQL_VARCHAR ? Read::NumberOrText : Read::WideInteger;
+                if (described) {
+                    kept->reset();
+                    described = nullptr;
+                    kept = nullptr;
+                    m_currentPrepared->runsOnce = true;
+                }
+            }
         }
         result->AddColumn(reinterpret_cast<const char*>(name), p.headerType);
+        if (described) {
+            described->names.emplace_back(reinterpret_cast<const char*>(name));
+            described->plan.push_back(p);
+        }
     }
 
     // The rows the select returns, where the driver knows them: PostgreSQL's answers SQLRowCount; the
@@ -1091,6 +1346,11 @@ short CSQLDatabase::FillResultset(CResultset* result)
         }
     }
     SQLFreeStmt(stmt, SQL_UNBIND);
+    // A prepared statement runs again: without this fill's block and its counter on this stack.
+    if (block > 1)
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    if (maxBlock > 1)
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     // All rows are in: the driver's own copy of them can go now rather than with the next statement.
     if (rc == SQL_NO_DATA) {
         SQLFreeStmt(stmt, SQL_CLOSE);
@@ -1309,7 +1569,7 @@ bool CSQLDatabase::LoadDiagnostics(CSQLErrorInfo* record)
         return true;
     }
     // The statement first; a failed commit, rollback or connect leaves its record on the connection.
-    if (ReadDiagnostics(SQL_HANDLE_STMT, m_hStmt.Get(), *record) ||
+    if (ReadDiagnostics(SQL_HANDLE_STMT, Statement(), *record) ||
         ReadDiagnostics(SQL_HANDLE_DBC, m_hDbc.Get(), *record) ||
         ReadDiagnostics(SQL_HANDLE_ENV, m_hEnv.Get(), *record))
         return true;

@@ -2,14 +2,20 @@
 // CSQLDatabase: the database interface on ODBC (unixODBC), for the embedded SQLite files and the shared
 // PostgreSQL master alike.
 //
-// One environment and one connection; every statement runs on a freshly allocated statement handle and a
-// select is read completely before the call returns, so no cursor outlives a call. In transaction mode 0
+// One environment and one connection; every statement runs on a freshly allocated statement handle (but
+// the reads by key below) and a select is read completely before the call returns, so no cursor outlives
+// a call. In transaction mode 0
 // the connection runs in autocommit: every statement is its own transaction, so a write is committed or
 // undone by the server and a read leaves no transaction open, without a COMMIT of its own. In mode 1
 // autocommit is off and the caller ends transactions with Commit or Rollback. The connection follows
 // the mode right before each statement (m_nTransactionMode may be changed directly by the layers built
-// on this object). Statements run once through SQLExecDirect: a server-side prepare would cost the
-// server more round trips than the statement itself.
+// on this object). Statements run once through SQLExecDirect, except the read that most windows and
+// saves do again and again with other keys: a select whose condition is nothing but "<column> = <whole
+// number>", ANDed, is prepared once per connection with its numbers as parameters and run again on its
+// statement handle (the driver's plan and the server's with it), a few such selects kept at a time.
+// A change of the schema (by any connection), Connect and Close drop them (both drivers keep a prepared
+// select through a rollback, even one that the select was prepared in); one that fails is dropped,
+// and in mode 0 the select then runs once more as any other statement, which reports its own failure.
 //
 // Every statement text passes through the engine step (CSqlEngine, chosen at connect from the driver's
 // DBMS name) right before it is prepared; the engine asks this object's catalogue cache which columns
@@ -35,6 +41,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CSQLDatabase : public ISQLDatabase {
 public:
@@ -178,11 +185,16 @@ private:
         short Type() const { return m_type; }
         explicit operator bool() const { return m_handle != nullptr; }
         void SetConnected(bool connected) { m_connected = connected; }
+        // Frees the present handle and takes over other's (other is left empty).
+        void Take(Handle& other);
+        // A statement handle whose cursor is closed before it is freed (a prepared statement's).
+        void CloseFirst() { m_closeFirst = true; }
 
     private:
         void* m_handle = nullptr;
         short m_type = 0;
         bool m_connected = false;
+        bool m_closeFirst = false;
     };
 
     // The catalogue answers that the engine step needs, cached until the schema may have changed.
@@ -204,6 +216,33 @@ private:
         std::set<std::string> m_views;                              // upper-case view names
         bool m_viewsLoaded = false;
     };
+
+    // A keyed select prepared on a handle of its own: text is the select before the engine step, with
+    // "?" for each number; keys are the bound values, written before each run.
+    struct Description;
+    struct PreparedSelect {
+        PreparedSelect();
+        ~PreparedSelect();
+        std::string text;
+        Handle stmt;
+        std::vector<int> keys;
+        // Its columns as the driver described them, once they are known not to change from run to run.
+        std::unique_ptr<Description> columns;
+        // A select that is not run again (its handle is freed): one whose columns a driver describes by
+        // the first run's values, which another run's values may not match.
+        bool runsOnce = false;
+    };
+    static constexpr std::size_t kPreparedSelects = 16;
+    // Runs text (from KeyedCondition) with keys through its prepared statement, preparing it first when
+    // it is not kept, and fills result. False when the select must run as any other statement (nothing
+    // was reported); true with the result in code otherwise.
+    bool RunPrepared(const std::string& text, const std::vector<int>& keys, CResultset* result, short& code);
+    void DropPrepared();
+    // Whether the schema is still the one the kept selects were prepared on (see SchemaVersionQuery);
+    // when not, they are dropped. False also when the version cannot be read.
+    bool SchemaUnchanged();
+    // The handle of the statement that ran last: a prepared select's, or m_hStmt.
+    void* Statement() const { return m_currentPrepared ? m_currentPrepared->stmt.Get() : m_hStmt.Get(); }
 
     short NotConnected(const char* operation);
     short Finish(short code);
@@ -239,4 +278,8 @@ private:
     struct FillBuffers;
     std::unique_ptr<FillBuffers> m_fill; // kept from fill to fill
     std::chrono::milliseconds m_lockWait = kLockWait;
+    std::vector<std::unique_ptr<PreparedSelect>> m_prepared; // the one used last at the end
+    PreparedSelect* m_currentPrepared = nullptr;             // set while a prepared select is the last statement
+    Handle m_schemaVersionStmt;                              // the engine's SchemaVersionQuery, prepared
+    long m_schemaVersion = -1;                               // what it read when the first kept select was prepared
 };

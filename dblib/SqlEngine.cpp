@@ -698,6 +698,8 @@ public:
     std::vector<std::string> ConnectStatements() const override { return {}; }
     // The driver types an expression column by the value in its first row, and NULL as text.
     bool NumbersMayComeAsText() const override { return true; }
+    bool KeepsPreparedSelects() const override { return true; }
+    std::string SchemaVersionQuery() const override { return "PRAGMA schema_version"; }
     bool IsEmbedded() const override { return true; }
     // SQLite knows neither E'...' nor dollar-quoted texts: E is a name there, "$x" a parameter.
     SqlLexRules LexRules() const override { return {false, false, true}; }
@@ -746,6 +748,11 @@ public:
 class CPostgresEngine : public CSqlEngine {
 public:
     std::string Name() const override { return "PostgreSQL"; }
+    // The server plans a prepared select anew after a schema change, and refuses one whose columns changed.
+    bool KeepsPreparedSelects() const override { return true; }
+    // A literal whole number is an integer there; a parameter without a type would take the column's
+    // and compare a text column with a number where the literal is refused.
+    std::string WholeNumberParameter() const override { return "CAST(? AS integer)"; }
     // "[" and "]" are array subscripts there, around which any expression may stand.
     SqlLexRules LexRules() const override { return {true, true, false}; }
     // pg_get_serial_sequence folds the table name itself but takes the column name as written,
@@ -853,6 +860,21 @@ std::unique_ptr<CSqlEngine> CSqlEngine::Create(const std::string& dbmsName)
 }
 
 CSqlEngine::~CSqlEngine() = default;
+
+bool CSqlEngine::KeepsPreparedSelects() const
+{
+    return false;
+}
+
+std::string CSqlEngine::SchemaVersionQuery() const
+{
+    return {};
+}
+
+std::string CSqlEngine::WholeNumberParameter() const
+{
+    return "?";
+}
 
 bool CSqlEngine::NumbersMayComeAsText() const
 {

@@ -55,6 +55,17 @@ public:
     // numbers; the result set then reads such columns as numbers.
     virtual bool NumbersMayComeAsText() const;
 
+    // Whether a select prepared once may be run again with other parameters on this engine's driver
+    // (false for an engine not known).
+    virtual bool KeepsPreparedSelects() const;
+    // The parameter that stands for a 32-bit whole number in a prepared select so that it compares
+    // exactly as the number written as a literal does ("?" where a literal number takes no type).
+    virtual std::string WholeNumberParameter() const;
+    // A query of one whole number that changes whenever any connection changes the schema, for a driver
+    // that goes on describing a prepared select as it was prepared after another connection changed what
+    // it reads; empty when the engine itself refuses or plans anew such a select.
+    virtual std::string SchemaVersionQuery() const;
+
     // Whether the database is one file on this computer that a new field copy may be built from as a
     // file (the embedded engine); a server's database is rebuilt statement by statement instead.
     virtual bool IsEmbedded() const;
