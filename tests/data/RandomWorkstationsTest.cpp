@@ -62,7 +62,9 @@ using datatest::S;
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
 const std::set<std::string> kKnownFaulty = {};
 
-constexpr int kDefaultRounds = 40;
+// What `make test` runs: about 9 s on SQLite and 40 s on PostgreSQL for all records on a busy machine,
+// well inside what the test run may take on two cores.
+constexpr int kDefaultRounds = 200;
 constexpr std::uint64_t kDefaultSeed = 20261216;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
