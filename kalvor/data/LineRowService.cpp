@@ -264,7 +264,8 @@ using SNamedField = std::pair<std::string, std::string>; // column, caption
 
 // The contract's net and gross that were changed at another workstation since the editor read the contract
 // (save.contractRead) and are typed there: each differs in cents from what its rule gives from the stored
-// parts, the net's part being the line's premium as stored before this save (premium).
+// parts, the net's part being the line's premium as stored before this save (premium); the gross also where
+// only a part of it changed there.
 short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, double premium, std::vector<SNamedField>* typed)
 {
     SVertrag stored;
@@ -276,10 +277,21 @@ short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, double premi
     if (netto != Round2(read.versicherungsbeitrag) &&
         netto != Round2(NettobeitragNachDetails(save.lineCode, netto, premium, stored.zahlungsart)))
         typed->emplace_back("Versicherungsbeitrag", "Beitrag Netto");
+    // The gross is typed there also when it kept its figure while a part of it changed there: what it stands
+    // at now is no longer what its parts give. One that was typed already when the editor read it and kept
+    // its figure is nobody's new entry.
+    const auto gross = [](const SVertrag& v, double netto) {
+        return Bruttobeitrag({netto, v.ratenzahlungszuschlag, Round2(v.nachlass1), Round2(v.nachlass2),
+                              static_cast<double>(v.steuer)});
+    };
     const double brutto = Round2(stored.brutto);
-    const double give = Bruttobeitrag({netto, stored.ratenzahlungszuschlag, Round2(stored.nachlass1),
-                                       Round2(stored.nachlass2), static_cast<double>(stored.steuer)});
-    if (brutto != Round2(read.brutto) && brutto != give)
+    const bool partChanged = netto != Round2(read.versicherungsbeitrag) ||
+                             stored.ratenzahlungszuschlag != read.ratenzahlungszuschlag ||
+                             Round2(stored.nachlass1) != Round2(read.nachlass1) ||
+                             Round2(stored.nachlass2) != Round2(read.nachlass2) || stored.steuer != read.steuer;
+    const bool typedWhenRead = Round2(read.brutto) != gross(read, Round2(read.versicherungsbeitrag));
+    if (brutto != gross(stored, netto) &&
+        (brutto != Round2(read.brutto) || (partChanged && !typedWhenRead)))
         typed->emplace_back("Brutto", "Beitrag Brutto");
     return kResultOk;
 }

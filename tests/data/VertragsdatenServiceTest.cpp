@@ -555,6 +555,10 @@ TEST_P(VertragsdatenServiceTest, ALineSaveThatChangesThePremiumUnderANetOrGrossT
         {"gross typed elsewhere", "140, 140", "Brutto = 130", "Beitrag Brutto"},
         {"net handed back elsewhere", "105, 105", "Versicherungsbeitrag = 140, Brutto = 140", ""},
         {"gross worked out elsewhere", "140, 140", "Steuer = 19, Brutto = 166.6", ""},
+        // The gross kept at its figure while its tax changed there: typed there as it now stands.
+        {"gross kept typed over a changed tax", "140, 140", "Steuer = 19", "Beitrag Brutto"},
+        // A gross already typed when the editor read it, only its tax changed there: nobody typed it anew.
+        {"gross typed before, tax changed elsewhere", "140, 130", "Steuer = 19", ""},
     };
     const auto joined = [](const std::vector<std::string>& captions) {
         std::string text;
