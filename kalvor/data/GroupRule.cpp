@@ -249,6 +249,18 @@ bool CGroupRule::PartChangedThere(const std::string& name) const
     return c && !Same(c->kind, *m_stored.Find(c->name), c->loaded) && !Same(c->kind, *m_stored.Find(c->name), c->now);
 }
 
+bool CGroupRule::BelowThisUsersDialog(std::size_t v) const
+{
+    const SGroupValue& value = m_values[v];
+    for (const std::string& name : value.otherRows)
+        if (const SGroupOther* o = OtherOf(name); o && WrittenHere(*o))
+            return true;
+    for (const SRowColumn& part : value.parts)
+        if (const std::ptrdiff_t inner = ValueOf(part.name); inner >= 0 && BelowThisUsersDialog(static_cast<std::size_t>(inner)))
+            return true;
+    return false;
+}
+
 bool CGroupRule::PartChanged(std::size_t v, ESide side, bool against) const
 {
     const SGroupValue& value = m_values[v];
@@ -359,10 +371,12 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
             elsewhere.emplace_back(value.name, value.caption);
         if (m_setHere[v] && !Same(value.kind, *m_mine.Find(value.name), storedValue))
             notStored.emplace_back(value.name, value.caption);
-        // A part this user's dialog stored stays: a value nobody typed follows it.
+        // A part this user's dialog stored stays: a value nobody typed follows it, and so does every value
+        // above that part that the other did not type (a net typed before both read it, which his details
+        // replaced by the premium they stored, and the gross over it).
         SRowValue result = storedValue;
         if (dialogStored && !m_setThere[v] &&
-            (Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)) ||
+            (BelowThisUsersDialog(v) || Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)) ||
              Same(value.kind, storedValue, RuleOf(v, m_theirsBefore, value.loaded))))
             result = RuleOf(v, after, storedValue);
         result.kind = value.kind;

@@ -118,6 +118,8 @@ private:
     // A part of value v, at any depth, changed on a side; against: here, leaving out a column changed alike
     // to what the other side stored.
     bool PartChanged(std::size_t v, ESide side, bool against = false) const;
+    // Whether a part of value v, at any depth, is one this user's dialog wrote.
+    bool BelowThisUsersDialog(std::size_t v) const;
     bool PartChangedHere(const std::string& name, bool against = false) const;
     bool PartChangedThere(const std::string& name) const;
 

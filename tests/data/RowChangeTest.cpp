@@ -824,6 +824,55 @@ TEST_P(RowChangeTest, ARefusedGroupWorksOutTheOthersValueFromAPartThisUsersDialo
               "0|19|0");
 }
 
+// A net typed before both read it, which this user's dialog replaced by handing back the line's premium it
+// stored, follows that premium also when his typed gross is refused over the other's tax: the line is
+// stored, and nobody else touched the net.
+TEST_P(RowChangeTest, ARefusedGroupKeepsTheNetThisUsersDialogHandedBackOverATypedOne)
+{
+    const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
+    const std::string lineKey = "VtId=" + std::to_string(line);
+    const auto read = [lineKey](CAppDatabase& db, double* stored) {
+        CResultset rows;
+        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
+            code != kResultOk)
+            return code;
+        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+        return kResultOk;
+    };
+    const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
+    const auto gross = [](const CRowValues& row) {
+        return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
+    };
+    // The net typed 105 over the line's 140.
+    const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Steuer, Brutto", "105, 0, 105");
+    const std::string where = "VtId=" + std::to_string(vtId);
+    // B changes the tax; his gross follows.
+    SEditConflicts bConflicts, cConflicts;
+    {
+        CRowChange change("Vertragsdaten", where);
+        change.Int("Steuer", 19, 0, "Steuer")
+            .WorkedOut("Brutto", 124.95, 105, false, "Beitrag Brutto",
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+        ASSERT_EQ(change.Save(theDatabase, &bConflicts), kResultOk) << Describe(theDatabase);
+    }
+    // C's dialog stores the line's 50 and hands it back as the net; C types the gross 99,50.
+    ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 50 WHERE " + lineKey));
+    {
+        CRowChange change("Vertragsdaten", where);
+        change.Int("Steuer", 0, 0, "Steuer")
+            .WorkedOut("Versicherungsbeitrag", 50, 105, false, "Beitrag Netto", {},
+                       {{"Linie", "Gesamt Beitrag", 50, 50, true, read, 140.0}}, fromLine)
+            .WorkedOut("Brutto", 99.5, 105, true, "Beitrag Brutto",
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+        ASSERT_EQ(change.Save(workstation2.db, &cConflicts), kResultOk) << Describe(workstation2.db);
+    }
+    EXPECT_EQ(Joined(bConflicts.captions), "");
+    EXPECT_EQ(Joined(cConflicts.captions), "Beitrag Brutto");
+    EXPECT_EQ(Row("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), Steuer, CAST(ROUND(Brutto * 100) AS INTEGER) "
+                  "FROM Vertragsdaten WHERE " + where),
+              "5000|19|5950");
+}
+
 // A total rate whose rates give none (they sum to 0 or less) keeps what is typed: typed on both sides to
 // different rates, the later save is refused and told; alike, it is no conflict.
 TEST_P(RowChangeTest, AValueTypedWhereItsRuleGivesNoneIsTyped)
