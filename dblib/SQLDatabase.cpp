@@ -411,10 +411,14 @@ struct CSQLDatabase::FillBuffers {
     }
 };
 
-// The columns of a prepared select: their names and how each is read.
+// The columns of a prepared select: their names and how each is read; and, once bound (bound), where
+// the driver writes one row of them, so that a run binds nothing anew.
 struct CSQLDatabase::Description {
     std::vector<CSQLString> names;
     std::vector<ColumnPlan> plan;
+    std::vector<Binding> bindings;
+    std::unique_ptr<char[]> bytes;
+    bool bound = false;
 };
 
 CSQLDatabase::PreparedSelect::PreparedSelect() = default;
@@ -617,7 +621,9 @@ short CSQLDatabase::ApplyMode()
 short CSQLDatabase::NewStatement()
 {
     m_currentPrepared = nullptr;
-    return ResultOf(m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get()));
+    const short code = ResultOf(m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get()));
+    m_stmtColumns.reset();
+    return code;
 }
 
 void CSQLDatabase::DropPrepared()
@@ -630,20 +636,26 @@ void CSQLDatabase::DropPrepared()
 
 bool CSQLDatabase::SchemaUnchanged()
 {
-    const std::string query = m_engine->SchemaVersionQuery();
-    if (query.empty())
-        return true;
-    SQLINTEGER version = -1;
-    SQLLEN indicator = 0;
-    bool read = m_schemaVersionStmt || (SQL_SUCCEEDED(m_schemaVersionStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get())) &&
-                                        SQL_SUCCEEDED(SQLPrepare(m_schemaVersionStmt.Get(), Text(query), SQL_NTS)));
+    static_assert(sizeof(SQLINTEGER) == sizeof(m_versionRead) && sizeof(SQLLEN) == sizeof(m_versionIndicator));
+    bool read = true;
+    if (!m_schemaVersionStmt) {
+        const std::string query = m_engine->SchemaVersionQuery();
+        if (query.empty())
+            return true;
+        // Prepared and bound once; each check only runs it.
+        read = SQL_SUCCEEDED(m_schemaVersionStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get())) &&
+               SQL_SUCCEEDED(SQLPrepare(m_schemaVersionStmt.Get(), Text(query), SQL_NTS)) &&
+               SQL_SUCCEEDED(SQLBindCol(m_schemaVersionStmt.Get(), 1, SQL_C_SLONG, &m_versionRead, 0,
+                                        reinterpret_cast<SQLLEN*>(&m_versionIndicator)));
+    }
     SQLHSTMT stmt = m_schemaVersionStmt.Get();
+    m_versionIndicator = SQL_NULL_DATA;
     read = read && SQL_SUCCEEDED(SQLExecute(stmt)) && SQL_SUCCEEDED(SQLFetch(stmt)) &&
-           SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_SLONG, &version, 0, &indicator)) && indicator != SQL_NULL_DATA;
+           m_versionIndicator != SQL_NULL_DATA;
     if (stmt)
         SQLFreeStmt(stmt, SQL_CLOSE);
-    if (read && (m_schemaVersion == -1 || m_schemaVersion == version)) {
-        m_schemaVersion = version;
+    if (read && (m_schemaVersion == -1 || m_schemaVersion == m_versionRead)) {
+        m_schemaVersion = m_versionRead;
         return true;
     }
     DropPrepared();
@@ -655,6 +667,7 @@ void CSQLDatabase::ReleaseHandles()
     // Statement handles go before their connection.
     DropPrepared();
     m_hStmt.Reset();
+    m_stmtColumns.reset();
     m_hDbc.Reset();
     m_hEnv.Reset();
 }
@@ -1060,7 +1073,9 @@ bool CSQLDatabase::RunPrepared(const std::string& text, const std::vector<int>& 
     SQLHSTMT stmt = prepared.stmt.Get();
     // Kept for the diagnostics when it fails, until the next statement as any statement's handle.
     auto fail = [&](short failure) {
+        // Its bound buffers stay with its handle (unbinding would clear the diagnostics).
         m_hStmt.Take(prepared.stmt);
+        m_stmtColumns = std::move(prepared.columns);
         m_prepared.pop_back();
         m_currentPrepared = nullptr;
         code = failure;
@@ -1152,8 +1167,11 @@ short CSQLDatabase::FillResultset(CResultset* result)
     // of tables. The embedded engine types an expression by the value of its first row, which another
     // run may give another type; a select with one is described at every run.
     std::unique_ptr<Description>* kept = m_currentPrepared ? &m_currentPrepared->columns : nullptr;
-    if (kept && *kept && (*kept)->plan.size() != static_cast<std::size_t>(count))
+    if (kept && *kept && (*kept)->plan.size() != static_cast<std::size_t>(count)) {
+        if ((*kept)->bound)
+            SQLFreeStmt(stmt, SQL_UNBIND);
         kept->reset();
+    }
     Description* described = nullptr;
     if (kept && !*kept) {
         *kept = std::make_unique<Description>();
@@ -1220,30 +1238,46 @@ short CSQLDatabase::FillResultset(CResultset* result)
     // key fetches one row), else one row; each full block makes the next larger. The buffer is laid out
     // for the largest block, so that a growing block needs no new binding: only the rows fetched are
     // ever written.
-    std::vector<Binding>& bindings = fill.bindings;
-    bindings.assign(static_cast<std::size_t>(count), Binding{});
-    std::size_t rowBytes = 0;
-    for (std::size_t c = 0; c < bindings.size(); ++c)
-        if (bindings[c].Plan(plan[c].read, plan[c].size))
-            rowBytes += static_cast<std::size_t>(bindings[c].width) + sizeof(SQLLEN);
+    //
+    // A prepared select described before that returns at most one row reads it through bindings of its
+    // own, made at its first such run and kept with the statement for the next runs.
+    Description* keptRow = kept && *kept && !described && rows <= 1 ? kept->get() : nullptr;
+    if (kept && *kept && !keptRow && (*kept)->bound)
+        (*kept)->bound = false; // this fill binds the columns anew, and unbinds them at its end
+    std::vector<Binding>& bindings = keptRow ? keptRow->bindings : fill.bindings;
     SQLULEN maxBlock = 1;
-    if (m_blockFetch && rowBytes > 0)
-        maxBlock = std::clamp<SQLULEN>(kBlockBytes / rowBytes, 1, kBlockRows);
-    std::size_t bytes = 0;
-    for (const Binding& b : bindings)
-        if (b.bound)
-            bytes += Aligned(static_cast<std::size_t>(b.width) * maxBlock) + Aligned(sizeof(SQLLEN) * maxBlock);
-    char* room = fill.Room(bytes);
-    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
-        Binding& b = bindings[c - 1];
-        if (!b.bound)
-            continue;
-        b.indicators = reinterpret_cast<SQLLEN*>(room);
-        room += Aligned(sizeof(SQLLEN) * maxBlock);
-        b.data = room;
-        room += Aligned(static_cast<std::size_t>(b.width) * maxBlock);
-        if (!SQL_SUCCEEDED(SQLBindCol(stmt, c, b.cType, b.data, b.width, b.indicators)))
-            b.bound = false;
+    if (!keptRow || !keptRow->bound) {
+        bindings.assign(static_cast<std::size_t>(count), Binding{});
+        std::size_t rowBytes = 0;
+        for (std::size_t c = 0; c < bindings.size(); ++c)
+            if (bindings[c].Plan(plan[c].read, plan[c].size))
+                rowBytes += static_cast<std::size_t>(bindings[c].width) + sizeof(SQLLEN);
+        if (m_blockFetch && rowBytes > 0 && !keptRow)
+            maxBlock = std::clamp<SQLULEN>(kBlockBytes / rowBytes, 1, kBlockRows);
+        std::size_t bytes = 0;
+        for (const Binding& b : bindings)
+            if (b.bound)
+                bytes += Aligned(static_cast<std::size_t>(b.width) * maxBlock) + Aligned(sizeof(SQLLEN) * maxBlock);
+        char* room = nullptr;
+        if (keptRow) {
+            keptRow->bytes.reset(new char[std::max<std::size_t>(bytes, 1)]);
+            room = keptRow->bytes.get();
+        } else {
+            room = fill.Room(bytes);
+        }
+        for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+            Binding& b = bindings[c - 1];
+            if (!b.bound)
+                continue;
+            b.indicators = reinterpret_cast<SQLLEN*>(room);
+            room += Aligned(sizeof(SQLLEN) * maxBlock);
+            b.data = room;
+            room += Aligned(static_cast<std::size_t>(b.width) * maxBlock);
+            if (!SQL_SUCCEEDED(SQLBindCol(stmt, c, b.cType, b.data, b.width, b.indicators)))
+                b.bound = false;
+        }
+        if (keptRow)
+            keptRow->bound = true;
     }
     SQLULEN block = rows > 0 ? std::min<SQLULEN>(maxBlock, static_cast<SQLULEN>(rows)) : 1;
     SQLULEN fetched = 0;
@@ -1338,6 +1372,11 @@ short CSQLDatabase::FillResultset(CResultset* result)
             }
         }
         rowsRead += inBlock;
+        // A kept select's rows all read as the driver counted them at execute: no fetch more to learn so.
+        if (keptRow && rows > 0 && rowsRead == static_cast<std::size_t>(rows)) {
+            rc = SQL_NO_DATA;
+            break;
+        }
         // A full block where more rows may follow (a count told may have been too low): the next one
         // larger, up to what the buffer holds.
         if (inBlock == block && block < maxBlock && (rows == 0 || rowsRead > static_cast<std::size_t>(rows))) {
@@ -1345,7 +1384,8 @@ short CSQLDatabase::FillResultset(CResultset* result)
             SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(block), 0);
         }
     }
-    SQLFreeStmt(stmt, SQL_UNBIND);
+    if (!keptRow)
+        SQLFreeStmt(stmt, SQL_UNBIND);
     // A prepared statement runs again: without this fill's block and its counter on this stack.
     if (block > 1)
         SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);

@@ -280,6 +280,9 @@ private:
     std::chrono::milliseconds m_lockWait = kLockWait;
     std::vector<std::unique_ptr<PreparedSelect>> m_prepared; // the one used last at the end
     PreparedSelect* m_currentPrepared = nullptr;             // set while a prepared select is the last statement
+    std::unique_ptr<Description> m_stmtColumns;              // bound buffers of a failed prepared select's handle
     Handle m_schemaVersionStmt;                              // the engine's SchemaVersionQuery, prepared
     long m_schemaVersion = -1;                               // what it read when the first kept select was prepared
+    int m_versionRead = -1;                                  // where it writes the version it reads
+    long m_versionIndicator = 0;
 };

@@ -111,6 +111,24 @@ TEST_P(SQLDatabaseKeyedReadTest, KeyedReadsAnswerAsTheSameConditionInParentheses
     }
 }
 
+TEST_P(SQLDatabaseKeyedReadTest, OneStatementReadsManyRowsNoneOrOneInTurn)
+{
+    // The same keyed select answers several rows, one and none in turn, with a text too long to be bound
+    // and NULLs in between: each answer as the condition in parentheses gives it.
+    ASSERT_EQ(database.CreateTable("Teil", "PoId counter, KdId integer, Kurz varchar(10), Lang varchar(2000)"), 0)
+        << Describe(database);
+    const std::string lang(1500, 'L');
+    for (const std::string& values : std::vector<std::string>{"1, 'a', NULL", "1, NULL, '" + lang + "'", "1, 'c', 'lang'", "2, 'd', '" + lang + "'", "4, 'e', '" + lang + "'"})
+        ASSERT_EQ(database.Insert("Teil", "KdId, Kurz, Lang", values), 0) << Describe(database);
+    for (int key : {2, 1, 4, 3, 2, 1, 1, 3, 4}) {
+        const std::string where = "KdId = " + std::to_string(key);
+        SCOPED_TRACE(where);
+        const std::string keyed = Read(database, "PoId, Kurz, Lang", where, "Teil");
+        EXPECT_EQ(keyed, Read(database, "PoId, Kurz, Lang", "(" + where + ")", "Teil"));
+        EXPECT_EQ(keyed.find(lang + "/1500") != std::string::npos, key != 3) << keyed;
+    }
+}
+
 TEST_P(SQLDatabaseKeyedReadTest, ReadsStayRightAfterSchemaChangesFailuresRollbacksAndReconnects)
 {
     const std::string first = Read(database, "*", "PoId = 2");
