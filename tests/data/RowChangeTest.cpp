@@ -25,6 +25,29 @@
 
 namespace {
 
+// The premium of a stand-in line row (another contract row's net) below a contract's net, read as a save
+// reads a part in another row; the net worked out from it, and the gross from the net and the tax.
+std::function<short(CAppDatabase&, double*)> LinePremiumReader(const std::string& lineKey)
+{
+    return [lineKey](CAppDatabase& db, double* stored) {
+        CResultset rows;
+        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
+            code != kResultOk)
+            return code;
+        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
+        return kResultOk;
+    };
+}
+double FromLine(const CRowValues& row)
+{
+    return row.Double("Linie");
+}
+double GrossWithTax(const CRowValues& row)
+{
+    return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
+}
+
+
 using datatest::BoxesShown;
 using kvtest::Describe;
 
@@ -749,15 +772,7 @@ TEST_P(RowChangeTest, TheOthersValueFromAPartBeforeThisUsersDialogWroteItIsMerge
         SCOPED_TRACE(c.name);
         const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
         const std::string lineKey = "VtId=" + std::to_string(line);
-        const auto read = [lineKey](CAppDatabase& db, double* stored) {
-            CResultset rows;
-            if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
-                code != kResultOk)
-                return code;
-            *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
-            return kResultOk;
-        };
-        const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
+        const auto read = LinePremiumReader(lineKey);
         // Both read the net 105, typed over the line's 140.
         const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "105");
         const std::string where = "VtId=" + std::to_string(vtId);
@@ -765,13 +780,13 @@ TEST_P(RowChangeTest, TheOthersValueFromAPartBeforeThisUsersDialogWroteItIsMerge
         ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 90 WHERE " + lineKey));
         CRowChange b("Vertragsdaten", where);
         b.WorkedOut("Versicherungsbeitrag", c.bNet, 105, c.bNet != 90, "Beitrag Netto", {},
-                    {{"Linie", "Gesamt Beitrag", 90, 90, true, read}}, fromLine);
+                    {{"Linie", "Gesamt Beitrag", 90, 90, true, read}}, FromLine);
         ASSERT_EQ(b.Save(theDatabase), kResultOk) << Describe(theDatabase);
         // C's dialog stores the line's 0 over B's 90; C's net follows the line.
         ASSERT_TRUE(raw.Exec("UPDATE Vertragsdaten SET Versicherungsbeitrag = 0 WHERE " + lineKey));
         SOtherRowPart part{"Linie", "Gesamt Beitrag", 0, 0, true, read, 90.0};
         CRowChange other("Vertragsdaten", where);
-        other.WorkedOut("Versicherungsbeitrag", 0, 105, false, "Beitrag Netto", {}, {part}, fromLine);
+        other.WorkedOut("Versicherungsbeitrag", 0, 105, false, "Beitrag Netto", {}, {part}, FromLine);
         ASSERT_EQ(other.Save(workstation2.db), kResultOk) << Describe(workstation2.db);
         EXPECT_EQ(Joined(other.Conflicts().elsewhereCaptions), c.theirs);
         EXPECT_EQ(Scalar("SELECT CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER) FROM Vertragsdaten WHERE " + where),
@@ -787,27 +802,16 @@ TEST_P(RowChangeTest, ARefusedGroupWorksOutTheOthersValueFromAPartThisUsersDialo
 {
     const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
     const std::string lineKey = "VtId=" + std::to_string(line);
-    const auto read = [lineKey](CAppDatabase& db, double* stored) {
-        CResultset rows;
-        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
-            code != kResultOk)
-            return code;
-        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
-        return kResultOk;
-    };
-    const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
-    const auto gross = [](const CRowValues& row) {
-        return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
-    };
+    const auto read = LinePremiumReader(lineKey);
     const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Steuer, Brutto", "105, 0, 105");
     const std::string where = "VtId=" + std::to_string(vtId);
     const auto save = [&](CAppDatabase& db, const SOtherRowPart& part, double net, long steuer, double brutto,
                           bool bruttoTyped, SEditConflicts* conflicts) {
         CRowChange change("Vertragsdaten", where);
         change.Int("Steuer", steuer, 0, "Steuer")
-            .WorkedOut("Versicherungsbeitrag", net, 105, false, "Beitrag Netto", {}, {part}, fromLine)
+            .WorkedOut("Versicherungsbeitrag", net, 105, false, "Beitrag Netto", {}, {part}, FromLine)
             .WorkedOut("Brutto", brutto, 105, bruttoTyped, "Beitrag Brutto",
-                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, GrossWithTax);
         ASSERT_EQ(change.Save(db, conflicts), kResultOk) << Describe(db);
     };
     // B's dialog stores the line's 90; B his net 90 with the tax 19.
@@ -831,18 +835,7 @@ TEST_P(RowChangeTest, ARefusedGroupKeepsTheNetThisUsersDialogHandedBackOverAType
 {
     const int line = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag", "140");
     const std::string lineKey = "VtId=" + std::to_string(line);
-    const auto read = [lineKey](CAppDatabase& db, double* stored) {
-        CResultset rows;
-        if (const short code = db.Select("Vertragsdaten", "Versicherungsbeitrag", CSQLString(lineKey), "", &rows);
-            code != kResultOk)
-            return code;
-        *stored = db.MoveNext(&rows) ? db.GetDouble(&rows, 1, 0.0) : 0.0;
-        return kResultOk;
-    };
-    const auto fromLine = [](const CRowValues& row) { return row.Double("Linie"); };
-    const auto gross = [](const CRowValues& row) {
-        return row.Double("Versicherungsbeitrag") * (100 + row.Int("Steuer")) / 100.0;
-    };
+    const auto read = LinePremiumReader(lineKey);
     // The net typed 105 over the line's 140.
     const int vtId = Insert("Vertragsdaten", "VtId", "Versicherungsbeitrag, Steuer, Brutto", "105, 0, 105");
     const std::string where = "VtId=" + std::to_string(vtId);
@@ -852,7 +845,7 @@ TEST_P(RowChangeTest, ARefusedGroupKeepsTheNetThisUsersDialogHandedBackOverAType
         CRowChange change("Vertragsdaten", where);
         change.Int("Steuer", 19, 0, "Steuer")
             .WorkedOut("Brutto", 124.95, 105, false, "Beitrag Brutto",
-                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, GrossWithTax);
         ASSERT_EQ(change.Save(theDatabase, &bConflicts), kResultOk) << Describe(theDatabase);
     }
     // C's dialog stores the line's 50 and hands it back as the net; C types the gross 99,50.
@@ -861,9 +854,9 @@ TEST_P(RowChangeTest, ARefusedGroupKeepsTheNetThisUsersDialogHandedBackOverAType
         CRowChange change("Vertragsdaten", where);
         change.Int("Steuer", 0, 0, "Steuer")
             .WorkedOut("Versicherungsbeitrag", 50, 105, false, "Beitrag Netto", {},
-                       {{"Linie", "Gesamt Beitrag", 50, 50, true, read, 140.0}}, fromLine)
+                       {{"Linie", "Gesamt Beitrag", 50, 50, true, read, 140.0}}, FromLine)
             .WorkedOut("Brutto", 99.5, 105, true, "Beitrag Brutto",
-                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, gross);
+                       {{"Versicherungsbeitrag", ERowValue::Double}, {"Steuer", ERowValue::Int}}, {}, GrossWithTax);
         ASSERT_EQ(change.Save(workstation2.db, &cConflicts), kResultOk) << Describe(workstation2.db);
     }
     EXPECT_EQ(Joined(bConflicts.captions), "");
