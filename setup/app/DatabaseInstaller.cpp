@@ -102,8 +102,9 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
 bool CDatabaseInstaller::CopyDatabase(const std::string& source, const std::string& folder,
                                       const std::string& databaseFile)
 {
-    // A source that cannot be read fails with the system's reason, before the engine turns it into its own.
-    const int probe = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // A source that cannot be read fails with the system's reason, before the engine turns it into its own;
+    // a pipe put at its name is not waited on (the check below refuses it by name).
+    const int probe = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (probe < 0) {
         m_nStatus = errno;
         return false;

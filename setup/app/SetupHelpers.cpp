@@ -237,14 +237,18 @@ bool ListFolderFiles(const CString& folder, std::vector<CString>& list)
 
 bool FileCanBeOpened(const CString& path, int& error)
 {
-    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC);
+    // Root asks this of names in folders a clerk may write: it neither follows a link nor waits on a pipe put
+    // there, and only a regular file counts.
+    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         error = errno == ENOENT ? 0 : errno;
         return false;
     }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    error = 0;
-    return true;
+    error = regular ? 0 : EINVAL;
+    return regular;
 }
 
 std::string ForeignDatabaseFileText(const std::string& databaseFile)

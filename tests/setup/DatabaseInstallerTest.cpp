@@ -11,6 +11,7 @@
 #include "dblib/StoredPassword.h"
 #include "platform/Registry.h"
 
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/PrivateWorld.h"
 #include "fixtures/TestDatabase.h"
 
@@ -234,6 +235,21 @@ TEST_F(DatabaseInstallerTest, EmptyTargetFolderOrKeyLeavesItsSideUntouched)
     // Both empty: done without doing anything.
     ASSERT_TRUE(installer.Install(Info(source, "", UniqueDsn("KALV_None_"), "")));
     EXPECT_FALSE(fs::exists(machineStore));
+}
+
+// A pipe a clerk put at the name of an existing database is refused by name; root does not wait on it.
+TEST_F(DatabaseInstallerTest, APipeAtTheSourcesNameIsRefusedWithoutWaitingOnIt)
+{
+    const fs::path pipe = folder / "buero" / "Kalvor.db";
+    fs::create_directories(pipe.parent_path());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+    CDatabaseInstaller installer(status);
+    kvtest::WithoutWaitingOn(pipe, [&] {
+        DatabaseSetupInfo info = Info(pipe.string(), (folder / "ziel").string(), UniqueDsn("KALV_P_"));
+        info.strSourceFile = CString(pipe.c_str());
+        EXPECT_FALSE(installer.Install(info));
+    });
+    EXPECT_FALSE(fs::exists(folder / "ziel" / "Kalvor.db"));
 }
 
 TEST_F(DatabaseInstallerTest, EachFailureGivesItsStatusAndKeepsWhatWasDone)

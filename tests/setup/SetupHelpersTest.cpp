@@ -14,6 +14,8 @@
 
 #include <QPlainTextEdit>
 
+#include "fixtures/PlantedFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -135,6 +137,11 @@ TEST_F(SetupHelpersTest, EmptyFoldersGoUpToAFolderThatIsNotEmpty)
     EXPECT_EQ(error, 0) << "a missing file is no error of its own";
     EXPECT_FALSE(FileCanBeOpened(C(folder / "system" / "b.txt" / "x"), error));
     EXPECT_EQ(error, ENOTDIR);
+    // A pipe a clerk put at the name is no file that can be opened, and root does not wait on it.
+    const fs::path pipe = folder / "system" / "Kalvor.db";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0660), 0);
+    kvtest::WithoutWaitingOn(pipe, [&] { EXPECT_FALSE(FileCanBeOpened(C(pipe), error)); });
+    EXPECT_NE(error, 0);
 }
 
 TEST_F(SetupHelpersTest, ShortcutsAreDesktopEntriesThatPassTheValidator)
