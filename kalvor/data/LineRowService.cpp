@@ -280,17 +280,13 @@ short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, double premi
     // The gross is typed there also when it kept its figure while a part of it changed there: what it stands
     // at now is no longer what its parts give. One that was typed already when the editor read it and kept
     // its figure is nobody's new entry.
-    const auto gross = [](const SVertrag& v, double netto) {
-        return Bruttobeitrag({netto, v.ratenzahlungszuschlag, Round2(v.nachlass1), Round2(v.nachlass2),
-                              static_cast<double>(v.steuer)});
-    };
     const double brutto = Round2(stored.brutto);
     const bool partChanged = netto != Round2(read.versicherungsbeitrag) ||
                              stored.ratenzahlungszuschlag != read.ratenzahlungszuschlag ||
                              Round2(stored.nachlass1) != Round2(read.nachlass1) ||
                              Round2(stored.nachlass2) != Round2(read.nachlass2) || stored.steuer != read.steuer;
-    const bool typedWhenRead = Round2(read.brutto) != gross(read, Round2(read.versicherungsbeitrag));
-    if (brutto != gross(stored, netto) &&
+    const bool typedWhenRead = Round2(read.brutto) != BruttoOf(read);
+    if (brutto != BruttoOf(stored) &&
         (brutto != Round2(read.brutto) || (partChanged && !typedWhenRead)))
         typed->emplace_back("Brutto", "Beitrag Brutto");
     return kResultOk;

@@ -14,14 +14,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// The gross premium of the parts as they are stored: each amount in whole cents first.
 double BruttoOf(const SVertrag& row)
 {
     return Bruttobeitrag({Round2(row.versicherungsbeitrag), row.ratenzahlungszuschlag, Round2(row.nachlass1),
                           Round2(row.nachlass2), static_cast<double>(row.steuer)});
 }
+
+namespace {
 
 // The premium of contract vtId's row of the line as stored; handedBack, what the dialog handed back, while
 // the contract has no row of the line (a dialog closed without storing one hands back what it was given).

@@ -53,6 +53,10 @@ struct SVertrag {
     double nachlass2 = 0.0;
 };
 
+// The gross premium of a contract's parts (net premium, surcharge, discounts, tax): each amount in whole
+// cents first.
+double BruttoOf(const SVertrag& row);
+
 // How the contract editor came by the premiums it shows, which it computes and its user may also type.
 struct SBeitragsherkunft {
     // The user typed the gross premium after his last change of a part of it (net premium, surcharge,
