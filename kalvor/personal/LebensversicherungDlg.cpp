@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The date a "Nein" gives to its answer's date.
@@ -339,10 +341,37 @@ void CLebensversicherungDlg::OnOK()
         return m_panel->SaveRow();
     };
     bool stored = false;
+    bool refused = false;
     {
         CDbAction action(theDatabase);
-        const bool written = IsNewRow() ? SaveRow() && savePanel() : savePanel() && SaveRow();
-        stored = written && action.Commit() == kResultOk;
+        bool written = false;
+        if (IsNewRow()) {
+            written = SaveRow();
+            refused = written && Refused();
+            written = written && (refused || savePanel());
+        } else {
+            written = savePanel() && SaveRow();
+            refused = written && Refused();
+        }
+        // The panel's premium is a part of the Leben row's total: a Leben save refused whole (its premium
+        // under a net or gross typed elsewhere) takes the panel's row with it, so the action is undone.
+        stored = written && !refused && action.Commit() == kResultOk;
+    }
+    if (refused) {
+        SEditConflicts refusal = Conflicts();
+        // The panel's premium was stored with this action and went back with it: the box names it too.
+        if (m_panel && CentAmount(m_dPanelBeitrag) != CentAmount(panelBefore) &&
+            std::find(refusal.columns.begin(), refusal.columns.end(), kLebenTarifBeitrag) == refusal.columns.end())
+            refusal.AddGroup({{kLebenTarifBeitrag, "Beitrag (Vertragsdaten)"}}, {}, {});
+        RollBackTo(lebenBefore);
+        if (m_panel) {
+            m_panel->RollBackTo(panelPoint);
+            m_panel->LoadForContract(m_nVtId);
+        }
+        ShowStoredRow();
+        LoeschenButton()->setEnabled(!IsNewRow());
+        ShowEditConflicts(this, refusal);
+        return;
     }
     if (!stored) {
         RollBackTo(lebenBefore);

@@ -631,6 +631,7 @@ bool CLineRecord::SaveRow()
     m_bContractGone = false;
     m_written.clear();
     m_conflicts = {};
+    m_bRefused = false;
     HoldAsStored();
     const std::vector<SLineField>& fields = m_fields.All();
     if (IsNewRow()) {
@@ -691,6 +692,7 @@ bool CLineRecord::SaveRow()
         m_bWroteRow = true;
         m_premiumBefore = saved.premiumBefore;
     }
+    m_bRefused = saved.refused;
     if (saved.refused && saved.key < 1) {
         // The new row was refused whole: nothing of it is stored, the window stays as before the save.
         RollBackTo(before);

@@ -250,6 +250,9 @@ public:
     bool ContractGone() const { return m_bContractGone; }
     // The fields of the last save left as another workstation had stored them (see above).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // Whether the last save was refused whole: it would have changed the line's premium below a net or gross
+    // typed at another workstation (Conflicts() names the fields). Nothing of the row was written.
+    bool Refused() const { return m_bRefused; }
 
     // What a save changes of the record (key, state, what counts as stored). SaveRow puts it back itself
     // when its transaction is undone; a dialog that saves a panel's row inside its own CDbAction takes
@@ -345,6 +348,7 @@ private:
     std::optional<double> m_savedPremium;
     std::optional<double> m_premiumBefore;
     bool m_bWroteRow = false;
+    bool m_bRefused = false;
     bool m_bCheckFailed = false;
     // What the window showed as stored; empty: every field is written (a row just inserted).
     std::vector<SRowValue> m_remembered;

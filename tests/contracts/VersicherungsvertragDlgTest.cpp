@@ -1075,6 +1075,65 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
     b.db.Close();
 }
 
+// The life line's total counts the tariff panel's premium, which lies in the panel's own row. Workstation B
+// types the net 105 while C's life details are open; C changes the panel's premium there: the details' OK is
+// refused whole, the panel's row as much as the Leben row, so that the stored total stays its parts' (a
+// contract with both rows, and one with none yet).
+TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewhereIsRefusedWithTheLebenRow)
+{
+    RegisterPersonalParts();
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    for (const bool rowsStored : {true, false}) {
+        SCOPED_TRACE(rowsStored ? "stored rows" : "no rows yet");
+        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                  "'L-1', " + S(Produkt("Kapitallebensversicherung")) + ", 140, 0, 140, '1/1'");
+        if (rowsStored) {
+            const int lbId = Insert("Leben", "iLbId", "iVtId, BeitragZusatz, GesamtBeitrag", S(vtId) + ", 40, 140");
+            Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", S(vtId) + ", " + S(lbId) + ", 100");
+        }
+        const auto stored = [&] {
+            return Scalar("SELECT COUNT(*) FROM Leben WHERE iVtId = " + S(vtId)) + " " +
+                   Scalar("SELECT COALESCE(CAST(SUM(GesamtBeitrag) AS INTEGER), 0) FROM Leben WHERE iVtId = " + S(vtId)) +
+                   "|" + Scalar("SELECT COUNT(*) FROM Kapital WHERE iVtId = " + S(vtId)) + " " +
+                   Scalar("SELECT COALESCE(CAST(SUM(Beitrag) AS INTEGER), 0) FROM Kapital WHERE iVtId = " + S(vtId));
+        };
+        const std::string before = stored();
+
+        OpenEditor(vtId);
+        CVertragsdatenService atB(b.db);
+        SVertrag bLoaded;
+        bool found = false;
+        ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
+        SVertrag bNow = bLoaded;
+        bNow.versicherungsbeitrag = bNow.brutto = 105;
+        kvtest::ShownBoxes boxes;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                ASSERT_EQ(atB.Update(vtId, bNow, bLoaded), 0) << kvtest::Describe(b.db);
+                kvtest::Ui(modal).Type("beitrag", "200").Leave("beitrag");
+                kvtest::Ui(modal).Click("ok");
+                ASSERT_TRUE(modal->isVisible());
+                // Refused: stored rows are shown; a window that found none keeps what its user typed.
+                EXPECT_EQ(kvtest::Ui(modal).Text("beitrag") + " " + kvtest::Ui(modal).Text("gesamtBeitrag"),
+                          rowsStored ? "100,00 140,00" : "200,00 200,00");
+                kvtest::Ui(modal).Click("cancel");
+            },
+            "CLebensversicherungDlg");
+        kvtest::Ui(editor.get()).Click("details");
+        EXPECT_EQ(boxes.seen,
+                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                  "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
+                  "deshalb nicht gespeichert: "
+                  "\u201EGesamt Beitrag\u201C, \u201EBeitrag (Vertragsdaten)\u201C; es gelten die Werte des "
+                  "anderen Arbeitsplatzes.\n");
+        EXPECT_EQ(stored(), before);
+        editor->reject();
+        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"), "10500");
+    }
+    b.db.Close();
+}
+
 // The editor takes back the line's premium as the details' save left the row, not as the dialog showed it:
 // another workstation set the dentist's contribution to 0 while C's health details were open and showed it
 // as 50; C's doctor 0 is merged with it, and C's editor shows and stores the net 0.
