@@ -446,6 +446,8 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
         if (code == kResultOk && !saved->refused)
             code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
                                 &saved->written);
+        if (code == kResultOk && saved->refused)
+            code = FollowPartsInOtherRows(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written);
         if (code != kResultOk) {
             saved->rowGone = code == kResultNoData;
             return code;
@@ -520,6 +522,80 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
 }
 
 } // namespace
+
+short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
+                                              const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
+                                              std::vector<std::string>* written)
+{
+    const std::vector<SLineTotalRule>& rules = LineTotalRules(m_table.table);
+    std::vector<std::string> names;
+    for (const SLineTotalRule& rule : rules)
+        if (!rule.otherRows.empty())
+            for (const std::string& name : rule.parts)
+                names.push_back(name);
+    for (const SLineTotalRule& rule : rules)
+        if (!rule.otherRows.empty())
+            names.push_back(rule.column);
+    if (names.empty())
+        return kResultOk;
+    LineCells cells;
+    for (const std::string& name : names)
+        cells.push_back({name.c_str(), SRowValue::Null(ERowValue::Double)});
+    bool found = false;
+    short code = Load(key, cells, &found);
+    if (code != kResultOk || !found)
+        return code;
+    CRowValues row;
+    ToRowValues(cells, row);
+    for (const SLineTotalRule& rule : rules) {
+        if (rule.otherRows.empty())
+            continue;
+        CRowValues shown = row;
+        CRowValues stored = row;
+        std::vector<std::string> storedHere;
+        for (const SLineOtherPart& part : rule.otherRows) {
+            const auto held = std::find_if(otherRows.begin(), otherRows.end(),
+                                           [&part](const SLineHeldPart& h) { return h.name == part.name; });
+            if (held == otherRows.end() || held->savedAlong) {
+                // A part the window does not hold counts 0, as at its save; one it takes back with this refusal
+                // counts as it showed it.
+                const double same = held == otherRows.end() ? 0.0 : Round2(held->shown);
+                shown.SetDouble(part.name, same);
+                stored.SetDouble(part.name, same);
+                continue;
+            }
+            double now = 0.0;
+            if ((code = ReadOtherPart(m_db, vtId, held->table, held->column, &now)) != kResultOk)
+                return code;
+            shown.SetDouble(part.name, Round2(held->shown));
+            stored.SetDouble(part.name, now);
+            if (Round2(held->now) != Round2(held->shown) && now == Round2(held->now))
+                storedHere.push_back(held->caption.empty() ? held->name : held->caption);
+        }
+        const double total = Round2(row.Double(rule.column));
+        const double after = Round2(rule.rule(stored));
+        if (after == total || total != Round2(rule.rule(shown)))
+            continue;
+        if ((code = Update(key, {{rule.column, SRowValue::Double(after)}})) != kResultOk)
+            return code;
+        row.SetDouble(rule.column, after);
+        written->push_back(rule.column);
+        // A total that comes out as the window shows it is no entry of his that was not stored.
+        const auto held = std::find_if(columns.begin(), columns.end(),
+                                       [&rule](const SLineColumn& c) { return std::strcmp(c.column, rule.column) == 0; });
+        if (held != columns.end() && AmountOf(held->now) == after)
+            for (std::size_t i = conflicts->columns.size(); i-- > 0;)
+                if (TextCase::EqualNoCase(conflicts->columns[i], rule.column)) {
+                    conflicts->columns.erase(conflicts->columns.begin() + static_cast<std::ptrdiff_t>(i));
+                    conflicts->captions.erase(conflicts->captions.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+        for (const std::string& caption : storedHere)
+            if (std::find(conflicts->storedCaptions.begin(), conflicts->storedCaptions.end(), caption) ==
+                conflicts->storedCaptions.end())
+                conflicts->storedCaptions.push_back(caption);
+    }
+    return kResultOk;
+}
 
 std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLineColumn>& columns,
                                                 const std::vector<SLineHeldPart>& otherRows)

@@ -84,6 +84,8 @@ struct SLineHeldPart {
     double now = 0.0;
     double shown = 0.0;
     std::string caption{};
+    // The window stores the part's row in the same action as this row and takes it back with a refusal.
+    bool savedAlong = false;
 };
 
 // A line window's save as its frame hands it over: the contract, the row the window shows (below 1: it found
@@ -242,6 +244,17 @@ public:
     short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                     const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
                     std::vector<std::string>* written, CRowValues* stored, const CRowChange::WriteCheck& check = {});
+    //   FollowPartsInOtherRows  after a save refused whole (SLineSave::lineCode): none of its user's entries
+    //                 is stored, but a part in another row is stored as it is (a dialog of his may have
+    //                 stored the natural-hazard add-on's premium before): each total over such a part that
+    //                 its rule gave from the row as stored with the part as the window showed it follows the
+    //                 part as stored, inner first, so that it stays its parts'; one that differs from that
+    //                 (typed) stays; a part savedAlong counts as shown. A part his dialog stored is named as
+    //                 stored in *conflicts, and a total that comes out as his window shows it is no more
+    //                 named as not stored.
+    short FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
+                                 const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
+                                 std::vector<std::string>* written);
     // The totals ChangeRow decides, with their parts (for a window's check before it saves).
     std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
                                    const std::vector<SLineHeldPart>& otherRows);

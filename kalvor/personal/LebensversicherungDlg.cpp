@@ -237,7 +237,7 @@ void CLebensversicherungDlg::CreatePanel()
     }
     m_vertragsdaten->layout()->addWidget(m_panel);
     m_panel->LoadForContract(m_nVtId);
-    PartInOtherRow(kLebenTarifBeitrag, m_dPanelBeitrag, "Beitrag (Vertragsdaten)", m_panel->TableName());
+    PartInOtherRow(kLebenTarifBeitrag, m_dPanelBeitrag, "Beitrag (Vertragsdaten)", m_panel->TableName(), true);
     connect(m_panel->BeitragEdit(), &QLineEdit::textEdited, this, [this] { ShowTypedTotal(); });
 }
 

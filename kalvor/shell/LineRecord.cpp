@@ -752,13 +752,15 @@ void CLineRecord::TakeStoredTotals(const CRowValues& stored)
     DerivedStored();
 }
 
-void CLineRecord::PartInOtherRow(const char* name, double& member, const char* caption, const char* table)
+void CLineRecord::PartInOtherRow(const char* name, double& member, const char* caption, const char* table,
+                                 bool savedAlong)
 {
     for (const SLineField& field : m_fields.All())
         if (field.total)
             for (const SLineOtherPart& part : field.total->otherRows)
                 if (std::strcmp(part.name, name) == 0) {
-                    m_otherRowParts.push_back({name, table ? table : part.table, part.column, &member, caption});
+                    m_otherRowParts.push_back(
+                        {name, table ? table : part.table, part.column, &member, caption, savedAlong});
                     return;
                 }
     // A part no total of the table reads is a programming error.
@@ -790,7 +792,8 @@ std::vector<SLineHeldPart> CLineRecord::OtherRowParts() const
         const SPartInOtherRow& part = m_otherRowParts[p];
         const double now = CentAmount(*part.member);
         parts.push_back({part.name, part.table, part.column, now,
-                         p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : now, part.caption});
+                         p < m_otherRowPartsShown.size() ? m_otherRowPartsShown[p] : now, part.caption,
+                         part.savedAlong});
     }
     return parts;
 }

@@ -305,7 +305,10 @@ public:
     // none counts 0). The stored value counts and is left in member, unless this window's user changed the
     // copy since it was shown and the row still holds what was shown: then his value counts, as the window
     // does not store the part itself.
-    void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr);
+    // savedAlong: the window stores the part's row itself in the action of its own save, and takes it back
+    // with a save refused whole.
+    void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr,
+                        bool savedAlong = false);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -331,6 +334,7 @@ private:
         const char* column;
         double* member;
         const char* caption;
+        bool savedAlong;
     };
 
     CLineRowService m_service;

@@ -1134,6 +1134,98 @@ TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewh
     b.db.Close();
 }
 
+// The natural-hazard add-on keeps its premium in its own row, stored by its own dialog. Workstation B types
+// the net 105 while C's household or building details are open, before or after C's add-on stores 50 there;
+// C's details' OK is refused (its premium would move under B's net), but the add-on's 50 is stored already:
+// the line's total follows it all the same, so that it stays its parts', and B's net stays.
+TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnItsDialogStoredWhenTheDetailsAreRefused)
+{
+    RegisterPersonalParts();
+    kvtest::SecondWorkstation b;
+    ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
+    const struct {
+        const char* product;
+        const char* dialog;
+        const char* table;
+        const char* key;
+        const char* columns; // the parts seeded beside the total 140 and the add-on's 30
+        const char* values;
+        const char* button;
+        const char* part; // a part C changes too: refused with the rest of his entries
+        const char* captions; // how the box names the total, the part and the add-on's premium
+    } lines[] = {
+        {"Hausratversicherung", "CHausratversicherungDlg", "Hausrat", "iHsId", "HausratBeitrag, GlasBeitrag", "100, 10",
+         "elementarschaeden", "glasBeitrag", "Gesamtbeitrag|Haushalt-Glasversicherung (Jahres-Beitrag)|Elementarsch\u00e4den"},
+        {"Wohngeb\u00e4udeversicherung", "CWohngebaeudeDlg", "Wohngebaeude", "iWoId", "PoolBeitrag", "110",
+         "erweiterteElementar", "poolBeitrag", "Gesamtpr\u00e4mie|Beitrag (Schwimmbecken)|Erweiterte Elementarschaden-Versicherung"},
+    };
+    for (const auto& line : lines)
+        for (const bool netFirst : {true, false})
+            for (const bool partToo : {false, true}) {
+                SCOPED_TRACE(std::string(line.table) + (netFirst ? ", B's net first" : ", C's add-on first") +
+                             (partToo ? ", a part too" : ""));
+                const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                          "'E-1', " + S(Produkt(line.product)) + ", 140, 0, 140, '1/1'");
+                Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
+                       S(vtId) + ", " + line.values + ", 140");
+                Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
+                CVertragsdatenService atB(b.db);
+                SVertrag bLoaded;
+                bool found = false;
+                ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
+                SVertrag bNow = bLoaded;
+                bNow.versicherungsbeitrag = bNow.brutto = 105;
+                const auto saveB = [&] { ASSERT_EQ(atB.Update(vtId, bNow, bLoaded), 0) << kvtest::Describe(b.db); };
+
+                OpenEditor(vtId);
+                kvtest::ShownBoxes boxes;
+                kvtest::WhenModal(
+                    [&](QWidget* modal) {
+                        if (netFirst)
+                            saveB();
+                        kvtest::WhenModal(
+                            [](QWidget* addOn) {
+                                kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
+                                kvtest::Ui(addOn).Click("ok");
+                            },
+                            "CElementarschadenDlg");
+                        kvtest::Ui(modal).Click(line.button);
+                        if (!netFirst)
+                            saveB();
+                        if (partToo)
+                            kvtest::Ui(modal).Type(line.part, "15").Leave(line.part);
+                        kvtest::Ui(modal).Click("ok");
+                        if (modal->isVisible())
+                            kvtest::Ui(modal).Click("cancel");
+                    },
+                    line.dialog);
+                kvtest::Ui(editor.get()).Click("details");
+                // His total is named as not stored only where it is not what his window showed.
+                const QStringList captions = QString::fromUtf8(line.captions).split('|');
+                const auto quoted = [&](int i) { return "\u201E" + captions[i].toStdString() + "\u201C"; };
+                const std::string changedElsewhere =
+                    "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                    "\u201EBeitrag Netto\u201C";
+                EXPECT_EQ(boxes.seen,
+                          changedElsewhere +
+                              (partToo ? ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb "
+                                         "nicht gespeichert: " + quoted(0) + ", " + quoted(1)
+                                       : std::string()) +
+                              "; es gelten die Werte des anderen Arbeitsplatzes.\nBereits gespeichert sind Ihre Eingaben "
+                              "in: " + quoted(2) + ".\n");
+                const std::string parts = std::string(line.columns);
+                EXPECT_EQ(Scalar("SELECT CAST(Beitrag AS INTEGER) FROM Elementar WHERE iVtId = " + S(vtId)) + "|" +
+                              Scalar(std::string("SELECT CAST(") + (parts.find(',') != std::string::npos ? "GlasBeitrag" : parts.c_str()) +
+                                     " AS INTEGER) FROM " + line.table + " WHERE iVtId = " + S(vtId)) + "|" +
+                              Scalar(std::string("SELECT CAST(GesamtPraemie AS INTEGER) FROM ") + line.table +
+                                     " WHERE iVtId = " + S(vtId)),
+                          parts.find(',') != std::string::npos ? "50|10|160" : "50|110|160");
+                editor->reject();
+                EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"), "10500");
+            }
+    b.db.Close();
+}
+
 // The editor takes back the line's premium as the details' save left the row, not as the dialog showed it:
 // another workstation set the dentist's contribution to 0 while C's health details were open and showed it
 // as 50; C's doctor 0 is merged with it, and C's editor shows and stores the net 0.
