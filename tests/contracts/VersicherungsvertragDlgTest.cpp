@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -41,6 +42,29 @@ protected:
         kvtest::AnswerBox(QMessageBox::Ok, &seen);
         kvtest::Ui(editor.get()).Click(button);
         return seen;
+    }
+
+    // A contract of the product whose net and gross are 140 (no tax, paid yearly).
+    int ContractAt140(const std::string& vertragsnummer, const char* produkt)
+    {
+        return Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                        "'" + vertragsnummer + "', " + S(Produkt(produkt)) + ", 140, 0, 140, '1/1'");
+    }
+
+    // Workstation at reads contract vtId now; the step returned types the net and gross 105 there over what
+    // it read and stores them (its conflicts into *conflicts when given).
+    static std::function<void()> NetTypedAt(kvtest::SecondWorkstation& at, int vtId,
+                                            SEditConflicts* conflicts = nullptr)
+    {
+        auto loaded = std::make_shared<SVertrag>();
+        bool found = false;
+        EXPECT_EQ(CVertragsdatenService(at.db).Load(vtId, *loaded, &found), 0);
+        EXPECT_TRUE(found);
+        return [&at, vtId, loaded, conflicts] {
+            SVertrag now = *loaded;
+            now.versicherungsbeitrag = now.brutto = 105;
+            ASSERT_EQ(CVertragsdatenService(at.db).Update(vtId, now, *loaded, conflicts), 0) << kvtest::Describe(at.db);
+        };
     }
 
     std::unique_ptr<CVersicherungsvertragDlg> editor;
@@ -1003,8 +1027,7 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
     for (const auto& line : lines)
         for (const bool bFirst : {true, false}) {
             SCOPED_TRACE(std::string(line.table) + (bFirst ? ", B's net first" : ", C's details first"));
-            const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
-                                      "'D-1', " + S(Produkt(line.product)) + ", 140, 0, 140, '1/1'");
+            const int vtId = ContractAt140("D-1", line.product);
             const std::string seed = line.seed;
             const std::size_t bar = seed.find('|');
             const std::string columns = seed.substr(0, bar);
@@ -1021,16 +1044,8 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
                 }
                 return cells;
             };
-            CVertragsdatenService atB(b.db);
-            SVertrag bLoaded;
-            bool found = false;
-            ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
-            SVertrag bNow = bLoaded;
-            bNow.versicherungsbeitrag = bNow.brutto = 105;
             SEditConflicts bConflicts;
-            const auto saveB = [&] {
-                ASSERT_EQ(atB.Update(vtId, bNow, bLoaded, &bConflicts), 0) << kvtest::Describe(b.db);
-            };
+            const auto saveB = NetTypedAt(b, vtId, &bConflicts);
 
             OpenEditor(vtId);
             kvtest::ShownBoxes boxes;
@@ -1086,8 +1101,7 @@ TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewh
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
     for (const bool rowsStored : {true, false}) {
         SCOPED_TRACE(rowsStored ? "stored rows" : "no rows yet");
-        const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
-                                  "'L-1', " + S(Produkt("Kapitallebensversicherung")) + ", 140, 0, 140, '1/1'");
+        const int vtId = ContractAt140("L-1", "Kapitallebensversicherung");
         if (rowsStored) {
             const int lbId = Insert("Leben", "iLbId", "iVtId, BeitragZusatz, GesamtBeitrag", S(vtId) + ", 40, 140");
             Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", S(vtId) + ", " + S(lbId) + ", 100");
@@ -1101,16 +1115,11 @@ TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewh
         const std::string before = stored();
 
         OpenEditor(vtId);
-        CVertragsdatenService atB(b.db);
-        SVertrag bLoaded;
-        bool found = false;
-        ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
-        SVertrag bNow = bLoaded;
-        bNow.versicherungsbeitrag = bNow.brutto = 105;
+        const auto saveB = NetTypedAt(b, vtId);
         kvtest::ShownBoxes boxes;
         kvtest::WhenModal(
             [&](QWidget* modal) {
-                ASSERT_EQ(atB.Update(vtId, bNow, bLoaded), 0) << kvtest::Describe(b.db);
+                saveB();
                 kvtest::Ui(modal).Type("beitrag", "200").Leave("beitrag");
                 kvtest::Ui(modal).Click("ok");
                 ASSERT_TRUE(modal->isVisible());
@@ -1164,18 +1173,11 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnItsDialogStoredWhen
             for (const bool partToo : {false, true}) {
                 SCOPED_TRACE(std::string(line.table) + (netFirst ? ", B's net first" : ", C's add-on first") +
                              (partToo ? ", a part too" : ""));
-                const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
-                                          "'E-1', " + S(Produkt(line.product)) + ", 140, 0, 140, '1/1'");
+                const int vtId = ContractAt140("E-1", line.product);
                 Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
                        S(vtId) + ", " + line.values + ", 140");
                 Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
-                CVertragsdatenService atB(b.db);
-                SVertrag bLoaded;
-                bool found = false;
-                ASSERT_EQ(atB.Load(vtId, bLoaded, &found), 0);
-                SVertrag bNow = bLoaded;
-                bNow.versicherungsbeitrag = bNow.brutto = 105;
-                const auto saveB = [&] { ASSERT_EQ(atB.Update(vtId, bNow, bLoaded), 0) << kvtest::Describe(b.db); };
+                const auto saveB = NetTypedAt(b, vtId);
 
                 OpenEditor(vtId);
                 kvtest::ShownBoxes boxes;
