@@ -215,4 +215,6 @@ void CHausratversicherungDlg::OnElementarschaeden()
     m_werte.elementar = request.beitrag;
     m_f.elementarBeitrag->setText(AmountText(request.beitrag));
     RecalcPraemie();
+    // The add-on's premium is stored: the stored total follows it now, whichever button closes this.
+    TotalsFollowStoredParts();
 }

@@ -377,7 +377,8 @@ void CWohngebaeudeDlg::CalcZwischenBeitrag()
 
 void CWohngebaeudeDlg::OnErweiterteElementar()
 {
-    Change([this] {
+    bool stored = false;
+    Change([this, &stored] {
         SElementarschadenRequest request;
         request.vtId = m_nVtId;
         request.kdId = m_nKdId;
@@ -394,8 +395,12 @@ void CWohngebaeudeDlg::OnErweiterteElementar()
             m_w.erweiterterBeitrag = 0.0;
             break;
         }
+        stored = true;
         RecalcPraemie();
     });
+    // The add-on's premium is stored: the stored total follows it now, whichever button closes this.
+    if (stored)
+        TotalsFollowStoredParts();
 }
 
 void CWohngebaeudeDlg::InitNewRow()

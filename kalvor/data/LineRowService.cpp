@@ -525,7 +525,7 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
 
 short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
                                               const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                                              std::vector<std::string>* written)
+                                              std::vector<std::string>* written, CRowValues* stored)
 {
     const std::vector<SLineTotalRule>& rules = LineTotalRules(m_table.table);
     std::vector<std::string> names;
@@ -551,7 +551,7 @@ short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vect
         if (rule.otherRows.empty())
             continue;
         CRowValues shown = row;
-        CRowValues stored = row;
+        CRowValues asStored = row;
         std::vector<std::string> storedHere;
         for (const SLineOtherPart& part : rule.otherRows) {
             const auto held = std::find_if(otherRows.begin(), otherRows.end(),
@@ -561,25 +561,30 @@ short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vect
                 // counts as it showed it.
                 const double same = held == otherRows.end() ? 0.0 : Round2(held->shown);
                 shown.SetDouble(part.name, same);
-                stored.SetDouble(part.name, same);
+                asStored.SetDouble(part.name, same);
                 continue;
             }
             double now = 0.0;
             if ((code = ReadOtherPart(m_db, vtId, held->table, held->column, &now)) != kResultOk)
                 return code;
             shown.SetDouble(part.name, Round2(held->shown));
-            stored.SetDouble(part.name, now);
+            asStored.SetDouble(part.name, now);
             if (Round2(held->now) != Round2(held->shown) && now == Round2(held->now))
                 storedHere.push_back(held->caption.empty() ? held->name : held->caption);
         }
         const double total = Round2(row.Double(rule.column));
-        const double after = Round2(rule.rule(stored));
+        const double after = Round2(rule.rule(asStored));
         if (after == total || total != Round2(rule.rule(shown)))
             continue;
         if ((code = Update(key, {{rule.column, SRowValue::Double(after)}})) != kResultOk)
             return code;
         row.SetDouble(rule.column, after);
         written->push_back(rule.column);
+        if (stored) {
+            stored->SetDouble(rule.column, after);
+            for (const SLineOtherPart& part : rule.otherRows)
+                stored->SetDouble(part.name, asStored.Double(part.name));
+        }
         // A total that comes out as the window shows it is no entry of his that was not stored.
         const auto held = std::find_if(columns.begin(), columns.end(),
                                        [&rule](const SLineColumn& c) { return std::strcmp(c.column, rule.column) == 0; });
@@ -594,6 +599,46 @@ short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vect
                 conflicts->storedCaptions.end())
                 conflicts->storedCaptions.push_back(caption);
     }
+    return kResultOk;
+}
+
+short CLineRowService::FollowParts(int vtId, int key, const std::vector<SLineHeldPart>& otherRows, int lineCode,
+                                   SLineSaved* saved)
+{
+    *saved = {};
+    CDbAction action(m_db);
+    short code = LockContract(vtId);
+    if (code != kResultOk) {
+        saved->contractGone = code == kResultNoData;
+        return code;
+    }
+    const SLinienbeitragsspalte* line = lineCode > 0 ? LinienbeitragsspalteOf(lineCode) : nullptr;
+    if (line && !TextCase::EqualNoCase(line->table, m_table.table))
+        line = nullptr;
+    const auto premium = [&](std::optional<double>* into) {
+        bool found = false;
+        double value = 0.0;
+        const short failed = StoredLinienbeitrag(m_db, vtId, *line, &value, &found);
+        if (failed == kResultOk && found)
+            *into = value;
+        return failed;
+    };
+    if (line && (code = premium(&saved->premiumBefore)) != kResultOk) {
+        saved->readFailed = true;
+        return code;
+    }
+    if ((code = FollowPartsInOtherRows(key, vtId, {}, otherRows, &saved->conflicts, &saved->written,
+                                       &saved->stored)) != kResultOk) {
+        saved->readFailed = true;
+        return code;
+    }
+    if (line && (code = premium(&saved->premiumAfter)) != kResultOk) {
+        saved->readFailed = true;
+        return code;
+    }
+    if ((code = action.Commit()) != kResultOk)
+        return code;
+    saved->key = key;
     return kResultOk;
 }
 

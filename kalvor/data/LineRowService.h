@@ -252,9 +252,18 @@ public:
     //                 (typed) stays; a part savedAlong counts as shown. A part his dialog stored is named as
     //                 stored in *conflicts, and a total that comes out as his window shows it is no more
     //                 named as not stored.
+    //                 *stored (when given) gets each total written and the parts it counted.
     short FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
                                  const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                                 std::vector<std::string>* written);
+                                 std::vector<std::string>* written, CRowValues* stored = nullptr);
+    // After a dialog of a line window stored a part in another row (the natural-hazard add-on's premium): in
+    // one transaction of its own, under the contract's lock, the totals of row key over such parts follow
+    // them as FollowPartsInOtherRows says, whichever button then closes the window. lineCode as with Save:
+    // saved->premiumBefore and premiumAfter tell the line's premium around it. saved->written, ->stored:
+    // the totals written and what they counted. 0, or the failing step's code (nothing is stored; saved tells
+    // a contract that is gone or a failed read).
+    short FollowParts(int vtId, int key, const std::vector<SLineHeldPart>& otherRows, int lineCode,
+                      SLineSaved* saved);
     // The totals ChangeRow decides, with their parts (for a window's check before it saves).
     std::vector<SLineTotal> Totals(int vtId, const std::vector<SLineColumn>& columns,
                                    const std::vector<SLineHeldPart>& otherRows);

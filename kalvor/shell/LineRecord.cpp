@@ -727,6 +727,38 @@ bool CLineRecord::SaveRow()
     return true;
 }
 
+bool CLineRecord::TotalsFollowStoredParts()
+{
+    if (IsNewRow() || !CanSave() || m_otherRowParts.empty())
+        return true;
+    SLineSaved saved;
+    if (m_service.FollowParts(m_nVtId, m_nKey, OtherRowParts(), m_contractRead ? m_nLineCode : 0, &saved) !=
+        kResultOk) {
+        if (saved.contractGone) {
+            m_bContractGone = true;
+            m_bGonePending = true;
+        } else if (saved.readFailed) {
+            m_nPendingError = kTextReadFailed;
+            m_pendingTable = m_service.LastFailure().table;
+        }
+        ShowPendingError();
+        return false;
+    }
+    if (saved.written.empty())
+        return true;
+    if (m_contractRead && !m_bWroteRow) {
+        m_bWroteRow = true;
+        m_premiumBefore = saved.premiumBefore;
+    }
+    if (saved.premiumAfter) {
+        m_savedPremium = *saved.premiumAfter;
+        m_dStoredBeitrag = *saved.premiumAfter;
+    }
+    // What the window showed of the totals and parts stays what counts as shown: its next save decides them
+    // with the row as stored then, this write counting as another's that its rules give.
+    return true;
+}
+
 void CLineRecord::TakeStoredTotals(const CRowValues& stored)
 {
     // The window holds each total as the row does now, and a part in another row as the total counted it.

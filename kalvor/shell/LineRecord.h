@@ -250,6 +250,12 @@ public:
     bool ContractGone() const { return m_bContractGone; }
     // The fields of the last save left as another workstation had stored them (see above).
     const SEditConflicts& Conflicts() const { return m_conflicts; }
+    // After a dialog of this window stored a part in another row (PartInOtherRow): the row's totals over it
+    // follow it as stored at once, in a transaction of their own (CLineRowService::FollowParts), whichever
+    // button then closes the window (the premium handed back and given back on "Abbrechen" is the line's as
+    // stored then); its fields stay as its user left them. Nothing for a row not stored yet. False when it
+    // failed (said).
+    bool TotalsFollowStoredParts();
     // Whether the last save was refused whole: it would have changed the line's premium below a net or gross
     // typed at another workstation (Conflicts() names the fields). Nothing of the row was written.
     bool Refused() const { return m_bRefused; }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -1143,11 +1144,11 @@ TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewh
     b.db.Close();
 }
 
-// The natural-hazard add-on keeps its premium in its own row, stored by its own dialog. Workstation B types
-// the net 105 while C's household or building details are open, before or after C's add-on stores 50 there;
-// C's details' OK is refused (its premium would move under B's net), but the add-on's 50 is stored already:
-// the line's total follows it all the same, so that it stays its parts', and B's net stays.
-TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnItsDialogStoredWhenTheDetailsAreRefused)
+// Workstation B types the net 105 while C's household or building details are open and C changes a part
+// there; the natural-hazard add-on's premium becomes 50, stored by C's add-on dialog or by another
+// workstation's. C's details' OK is refused (his premium would move under B's net), and the line's total
+// follows the add-on as stored all the same, so that it stays its parts'; B's net stays.
+TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnAsStoredWhenTheDetailsAreRefused)
 {
     RegisterPersonalParts();
     kvtest::SecondWorkstation b;
@@ -1160,23 +1161,24 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnItsDialogStoredWhen
         const char* columns; // the parts seeded beside the total 140 and the add-on's 30
         const char* values;
         const char* button;
-        const char* part; // a part C changes too: refused with the rest of his entries
-        const char* captions; // how the box names the total, the part and the add-on's premium
+        const char* part; // the part C changes: refused with the rest of his entries
+        const char* captions; // how the box names the total and the part
+        const char* stored;   // the part and the total after, in whole euros
     } lines[] = {
         {"Hausratversicherung", "CHausratversicherungDlg", "Hausrat", "iHsId", "HausratBeitrag, GlasBeitrag", "100, 10",
-         "elementarschaeden", "glasBeitrag", "Gesamtbeitrag|Haushalt-Glasversicherung (Jahres-Beitrag)|Elementarsch\u00e4den"},
+         "elementarschaeden", "GlasBeitrag", "Gesamtbeitrag|Haushalt-Glasversicherung (Jahres-Beitrag)", "10|160"},
         {"Wohngeb\u00e4udeversicherung", "CWohngebaeudeDlg", "Wohngebaeude", "iWoId", "PoolBeitrag", "110",
-         "erweiterteElementar", "poolBeitrag", "Gesamtpr\u00e4mie|Beitrag (Schwimmbecken)|Erweiterte Elementarschaden-Versicherung"},
+         "erweiterteElementar", "PoolBeitrag", "Gesamtpr\u00e4mie|Beitrag (Schwimmbecken)", "110|160"},
     };
     for (const auto& line : lines)
-        for (const bool netFirst : {true, false})
-            for (const bool partToo : {false, true}) {
-                SCOPED_TRACE(std::string(line.table) + (netFirst ? ", B's net first" : ", C's add-on first") +
-                             (partToo ? ", a part too" : ""));
+        for (const bool byC : {true, false})
+            for (const bool netFirst : {true, false}) {
+                SCOPED_TRACE(std::string(line.table) + (byC ? ", C's add-on" : ", another's add-on") +
+                             (netFirst ? ", B's net first" : ", the add-on first"));
                 const int vtId = ContractAt140("E-1", line.product);
                 Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
                        S(vtId) + ", " + line.values + ", 140");
-                Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
+                const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
                 const auto saveB = NetTypedAt(b, vtId);
 
                 OpenEditor(vtId);
@@ -1185,47 +1187,112 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnItsDialogStoredWhen
                     [&](QWidget* modal) {
                         if (netFirst)
                             saveB();
-                        kvtest::WhenModal(
-                            [](QWidget* addOn) {
-                                kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
-                                kvtest::Ui(addOn).Click("ok");
-                            },
-                            "CElementarschadenDlg");
-                        kvtest::Ui(modal).Click(line.button);
+                        if (byC) {
+                            kvtest::WhenModal(
+                                [](QWidget* addOn) {
+                                    kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
+                                    kvtest::Ui(addOn).Click("ok");
+                                },
+                                "CElementarschadenDlg");
+                            kvtest::Ui(modal).Click(line.button);
+                        } else {
+                            ASSERT_EQ(CLineRowService("Elementar", b.db).Update(elId, {{"Beitrag", SRowValue::Double(50)}}), 0)
+                                << kvtest::Describe(b.db);
+                        }
                         if (!netFirst)
                             saveB();
-                        if (partToo)
-                            kvtest::Ui(modal).Type(line.part, "15").Leave(line.part);
+                        std::string part = line.part;
+                        part[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(part[0])));
+                        kvtest::Ui(modal).Type(part.c_str(), "15").Leave(part.c_str());
                         kvtest::Ui(modal).Click("ok");
                         if (modal->isVisible())
                             kvtest::Ui(modal).Click("cancel");
                     },
                     line.dialog);
                 kvtest::Ui(editor.get()).Click("details");
-                // His total is named as not stored only where it is not what his window showed.
                 const QStringList captions = QString::fromUtf8(line.captions).split('|');
-                const auto quoted = [&](int i) { return "\u201E" + captions[i].toStdString() + "\u201C"; };
-                const std::string changedElsewhere =
-                    "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
-                    "\u201EBeitrag Netto\u201C";
                 EXPECT_EQ(boxes.seen,
-                          changedElsewhere +
-                              (partToo ? ".\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb "
-                                         "nicht gespeichert: " + quoted(0) + ", " + quoted(1)
-                                       : std::string()) +
-                              "; es gelten die Werte des anderen Arbeitsplatzes.\nBereits gespeichert sind Ihre Eingaben "
-                              "in: " + quoted(2) + ".\n");
-                const std::string parts = std::string(line.columns);
+                          "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                          "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
+                          "deshalb nicht gespeichert: \u201E" + captions[0].toStdString() + "\u201C, \u201E" +
+                              captions[1].toStdString() + "\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n");
                 EXPECT_EQ(Scalar("SELECT CAST(Beitrag AS INTEGER) FROM Elementar WHERE iVtId = " + S(vtId)) + "|" +
-                              Scalar(std::string("SELECT CAST(") + (parts.find(',') != std::string::npos ? "GlasBeitrag" : parts.c_str()) +
-                                     " AS INTEGER) FROM " + line.table + " WHERE iVtId = " + S(vtId)) + "|" +
-                              Scalar(std::string("SELECT CAST(GesamtPraemie AS INTEGER) FROM ") + line.table +
-                                     " WHERE iVtId = " + S(vtId)),
-                          parts.find(',') != std::string::npos ? "50|10|160" : "50|110|160");
+                              Scalar(std::string("SELECT CAST(") + line.part + " AS INTEGER) || '|' || " +
+                                     "CAST(GesamtPraemie AS INTEGER) FROM " + line.table + " WHERE iVtId = " + S(vtId)),
+                          std::string("50|") + line.stored);
                 editor->reject();
                 EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"), "10500");
             }
     b.db.Close();
+}
+
+// The add-on's dialog stores its premium (or deletes its row) at its own OK: the line's total follows it at
+// once, whichever button then closes the household or building details; the editor takes the total as stored.
+// A total its user typed stays.
+TEST_P(VersicherungsvertragDlgTest, TheLineTotalFollowsTheAddOnAtOnceWhicheverButtonClosesTheDetails)
+{
+    RegisterPersonalParts();
+    const struct {
+        const char* product;
+        const char* dialog;
+        const char* table;
+        const char* key;
+        const char* columns; // the parts seeded beside the total and the add-on's 30
+        const char* values;
+        const char* button;
+    } lines[] = {
+        {"Hausratversicherung", "CHausratversicherungDlg", "Hausrat", "iHsId", "HausratBeitrag, GlasBeitrag", "100, 10",
+         "elementarschaeden"},
+        {"Wohngeb\u00e4udeversicherung", "CWohngebaeudeDlg", "Wohngebaeude", "iWoId", "PoolBeitrag", "110",
+         "erweiterteElementar"},
+    };
+    const struct {
+        const char* name;
+        const char* total;   // as stored before: 140 is its parts'
+        bool deleteAddOn;    // "Löschen" in the add-on's dialog, else its premium 50
+        const char* closeBy; // the details' button
+        const char* after;   // the total as stored after, in whole euros
+    } cases[] = {
+        {"add-on 50, cancelled", "140", false, "cancel", "160"},
+        {"add-on 50, OK", "140", false, "ok", "160"},
+        {"add-on deleted, cancelled", "140", true, "cancel", "110"},
+        {"a typed total, cancelled", "150", false, "cancel", "150"},
+    };
+    for (const auto& line : lines)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(line.table) + ", " + c.name);
+            const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
+                                      "'E-2', " + S(Produkt(line.product)) + ", " + c.total + ", 0, " + c.total +
+                                          ", '1/1'");
+            Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
+                   S(vtId) + ", " + line.values + ", " + c.total);
+            Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
+            OpenEditor(vtId);
+            kvtest::ShownBoxes boxes;
+            kvtest::WhenModal(
+                [&](QWidget* modal) {
+                    kvtest::WhenModal(
+                        [&](QWidget* addOn) {
+                            if (c.deleteAddOn) {
+                                kvtest::Ui(addOn).Click("loeschen");
+                                return;
+                            }
+                            kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
+                            kvtest::Ui(addOn).Click("ok");
+                        },
+                        "CElementarschadenDlg");
+                    kvtest::Ui(modal).Click(line.button);
+                    kvtest::Ui(modal).Click(c.closeBy);
+                },
+                line.dialog);
+            kvtest::Ui(editor.get()).Click("details");
+            EXPECT_EQ(Scalar(std::string("SELECT CAST(GesamtPraemie AS INTEGER) FROM ") + line.table +
+                             " WHERE iVtId = " + S(vtId)),
+                      c.after);
+            EXPECT_EQ(kvtest::Ui(editor.get()).Text("netto"), std::string(c.after) + ",00");
+            EXPECT_EQ(boxes.seen, "");
+            editor->reject();
+        }
 }
 
 // The editor takes back the line's premium as the details' save left the row, not as the dialog showed it:
