@@ -447,7 +447,8 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
                                 &saved->written);
         if (code == kResultOk && saved->refused)
-            code = FollowPartsInOtherRows(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written);
+            code = FollowPartsInOtherRows(key, save.vtId, columns, save.otherRows, &saved->conflicts,
+                                          &saved->written);
         if (code != kResultOk) {
             saved->rowGone = code == kResultNoData;
             return code;
@@ -586,8 +587,9 @@ short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vect
                 stored->SetDouble(part.name, asStored.Double(part.name));
         }
         // A total that comes out as the window shows it is no entry of his that was not stored.
-        const auto held = std::find_if(columns.begin(), columns.end(),
-                                       [&rule](const SLineColumn& c) { return std::strcmp(c.column, rule.column) == 0; });
+        const auto held = std::find_if(columns.begin(), columns.end(), [&rule](const SLineColumn& c) {
+            return std::strcmp(c.column, rule.column) == 0;
+        });
         if (held != columns.end() && AmountOf(held->now) == after)
             for (std::size_t i = conflicts->columns.size(); i-- > 0;)
                 if (TextCase::EqualNoCase(conflicts->columns[i], rule.column)) {

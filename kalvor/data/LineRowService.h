@@ -251,8 +251,8 @@ public:
     //                 part as stored, inner first, so that it stays its parts'; one that differs from that
     //                 (typed) stays; a part savedAlong counts as shown. A part his dialog stored is named as
     //                 stored in *conflicts, and a total that comes out as his window shows it is no more
-    //                 named as not stored.
-    //                 *stored (when given) gets each total written and the parts it counted.
+    //                 named as not stored. *stored (when given) gets each total written and the parts it
+    //                 counted.
     short FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
                                  const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
                                  std::vector<std::string>* written, CRowValues* stored = nullptr);
