@@ -668,24 +668,7 @@ bool CLineRecord::SaveRow()
         // Nothing is stored: the window goes on as before the save, with what was typed. What the save found
         // wrong is said once its transaction has ended (a failed statement has been shown by its wrapper).
         RollBackTo(before);
-        if (saved.contractGone) {
-            m_bContractGone = true;
-            m_bGonePending = true;
-        } else if (saved.readFailed) {
-            m_nPendingError = kTextReadFailed;
-            m_pendingTable = m_service.LastFailure().table;
-        } else if (saved.keyNotRead) {
-            // Stored, but its key was not read back: the row could not be completed, so it went back.
-            m_nPendingError = kTextNewIdFailed;
-        } else if (saved.rowGone) {
-            // Another workstation deleted the row: the next save stores it anew, with every field.
-            m_bRowGone = true;
-            m_nPendingError = kTextUpdateFailed;
-            m_nKey = -1;
-            m_nRowState = kRowStateNew;
-            m_remembered.clear();
-        }
-        ShowPendingError();
+        TakeFailure(saved);
         return false;
     }
     if (save.lineCode > 0 && !m_bWroteRow && (saved.inserted || !saved.written.empty())) {
@@ -727,6 +710,28 @@ bool CLineRecord::SaveRow()
     return true;
 }
 
+void CLineRecord::TakeFailure(const SLineSaved& saved)
+{
+    if (saved.contractGone) {
+        m_bContractGone = true;
+        m_bGonePending = true;
+    } else if (saved.readFailed) {
+        m_nPendingError = kTextReadFailed;
+        m_pendingTable = m_service.LastFailure().table;
+    } else if (saved.keyNotRead) {
+        // Stored, but its key was not read back: the row could not be completed, so it went back.
+        m_nPendingError = kTextNewIdFailed;
+    } else if (saved.rowGone) {
+        // Another workstation deleted the row: the next save stores it anew, with every field.
+        m_bRowGone = true;
+        m_nPendingError = kTextUpdateFailed;
+        m_nKey = -1;
+        m_nRowState = kRowStateNew;
+        m_remembered.clear();
+    }
+    ShowPendingError();
+}
+
 bool CLineRecord::TotalsFollowStoredParts()
 {
     if (IsNewRow() || !CanSave() || m_otherRowParts.empty())
@@ -734,14 +739,7 @@ bool CLineRecord::TotalsFollowStoredParts()
     SLineSaved saved;
     if (m_service.FollowParts(m_nVtId, m_nKey, OtherRowParts(), m_contractRead ? m_nLineCode : 0, &saved) !=
         kResultOk) {
-        if (saved.contractGone) {
-            m_bContractGone = true;
-            m_bGonePending = true;
-        } else if (saved.readFailed) {
-            m_nPendingError = kTextReadFailed;
-            m_pendingTable = m_service.LastFailure().table;
-        }
-        ShowPendingError();
+        TakeFailure(saved);
         return false;
     }
     if (saved.written.empty())

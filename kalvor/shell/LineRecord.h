@@ -332,6 +332,9 @@ private:
     // service's steps of the save (LineRowService.h).
     std::vector<SLineColumn> Columns() const;
     std::vector<SLineHeldPart> OtherRowParts() const;
+    // After a save or a follow of the totals that stored nothing: what the service found (a contract or row
+    // gone, a failed read, a key not read back) is kept for the window and said once no action is open.
+    void TakeFailure(const SLineSaved& saved);
     // After a change of the row: the totals and the parts in other rows as the save stored and counted them.
     void TakeStoredTotals(const CRowValues& stored);
     struct SPartInOtherRow {
