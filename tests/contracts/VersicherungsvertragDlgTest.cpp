@@ -1093,54 +1093,65 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
 
 // The life line's total counts the tariff panel's premium, which lies in the panel's own row. Workstation B
 // types the net 105 while C's life details are open; C changes the panel's premium there: the details' OK is
-// refused whole, the panel's row as much as the Leben row, so that the stored total stays its parts' (a
-// contract with both rows, and one with none yet).
+// refused whole, the panel's row as much as the Leben row, so that the stored total stays its parts' (each
+// tariff's panel; a contract with both rows, and one with none yet).
 TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewhereIsRefusedWithTheLebenRow)
 {
     RegisterPersonalParts();
     kvtest::SecondWorkstation b;
     ASSERT_TRUE(b.Open(db, user.pid, newUser.password));
-    for (const bool rowsStored : {true, false}) {
-        SCOPED_TRACE(rowsStored ? "stored rows" : "no rows yet");
-        const int vtId = ContractAt140("L-1", "Kapitallebensversicherung");
-        if (rowsStored) {
-            const int lbId = Insert("Leben", "iLbId", "iVtId, BeitragZusatz, GesamtBeitrag", S(vtId) + ", 40, 140");
-            Insert("Kapital", "iKpId", "iVtId, iLbId, Beitrag", S(vtId) + ", " + S(lbId) + ", 100");
-        }
-        const auto stored = [&] {
-            return Scalar("SELECT COUNT(*) FROM Leben WHERE iVtId = " + S(vtId)) + " " +
-                   Scalar("SELECT COALESCE(CAST(SUM(GesamtBeitrag) AS INTEGER), 0) FROM Leben WHERE iVtId = " + S(vtId)) +
-                   "|" + Scalar("SELECT COUNT(*) FROM Kapital WHERE iVtId = " + S(vtId)) + " " +
-                   Scalar("SELECT COALESCE(CAST(SUM(Beitrag) AS INTEGER), 0) FROM Kapital WHERE iVtId = " + S(vtId));
-        };
-        const std::string before = stored();
+    const struct {
+        const char* product;
+        const char* table; // the tariff panel's
+        const char* key;
+    } tariffs[] = {
+        {"Kapitallebensversicherung", "Kapital", "iKpId"},
+        {"Risikolebensversicherung", "Risiko", "iRsId"},
+        {"Rentenversicherung", "Rente", "iReId"},
+    };
+    for (const auto& tariff : tariffs)
+        for (const bool rowsStored : {true, false}) {
+            SCOPED_TRACE(std::string(tariff.table) + (rowsStored ? ", stored rows" : ", no rows yet"));
+            const int vtId = ContractAt140("L-1", tariff.product);
+            if (rowsStored) {
+                const int lbId = Insert("Leben", "iLbId", "iVtId, BeitragZusatz, GesamtBeitrag", S(vtId) + ", 40, 140");
+                Insert(tariff.table, tariff.key, "iVtId, iLbId, Beitrag", S(vtId) + ", " + S(lbId) + ", 100");
+            }
+            const std::string panelRows = std::string(" FROM ") + tariff.table + " WHERE iVtId = " + S(vtId);
+            const auto stored = [&] {
+                return Scalar("SELECT COUNT(*) FROM Leben WHERE iVtId = " + S(vtId)) + " " +
+                       Scalar("SELECT COALESCE(CAST(SUM(GesamtBeitrag) AS INTEGER), 0) FROM Leben WHERE iVtId = " + S(vtId)) +
+                       "|" + Scalar("SELECT COUNT(*)" + panelRows) + " " +
+                       Scalar("SELECT COALESCE(CAST(SUM(Beitrag) AS INTEGER), 0)" + panelRows);
+            };
+            const std::string before = stored();
 
-        OpenEditor(vtId);
-        const auto saveB = NetTypedAt(b, vtId);
-        kvtest::ShownBoxes boxes;
-        kvtest::WhenModal(
-            [&](QWidget* modal) {
-                saveB();
-                kvtest::Ui(modal).Type("beitrag", "200").Leave("beitrag");
-                kvtest::Ui(modal).Click("ok");
-                ASSERT_TRUE(modal->isVisible());
-                // Refused: stored rows are shown; a window that found none keeps what its user typed.
-                EXPECT_EQ(kvtest::Ui(modal).Text("beitrag") + " " + kvtest::Ui(modal).Text("gesamtBeitrag"),
-                          rowsStored ? "100,00 140,00" : "200,00 200,00");
-                kvtest::Ui(modal).Click("cancel");
-            },
-            "CLebensversicherungDlg");
-        kvtest::Ui(editor.get()).Click("details");
-        EXPECT_EQ(boxes.seen,
-                  "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
-                  "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
-                  "deshalb nicht gespeichert: "
-                  "\u201EGesamt Beitrag\u201C, \u201EBeitrag (Vertragsdaten)\u201C; es gelten die Werte des "
-                  "anderen Arbeitsplatzes.\n");
-        EXPECT_EQ(stored(), before);
-        editor->reject();
-        EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"), "10500");
-    }
+            OpenEditor(vtId);
+            const auto saveB = NetTypedAt(b, vtId);
+            kvtest::ShownBoxes boxes;
+            kvtest::WhenModal(
+                [&](QWidget* modal) {
+                    saveB();
+                    kvtest::Ui(modal).Type("beitrag", "200").Leave("beitrag");
+                    kvtest::Ui(modal).Click("ok");
+                    ASSERT_TRUE(modal->isVisible());
+                    // Refused: stored rows are shown; a window that found none keeps what its user typed.
+                    EXPECT_EQ(kvtest::Ui(modal).Text("beitrag") + " " + kvtest::Ui(modal).Text("gesamtBeitrag"),
+                              rowsStored ? "100,00 140,00" : "200,00 200,00");
+                    kvtest::Ui(modal).Click("cancel");
+                },
+                "CLebensversicherungDlg");
+            kvtest::Ui(editor.get()).Click("details");
+            EXPECT_EQ(boxes.seen,
+                      "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
+                      "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
+                      "deshalb nicht gespeichert: "
+                      "\u201EGesamt Beitrag\u201C, \u201EBeitrag (Vertragsdaten)\u201C; es gelten die Werte des "
+                      "anderen Arbeitsplatzes.\n");
+            EXPECT_EQ(stored(), before);
+            editor->reject();
+            EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"), "10500");
+        }
     b.db.Close();
 }
 
