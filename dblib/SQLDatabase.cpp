@@ -598,6 +598,11 @@ short CSQLDatabase::NotConnected(const char* operation)
 short CSQLDatabase::EndTransaction(bool commit)
 {
     const short code = ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
+    // A rollback takes back a schema change of this connection's, which the selects prepared since were
+    // prepared on.
+    if (!commit && m_schemaChangedInTransaction)
+        DropPrepared();
+    m_schemaChangedInTransaction = false;
     // Back in mode 0 once the transaction that a layer opened by hand is over.
     ApplyMode();
     return code;
@@ -772,8 +777,10 @@ short CSQLDatabase::ExecCommand(const CSQLString& statement, const std::string& 
     const bool ddl = CSqlEngine::IsDdl(statement);
     // A prepared select may read a table that changes now; nor may one keep the embedded engine's
     // schema from changing.
-    if (ddl)
+    if (ddl) {
         DropPrepared();
+        m_schemaChangedInTransaction = m_schemaChangedInTransaction || !m_autocommit;
+    }
     std::string sql = m_engine->Adapt(statement, m_catalogue);
     sql += suffix;
     SQLHSTMT stmt = m_hStmt.Get();

@@ -283,6 +283,7 @@ private:
     std::unique_ptr<Description> m_stmtColumns;              // bound buffers of a failed prepared select's handle
     Handle m_schemaVersionStmt;                              // the engine's SchemaVersionQuery, prepared
     long m_schemaVersion = -1;                               // what it read when the first kept select was prepared
+    bool m_schemaChangedInTransaction = false; // by a statement of this connection's, in the open transaction
     int m_versionRead = -1;                                  // where it writes the version it reads
     long m_versionIndicator = 0;
 };

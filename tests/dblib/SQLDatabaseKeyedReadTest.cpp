@@ -163,6 +163,14 @@ TEST_P(SQLDatabaseKeyedReadTest, ReadsStayRightAfterSchemaChangesFailuresRollbac
     ASSERT_EQ(database.Rollback(), 0) << Describe(database);
     EXPECT_EQ(Read(database, "PoId, Wert", "PoId = 3"), "code 0 | poid:4 | wert:12");
     EXPECT_NE(Read(database, "PoId, Wert", "PoId = 2").find("neu"), std::string::npos);
+
+    // A column added and read in a transaction, taken back by its rollback.
+    ASSERT_EQ(database.AddColumn("Posten", "Spaet varchar(10)"), 0) << Describe(database);
+    EXPECT_NE(Read(database, "*", "PoId = 2").find("| spaet:"), std::string::npos);
+    ASSERT_EQ(database.Rollback(), 0) << Describe(database);
+    const std::string back = Read(database, "*", "PoId = 2");
+    EXPECT_EQ(back, Read(database, "*", "(PoId = 2)"));
+    EXPECT_EQ(back.find("spaet"), std::string::npos) << back;
     database.SetTransactionMode(0);
 
     // Closed, reconnected.
