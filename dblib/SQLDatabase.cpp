@@ -598,8 +598,9 @@ short CSQLDatabase::NotConnected(const char* operation)
 short CSQLDatabase::EndTransaction(bool commit)
 {
     const short code = ResultOf(SQLEndTran(SQL_HANDLE_DBC, m_hDbc.Get(), commit ? SQL_COMMIT : SQL_ROLLBACK));
-    // A rollback takes back a schema change of this connection's, which the selects prepared since were
-    // prepared on.
+    // A rollback takes back a schema change of this connection's that the data version never counted,
+    // and that the selects prepared since were prepared on.
+    m_schemaFoundAt.reset();
     if (!commit && m_schemaChangedInTransaction)
         DropPrepared();
     m_schemaChangedInTransaction = false;
@@ -637,11 +638,18 @@ void CSQLDatabase::DropPrepared()
     m_prepared.clear();
     m_schemaVersionStmt.Reset();
     m_schemaVersion = -1;
+    m_schemaFoundAt.reset();
 }
 
 bool CSQLDatabase::SchemaUnchanged()
 {
     static_assert(sizeof(SQLINTEGER) == sizeof(m_versionRead) && sizeof(SQLLEN) == sizeof(m_versionIndicator));
+    // Nothing was written to the database file, by any connection, since the schema was last found the
+    // one the kept selects were prepared on: it still is, without a statement (half of a read by key).
+    unsigned dataVersion = 0;
+    if (m_schemaVersion != -1 && m_schemaFoundAt && m_engineLink && m_engineLink->DataVersion(dataVersion) &&
+        dataVersion == *m_schemaFoundAt)
+        return true;
     bool read = true;
     if (!m_schemaVersionStmt) {
         const std::string query = m_engine->SchemaVersionQuery();
@@ -661,6 +669,10 @@ bool CSQLDatabase::SchemaUnchanged()
         SQLFreeStmt(stmt, SQL_CLOSE);
     if (read && (m_schemaVersion == -1 || m_schemaVersion == m_versionRead)) {
         m_schemaVersion = m_versionRead;
+        // As of the read of the version just run.
+        m_schemaFoundAt.reset();
+        if (m_engineLink && m_engineLink->DataVersion(dataVersion))
+            m_schemaFoundAt = dataVersion;
         return true;
     }
     DropPrepared();
@@ -674,6 +686,7 @@ void CSQLDatabase::ReleaseHandles()
     m_hStmt.Reset();
     m_stmtColumns.reset();
     m_hDbc.Reset();
+    m_engineLink.reset();
     m_hEnv.Reset();
 }
 
@@ -701,9 +714,12 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
         m_autocommit = m_nTransactionMode == 0;
         SQLSetConnectAttr(m_hDbc.Get(), SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(m_autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0);
+        CEmbeddedEngineLink::Catch engineConnection;
         rc = SQLConnect(m_hDbc.Get(), Text(m_strDataSource), SQL_NTS, Text(m_strUser), SQL_NTS, Text(m_strPassword),
                         SQL_NTS);
         m_hDbc.SetConnected(SQL_SUCCEEDED(rc));
+        if (SQL_SUCCEEDED(rc))
+            m_engineLink = engineConnection.Take();
     }
     if (SQL_SUCCEEDED(rc))
         rc = m_hStmt.Allocate(SQL_HANDLE_STMT, m_hDbc.Get());
@@ -714,6 +730,8 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
     SQLSMALLINT length = 0;
     SQLGetInfo(m_hDbc.Get(), SQL_DBMS_NAME, dbms, sizeof dbms, &length);
     m_engine = CSqlEngine::Create(reinterpret_cast<const char*>(dbms));
+    if (!m_engine->IsEmbedded())
+        m_engineLink.reset();
     SQLUINTEGER getData = 0;
     m_blockFetch = SQL_SUCCEEDED(SQLGetInfo(m_hDbc.Get(), SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
                    (getData & SQL_GD_BLOCK) != 0;
@@ -774,6 +792,9 @@ short CSQLDatabase::ExecCommand(const CSQLString& statement, const std::string& 
     if (code != kResultOk)
         return Finish(code);
     NewStatement();
+    // What this connection writes moves the data version only at its commit; what it changes of the
+    // schema before is found by the schema's version.
+    m_schemaFoundAt.reset();
     const bool ddl = CSqlEngine::IsDdl(statement);
     // A prepared select may read a table that changes now; nor may one keep the embedded engine's
     // schema from changing.

@@ -32,6 +32,7 @@
 // Connect, Reconnect or Close; nothing reconnects by itself, since a transaction cut off on the server
 // is gone and only the program can say what to do about it.
 
+#include "dblib/EmbeddedEngineLink.h"
 #include "dblib/ISQLDatabase.h"
 #include "dblib/SqlEngine.h"
 
@@ -39,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -238,8 +240,9 @@ private:
     // was reported); true with the result in code otherwise.
     bool RunPrepared(const std::string& text, const std::vector<int>& keys, CResultset* result, short& code);
     void DropPrepared();
-    // Whether the schema is still the one the kept selects were prepared on (see SchemaVersionQuery);
-    // when not, they are dropped. False also when the version cannot be read.
+    // Whether the schema is still the one the kept selects were prepared on (see SchemaVersionQuery; on
+    // the embedded engine first its data version); when not, they are dropped. False also when the
+    // version cannot be read.
     bool SchemaUnchanged();
     // The handle of the statement that ran last: a prepared select's, or m_hStmt.
     void* Statement() const { return m_currentPrepared ? m_currentPrepared->stmt.Get() : m_hStmt.Get(); }
@@ -283,6 +286,10 @@ private:
     std::unique_ptr<Description> m_stmtColumns;              // bound buffers of a failed prepared select's handle
     Handle m_schemaVersionStmt;                              // the engine's SchemaVersionQuery, prepared
     long m_schemaVersion = -1;                               // what it read when the first kept select was prepared
+    // The embedded engine's connection, when the driver's is reachable (see EmbeddedEngineLink), and its
+    // data version when the schema was last found unchanged: while the version stays, so does the schema.
+    std::shared_ptr<CEmbeddedEngineLink> m_engineLink;
+    std::optional<unsigned> m_schemaFoundAt;
     bool m_schemaChangedInTransaction = false; // by a statement of this connection's, in the open transaction
     int m_versionRead = -1;                                  // where it writes the version it reads
     long m_versionIndicator = 0;
