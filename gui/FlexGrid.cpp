@@ -211,13 +211,16 @@ void CFlexGrid::FillRowsUtf8(long firstRow, long count, long cols,
         return;
     const size_t width = static_cast<size_t>(cols);
     const auto textOf = [&](size_t i) { return text(static_cast<long>(i / width), static_cast<long>(i % width)); };
-    // The room all texts take in the stores, found first (a UTF-8 text has at least as many bytes as its
-    // Latin-1 or UTF-16 form has characters): a store growing with the fill would copy itself on the way,
-    // and for a moment be there twice and half again. Only a text with a byte that no Latin-1 character
-    // has in UTF-8 can go to the UTF-16 store; room never written costs no memory.
+    // The room all texts take in the stores, found first in a large fill (a UTF-8 text has at least as many
+    // bytes as its Latin-1 or UTF-16 form has characters): a store growing with the fill would copy itself
+    // on the way, and for a moment be there twice and half again. Only a text with a byte that no Latin-1
+    // character has in UTF-8 can go to the UTF-16 store; room never written costs no memory. A smaller fill
+    // lets its stores grow: the look first asks every text twice (a list that formats its amounts and
+    // dates for the grid formats each twice, one that joins names joins them twice), for a copy of a few
+    // megabytes at most.
     const size_t n = static_cast<size_t>(count) * width;
     size_t latin1Room = 0, wideRoom = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; n >= kRoomFirstCells && i < n; ++i) {
         const std::string_view utf8 = textOf(i);
         const bool latin1 = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0xC4; });
         (latin1 ? latin1Room : wideRoom) += utf8.size();

@@ -124,9 +124,11 @@ public:
     // once straight into its cell: a long list needs no array of texts beside the grid's.
     void FillRows(long firstRow, long count, long cols, const std::function<QString(long i, long col)>& text);
     // The same for texts in UTF-8 (each view valid until the next call), converted straight into the grid's
-    // store of texts: a long list read from the database makes no text object per cell. Each cell's text
-    // is asked for twice: first for the room of all texts, then for the text.
+    // store of texts: a long list read from the database makes no text object per cell. In a fill of
+    // kRoomFirstCells cells or more each cell's text is asked for twice: first for the room of all texts,
+    // then for the text.
     void FillRowsUtf8(long firstRow, long count, long cols, const std::function<std::string_view(long i, long col)>& text);
+    static constexpr size_t kRoomFirstCells = 1'000'000;
     // The data rows whose cell in col holds one of the whole numbers (sorted ascending), by number. Read
     // from the column's sort keys (made when missing, then kept), so that a list finds the rows of a few
     // keys in a long column without reading its texts.
