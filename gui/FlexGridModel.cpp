@@ -201,13 +201,20 @@ public:
         return true;
     }
 
-    // The length of the short key of a text for which HasShortKey holds.
+    // The length of text's short key, 0 when it has none (see HasShortKey): both in one look at the text.
     size_t ShortKeyLength(QStringView text) const
     {
+        if (!m_latin)
+            return 0;
         size_t length = 1;
+        char16_t before = 0;
         for (const QChar ch : text) {
-            const Char& c = m_latin->chars[ch.unicode()];
+            const char16_t code = ch.unicode();
+            if (code > 0xFF || !m_latin->chars[code].usable || (before != 0 && m_latin->contracted[before][code]))
+                return 0;
+            const Char& c = m_latin->chars[code];
             length += c.primaryCount + c.secondaryCount;
+            before = code;
         }
         return length;
     }
@@ -498,31 +505,37 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     if (!m_collation)
         m_collation = CollationFor(collator);
     const CFlexGridCollation& collation = *m_collation;
-    // The short keys when every text of the column has one, else the library's keys for all. The room
-    // of the short keys is known before they are made: an arena that grew while they are made would copy
-    // itself on the way and leave its old room to the process. Texts that turn out numbers or dates take
-    // none of it, and room never written costs no memory.
+    // Numbers and dates first, with the room of the texts' keys: the short keys when every text of the
+    // column has one, else the library's keys for all. The room of the short keys is known before they
+    // are made: an arena that grew while they are made would copy itself on the way and leave its old room
+    // to the process.
+    keys.clear();
+    keys.rows.resize(static_cast<size_t>(m_rows));
     bool shortKeys = true;
     size_t room = 0;
     QString buffer;
-    for (long row = 0; row < m_rows && shortKeys; ++row) {
+    for (long row = 0; row < m_rows; ++row) {
         const QStringView text = Text(row, col, buffer);
-        shortKeys = collation.HasShortKey(text);
-        if (shortKeys && !text.isEmpty())
-            room += collation.ShortKeyLength(text);
+        SortKey& key = keys.rows[static_cast<size_t>(row)];
+        if (KindOf(text, key) == 3 && shortKeys) {
+            const size_t length = collation.ShortKeyLength(text);
+            shortKeys = length > 0;
+            room += length;
+        }
     }
-    keys.clear();
     keys.shortKeys = shortKeys;
-    keys.rows.resize(static_cast<size_t>(m_rows));
     // The library's keys: room for those of the usual length; longer ones make it grow. The short keys
     // get a little more than they take, for the keys of the few texts a list writes in place afterwards.
     keys.arena.reserve(shortKeys ? room + room / 16 : static_cast<size_t>(m_rows) * 48);
-    for (long row = 0; row < m_rows; ++row)
-        MakeKey(keys, Text(row, col, buffer), keys.rows[static_cast<size_t>(row)]);
+    for (long row = 0; row < m_rows; ++row) {
+        SortKey& key = keys.rows[static_cast<size_t>(row)];
+        if (key.kind == 3)
+            AppendKey(keys, Text(row, col, buffer), key);
+    }
     return keys;
 }
 
-void CFlexGridModel::MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) const
+int CFlexGridModel::KindOf(QStringView text, SortKey& key)
 {
     key = SortKey();
     if (text.trimmed().isEmpty())
@@ -531,12 +544,22 @@ void CFlexGridModel::MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) c
         key.kind = 1;
     else if (flexgrid::ParseDate(text, key.value))
         key.kind = 2;
-    else {
+    else
         key.kind = 3;
-        key.offset = keys.arena.size();
-        key.length = static_cast<uint32_t>(keys.shortKeys ? m_collation->AppendShortKey(text, keys.arena)
-                                                          : m_collation->AppendKey(text, keys.arena));
-    }
+    return key.kind;
+}
+
+void CFlexGridModel::MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) const
+{
+    if (KindOf(text, key) == 3)
+        AppendKey(keys, text, key);
+}
+
+void CFlexGridModel::AppendKey(ColumnKeys& keys, QStringView text, SortKey& key) const
+{
+    key.offset = keys.arena.size();
+    key.length = static_cast<uint32_t>(keys.shortKeys ? m_collation->AppendShortKey(text, keys.arena)
+                                                      : m_collation->AppendKey(text, keys.arena));
 }
 
 void CFlexGridModel::KeyChanged(long row, long col)

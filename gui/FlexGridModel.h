@@ -251,6 +251,10 @@ private:
     void ResizeRows(long rows);
     // The key of the cell's text into key (the column's keys made, with its collation).
     void MakeKey(ColumnKeys& keys, QStringView text, SortKey& key) const;
+    // Sets key's kind (0 empty, 1 number, 2 date, 3 text) and a number's or date's value; the kind.
+    static int KindOf(QStringView text, SortKey& key);
+    // Appends the key of a text of kind 3 to the column's arena.
+    void AppendKey(ColumnKeys& keys, QStringView text, SortKey& key) const;
     // The column's keys after the cell's text changed: its key made anew, or all dropped when the text
     // cannot have the kind of key the others have.
     void KeyChanged(long row, long col);
