@@ -187,21 +187,9 @@ public:
     }
 
     // Whether text can take the short way: Latin-1 characters that the library weighs one by one.
-    bool HasShortKey(QStringView text) const
-    {
-        if (!m_latin)
-            return false;
-        char16_t before = 0;
-        for (const QChar ch : text) {
-            const char16_t c = ch.unicode();
-            if (c > 0xFF || !m_latin->chars[c].usable || (before != 0 && m_latin->contracted[before][c]))
-                return false;
-            before = c;
-        }
-        return true;
-    }
+    bool HasShortKey(QStringView text) const { return ShortKeyLength(text) > 0; }
 
-    // The length of text's short key, 0 when it has none (see HasShortKey): both in one look at the text.
+    // The length of text's short key, 0 when it has none (see HasShortKey).
     size_t ShortKeyLength(QStringView text) const
     {
         if (!m_latin)
