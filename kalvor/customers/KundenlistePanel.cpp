@@ -146,10 +146,9 @@ void CKundenlistePanel::FillKundenliste()
     CKundenListe kunden;
     const short code = service.ListKunden(&kunden);
     m_horizon = code == kResultOk ? horizon : -1;
+    // The keys shown are taken as the fill reads each row.
     m_shown.clear();
-    for (size_t i = 0; code == kResultOk && i < kunden.size(); ++i)
-        m_shown.push_back(kunden[i].kdId);
-    m_shownKept = code == kResultOk;
+    m_shownKept = false;
     m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
@@ -171,9 +170,11 @@ void CKundenlistePanel::FillKundenliste()
     SKundeEintrag kunde;
     long read = -1;
     char key[24];
+    m_shown.assign(kunden.size(), 0);
     m_grid->FillRowsUtf8(1, count, 3, [&](long i, long col) -> std::string_view {
         if (i != read) {
             kunde = kunden[static_cast<size_t>(i)];
+            m_shown[static_cast<size_t>(i)] = kunde.kdId;
             read = i;
         }
         if (col == kNachname)
@@ -183,6 +184,7 @@ void CKundenlistePanel::FillKundenliste()
         const auto written = std::to_chars(key, key + sizeof key, kunde.kdId);
         return std::string_view(key, static_cast<size_t>(written.ptr - key));
     });
+    m_shownKept = true;
     m_grid->SetColWidth(kKdId, 0);
     m_grid->setUpdatesEnabled(updates);
 }
