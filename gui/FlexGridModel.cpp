@@ -187,48 +187,61 @@ public:
     }
 
     // Whether text can take the short way: Latin-1 characters that the library weighs one by one.
-    bool HasShortKey(QStringView text) const { return ShortKeyLength(text) > 0; }
+    bool HasShortKey(QStringView text) const
+    {
+        size_t primaries = 0;
+        return ShortKeyLength(text.utf16(), static_cast<size_t>(text.size()), primaries) > 0;
+    }
 
-    // The length of text's short key, 0 when it has none (see HasShortKey).
-    size_t ShortKeyLength(QStringView text) const
+    // The length of the short key of the n characters at chars (UTF-16, or Latin-1 a byte a character),
+    // 0 when they have none (see HasShortKey); its primary weights' count into primaries.
+    template <typename Code>
+    size_t ShortKeyLength(const Code* chars, size_t n, size_t& primaries) const
     {
         if (!m_latin)
             return 0;
-        size_t length = 1;
-        char16_t before = 0;
-        for (const QChar ch : text) {
-            const char16_t code = ch.unicode();
+        size_t secondaries = 0;
+        primaries = 0;
+        unsigned before = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned code = chars[i];
             if (code > 0xFF || !m_latin->chars[code].usable || (before != 0 && m_latin->contracted[before][code]))
                 return 0;
             const Char& c = m_latin->chars[code];
-            length += c.primaryCount + c.secondaryCount;
+            primaries += c.primaryCount;
+            secondaries += c.secondaryCount;
             before = code;
         }
-        return length;
+        return primaries + 1 + secondaries;
+    }
+
+    // Writes the short key of characters that have one (ShortKeyLength, which gave primaries) at out.
+    template <typename Code>
+    void WriteShortKey(const Code* chars, size_t n, size_t primaries, unsigned char* out) const
+    {
+        unsigned char* primary = out;
+        unsigned char* secondary = out + primaries + 1;
+        out[primaries] = kLevelSeparator;
+        for (size_t i = 0; i < n; ++i) {
+            const Char& c = m_latin->chars[static_cast<unsigned>(chars[i])];
+            for (uint8_t k = 0; k < c.primaryCount; ++k)
+                *primary++ = c.primary[k];
+            for (uint8_t k = 0; k < c.secondaryCount; ++k)
+                *secondary++ = c.secondary[k];
+        }
     }
 
     // Appends the short key of a text for which HasShortKey holds; its length.
     size_t AppendShortKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
     {
         const size_t at = arena.size();
-        size_t primaries = 0, secondaries = 0;
-        for (const QChar ch : text) {
-            const Char& c = m_latin->chars[ch.unicode()];
-            primaries += c.primaryCount;
-            secondaries += c.secondaryCount;
-        }
-        arena.resize(at + primaries + 1 + secondaries);
-        unsigned char* primary = arena.data() + at;
-        unsigned char* secondary = primary + primaries + 1;
-        *(primary + primaries) = kLevelSeparator;
-        for (const QChar ch : text) {
-            const Char& c = m_latin->chars[ch.unicode()];
-            for (uint8_t i = 0; i < c.primaryCount; ++i)
-                *primary++ = c.primary[i];
-            for (uint8_t i = 0; i < c.secondaryCount; ++i)
-                *secondary++ = c.secondary[i];
-        }
-        return primaries + 1 + secondaries;
+        const auto* chars = text.utf16();
+        const auto n = static_cast<size_t>(text.size());
+        size_t primaries = 0;
+        const size_t length = ShortKeyLength(chars, n, primaries);
+        arena.resize(at + length);
+        WriteShortKey(chars, n, primaries, arena.data() + at);
+        return length;
     }
 
 private:
@@ -496,7 +509,7 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
     // Numbers and dates first, with the room of the texts' keys: the short keys when every text of the
     // column has one, else the library's keys for all. The room of the short keys is known before they
     // are made: an arena that grew while they are made would copy itself on the way and leave its old room
-    // to the process.
+    // to the process. Until then a text's key holds its length and its count of primary weights.
     keys.clear();
     keys.rows.resize(static_cast<size_t>(m_rows));
     bool shortKeys = true;
@@ -506,19 +519,46 @@ const CFlexGridModel::ColumnKeys& CFlexGridModel::Keys(long col, const QCollator
         const QStringView text = Text(row, col, buffer);
         SortKey& key = keys.rows[static_cast<size_t>(row)];
         if (KindOf(text, key) == 3 && shortKeys) {
-            const size_t length = collation.ShortKeyLength(text);
+            size_t primaries = 0;
+            const size_t length = collation.ShortKeyLength(text.utf16(), static_cast<size_t>(text.size()), primaries);
             shortKeys = length > 0;
             room += length;
+            key.length = static_cast<uint32_t>(length);
+            key.offset = primaries;
         }
     }
     keys.shortKeys = shortKeys;
-    // The library's keys: room for those of the usual length; longer ones make it grow. The short keys
-    // get a little more than they take, for the keys of the few texts a list writes in place afterwards.
-    keys.arena.reserve(shortKeys ? room + room / 16 : static_cast<size_t>(m_rows) * 48);
+    if (!shortKeys) {
+        // The library's keys: room for those of the usual length; longer ones make it grow.
+        keys.arena.reserve(static_cast<size_t>(m_rows) * 48);
+        for (long row = 0; row < m_rows; ++row) {
+            SortKey& key = keys.rows[static_cast<size_t>(row)];
+            if (key.kind == 3)
+                AppendKey(keys, Text(row, col, buffer), key);
+        }
+        return keys;
+    }
+    // The short keys are written where their room lies, from the texts as stored (a Latin-1 text is not
+    // widened again). A little more room than they take is kept for the keys of the few texts a list
+    // writes in place afterwards.
+    keys.arena.reserve(room + room / 16);
+    keys.arena.resize(room);
+    unsigned char* out = keys.arena.data();
+    size_t at = 0;
     for (long row = 0; row < m_rows; ++row) {
         SortKey& key = keys.rows[static_cast<size_t>(row)];
-        if (key.kind == 3)
-            AppendKey(keys, Text(row, col, buffer), key);
+        if (key.kind != 3)
+            continue;
+        const TextRef text = m_texts[Cell(row, col)];
+        const size_t length = LengthOf(text);
+        const size_t primaries = key.offset;
+        if (text.Wide())
+            collation.WriteShortKey(m_chars.data() + text.Offset(), length, primaries, out + at);
+        else
+            collation.WriteShortKey(reinterpret_cast<const unsigned char*>(m_latin1.data()) + text.Offset(), length,
+                                    primaries, out + at);
+        key.offset = at;
+        at += key.length;
     }
     return keys;
 }
@@ -715,41 +755,46 @@ void CFlexGridModel::Store(size_t cell, QStringView text)
     Place(m_texts[cell], at, static_cast<size_t>(text.size()), wide);
 }
 
-void CFlexGridModel::Place(TextRef& ref, size_t offset, size_t length, bool wide)
-{
-    // A store that large cannot be had: as when its memory runs out.
-    if (offset > TextRef::kMaxOffset)
-        throw std::bad_alloc();
-    ref = TextRef(offset, length, wide);
-    if (length >= TextRef::kLongText)
-        m_longLengths[ref.Place()] = length;
-    (wide ? m_liveChars : m_liveLatin1) += length;
-}
-
 bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
 {
     // Each character below 0x100 is one byte (ASCII) or two: 0xC2 or 0xC3, then a byte 0x80 to 0xBF.
     // Anything else (another character, a broken sequence) goes to the decoder, which knows what to make
-    // of it.
+    // of it. Most texts of a list are ASCII throughout: they are found eight bytes at a time and copied
+    // as they stand.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t length = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++length) {
+    const size_t size = text.size();
+    size_t ascii = 0;
+    for (uint64_t word = 0; ascii + sizeof word <= size; ascii += sizeof word) {
+        std::memcpy(&word, bytes + ascii, sizeof word);
+        if ((word & 0x8080808080808080u) != 0)
+            break;
+    }
+    while (ascii < size && bytes[ascii] < 0x80)
+        ++ascii;
+    size_t length = ascii;
+    for (size_t i = ascii; i < size; ++i, ++length) {
         if (bytes[i] < 0x80)
             continue;
-        if ((bytes[i] != 0xC2 && bytes[i] != 0xC3) || i + 1 == text.size() || (bytes[i + 1] & 0xC0) != 0x80)
+        if ((bytes[i] != 0xC2 && bytes[i] != 0xC3) || i + 1 == size || (bytes[i + 1] & 0xC0) != 0x80)
             return false;
         ++i;
     }
     MakeRoom(false, length);
     const size_t at = m_latin1.size();
-    m_latin1.resize(at + length);
-    char* out = m_latin1.data() + at;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (bytes[i] < 0x80) {
-            *out++ = static_cast<char>(bytes[i]);
-        } else {
-            *out++ = static_cast<char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-            ++i;
+    if (length == size) {
+        m_latin1.insert(m_latin1.end(), text.begin(), text.end());
+    } else {
+        m_latin1.resize(at + length);
+        char* out = m_latin1.data() + at;
+        std::memcpy(out, bytes, ascii);
+        out += ascii;
+        for (size_t i = ascii; i < size; ++i) {
+            if (bytes[i] < 0x80) {
+                *out++ = static_cast<char>(bytes[i]);
+            } else {
+                *out++ = static_cast<char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+                ++i;
+            }
         }
     }
     Place(ref, at, length, false);
@@ -782,15 +827,6 @@ void CFlexGridModel::ForgetDataTexts()
     for (size_t cell = first; cell < m_texts.size(); ++cell)
         Forget(m_texts[cell]);
     Pack();
-}
-
-void CFlexGridModel::MakeRoom(bool wide, size_t n)
-{
-    // Left over: what was written and replaced since the last packing.
-    const size_t live = wide ? m_liveChars : m_liveLatin1;
-    const size_t leftOver = (wide ? m_chars.size() : m_latin1.size()) - live;
-    if (leftOver > live + n && leftOver > 4096)
-        Pack();
 }
 
 void CFlexGridModel::Pack()

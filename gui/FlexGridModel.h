@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -225,7 +226,16 @@ private:
         return length == TextRef::kLongText ? m_longLengths.at(text.Place()) : length;
     }
     // Points ref at a text of the store.
-    void Place(TextRef& ref, size_t offset, size_t length, bool wide);
+    void Place(TextRef& ref, size_t offset, size_t length, bool wide)
+    {
+        // A store that large cannot be had: as when its memory runs out.
+        if (offset > TextRef::kMaxOffset)
+            throw std::bad_alloc();
+        ref = TextRef(offset, length, wide);
+        if (length >= TextRef::kLongText)
+            m_longLengths[ref.Place()] = length;
+        (wide ? m_liveChars : m_liveLatin1) += length;
+    }
     void Store(size_t cell, QStringView text);
     // Empties a cell's text; its characters are left over in their store.
     void Forget(TextRef& ref)
@@ -240,7 +250,14 @@ private:
     // false, and nothing stored, when not.
     bool StoreLatin1(TextRef& ref, std::string_view text);
     // Makes room in a store for a text of up to n more characters: packs both when most of one is left over.
-    void MakeRoom(bool wide, size_t n);
+    void MakeRoom(bool wide, size_t n)
+    {
+        // Left over: what was written and replaced since the last packing.
+        const size_t live = wide ? m_liveChars : m_liveLatin1;
+        const size_t leftOver = (wide ? m_chars.size() : m_latin1.size()) - live;
+        if (leftOver > live + n && leftOver > 4096)
+            Pack();
+    }
     void Pack();
     void Filled(long row, long col)
     {

@@ -778,7 +778,8 @@ TEST_F(FlexGridTest, ABulkUpdateWritesCellsByAddressAndTellsTheViewOnce)
 TEST_F(FlexGridTest, TextsFilledFromUtf8AndWrittenOverAndOverStayAsWritten)
 {
     const std::vector<std::string> utf8 = {"Müller", "", "Straße \xF0\x9F\x98\x80", "kaputt \xC3\x28 \xFF", "\xEF\xBB\xBFBOM",
-                                           "Zoë", "a", "ab\xEF\xBB\xBF" "c", "12 \x80", "Nr. \xE2\x82"};
+                                           "Zoë", "a", "ab\xEF\xBB\xBF" "c", "12 \x80", "Nr. \xE2\x82",
+                                           "Hausnummer 12 Müller", "Hausnummer 12 \xC3\x28"};
     grid.SetFormatString("Name      |Nr  |");
     grid.SetRows(static_cast<long>(utf8.size()) + 1);
     grid.FillRowsUtf8(1, static_cast<long>(utf8.size()), 2, [&](long i, long col) -> std::string_view {
