@@ -51,6 +51,8 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         return rows;
     }
     // The collation works once per text, not on every comparison: comparing its keys is a byte compare.
+    // The rows are put in groups by kind first (empty cells, numbers, dates, texts; descending the other
+    // way round), each group in row order, so that a comparison within a group need not look at kinds.
     // An entry carries the next 8 bytes of its key, so that most comparisons stay inside the entries;
     // rows whose bytes so far are equal are sorted again on their next 8 bytes, run by run, until their
     // keys end. Equal rows keep their order in both directions (the row number decides last). Numbers and
@@ -60,13 +62,7 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
     struct Entry {
         uint64_t prefix;  // texts: the key's bytes from depth on, big-endian, zeros past its end; else the value
         uint32_t row;
-        uint32_t tail;  // the kind in the top 2 bits, the key's length below (kLongKey: look it up)
-    };
-    constexpr uint32_t kLongKey = (uint32_t(1) << 30) - 1;
-    const auto kindOf = [](const Entry& e) { return e.tail >> 30; };
-    const auto lengthOf = [&keys, kLongKey](const Entry& e) -> size_t {
-        const uint32_t length = e.tail & kLongKey;
-        return length == kLongKey ? keys.rows[e.row].length : length;
+        uint32_t length;  // texts: the key's length
     };
     // A value's bits as an unsigned number in the value's order (zero of either sign the same).
     const auto valueBits = [](double value) {
@@ -75,58 +71,67 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         std::memcpy(&bits, &value, sizeof bits);
         return (bits >> 63) != 0 ? ~bits : bits | (uint64_t(1) << 63);
     };
-    flexgrid::GridArray<Entry> entries;
-    entries.reserve(static_cast<size_t>(Rows() - m_fixedRows));
-    for (long row = m_fixedRows; row < Rows(); ++row) {
-        const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
-        const uint32_t kind = static_cast<uint32_t>(key.kind);
-        const uint64_t prefix = kind == 1 || kind == 2 ? valueBits(key.value) : 0;
-        const uint32_t length = kind == 3 ? std::min(key.length, kLongKey) : 0;
-        entries.push_back(Entry{prefix, static_cast<uint32_t>(row), kind << 30 | length});
+    const bool ascending = sort != SortDescending;
+    const size_t count = static_cast<size_t>(Rows() - m_fixedRows);
+    size_t kindCount[4] = {};
+    for (long row = m_fixedRows; row < Rows(); ++row)
+        ++kindCount[keys.rows[static_cast<size_t>(row)].kind & 3];
+    size_t groupStart[4] = {};
+    size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int kind = ascending ? i : 3 - i;
+        groupStart[kind] = start;
+        start += kindCount[kind];
     }
-    const unsigned char* arena = keys.arena.data();
-    const auto load = [arena, &keys, &lengthOf](Entry& e, size_t depth) {
-        const size_t offset = keys.rows[e.row].offset;
-        const size_t length = lengthOf(e);
-        uint64_t prefix = 0;
-        for (size_t i = 0; i < 8; ++i)
-            prefix = (prefix << 8) | (depth + i < length ? arena[offset + depth + i] : 0u);
-        e.prefix = prefix;
+    flexgrid::GridArray<Entry> entries(count);
+    {
+        size_t next[4] = {groupStart[0], groupStart[1], groupStart[2], groupStart[3]};
+        for (long row = m_fixedRows; row < Rows(); ++row) {
+            const CFlexGridModel::SortKey& key = keys.rows[static_cast<size_t>(row)];
+            const int kind = key.kind & 3;
+            const uint64_t prefix = kind == 1 || kind == 2 ? valueBits(key.value) : 0;
+            entries[next[kind]++] = Entry{prefix, static_cast<uint32_t>(row), kind == 3 ? key.length : 0};
+        }
+    }
+    const auto group = [&](int kind) {
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(groupStart[kind]);
+        return std::make_pair(first, first + static_cast<std::ptrdiff_t>(kindCount[kind]));
     };
-    const int direction = sort == SortDescending ? -1 : 1;
-    size_t depth = 0;
+    // Numbers and dates by value; empty cells stay in row order.
+    for (const int kind : {1, 2}) {
+        const auto [first, last] = group(kind);
+        std::sort(first, last, [ascending](const Entry& x, const Entry& y) {
+            return x.prefix != y.prefix ? (x.prefix < y.prefix) == ascending : x.row < y.row;
+        });
+    }
     // Texts whose prefixes are equal: a key that ends within them comes before a longer one (as a byte
     // compare of the whole keys has it); two that go on are left to the next round.
-    const auto compare = [direction, &depth, &kindOf, &lengthOf](const Entry& x, const Entry& y) {
-        int cmp = 0;
-        if (kindOf(x) != kindOf(y))
-            cmp = kindOf(x) < kindOf(y) ? -1 : 1;
-        else if (x.prefix != y.prefix)
-            cmp = x.prefix < y.prefix ? -1 : 1;
-        else if (kindOf(x) == 3) {
-            const size_t xLength = lengthOf(x), yLength = lengthOf(y);
-            const bool xEnds = xLength <= depth + 8, yEnds = yLength <= depth + 8;
-            if (xEnds && yEnds)
-                cmp = xLength < yLength ? -1 : (yLength < xLength ? 1 : 0);
-            else if (xEnds != yEnds)
-                cmp = xEnds ? -1 : 1;
-        }
-        cmp *= direction;
-        return cmp != 0 ? cmp < 0 : x.row < y.row;
+    const unsigned char* arena = keys.arena.data();
+    size_t depth = 0;
+    const auto load = [arena, &keys](Entry& e, size_t from) {
+        const size_t offset = keys.rows[e.row].offset;
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (from + i < e.length ? arena[offset + from + i] : 0u);
+        e.prefix = prefix;
     };
-    const auto goesOn = [&depth, &kindOf, &lengthOf](const Entry& x, const Entry& y) {
-        return kindOf(x) == 3 && kindOf(y) == 3 && x.prefix == y.prefix && lengthOf(x) > depth + 8 &&
-               lengthOf(y) > depth + 8;
+    const auto compare = [ascending, &depth](const Entry& x, const Entry& y) {
+        if (x.prefix != y.prefix)
+            return (x.prefix < y.prefix) == ascending;
+        if ((x.length <= depth + 8 || y.length <= depth + 8) && x.length != y.length)
+            return (x.length < y.length) == ascending;
+        return x.row < y.row;
     };
-    for (Entry& e : entries)
-        if (kindOf(e) == 3)
-            load(e, 0);
-    std::sort(entries.begin(), entries.end(), compare);
-    // The runs still to sort on later bytes: [first, last) at a depth.
+    const auto goesOn = [&depth](const Entry& x, const Entry& y) {
+        return x.prefix == y.prefix && x.length > depth + 8 && y.length > depth + 8;
+    };
+    // The runs still to sort from a depth on: [first, last), the texts at depth 0 to begin with.
     struct Run {
         size_t first, last, depth;
     };
     std::vector<Run> runs;
+    if (kindCount[3] > 1)
+        runs.push_back(Run{groupStart[3], groupStart[3] + kindCount[3], 0});
     const auto findRuns = [&](size_t first, size_t last) {
         for (size_t i = first; i < last;) {
             size_t j = i + 1;
@@ -137,7 +142,6 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
             i = j;
         }
     };
-    findRuns(0, entries.size());
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
@@ -147,7 +151,7 @@ std::vector<long> CFlexGrid::SortedRows(short sort)
         bool allEqual = true;
         for (auto e = first; e != last; ++e) {
             load(*e, depth);
-            allEqual = allEqual && e->prefix == first->prefix && lengthOf(*e) > depth + 8;
+            allEqual = allEqual && e->prefix == first->prefix && e->length > depth + 8;
         }
         // A run is in row order; bytes equal all along need no sort (long common beginnings).
         if (!allEqual)

@@ -401,6 +401,11 @@ TEST_F(FlexGridTest, TextSortOfNamesEqualsTheCollatorsOrder)
     grid.SetFormatString("Name      |Nr  ");
     sortsLikeTheCollator(names);
     sortsLikeTheCollator(names + QStringList{"Łukasz", "Šimon", "Đorđe", "Œuvre", "Ÿvonne", "Müller‐Thurgau"});
+    // All of one family: every key begins alike beyond its first bytes.
+    QStringList family;
+    for (const QString& name : names)
+        family << QStringLiteral("Müller-Lüdenscheidt ") + name;
+    sortsLikeTheCollator(family);
 
     // Generated names of Latin-1 syllables, with and without capitals, blanks, hyphens and numbers.
     const QStringList syllables = {"mü", "Mu", "ll", "er", "ß", "ss", "Strau", "ö", "oe", "Ä", "ae", "é", "e",
