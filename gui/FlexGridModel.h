@@ -286,7 +286,7 @@ private:
     size_t m_liveChars = 0;  // the characters in each store that cells refer to
     size_t m_liveLatin1 = 0;
     std::unordered_map<uint64_t, size_t> m_longLengths;  // by TextRef::Place
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;

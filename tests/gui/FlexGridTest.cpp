@@ -782,7 +782,7 @@ TEST_F(FlexGridTest, ABulkUpdateWritesCellsByAddressAndTellsTheViewOnce)
 // as written, through sorting.
 TEST_F(FlexGridTest, TextsFilledFromUtf8AndWrittenOverAndOverStayAsWritten)
 {
-    const std::vector<std::string> utf8 = {"Müller", "", "Straße \xF0\x9F\x98\x80", "kaputt \xC3\x28 \xFF", "\xEF\xBB\xBFBOM",
+    const std::vector<std::string> utf8 = {"Müller", "", "Straße \xF0\x9F\x98\x80", "kaputt \xC3\x28 \xFF", "\xEF\xBB\xBF" "BOM",
                                            "Zoë", "a", "ab\xEF\xBB\xBF" "c", "12 \x80", "Nr. \xE2\x82",
                                            "Hausnummer 12 Müller", "Hausnummer 12 \xC3\x28"};
     grid.SetFormatString("Name      |Nr  |");
