@@ -166,7 +166,7 @@ public:
     CFlexGridCollation& operator=(const CFlexGridCollation&) = delete;
 
     // Appends the key of text to arena; its length (0 without a collator).
-    size_t AppendKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
+    size_t AppendKey(QStringView text, flexgrid::StoreArray<unsigned char>& arena) const
     {
         if (!m_collator)
             return 0;
@@ -232,7 +232,7 @@ public:
     }
 
     // Appends the short key of a text for which HasShortKey holds; its length.
-    size_t AppendShortKey(QStringView text, flexgrid::GridArray<unsigned char>& arena) const
+    size_t AppendShortKey(QStringView text, flexgrid::StoreArray<unsigned char>& arena) const
     {
         const size_t at = arena.size();
         const auto* chars = text.utf16();
@@ -736,7 +736,6 @@ void CFlexGridModel::Store(size_t cell, QStringView text)
     Forget(m_texts[cell]);
     if (text.isEmpty())
         return;
-    const bool wide = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
     // A text out of the store itself (a cell copied to another) is taken aside before the store moves.
     const char16_t* chars = text.utf16();
     if (!m_chars.empty() && chars >= m_chars.data() && chars < m_chars.data() + m_chars.size()) {
@@ -744,15 +743,32 @@ void CFlexGridModel::Store(size_t cell, QStringView text)
         Store(cell, copy);
         return;
     }
-    MakeRoom(wide, static_cast<size_t>(text.size()));
-    const size_t at = wide ? m_chars.size() : m_latin1.size();
-    if (wide) {
-        m_chars.insert(m_chars.end(), chars, chars + text.size());
-    } else {
-        for (const QChar c : text)
-            m_latin1.push_back(static_cast<char>(c.unicode()));
+    // Most texts are Latin-1: narrowed as they are looked at, four characters at a time. A character
+    // beyond takes the text to the UTF-16 store.
+    const auto length = static_cast<size_t>(text.size());
+    MakeRoom(false, length);
+    size_t at = m_latin1.size();
+    m_latin1.resize(at + length);
+    char* out = m_latin1.data() + at;
+    size_t i = 0;
+    for (uint64_t four = 0; i + 4 <= length; i += 4) {
+        std::memcpy(&four, chars + i, sizeof four);
+        if ((four & 0xFF00FF00FF00FF00u) != 0)
+            break;
+        for (size_t k = 0; k < 4; ++k)
+            out[i + k] = static_cast<char>(chars[i + k]);
     }
-    Place(m_texts[cell], at, static_cast<size_t>(text.size()), wide);
+    for (; i < length && chars[i] <= 0xFF; ++i)
+        out[i] = static_cast<char>(chars[i]);
+    if (i == length) {
+        Place(m_texts[cell], at, length, false);
+        return;
+    }
+    m_latin1.resize(at);
+    MakeRoom(true, length);
+    at = m_chars.size();
+    m_chars.insert(m_chars.end(), chars, chars + length);
+    Place(m_texts[cell], at, length, true);
 }
 
 bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
@@ -823,21 +839,23 @@ void CFlexGridModel::FillTextUtf8(long row, long col, std::string_view text)
 
 void CFlexGridModel::ForgetDataTexts()
 {
-    const size_t first = static_cast<size_t>(m_grid->m_fixedRows) * static_cast<size_t>(m_cols);
-    for (size_t cell = first; cell < m_texts.size(); ++cell)
-        Forget(m_texts[cell]);
-    Pack();
+    // Only the header's texts are left to pack, which counts the characters left in each store and
+    // keeps the lengths of the long ones among them.
+    const size_t first = std::min(static_cast<size_t>(m_grid->m_fixedRows) * static_cast<size_t>(m_cols), m_texts.size());
+    std::fill(m_texts.begin() + static_cast<std::ptrdiff_t>(first), m_texts.end(), TextRef());
+    Pack(first);
 }
 
-void CFlexGridModel::Pack()
+void CFlexGridModel::Pack(size_t cells)
 {
     // Texts never share characters: moved down in the order they lie, each lands on room already read.
     // Long texts keep their lengths under their new places.
     std::unordered_map<uint64_t, size_t> longLengths;
-    const auto pack = [this, &longLengths](auto& store, bool wide) {
+    cells = std::min(cells, m_texts.size());
+    const auto pack = [this, cells, &longLengths](auto& store, bool wide) {
         std::vector<TextRef*> live;
-        for (TextRef& text : m_texts)
-            if (text.ShortLength() > 0 && text.Wide() == wide)
+        for (size_t cell = 0; cell < cells; ++cell)
+            if (TextRef& text = m_texts[cell]; text.ShortLength() > 0 && text.Wide() == wide)
                 live.push_back(&text);
         std::sort(live.begin(), live.end(), [](const TextRef* a, const TextRef* b) { return a->Offset() < b->Offset(); });
         size_t at = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CFlexGridCollation;
@@ -27,6 +28,23 @@ namespace flexgrid {
 // The grid's long arrays (cells, sort keys) come from the buffers that the process keeps for reuse: a list
 // opened or sorted again finds its memory in place.
 template <class T> using GridArray = std::vector<T, LargeBufferAllocator<T>>;
+
+// The stores of texts and of key bytes grow by what is written into them at once: the room they take for
+// it is left as it is rather than zeroed first.
+template <class T> struct UnzeroedAllocator : LargeBufferAllocator<T> {
+    using value_type = T;
+    UnzeroedAllocator() noexcept = default;
+    template <class U> UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+    template <class U> struct rebind {
+        using other = UnzeroedAllocator<U>;
+    };
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T> using StoreArray = std::vector<T, UnzeroedAllocator<T>>;
 
 // Numbers as the lists write them: amounts "1.234,56", "%d", and "%.2f" or "%f" with a decimal point. Read
 // by hand: a sort reads every cell of its column.
@@ -72,7 +90,7 @@ public:
     };
     struct ColumnKeys {
         GridArray<SortKey> rows;
-        GridArray<unsigned char> arena;
+        flexgrid::StoreArray<unsigned char> arena;
         bool shortKeys = false;  // the short keys (every text of the column had one), else the library's
         void clear()
         {
@@ -258,7 +276,8 @@ private:
         if (leftOver > live + n && leftOver > 4096)
             Pack();
     }
-    void Pack();
+    // Packs both stores; only the first cells hold texts (all when not given).
+    void Pack(size_t cells = SIZE_MAX);
     void Filled(long row, long col)
     {
         if (auto& extras = m_extras[static_cast<size_t>(row)])
@@ -281,8 +300,8 @@ private:
     long m_rows;
     long m_cols = 0;
     GridArray<TextRef> m_texts;
-    GridArray<char16_t> m_chars;
-    GridArray<char> m_latin1;
+    flexgrid::StoreArray<char16_t> m_chars;
+    flexgrid::StoreArray<char> m_latin1;
     size_t m_liveChars = 0;  // the characters in each store that cells refer to
     size_t m_liveLatin1 = 0;
     std::unordered_map<uint64_t, size_t> m_longLengths;  // by TextRef::Place

@@ -898,6 +898,15 @@ TEST_F(FlexGridTest, VeryLongTextsKeepEveryCharacter)
             EXPECT_TRUE(shown == wanted) << row << " " << col;
         }
     }
+
+    // A fill of every cell forgets the long texts of the data and keeps a long one in the header.
+    const QString header = QString(around + 5, QChar(u'h'));
+    grid.SetTextMatrix(0, 3, ToCString(header));
+    grid.FillRows(1, 4, std::vector<QString>(static_cast<size_t>(names.size()) * 4, QStringLiteral("neu")));
+    EXPECT_EQ(Column(0), QStringList(names.size(), "neu"));
+    grid.SetTextMatrix(2, 2, ToCString(others[1]));
+    EXPECT_TRUE(ToQ(grid.TextMatrix(0, 3)) == header);
+    EXPECT_TRUE(grid.model()->index(1, 2).data().toString() == others[1]);
 }
 
 }  // namespace
