@@ -74,10 +74,16 @@ class Statement {
 public:
     explicit Statement(const std::string& sql) : m_tokens(LexSql(sql))
     {
-        for (std::size_t i = 0; i < m_tokens.size(); ++i)
-            if (!m_tokens[i].IsBlank())
-                m_sig.push_back(i);
+        for (std::size_t i = 0; i < m_tokens.size(); ++i) {
+            if (m_tokens[i].IsBlank())
+                continue;
+            m_sig.push_back(i);
+            const std::size_t length = m_tokens[i].text.size();
+            m_changeWords = m_changeWords || (m_tokens[i].kind == Tok::Word && (length == 10 || length == 13));
+        }
     }
+    // Whether a word may be CHANGEMARK or CHANGEHORIZON (every statement is adapted; few have them).
+    bool MayHaveChangeWords() const { return m_changeWords; }
 
     std::ptrdiff_t Count() const { return static_cast<std::ptrdiff_t>(m_sig.size()); }
     bool Has(std::ptrdiff_t i) const { return i >= 0 && i < Count(); }
@@ -135,6 +141,7 @@ public:
 private:
     std::vector<SqlToken> m_tokens;
     std::vector<std::size_t> m_sig;
+    bool m_changeWords = false;
     std::deque<std::string> m_owned;  // the texts the rules gave; a deque keeps them in place
 };
 
@@ -663,7 +670,7 @@ void AdaptDrop(Statement& st, ISqlCatalogue& catalogue, const CSqlEngine& engine
 // CHANGEMARK(t.c) and CHANGEHORIZON(t.c) become the engine's expressions.
 void AdaptChangeMarks(Statement& st, const CSqlEngine& engine)
 {
-    for (std::ptrdiff_t i = 0; i + 5 < st.Count(); ++i) {
+    for (std::ptrdiff_t i = 0; st.MayHaveChangeWords() && i + 5 < st.Count(); ++i) {
         const bool mark = st.IsWord(i, "CHANGEMARK");
         if (!(mark || st.IsWord(i, "CHANGEHORIZON")) || !st.IsPunct(i + 1, "(") || !st.IsName(i + 2) ||
             !st.IsPunct(i + 3, ".") || !st.IsName(i + 4) || !st.IsPunct(i + 5, ")"))
