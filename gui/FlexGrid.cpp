@@ -220,10 +220,13 @@ void CFlexGrid::FillRowsUtf8(long firstRow, long count, long cols,
     // megabytes at most.
     const size_t n = static_cast<size_t>(count) * width;
     size_t latin1Room = 0, wideRoom = 0;
-    for (size_t i = 0; n >= kRoomFirstCells && i < n; ++i) {
-        const std::string_view utf8 = textOf(i);
-        const bool latin1 = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0xC4; });
-        (latin1 ? latin1Room : wideRoom) += utf8.size();
+    if (n >= kRoomFirstCells) {
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view utf8 = textOf(i);
+            const bool latin1 =
+                std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0xC4; });
+            (latin1 ? latin1Room : wideRoom) += utf8.size();
+        }
     }
     FillCells(firstRow, cols, n,
               [&](size_t i) {

@@ -775,8 +775,8 @@ bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
 {
     // Each character below 0x100 is one byte (ASCII) or two: 0xC2 or 0xC3, then a byte 0x80 to 0xBF.
     // Anything else (another character, a broken sequence) goes to the decoder, which knows what to make
-    // of it. Most texts of a list are ASCII throughout: they are found eight bytes at a time and copied
-    // as they stand.
+    // of it. Most texts of a list are ASCII throughout: their beginning in ASCII is found eight bytes at
+    // a time and copied as it stands.
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
     size_t ascii = 0;
@@ -797,20 +797,16 @@ bool CFlexGridModel::StoreLatin1(TextRef& ref, std::string_view text)
     }
     MakeRoom(false, length);
     const size_t at = m_latin1.size();
-    if (length == size) {
-        m_latin1.insert(m_latin1.end(), text.begin(), text.end());
-    } else {
-        m_latin1.resize(at + length);
-        char* out = m_latin1.data() + at;
-        std::memcpy(out, bytes, ascii);
-        out += ascii;
-        for (size_t i = ascii; i < size; ++i) {
-            if (bytes[i] < 0x80) {
-                *out++ = static_cast<char>(bytes[i]);
-            } else {
-                *out++ = static_cast<char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-                ++i;
-            }
+    m_latin1.resize(at + length);
+    char* out = m_latin1.data() + at;
+    std::memcpy(out, bytes, ascii);
+    out += ascii;
+    for (size_t i = ascii; i < size; ++i) {
+        if (bytes[i] < 0x80) {
+            *out++ = static_cast<char>(bytes[i]);
+        } else {
+            *out++ = static_cast<char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            ++i;
         }
     }
     Place(ref, at, length, false);
