@@ -289,6 +289,8 @@ SchemaUpgrade UpgradeSchema(CSQLDatabase& db, const std::string& folder, const S
         }
         const int rowsBefore = std::max(scriptErrors->GetRecordCount(), 0);
         code = db.ExecuteScript(script.path, true, scriptErrors);
+        if (code == kResultOk && options.afterScript)
+            code = options.afterScript(db, script.version);
         if (code == kResultOk)
             code = db.Insert(kSchemaVersionTable, "Version, Script",
                              std::to_string(script.version) + ", " + std::string(SqlLiteral(name)));

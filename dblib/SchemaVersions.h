@@ -33,6 +33,7 @@
 
 #include "dblib/Resultset.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class ISQLDatabase;
 inline constexpr const char* kSchemaVersionTable = "Sys_SchemaVersion";
 
 // The schema version this program was built for: the number of the last script in db/.
-inline constexpr int kSchemaVersion = 56;
+inline constexpr int kSchemaVersion = 57;
 // The letter-template database's version this program was built for: the last script in db/letters/.
 inline constexpr int kLetterSchemaVersion = 20;
 
@@ -103,6 +104,9 @@ struct SchemaUpgradeOptions {
     // Whether a database that has no version table and is not recognised starts at version 0 and gets
     // every script (a new database), or is left alone (NotPrepared).
     bool prepareEmpty = true;
+    // Runs after each script of the upgrade, in the script's transaction before its version row: the data
+    // step a script needs that SQL cannot say (0, or the code that undoes the script). Null: none.
+    std::function<short(CSQLDatabase& db, int version)> afterScript{};
 };
 
 // Runs the folder's scripts above the database's version up to the target, each in one transaction with

@@ -77,6 +77,7 @@ CHausratversicherungDlg::CHausratversicherungDlg(QWidget* parent) : CLineDetailD
         .Amount("HausratBeitrag", w.hausratBeitrag, m_f.hausratBeitrag);
     // The add-on's premium is a part of the total that lies in the add-on's row.
     PartInOtherRow("Elementar.Beitrag", w.elementar, "Elementarschäden");
+    ShowsTotal("GesamtPraemie", m_f.gesamtPraemie);
 
     using E = EHausratEreignis;
     const struct {

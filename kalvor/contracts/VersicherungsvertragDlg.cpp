@@ -362,10 +362,10 @@ void CVersicherungsvertragDlg::ShowVertrag(const SVertrag& row)
     m_loadedZahlungsart = m_zahlungsart->currentIndex();
     m_loadedZuschlag = m_zuschlag->currentIndex();
     m_loadedZahlungsweise = m_zahlungsweise->currentIndex();
-    // What the editor shows now is stored: the gross premium as well, typed or not.
-    m_bBruttoGetippt = false;
+    // What the editor shows now is stored: the net and the gross premium as well, typed as their marks say.
+    m_bBruttoGetippt = row.bruttoGetippt;
     m_nNettoAusLinie = 0;
-    m_bNettoGetippt = false;
+    m_bNettoGetippt = row.nettoGetippt;
     m_teileBeimBrutto = ShownParts();
 }
 
@@ -409,8 +409,8 @@ void CVersicherungsvertragDlg::OnBeitragChanged()
                                   static_cast<double>(m_loaded.steuer)};
     if (teile && SameParts(*teile, stored)) {
         // The parts as stored: the gross premium as stored, which the save leaves alone (the insurer's
-        // figure where it differs from what the parts give).
-        m_bBruttoGetippt = false;
+        // figure where it differs from what the parts give), typed as its mark says.
+        m_bBruttoGetippt = m_loaded.bruttoGetippt;
         m_teileBeimBrutto = teile;
         m_brutto->setText(AmountText(m_loaded.brutto));
         return;
@@ -594,7 +594,8 @@ bool CVersicherungsvertragDlg::InsertVertrag(SVertrag row)
             kundeGone = code == kResultNoData;
         }
         if (code == kResultOk)
-            code = service.Insert(row, &vtId, trace, {.bruttoGetippt = m_bBruttoGetippt});
+            code = service.Insert(row, &vtId, trace,
+                                  {.bruttoGetippt = m_bBruttoGetippt, .nettoGetippt = m_bNettoGetippt});
         if (code == kResultOk) {
             nummer = UmnummerierungNachEinfuegen(row.vertragsnummer, m_strProvisional.toStdString(),
                                                  m_strKundennr.toStdString(), m_nCount, vtId);
@@ -723,12 +724,31 @@ void CVersicherungsvertragDlg::DeleteVertrag()
 // ---------------------------------------------------------------------------------------------------------
 // The line's details
 
+SVertrag CVersicherungsvertragDlg::SeenContract(const SVertrag& seen, const SVertrag& typed) const
+{
+    SVertrag read = m_loaded;
+    const bool net = Round2(typed.versicherungsbeitrag) == Round2(seen.versicherungsbeitrag);
+    const bool parts = net && typed.ratenzahlungszuschlag == seen.ratenzahlungszuschlag &&
+                       Round2(typed.nachlass1) == Round2(seen.nachlass1) &&
+                       Round2(typed.nachlass2) == Round2(seen.nachlass2) && typed.steuer == seen.steuer;
+    if (net) {
+        read.versicherungsbeitrag = seen.versicherungsbeitrag;
+        read.nettoGetippt = seen.nettoGetippt;
+    }
+    if (parts && Round2(typed.brutto) == Round2(seen.brutto)) {
+        read.brutto = seen.brutto;
+        read.bruttoGetippt = seen.bruttoGetippt;
+    }
+    return read;
+}
+
 void CVersicherungsvertragDlg::OnDetailsZeigen()
 {
     SVertrag row;
     if (!ReadFields(&row) || !ProduktGewaehlt())
         return;
     // The line dialog works on the stored contract: without it there is nothing to attach its row to.
+    const SVertrag seen = m_loaded;
     if (!SaveVertrag(row))
         return;
     const SProdukt& produkt = m_produkte[static_cast<std::size_t>(m_sparte->currentIndex())];
@@ -753,10 +773,19 @@ void CVersicherungsvertragDlg::OnDetailsZeigen()
         if (m_nDtId == kLeben)
             request.lebenVariante = LebenVarianteOf(m_strProdukt.toStdString());
         request.premium = LinienbeitragFuerDetails(m_nDtId, row.versicherungsbeitrag, row.zahlungsart);
-        // The contract as just stored: the line's save holds its premium against a net or gross typed
-        // elsewhere since.
-        if (LinienbeitragswegOf(m_nDtId).zurueck)
-            request.contractRead = m_loaded;
+        // The net the line window shows as its total is typed when its clerk typed it, and so is a net of a
+        // contract that has no line row yet: no rule worked it out.
+        bool hadLineRows = true;
+        CVertragsdatenService().HasLineRows(m_nVtId, &hadLineRows);
+        request.premiumTyped = m_bNettoGetippt || !hadLineRows;
+        // The contract as its user saw it: the line's save holds its premium against a net or gross typed
+        // elsewhere since. What this editor's save wrote counts as stored; what another workstation stored
+        // meanwhile, which the save left alone, is no baseline of this user's.
+        if (LinienbeitragswegOf(m_nDtId).zurueck) {
+            request.contractRead = SeenContract(seen, row);
+            // The editor's own later save holds its net and gross against the same baseline.
+            m_loaded = *request.contractRead;
+        }
         linedialogs::Run(request);
         m_netto->setText(AmountText(
             NettobeitragNachDetails(m_nDtId, row.versicherungsbeitrag, request.premium, row.zahlungsart)));

@@ -89,6 +89,9 @@ private:
     void DeleteVertrag();
     void OnOK();
     void OnDetailsZeigen();
+    // The contract as its user saw it before the save of "Details zeigen" (seen) where that save wrote
+    // nothing of his (typed: what the editor held), else as stored now: the baseline of the details' save.
+    SVertrag SeenContract(const SVertrag& seen, const SVertrag& typed) const;
     // A part of the gross premium was typed or left: the gross follows the parts when one of them changed
     // since the gross was shown (the stored gross for the parts as stored); a typed gross stays while none did.
     void OnBeitragChanged();

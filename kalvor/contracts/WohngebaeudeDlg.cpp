@@ -308,6 +308,7 @@ void CWohngebaeudeDlg::DescribeFields()
         .Text("GrundStueck", m_w.grundStueck, m_grundStueck);
     // The add-on's premium is a part of the total that lies in the add-on's row.
     PartInOtherRow("Elementar.Beitrag", m_w.erweiterterBeitrag, "Erweiterte Elementarschaden-Versicherung");
+    ShowsTotal("GesamtPraemie", m_gesamtPraemie);
 }
 
 void CWohngebaeudeDlg::RunRule(void (*rule)(SWohngebaeude&))

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> checkOn{true};
 std::atomic<bool> faultPlanted{false};
+std::atomic<int> refusals{0};
 
 bool Same(ERowValue kind, const SRowValue& a, const SRowValue& b)
 {
@@ -60,6 +61,16 @@ void SetGroupFaultForTests(bool on)
     faultPlanted = on;
 }
 
+int GroupCheckRefusals()
+{
+    return refusals;
+}
+
+void CountGroupCheckRefusal()
+{
+    ++refusals;
+}
+
 bool Typed(ESide side, ERowValue kind, const SRowValue& value, const std::vector<SRowValue>& partsGive,
            const SRowValue& read, bool typeable)
 {
@@ -105,15 +116,23 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
     for (std::size_t v = 0; v < count; ++v) {
         const SGroupValue& value = m_values[v];
         const SRowValue give = RuleOf(v, m_mine, value.loaded);
-        m_typedHere[v] = Typed(ESide::Here, value.kind, value.now, {give}, value.loaded, value.typeable);
+        const bool marked = !value.mark.empty();
+        m_typedHere[v] = marked ? value.typeable && value.markNow
+                                : Typed(ESide::Here, value.kind, value.now, {give}, value.loaded, value.typeable);
         SRowValue held = m_typedHere[v] ? value.now : give;
         held.kind = value.kind;
         m_mine.At(value.name, value.kind) = held;
         const bool partsHere = PartChanged(v, ESide::Here);
         const bool changed = !Same(value.kind, value.now, value.loaded);
+        const SRowValue& storedValue = *m_stored.Find(value.name);
+        if (marked) {
+            // Typed since the read: over the value as read, after a change of a part, or typed back to it.
+            m_setHere[v] = m_typedHere[v] && (changed || partsHere || !value.markLoaded);
+            m_setThere[v] = MarkedThere(v) && (!value.markLoaded || !Same(value.kind, storedValue, value.loaded));
+            continue;
+        }
         // Typed after a change of a part or over the value as read; or typed back to what its parts give.
         m_setHere[v] = value.typeable && (m_typedHere[v] ? changed || partsHere : changed && !partsHere);
-        const SRowValue& storedValue = *m_stored.Find(value.name);
         m_setThere[v] = Typed(ESide::There, value.kind, storedValue,
                               {RuleOf(v, m_theirs, value.loaded), RuleOf(v, m_theirsAsRead, value.loaded),
                                RuleOf(v, m_theirsBefore, value.loaded)},
@@ -134,9 +153,17 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
     for (std::size_t v = 0; v < count; ++v) {
         const SGroupValue& value = m_values[v];
         // A value the window only works out is no change of its user's: its parts are.
+        const bool marked = !value.mark.empty();
         changedHere = changedHere ||
-                      (m_setHere[v] && !Same(value.kind, *m_mine.Find(value.name), *m_stored.Find(value.name)));
-        changedThere = changedThere || !Same(value.kind, *m_stored.Find(value.name), value.loaded);
+                      (m_setHere[v] && (!Same(value.kind, *m_mine.Find(value.name), *m_stored.Find(value.name)) ||
+                                        (marked && !MarkedThere(v))));
+        // A value the window worked out anew over parts that did not move (it read one its parts do not give):
+        // the group is written, the value worked out.
+        changedHere = changedHere || (marked && !m_typedHere[v] && !Same(value.kind, value.now, value.loaded) &&
+                                      !PartChanged(v, ESide::Here) &&
+                                      !Same(value.kind, value.now, *m_stored.Find(value.name)));
+        changedThere = changedThere || !Same(value.kind, *m_stored.Find(value.name), value.loaded) ||
+                       (marked && MarkedThere(v) != value.markLoaded);
     }
     if (!changedHere) {
         m_case = ECase::Unchanged;
@@ -166,6 +193,25 @@ CGroupRule::CGroupRule(std::vector<SGroupColumn> columns, std::vector<SGroupOthe
                   (m_setThere[v] && PartChanged(v, ESide::Here, true));
     }
     m_case = refused ? ECase::Refuse : ECase::Merge;
+}
+
+bool CGroupRule::MarkedThere(std::size_t v) const
+{
+    const SGroupValue& value = m_values[v];
+    if (value.mark.empty())
+        return false;
+    const SRowValue* mark = m_stored.Find(value.mark);
+    return mark && !mark->null && mark->number != 0;
+}
+
+void CGroupRule::SetMark(std::size_t v, bool typed, CRowValues& after, std::vector<std::string>& written) const
+{
+    const SGroupValue& value = m_values[v];
+    if (value.mark.empty())
+        return;
+    after.At(value.mark, ERowValue::Int) = SRowValue::Int(typed ? 1 : 0);
+    if (typed != MarkedThere(v))
+        written.push_back(value.mark);
 }
 
 std::ptrdiff_t CGroupRule::ValueOf(const std::string& name) const
@@ -326,19 +372,23 @@ void CGroupRule::WorkOut(CRowValues& after, std::vector<std::string>& written, b
         const SGroupValue& value = m_values[v];
         const SRowValue& storedValue = *m_stored.Find(value.name);
         SRowValue result;
+        bool typed = true;
         if (m_setHere[v] && m_typedHere[v]) {
             result = value.now;
         } else if (m_setThere[v]) {
             result = storedValue;
-        } else if (m_typedHere[v] && Same(value.kind, storedValue, value.loaded)) {
+        } else if (m_typedHere[v] && Same(value.kind, storedValue, value.loaded) &&
+                   (value.mark.empty() || MarkedThere(v))) {
             result = storedValue; // typed as read, and nobody changed it since
         } else {
+            typed = false;
             result = RuleOf(v, after, storedValue);
             if (merge && faultPlanted && value.kind == ERowValue::Double)
                 result = Amount(result.amount + 0.01);
         }
         result.kind = value.kind;
         write(value.name, value.kind, result);
+        SetMark(v, typed, after, written);
     }
 }
 
@@ -375,7 +425,7 @@ void CGroupRule::Refuse(CRowValues& after, std::vector<std::string>& written, SE
         // above that part that the other did not type (a net typed before both read it, which his details
         // replaced by the premium they stored, and the gross over it).
         SRowValue result = storedValue;
-        if (dialogStored && !m_setThere[v] &&
+        if (dialogStored && !m_setThere[v] && !MarkedThere(v) &&
             (BelowThisUsersDialog(v) || Same(value.kind, storedValue, RuleOf(v, m_theirsAsRead, value.loaded)) ||
              Same(value.kind, storedValue, RuleOf(v, m_theirsBefore, value.loaded))))
             result = RuleOf(v, after, storedValue);
@@ -421,11 +471,16 @@ bool CGroupRule::Holds(const CRowValues& after, std::string* report) const
         const SRowValue give = RuleOf(v, after, now);
         if (same(now, give))
             continue;
-        if (m_setHere[v] && m_typedHere[v] && same(now, *m_mine.Find(value.name)) && partsAsIn(v, m_mine))
+        if (!value.mark.empty()) {
+            // A marked value is typed by its mark as it will be stored, or else its rule's.
+            const SRowValue* mark = after.Find(value.mark);
+            if (mark && !mark->null && mark->number != 0)
+                continue;
+        } else if ((m_setHere[v] && m_typedHere[v] && same(now, *m_mine.Find(value.name)) && partsAsIn(v, m_mine)) ||
+                   (m_setThere[v] && same(now, storedOf(value.name)) &&
+                    (partsAsIn(v, m_theirs) || partsAsIn(v, m_theirsAsRead)))) {
             continue;
-        if (m_setThere[v] && same(now, storedOf(value.name)) &&
-            (partsAsIn(v, m_theirs) || partsAsIn(v, m_theirsAsRead)))
-            continue;
+        }
         holds = false;
         if (report) {
             *report += (report->empty() ? "" : "; ") + value.name + " would be " + Shown(now) + ", its parts give " +
@@ -455,8 +510,11 @@ void CGroupRule::Undo(CRowValues& after, std::vector<std::string>& written) cons
     };
     for (const SGroupColumn& c : m_columns)
         undo(c.name, c.kind);
-    for (const SGroupValue& v : m_values)
+    for (const SGroupValue& v : m_values) {
         undo(v.name, v.kind);
+        if (!v.mark.empty())
+            undo(v.mark, ERowValue::Int);
+    }
     for (const SGroupOther& o : m_others)
         after.SetDouble(o.part->name, o.stored);
 }

@@ -38,6 +38,11 @@ void SetGroupCheckForTests(bool on);
 // A test's planted fault: every value worked out on a merge comes out a cent too high (the check must then
 // refuse the save).
 void SetGroupFaultForTests(bool on);
+// How many groups the check before the commit refused since the program started ("Summenpruefung" in the
+// log): a correct program never refuses one, and the tests fail on any they did not plant.
+int GroupCheckRefusals();
+// Counts one refusal (the save that logs it).
+void CountGroupCheckRefusal();
 
 // A column of the save's row that a value's rule reads.
 struct SGroupColumn {
@@ -65,6 +70,10 @@ struct SGroupValue {
     std::vector<SRowColumn> parts{};
     std::vector<std::string> otherRows{};
     std::function<SRowValue(const CRowValues& row)> rule{};
+    // The value's stored mark (TypedMarks.h), when it has one: its column, and whether this window holds the
+    // value typed now and read it typed. A marked value is typed by its mark alone, on either side.
+    std::string mark{};
+    bool markNow = false, markLoaded = false;
 };
 
 enum class ESide { Here, There };
@@ -131,5 +140,9 @@ private:
     // m_theirsBefore: as stored, with each part this user's dialog stored as it stood before that write.
     CRowValues m_read, m_mine, m_theirs, m_theirsAsRead, m_theirsBefore;
     std::vector<bool> m_typedHere, m_setHere, m_setThere;
+    // Whether the value's mark is set as stored (false for a value without a mark).
+    bool MarkedThere(std::size_t v) const;
+    // Sets the value's mark in *after as the decision leaves it (typed: its result is a typed value).
+    void SetMark(std::size_t v, bool typed, CRowValues& after, std::vector<std::string>& written) const;
     ECase m_case = ECase::Unchanged;
 };

@@ -6,6 +6,7 @@
 #include "kalvor/domain/Premium.h"
 #include "kalvor/data/RowChange.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/TypedMarks.h"
 #include "platform/TextCase.h"
 #include "platform/TextFormat.h"
 
@@ -204,10 +205,13 @@ short CLineRowService::Change(int key, const std::vector<SLineChange>& cells, co
     CRowChange change(m_table.table, WhereKey(key));
     for (const SLineChange& cell : cells)
         AddChange(change, cell);
-    for (const SLineTotal& total : totals)
+    for (const SLineTotal& total : totals) {
         change.WorkedOut(total.column, total.now, total.loaded, total.typeable,
                          total.caption.empty() ? nullptr : total.caption.c_str(), total.parts, total.otherRows,
                          total.rule);
+        if (total.marked)
+            change.TypedMark(total.typedNow, total.typedRead);
+    }
     if (check)
         change.CheckBeforeWrite(check);
     const short code = change.Save(m_db, conflicts);
@@ -262,46 +266,39 @@ namespace {
 
 using SNamedField = std::pair<std::string, std::string>; // column, caption
 
-// The contract's net and gross that were changed at another workstation since the editor read the contract
-// (save.contractRead) and are typed there: each differs in cents from what its rule gives from the stored
-// parts, the net's part being the line's premium as stored before this save (premium); the gross also where
-// only a part of it changed there.
-short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, double premium, std::vector<SNamedField>* typed)
+// The contract's net and gross that a clerk typed at another workstation since the editor read the contract
+// (save.contractRead): marked typed as stored, and not marked, or at another figure, as read.
+short TypedAboveThePremium(CAppDatabase& db, const SLineSave& save, std::vector<SNamedField>* typed)
 {
     SVertrag stored;
     bool found = false;
     if (const short code = CVertragsdatenService(db).Load(save.vtId, stored, &found); code != kResultOk || !found)
         return code;
     const SVertrag& read = save.contractRead;
-    const double netto = Round2(stored.versicherungsbeitrag);
-    if (netto != Round2(read.versicherungsbeitrag) &&
-        netto != Round2(NettobeitragNachDetails(save.lineCode, netto, premium, stored.zahlungsart)))
+    if (stored.nettoGetippt &&
+        (!read.nettoGetippt || Round2(stored.versicherungsbeitrag) != Round2(read.versicherungsbeitrag)))
         typed->emplace_back("Versicherungsbeitrag", "Beitrag Netto");
-    // The gross is typed there also when it kept its figure while a part of it changed there: what it stands
-    // at now is no longer what its parts give. One that was typed already when the editor read it and kept
-    // its figure is nobody's new entry.
-    const double brutto = Round2(stored.brutto);
-    const bool partChanged = netto != Round2(read.versicherungsbeitrag) ||
-                             stored.ratenzahlungszuschlag != read.ratenzahlungszuschlag ||
-                             Round2(stored.nachlass1) != Round2(read.nachlass1) ||
-                             Round2(stored.nachlass2) != Round2(read.nachlass2) || stored.steuer != read.steuer;
-    const bool typedWhenRead = Round2(read.brutto) != BruttoOf(read);
-    if (brutto != BruttoOf(stored) &&
-        (brutto != Round2(read.brutto) || (partChanged && !typedWhenRead)))
+    if (stored.bruttoGetippt && (!read.bruttoGetippt || Round2(stored.brutto) != Round2(read.brutto)))
         typed->emplace_back("Brutto", "Beitrag Brutto");
     return kResultOk;
 }
 
 // The refusal of a save that would change the line's premium below a typed net or gross: the user's changed
-// fields that make up the premium (its total where he changed none of them) beside the contract's fields.
+// fields that make up the premium and the parts in other rows that go back with it (the total alone where he
+// changed none of them: a worked-out total is no entry of his) beside the contract's fields.
 SEditConflicts PremiumRefusal(const SLinienbeitragsspalte& line, const std::vector<SLineColumn>& columns,
-                              const std::vector<SNamedField>& typed)
+                              const std::vector<SLineHeldPart>& otherRows, const std::vector<SNamedField>& typed)
 {
     std::vector<SNamedField> mine;
     for (const std::string& field : LinienbeitragsfelderOf(line))
         for (const SLineColumn& column : columns)
-            if (TextCase::EqualNoCase(field, column.column) && column.Changed())
+            if (TextCase::EqualNoCase(field, column.column) && column.Changed() &&
+                !(line.column && TextCase::EqualNoCase(field, line.column) && !column.typed))
                 mine.emplace_back(column.column, column.caption.empty() ? column.column : column.caption);
+    // A part the window stores along with the row goes back with the refusal; one its dialog stored stays.
+    for (const SLineHeldPart& part : otherRows)
+        if (part.savedAlong && Round2(part.now) != Round2(part.shown))
+            mine.emplace_back(part.name, part.caption.empty() ? part.name : part.caption);
     if (mine.empty())
         mine.emplace_back(line.column ? line.column : kKrankheitBeitragssumme, line.caption);
     SEditConflicts refusal;
@@ -357,7 +354,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
     if (line) {
         bool found = false;
         if ((code = StoredLinienbeitrag(m_db, save.vtId, *line, &premiumBefore, &found)) != kResultOk ||
-            (code = TypedAboveThePremium(m_db, save, premiumBefore, &typedAbove)) != kResultOk) {
+            (code = TypedAboveThePremium(m_db, save, &typedAbove)) != kResultOk) {
             saved->readFailed = true;
             return code;
         }
@@ -379,7 +376,7 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
         }
         if (Round2(premium) != Round2(premiumBefore)) {
             saved->refused = true;
-            *refusal = PremiumRefusal(*line, columns, typedAbove);
+            *refusal = PremiumRefusal(*line, columns, save.otherRows, typedAbove);
         }
         return kResultOk;
     };
@@ -420,6 +417,8 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             return kResultNoData;
         }
         saved->inserted = true;
+        if ((code = WriteMarksAndFollow(key, save.vtId, columns, save.otherRows, &saved->written)) != kResultOk)
+            return code;
     } else {
         const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
         const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
@@ -433,6 +432,8 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
                 for (const SLineCell& cell : cells)
                     saved->written.push_back(cell.column);
             }
+            if (code == kResultOk)
+                code = WriteMarksAndFollow(key, save.vtId, columns, save.otherRows, &saved->written);
         } else if (code == kResultOk && save.shownAsStored) {
             CRowChange::WriteCheck check;
             if (line && !typedAbove.empty())
@@ -447,13 +448,16 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
                                 &saved->written);
         if (code == kResultOk && saved->refused)
-            code = FollowPartsInOtherRows(key, save.vtId, columns, save.otherRows, &saved->conflicts,
-                                          &saved->written);
+            code = FollowUntypedTotals(key, save.vtId, save.otherRows, &saved->written);
         if (code != kResultOk) {
             saved->rowGone = code == kResultNoData;
             return code;
         }
     }
+    // The contract's net and gross that nobody typed follow the line's premium as this save left it.
+    if (line && !saved->refused && (code = CVertragsdatenService(m_db).FollowLinienbeitrag(save.vtId, line->lineCode)) !=
+                                       kResultOk)
+        return code;
     if (line) {
         // What the editor takes back: the premium as this save left it, merged or refused.
         bool found = false;
@@ -524,84 +528,90 @@ short ReadOtherPart(CAppDatabase& db, int vtId, const std::string& table, const 
 
 } // namespace
 
-short CLineRowService::FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
-                                              const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                                              std::vector<std::string>* written, CRowValues* stored)
+short CLineRowService::FollowUntypedTotals(int key, int vtId, const std::vector<SLineHeldPart>& otherRows,
+                                           std::vector<std::string>* written, CRowValues* stored)
 {
-    const std::vector<SLineTotalRule>& rules = LineTotalRules(m_table.table);
-    std::vector<std::string> names;
-    for (const SLineTotalRule& rule : rules)
+    std::vector<const SLineTotalRule*> rules;
+    for (const SLineTotalRule& rule : LineTotalRules(m_table.table))
         if (!rule.otherRows.empty())
-            for (const std::string& name : rule.parts)
-                names.push_back(name);
-    for (const SLineTotalRule& rule : rules)
-        if (!rule.otherRows.empty())
-            names.push_back(rule.column);
-    if (names.empty())
+            rules.push_back(&rule);
+    if (rules.empty())
         return kResultOk;
     LineCells cells;
-    for (const std::string& name : names)
-        cells.push_back({name.c_str(), SRowValue::Null(ERowValue::Double)});
+    std::vector<std::string> marks;
+    for (const SLineTotalRule* rule : rules) {
+        for (const std::string& name : rule->parts)
+            cells.push_back({name.c_str(), SRowValue::Null(ERowValue::Double)});
+        cells.push_back({rule->column, SRowValue::Null(ERowValue::Double)});
+        marks.push_back(TypedMarkOf(rule->column));
+    }
+    for (const std::string& mark : marks)
+        cells.push_back({mark.c_str(), SRowValue::Null(ERowValue::Int)});
     bool found = false;
     short code = Load(key, cells, &found);
     if (code != kResultOk || !found)
         return code;
     CRowValues row;
+    for (SLineCell& cell : cells)
+        if (cell.value.kind == ERowValue::Double && !cell.value.null)
+            cell.value.number = std::lround(cell.value.amount); // a rate part is read as a whole number
     ToRowValues(cells, row);
-    for (const SLineTotalRule& rule : rules) {
-        if (rule.otherRows.empty())
+    for (const SLineTotalRule* rule : rules) {
+        if (row.Int(TypedMarkOf(rule->column)) != 0)
+            continue; // typed: it stays
+        // A part the window stores itself in this action (the life panel's premium) is the window's to count:
+        // its save decides that total.
+        const bool alongWithWindow = std::any_of(rule->otherRows.begin(), rule->otherRows.end(), [&](const SLineOtherPart& p) {
+            return std::any_of(otherRows.begin(), otherRows.end(),
+                               [&p](const SLineHeldPart& h) { return h.name == p.name && h.savedAlong; });
+        });
+        if (alongWithWindow)
             continue;
-        CRowValues shown = row;
-        CRowValues asStored = row;
-        std::vector<std::string> storedHere;
-        for (const SLineOtherPart& part : rule.otherRows) {
+        for (const SLineOtherPart& part : rule->otherRows) {
             const auto held = std::find_if(otherRows.begin(), otherRows.end(),
                                            [&part](const SLineHeldPart& h) { return h.name == part.name; });
-            if (held == otherRows.end() || held->savedAlong) {
-                // A part the window does not hold counts 0, as at its save; one it takes back with this refusal
-                // counts as it showed it.
-                const double same = held == otherRows.end() ? 0.0 : Round2(held->shown);
-                shown.SetDouble(part.name, same);
-                asStored.SetDouble(part.name, same);
-                continue;
-            }
-            double now = 0.0;
-            if ((code = ReadOtherPart(m_db, vtId, held->table, held->column, &now)) != kResultOk)
+            const std::string table = held != otherRows.end() ? held->table : part.table ? part.table : "";
+            double now = 0.0; // a part in no row the window holds counts 0, as at its save
+            if (!table.empty() && (code = ReadOtherPart(m_db, vtId, table, part.column, &now)) != kResultOk)
                 return code;
-            shown.SetDouble(part.name, Round2(held->shown));
-            asStored.SetDouble(part.name, now);
-            if (Round2(held->now) != Round2(held->shown) && now == Round2(held->now))
-                storedHere.push_back(held->caption.empty() ? held->name : held->caption);
+            row.SetDouble(part.name, now);
         }
-        const double total = Round2(row.Double(rule.column));
-        const double after = Round2(rule.rule(asStored));
-        if (after == total || total != Round2(rule.rule(shown)))
-            continue;
-        if ((code = Update(key, {{rule.column, SRowValue::Double(after)}})) != kResultOk)
-            return code;
-        row.SetDouble(rule.column, after);
-        written->push_back(rule.column);
+        const double after = Round2(rule->rule(row));
         if (stored) {
-            stored->SetDouble(rule.column, after);
-            for (const SLineOtherPart& part : rule.otherRows)
-                stored->SetDouble(part.name, asStored.Double(part.name));
+            stored->SetDouble(rule->column, after);
+            for (const SLineOtherPart& part : rule->otherRows)
+                stored->SetDouble(part.name, row.Double(part.name));
         }
-        // A total that comes out as the window shows it is no entry of his that was not stored.
-        const auto held = std::find_if(columns.begin(), columns.end(), [&rule](const SLineColumn& c) {
-            return std::strcmp(c.column, rule.column) == 0;
-        });
-        if (held != columns.end() && AmountOf(held->now) == after)
-            for (std::size_t i = conflicts->columns.size(); i-- > 0;)
-                if (TextCase::EqualNoCase(conflicts->columns[i], rule.column)) {
-                    conflicts->columns.erase(conflicts->columns.begin() + static_cast<std::ptrdiff_t>(i));
-                    conflicts->captions.erase(conflicts->captions.begin() + static_cast<std::ptrdiff_t>(i));
-                }
-        for (const std::string& caption : storedHere)
-            if (std::find(conflicts->storedCaptions.begin(), conflicts->storedCaptions.end(), caption) ==
-                conflicts->storedCaptions.end())
-                conflicts->storedCaptions.push_back(caption);
+        if (after == Round2(row.Double(rule->column)))
+            continue;
+        if ((code = Update(key, {{rule->column, SRowValue::Double(after)}})) != kResultOk)
+            return code;
+        row.SetDouble(rule->column, after);
+        written->push_back(rule->column);
     }
     return kResultOk;
+}
+
+short CLineRowService::WriteMarksAndFollow(int key, int vtId, const std::vector<SLineColumn>& columns,
+                                           const std::vector<SLineHeldPart>& otherRows,
+                                           std::vector<std::string>* written)
+{
+    // A row written whole as its window holds it: each total's mark as the window holds it, then every
+    // untyped total follows its parts as stored (another workstation may have changed one in another row).
+    std::vector<std::string> names;
+    for (const SLineColumn& column : columns)
+        if (FindLineTotalRule(m_table.table, column.column))
+            names.push_back(TypedMarkOf(column.column));
+    LineCells marks;
+    std::size_t n = 0;
+    for (const SLineColumn& column : columns)
+        if (FindLineTotalRule(m_table.table, column.column))
+            marks.push_back({names[n++].c_str(), SRowValue::Int(column.typed ? 1 : 0)});
+    if (const short code = Update(key, marks); code != kResultOk)
+        return code;
+    for (const SLineCell& cell : marks)
+        written->push_back(cell.column);
+    return FollowUntypedTotals(key, vtId, otherRows, written);
 }
 
 short CLineRowService::FollowParts(int vtId, int key, const std::vector<SLineHeldPart>& otherRows, int lineCode,
@@ -629,8 +639,8 @@ short CLineRowService::FollowParts(int vtId, int key, const std::vector<SLineHel
         saved->readFailed = true;
         return code;
     }
-    if ((code = FollowPartsInOtherRows(key, vtId, {}, otherRows, &saved->conflicts, &saved->written,
-                                       &saved->stored)) != kResultOk) {
+    if ((code = FollowUntypedTotals(key, vtId, otherRows, &saved->written, &saved->stored)) != kResultOk ||
+        (line && (code = CVertragsdatenService(m_db).FollowLinienbeitrag(vtId, line->lineCode)) != kResultOk)) {
         saved->readFailed = true;
         return code;
     }
@@ -658,8 +668,11 @@ std::vector<SLineTotal> CLineRowService::Totals(int vtId, const std::vector<SLin
         total.loaded = AmountOf(at->Loaded());
         total.caption = at->caption;
         total.rule = rule.rule;
-        // Every total of a line window may be typed: the save tells whether it was by what the window shows.
+        // Every total of a line window may be typed; whether it was is its mark.
         total.typeable = true;
+        total.marked = true;
+        total.typedNow = at->typed;
+        total.typedRead = at->typedRead;
         for (const SLineColumn& column : columns)
             if (std::find(rule.parts.begin(), rule.parts.end(), column.column) != rule.parts.end())
                 total.parts.push_back({column.column, column.now.kind});

@@ -55,6 +55,11 @@ struct SLineTotal {
     std::vector<SRowColumn> parts{};
     std::vector<SOtherRowPart> otherRows{};
     CRowChange::WorkRule rule{};
+    // The total's stored mark (TypedMarks.h): whether the table keeps one, whether the window holds the total
+    // typed now and whether it read it typed.
+    bool marked = false;
+    bool typedNow = false;
+    bool typedRead = false;
 };
 
 // A column of a line row as its window holds it, for the save: its value now, as the window showed it as
@@ -68,6 +73,10 @@ struct SLineColumn {
     std::optional<SRowValue> read{};
     SRowValue nullShown{};
     std::string caption{};
+    // For a total: whether the window holds it typed now (its user typed it and the window has not worked it
+    // out since) and whether its mark was set as read (TypedMarks.h).
+    bool typed = false;
+    bool typedRead = false;
 
     bool Changed() const { return !(now == shown); }
     SRowValue Loaded() const { return read ? *read : shown; }
@@ -244,21 +253,21 @@ public:
     short ChangeRow(int key, int vtId, const std::vector<SLineColumn>& columns,
                     const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
                     std::vector<std::string>* written, CRowValues* stored, const CRowChange::WriteCheck& check = {});
-    //   FollowPartsInOtherRows  after a save refused whole (SLineSave::lineCode): none of its user's entries
-    //                 is stored, but a part in another row is stored as it is (a dialog of his may have
-    //                 stored the natural-hazard add-on's premium before): each total over such a part that
-    //                 its rule gave from the row as stored with the part as the window showed it follows the
-    //                 part as stored, inner first, so that it stays its parts'; one that differs from that
-    //                 (typed) stays; a part savedAlong counts as shown. A part his dialog stored is named as
-    //                 stored in *conflicts, and a total that comes out as his window shows it is no more
-    //                 named as not stored. *stored (when given) gets each total written and the parts it
-    //                 counted.
-    short FollowPartsInOtherRows(int key, int vtId, const std::vector<SLineColumn>& columns,
-                                 const std::vector<SLineHeldPart>& otherRows, SEditConflicts* conflicts,
-                                 std::vector<std::string>* written, CRowValues* stored = nullptr);
+    //   FollowUntypedTotals  every total of row key over a part in another row whose mark is not set
+    //                 (TypedMarks.h) is worked out from its parts as stored, inner first, the parts in other rows
+    //                 read under a lock on their row (otherRows names the tables the window holds them in): so
+    //                 that a stored part moves every untyped total above it. *written gets the totals written,
+    //                 *stored (when given) each total and the parts it counted.
+    short FollowUntypedTotals(int key, int vtId, const std::vector<SLineHeldPart>& otherRows,
+                              std::vector<std::string>* written, CRowValues* stored = nullptr);
+    //   WriteMarksAndFollow  for a row written whole as the window holds it (a first row, a row the window
+    //                 inserted): each total's mark as the window holds it, then FollowUntypedTotals.
+    short WriteMarksAndFollow(int key, int vtId, const std::vector<SLineColumn>& columns,
+                              const std::vector<SLineHeldPart>& otherRows, std::vector<std::string>* written);
     // After a dialog of a line window stored a part in another row (the natural-hazard add-on's premium): in
-    // one transaction of its own, under the contract's lock, the totals of row key over such parts follow
-    // them as FollowPartsInOtherRows says, whichever button then closes the window. lineCode as with Save:
+    // one transaction of its own, under the contract's lock, the untyped totals of row key over such parts
+    // follow them (FollowUntypedTotals), and the contract's untyped net and gross the line's premium,
+    // whichever button then closes the window. lineCode as with Save:
     // saved->premiumBefore and premiumAfter tell the line's premium around it. saved->written, ->stored:
     // the totals written and what they counted. 0, or the failing step's code (nothing is stored; saved tells
     // a contract that is gone or a failed read).

@@ -3,6 +3,7 @@
 #include "kalvor/data/GroupRule.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/TypedMarks.h"
 
 #include "platform/TextFormat.h"
 
@@ -67,10 +68,12 @@ void SEditConflicts::AddGroup(const std::vector<std::pair<std::string, std::stri
         elsewhereColumns = columns;
         elsewhereCaptions = captions;
     }
-    for (const auto& [column, caption] : notStored) {
-        columns.push_back(column);
-        captions.push_back(caption);
-    }
+    // A field that belongs to two groups (a part of each) is named once.
+    for (const auto& [column, caption] : notStored)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+            columns.push_back(column);
+            captions.push_back(caption);
+        }
     for (const auto& [column, caption] : elsewhere)
         if (std::find(elsewhereColumns.begin(), elsewhereColumns.end(), column) == elsewhereColumns.end()) {
             elsewhereColumns.push_back(column);
@@ -546,6 +549,15 @@ CRowChange& CRowChange::AddWorked(SColumn value, bool typeable, std::vector<SRow
     return *this;
 }
 
+CRowChange& CRowChange::TypedMark(bool now, bool loaded)
+{
+    SWorked& worked = m_worked.back();
+    worked.mark = TypedMarkOf(worked.value.name);
+    worked.markNow = now;
+    worked.markLoaded = loaded;
+    return *this;
+}
+
 CRowChange& CRowChange::WorkedOut(const char* column, double now, double loaded, bool typeable, const char* caption,
                                   std::vector<SRowColumn> parts, std::vector<SOtherRowPart> otherRows, WorkRule rule)
 {
@@ -579,7 +591,7 @@ bool CRowChange::Empty() const
         if (column.changed)
             return false;
     for (const SWorked& worked : m_worked) {
-        if (worked.typeable && worked.value.changed)
+        if (worked.typeable && (worked.value.changed || (!worked.mark.empty() && worked.markNow != worked.markLoaded)))
             return false;
         for (const SOtherRowPart& part : worked.otherRows)
             if (part.changedHere || part.now != part.loaded)
@@ -640,6 +652,8 @@ short CRowChange::SaveLocked(CAppDatabase& db, CDbAction& action)
             need(column.name, column.kind);
     for (const SWorked& worked : m_worked) {
         need(worked.value.name, worked.value.kind);
+        if (!worked.mark.empty())
+            need(worked.mark, ERowValue::Int);
         for (const SRowColumn& column : worked.parts)
             need(column.name, column.kind);
     }
@@ -870,6 +884,9 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
                     groupOthers.push_back(*otherOf(part.name));
             }
             value.rule = worked.rule;
+            value.mark = worked.mark;
+            value.markNow = worked.markNow;
+            value.markLoaded = worked.markLoaded;
             values.push_back(std::move(value));
         }
         if (values.empty())
@@ -885,6 +902,7 @@ short CRowChange::SaveWorked(CAppDatabase& db, const CRowValues& stored, CRowVal
         if (rule.Holds(after, &report))
             continue;
         rule.Undo(after, m_written);
+        CountGroupCheckRefusal();
         WriteLogLine("Summenpruefung %s %s: Gruppe nicht gespeichert: %s", m_table.c_str(), m_where.c_str(),
                      report.c_str());
         for (const auto& [column, caption] : rule.MyEntries()) {

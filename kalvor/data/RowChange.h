@@ -300,6 +300,12 @@ public:
                                const char* caption, std::vector<SRowColumn> parts,
                                std::vector<SOtherRowPart> otherRows, WholeRule rule);
 
+    // Gives the worked-out value listed last its stored mark (TypedMarks.h): whether this window holds it
+    // typed now (its user typed it and no part changed in the window since) and whether it read it typed. The
+    // mark is read under the lock with the value, decides whether either side typed it, and is written with
+    // the value as the group's decision leaves it: set for a typed value, cleared for a worked-out one.
+    CRowChange& TypedMark(bool now, bool loaded);
+
     // A last look under the lock before anything is written: check gets the row as the save is about to
     // leave it (the columns it read, with this save's writes, worked-out and derived values applied). What it
     // adds to *refusal keeps the whole save out: nothing is written and *refusal is the save's conflicts. A
@@ -350,6 +356,8 @@ private:
         std::vector<SRowColumn> parts;
         std::vector<SOtherRowPart> otherRows;
         std::function<SRowValue(const CRowValues& row)> rule;
+        std::string mark{}; // TypedMark: its column, else empty
+        bool markNow = false, markLoaded = false;
     };
     CRowChange& AddWorked(SColumn value, bool typeable, std::vector<SRowColumn> parts,
                           std::vector<SOtherRowPart> otherRows,

@@ -176,7 +176,8 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
     CResultset rows;
     const short code = Note(m_db.Select("Vertragsdaten",
                                         "KdId,VStId,Steuer,Ratenzahlungszuschlag,Zahlungsweise,Zahlungsart,Bemerkung,Beginn,"
-                                        "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2,BeId",
+                                        "Ende,Versicherungsbeitrag,iSpId,FiD,Vertragsnummer,Brutto,Nachlass1,Nachlass2,BeId,"
+                                        "VersicherungsbeitragGetippt,BruttoGetippt",
                                         WhereVtId(vtId), "", &rows),
                             "Vertragsdaten");
     if (code != kResultOk)
@@ -198,6 +199,8 @@ short CVertragsdatenService::Load(int vtId, SVertrag& row, bool* found)
         row.beId = m_db.GetInt(&rows, "BeId", 0);
         row.vertragsnummer = m_db.GetString(&rows, "Vertragsnummer", "");
         row.brutto = m_db.GetDouble(&rows, "Brutto", 0.0);
+        row.nettoGetippt = m_db.GetInt(&rows, "VersicherungsbeitragGetippt", 0) != 0;
+        row.bruttoGetippt = m_db.GetInt(&rows, "BruttoGetippt", 0) != 0;
         row.nachlass1 = m_db.GetDouble(&rows, "Nachlass1", 0.0);
         row.nachlass2 = m_db.GetDouble(&rows, "Nachlass2", 0.0);
         *found = true;
@@ -219,6 +222,10 @@ short CVertragsdatenService::Insert(const SVertrag& row, int* vtId, const Statem
     // The gross premium the user typed, else the parts' total (not what the editor showed of them).
     if (const double brutto = herkunft.bruttoGetippt ? Round2(row.brutto) : BruttoOf(row); brutto > 0)
         values.Double("Brutto", brutto);
+    if (herkunft.bruttoGetippt)
+        values.Int("BruttoGetippt", 1);
+    if (herkunft.nettoGetippt)
+        values.Int("VersicherungsbeitragGetippt", 1);
     if (row.iSpId > 0)
         values.Int("iSpId", row.iSpId);
     // The commission records of a contract are offered to its adviser.
@@ -305,9 +312,17 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
                              // Without a premium in the line's row the contract keeps its own.
                              return NettobeitragNachDetails(lineCode, row.Double("Versicherungsbeitrag"),
                                                             row.Double("Linienbeitrag"), row.Text("Zahlungsart"));
-                         });
+                         })
+            .TypedMark(herkunft.nettoGetippt, loaded.nettoGetippt);
     } else {
-        change.Double("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, "Beitrag Netto");
+        // Not worked out at this save: the net as typed, marked when its user typed it; value and mark are
+        // stored together or not at all.
+        change.BeginGroup()
+            .Double("Versicherungsbeitrag", now.versicherungsbeitrag, loaded.versicherungsbeitrag, "Beitrag Netto")
+            .Int("VersicherungsbeitragGetippt", herkunft.nettoGetippt || loaded.nettoGetippt, loaded.nettoGetippt,
+                 "Beitrag Netto")
+            .Computed()
+            .EndGroup();
     }
     // The gross premium: the user's when he typed it, else the parts' total, which follows the parts as
     // they are stored when this user changed one of them, and is left alone when he changed none.
@@ -321,7 +336,8 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
                          return Bruttobeitrag({row.Double("Versicherungsbeitrag"), row.Text("Ratenzahlungszuschlag"),
                                                row.Double("Nachlass1"), row.Double("Nachlass2"),
                                                static_cast<double>(row.Int("Steuer"))});
-                     });
+                     })
+        .TypedMark(herkunft.bruttoGetippt, loaded.bruttoGetippt);
     CDbAction action(m_db);
     short code = Note(change.Save(m_db, conflicts), "Vertragsdaten");
     // What was written, as the save decided it (merged, worked out or typed).
@@ -354,6 +370,35 @@ short CVertragsdatenService::Update(int vtId, const SVertrag& now, const SVertra
     if ((code = Note(action.Commit(), "Vertragsdaten")) == kResultOk && storedRow)
         *storedRow = stored;
     return code;
+}
+
+short CVertragsdatenService::FollowLinienbeitrag(int vtId, int lineCode)
+{
+    const SLinienbeitragsspalte* line = LinienbeitragsspalteOf(lineCode);
+    if (!line || !LinienbeitragswegOf(lineCode).zurueck)
+        return kResultOk;
+    SVertrag stored;
+    bool found = false;
+    short code = Load(vtId, stored, &found);
+    if (code != kResultOk || !found)
+        return code;
+    double premium = 0.0;
+    if ((code = StoredLinienbeitrag(m_db, vtId, *line, &premium, &found)) != kResultOk || !found)
+        return code;
+    SVertrag after = stored;
+    if (!stored.nettoGetippt)
+        after.versicherungsbeitrag =
+            Round2(NettobeitragNachDetails(lineCode, stored.versicherungsbeitrag, premium, stored.zahlungsart));
+    if (!stored.bruttoGetippt)
+        after.brutto = BruttoOf(after);
+    CSqlValues values;
+    if (Round2(after.versicherungsbeitrag) != Round2(stored.versicherungsbeitrag))
+        values.Double("Versicherungsbeitrag", after.versicherungsbeitrag);
+    if (Round2(after.brutto) != Round2(stored.brutto))
+        values.Double("Brutto", after.brutto);
+    if (values.Empty())
+        return kResultOk;
+    return Note(m_db.Update("Vertragsdaten", values.SetList(), CString(WhereVtId(vtId))), "Vertragsdaten");
 }
 
 int CVertragsdatenService::KundenBetreuer(int kdId)

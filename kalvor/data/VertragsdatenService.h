@@ -51,6 +51,9 @@ struct SVertrag {
     std::string bemerkung{};
     double nachlass1 = 0.0;
     double nachlass2 = 0.0;
+    // The stored marks of the net and the gross (TypedMarks.h): a clerk typed them.
+    bool nettoGetippt = false;
+    bool bruttoGetippt = false;
 };
 
 // The gross premium of a contract's parts (net premium, surcharge, discounts, tax): each amount in whole
@@ -150,6 +153,11 @@ public:
     // customer's, also when nothing else differs.
     short Update(int vtId, const SVertrag& now, const SVertrag& loaded, SEditConflicts* conflicts = nullptr,
                  SVertrag* stored = nullptr, const StatementTrace& trace = {}, const SBeitragsherkunft& herkunft = {});
+    // After a save that stored a premium of contract vtId's line lineCode (its details, a part of its total in
+    // another row): the contract's net and gross that are not marked typed follow the line's premium as
+    // stored, in the caller's transaction under the contract's lock. Nothing for a line that hands no premium
+    // back or a contract without a row of it. The wrapper's code.
+    short FollowLinienbeitrag(int vtId, int lineCode);
     // Writes the policy number of contract vtId. The wrapper's code.
     short SetVertragsnummer(int vtId, const std::string& number);
 

@@ -22,6 +22,9 @@ struct SLineDetailsRequest {
     // year for household contents, 0 for the lines that take none). Out: the line's premium for the lines
     // that compute one; the lines that compute none leave it as it came.
     double premium = 0.0;
+    // In: whether that net is marked typed (TypedMarks.h): a line window that shows it as its total holds the
+    // total typed only then.
+    bool premiumTyped = false;
     // The life line's kind, from the product's name (LebenVarianteOf).
     int lebenVariante = 1;
     // In: the contract as the editor read it (or last stored it), for a line that hands its premium back: a

@@ -1,10 +1,13 @@
 #include "kalvor/shell/LineRecord.h"
 
+#include "kalvor/data/TypedMarks.h"
+
 #include "gui/DataExchange.h"
 #include "gui/DateField.h"
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
 #include "kalvor/data/AppDatabase.h"
+#include "kalvor/data/TypedMarks.h"
 #include "kalvor/domain/Totals.h"
 #include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/StringIds.h"
@@ -390,6 +393,7 @@ void CLineRecord::FromRequest(const SLineDetailsRequest& request)
     m_dStoredBeitrag = request.premium;
     m_nLineCode = request.lineCode;
     m_contractRead = request.contractRead;
+    m_bHandedTyped = request.premiumTyped;
 }
 
 void CLineRecord::ToRequest(SLineDetailsRequest& request) const
@@ -406,6 +410,7 @@ void CLineRecord::ToRequest(SLineDetailsRequest& request) const
 
 bool CLineRecord::CheckExists()
 {
+    WatchTotals();
     if (m_nVtId < 1) {
         // The editor could not store the contract: there is nothing to keep details of.
         m_bCheckFailed = false;
@@ -586,10 +591,95 @@ void CLineRecord::LoadGroups()
         }
     }
     m_dStoredBeitrag = m_dBeitrag;
+    LoadMarks();
+}
+
+void CLineRecord::LoadMarks()
+{
+    if (m_marks.empty() || IsNewRow())
+        return;
+    std::vector<std::string> names;
+    for (const STotalMark& mark : m_marks)
+        names.push_back(TypedMarkOf(m_fields.All()[mark.field].column));
+    LineCells cells;
+    for (const std::string& name : names)
+        cells.push_back({name.c_str(), SRowValue::Null(ERowValue::Int)});
+    bool found = false;
+    if (m_service.Load(m_nKey, cells, &found) != kResultOk) {
+        ShowReadError(m_pOwner, m_service.LastFailure());
+        return;
+    }
+    for (std::size_t i = 0; found && i < m_marks.size(); ++i)
+        m_marks[i].read = cells[i].value.number != 0;
+}
+
+void CLineRecord::WatchTotals()
+{
+    if (m_bWatching)
+        return;
+    m_bWatching = true;
+    const std::vector<SLineField>& fields = m_fields.All();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].derived && !MarkOf(i))
+            m_marks.push_back({i, qobject_cast<QLineEdit*>(fields[i].control)});
+    for (std::size_t m = 0; m < m_marks.size(); ++m)
+        if (m_marks[m].edit)
+            QObject::connect(m_marks[m].edit, &QLineEdit::textEdited, m_pOwner,
+                             [this, m](const QString& text) { m_marks[m].typed = text; });
+}
+
+void CLineRecord::ShowsTotal(const char* column, QLineEdit* edit)
+{
+    const std::vector<SLineField>& fields = m_fields.All();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (std::strcmp(fields[i].column, column) == 0)
+            m_marks.push_back({i, edit, true});
+}
+
+CLineRecord::STotalMark* CLineRecord::MarkOf(std::size_t field)
+{
+    for (STotalMark& mark : m_marks)
+        if (mark.field == field)
+            return &mark;
+    return nullptr;
+}
+
+namespace {
+
+// Whether a field still shows the figure of text: an amount the field formatted after it was left is the
+// same figure.
+bool SameFigure(const QString& shown, const QString& text)
+{
+    double a = 0.0, b = 0.0;
+    if (ParseAmount(shown, &a) && ParseAmount(text, &b))
+        return CentAmount(a) == CentAmount(b);
+    return shown.trimmed() == text.trimmed();
+}
+
+} // namespace
+
+bool CLineRecord::TypedNow(const STotalMark& mark) const
+{
+    // Typed by its user, and not worked out again since (the field still shows what he typed); or shown as a
+    // typed value and left as it was.
+    if (!mark.edit)
+        return mark.read;
+    if (mark.typed)
+        return SameFigure(mark.edit->text(), *mark.typed);
+    return mark.shownTyped && SameFigure(mark.edit->text(), mark.shownText);
 }
 
 void CLineRecord::RememberShown()
 {
+    for (STotalMark& mark : m_marks) {
+        // The editor's premium that a field shows as the total is typed only as the editor's net is; a row
+        // the window shows as stored has its marks as read.
+        const bool handed = IsNewRow() ? m_fields.All()[mark.field].member == &m_dBeitrag || mark.explicitEdit
+                                       : mark.explicitEdit && m_bShowsHanded;
+        mark.shownTyped = handed ? m_bHandedTyped : mark.read;
+        mark.shownText = mark.edit ? mark.edit->text() : QString();
+        mark.typed.reset();
+    }
     m_remembered.clear();
     for (const SLineField& field : m_fields.All())
         m_remembered.push_back(ValueOf(field));
@@ -701,6 +791,15 @@ bool CLineRecord::SaveRow()
         m_storedKundennr = Utf8(m_strKundennr);
     if (!m_strVersnummer.isEmpty())
         m_storedVersnummer = Utf8(m_strVersnummer);
+    // The marks as the save left them: as the window held them where it wrote the row, as stored otherwise.
+    for (STotalMark& mark : m_marks) {
+        const std::string name = TypedMarkOf(fields[mark.field].column);
+        if (saved.stored.Has(name))
+            mark.read = saved.stored.Int(name) != 0;
+        else if (std::find(m_written.begin(), m_written.end(), name) != m_written.end())
+            mark.read = save.columns[mark.field].typed;
+    }
+    m_bShowsHanded = false;
     // What this save wrote is what the row holds now; the rest stays as read.
     m_read.resize(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -810,6 +909,11 @@ std::vector<SLineColumn> CLineRecord::Columns() const
             column.read = m_read[i];
         column.nullShown = AsHeld(field, SRowValue::Null(StoredKind(field.kind)));
         column.caption = CaptionOf(field);
+        for (const STotalMark& mark : m_marks)
+            if (mark.field == i) {
+                column.typed = TypedNow(mark);
+                column.typedRead = mark.read;
+            }
         columns.push_back(std::move(column));
     }
     return columns;

@@ -315,6 +315,10 @@ public:
     // with a save refused whole.
     void PartInOtherRow(const char* name, double& member, const char* caption, const char* table = nullptr,
                         bool savedAlong = false);
+    // The field that shows the Derived() total of column when it is not the total's own control (the
+    // editor's premium shown as the total). The clerk's keystrokes into a total's field mark it typed; a value
+    // the window puts there (worked out, or handed over by the editor) is typed only as its source is.
+    void ShowsTotal(const char* column, QLineEdit* edit);
 
 protected:
     QWidget* Owner() const { return m_pOwner; }
@@ -345,6 +349,28 @@ private:
         const char* caption;
         bool savedAlong;
     };
+
+    // A total's stored mark as the window keeps it: as read or last stored, whether what the field showed at
+    // RememberShown was typed, that text, and the text its user last typed since (none: he typed nothing).
+    struct STotalMark {
+        std::size_t field;
+        QLineEdit* edit = nullptr;
+        bool explicitEdit = false; // named by ShowsTotal: it shows the handed-over premium until a save
+        bool read = false;
+        bool shownTyped = false;
+        QString shownText{};
+        std::optional<QString> typed{};
+    };
+    // The marks of the Derived() fields, made at the first existence check.
+    void WatchTotals();
+    // The marks of the row as stored (LoadGroups).
+    void LoadMarks();
+    bool TypedNow(const STotalMark& mark) const;
+    STotalMark* MarkOf(std::size_t field);
+    std::vector<STotalMark> m_marks;
+    bool m_bWatching = false;
+    bool m_bHandedTyped = false;
+    bool m_bShowsHanded = true;
 
     CLineRowService m_service;
     QWidget* m_pOwner;

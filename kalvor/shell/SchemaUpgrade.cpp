@@ -3,6 +3,7 @@
 #include "kalvor/data/LineRowService.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/data/SelBriefService.h"
+#include "kalvor/data/TypedMarks.h"
 #include "kalvor/shell/ConnectionValues.h"
 #include "kalvor/shell/Settings.h"
 
@@ -59,6 +60,10 @@ bool BringDatabaseUpToDate()
     options.target = kSchemaVersion;
     options.legacy = &PreparedDatabaseBeforeVersions();
     options.prepareEmpty = false;
+    // The values stored before their marks are marked as the program judged them until then, with the script.
+    options.afterScript = [](CSQLDatabase& upgraded, int version) {
+        return version == kTypedMarksScript ? MarkTypedByInference(upgraded) : kResultOk;
+    };
     const std::vector<SSurplusLineRow> surplus = SurplusBeforeUpgrade(db, options);
     const SchemaUpgrade upgrade = UpgradeSchema(db, DatabaseScriptFolder(), options);
     db.Close();

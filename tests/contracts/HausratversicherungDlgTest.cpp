@@ -115,7 +115,9 @@ TEST_P(HausratversicherungDlgTest, NeinOfThePreviousInsuranceStoresTheFixedExpir
            "iVtId, VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGrund, VorGefahr, VorVonWem, GesamtPraemie",
            std::to_string(m_nVtId) + ", 1, '2020-06-30 00:00:00', 'Alt AG', 'VS-9', 'Vereinbarung', 'Feuer', 'B AG', 80");
     CHausratversicherungDlg dialog;
-    Open(dialog, 50.0);
+    SLineDetailsRequest typedNet = Request(50.0);
+    typedNet.premiumTyped = true; // the editor's net, typed by its clerk
+    LineDialogTest::Open(dialog, typedNet);
     EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "30.06.2020");
     EXPECT_EQ(kvtest::Child<QComboBox>(&dialog, "vorGrund")->currentText().toStdString(), "Vereinbarung");
     // The stored total is not shown: the editor's premium is.
@@ -455,6 +457,78 @@ TEST_P(HausratversicherungDlgTest, AnAddOnThisWindowsDialogStoredMergesWithTheOt
                                          vtId),
                   c.stored);
     }
+}
+
+// The add-on's dialog stores its premium at its OK and the stored total follows it each time, for one clerk
+// storing it twice and for a second window that stores it after another one did; the household window's
+// buttons then name nothing nobody typed. A first row stored over an add-on changed meanwhile has its parts'
+// total.
+TEST_P(HausratversicherungDlgTest, TheStoredTotalFollowsEveryAddOnTheDialogsStore)
+{
+    const auto addOn = [](const char* premium) {
+        kvtest::WhenModal(
+            [premium](QWidget* dialog) {
+                kvtest::Ui(dialog).Type("beitrag", premium).Leave("beitrag");
+                kvtest::Ui(dialog).Click("ok");
+            },
+            "CElementarschadenDlg");
+    };
+    const auto total = [this](int vtId) {
+        return LineDialogTest::Stored("Hausrat", "CAST(ROUND(GesamtPraemie * 100) AS INTEGER)", vtId);
+    };
+    for (const char* closeBy : {"cancel", "ok"}) {
+        SCOPED_TRACE(closeBy);
+        const int vtId = Vertrag({.vertragsnummer = std::string("HR-3")});
+        Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GlasBeitrag, GesamtPraemie", std::to_string(vtId) + ", 100, 10, 140");
+        Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+        SLineDetailsRequest request = LineDialogTest::Request(2, vtId, "K-7", "HR-3");
+        request.premium = 140.0;
+
+        // One clerk stores the add-on twice.
+        CHausratversicherungDlg alone;
+        LineDialogTest::Open(alone, request);
+        kvtest::ShownBoxes boxes;
+        addOn("50,00");
+        kvtest::Ui(&alone).Click("elementarschaeden");
+        EXPECT_EQ(total(vtId), "16000");
+        addOn("40,00");
+        kvtest::Ui(&alone).Click("elementarschaeden");
+        EXPECT_EQ(total(vtId), "15000");
+        kvtest::Ui(&alone).Click(closeBy);
+        EXPECT_EQ(total(vtId), "15000");
+        EXPECT_EQ(boxes.seen, "");
+
+        // Two windows opened on 150: C stores 50, then B 70 through his own dialog.
+        CHausratversicherungDlg b, cDialog;
+        request.premium = 150.0;
+        LineDialogTest::Open(b, request);
+        LineDialogTest::Open(cDialog, request);
+        addOn("50,00");
+        kvtest::Ui(&cDialog).Click("elementarschaeden");
+        EXPECT_EQ(total(vtId), "16000");
+        addOn("70,00");
+        kvtest::Ui(&b).Click("elementarschaeden");
+        EXPECT_EQ(total(vtId), "18000");
+        kvtest::Ui(&b).Click(closeBy);
+        EXPECT_EQ(total(vtId), "18000");
+        EXPECT_EQ(boxes.seen.find("Gesamtbeitrag"), std::string::npos) << boxes.seen;
+        cDialog.reject();
+    }
+
+    // A first row: the window shows the add-on's 30; another workstation stores 50 before the OK.
+    kvtest::SecondWorkstation other;
+    ASSERT_TRUE(other.Open(db, user.pid, newUser.password));
+    const int vtId = Vertrag({.vertragsnummer = std::string("HR-4")});
+    const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", std::to_string(vtId) + ", 30");
+    CHausratversicherungDlg first;
+    LineDialogTest::Open(first, LineDialogTest::Request(2, vtId, "K-7", "HR-4"));
+    kvtest::Ui(&first).Type("hausratBeitrag", "100").Leave("hausratBeitrag");
+    EXPECT_EQ(kvtest::Ui(&first).Text("gesamtPraemie"), "130,00");
+    ASSERT_EQ(CLineRowService("Elementar", other.db).Update(elId, {{"Beitrag", SRowValue::Double(50)}}), 0)
+        << kvtest::Describe(other.db);
+    kvtest::Ui(&first).Click("ok");
+    EXPECT_EQ(total(vtId), "15000");
+    other.db.Close();
 }
 
 // Rates that sum to 0 or less give no total rate: what a window shows there is typed. Two windows typing

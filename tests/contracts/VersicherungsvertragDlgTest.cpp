@@ -64,7 +64,9 @@ protected:
         return [&at, vtId, loaded, conflicts] {
             SVertrag now = *loaded;
             now.versicherungsbeitrag = now.brutto = 105;
-            ASSERT_EQ(CVertragsdatenService(at.db).Update(vtId, now, *loaded, conflicts), 0) << kvtest::Describe(at.db);
+            ASSERT_EQ(CVertragsdatenService(at.db).Update(vtId, now, *loaded, conflicts, nullptr, {},
+                                                          {.nettoGetippt = true}), 0)
+                << kvtest::Describe(at.db);
         };
     }
 
@@ -398,7 +400,8 @@ TEST_P(VersicherungsvertragDlgTest, ANetPremiumAnotherWorkstationStoredMeanwhile
     typed = loaded;
     typed.versicherungsbeitrag = 110;
     typed.brutto = 130.9;
-    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+    ASSERT_EQ(atB.Update(vtId, typed, loaded, nullptr, nullptr, {}, {.nettoGetippt = true}), 0)
+            << kvtest::Describe(b.db);
 
     kvtest::Ui(editor.get()).Type("netto", "120").Leave("netto").Type("bemerkung", "Rückruf");
     EXPECT_EQ(kvtest::Ui(editor.get()).Text("brutto"), "142,80");
@@ -930,7 +933,8 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumStoredBesideANetTypedElsewher
     SVertrag typed = loaded;
     typed.versicherungsbeitrag = 85;
     typed.brutto = 101.15;
-    ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+    ASSERT_EQ(atB.Update(vtId, typed, loaded, nullptr, nullptr, {}, {.nettoGetippt = true}), 0)
+            << kvtest::Describe(b.db);
 
     EXPECT_EQ(PressExpectingBox("ok"),
               "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201EBeitrag "
@@ -984,7 +988,8 @@ TEST_P(VersicherungsvertragDlgTest, TheLinesPremiumIsNamedAsItsWindowLabelsIt)
         SVertrag typed = loaded;
         typed.versicherungsbeitrag = 85;
         typed.brutto = 101.15;
-        ASSERT_EQ(atB.Update(vtId, typed, loaded), 0) << kvtest::Describe(b.db);
+        ASSERT_EQ(atB.Update(vtId, typed, loaded, nullptr, nullptr, {}, {.nettoGetippt = true}), 0)
+            << kvtest::Describe(b.db);
 
         EXPECT_EQ(PressExpectingBox("ok"),
                   "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
@@ -1025,9 +1030,15 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
         {"Privathaftpflichtversicherung", "CHaftpflichtversicherungDlg", "Haftpflicht", "iHaId", "GesamtBeitrag|140",
          "gesamtbeitrag", "200", "140", "200", "Gesamtbeitrag", "20000"},
     };
+    // B's net stored before C opens the details (C's editor read the contract before it), while they are
+    // open, or after C's details stored their premium.
+    enum class EOrder { BeforeDetails, InDetails, After };
     for (const auto& line : lines)
-        for (const bool bFirst : {true, false}) {
-            SCOPED_TRACE(std::string(line.table) + (bFirst ? ", B's net first" : ", C's details first"));
+        for (const EOrder order : {EOrder::BeforeDetails, EOrder::InDetails, EOrder::After}) {
+            const bool bFirst = order != EOrder::After;
+            SCOPED_TRACE(std::string(line.table) + (order == EOrder::BeforeDetails ? ", B's net before the details"
+                                                    : bFirst                       ? ", B's net first"
+                                                                                   : ", C's details first"));
             const int vtId = ContractAt140("D-1", line.product);
             const std::string seed = line.seed;
             const std::size_t bar = seed.find('|');
@@ -1049,10 +1060,12 @@ TEST_P(VersicherungsvertragDlgTest, ADetailsPremiumChangedUnderANetTypedElsewher
             const auto saveB = NetTypedAt(b, vtId, &bConflicts);
 
             OpenEditor(vtId);
+            if (order == EOrder::BeforeDetails)
+                saveB();
             kvtest::ShownBoxes boxes;
             kvtest::WhenModal(
                 [&](QWidget* modal) {
-                    if (bFirst)
+                    if (order == EOrder::InDetails)
                         saveB();
                     kvtest::Ui(modal).Type(line.field, line.typed).Leave(line.field);
                     kvtest::Ui(modal).Click("ok");
@@ -1146,7 +1159,7 @@ TEST_P(VersicherungsvertragDlgTest, ALifePanelPremiumChangedUnderANetTypedElsewh
                       "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
                       "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
                       "deshalb nicht gespeichert: "
-                      "\u201EGesamt Beitrag\u201C, \u201EBeitrag (Vertragsdaten)\u201C; es gelten die Werte des "
+                      "\u201EBeitrag (Vertragsdaten)\u201C; es gelten die Werte des "
                       "anderen Arbeitsplatzes.\n");
             EXPECT_EQ(stored(), before);
             editor->reject();
@@ -1173,7 +1186,7 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnAsStoredWhenTheDeta
         const char* values;
         const char* button;
         const char* part; // the part C changes: refused with the rest of his entries
-        const char* captions; // how the box names the total and the part
+        const char* captions; // how the windows name the total and the part (the box names the part alone)
         const char* stored;   // the part and the total after, in whole euros
     } lines[] = {
         {"Hausratversicherung", "CHausratversicherungDlg", "Hausrat", "iHsId", "HausratBeitrag, GlasBeitrag", "100, 10",
@@ -1190,7 +1203,10 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnAsStoredWhenTheDeta
                 Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
                        S(vtId) + ", " + line.values + ", 140");
                 const int elId = Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
-                const auto saveB = NetTypedAt(b, vtId);
+                // C's add-on stored first moves the contract's net that nobody typed: B's net then comes too late.
+                const bool bLate = byC && !netFirst;
+                SEditConflicts bConflicts;
+                const auto saveB = NetTypedAt(b, vtId, &bConflicts);
 
                 OpenEditor(vtId);
                 kvtest::ShownBoxes boxes;
@@ -1221,12 +1237,21 @@ TEST_P(VersicherungsvertragDlgTest, ALineTotalFollowsTheAddOnAsStoredWhenTheDeta
                     },
                     line.dialog);
                 kvtest::Ui(editor.get()).Click("details");
+                if (bLate) {
+                    EXPECT_FALSE(bConflicts.Empty());
+                    EXPECT_EQ(boxes.seen, "");
+                    editor->reject();
+                    EXPECT_EQ(Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER)"),
+                              Scalar(std::string("SELECT CAST(ROUND(GesamtPraemie * 100) AS INTEGER) FROM ") + line.table +
+                                     " WHERE iVtId = " + S(vtId)));
+                    continue;
+                }
                 const QStringList captions = QString::fromUtf8(line.captions).split('|');
                 EXPECT_EQ(boxes.seen,
                           "konfliktBox: Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: "
                           "\u201EBeitrag Netto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden "
-                          "deshalb nicht gespeichert: \u201E" + captions[0].toStdString() + "\u201C, \u201E" +
-                              captions[1].toStdString() + "\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n");
+                          "deshalb nicht gespeichert: \u201E" + captions[1].toStdString() +
+                              "\u201C; es gelten die Werte des anderen Arbeitsplatzes.\n");
                 EXPECT_EQ(Scalar("SELECT CAST(Beitrag AS INTEGER) FROM Elementar WHERE iVtId = " + S(vtId)) + "|" +
                               Scalar(std::string("SELECT CAST(") + line.part + " AS INTEGER) || '|' || " +
                                      "CAST(GesamtPraemie AS INTEGER) FROM " + line.table + " WHERE iVtId = " + S(vtId)),
@@ -1263,11 +1288,12 @@ TEST_P(VersicherungsvertragDlgTest, TheLineTotalFollowsTheAddOnAtOnceWhicheverBu
         bool deleteAddOn;    // "Löschen" in the add-on's dialog, else its premium 50
         const char* closeBy; // the details' button
         const char* after;   // the total as stored after, in whole euros
+        bool typed = false;  // the stored total is marked typed
     } cases[] = {
         {"add-on 50, cancelled", "140", false, "cancel", "160"},
         {"add-on 50, OK", "140", false, "ok", "160"},
         {"add-on deleted, cancelled", "140", true, "cancel", "110"},
-        {"a typed total, cancelled", "150", false, "cancel", "150"},
+        {"a typed total, cancelled", "150", false, "cancel", "150", true},
     };
     for (const auto& line : lines)
         for (const auto& c : cases) {
@@ -1275,8 +1301,8 @@ TEST_P(VersicherungsvertragDlgTest, TheLineTotalFollowsTheAddOnAtOnceWhicheverBu
             const int vtId = Contract("Vertragsnummer, iSpId, Versicherungsbeitrag, Steuer, Brutto, Zahlungsart",
                                       "'E-2', " + S(Produkt(line.product)) + ", " + c.total + ", 0, " + c.total +
                                           ", '1/1'");
-            Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie",
-                   S(vtId) + ", " + line.values + ", " + c.total);
+            Insert(line.table, line.key, std::string("iVtId, ") + line.columns + ", GesamtPraemie, GesamtPraemieGetippt",
+                   S(vtId) + ", " + line.values + ", " + c.total + (c.typed ? ", 1" : ", 0"));
             Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
             OpenEditor(vtId);
             kvtest::ShownBoxes boxes;
@@ -1304,6 +1330,51 @@ TEST_P(VersicherungsvertragDlgTest, TheLineTotalFollowsTheAddOnAtOnceWhicheverBu
             EXPECT_EQ(boxes.seen, "");
             editor->reject();
         }
+}
+
+// A stored add-on moves the line's total and, with it, the contract's net and gross that nobody typed, in
+// the same transaction: "Abbrechen" in the details and then in the editor leaves the contract at the line's
+// total. The next details show that total and store it, never the editor's older net as a typed total.
+TEST_P(VersicherungsvertragDlgTest, AnAddOnStoredInTheDetailsMovesTheContractWhicheverButtonClosesTheEditor)
+{
+    RegisterPersonalParts();
+    const int vtId = ContractAt140("E-3", "Hausratversicherung");
+    Insert("Hausrat", "iHsId", "iVtId, HausratBeitrag, GlasBeitrag, GesamtPraemie", S(vtId) + ", 100, 10, 140");
+    Insert("Elementar", "iElId", "iVtId, Beitrag", S(vtId) + ", 30");
+    const auto stored = [&] {
+        return Vertrag(vtId, "CAST(ROUND(Versicherungsbeitrag * 100) AS INTEGER), CAST(ROUND(Brutto * 100) AS INTEGER)") +
+               "|" + Scalar("SELECT CAST(ROUND(GesamtPraemie * 100) AS INTEGER) FROM Hausrat WHERE iVtId = " + S(vtId));
+    };
+    kvtest::ShownBoxes boxes;
+    OpenEditor(vtId);
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            kvtest::WhenModal(
+                [](QWidget* addOn) {
+                    kvtest::Ui(addOn).Type("beitrag", "50,00").Leave("beitrag");
+                    kvtest::Ui(addOn).Click("ok");
+                },
+                "CElementarschadenDlg");
+            kvtest::Ui(modal).Click("elementarschaeden");
+            kvtest::Ui(modal).Click("cancel");
+        },
+        "CHausratversicherungDlg");
+    kvtest::Ui(editor.get()).Click("details");
+    kvtest::Ui(editor.get()).Click("abbrechen");
+    EXPECT_EQ(stored(), "16000|16000|16000");
+
+    OpenEditor(vtId);
+    kvtest::WhenModal(
+        [&](QWidget* modal) {
+            EXPECT_EQ(kvtest::Ui(modal).Text("gesamtPraemie"), "160,00");
+            kvtest::Ui(modal).Click("ok");
+        },
+        "CHausratversicherungDlg");
+    kvtest::Ui(editor.get()).Click("details");
+    kvtest::Ui(editor.get()).Click("ok");
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(stored(), "16000|16000|16000");
+    EXPECT_EQ(boxes.seen, "");
 }
 
 // The editor takes back the line's premium as the details' save left the row, not as the dialog showed it:

@@ -284,7 +284,9 @@ TEST_P(WohngebaeudeDlgTest, NeinOfThePreviousInsuranceStoresTheFixedDateAndNoTex
         Building(vtId, "VorVersJa, VorAblauf, VorGesell, VorVersNr, VorGefahr, VorGrund, VorAblehnung, GesamtPraemie",
                  "1, '2020-05-01 00:00:00', 'Alt AG', 'V-1', 'Sturm', 'Vereinbarung', 'Jemand', 80");
     CWohngebaeudeDlg dialog;
-    Open(dialog, BuildingRequest(vtId, -1, 50.0));
+    SLineDetailsRequest typedNet = BuildingRequest(vtId, -1, 50.0);
+    typedNet.premiumTyped = true; // the editor's net, typed by its clerk
+    Open(dialog, typedNet);
     EXPECT_EQ(Chosen(&dialog, "vorGrund"), "Vereinbarung");
     kvtest::Ui(&dialog).Click("vorVersNein");
     EXPECT_EQ(kvtest::Ui(&dialog).Text("vorAblauf"), "01.01.1900");
@@ -485,7 +487,9 @@ TEST_P(WohngebaeudeDlgTest, AnAddOnThisWindowsDialogStoredMergesWithAPartChanged
           {"GesamtPraemie", SRowValue::Double(400)}},
          "110|330|20|430"},
         {"the add-on alone; C types the basic premium", nullptr,
-         {{"ZwischenBeitrag", SRowValue::Double(250)}, {"GesamtPraemie", SRowValue::Double(350)}}, "100|250|20|350"},
+         {{"ZwischenBeitrag", SRowValue::Double(250)}, {"ZwischenBeitragGetippt", SRowValue::Int(1)},
+          {"GesamtPraemie", SRowValue::Double(350)}},
+         "100|250|20|350"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

@@ -911,6 +911,7 @@ TEST_P(RowChangeTest, AValueTypedWhereItsRuleGivesNoneIsTyped)
 TEST_P(RowChangeTest, TheCheckBeforeTheCommitRefusesAGroupARuleFaultGotWrong)
 {
     ASSERT_TRUE(OpenLogFile());
+    kvtest::ExpectGroupCheckRefusals();
     SetGroupFaultForTests(true);
     const SAccident bNow{.tod1 = 15, .summe1 = 20, .gesamt = 40};
     const SAccident cNow{.unfall1 = 0, .summe1 = 10, .gesamt = 30};

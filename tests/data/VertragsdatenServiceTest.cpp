@@ -16,6 +16,7 @@
 
 #include "data/DataServiceTest.h"
 #include "fixtures/SecondWorkstation.h"
+#include "kalvor/data/TypedMarks.h"
 
 #include <cmath>
 #include <optional>
@@ -326,6 +327,12 @@ TEST_P(VertragsdatenServiceTest, ATypedGrossPremiumIsStoredUnlessItOrAPartChange
          "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201ESteuer in %\u201C.\n"
          "Ihre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht gespeichert: "
          "\u201EBeitrag Brutto\u201C; es gelten die Werte des anderen Arbeitsplatzes."},
+        // B types the gross back to the figure both read while he changes the tax: typed all the same.
+        {"typed back elsewhere beside a part, a part here", [](SVertrag& v) { v.steuer = 16; }, true,
+         [](SVertrag& v) { v.nachlass1 = 10; }, false, "16|<NULL>|12500",
+         "Die folgenden Felder wurden inzwischen an einem anderen Arbeitsplatz ge\u00E4ndert: \u201ESteuer in %\u201C, "
+         "\u201EBeitrag Brutto\u201C.\nIhre Eingaben in den Feldern, die damit zusammengeh\u00F6ren, wurden deshalb nicht "
+         "gespeichert: \u201E1. Nachlass in %\u201C; es gelten die Werte des anderen Arbeitsplatzes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,6 +499,7 @@ TEST_P(VertragsdatenServiceTest, AHealthNetFollowsTheSumOfItsStoredContributions
                 bHerkunft = {.nettoAusLinie = kKrankheit, .linienbeitrag = bArzt + c.zahnarzt};
             } else {
                 bNow.versicherungsbeitrag = bNow.brutto = *c.bTypedNet;
+                bHerkunft.nettoGetippt = true;
             }
             SEditConflicts bConflicts, cConflicts;
             const auto saveB = [&] {
@@ -547,18 +555,20 @@ TEST_P(VertragsdatenServiceTest, ALineSaveThatChangesThePremiumUnderANetOrGrossT
     };
     const struct {
         const char* name;
-        const char* read;      // net | gross as the editor read them, the line's premium being 140
+        const char* read;      // net | gross | their marks as the editor read them, the line's premium being 140
         const char* elsewhere; // what another workstation then stored of the contract
         const char* theirs;    // the contract's field named; "": the save is stored
     } cases[] = {
-        {"net typed elsewhere", "140, 140", "Versicherungsbeitrag = 105, Brutto = 105", "Beitrag Netto"},
-        {"gross typed elsewhere", "140, 140", "Brutto = 130", "Beitrag Brutto"},
-        {"net handed back elsewhere", "105, 105", "Versicherungsbeitrag = 140, Brutto = 140", ""},
-        {"gross worked out elsewhere", "140, 140", "Steuer = 19, Brutto = 166.6", ""},
-        // The gross kept at its figure while its tax changed there: typed there as it now stands.
-        {"gross kept typed over a changed tax", "140, 140", "Steuer = 19", "Beitrag Brutto"},
+        {"net typed elsewhere", "140, 140, 0, 0", "Versicherungsbeitrag = 105, Brutto = 105, VersicherungsbeitragGetippt = 1",
+         "Beitrag Netto"},
+        {"gross typed elsewhere", "140, 140, 0, 0", "Brutto = 130, BruttoGetippt = 1", "Beitrag Brutto"},
+        {"net handed back elsewhere", "105, 105, 1, 0", "Versicherungsbeitrag = 140, Brutto = 140, VersicherungsbeitragGetippt = 0",
+         ""},
+        {"gross worked out elsewhere", "140, 140, 0, 0", "Steuer = 19, Brutto = 166.6", ""},
+        // The gross typed back to its figure while its tax changed there: typed there as it now stands.
+        {"gross kept typed over a changed tax", "140, 140, 0, 0", "Steuer = 19, BruttoGetippt = 1", "Beitrag Brutto"},
         // A gross already typed when the editor read it, only its tax changed there: nobody typed it anew.
-        {"gross typed before, tax changed elsewhere", "140, 130", "Steuer = 19", ""},
+        {"gross typed before, tax changed elsewhere", "140, 130, 0, 1", "Steuer = 19", ""},
     };
     const auto joined = [](const std::vector<std::string>& captions) {
         std::string text;
@@ -569,10 +579,16 @@ TEST_P(VertragsdatenServiceTest, ALineSaveThatChangesThePremiumUnderANetOrGrossT
     for (const auto& line : lines)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(line.table) + ": " + c.name);
-            const int vtId = Insert("Vertragsdaten", "VtId", "Vertragsnummer, Versicherungsbeitrag, Brutto, Steuer, Zahlungsart",
+            const int vtId = Insert("Vertragsdaten", "VtId",
+                                    "Vertragsnummer, Versicherungsbeitrag, Brutto, VersicherungsbeitragGetippt, "
+                                    "BruttoGetippt, Steuer, Zahlungsart",
                                     std::string("'L-1', ") + c.read + ", 0, '1/1'");
             CLineRowService rows(line.table);
-            const int key = Insert(line.table, rows.Table().key, std::string("iVtId, ") + line.column, S(vtId) + ", 140");
+            // The premium 140 over no parts was typed (a health contribution is a part, not a total).
+            const bool total = std::string(line.table) != "Krankheit";
+            const int key = Insert(line.table, rows.Table().key,
+                                   std::string("iVtId, ") + line.column + (total ? ", " + TypedMarkOf(line.column) : ""),
+                                   S(vtId) + ", 140" + (total ? ", 1" : ""));
             SVertrag read;
             bool found = false;
             ASSERT_EQ(service.Load(vtId, read, &found), 0);
@@ -583,6 +599,8 @@ TEST_P(VertragsdatenServiceTest, ALineSaveThatChangesThePremiumUnderANetOrGrossT
             save.key = key;
             save.columns = {{line.column, SRowValue::Double(200), SRowValue::Double(140), SRowValue::Double(140),
                              SRowValue::Double(0), "Betrag"}};
+            save.columns[0].typed = true;
+            save.columns[0].typedRead = total;
             save.updateGroups = {1};
             save.inInsert = {false};
             save.lineCode = line.lineCode;

@@ -354,8 +354,10 @@ TEST_P(UnfallversicherungDlgTest, TwoWindowsMergeThePersonTotalsAndTheOverallPre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++vtId;
-        Insert("Unfall", "iUfId", "iVtId, Summe1, Summe2, GesamtPraemie",
-               std::to_string(vtId) + ", 0, " + c.summe2 + ", " + c.summe2);
+        // A person total other than its premiums' was typed.
+        Insert("Unfall", "iUfId", "iVtId, Summe1, Summe2, Summe2Getippt, GesamtPraemie",
+               std::to_string(vtId) + ", 0, " + c.summe2 + ", " + (std::string(c.summe2) == "0" ? "0" : "1") + ", " +
+                   c.summe2);
         CUnfallversicherungDlg b;
         CUnfallversicherungDlg cDialog;
         Open(b, Accident(vtId, -1, "UF-1", std::atof(c.summe2)));
