@@ -317,6 +317,140 @@ CRowValues HeldRow(const std::vector<SLineColumn>& columns)
 
 } // namespace
 
+// The line's premium below the contract's net, as stored before a save, and the contract's values typed above
+// it at another workstation since its editor read the contract: a save that would change the premium under
+// such a value is refused whole.
+struct CLineRowService::SPremiumGuard {
+    const SLinienbeitragsspalte* line = nullptr;
+    double before = 0.0;
+    std::vector<SNamedField> typedAbove{};
+
+    bool Active() const { return line && !typedAbove.empty(); }
+    // Whether the row as the save would leave it (stored: written in the row already, else the row whole)
+    // changes the premium: then *refusal names the fields and saved->refused is set.
+    short Refuses(CAppDatabase& db, const SLineSave& save, const std::vector<SLineColumn>& columns,
+                  const CRowValues& after, bool stored, SLineSaved* saved, SEditConflicts* refusal) const
+    {
+        if (!Active())
+            return kResultOk;
+        double premium = 0.0;
+        bool found = false;
+        if (!stored)
+            premium = LinienbeitragOf(*line, after);
+        else if (const short failed = StoredLinienbeitrag(db, save.vtId, *line, &premium, &found, &after);
+                 failed != kResultOk)
+            return failed;
+        if (Round2(premium) != Round2(before)) {
+            saved->refused = true;
+            *refusal = PremiumRefusal(*line, columns, save.otherRows, typedAbove);
+        }
+        return kResultOk;
+    }
+};
+
+namespace {
+
+std::set<int> UpdateGroups(const SLineSave& save)
+{
+    std::set<int> groups{1};
+    for (const int group : save.updateGroups)
+        groups.insert(group);
+    return groups;
+}
+
+// The cells of an update group as the window holds them (withInsert: the insert's first columns too).
+LineCells GroupCells(const SLineSave& save, const std::vector<SLineColumn>& columns, int group, bool withInsert)
+{
+    LineCells cells;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (save.updateGroups[i] == group && (withInsert || !save.inInsert[i]))
+            cells.push_back({columns[i].column, columns[i].now});
+    return cells;
+}
+
+} // namespace
+
+short CLineRowService::GuardPremium(const SLineSave& save, SPremiumGuard* guard, SLineSaved* saved)
+{
+    guard->line = save.lineCode > 0 ? LinienbeitragsspalteOf(save.lineCode) : nullptr;
+    if (guard->line && !TextCase::EqualNoCase(guard->line->table, m_table.table))
+        guard->line = nullptr;
+    if (!guard->line)
+        return kResultOk;
+    bool found = false;
+    short code = StoredLinienbeitrag(m_db, save.vtId, *guard->line, &guard->before, &found);
+    if (code == kResultOk)
+        code = TypedAboveThePremium(m_db, save, &guard->typedAbove);
+    if (code != kResultOk) {
+        saved->readFailed = true;
+        return code;
+    }
+    if (found)
+        saved->premiumBefore = guard->before;
+    return kResultOk;
+}
+
+short CLineRowService::InsertWhole(const SLineSave& save, const std::vector<SLineColumn>& columns, int* key,
+                                   SLineSaved* saved)
+{
+    LineCells first;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (save.inInsert[i])
+            first.push_back({columns[i].column, columns[i].now});
+    std::vector<LineCells> rest;
+    for (const int group : UpdateGroups(save))
+        rest.push_back(GroupCells(save, columns, group, false));
+    short code = InsertRow(save.vtId, save.kundennr, save.versnummer, first, rest, key, &saved->written);
+    if (code != kResultOk) {
+        saved->rowGone = code == kResultNoData;
+        return code;
+    }
+    if (*key < 1) {
+        saved->keyNotRead = true;
+        return kResultNoData;
+    }
+    saved->inserted = true;
+    return WriteMarksAndFollow(*key, save.vtId, columns, save.otherRows, &saved->written);
+}
+
+short CLineRowService::ChangeFound(const SLineSave& save, const std::vector<SLineColumn>& columns, int key,
+                                   const SPremiumGuard& guard, SLineSaved* saved)
+{
+    short code = kResultOk;
+    if (!save.shownAsStored) {
+        // A row the window inserted: written whole as it holds it.
+        code = guard.Refuses(m_db, save, columns, HeldRow(columns), true, saved, &saved->conflicts);
+        for (const int group : UpdateGroups(save)) {
+            if (code != kResultOk || saved->refused)
+                break;
+            const LineCells cells = GroupCells(save, columns, group, true);
+            if ((code = Update(key, cells)) == kResultOk)
+                for (const SLineCell& cell : cells)
+                    saved->written.push_back(cell.column);
+        }
+        if (code == kResultOk && !saved->refused)
+            code = WriteMarksAndFollow(key, save.vtId, columns, save.otherRows, &saved->written);
+    } else {
+        CRowChange::WriteCheck check;
+        if (guard.Active())
+            check = [&](CAppDatabase& db, const CRowValues& after, SEditConflicts* refusal) {
+                return guard.Refuses(db, save, columns, after, true, saved, refusal);
+            };
+        code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written, &saved->stored,
+                         check);
+    }
+    // A save refused whole leaves the row's copies of the numbers too.
+    if (code == kResultOk && !saved->refused)
+        code = WriteNumbers(key, save.numbersInInsertOnly ? std::string() : save.kundennr,
+                            save.numbersInInsertOnly ? std::string() : save.versnummer, save.storedKundennr,
+                            save.storedVersnummer, &saved->written);
+    if (code == kResultOk && saved->refused)
+        code = FollowUntypedTotals(key, save.vtId, save.otherRows, &saved->written);
+    if (code != kResultOk)
+        saved->rowGone = code == kResultNoData;
+    return code;
+}
+
 short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
 {
     *saved = {};
@@ -336,127 +470,30 @@ short CLineRowService::Save(const SLineSave& save, SLineSaved* saved)
             saved->readFailed = true;
             return code;
         }
-        if (found) {
-            saved->foundAgain = true;
-            for (const SLineColumn& column : columns)
+        saved->foundAgain = found;
+        for (const SLineColumn& column : columns)
+            if (found)
                 saved->read.push_back(column.read);
-        } else {
-            key = -1;
-        }
+        key = found ? key : -1;
     }
-    // The line's premium below the contract's net, as stored before this save, and the contract's values
-    // typed above it at another workstation since its editor read the contract.
-    const SLinienbeitragsspalte* line = save.lineCode > 0 ? LinienbeitragsspalteOf(save.lineCode) : nullptr;
-    if (line && !TextCase::EqualNoCase(line->table, m_table.table))
-        line = nullptr;
-    double premiumBefore = 0.0;
-    std::vector<SNamedField> typedAbove;
-    if (line) {
-        bool found = false;
-        if ((code = StoredLinienbeitrag(m_db, save.vtId, *line, &premiumBefore, &found)) != kResultOk ||
-            (code = TypedAboveThePremium(m_db, save, &typedAbove)) != kResultOk) {
-            saved->readFailed = true;
-            return code;
-        }
-        if (found)
-            saved->premiumBefore = premiumBefore;
-    }
-    // Whether a row as the save would leave it changes the premium under a typed value: then nothing is written.
-    const auto refuses = [&](const CRowValues& after, bool rowStored, SEditConflicts* refusal) -> short {
-        if (!line || typedAbove.empty())
-            return kResultOk;
-        double premium = 0.0;
-        bool found = false;
-        if (rowStored) {
-            if (const short failed = StoredLinienbeitrag(m_db, save.vtId, *line, &premium, &found, &after);
-                failed != kResultOk)
-                return failed;
-        } else {
-            premium = LinienbeitragOf(*line, after);
-        }
-        if (Round2(premium) != Round2(premiumBefore)) {
-            saved->refused = true;
-            *refusal = PremiumRefusal(*line, columns, save.otherRows, typedAbove);
-        }
-        return kResultOk;
-    };
-    std::set<int> groups{1};
-    for (const int group : save.updateGroups)
-        groups.insert(group);
-    const auto groupCells = [&](int group, bool withInsert) {
-        LineCells cells;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (save.updateGroups[i] == group && (withInsert || !save.inInsert[i]))
-                cells.push_back({columns[i].column, columns[i].now});
-        return cells;
-    };
-    if (key < 1 && (code = refuses(HeldRow(columns), false, &saved->conflicts)) != kResultOk)
+    SPremiumGuard guard;
+    if ((code = GuardPremium(save, &guard, saved)) != kResultOk)
         return code;
-    if (saved->refused) {
+    if (key < 1 && (code = guard.Refuses(m_db, save, columns, HeldRow(columns), false, saved, &saved->conflicts)) !=
+                       kResultOk)
+        return code;
+    if (saved->refused && key < 1) {
         // Nothing of the new row is stored.
-        if ((code = action.Commit()) != kResultOk)
-            return code;
         saved->key = -1;
-        return kResultOk;
+        return action.Commit();
     }
-    if (key < 1) {
-        LineCells first;
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (save.inInsert[i])
-                first.push_back({columns[i].column, columns[i].now});
-        std::vector<LineCells> rest;
-        for (const int group : groups)
-            rest.push_back(groupCells(group, false));
-        if ((code = InsertRow(save.vtId, save.kundennr, save.versnummer, first, rest, &key, &saved->written)) !=
-            kResultOk) {
-            saved->rowGone = code == kResultNoData;
-            return code;
-        }
-        if (key < 1) {
-            saved->keyNotRead = true;
-            return kResultNoData;
-        }
-        saved->inserted = true;
-        if ((code = WriteMarksAndFollow(key, save.vtId, columns, save.otherRows, &saved->written)) != kResultOk)
-            return code;
-    } else {
-        const std::string kundennr = save.numbersInInsertOnly ? std::string() : save.kundennr;
-        const std::string versnummer = save.numbersInInsertOnly ? std::string() : save.versnummer;
-        if (!save.shownAsStored)
-            code = refuses(HeldRow(columns), true, &saved->conflicts);
-        if (code == kResultOk && !save.shownAsStored && !saved->refused) {
-            for (const int group : groups) {
-                const LineCells cells = groupCells(group, true);
-                if ((code = Update(key, cells)) != kResultOk)
-                    break;
-                for (const SLineCell& cell : cells)
-                    saved->written.push_back(cell.column);
-            }
-            if (code == kResultOk)
-                code = WriteMarksAndFollow(key, save.vtId, columns, save.otherRows, &saved->written);
-        } else if (code == kResultOk && save.shownAsStored) {
-            CRowChange::WriteCheck check;
-            if (line && !typedAbove.empty())
-                check = [&](CAppDatabase&, const CRowValues& after, SEditConflicts* refusal) {
-                    return refuses(after, true, refusal);
-                };
-            code = ChangeRow(key, save.vtId, columns, save.otherRows, &saved->conflicts, &saved->written,
-                             &saved->stored, check);
-        }
-        // A save refused whole leaves the row's copies of the numbers too.
-        if (code == kResultOk && !saved->refused)
-            code = WriteNumbers(key, kundennr, versnummer, save.storedKundennr, save.storedVersnummer,
-                                &saved->written);
-        if (code == kResultOk && saved->refused)
-            code = FollowUntypedTotals(key, save.vtId, save.otherRows, &saved->written);
-        if (code != kResultOk) {
-            saved->rowGone = code == kResultNoData;
-            return code;
-        }
-    }
+    code = key < 1 ? InsertWhole(save, columns, &key, saved) : ChangeFound(save, columns, key, guard, saved);
+    if (code != kResultOk)
+        return code;
     // The contract's net and gross that nobody typed follow the line's premium as this save left it.
-    if (line && !saved->refused && (code = CVertragsdatenService(m_db).FollowLinienbeitrag(save.vtId, line->lineCode)) !=
-                                       kResultOk)
+    const SLinienbeitragsspalte* line = guard.line;
+    if (line && !saved->refused &&
+        (code = CVertragsdatenService(m_db).FollowLinienbeitrag(save.vtId, line->lineCode)) != kResultOk)
         return code;
     if (line) {
         // What the editor takes back: the premium as this save left it, merged or refused.

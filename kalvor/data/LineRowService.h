@@ -291,6 +291,13 @@ public:
 
 private:
     std::string WhereKey(int key) const;
+    // The steps of Save: the premium's guard (the line's premium and the contract's values typed above it),
+    // the insert of a row the contract has none of, the change of the row found.
+    struct SPremiumGuard;
+    short GuardPremium(const SLineSave& save, SPremiumGuard* guard, SLineSaved* saved);
+    short InsertWhole(const SLineSave& save, const std::vector<SLineColumn>& columns, int* key, SLineSaved* saved);
+    short ChangeFound(const SLineSave& save, const std::vector<SLineColumn>& columns, int key,
+                      const SPremiumGuard& guard, SLineSaved* saved);
 
     const SContractLineTable& m_table;
     CAppDatabase& m_db;
