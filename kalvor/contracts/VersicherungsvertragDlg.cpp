@@ -670,7 +670,7 @@ bool CVersicherungsvertragDlg::UpdateVertrag(const SVertrag& row, SEditConflicts
     if (gone) {
         // Another workstation deleted it meanwhile, alone or with its customer: nothing of it can be
         // stored any more.
-        TellContractGone(this, m_nKdId);
+        TellContractGone(this, m_nKdId, m_nVtId);
         m_nVtId = -9;
         m_loeschen->setEnabled(false);
         accept();

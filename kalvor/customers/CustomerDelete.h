@@ -25,3 +25,9 @@ CKalvorDoc* FindOpenCustomer(int kdId);
 // gelöscht." Then the window closes without its pages saving anything more: whatever it showed belonged
 // to rows that are gone, and saving it would only make them anew.
 void KundeAnderswoGeloescht(QWidget* parent, int kdId);
+
+// The open customer windows follow what other workstations did to their customers meanwhile: a window
+// shows its customer's names as stored in its title (which the "Fenster" menu lists), and one whose
+// customer is gone says so over parent, once, and closes (KundeAnderswoGeloescht). A customer that cannot
+// be read is left as he is shown: his window must not close on a failed read.
+void FollowOpenCustomers(QWidget* parent);

@@ -55,6 +55,15 @@ void CKalvorDoc::SetTitle(const CString& title)
         frame->setWindowTitle(ToQ(title));
 }
 
+void CKalvorDoc::FollowNames(const CString& vorname, const CString& nachname)
+{
+    if (vorname == m_strVorname && nachname == m_strNachname)
+        return;
+    m_strVorname = vorname;
+    m_strNachname = nachname;
+    SetTitle(nachname + ", " + vorname);
+}
+
 void CKalvorDoc::OnKundeAngelegt(int kdId, int pid, const CString& vorname, const CString& nachname)
 {
     m_nKdId = kdId;

@@ -46,6 +46,9 @@ public:
 
     // The title, shown as the window's caption.
     void SetTitle(const CString& title);
+    // The customer's names as stored now (another workstation renamed him): the window's title and the
+    // names it is known by follow; its path stays, so that opening him again finds this window.
+    void FollowNames(const CString& vorname, const CString& nachname);
     void SetView(CKalvorView* view) { m_view = view; }
     CKalvorView* GetView() const { return m_view; }
 

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -94,10 +95,19 @@ CKundenlistePanel::CKundenlistePanel(QWidget* parent) : QWidget(parent), m_grid(
     connect(m_grid, &CFlexGrid::MouseUp, this, &CKundenlistePanel::OnMouseUpGrid);
     // Equal names keep the order they had before the click, not that of their keys.
     connect(m_grid, &CFlexGrid::HeaderSorted, this, [this] { m_arranged = false; });
-    // Other workstations make, change and delete customers: the list is brought up to date whenever the
-    // user comes back to the main window from another program or a window of its own, so that it is
-    // never older than that.
-    new CReturnWatch(this, [this] { ReadAgain(); });
+    // Other workstations make, change and delete customers: the list and the open customers' windows
+    // (whose titles the "Fenster" menu lists) are brought up to date whenever the user comes back to the
+    // main window, from another program, a box or dialog, or a customer's window by a click into the list,
+    // so that they are never older than that.
+    // The windows follow once the return has come to rest: one may say that its customer is gone, and
+    // that box must not open inside the main window's activation.
+    new CReturnWatch(
+        this,
+        [this] {
+            ReadAgain();
+            QTimer::singleShot(0, this, [this] { FollowOpenCustomers(this); });
+        },
+        EReturns::Every);
 }
 
 void CKundenlistePanel::OnInitDialog()

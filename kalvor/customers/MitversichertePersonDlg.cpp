@@ -308,7 +308,7 @@ void CMitversichertePersonDlg::OnOK()
         m_adresse->SetAdresseId(adresseBefore);
         if (contractGone) {
             // Nothing of this dialog can be stored any more.
-            TellContractGone(this, m_nKdId);
+            TellContractGone(this, m_nKdId, iVtId);
             reject();
             return;
         }
@@ -321,6 +321,8 @@ void CMitversichertePersonDlg::OnOK()
         return;
     }
 
+    if (m_nRowState == kRowStateNew)
+        m_nInsertedMtId = mtId;
     iMtId = mtId;
     m_nRowState = kRowStateExisting;
     m_loaded = now;
@@ -340,6 +342,23 @@ void CMitversichertePersonDlg::OnOK()
     if (moved || kept)
         return;
     accept();
+}
+
+void CMitversichertePersonDlg::reject()
+{
+    if (m_nInsertedMtId > 0) {
+        // Under the contract's lock, as every save of its rows; a contract deleted meanwhile took the row.
+        CDbAction action(theDatabase);
+        short code = iVtId > 0 ? CVertragsdatenService().Lock(iVtId) : kResultOk;
+        if (code == kResultOk)
+            code = CMitversicherteService().Delete(m_nInsertedMtId);
+        if (code == kResultOk && m_loaded.id > 0)
+            code = CAdressenService().DeleteUnused(m_loaded.id);
+        if (code == kResultOk || code == kResultNoData)
+            action.Commit(); // a failed write has been shown by its wrapper
+        m_nInsertedMtId = -1;
+    }
+    QDialog::reject();
 }
 
 SMitversicherte CMitversichertePersonDlg::Shown() const

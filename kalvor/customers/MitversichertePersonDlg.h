@@ -16,7 +16,7 @@
 // written back only when the user chose another, so a stored value that the list no longer offers
 // survives a save of the other fields. "Löschen" deletes the co-insured row (not the person, whom other
 // rows may use) after asking, and closes with Accepted, iMtId -1 and empty names. "Cancel" writes
-// nothing. The row's fields are written only where the user changed them; a field another workstation
+// nothing, and takes back a row this run stored while it kept the dialog open. The row's fields are written only where the user changed them; a field another workstation
 // changed since the dialog read the row is left as stored, named in "konfliktBox" and shown as stored,
 // and the dialog stays open (the rest is stored). A co-insured row, person or address that another
 // workstation deleted since the dialog read it is not made anew: nothing is stored, the user is told
@@ -66,6 +66,11 @@ public:
     CPersonPanel* PersonPanel() const { return m_person; }
     CAdressePanel* AdressePanel() const { return m_adresse; }
 
+    // "Cancel", Escape and the close button: a row this run stored while the dialog stayed open (a notice
+    // the user had to read first) goes again, with its address when nobody else uses it, so that the
+    // dialog leaves nothing behind that its caller, told of no row, never links.
+    void reject() override;
+
 protected:
     void OnInitDialog() override;
 
@@ -83,6 +88,7 @@ private:
     int m_nRowState = kRowStateNew;
     // The row as it was loaded (or last stored): a save writes only what differs from it.
     SMitversicherte m_loaded;
+    int m_nInsertedMtId = -1; // the row this run inserted, until the dialog is accepted
     // The list positions shown after loading: an entry is written only when the user changed it.
     int m_loadedNationalitaet = 0;
     int m_loadedArbeit = -1;

@@ -1,6 +1,7 @@
 #include "kalvor/data/PostausgangService.h"
 
 #include "kalvor/data/AdressenService.h"
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/SqlValues.h"
 
 namespace {
@@ -59,10 +60,12 @@ short CPostausgangService::Load(int kdIn, SPostausgang& entry, bool* found)
     return code;
 }
 
-short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn, bool* addressGone)
+short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn, bool* addressGone, int kdId, bool* kundeGone)
 {
     if (addressGone)
         *addressGone = false;
+    if (kundeGone)
+        *kundeGone = false;
     CSqlValues values;
     if (!entry.kundennr.empty())
         values.Text("KundenNr", entry.kundennr);
@@ -78,6 +81,20 @@ short CPostausgangService::Insert(const SPostausgang& entry, int* kdIn, bool* ad
     values.Date("Ausgang", &entry.ausgang);
 
     CDbAction action(m_db);
+    // The customer is held until the entry is stored: a delete of him that came first leaves no entry
+    // written for him afterwards, one that comes later waits and finds the entry made before it.
+    if (kdId > 0) {
+        SKundeLinks links;
+        CKundenService kunden(m_db);
+        if (const short code = kunden.LockLinks(kdId, &links); code != kResultOk) {
+            if (code == kResultNoData) {
+                if (kundeGone)
+                    *kundeGone = true;
+                action.Commit(); // nothing written, and nothing failed
+            }
+            return Note(code, "Kunden");
+        }
+    }
     // The address is held until the entry is stored: a delete of it that came first has taken it, and no
     // entry names it; one that comes later resets the new entry's link with the others.
     if (entry.id > 0) {

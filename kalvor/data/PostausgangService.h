@@ -43,9 +43,13 @@ public:
     // Inserts the entry: its non-empty texts, its keys above 0 and, when anything of these is there, the
     // day (a day alone is no letter: 100, nothing written). *kdIn is the new key after success (-1 when it
     // could not be read back). The address (id > 0) is held until the transaction ends: when it was deleted
-    // meanwhile nothing is written, the code is 100 and *addressGone (when given) becomes true. The
-    // wrapper's code.
-    short Insert(const SPostausgang& entry, int* kdIn, bool* addressGone = nullptr);
+    // meanwhile nothing is written, the code is 100 and *addressGone (when given) becomes true. An entry
+    // written for customer kdId (above 0) is written under his lock (CKundenService::LockLinks), taken
+    // before the address's as his delete takes it: when he was deleted meanwhile nothing is written, the
+    // code is 100 and *kundeGone (when given) becomes true; his entries made before stay, as the delete
+    // leaves them. The wrapper's code.
+    short Insert(const SPostausgang& entry, int* kdIn, bool* addressGone = nullptr, int kdId = 0,
+                 bool* kundeGone = nullptr);
     // Writes now into entry kdIn: without loaded every column, with it only the columns whose value
     // differs from loaded (a key that is none in both is not written, whether 0 or -1). A key below 1
     // is written as -1, an empty text as NULL. 0 when written (or

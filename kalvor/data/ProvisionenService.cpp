@@ -1,6 +1,8 @@
 #include "kalvor/data/ProvisionenService.h"
 
+#include "kalvor/data/KundenService.h"
 #include "kalvor/data/SqlValues.h"
+#include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
 
@@ -76,18 +78,50 @@ short CProvisionenService::Load(int pvId, SProvision& row, bool* found)
     return code;
 }
 
-short CProvisionenService::Insert(const SProvision& row, int* pvId)
+short CProvisionenService::Insert(const SProvision& row, int* pvId, int* goneKdId)
 {
     if (row.vtId <= 0 && row.btId <= 0 && row.hrId <= 0)
         return Note(kResultNoData, "Provisionen");
+    CDbAction action(m_db);
+    if (row.vtId > 0) {
+        int kdId = 0;
+        if (const short code = LockVertragMitKunde(row.vtId, &kdId); code != kResultOk) {
+            if (code == kResultNoData) {
+                if (goneKdId)
+                    *goneKdId = kdId;
+                action.Commit(); // nothing written, and nothing failed
+            }
+            return code;
+        }
+    }
     CSqlValues values = Fields(row);
     values.Int("VtId", row.vtId > 0 ? row.vtId : 0).Int("BtId", row.btId > 0 ? row.btId : 0);
     long newId = -1;
-    const short code =
+    short code =
         Note(m_db.InsertGetId("Provisionen", values.ColumnList(), values.ValueList(), &newId), "Provisionen");
-    if (code == kResultOk)
+    if (code == kResultOk && (code = Note(action.Commit(), "Provisionen")) == kResultOk)
         *pvId = static_cast<int>(newId);
     return code;
+}
+
+short CProvisionenService::LockVertragMitKunde(int vtId, int* kdId)
+{
+    SVertrag vertrag;
+    bool found = false;
+    CVertragsdatenService vertraege(m_db);
+    if (const short code = vertraege.Load(vtId, vertrag, &found); code != kResultOk)
+        return Note(code, "Vertragsdaten");
+    *kdId = found ? std::max(vertrag.kdId, 0) : 0;
+    if (!found)
+        return Note(kResultNoData, "Vertragsdaten");
+    // The customer first, as his delete takes him before his contracts.
+    if (*kdId > 0) {
+        SKundeLinks links;
+        CKundenService kunden(m_db);
+        if (const short code = kunden.LockLinks(*kdId, &links); code != kResultOk)
+            return Note(code, "Kunden");
+    }
+    return Note(vertraege.Lock(vtId), "Vertragsdaten");
 }
 
 short CProvisionenService::Save(int pvId, const SProvision& row)

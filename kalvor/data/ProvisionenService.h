@@ -70,8 +70,11 @@ public:
     // untouched when not). The Select's code.
     short Load(int pvId, SProvision& row, bool* found);
     // Inserts the record with all its fields; *pvId is its key after success. A record without contract,
-    // adviser and level (none above 0) is not stored (100).
-    short Insert(const SProvision& row, int* pvId);
+    // adviser and level (none above 0) is not stored (100). A record of a contract is written under the
+    // lock of the contract's customer, taken as his delete takes it, then the contract's: when either was
+    // deleted meanwhile nothing is written, the code is 100 and *goneKdId (when given) is the customer as
+    // the contract named him (0 when none, or when the contract was gone already).
+    short Insert(const SProvision& row, int* pvId, int* goneKdId = nullptr);
     // Writes every field of record pvId but contract and adviser, zeros and empty texts included, so
     // that no amount of an earlier calculation stays beside the new one. The wrapper's code.
     short Save(int pvId, const SProvision& row);
@@ -124,6 +127,9 @@ private:
     short Set(int pvId, const CSqlValues& values);
     // Holds record pvId until the transaction ends (LockRow). 100 when it is gone.
     short Lock(int pvId);
+    // Holds the customer of contract vtId (when it has one), then the contract, until the transaction ends.
+    // 100 when either is gone (*kdId the customer as read, 0 for none); else the failed call's code.
+    short LockVertragMitKunde(int vtId, int* kdId);
     // Locks the record and reads it, inside action: a payout is then booked on what is stored. A record that
     // is gone commits action and returns kResultNoData.
     short LockedRow(int pvId, CDbAction& action, SProvision& row);

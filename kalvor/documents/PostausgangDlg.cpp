@@ -14,6 +14,7 @@
 #include "kalvor/data/PostausgangService.h"
 #include "kalvor/documents/LetterPreparation.h"
 #include "kalvor/documents/SelBrief.h"
+#include "kalvor/shell/CustomerGoneBox.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -220,9 +221,9 @@ short CPostausgangDlg::InsertPostausgang()
     const SPostausgang entry = EntryOf(*this);
     int key = -1;
     CPostausgangService service;
-    const short code = service.Insert(entry, &key, &m_adresseGone);
+    const short code = service.Insert(entry, &key, &m_adresseGone, m_nKdId, &m_kundeGone);
     m_lastFailure = service.LastFailure();
-    if (code == kResultNoData && !m_adresseGone)
+    if (code == kResultNoData && !m_adresseGone && !m_kundeGone)
         return kResultOk; // nothing but the day: nothing to store
     if (code != kResultOk)
         return code;
@@ -303,6 +304,7 @@ void CPostausgangDlg::ClearPostausgang()
 short CPostausgangDlg::SavePostausgang()
 {
     m_adresseGone = false;
+    m_kundeGone = false;
     return m_nRowState == kRowStateExisting ? UpdatePostausgang() : InsertPostausgang();
 }
 
@@ -318,7 +320,10 @@ bool CPostausgangDlg::TakeAndSave()
         // The chooser stores no address then, so the entry has none. An update refuses that, and its
         // message must not wait inside an open transaction.
         m_nAdresseId = -1;
-        return SavePostausgang() == kResultOk && TellConflicts();
+        if (SavePostausgang() == kResultOk)
+            return TellConflicts();
+        TellKundeGone();
+        return false;
     }
     const int shown = adresse->GetAdresseId();
     const int kdIn = m_nKdIn;
@@ -328,7 +333,7 @@ bool CPostausgangDlg::TakeAndSave()
         // The address, the recipient's link to it and the entry are stored together or not at all: an
         // entry that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
-        if (m_empfaenger->SaveEmpfaengerAdresse(&m_conflicts) == kResultOk) {
+        if (LockKunde() && m_empfaenger->SaveEmpfaengerAdresse(&m_conflicts) == kResultOk) {
             m_nAdresseId = m_empfaenger->GetId();
             short code = SavePostausgang();
             // The rows the entry and its recipient moved off go while nobody else uses them: an old entry
@@ -350,11 +355,39 @@ bool CPostausgangDlg::TakeAndSave()
     adresse->SetAdresseId(shown);
     m_empfaenger->FillEmpfaengerListen();
     // Told only now that the transaction has ended: no lock waits for the user.
+    if (TellKundeGone())
+        return false;
     if (std::exchange(m_adresseGone, false))
         ShowPersonAdresseGone(this, EPersonAdresseGone::Adresse);
     else
         m_empfaenger->TellGone(this);
     return false;
+}
+
+bool CPostausgangDlg::LockKunde()
+{
+    m_kundeGone = false;
+    if (m_nRowState != kRowStateNew || m_nKdId <= 0)
+        return true;
+    SKundeLinks links;
+    CKundenService kunden;
+    const short code = kunden.LockLinks(m_nKdId, &links);
+    m_kundeGone = code == kResultNoData;
+    // A failed lock has been shown by its wrapper; a failed read not.
+    if (code != kResultOk && !m_kundeGone && kunden.LastFailure().code != kResultOk)
+        m_lastFailure = kunden.LastFailure();
+    return code == kResultOk;
+}
+
+bool CPostausgangDlg::TellKundeGone()
+{
+    if (!std::exchange(m_kundeGone, false))
+        return false;
+    // Nothing of this dialog can be stored any more, nor of his window: both close, with this one box.
+    // The dialog ends after the box and the window's close, which then counts it as running.
+    TellCustomerGone(this, m_nKdId);
+    QDialog::reject();
+    return true;
 }
 
 void CPostausgangDlg::accept()

@@ -25,7 +25,8 @@
 // Object names: the dialog "PostausgangDlg"; "kundennummer" (with its label "kundennummerLabel"),
 // "ausgang", "stichwort", "bemerkung", the group box "anschrift" with the chooser "AdressauswahlPanel";
 // the buttons "ok", "abbrechen", "neu", "loeschen", "brief". Message boxes: "keineAdresseBox", "fehlerBox"
-// (the merge record could not be written).
+// (the merge record could not be written), "kundeGeloeschtBox" (a new entry's customer was deleted at
+// another workstation: nothing is stored, and the dialog and his window close).
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/PostausgangService.h"
@@ -94,6 +95,12 @@ private:
     short SavePostausgang();
     // Empties the form for a new entry of the same customer.
     void StartNewEntry();
+    // A new entry of a customer (m_nKdId above 0) holds his row until the save's transaction ends, taken
+    // before anything else as his delete takes it; false when he is gone (m_kundeGone) or the lock failed.
+    bool LockKunde();
+    // After a save that found the customer deleted meanwhile: tells the user once, closes his window and
+    // ends the dialog, nothing stored; true then.
+    bool TellKundeGone();
     void OnNeu();
     void OnLoeschen();
     void OnBrief();
@@ -111,6 +118,7 @@ private:
     SEditConflicts m_conflicts; // of the last update, until TellConflicts
     SDataFailure m_lastFailure;
     bool m_adresseGone = false; // the last save found the entry's address deleted meanwhile
+    bool m_kundeGone = false;   // the last save found the entry's customer deleted meanwhile
 
     QLabel* m_kundennummerLabel;
     QLineEdit* m_kundennummer;

@@ -431,9 +431,9 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         // The address, the recipient's link to it and the resubmission are stored together or not at
         // all: a resubmission that failed must not leave the recipient moved to another address.
         CDbAction action(theDatabase);
-        // A new resubmission of a customer: his row first, so that nobody deletes him meanwhile, and one
-        // another workstation deleted already gets none (a stored one went with him).
-        if (!stored && m_nKdId > 0) {
+        // A resubmission of a customer: his row first, so that nobody deletes him meanwhile, and one
+        // another workstation deleted already gets none written (a stored one went with him).
+        if (m_nKdId > 0) {
             SKundeLinks links;
             const short code = kunden.LockLinks(m_nKdId, &links);
             kundeGone = code == kResultNoData;

@@ -267,7 +267,7 @@ void CPortfolioDlg::OnUebernehmen()
         m_fondsName->setReadOnly(false);
         if (code == kResultNoData && m_nSelectedKey < 1) {
             // The contract was deleted at another workstation: no share of it can be stored any more.
-            TellContractGone(this, m_nKdId);
+            TellContractGone(this, m_nKdId, m_nVtId);
             reject();
             return;
         }

@@ -14,6 +14,7 @@
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/domain/Provision.h"
 #include "kalvor/domain/Totals.h"
+#include "kalvor/shell/ContractGoneBox.h"
 #include "kalvor/shell/EditConflictBox.h"
 #include "kalvor/shell/StringIds.h"
 #include "kalvor/shell/StringTable.h"
@@ -479,6 +480,7 @@ void CProvisionDlg::OnSelchangeContract(int index)
         UpdateData(false);
         return;
     }
+    m_nVertragKdId = found ? vertrag.kdId : -1;
     if (found) {
         m_dBerGrundlage = CentAmount(vertrag.versicherungsbeitrag);
         m_nSpId = vertrag.iSpId;
@@ -696,10 +698,26 @@ bool CProvisionDlg::SaveRecord()
 // The record with all its fields, in one statement: it is stored whole or not at all.
 bool CProvisionDlg::InsertRecord()
 {
-    CDbAction action(theDatabase);
     CProvisionenService service;
     int pvId = -1;
-    if (service.Insert(ShownRecord(*this), &pvId) != kResultOk || action.Commit() != kResultOk) {
+    int goneKdId = -1;
+    short code = kResultOk;
+    {
+        CDbAction action(theDatabase);
+        code = service.Insert(ShownRecord(*this), &pvId, &goneKdId);
+        if (code == kResultOk)
+            code = action.Commit();
+    }
+    if (code == kResultNoData && goneKdId >= 0) {
+        // The contract, or its customer with it, was deleted at another workstation: nothing is stored, and
+        // nothing of this dialog can be any more. Told once the transaction has ended.
+        // A contract deleted with its customer before the save read it names no customer any more: the
+        // one read when it was chosen is asked.
+        TellContractGone(this, goneKdId > 0 ? goneKdId : m_nVertragKdId, m_nVtId);
+        reject();
+        return false;
+    }
+    if (code != kResultOk) {
         ShowTableError(this, kTextInsertFailed, QString::fromLatin1(kProvisionenTable));
         return false;
     }

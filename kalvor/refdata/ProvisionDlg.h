@@ -25,7 +25,8 @@
 // "abgerechnet", "berGrundlage" with its caption "grundlagenText", "laufzeit", "provBrutto",
 // "stornoReserve", "provNetto", "punkte" (hidden), "auszahlung", "restBetrag"; the buttons "loeschen",
 // "ok", "abbrechen". Message boxes "hinweisBox" (no product, no contract), "punkteBox", "auszahlungBox",
-// "bereichBox", "konfliktBox".
+// "bereichBox", "konfliktBox"; "kundeGeloeschtBox" or "hinweisBox" when OK finds the contract of a new
+// record, or its customer, deleted at another workstation (nothing is stored, and the dialog closes).
 #include "gui/KalvorDialog.h"
 #include "gui/RowState.h"
 #include "kalvor/data/ProvisionenService.h"
@@ -58,6 +59,7 @@ public:
     // The record's keys as the dialog works with them.
     int m_nVtId = -1;  // the contract
     int m_nSpId = -1;  // the contract's product
+    int m_nVertragKdId = -1; // the contract's customer, as read when it was chosen
     int m_nHrId = -1;  // the adviser's hierarchy level; 0 or below: none
     bool m_bStufeGelesen = true; // false: the adviser's level could not be read, nothing is computed
     int m_nHrId2 = -1; // the level of the difference: 0 for the empty entry, -1 before any choice

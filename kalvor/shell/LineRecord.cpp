@@ -938,7 +938,7 @@ void CLineRecord::ShowPendingError()
     if (theDatabase.InAction())
         return;
     if (std::exchange(m_bGonePending, false)) {
-        TellContractGone(m_pOwner, m_nKdId);
+        TellContractGone(m_pOwner, m_nKdId, m_nVtId);
         return;
     }
     if (m_nPendingError == 0)

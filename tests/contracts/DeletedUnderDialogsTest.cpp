@@ -93,8 +93,8 @@ protected:
                 kvtest::Ui(editor).Click("details");
                 if (customerGone)
                     editorEnded = QTest::qWaitFor([editor] { return !editor->isVisible(); });
-                else
-                    kvtest::Ui(editor).Click("abbrechen");
+                else if (editor->isVisible())
+                    kvtest::Ui(editor).Click(goOn ? "ok" : "abbrechen");
             },
             "CVersicherungsvertragDlg");
         if (neu)
@@ -119,6 +119,8 @@ protected:
     }
 
     kvtest::SecondWorkstation workstation2;
+    // After a deleted contract was told, the user goes on with OK at every level instead of cancelling.
+    bool goOn = false;
     int otherKdId = -1;
     CKalvorDoc* other = nullptr;
     QPointer<QMdiSubWindow> otherWindow;
@@ -166,7 +168,8 @@ TEST_P(DeletedUnderDialogsTest, TheLineDialogsOkUnderTheEditorEndsBothAndClosesT
 }
 
 // A dialog that a line dialog opens finds the rows gone: for a deleted customer it tells the customer's
-// sentence, and it, the line dialog and the editor end; for a deleted contract the line dialog says so too.
+// sentence, and it, the line dialog and the editor end; for a deleted contract the first of them that
+// finds it gone says so, and no other says it again.
 TEST_P(DeletedUnderDialogsTest, ADialogOfTheLineDialogEndsAllThreeAndClosesTheWindow)
 {
     Insert("Fonds", "iFoId", "Fonds", "'Aktien Welt'");
@@ -197,9 +200,17 @@ TEST_P(DeletedUnderDialogsTest, ADialogOfTheLineDialogEndsAllThreeAndClosesTheWi
         {"building, add-on", "Wohngebäudeversicherung", "CWohngebaeudeDlg", "erweiterteElementar",
          "CElementarschadenDlg", [](QWidget*) {}, "ok"},
     };
-    for (const bool customerGone : {true, false})
+    // The user who goes on with OK after a deleted contract was told hears of it once, whichever dialog told.
+    const struct {
+        bool customerGone;
+        bool goOn;
+    } rounds[] = {{true, false}, {false, false}, {false, true}};
+    for (const auto& round : rounds)
         for (const auto& sub : subs) {
-            SCOPED_TRACE(std::string(sub.name) + (customerGone ? ", customer deleted" : ", contract deleted"));
+            const bool customerGone = round.customerGone;
+            goOn = round.goOn;
+            SCOPED_TRACE(std::string(sub.name) + (customerGone ? ", customer deleted" : ", contract deleted") +
+                         (goOn ? ", OK at every level" : ""));
             bool subOpened = false;
             Nest(
                 sub.produkt, false, customerGone, sub.lineDialog,
@@ -219,7 +230,7 @@ TEST_P(DeletedUnderDialogsTest, ADialogOfTheLineDialogEndsAllThreeAndClosesTheWi
                     if (customerGone) {
                         EXPECT_TRUE(QTest::qWaitFor([line] { return !line->isVisible(); }));
                     } else if (line->isVisible()) {
-                        kvtest::Ui(line).Click("cancel");
+                        kvtest::Ui(line).Click(goOn ? "ok" : "cancel");
                     }
                 },
                 customerGone ? kKundeGeloescht : std::string(kVertragGeloescht));

@@ -2,6 +2,9 @@
 // and stored, a stored record reopened, recomputed, paid out and deleted, and what is refused.
 #include "kalvor/refdata/ProvisionDlg.h"
 
+#include "kalvor/data/KundenService.h"
+#include "kalvor/data/VertragsdatenService.h"
+
 #include "fixtures/CustomersFixture.h"
 #include "fixtures/SecondWorkstation.h"
 #include "fixtures/GuiTest.h"
@@ -446,6 +449,46 @@ TEST_P(ProvisionDlgTest, RefusedInputStoresNothingAndKeepsTheDialogOpen)
 // Another workstation books 50 on the record this one shows with 150 paid, and changes its term; this one
 // then books 100 and presses OK: both payouts count, the field shows what is stored, and OK writes only
 // what this user changed. A date both changed is reported by its caption and shown as stored.
+// Another workstation deletes the chosen contract's customer, or the contract alone, before OK: no record
+// is stored for it, the user is told which went, once, and the dialog closes.
+TEST_P(ProvisionDlgTest, ANewRecordOfAContractDeletedElsewhereIsNotStored)
+{
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    const struct {
+        const char* name;
+        bool customerGoes;
+        const char* told;
+    } cases[] = {
+        {"customer", true, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht."},
+        {"contract", false, "hinweisBox: Der Vertrag wurde inzwischen gelöscht."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int kunde = Kunde({.kundennr = std::string("K-") + c.name});
+        const int seiner = Vertrag({.kunde = kunde, .vertragsnummer = std::string("V-") + c.name, .produkt = produkt,
+                                    .betreuer = betreuer, .beitrag = 50.0});
+        CProvisionDlg dialog;
+        Open(dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Choose("vertrag", QString("V-") + c.name);
+        CString unread;
+        if (c.customerGoes)
+            ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kunde, &unread), kResultOk)
+                << kvtest::Describe(workstation2.db);
+        else
+            ASSERT_EQ(CVertragsdatenService(workstation2.db).Delete(seiner), kResultOk)
+                << kvtest::Describe(workstation2.db);
+        std::string seen;
+        kvtest::AnswerBox(QMessageBox::Ok, &seen);
+        ui.Click("ok");
+        EXPECT_EQ(seen, c.told);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(Count("Provisionen"), "0");
+    }
+}
+
 TEST_P(ProvisionDlgTest, TwoWorkstationsPayingOutAndEditingOneRecordLoseNothing)
 {
     const int pvId = Provision({.vertrag = vertrag, .betreuer = betreuer, .hierarchie = stufe, .berGrundlage = 100.0,

@@ -234,6 +234,26 @@ TEST_P(KundendatenPageTest, ADataPageThatFindsItsCustomerDeletedSaysSoAndTheWind
     EXPECT_EQ(Count("Kunden WHERE KdId = " + std::to_string(kdId)), "0");
 }
 
+// A stale list opens a customer whom another workstation deleted: the window says so once and closes at
+// once, without a save that says it again.
+TEST_P(KundendatenPageTest, AWindowOpenedForACustomerDeletedElsewhereSaysSoAndCloses)
+{
+    int pid = 0;
+    const int kdId = Customer("Lena", "Loeschtest", "100", 0, &pid);
+    kvtest::SecondWorkstation workstation2;
+    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+    CString unread;
+    ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kdId, &unread), 0) << kvtest::Describe(workstation2.db);
+    workstation2.db.Close();
+    kvtest::ShownBoxes boxes;
+    CKalvorDoc* document = Open(kdId, "Lena", "Loeschtest", pid);
+    QPointer<QMdiSubWindow> window = document ? document->GetFrame() : nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); })) << "the window stayed open";
+    EXPECT_EQ(boxes.seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.\n");
+    EXPECT_TRUE(frame->OpenDocuments().empty());
+    EXPECT_EQ(Count("Kunden"), "0");
+}
+
 // Another workstation changes the account while this one has the customer open; this one changes the
 // profession. The save writes only what this user changed: both changes stay.
 TEST_P(KundendatenPageTest, ASaveKeepsWhatAnotherWorkstationChangedMeanwhile)

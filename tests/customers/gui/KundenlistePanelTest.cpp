@@ -19,7 +19,9 @@
 #include <QMdiArea>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -450,6 +452,81 @@ TEST_P(KundenlistePanelTest, CustomersMadeOrDeletedElsewhereShowWhenTheUserComes
     kvtest::Activate(frame.get());
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Meier|Carl|" + std::to_string(carl), "Abel|Bert|" + std::to_string(bert)}));
     EXPECT_EQ(Grid()->Row(), RowOf(bert));
+}
+
+// However the user comes back to the main window (from another program's window, from a dialog of its own,
+// or from a customer's window by a click into the list), the list shows the customers another workstation
+// made, renamed and deleted meanwhile, the "Fenster" menu lists an open customer by his new name, and the
+// open window of a customer deleted elsewhere says so once and closes.
+TEST_P(KundenlistePanelTest, EveryWayBackBringsTheListAndTheWindowMenuUpToDate)
+{
+    Install();
+    const std::function<void(CKalvorDoc*)> ways[] = {
+        [this](CKalvorDoc*) {
+            QWidget elsewhere;
+            elsewhere.show();
+            kvtest::Activate(&elsewhere);
+            // The box of the deleted customer takes the activation for a moment: not waited for here.
+            QApplication::setActiveWindow(frame.get());
+        },
+        [this](CKalvorDoc*) {
+            QDialog dialog(frame.get());
+            dialog.resize(400, 200);
+            kvtest::WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); }, "QDialog");
+            dialog.exec();
+        },
+        [this](CKalvorDoc* open) {
+            BringCustomerWindowToFront(open);
+            ASSERT_TRUE(QTest::qWaitFor([open] { return open->GetFrame()->isAncestorOf(QApplication::focusWidget()); }));
+            QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, CellCentre(1));
+        },
+    };
+    const char* const names[] = {"another program", "a dialog of its own", "a click into the list"};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(names[way]);
+        const std::string n = std::to_string(way);
+        int annaPid = 0, pid = 0;
+        const int anna = Customer("Anna", ("Alt" + n).c_str(), "10" + n, 0, &annaPid);
+        const int emil = Customer("Emil", ("Weg" + n).c_str(), "20" + n, 0, &pid);
+        const int dora = Customer("Dora", ("Dahin" + n).c_str(), "30" + n, 0, &pid);
+        frame->RefreshKundenListe();
+        DoubleClick(RowOf(anna));
+        DoubleClick(RowOf(emil));
+        // The click back into the list from Anna's window is a return of its own: it comes to rest first.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        CKalvorDoc* open = FindOpenCustomer(anna);
+        ASSERT_NE(open, nullptr);
+        ASSERT_NE(FindOpenCustomer(emil), nullptr);
+        QPointer<QMdiSubWindow> emilsWindow = FindOpenCustomer(emil)->GetFrame();
+
+        ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Neu" + n + "' WHERE pid = " + std::to_string(annaPid)));
+        ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId IN (" + std::to_string(emil) + ", " + std::to_string(dora) + ")"));
+        const int carl = Customer("Carl", ("Dazu" + n).c_str(), "40" + n, 0, &pid);
+        {
+            kvtest::ShownBoxes boxes;
+            ways[way](open);
+            EXPECT_TRUE(QTest::qWaitFor([&emilsWindow] { return emilsWindow.isNull(); }));
+            EXPECT_EQ(boxes.seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz "
+                                  "gelöscht.\n");
+        }
+        kvtest::Activate(frame.get());
+        const std::vector<std::string> lines = Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Neu" + n + "|Anna|" + std::to_string(anna)), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Dazu" + n + "|Carl|" + std::to_string(carl)), lines.end());
+        for (const std::string& line : lines)
+            EXPECT_TRUE(line.find("Weg" + n) == std::string::npos && line.find("Dahin" + n) == std::string::npos) << line;
+
+        auto* fenster = frame->findChild<QMenu*>("menuFenster");
+        ASSERT_NE(fenster, nullptr);
+        emit fenster->aboutToShow();
+        std::vector<std::string> entries;
+        for (QAction* action : fenster->actions())
+            if (action->isCheckable())
+                entries.push_back(action->text().toStdString());
+        EXPECT_EQ(entries, std::vector<std::string>{"&1 Neu" + n + ", Anna"});
+        ASSERT_TRUE(Close(open));
+    }
 }
 
 // After the user comes back, the list shows what reading all customers shows: customers made, renamed (the

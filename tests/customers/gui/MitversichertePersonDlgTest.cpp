@@ -546,6 +546,32 @@ TEST_P(MitversichertePersonDlgTest, CancelWritesNothingAndLoeschenAsksFirst)
         << "the person may be used elsewhere";
 }
 
+// The user types a person stored already with other numbers; OK stores the row and tells him which of his
+// entries the stored person kept, and the dialog stays open. Cancelled then, it leaves no row that the
+// contract does not know of; a second OK keeps the row.
+TEST_P(MitversichertePersonDlgTest, ACancelAfterTheNoticeOfAStoredPersonLeavesNoRow)
+{
+    const int karl = Insert("Persadr", "pid", "Vorname, Nachname, Handy", "'Karl', 'Beispiel', '0170'");
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "OK again");
+        CMitversichertePersonDlg dialog;
+        dialog.iVtId = 16;
+        Open(&dialog);
+        kvtest::Ui ui(&dialog);
+        ui.Type("handy", "0171").Type("vorname", "Karl").Type("nachname", "Beispiel").Leave("nachname", "eMail");
+        std::string seen;
+        Answer(QMessageBox::Ok, &seen);
+        ui.Click("ok");
+        EXPECT_EQ(seen, "gespeichertBeibehaltenBox: Diese Person war schon gespeichert. In diesem Feld gilt der "
+                        "gespeicherte Wert, Ihre Eingabe wurde nicht übernommen: „Handy“.");
+        ASSERT_TRUE(dialog.isVisible());
+        ui.Click(cancel ? "cancel" : "ok");
+        EXPECT_EQ(dialog.result(), cancel ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(Count("Mitversicherte"), cancel ? "0" : "1");
+        EXPECT_EQ(Scalar("SELECT Handy FROM Persadr WHERE pid = " + std::to_string(karl)), "0170");
+    }
+}
+
 // Another workstation deletes the co-insured row (as deleting the contract or its customer does), or his
 // person, while the dialog shows it; this user types a phone number and presses OK: neither comes back, the
 // user is told which is gone, and the dialog stays open.

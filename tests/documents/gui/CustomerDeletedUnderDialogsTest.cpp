@@ -115,6 +115,22 @@ TEST_P(CustomerDeletedUnderDialogsTest, TheResubmissionsOkFindsTheCustomerGone)
         kKundeGeloescht);
 }
 
+// An outgoing letter typed for the customer while another workstation deletes him: nothing of it is stored.
+TEST_P(CustomerDeletedUnderDialogsTest, TheOutgoingMailsOkFindsTheCustomerGone)
+{
+    WindowGoes(
+        CKundenTabCtrl::kKundeninfo,
+        [this](CKalvorDoc* document) {
+            InPageDialog(document, "KundeninfoPage", "neu", "CPostausgangDlg", [this](QWidget* dialog) {
+                kvtest::Ui(dialog).Type("stichwort", "Angebot");
+                DeleteElsewhere();
+                kvtest::Ui(dialog).Click("ok");
+            });
+        },
+        kKundeGeloescht);
+    EXPECT_EQ(raw.Scalar("SELECT COUNT(*) FROM Kundeninfo"), "0");
+}
+
 // Another dialog of the customer (a contract's, a resubmission's) says he is gone while a dialog of a page,
 // or the new person that it opens in turn, is open.
 TEST_P(CustomerDeletedUnderDialogsTest, APagesDialogAndTheOneItOpensEndWhenAnotherFindsTheCustomerGone)

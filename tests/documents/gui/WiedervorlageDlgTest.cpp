@@ -557,43 +557,60 @@ TEST_P(WiedervorlageDlgTest, AResubmissionDeletedElsewhereCanBeLeftWithoutStorin
     EXPECT_EQ(Count("Wiedervorlagen"), "0");
 }
 
-// Another workstation deletes the customer while this one types a new resubmission of his: OK stores
-// nothing, says so and closes the dialog, and the customer's open window closes too, asking for nothing
-// (it would otherwise stay as an empty form).
-TEST_P(WiedervorlageDlgTest, ANewResubmissionOfACustomerDeletedElsewhereIsNotStored)
+// Another workstation deletes the customer while this one types a new resubmission of his, or changes a
+// stored one: OK stores nothing, says so once and closes the dialog, and the customer's open window closes
+// too, asking for nothing (it would otherwise stay as an empty form).
+TEST_P(WiedervorlageDlgTest, AResubmissionOfACustomerDeletedElsewhereIsNotStored)
 {
-    kvtest::SecondWorkstation workstation2;
-    ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
-    CMainFrame frame;
-    frame.SetKundenlisteWidget(new NoKundenliste); // the frame's from here
-    RegisterCustomerDocuments(frame);
-    kvtest::ShowActive(&frame);
-    CDocument* customer = CMainFrame::OpenDocumentByKey(CustomerDocumentPath(kunde, "Zoe", "Zimmer", 0, 0, zoe));
-    ASSERT_NE(customer, nullptr);
-    QPointer<QMdiSubWindow> window = customer->GetFrame();
-    ASSERT_FALSE(window.isNull());
-    CWiedervorlageDlg dlg;
-    dlg.m_nKdId = kunde;
-    dlg.m_nMode = 1;
-    std::string seen;
-    EXPECT_EQ(Run(dlg,
-                  [&](QWidget* dialog) {
-                      ChoosePerson(dialog, "Zimmer, Zoe");
-                      kvtest::Ui(dialog).Type("stichwort", "Neu");
-                      CString unread;
-                      ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kunde, &unread), 0)
-                          << kvtest::Describe(workstation2.db);
-                      kvtest::AnswerBox(QMessageBox::Ok, &seen);
-                      kvtest::Ui(dialog).Click("ok");
-                  }),
-              QDialog::Rejected);
-    EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
-    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); })) << "the customer's window stayed open";
-    EXPECT_TRUE(frame.OpenDocuments().empty());
-    EXPECT_EQ(Count("Wiedervorlagen"), "0");
-    EXPECT_EQ(Count("Kunden"), "0");
-    EXPECT_EQ(changes, 0);
-    workstation2.db.Close();
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "new");
+        if (stored)
+            kunde = Insert("Kunden", "KdId", "pid, Kundennr", std::to_string(zoe) + ", '100'");
+        kvtest::SecondWorkstation workstation2;
+        ASSERT_TRUE(workstation2.Open(db, userPid, kPassword));
+        CMainFrame frame;
+        frame.SetKundenlisteWidget(new NoKundenliste); // the frame's from here
+        RegisterCustomerDocuments(frame);
+        kvtest::ShowActive(&frame);
+        CDocument* customer = CMainFrame::OpenDocumentByKey(CustomerDocumentPath(kunde, "Zoe", "Zimmer", 0, 0, zoe));
+        ASSERT_NE(customer, nullptr);
+        QPointer<QMdiSubWindow> window = customer->GetFrame();
+        ASSERT_FALSE(window.isNull());
+        CWiedervorlageDlg dlg;
+        dlg.m_nKdId = kunde;
+        dlg.m_nMode = 1;
+        if (stored)
+            dlg.m_nWdId = StoredResubmission();
+        std::string seen;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          if (!stored)
+                              ChoosePerson(dialog, "Zimmer, Zoe");
+                          kvtest::Ui(dialog).Type("stichwort", "Neu");
+                          CString unread;
+                          ASSERT_EQ(CKundenService(workstation2.db).DeleteKunde(kunde, &unread), 0)
+                              << kvtest::Describe(workstation2.db);
+                          // Another box than the one with OK is taken by its first button: the test fails on its
+                          // text instead of ending.
+                          kvtest::WhenModal(
+                              [&seen](QWidget* modal) {
+                                  auto* box = static_cast<QMessageBox*>(modal);
+                                  seen = box->objectName().toStdString() + ": " + box->text().toStdString();
+                                  QAbstractButton* ok = box->button(QMessageBox::Ok);
+                                  (ok ? ok : box->buttons().front())->click();
+                              },
+                              "QMessageBox");
+                          kvtest::Ui(dialog).Click("ok");
+                      }),
+                  QDialog::Rejected);
+        EXPECT_EQ(seen, "kundeGeloeschtBox: Dieser Kunde wurde inzwischen an einem anderen Arbeitsplatz gelöscht.");
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); })) << "the customer's window stayed open";
+        EXPECT_TRUE(frame.OpenDocuments().empty());
+        EXPECT_EQ(Count("Wiedervorlagen"), "0");
+        EXPECT_EQ(Count("Kunden"), "0");
+        EXPECT_EQ(changes, 0);
+        workstation2.db.Close();
+    }
 }
 
 TEST_P(WiedervorlageDlgTest, DeleteRemovesTheRowAndItsEvent)
