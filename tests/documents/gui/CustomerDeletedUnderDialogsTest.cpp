@@ -99,20 +99,37 @@ protected:
     QPointer<QMdiSubWindow> otherWindow;
 };
 
+// The resubmission hides itself before it tells of the deletion; a loop turn after that (a box, a wait) must
+// not close the window while the dialog's exec() still runs with its handler on the stack.
 TEST_P(CustomerDeletedUnderDialogsTest, TheResubmissionsOkFindsTheCustomerGone)
 {
-    WindowGoes(
-        CKundenTabCtrl::kWiedervorlage,
-        [this](CKalvorDoc* document) {
-            InPageDialog(document, "WiedervorlagenListeDlg", "neu", "CWiedervorlageDlg", [this](QWidget* dialog) {
-                kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
-                kvtest::Ui(dialog).Choose("personen", "Meier, Hans");
-                kvtest::Ui(dialog).Type("stichwort", "Anruf");
-                DeleteElsewhere();
-                kvtest::Ui(dialog).Click("ok");
+    for (const bool loopTurn : {false, true}) {
+        SCOPED_TRACE(loopTurn ? "a loop turn after the deletion is told" : "no loop turn");
+        QPointer<QWidget> shown;
+        bool closedUnderIt = false;
+        const QMetaObject::Connection turn =
+            QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, [&](int) {
+                if (!loopTurn)
+                    return;
+                kvtest::TurnTheLoop();
+                closedUnderIt = shown.isNull();
             });
-        },
-        kKundeGeloescht);
+        WindowGoes(
+            CKundenTabCtrl::kWiedervorlage,
+            [&](CKalvorDoc* document) {
+                InPageDialog(document, "WiedervorlagenListeDlg", "neu", "CWiedervorlageDlg", [&](QWidget* dialog) {
+                    shown = dialog;
+                    kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
+                    kvtest::Ui(dialog).Choose("personen", "Meier, Hans");
+                    kvtest::Ui(dialog).Type("stichwort", "Anruf");
+                    DeleteElsewhere();
+                    kvtest::Ui(dialog).Click("ok");
+                });
+            },
+            kKundeGeloescht);
+        QObject::disconnect(turn);
+        EXPECT_FALSE(closedUnderIt) << "the window closed inside the dialog's exec()";
+    }
 }
 
 // Another dialog of the customer (a contract's, a resubmission's) says he is gone while a dialog of a page,
