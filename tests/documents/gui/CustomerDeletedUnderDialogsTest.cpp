@@ -105,20 +105,21 @@ TEST_P(CustomerDeletedUnderDialogsTest, TheResubmissionsOkFindsTheCustomerGone)
 {
     for (const bool loopTurn : {false, true}) {
         SCOPED_TRACE(loopTurn ? "a loop turn after the deletion is told" : "no loop turn");
-        QPointer<QWidget> shown;
+        QPointer<QWidget> window;
         bool closedUnderIt = false;
-        const QMetaObject::Connection turn =
-            QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, [&](int) {
-                if (!loopTurn)
-                    return;
-                kvtest::TurnTheLoop();
-                closedUnderIt = shown.isNull();
-            });
+        QMetaObject::Connection turn;
         WindowGoes(
             CKundenTabCtrl::kWiedervorlage,
             [&](CKalvorDoc* document) {
+                window = document->GetFrame();
+                // After the window's own handler of the news, which asks for its close.
+                turn = QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, [&](int) {
+                    if (!loopTurn)
+                        return;
+                    kvtest::TurnTheLoop();
+                    closedUnderIt = window.isNull();
+                });
                 InPageDialog(document, "WiedervorlagenListeDlg", "neu", "CWiedervorlageDlg", [&](QWidget* dialog) {
-                    shown = dialog;
                     kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
                     kvtest::Ui(dialog).Choose("personen", "Meier, Hans");
                     kvtest::Ui(dialog).Type("stichwort", "Anruf");
