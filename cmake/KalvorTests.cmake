@@ -7,7 +7,8 @@
 #   binary is registered twice: once without the PostgreSQL cases, and once with only those,
 #   labelled "postgres" and tied to the throwaway cluster fixture.
 #   ALONE names tests ("Suite.Test") that cannot run everywhere (they need root, or a folder other
-#   accounts may enter) and skip with GTEST_SKIP where they cannot: each is registered on its own,
+#   accounts may enter) and skip with GTEST_SKIP where they cannot, or that need a process that no
+#   other test has run in (a program's start): each is registered on its own,
 #   as <name>.<Test>, so that CTest reports its skip as a skip instead of a pass of the whole binary,
 #   and left out of the binary's other entries. GoogleTest prints "[  SKIPPED ]" only for a test that
 #   skipped without failing, so the skip never hides a failure.

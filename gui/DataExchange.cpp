@@ -282,6 +282,12 @@ void DDX_Amount(CDataExchange& dx, QLineEdit* edit, double& value, double min, d
         edit->setText(AmountText(value, precision));
         return;
     }
+    // The text the member shows, untouched, keeps the member: a stored amount outside the field's range is
+    // kept, and one too large to be shown at all (the field shows nothing) is not taken for an empty field.
+    // Read back, it would become another amount that nobody typed, and the save would take the stored one
+    // for another workstation's change.
+    if (edit->text() == AmountText(value, precision))
+        return;
     double typed = 0.0;
     const EAmountRead read = ReadAmount(edit->text().toStdString(), &typed);
     if (read != EAmountRead::Ok && read != EAmountRead::Empty) {
@@ -325,7 +331,12 @@ void DDX_Date(CDataExchange& dx, CDateField* field, COleDateTime& value, const C
         return;
     }
     const COleDateTime typed = field->Date();
-    if (typed.GetStatus() == COleDateTime::valid && ((min && typed < *min) || (max && typed > *max))) {
+    // The day the member holds (a stored one, written by a workstation whose clock ran ahead or before the
+    // range was what it is) is shown and kept: refused, it would keep every save and close of the window
+    // from going through, and the user could leave only by changing what he did not type.
+    const bool held = value.GetStatus() == COleDateTime::valid && typed.GetYear() == value.GetYear() &&
+                      typed.GetMonth() == value.GetMonth() && typed.GetDay() == value.GetDay();
+    if (typed.GetStatus() == COleDateTime::valid && !held && ((min && typed < *min) || (max && typed > *max))) {
         dx.Fail(field, DateRangeMessage(min ? *min : typed, max ? *max : typed));
         return;
     }

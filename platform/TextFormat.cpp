@@ -98,6 +98,11 @@ short CompareDateStrings(const CString& a, const CString& b, bool ascending)
 
 double Round2(double value)
 {
+    // A value outside the range of amounts (one another program stored, or no finite number) is no amount to
+    // round: scaled by 100 it would overflow to infinity or come back as a neighbouring double, and a value
+    // read and rounded would differ from the same value read again and compared.
+    if (!(std::fabs(value) < kAmountLimit))
+        return value;
     // Divided, not multiplied by 0.01: the result is the double nearest to the cents, the one that reading
     // the shown amount gives.
     return std::floor(value * 100.0 + 0.5) / 100.0;

@@ -33,7 +33,8 @@ COleDateTime ParseDateTime(const CString& text);
 // that a sort may rely on.
 short CompareDateStrings(const CString& a, const CString& b, bool ascending);
 
-// floor(x * 100 + 0.5) / 100: halves round up (2.125 gives 2.13, -0.125 gives -0.12).
+// floor(x * 100 + 0.5) / 100: halves round up (2.125 gives 2.13, -0.125 gives -0.12). A value not below
+// kAmountLimit in magnitude, or no finite number, is returned as it is.
 double Round2(double value);
 
 // A sum of amounts as they are shown: each term counts rounded to cents (Round2) and the terms are added

@@ -317,12 +317,15 @@ int CKundendatenPage::ValidateKunde()
     }
 
     // The field may be empty (an unknown birthday stays NULL), but what it holds must be a day that can
-    // be a birthday.
+    // be a birthday. The stored one, untouched, is kept as it is (a workstation whose clock ran ahead may
+    // have stored a day after this one's today): refused, it would keep the window from closing.
     const COleDateTime birthday = m_geburtstag->Date();
+    const bool stored = m_nRowState == kRowStateExisting && shown.geburtstag == m_loaded.geburtstag;
     const QDate day = birthday.GetStatus() == COleDateTime::valid
                           ? QDate(birthday.GetYear(), birthday.GetMonth(), birthday.GetDay())
                           : QDate();
-    if (!m_geburtstag->IsEmpty() && (!day.isValid() || day < kFirstKundeBirthday || day > QDate::currentDate())) {
+    if (!m_geburtstag->IsEmpty() && !stored &&
+        (!day.isValid() || day < kFirstKundeBirthday || day > QDate::currentDate())) {
         Ask(page, "geburtstagBox", QMessageBox::Warning,
             QStringLiteral("Bitte ein gültiges Geburtsdatum angeben (TT.MM.JJJJ, vom 01.01.1910 bis heute)!"),
             QMessageBox::Ok);

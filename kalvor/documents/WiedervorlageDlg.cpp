@@ -492,6 +492,7 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
         if (!conflicts.Empty()) {
             conflicts.Append(adresseConflicts);
             ShowStored(conflicts);
+            m_bAnswered = true;
             return false;
         }
         if (written)
@@ -502,6 +503,7 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
     // The chooser shows the recipient's address as stored; the dialog stays open for the user to see it.
     if (!adresseConflicts.Empty()) {
         ShowEditConflicts(this, adresseConflicts);
+        m_bAnswered = true;
         return false;
     }
     return true;
@@ -509,8 +511,10 @@ bool CWiedervorlageDlg::SaveWiedervorlage()
 
 bool CWiedervorlageDlg::AskCloseUnsaved(const QString& gone, bool mayChooseAnew)
 {
-    QString text = gone + QStringLiteral(" Die Wiedervorlage wurde nicht gespeichert.\n\n"
-                                         "Fenster schlie\u00DFen, ohne zu speichern?");
+    m_bAnswered = true;
+    QString text = (gone.isEmpty() ? gone : gone + QLatin1Char(' ')) +
+                   QStringLiteral("Die Wiedervorlage wurde nicht gespeichert.\n\n"
+                                  "Fenster schlie\u00DFen, ohne zu speichern?");
     if (mayChooseAnew)
         text += QStringLiteral(" Mit \u201ENein\u201C k\u00F6nnen Sie Empf\u00E4nger und Adresse neu w\u00E4hlen.");
     // Return answers "Nein": "Ja" loses what was typed.
@@ -540,10 +544,16 @@ void CWiedervorlageDlg::accept()
 
 void CWiedervorlageDlg::reject()
 {
-    // The dialog has no cancel: closing it saves as OK does.
-    if (!ValidateWiedervorlage())
+    // The dialog has no cancel: closing it saves as OK does. A save that its checks (a day outside a field's
+    // range, no keyword) or the database refused would keep the dialog open at every close: the user may
+    // leave it unsaved. Not asked again where the save has just asked or shown what is stored.
+    m_bAnswered = false;
+    if (ValidateWiedervorlage()) {
+        QDialog::reject();
         return;
-    QDialog::reject();
+    }
+    if (isVisible() && !m_bAnswered && !m_bSaveCancelled && AskCloseUnsaved(QString(), false))
+        QDialog::reject();
 }
 
 void CWiedervorlageDlg::DeleteWiedervorlage()

@@ -12,7 +12,9 @@
 // is named in "konfliktBox" and shown as stored, and OK then keeps the dialog open.
 //
 // There is no cancel: OK, Escape and the close box all check and save. A recipient needs a keyword; no
-// recipient is asked about. The recipient's address, the recipient's link to it and the resubmission are
+// recipient is asked about. A stored day outside a date field's range (written by a workstation whose clock
+// ran ahead) is shown and kept. A close whose save was refused (a check, the database) asks whether the
+// dialog closes unsaved ("nichtGespeichertBox"). The recipient's address, the recipient's link to it and the resubmission are
 // stored in one transaction; a save that failed keeps the dialog open with what was typed. An address or
 // link of the recipient that another workstation changed meanwhile is named in "konfliktBox" once the
 // transaction has ended, and the dialog stays open; an address another workstation deleted is not stored
@@ -130,6 +132,8 @@ private:
     bool m_bFilling = false;
     // The last save ended at the recipient question (Cancel), not in a failure.
     bool m_bSaveCancelled = false;
+    // The last save showed what is stored instead of what was typed, or asked whether to leave unsaved.
+    bool m_bAnswered = false;
     CSimpleMAPI m_mapi;
     bool m_bMapi = false;
 

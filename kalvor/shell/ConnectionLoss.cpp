@@ -3,6 +3,7 @@
 #include "dblib/DataSources.h"
 #include "dblib/DatabaseErrorText.h"
 #include "dblib/SQLErrorInfo.h"
+#include "gui/WindowClose.h"
 #include "kalvor/data/AppDatabase.h"
 #include "kalvor/data/ProgramLog.h"
 #include "kalvor/shell/AppEvents.h"
@@ -57,6 +58,8 @@ void RunBox()
         box.setDefaultButton(again);
         // Escape or closing the box tries again: ending the program takes the button.
         box.setEscapeButton(again);
+        // A window that closes meanwhile must not answer it: only the user can end the program here.
+        KeepForItsUser(&box);
         box.exec();
         if (box.clickedButton() == end) {
             g_boxPending = false;

@@ -23,6 +23,7 @@
 #include "dblib/DataSources.h"
 #include "dblib/MessageSocket.h"
 #include "gui/SimpleMAPI.h"
+#include "gui/WindowClose.h"
 #include "platform/NamedMutex.h"
 
 #include <QAction>
@@ -185,6 +186,8 @@ CMainFrame* CKalvorApp::GetMainWnd() const
 
 bool CKalvorApp::InitInstance(const QStringList& commandLine)
 {
+    // Before the first dialog (the login): a close under dialogs knows the dialogs shown from now on.
+    StartWindowCloseWatch();
     // The marker of a restart is no part of the command line as the user gave it.
     QStringList arguments = commandLine;
     const bool restarted = TakeRestartMarker(arguments);

@@ -981,7 +981,8 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
         case ELineField::IntText: {
             const QString before = *text;
             DDX_IntText(dx, static_cast<QLineEdit*>(field.control), *text);
-            if (OutOfRange(dx, field, text->trimmed().isEmpty() ? field.min : IntTextValue(*text)))
+            // A stored number left as it is shown is kept, in the range or not (as a stored amount or day).
+            if (*text != before && OutOfRange(dx, field, text->trimmed().isEmpty() ? field.min : IntTextValue(*text)))
                 *text = before;
             break;
         }
@@ -989,7 +990,7 @@ void CLineRecord::ExchangeFields(CDataExchange& dx)
             int& number = *static_cast<int*>(field.member);
             const int before = number;
             DDX_Int(dx, static_cast<QLineEdit*>(field.control), number);
-            if (OutOfRange(dx, field, number))
+            if (number != before && OutOfRange(dx, field, number))
                 number = before;
             break;
         }

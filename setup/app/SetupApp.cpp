@@ -5,6 +5,7 @@
 #include "setup/app/SetupWizard.h"
 
 #include "gui/QtText.h"
+#include "gui/WindowClose.h"
 #include "platform/Process.h"
 
 #include <QFileInfo>
@@ -26,6 +27,8 @@ CString CSetupApp::RemoverPath()
 
 bool CSetupApp::InitInstance(const QStringList& arguments)
 {
+    // Before the wizard: a close under dialogs knows the dialogs shown from now on.
+    StartWindowCloseWatch();
     // The pictures stay loaded for the whole run; without the file the wizard shows none.
     const QString resources = ToQ(GetExeFolder()) + QLatin1Char('/') + QLatin1String(kResourceFileName);
     m_bResources = QFileInfo::exists(resources) && QResource::registerResource(resources);

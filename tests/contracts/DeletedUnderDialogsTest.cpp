@@ -12,6 +12,7 @@
 #include "kalvor/data/KundenService.h"
 #include "kalvor/data/VertragsdatenService.h"
 #include "kalvor/personal/PersonalCommands.h"
+#include "kalvor/shell/AppEvents.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -243,6 +244,38 @@ TEST_P(DeletedUnderDialogsTest, ADialogOfTheLineDialogEndsAllThreeAndClosesTheWi
                 pid = newPid;
             }
         }
+}
+
+// The editor of a new contract finds the customer gone as it stores the contract: it hides itself before it
+// tells of the deletion, and a loop turn after that (a box, a wait) must not close the window while the
+// editor's exec() still runs with its handler on the stack.
+TEST_P(DeletedUnderDialogsTest, ALoopTurnAfterTheEditorFoundTheCustomerGoneLeavesTheWindowUntilItReturns)
+{
+    ASSERT_NE(OpenContracts(), nullptr);
+    QPointer<QMdiSubWindow> window = document->GetFrame();
+    bool told = false;
+    bool closedUnderIt = false;
+    const QMetaObject::Connection turn = QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, [&](int) {
+        told = true;
+        kvtest::TurnTheLoop();
+        closedUnderIt = window.isNull();
+    });
+    kvtest::ShownBoxes shown;
+    kvtest::WhenModal(
+        [&](QWidget* editor) {
+            kvtest::Ui(editor).Choose("sparte", QStringLiteral("Hausratversicherung"));
+            DeleteElsewhere(true, 0);
+            kvtest::Ui(editor).Click("details");
+        },
+        "CVersicherungsvertragDlg");
+    kvtest::Click(PageButton("neu"));
+    QObject::disconnect(turn);
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(closedUnderIt) << "the window closed inside the editor's exec()";
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }));
+    document = nullptr;
+    EXPECT_EQ(shown.seen, kKundeGeloescht);
+    ASSERT_FALSE(otherWindow.isNull());
 }
 
 KALVOR_INSTANTIATE_ENGINES(DeletedUnderDialogsTest);

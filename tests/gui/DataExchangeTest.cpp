@@ -225,6 +225,45 @@ TEST(DataExchangeTest, DateOutsideItsRangeIsRefused)
         EXPECT_EQ(seen, message);
     }
     EXPECT_EQ(form.dateValue.Format("%d.%m.%Y"), CString("01.01.2100")) << "a refused date keeps the member";
+
+    // A stored day outside the range is shown and kept; another day outside it is refused.
+    form.dateValue = COleDateTime(2200, 5, 5, 0, 0, 0);
+    form.Exchange(false);
+    CDataExchange kept(&form.window, true);
+    DDX_Date(kept, form.date, form.dateValue, &first, &last);
+    EXPECT_FALSE(kept.Failed());
+    EXPECT_EQ(form.dateValue.Format("%d.%m.%Y"), CString("05.05.2200"));
+    form.date->setText("06.05.2200");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CDataExchange refused(&form.window, true);
+    DDX_Date(refused, form.date, form.dateValue, &first, &last);
+    EXPECT_TRUE(refused.Failed());
+}
+
+// A stored amount as the field shows it, untouched, is taken back as it is: outside the field's range it is
+// kept, and too large to be shown (the field stays empty) it is not read as an empty field's 0. Typed over,
+// the range holds again.
+TEST(DataExchangeTest, AnAmountShownAndUntouchedKeepsItsStoredValue)
+{
+    SForm form;
+    kvtest::ShowActive(&form.window);
+    for (const double stored : {12345678.0, 1e308}) {
+        SCOPED_TRACE(stored);
+        form.amountValue = stored;
+        form.Exchange(false);
+        CDataExchange dx(&form.window, true);
+        DDX_Amount(dx, form.amount, form.amountValue, 0, 9999999);
+        EXPECT_FALSE(dx.Failed());
+        EXPECT_EQ(form.amountValue, stored);
+    }
+    form.amount->setText("12.345.679");
+    std::string seen;
+    kvtest::AnswerBox(QMessageBox::Ok, &seen);
+    CDataExchange dx(&form.window, true);
+    DDX_Amount(dx, form.amount, form.amountValue, 0, 9999999);
+    EXPECT_TRUE(dx.Failed());
+    EXPECT_EQ(form.amountValue, 1e308) << "a refused amount keeps the member";
 }
 
 TEST(DataExchangeTest, LeaveFiresOnEveryFocusLossAlsoWithoutTyping)

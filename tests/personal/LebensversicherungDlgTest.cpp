@@ -13,6 +13,7 @@
 #include "fixtures/LineDialogsFixture.h"
 #include "fixtures/SecondWorkstation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -492,6 +493,71 @@ TEST_P(LebensversicherungDlgTest, CoInsuredPersonGetsTheLebenKey)
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Count("Leben"), "1");
     EXPECT_EQ(Stored("Kapital", "iLbId", 40), lbId);
+}
+
+// Amounts too large to be shown (1e308, written by another program) stand in the life rows: each of the three
+// buttons that store the rows before their dialog opens reports no change elsewhere, the amounts stay, and
+// what the clerk enters in the dialog is stored.
+TEST_P(LebensversicherungDlgTest, HugeStoredAmountsLetEverySubDialogStoreTheClerksEntries)
+{
+    RegisterCustomerParts();
+    RegisterPersonalParts();
+    const int fonds = Insert("Fonds", "iFoId", "Fonds", "'Aktien Welt'");
+    const int lbId = Leben(42, "VorVersSumme, BeitragZusatz, GesamtBeitrag", "1e308, 0, 1e308");
+    // And a term longer than the field takes.
+    Insert("Kapital", "iKpId", "iVtId, iLbId, LaufDauer, VertrSumme, AblaufSumme, Beitrag",
+           "42, " + std::to_string(lbId) + ", 5000, 1e308, 1e308, 1e308");
+    CLebensversicherungDlg dialog;
+    OpenLife(dialog, LifeRequest(42, "Kapitallebensversicherung"));
+    const struct {
+        const char* button;
+        const char* subDialog;
+        std::function<void(QWidget*)> enter;
+    } subs[] = {
+        {"mitversichertePerson", "CMitversichertePersonDlg",
+         [](QWidget* sub) { kvtest::Ui(sub).Type("gelBeruf", "Koch").Leave("gelBeruf").Click("ok"); }},
+        {"zusatzVersicherungen", "CZusatzVersicherungenDlg",
+         [](QWidget* sub) { kvtest::Ui(sub).Type("BuzBeitrag", "30").Leave("BuzBeitrag").Click("ok"); }},
+        {"portfolio", "CPortfolioDlg",
+         [](QWidget* sub) {
+             auto* list = kvtest::Child<QComboBox>(sub, "fondsListe");
+             list->setCurrentIndex(list->findText("Aktien Welt"));
+             kvtest::ReplaceText(kvtest::Child<QLineEdit>(sub, "anteil"), "40");
+             kvtest::Ui(sub).Click("uebernehmen").Click("ok");
+         }},
+    };
+    for (const auto& sub : subs) {
+        SCOPED_TRACE(sub.button);
+        kvtest::ShownBoxes shown;
+        bool opened = false;
+        kvtest::WhenModal(
+            [&](QWidget* modal) {
+                opened = true;
+                sub.enter(modal);
+            },
+            sub.subDialog);
+        kvtest::Ui(&dialog).Click(sub.button);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(shown.seen, "");
+        if (!opened && QApplication::activeModalWidget())
+            static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+    }
+    EXPECT_EQ(Stored("Mitversicherte", "GelBeruf", 42), "Koch");
+    EXPECT_DOUBLE_EQ(std::stod(Stored("ZusatzVers", "BuzBeitrag", 42)), 30.0);
+    EXPECT_EQ(Stored("Portfolios", "iFoId", 42), std::to_string(fonds));
+    EXPECT_DOUBLE_EQ(std::stod(Stored("Portfolios", "Prozent", 42)), 40.0);
+
+    // OK stores the dialog with the values it could not show or take kept as they are.
+    kvtest::ShownBoxes shown;
+    kvtest::Ui(&dialog).Click("ok");
+    EXPECT_EQ(shown.seen, "");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    if (dialog.isVisible())
+        dialog.reject();
+    for (const char* column : {"VertrSumme", "AblaufSumme"})
+        EXPECT_EQ(std::stod(Stored("Kapital", column, 42)), 1e308) << column;
+    EXPECT_EQ(Stored("Kapital", "LaufDauer", 42), "5000");
+    EXPECT_EQ(std::stod(Stored("Leben", "VorVersSumme", 42)), 1e308);
 }
 
 TEST_P(LebensversicherungDlgTest, LoeschenTakesTheRowsOfTheLifeContract)

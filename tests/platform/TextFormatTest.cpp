@@ -106,6 +106,10 @@ TEST(TextFormatTest, Round2RoundsHalvesUp)
     const std::pair<double, double> cases[] = {{2.125, 2.13}, {-0.125, -0.12}, {1.0, 1.0}, {0.004, 0.0}, {-2.5, -2.5}};
     for (const auto& [value, expected] : cases)
         EXPECT_DOUBLE_EQ(Round2(value), expected) << value;
+    // Outside the range of amounts a value is its own rounding: scaled, 1e308 would become infinity, and a
+    // stored value rounded would no longer equal itself read again.
+    for (const double huge : {1e308, -1e308, 1e13 + 0.125, 123456789012345.67, HUGE_VAL})
+        EXPECT_EQ(Round2(huge), huge) << huge;
 }
 
 TEST(TextFormatTest, CentSumAddsEachTermAsShown)

@@ -9,6 +9,7 @@
 #include "setup/app/KomplettinstallationDlg.h"
 #include "setup/app/KontoerstellungDlg.h"
 #include "setup/app/OfficeMaster.h"
+#include "setup/app/SetupApp.h"
 #include "setup/app/SetupDlg.h"
 #include "setup/app/SetupHelpers.h"
 #include "setup/app/SetupLog.h"
@@ -25,6 +26,7 @@
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QProcess>
@@ -384,6 +386,22 @@ TEST_F(SetupDlgTest, WeiterWithoutAChoiceShowsTheWholeLogAndFinishes)
     next->click();
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+// Setup's start watches the dialogs before its wizard: a window closed under a dialog waits for it. Run in a
+// process of its own, where nothing else has started the watch.
+TEST_F(SetupDlgTest, AfterTheStartACloseUnderADialogWaits)
+{
+    // The start's wizard is cancelled at once.
+    kvtest::WhenModal(
+        [](QWidget* wizard) {
+            kvtest::WhenModal([](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); },
+                              "QMessageBox");
+            static_cast<QDialog*>(wizard)->reject();
+        },
+        "CSetupDlg");
+    theApp.InitInstance({});
+    kvtest::ExpectACloseUnderADialogWaits();
 }
 
 TEST_F(SetupDlgTest, CancelAsksAndNoKeepsTheWizard)

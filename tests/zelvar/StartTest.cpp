@@ -147,6 +147,19 @@ TEST_F(ZelvarStartTest, DefaultProfileLoadsWithoutAsking)
     EXPECT_EQ(std::filesystem::current_path(), profiles) << "the certificate's save dialog opens there";
 }
 
+// The start watches the dialogs before its first one: a window closed under a dialog waits for it. Run in a
+// process of its own, where nothing else has started the watch.
+TEST_F(ZelvarStartTest, AfterTheStartACloseUnderADialogWaits)
+{
+    WriteProfile("buero.ini", ProfileText());
+    Store("ProfilePath", RegistryValue::String(profiles.string()));
+    Store("DefaultProfile", RegistryValue::String("buero.ini"));
+    CZelvarApp app;
+    ASSERT_TRUE(app.InitInstance([] { return true; }));
+    std::unique_ptr<CMainFrame> frame(app.GetMainWnd());
+    kvtest::ExpectACloseUnderADialogWaits();
+}
+
 TEST_F(ZelvarStartTest, AFailingDefaultProfileLeadsToTheDialogUntilAProfileLoads)
 {
     WriteProfile("gut.ini", ProfileText("Gut"));

@@ -2,6 +2,7 @@
 
 #include "gui/DialogParts.h"
 #include "gui/QtText.h"
+#include "gui/WindowClose.h"
 #include "platform/ProcessLauncher.h"
 #include "zelvar/app/AboutDlg.h"
 #include "zelvar/app/LadeProfilDlg.h"
@@ -24,6 +25,8 @@ CZelvarApp theApp;
 
 bool CZelvarApp::InitInstance(const LoginStep& login)
 {
+    // Before the first box: a close under dialogs knows the dialogs shown from now on.
+    StartWindowCloseWatch();
     // The stored password form draws from the C library's generator.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // Every window of the program, the login first, shows the program's own icon.

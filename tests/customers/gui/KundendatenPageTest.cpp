@@ -78,6 +78,20 @@ TEST_P(KundendatenPageTest, ABirthdayIsNullUnlessOneIsTyped)
         EXPECT_EQ(Kunde(kdId, "Beruf"), "Maurer");
         EXPECT_EQ(Kunde(kdId, "Geburtsdatum").substr(0, 10), c.expected);
     }
+
+    // A stored birthday after today (a workstation whose clock ran ahead) is shown and kept: the window
+    // saves and closes.
+    const std::string ahead = QDate::currentDate().addDays(2).toString("yyyy-MM-dd").toStdString();
+    int pid = 0;
+    const int kdId = Customer("Hans", "Meier", "", 0, &pid, "Geburtsdatum", "'" + ahead + " 00:00:00'");
+    CKalvorDoc* document = Open(kdId, "Hans", "Meier", pid);
+    ASSERT_NE(document, nullptr);
+    kvtest::Ui(DataPage(document)).Type("beruf", "Maurer").Leave("beruf", "kundennummer");
+    kvtest::ShownBoxes shown;
+    ASSERT_TRUE(Close(document));
+    EXPECT_EQ(shown.seen, "");
+    EXPECT_EQ(Kunde(kdId, "Beruf"), "Maurer");
+    EXPECT_EQ(Kunde(kdId, "Geburtsdatum").substr(0, 10), ahead);
 }
 
 TEST_P(KundendatenPageTest, ReferenceIdsAreWrittenOnlyWhenTheUserChoseAnEntry)

@@ -99,20 +99,38 @@ protected:
     QPointer<QMdiSubWindow> otherWindow;
 };
 
+// The resubmission hides itself before it tells of the deletion; a loop turn after that (a box, a wait) must
+// not close the window while the dialog's exec() still runs with its handler on the stack.
 TEST_P(CustomerDeletedUnderDialogsTest, TheResubmissionsOkFindsTheCustomerGone)
 {
-    WindowGoes(
-        CKundenTabCtrl::kWiedervorlage,
-        [this](CKalvorDoc* document) {
-            InPageDialog(document, "WiedervorlagenListeDlg", "neu", "CWiedervorlageDlg", [this](QWidget* dialog) {
-                kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
-                kvtest::Ui(dialog).Choose("personen", "Meier, Hans");
-                kvtest::Ui(dialog).Type("stichwort", "Anruf");
-                DeleteElsewhere();
-                kvtest::Ui(dialog).Click("ok");
-            });
-        },
-        kKundeGeloescht);
+    for (const bool loopTurn : {false, true}) {
+        SCOPED_TRACE(loopTurn ? "a loop turn after the deletion is told" : "no loop turn");
+        QPointer<QWidget> window;
+        bool closedUnderIt = false;
+        QMetaObject::Connection turn;
+        WindowGoes(
+            CKundenTabCtrl::kWiedervorlage,
+            [&](CKalvorDoc* document) {
+                window = document->GetFrame();
+                // After the window's own handler of the news, which asks for its close.
+                turn = QObject::connect(&AppEvents(), &CAppEvents::KundeAnderswoGeloescht, [&](int) {
+                    if (!loopTurn)
+                        return;
+                    kvtest::TurnTheLoop();
+                    closedUnderIt = window.isNull();
+                });
+                InPageDialog(document, "WiedervorlagenListeDlg", "neu", "CWiedervorlageDlg", [&](QWidget* dialog) {
+                    kvtest::Click(kvtest::Child<QRadioButton>(dialog, "privat"));
+                    kvtest::Ui(dialog).Choose("personen", "Meier, Hans");
+                    kvtest::Ui(dialog).Type("stichwort", "Anruf");
+                    DeleteElsewhere();
+                    kvtest::Ui(dialog).Click("ok");
+                });
+            },
+            kKundeGeloescht);
+        QObject::disconnect(turn);
+        EXPECT_FALSE(closedUnderIt) << "the window closed inside the dialog's exec()";
+    }
 }
 
 // An outgoing letter typed for the customer while another workstation deletes him: nothing of it is stored.

@@ -268,7 +268,8 @@ TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
                                               "keinEmpfaengerBox: Es wurde kein Empfänger ausgewählt!"}));
     EXPECT_EQ(Resubmission(ohne.m_nWdId, "pid, Fid, StWort"), "0|0|Anruf");
 
-    // A recipient without keyword: refused by OK and by Escape alike, nothing stored.
+    // A recipient without keyword: refused by OK and by Escape alike, nothing stored; Escape then asks
+    // whether to leave unsaved, and "Nein" keeps the dialog.
     seen.clear();
     CWiedervorlageDlg ohneStichwort;
     EXPECT_EQ(Run(ohneStichwort,
@@ -276,7 +277,7 @@ TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
                       ChoosePerson(dialog, "Zimmer, Zoe");
                       AnswerBoxes({QMessageBox::Ok}, &seen);
                       kvtest::Ui(dialog).Click("ok");
-                      AnswerBoxes({QMessageBox::Ok}, &seen);
+                      AnswerBoxes({QMessageBox::Ok, QMessageBox::No}, &seen);
                       Escape(dialog);
                       EXPECT_TRUE(dialog->isVisible());
                       EXPECT_EQ(Count("Wiedervorlagen"), "1");
@@ -286,7 +287,9 @@ TEST_P(WiedervorlageDlgTest, RecipientIsAskedForAndNeedsAKeyword)
               QDialog::Rejected);
     EXPECT_EQ(seen, (std::vector<std::string>{
                         "stichwortBox: Die Angabe eines Stichworts ist zwingend notwendig.",
-                        "stichwortBox: Die Angabe eines Stichworts ist zwingend notwendig."}));
+                        "stichwortBox: Die Angabe eines Stichworts ist zwingend notwendig.",
+                        "nichtGespeichertBox: Die Wiedervorlage wurde nicht gespeichert.\n\nFenster schließen, "
+                        "ohne zu speichern?"}));
     // Closing saves as OK does, without telling the lists.
     EXPECT_EQ(Resubmission(ohneStichwort.m_nWdId, "pid, StWort"), std::to_string(zoe) + "|Termin");
     EXPECT_EQ(changes, 1);
@@ -380,6 +383,64 @@ TEST_P(WiedervorlageDlgTest, TypedDatesAreStored)
     ASSERT_GT(neu.m_nWdId, 0);
     EXPECT_EQ(Day(neu.m_nWdId, "ErledigenBis"), today.addDays(3).toString("yyyy-MM-dd").toStdString());
     EXPECT_EQ(Day(neu.m_nWdId, "ErledigtAm"), "1999-01-01");
+}
+
+// A resubmission stored with a due day after the field's last one, and done on a day after this computer's
+// today (a workstation whose clock runs ahead): both days are shown and kept, and OK stores what was typed.
+// A day typed outside the range is refused at the close, which then asks whether to leave unsaved.
+TEST_P(WiedervorlageDlgTest, StoredDaysOutsideTheFieldsRangesAreShownAndKeptAndTheDialogCanBeLeft)
+{
+    const QDate ahead = QDate::currentDate().addDays(3);
+    const int wdId = Insert("Wiedervorlagen", "WdId", "KdId, pid, StWort, Notiz, ErledigenBis, ErledigtAm",
+                            "'100', " + std::to_string(zoe) + ", 'Alt', 'Notiz', '2100-06-01 00:00:00', '" +
+                                ahead.toString("yyyy-MM-dd").toStdString() + " 00:00:00'");
+    const auto leave = [](QWidget* dialog) {
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the user cannot leave the dialog";
+            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        }
+    };
+    {
+        CWiedervorlageDlg dlg;
+        dlg.m_nWdId = wdId;
+        kvtest::ShownBoxes shown;
+        EXPECT_EQ(Run(dlg,
+                      [&](QWidget* dialog) {
+                          kvtest::Ui ui(dialog);
+                          EXPECT_EQ(ui.Text("erledigenBis"), "01.06.2100");
+                          EXPECT_EQ(ui.Text("erledigtAm"), ahead.toString("dd.MM.yyyy").toStdString());
+                          kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("Neu");
+                          ui.Click("ok");
+                          leave(dialog);
+                      }),
+                  QDialog::Accepted);
+        EXPECT_EQ(shown.seen, "");
+    }
+    EXPECT_EQ(Resubmission(wdId, "Notiz"), "Neu");
+    EXPECT_EQ(Day(wdId, "ErledigenBis"), "2100-06-01");
+    EXPECT_EQ(Day(wdId, "ErledigtAm"), ahead.toString("yyyy-MM-dd").toStdString());
+
+    const std::string question =
+        "nichtGespeichertBox: Die Wiedervorlage wurde nicht gespeichert.\n\nFenster schließen, ohne zu speichern?";
+    CWiedervorlageDlg typed;
+    typed.m_nWdId = wdId;
+    std::vector<std::string> seen;
+    EXPECT_EQ(Run(typed,
+                  [&](QWidget* dialog) {
+                      kvtest::Child<QLineEdit>(dialog, "erledigenBis")->setText("02.06.2100");
+                      AnswerBoxes({QMessageBox::Ok, QMessageBox::No}, &seen);
+                      dialog->close();
+                      EXPECT_TRUE(dialog->isVisible()) << "\"Nein\" keeps the dialog";
+                      AnswerBoxes({QMessageBox::Ok, QMessageBox::Yes}, &seen);
+                      dialog->close();
+                      leave(dialog);
+                  }),
+              QDialog::Rejected);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].rfind("dataExchangeBox: ", 0), 0u) << seen[0];
+    EXPECT_EQ(seen[1], question);
+    EXPECT_EQ(seen[3], question);
+    EXPECT_EQ(Day(wdId, "ErledigenBis"), "2100-06-01");
 }
 
 // Another workstation changes the note of the resubmission shown: this one's keyword keeps it. Then the
@@ -657,10 +718,16 @@ TEST_P(WiedervorlageDlgTest, RefusedSaveKeepsTheDialogOpenWithTheInput)
     CWiedervorlageDlg dlg;
     dlg.m_nWdId = wdId;
     int refusals = 0;
+    std::vector<std::string> asked;
+    // Escape saves too, and asks once the save was refused: "Nein" keeps the dialog, "Ja" leaves it unsaved.
     Run(dlg, [&](QWidget* dialog) {
         kvtest::Child<QPlainTextEdit>(dialog, "notiz")->setPlainText("geändert");
-        for (const auto& close : std::vector<std::function<void()>>{[dialog] { kvtest::Ui(dialog).Click("ok"); },
-                                                                     [dialog] { Escape(dialog); }}) {
+        for (const auto& close :
+             std::vector<std::function<void()>>{[dialog] { kvtest::Ui(dialog).Click("ok"); },
+                                                [dialog, &asked] {
+                                                    AnswerBoxes({QMessageBox::No}, &asked);
+                                                    Escape(dialog);
+                                                }}) {
             kvtest::WhenModal(
                 [&refusals](QWidget* box) {
                     ++refusals;
@@ -671,9 +738,17 @@ TEST_P(WiedervorlageDlgTest, RefusedSaveKeepsTheDialogOpenWithTheInput)
             EXPECT_TRUE(dialog->isVisible());
             EXPECT_EQ(kvtest::Child<QPlainTextEdit>(dialog, "notiz")->toPlainText(), "geändert");
         }
-        static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        kvtest::WhenModal([](QWidget* box) { kvtest::Ui(box).Click("close"); }, "CFehlerDlg");
+        AnswerBoxes({QMessageBox::Yes}, &asked);
+        Escape(dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the user cannot leave the dialog";
+            static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        }
     });
     EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(asked, std::vector<std::string>(2, "nichtGespeichertBox: Die Wiedervorlage wurde nicht gespeichert.\n\n"
+                                                 "Fenster schließen, ohne zu speichern?"));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(Resubmission(wdId, "*"), before);
     EXPECT_EQ(Event(wdId).summary, summary);

@@ -13,6 +13,9 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdlib>
 #include <functional>
@@ -216,6 +219,47 @@ TEST_P(ConnectionLossTest, EndingTheProgramIsTheBoxsOtherChoice)
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, 30000));
     EXPECT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_TRUE(ConnectionLost());
+}
+
+// The connection is lost while the customer's window closes under the contract editor: the box comes up
+// above the editor that the close ends, and keeps its buttons, so that "Kalvor beenden" can be chosen while
+// the server is away. The window goes once the editor has returned.
+TEST_P(ConnectionLossTest, TheBoxKeepsItsButtonsWhileAWindowClosesUnderItsDialogs)
+{
+    ASSERT_NE(OpenContracts(), nullptr);
+    QPointer<QMdiSubWindow> window = document->GetFrame();
+    // A box that the close answered comes back after each failed reconnect: the server is brought back
+    // after a while, so that the test fails instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the box could not be answered";
+        PrivateCluster::Resume();
+    });
+    bool boxStayed = false;
+    kvtest::WhenModal(
+        [&](QWidget*) {
+            document->CloseAsDeleted();
+            ASSERT_TRUE(PrivateCluster::Halt());
+            kvtest::WhenModal(
+                [&](QWidget* box) {
+                    kvtest::TurnTheLoop(); // the close's rounds run meanwhile
+                    boxStayed = box->isVisible();
+                    if (boxStayed)
+                        kvtest::Click(kvtest::Child<QAbstractButton>(box, "beenden"));
+                },
+                "QMessageBox");
+            guard.start(30000);
+            Tabs(document)->CurrentPage()->Refresh(); // finds the link lost
+            kvtest::TurnTheLoop();                    // the box comes up above the editor
+        },
+        "CVersicherungsvertragDlg");
+    kvtest::Click(PageButton("neu"));
+    guard.stop();
+    EXPECT_TRUE(boxStayed);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }));
+    document = nullptr;
 }
 
 // The address list reads the user's views.

@@ -759,6 +759,14 @@ TEST_F(KalvorAppTest, APortServedByAnotherKalvorOnThisComputerIsTakenOverWhenItE
     EXPECT_TRUE(g_appBoxes.empty());
 }
 
+// The start watches the dialogs before its first one: a customer window closed under a dialog waits for it.
+// Run in a process of its own, where nothing else has started the watch.
+TEST_F(KalvorAppTest, AfterTheStartACloseUnderADialogWaits)
+{
+    ASSERT_TRUE(app->InitInstance({}));
+    kvtest::ExpectACloseUnderADialogWaits();
+}
+
 // The listening interface is a setting: an address that is not this computer's cannot be listened on,
 // which reports as a taken port does; the loopback address serves there and nowhere else.
 TEST_F(KalvorAppTest, TheServerListensOnTheInterfaceTheSettingNames)
