@@ -1,4 +1,5 @@
 #include "dblib/SQLDatabase.h"
+#include "dblib/EmbeddedDatabaseFiles.h"
 
 #include "dblib/DriverFailureText.h"
 #include "dblib/SqlText.h"
@@ -704,6 +705,11 @@ short CSQLDatabase::Connect(CSQLString dsn, CSQLString user, CSQLString password
     ReleaseHandles();
     m_engine.reset();
     m_catalogue.Drop();
+    // Never through a link, pipe or second name a clerk put at the embedded engine's files: the engine would
+    // write where it leads and report nothing but a missing table.
+    if (const std::string refused = ForeignDatabaseFileText(EmbeddedDatabaseFile(m_strDataSource));
+        !refused.empty())
+        return RecordError(kResultRefused, "CONNECT", refused);
 
     SQLRETURN rc = m_hEnv.Allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
     if (SQL_SUCCEEDED(rc))

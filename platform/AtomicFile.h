@@ -19,6 +19,8 @@ struct AtomicFileOptions {
     // A writer that holds a lock of its own may name the temporary file "<target><lockedSuffix>", so that
     // each one clears what a writer that died there left behind. Without it the name is unique, and hidden.
     const char* lockedSuffix = nullptr;
+    bool keepExisting = false; // a file that is there already is left as it is: the result is EEXIST
+    bool umaskMode = false;    // the new file gets the mode the umask leaves of 0666 instead of mode
 };
 
 struct AtomicFileResult {
@@ -31,6 +33,12 @@ struct AtomicFileResult {
 // descriptor is handed over for the caller to close (-1 on failure).
 AtomicFileResult ReplaceFileAtomically(const std::filesystem::path& target, std::string_view text,
                                        const AtomicFileOptions& options = {}, int* openFile = nullptr);
+// The same for the file name in the open folder folderFd (an O_PATH descriptor will do); target names the
+// file in the messages. Nothing of the folder's path is looked up again: what a link put there since it was
+// opened would lead to is never written.
+AtomicFileResult ReplaceFileAtomicallyAt(int folderFd, const std::string& name, const std::filesystem::path& target,
+                                         std::string_view text, const AtomicFileOptions& options = {},
+                                         int* openFile = nullptr);
 
 // Writes text over the open file fd from its start, cuts the file there and syncs it. The file keeps its
 // inode and so its owner, group and mode, which a rename would give to the writer: for files of the office

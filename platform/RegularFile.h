@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
@@ -21,6 +22,28 @@ inline constexpr int kForeignOwnerError = EOWNERDEAD;
 // kForeignOwnerError for a file of another owner and group; any other errno as open gave it. With O_CREAT a
 // missing file is made with mode (the umask applies, as with open).
 int OpenRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0);
+// The same for name relative to the open folder folderFd (AT_FDCWD: the current folder).
+int OpenRegularFileAt(int folderFd, const std::filesystem::path& name, int flags, mode_t mode = 0);
+
+// Makes the missing folder name in the open folder parentFd for OpenFolderWithoutLinks; last says whether it
+// is the folder asked for. 0 when it is there now (made, or made by another program a moment ago), else the
+// errno that says why not.
+using MissingFolderMaker = std::function<int(int parentFd, const char* name, bool last)>;
+
+// Opens folder one step at a time, each step relative to the one before and without following a link, so
+// that nobody who may write one of its folders leads the program elsewhere by a link put there. A link is
+// followed only where the folder that holds it may be written by nobody but root and this user (the
+// system's own links, an installation folder moved to another disk by its administrator). An O_PATH
+// descriptor for the *at calls and fstat (enough for a folder the user may enter but not list), or -1 with
+// errno: ELOOP for a link that is not followed, ENOTDIR for something else that is no folder, ENOENT for a
+// missing step when make is empty or declines, any other as the system gave it. *stop, when given, is
+// set to the step that failed. A missing step is handed to make when one is given.
+int OpenFolderWithoutLinks(const std::filesystem::path& folder, std::filesystem::path* stop = nullptr,
+                           const MissingFolderMaker& make = {});
+
+// The German text for a step of a folder's path that OpenFolderWithoutLinks refused with ELOOP: naming it,
+// purpose (what is not done through it, may be empty) and the administrator's command that removes it.
+std::string ForeignFolderText(const std::filesystem::path& path, const std::string& purpose = {});
 
 // Whether error is one OpenRegularFile gives for something that is there but no regular file of its own.
 bool IsForeignFileError(int error);

@@ -602,10 +602,12 @@ void CKundenlistePanel::OpenReport(EReportRequest report)
     if (order.kundennr.IsEmpty() || order.customerFolder.IsEmpty())
         return;
     // The request goes into the customer's folder; the program's working directory stays where it is.
-    CString path;
-    if (!BuildReportRequest(order, &path)) {
-        ShowBox(this, QMessageBox::Critical, "ordnerFehlerBox",
-                QStringLiteral("Der Ordner des Kunden konnte nicht angelegt werden:\n") + ToQ(path));
+    CString path, reason;
+    if (!BuildReportRequest(order, &path, nullptr, &reason)) {
+        QString text = QStringLiteral("Der Ordner des Kunden konnte nicht angelegt werden:\n") + ToQ(path);
+        if (!reason.IsEmpty())
+            text += QStringLiteral("\n") + ToQ(reason);
+        ShowBox(this, QMessageBox::Critical, "ordnerFehlerBox", text);
         return;
     }
     if (IDocumentFrame* frame = GetDocumentFrame())

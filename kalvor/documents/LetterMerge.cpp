@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <utility>
@@ -694,20 +696,26 @@ LetterMergeResult MergeLettersOnce(const QString& templateFile, const std::vecto
         std::rotate(entries.begin(), mimetype, mimetype + 1);
     }
 
-    if (MakeDocumentFolder(QFile::encodeName(folder).toStdString(), true) != 0) {
-        result.error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder);
+    std::string bytes;
+    if (!ZipArchiveBytes(entries, QFile::encodeName(result.path).toStdString(), &bytes, &failure)) {
+        result.error = QString::fromStdString(failure);
         return result;
     }
-    // Another clerk of the office may open the letter and save it again.
-    const mode_t mode = DocumentFileMode(QFile::encodeName(folder).toStdString());
+    std::filesystem::path stop;
+    if (const int made = MakeDocumentFolder(QFile::encodeName(folder).toStdString(), true, &stop); made != 0) {
+        result.error = made == ELOOP ? QString::fromStdString(LinkRefusalText(stop))
+                                     : QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder);
+        return result;
+    }
+    // Another clerk of the office may open the letter and save it again; a letter of the same name stays.
     for (int number = 2;; ++number) {
-        bool exists = false;
-        if (WriteZipArchive(QFile::encodeName(result.path).toStdString(), entries, &failure, &exists, mode)) {
+        const AtomicFileResult written = WriteDocumentFile(QFile::encodeName(result.path).toStdString(), bytes, false);
+        if (written.Ok()) {
             result.written = true;
             return result;
         }
-        if (!exists || number > 999) {
-            result.error = QString::fromStdString(failure);
+        if (written.error != EEXIST || number > 999) {
+            result.error = QString::fromStdString(written.message);
             return result;
         }
         result.path = stem + QLatin1Char('_') + QString::number(number) + QStringLiteral(".odt");

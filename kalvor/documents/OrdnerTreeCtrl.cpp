@@ -2,19 +2,34 @@
 
 #include "platform/DocumentFolder.h"
 #include "platform/FileName.h"
+#include "platform/RegularFile.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// The link a clerk may have put on the way to the root (in place of the customer's folder, say); empty when
+// the root is reached without one. The tree then shows nothing of what the link leads to.
+fs::path LinkOnTheWay(const QString& root)
+{
+    fs::path link;
+    const int fd = OpenFolderWithoutLinks(fs::path(root.toStdString()), &link);
+    if (fd >= 0)
+        ::close(fd);
+    return fd < 0 && errno == ELOOP ? link : fs::path();
+}
 
 fs::path ToPath(const QString& path)
 {
@@ -83,6 +98,10 @@ void COrdnerTreeCtrl::Fill(const QString& folder)
     std::error_code error;
     if (root.isEmpty() || !fs::is_directory(ToPath(root), error)) {
         ShowProblem(QStringLiteral("Quellordner nicht gefunden!"));
+        return;
+    }
+    if (const fs::path link = LinkOnTheWay(root); !link.empty()) {
+        ShowProblem(QString::fromStdString(LinkRefusalText(link)));
         return;
     }
     m_root = root;
@@ -206,7 +225,8 @@ bool COrdnerTreeCtrl::IsSingleName(const QString& name)
 
 bool COrdnerTreeCtrl::LiesInside(const QString& path, bool followLinks) const
 {
-    if (m_root.isEmpty())
+    // A root replaced by a link since the tree was filled would take everything where the link leads.
+    if (m_root.isEmpty() || !LinkOnTheWay(m_root).empty())
         return false;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(ToPath(m_root), error);

@@ -24,7 +24,8 @@ public:
 
     // Clears the tree and reads the folder with everything below it. A folder that is not there gives
     // the single item "Quellordner nicht gefunden!", one that cannot be read through "Quellordner konnte
-    // nicht durchsucht werden!", each in a disabled tree.
+    // nicht durchsucht werden!", one reached through a link that a clerk may have put on the way (in place of
+    // the customer's folder) the text that names the link (LinkRefusalText), each in a disabled tree.
     void Fill(const QString& folder);
     // Empties the tree; it is not filled any more.
     void Clear();
@@ -51,7 +52,8 @@ public:
 
     // True when name can be a folder made by CreateFolder (see there).
     static bool IsSingleName(const QString& name);
-    // True when path lies inside the root folder; with followLinks the path's link target must too.
+    // True when path lies inside the root folder; with followLinks the path's link target must too. False
+    // while a link stands on the way to the root.
     bool LiesInside(const QString& path, bool followLinks) const;
 
     // Puts remover in place of the one that deletes from disk (null: the real one).

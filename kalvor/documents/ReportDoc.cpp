@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -59,10 +60,11 @@ std::string FillRow(const std::string& row, const Placeholders& values)
 }
 
 // The report that could not be written, named with the reason the system gives (a folder of another
-// clerk that this one may not write in, a full disk).
-CString NotWrittenText(const CString& outputPath, int reason)
+// clerk that this one may not write in, a full disk), or with the link on the way to its folder.
+CString NotWrittenText(const CString& outputPath, int reason, const std::filesystem::path& link = {})
 {
-    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " + CString(SystemMessageText(reason));
+    const std::string why = reason == ELOOP && !link.empty() ? LinkRefusalText(link) : SystemMessageText(reason);
+    return "Bericht konnte nicht erstellt werden!\n" + outputPath + ": " + CString(why);
 }
 
 std::string Escaped(const std::string& text)
@@ -237,8 +239,9 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     }
     m_bReadFailed = false;
     // Nothing is read for a report that cannot be written.
-    if (const int obstacle = WriteObstacle(outputPath.Str(), 0); obstacle != 0) {
-        ShowMessage("Fehler", NotWrittenText(outputPath, obstacle), true);
+    std::filesystem::path link;
+    if (const int obstacle = WriteObstacle(outputPath.Str(), 0, &link); obstacle != 0) {
+        ShowMessage("Fehler", NotWrittenText(outputPath, obstacle, link), true);
         return false;
     }
     // The report replaces an older one of the same name only once it is complete.
@@ -346,7 +349,9 @@ bool CReportDoc::ExpandTemplate(const CString& templatePath, const CString& outp
     }
     // Every clerk of the office may print the report again, whoever printed it first.
     if (const AtomicFileResult written = WriteDocumentFile(outputPath.Str(), out); !written.Ok()) {
-        ShowMessage("Fehler", NotWrittenText(outputPath, written.error), true);
+        ShowMessage("Fehler", written.error == ELOOP ? "Bericht konnte nicht erstellt werden!\n" + CString(written.message)
+                                                     : NotWrittenText(outputPath, written.error),
+                    true);
         return false;
     }
     return true;

@@ -21,6 +21,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <cerrno>
+
 namespace {
 
 constexpr int kFrameWidth = 750;
@@ -149,9 +151,13 @@ bool CReportDoc::DoFileSave()
     const QString path = ToQ(m_strOutputPath);
     // Saved as the report was written: another clerk of the office may replace it again.
     const QByteArray rtf = WriteRtf(*m_view->document());
-    if (!WriteDocumentFile(QFile::encodeName(path).toStdString(), std::string_view(rtf.constData(), rtf.size())).Ok()) {
-        ShowNotice(m_view, "speichernFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"),
-                   QStringLiteral("Der Bericht konnte nicht gespeichert werden:\n") + path);
+    const AtomicFileResult written =
+        WriteDocumentFile(QFile::encodeName(path).toStdString(), std::string_view(rtf.constData(), rtf.size()));
+    if (!written.Ok()) {
+        QString text = QStringLiteral("Der Bericht konnte nicht gespeichert werden:\n") + path;
+        if (written.error == ELOOP)
+            text += QStringLiteral("\n") + QString::fromStdString(written.message);
+        ShowNotice(m_view, "speichernFehlerBox", QMessageBox::Critical, QStringLiteral("Fehler"), text);
         return false;
     }
     m_view->document()->setModified(false);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,8 +128,12 @@ void CVertragsverwaltungDlg::OnInitDialog()
     const QString start = ToQ(m_strStartordner);
     m_startordner->setText(start);
     // A customer's first document: his folder is made now, below a documents folder that is there.
-    if (!start.isEmpty())
-        MakeDocumentFolder(start.toStdString());
+    if (!start.isEmpty() && MakeDocumentFolder(start.toStdString()) == ELOOP) {
+        // A link in place of his folder: the tree names it, and nothing is added, scanned or made there.
+        Refill();
+        EnableScanControls(false);
+        return;
+    }
     Refill();
 }
 

@@ -42,14 +42,16 @@ CEvaluationListDlg::CEvaluationListDlg(QWidget* parent, const char* objectName, 
 
 void CEvaluationListDlg::PrintReport(const SReportOrder& order)
 {
-    const auto notMade = [this] {
-        ShowNotice(this, "berichtBox", QMessageBox::Critical, QStringLiteral("FEHLER"),
-                   QStringLiteral("Bericht konnte nicht erstellt werden!"));
+    const auto notMade = [this](const CString& reason = CString()) {
+        QString text = QStringLiteral("Bericht konnte nicht erstellt werden!");
+        if (!reason.IsEmpty())
+            text += QStringLiteral("\n") + ToQ(reason);
+        ShowNotice(this, "berichtBox", QMessageBox::Critical, QStringLiteral("FEHLER"), text);
     };
     IDocumentFrame* frame = GetDocumentFrame();
-    CString request, output;
-    if (frame == nullptr || !BuildReportRequest(order, &request, &output)) {
-        notMade();
+    CString request, output, reason;
+    if (frame == nullptr || !BuildReportRequest(order, &request, &output, &reason)) {
+        notMade(reason);
         return;
     }
     const fs::path rtf(output.Str());

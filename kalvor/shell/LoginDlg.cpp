@@ -94,6 +94,8 @@ bool CLoginDlg::OnInitDialog()
         // Errors of the ODBC layer itself (a data source that does not exist, a missing driver) and a
         // database without the program's tables cannot be cured by a password.
         if (code == kResultRefused || record.command.rfind("IM", 0) == 0) {
+            WriteLogLine("Keine Verbindung zur Datenbank (%s): %s", record.command.c_str(),
+                         MaskPasswords(record.text).c_str());
             QMessageBox::critical(this, QStringLiteral("Fehler"),
                                   QStringLiteral("Es konnte keine Verbindung zur Datenbank hergestellt werden. ")
                                       + DriverText(record));

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,10 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Makes the folder when it is missing, one level only, for every clerk of an office to write in.
-bool FolderThere(const fs::path& folder)
+// Makes the folder when it is missing, one level only, for every clerk of an office to write in. A link on
+// the way is named in *reason.
+bool FolderThere(const fs::path& folder, CString* reason)
 {
-    return MakeDocumentFolder(folder) == 0;
+    fs::path link;
+    const int made = MakeDocumentFolder(folder, false, &link);
+    if (made == ELOOP && reason != nullptr)
+        *reason = CString(LinkRefusalText(link));
+    return made == 0;
 }
 
 // The adviser's word as a file name may hold it: its letters, digits, "-" and "_".
@@ -34,7 +40,7 @@ std::string FileWord(const CString& word)
 
 } // namespace
 
-bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output)
+bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output, CString* reason)
 {
     fs::path folder;
     std::string name;
@@ -46,7 +52,7 @@ bool BuildReportRequest(const SReportOrder& order, CString* path, CString* outpu
         name = std::string(order.report == EReportRequest::Kundenblatt ? "Kundenblatt_" : "Vertragsspiegel_") +
                order.kundennr.Str() + ".rpt";
         outputName = name.substr(0, name.size() - 4) + ".rtf";
-        if (!FolderThere(folder)) {
+        if (!FolderThere(folder, reason)) {
             *path = CString(folder.string());
             return false;
         }
@@ -55,7 +61,8 @@ bool BuildReportRequest(const SReportOrder& order, CString* path, CString* outpu
     case EReportRequest::ProvisionsListe: {
         const fs::path install(GetInstallDir().Str());
         folder = install / "Dokumente" / "Auswertungen";
-        if (install.empty() || !fs::is_directory(install) || !FolderThere(install / "Dokumente") || !FolderThere(folder)) {
+        if (install.empty() || !fs::is_directory(install) || !FolderThere(install / "Dokumente", reason) ||
+            !FolderThere(folder, reason)) {
             *path = CString(folder.string());
             return false;
         }

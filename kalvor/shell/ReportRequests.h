@@ -21,6 +21,7 @@ struct SReportOrder {
 // The request's path. The customer folder is made when it is missing (its parent must exist); the lists
 // go to <InstallDir>/Dokumente/Auswertungen, made when missing inside the installation folder. The
 // adviser word keeps only letters, digits, "-" and "_". False, with the folder that could not be made
-// in *path, when the folder is missing and cannot be made. With output, also the path of the RTF file
-// the report document writes for the request (beside it, named without the ids).
-bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output = nullptr);
+// in *path, when the folder is missing and cannot be made, or a link stands on the way to it (never
+// followed: every clerk may write "Dokumente"), then named in *reason when given. With output, also the
+// path of the RTF file the report document writes for the request (beside it, named without the ids).
+bool BuildReportRequest(const SReportOrder& order, CString* path, CString* output = nullptr, CString* reason = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/SystemMessage.h"
 
 #include <zip.h>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,22 +51,6 @@ std::string ZipErrorText(const zip_error_t* error)
     default:
         return "Fehler " + std::to_string(code) + " beim Lesen oder Schreiben des Zip-Archivs.";
     }
-}
-
-// The reason of a zip call that gave only the library's code (the system's error number is still errno).
-std::string OpenErrorText(int code)
-{
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = ZipErrorText(&error);
-    zip_error_fini(&error);
-    return text;
-}
-
-std::string TemporaryNameBeside(const std::string& path)
-{
-    std::random_device random;
-    return path + ".tmp" + std::to_string(random()) + std::to_string(::getpid());
 }
 
 } // namespace
@@ -234,58 +218,84 @@ bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::
     return ReadSource(source, bytes.size(), name, entries, error, limits);
 }
 
-bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,
-                     bool* exists, std::optional<mode_t> mode)
+bool ZipArchiveBytes(const std::vector<ZipEntry>& entries, const std::string& name, std::string* bytes,
+                     std::string* error)
 {
-    if (exists)
-        *exists = false;
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) {
-        if (exists)
-            *exists = true;
-        *error = "Die Datei " + path + " ist bereits vorhanden.";
-        return false;
-    }
-    const std::string temporary = TemporaryNameBeside(path);
-    int code = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    zip_error_t failure;
+    zip_error_init(&failure);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &failure);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &failure) : nullptr;
     if (!archive) {
-        *error = "Die Datei " + path + " kann nicht angelegt werden: " + OpenErrorText(code);
+        *error = "Die Datei " + name + " kann nicht angelegt werden: " + ZipErrorText(&failure);
+        zip_error_fini(&failure);
+        if (buffer)
+            zip_source_free(buffer);
         return false;
     }
+    zip_error_fini(&failure);
+    zip_source_keep(buffer); // the archive's bytes are read from it after the close
+    const auto fail = [&](const zip_error_t* reason) {
+        *error = "Die Datei " + name + " kann nicht geschrieben werden: " + ZipErrorText(reason);
+        zip_source_free(buffer);
+        return false;
+    };
     for (const ZipEntry& entry : entries) {
         // The data stay with the caller until zip_close has written them.
         zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
-        const zip_int64_t index =
-            source ? zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        const zip_int64_t index = source ? zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
             if (source)
                 zip_source_free(source);
-            *error = "Die Datei " + path + " kann nicht geschrieben werden: " + ZipErrorText(zip_get_error(archive));
+            const bool failed = fail(zip_get_error(archive));
             zip_discard(archive);
-            return false;
+            return failed;
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
                                  entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) {
-        *error = "Die Datei " + path + " kann nicht geschrieben werden: " + ZipErrorText(zip_get_error(archive));
+        const bool failed = fail(zip_get_error(archive));
         zip_discard(archive);
-        std::filesystem::remove(temporary, ignored);
-        return false;
+        return failed;
     }
-    // The mode before the name: no other user ever finds the file closed to him.
-    int reason = mode && ::chmod(temporary.c_str(), *mode) != 0 ? errno : 0;
-    // A hard link takes the name only while it is free: a file made meanwhile stays untouched.
-    if (reason == 0 && ::link(temporary.c_str(), path.c_str()) != 0)
-        reason = errno;
-    if (reason != 0) {
-        std::filesystem::remove(temporary, ignored);
-        if (reason == EEXIST && exists)
+    bool read = zip_source_open(buffer) == 0;
+    if (read) {
+        const zip_int64_t size =
+            zip_source_seek(buffer, 0, SEEK_END) == 0 ? zip_source_tell(buffer) : static_cast<zip_int64_t>(-1);
+        read = size >= 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0;
+        bytes->resize(read ? static_cast<std::size_t>(size) : 0);
+        for (std::size_t done = 0; read && done < bytes->size();) {
+            const zip_int64_t n = zip_source_read(buffer, bytes->data() + done, bytes->size() - done);
+            read = n > 0;
+            done += read ? static_cast<std::size_t>(n) : 0;
+        }
+        zip_source_close(buffer);
+    }
+    if (!read)
+        return fail(zip_source_error(buffer));
+    zip_source_free(buffer);
+    return true;
+}
+
+bool WriteZipArchive(const std::string& path, const std::vector<ZipEntry>& entries, std::string* error,
+                     bool* exists, std::optional<mode_t> mode)
+{
+    if (exists)
+        *exists = false;
+    std::string bytes;
+    if (!ZipArchiveBytes(entries, path, &bytes, error))
+        return false;
+    AtomicFileOptions options;
+    options.keepExisting = true;
+    options.umaskMode = !mode;
+    options.mode = mode.value_or(0600);
+    if (const AtomicFileResult written = ReplaceFileAtomically(path, bytes, options); !written.Ok()) {
+        if (written.error == EEXIST && exists)
             *exists = true;
-        *error = "Die Datei " + path + " kann nicht angelegt werden: " + SystemMessageText(reason);
+        *error = written.error == EEXIST ? "Die Datei " + path + " ist bereits vorhanden."
+                                         : "Die Datei " + path + " kann nicht angelegt werden: " +
+                                               SystemMessageText(written.error);
         return false;
     }
-    std::filesystem::remove(temporary, ignored);
     return true;
 }

@@ -35,6 +35,10 @@ bool ReadZipArchive(const std::string& path, std::vector<ZipEntry>* entries, std
 bool ReadZipArchiveData(const std::string& bytes, const std::string& name, std::vector<ZipEntry>* entries,
                         std::string* error, const ZipReadLimits& limits = {});
 
+// The bytes of an archive of the entries in their order, made in memory; name stands for the file in the
+// reasons.
+bool ZipArchiveBytes(const std::vector<ZipEntry>& entries, const std::string& name, std::string* bytes,
+                     std::string* error);
 // Writes a new archive with the entries in their order. An existing file is never replaced: then the
 // result is false and *exists true (when given). The archive is made beside the target under a
 // temporary name and only then given its name, so no half-written file carries it. With mode the file

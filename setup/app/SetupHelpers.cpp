@@ -251,31 +251,6 @@ bool FileCanBeOpened(const CString& path, int& error)
     return regular;
 }
 
-std::string ForeignDatabaseFileText(const std::string& databaseFile)
-{
-    if (databaseFile.empty())
-        return {};
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const std::string path = databaseFile + suffix;
-        const int fd = OpenRegularFile(path, O_RDONLY);
-        if (fd >= 0) {
-            ::close(fd);
-            continue;
-        }
-        // Absent, or not to be read for another reason: the engine says what keeps it from the file.
-        if (IsForeignFileError(errno))
-            return ForeignFileText(path, errno, "Setup öffnet die Datenbank " + databaseFile + " nicht, solange es dort liegt");
-    }
-    return {};
-}
-
-std::string EmbeddedDatabaseFile(const std::string& dataSource)
-{
-    std::string driver = GetDataSourceValue(dataSource, "Driver");
-    std::transform(driver.begin(), driver.end(), driver.begin(), [](unsigned char c) { return std::toupper(c); });
-    return driver.find("SQLITE") != std::string::npos ? GetDataSourceValue(dataSource, "Database") : std::string();
-}
-
 bool CreateShortcut(const CString& target, const CString& linkFile, const CString& description,
                     const CString& arguments, const CString& workingFolder, const CString& iconFile, int /*iconIndex*/)
 {

@@ -7,6 +7,7 @@
 //
 // KALVOR_SETUP_ROOT puts every system folder below a root folder (the tests install into a temp folder).
 
+#include "dblib/EmbeddedDatabaseFiles.h" // ForeignDatabaseFileText, EmbeddedDatabaseFile
 #include "platform/CString.h"
 
 #include <string>
@@ -46,14 +47,6 @@ bool ListFolderFiles(const CString& folder, std::vector<CString>& list);
 // Whether the file can be opened for reading; error the errno value, 0 when the file does not exist.
 bool FileCanBeOpened(const CString& path, int& error);
 
-// Before Setup, run as root, opens a database file of the embedded engine: every clerk of the office may
-// put a link, a pipe, a folder or a second name of another file at the file's name and at the names of the
-// -wal, -shm and -journal files the engine opens, creates, writes and hands to the database's owner beside
-// it. Empty when each of them is absent or a regular file of its own (OpenRegularFile); else the German
-// text that names the first that is not, with the command that removes it.
-std::string ForeignDatabaseFileText(const std::string& databaseFile);
-// The database file behind a data source of the embedded engine; empty for any other data source.
-std::string EmbeddedDatabaseFile(const std::string& dataSource);
 
 // A desktop entry (".desktop" file) at linkFile that starts target with the blank-separated arguments
 // (each quoted as the desktop entry format wants), in workingFolder, with iconFile. The index of the

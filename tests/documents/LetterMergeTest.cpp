@@ -3,8 +3,10 @@
 // documents that never replace one another.
 #include "kalvor/documents/LetterMerge.h"
 
+#include "platform/DocumentFolder.h"
 #include "platform/zip/ZipArchive.h"
 
+#include "fixtures/OfficeAccounts.h"
 #include "fixtures/TestDatabase.h"
 #include "fixtures/ZipPatch.h"
 
@@ -204,6 +206,31 @@ TEST_F(LetterMergeTest, ADocumentIsNeverReplacedAndFailuresNameTheFile)
         EXPECT_TRUE(failed.error.contains(source)) << failed.error.toStdString();
     }
     EXPECT_EQ(QDir(folder).entryList({"X_*"}, QDir::Files).size(), 0);
+}
+
+// A clerk puts a link in place of "Briefe", leading to a folder only root may enter: root's letter is not
+// written there, and the reason names the link.
+TEST_F(LetterMergeTest, RootWritesNoLetterThroughAClerksLinkInPlaceOfBriefe)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path documents = office.reachable / "Dokumente";
+    const fs::path outside = office.reachable / "nur-root";
+    fs::create_directories(outside);
+    fs::permissions(outside, fs::perms(0700));
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(documents.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 02770), 0);
+    const fs::path letters = documents / "Briefe";
+    ASSERT_EQ(office.RunAs(office.clerk, [&] { return std::to_string(::symlink(outside.c_str(), letters.c_str())); }),
+              "0");
+
+    const LetterMergeResult result =
+        MergeLetters(kBrief, {Addressee("Anna", "Abel")}, QString::fromStdString(letters.string()), "Brief", now, "");
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.error.toStdString(), LinkRefusalText(letters));
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing written where the link leads";
 }
 
 // In an office's customer folder (set-group-id) another clerk may open the letter and save it again; in a

@@ -4,6 +4,7 @@
 #include "kalvor/documents/ReportDoc.h"
 #include "kalvor/shell/ReportRequests.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/DocumentFolder.h"
 
 #include "fixtures/OfficeAccounts.h"
 #include "fixtures/TestDatabase.h"
@@ -400,6 +401,69 @@ TEST(ReportRequest, AnotherClerkOfTheOfficePrintsTheReportsAgain)
             EXPECT_EQ(st.st_mode & 07777, 0664u) << report;
         }
     }
+    theSettings.Common.InstallDir = CString();
+}
+
+// A clerk puts links in place of a customer's folder and "Auswertungen", leading to a folder only root may
+// enter: before root's program asks for the report, and after (the clerk renames the folder away while the
+// request is underway). Root's report is written nowhere and the message names the link.
+TEST(ReportRequest, RootPrintsNoReportThroughAClerksLink)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path install = office.reachable / "install";
+    fs::create_directories(install / "Vorlagen");
+    for (const char* name : {"Kundenblatt.rpt", "VertragsListe.rpt"})
+        std::ofstream(install / "Vorlagen" / name) << "{\\rtf1 " << name << " #HEUTE$}\n";
+    const fs::path documents = install / "Dokumente";
+    const fs::path outside = office.reachable / "nur-root";
+    fs::create_directories(outside);
+    fs::permissions(outside, fs::perms(0700));
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(documents.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 02770), 0);
+    theSettings.Common.InstallDir = CString(install.string());
+    const fs::path customer = documents / "Meier_Hans_4711";
+    const SReportOrder orders[] = {
+        {.report = EReportRequest::Kundenblatt, .customerFolder = CString(customer.string()), .kundennr = "4711"},
+        {.report = EReportRequest::VertragsListe, .from = COleDateTime(2026, 1, 1, 0, 0, 0),
+         .to = COleDateTime(2026, 12, 31, 0, 0, 0)},
+    };
+    const fs::path links[] = {customer, documents / "Auswertungen"};
+    // The clerk's step: each folder renamed away (when there) and a link put in its place.
+    const auto plant = [&] {
+        std::string answer;
+        for (const fs::path& link : links) {
+            ::rename(link.c_str(), (link.string() + ".alt").c_str());
+            answer += ::symlink(outside.c_str(), link.c_str()) == 0 ? "+" : "-";
+        }
+        return answer;
+    };
+
+    // Before the request: the folder is not made through the link, and the box names it.
+    ASSERT_EQ(office.RunAs(office.clerk, plant), "++");
+    for (int i = 0; i < 2; ++i) {
+        CString path, reason;
+        EXPECT_FALSE(BuildReportRequest(orders[i], &path, nullptr, &reason));
+        EXPECT_EQ(reason.Str(), LinkRefusalText(links[i]));
+        fs::remove(links[i]);
+    }
+
+    // After the request: the report is not written through the link.
+    CString requests[2];
+    CString outputs[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(BuildReportRequest(orders[i], &requests[i], &outputs[i]));
+    ASSERT_EQ(office.RunAs(office.clerk, plant), "++");
+    for (int i = 0; i < 2; ++i) {
+        StubReportDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(requests[i]));
+        ASSERT_EQ(doc.messages.size(), 1u);
+        EXPECT_EQ(doc.messages[0], "Fehler (Fehler): Bericht konnte nicht erstellt werden!\n" + outputs[i].Str() + ": " +
+                                       LinkRefusalText(links[i]));
+    }
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing made or written where the links lead";
     theSettings.Common.InstallDir = CString();
 }
 

@@ -159,4 +159,71 @@ TEST_F(DocumentFolderTest, AnotherClerkOfTheOfficeWritesIntoTheFolderOneMade)
         << "a clerk's own folder is the office's too";
 }
 
+// As root with a clerk of the office: the clerk puts links in place of a customer's folder, "Auswertungen",
+// "Briefe" and a folder inside a customer's folder, leading to a folder only root may enter. Root's program
+// makes nothing there, writes nothing there and names the link; a link root put in a folder of its own is
+// followed as before.
+TEST_F(DocumentFolderTest, RootNeverWritesThroughAClerksLinkInDokumente)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path install = office.reachable / "install";
+    const fs::path documents = install / "Dokumente";
+    const fs::path outside = office.reachable / "nur-root";
+    for (const fs::path& made : {documents / "Schulz_Eva_2", outside})
+        fs::create_directories(made);
+    fs::permissions(outside, fs::perms(0700));
+    for (const fs::path& office_folder : {documents, documents / "Schulz_Eva_2"}) {
+        ASSERT_EQ(::chown(office_folder.c_str(), 0, office.gid), 0);
+        ASSERT_EQ(::chmod(office_folder.c_str(), 02770), 0);
+    }
+    const fs::path links[] = {documents / "Meier_Hans_1", documents / "Auswertungen", documents / "Briefe",
+                              documents / "Schulz_Eva_2" / "Scans"};
+    EXPECT_EQ(office.RunAs(office.clerk,
+                           [&] {
+                               std::string answer;
+                               for (const fs::path& link : links)
+                                   answer += ::symlink(outside.c_str(), link.c_str()) == 0 ? "+" : "-";
+                               return answer;
+                           }),
+              "++++");
+
+    const struct {
+        const char* what;
+        fs::path file; // below one of the links
+        fs::path link;
+    } cases[] = {
+        {"customer sheet", links[0] / "Kundenblatt_1.rtf", links[0]},
+        {"report", links[1] / "VertragsListe_01.01.2026_31.12.2026.rtf", links[1]},
+        {"letter", links[2] / "2026" / "Brief_2026-01-02.odt", links[2]},
+        {"scan", links[3] / "Police.pdf", links[3]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path stop;
+        EXPECT_EQ(MakeDocumentFolder(c.file.parent_path(), true, &stop), ELOOP);
+        EXPECT_EQ(stop, c.link);
+        stop.clear();
+        EXPECT_EQ(WriteObstacle(c.file, 0, &stop), ELOOP);
+        EXPECT_EQ(stop, c.link);
+        const AtomicFileResult written = WriteDocumentFile(c.file, "{\\rtf1 Kundenblatt}");
+        EXPECT_EQ(written.error, ELOOP);
+        EXPECT_EQ(written.message, LinkRefusalText(c.link));
+        EXPECT_NE(written.message.find("'" + c.link.string() + "' ist kein Ordner, sondern ein Verweis"),
+                  std::string::npos)
+            << written.message;
+        EXPECT_NE(written.message.find("Befehl: rm " + c.link.string()), std::string::npos) << written.message;
+    }
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing made or written where the links lead";
+
+    // Root's own link to the installation, in a folder only root writes: followed.
+    const fs::path moved = office.reachable / "verschoben";
+    fs::create_directory_symlink(install, moved);
+    ASSERT_EQ(MakeDocumentFolder(moved / "Dokumente" / "Neu_Otto_3"), 0);
+    EXPECT_TRUE(WriteDocumentFile(moved / "Dokumente" / "Neu_Otto_3" / "Kundenblatt_3.rtf", "{\\rtf1}").Ok());
+    EXPECT_TRUE(fs::is_regular_file(documents / "Neu_Otto_3" / "Kundenblatt_3.rtf"));
+    EXPECT_EQ(Mode(documents / "Neu_Otto_3"), 02770u);
+}
+
 } // namespace

@@ -83,4 +83,56 @@ TEST_F(RegularFileTest, AFileOfAnotherOwnerIsTakenOnlyInTheFoldersGroup)
     ::close(fd);
 }
 
+// A folder's path is walked without a link that another account may have put on the way; a link that only
+// root and this user could have put there (the system's own, an installation moved by its administrator) is
+// followed, so that such an installation keeps working.
+TEST_F(RegularFileTest, AFolderIsOpenedWithoutALinkOthersMayHavePutOnTheWay)
+{
+    const fs::path shared = folder / "geteilt"; // as an office's "Dokumente": the group writes it
+    const fs::path own = folder / "eigen";      // only its owner writes it
+    const fs::path target = folder / "ziel";
+    for (const fs::path& made : {shared, own, target / "unten"})
+        fs::create_directories(made);
+    fs::permissions(shared, fs::perms(0775));
+    fs::permissions(own, fs::perms(0755));
+    fs::create_symlink(target, shared / "Kunde");
+    fs::create_symlink(target, own / "Kunde");
+    fs::create_symlink("../ziel", own / "relativ");
+    platformtest::WriteText(own / "datei", "x");
+    const struct {
+        fs::path asked;
+        int error; // 0: opened, as the folder the link leads to
+        fs::path stop;
+    } cases[] = {
+        {shared / "Kunde", ELOOP, shared / "Kunde"},
+        {shared / "Kunde" / "unten", ELOOP, shared / "Kunde"},
+        {own / "Kunde" / "unten", 0, {}},
+        {own / "relativ" / "unten", 0, {}},
+        {own / "datei" / "unten", ENOTDIR, own / "datei"},
+        {own / "fehlt" / "unten", ENOENT, own / "fehlt"},
+    };
+    struct stat wanted {};
+    ASSERT_EQ(::stat((target / "unten").c_str(), &wanted), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.string());
+        fs::path stop;
+        errno = 0;
+        const int fd = OpenFolderWithoutLinks(c.asked, &stop);
+        if (c.error != 0) {
+            EXPECT_EQ(fd, -1);
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(stop, c.stop);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << errno;
+        struct stat st {};
+        EXPECT_EQ(::fstat(fd, &st), 0);
+        EXPECT_EQ(st.st_ino, wanted.st_ino);
+        ::close(fd);
+    }
+    const std::string text = ForeignFolderText(shared / "Kunde", "es wird nichts darin abgelegt");
+    EXPECT_EQ(text, "'" + (shared / "Kunde").string() + "' ist kein Ordner, sondern ein Verweis; es wird nichts darin "
+                    "abgelegt. Der Systemverwalter entfernt ihn mit dem Befehl: rm " + (shared / "Kunde").string());
+}
+
 } // namespace

@@ -25,10 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -193,6 +195,32 @@ TEST_P(LoginTest, RefusedDatabasesEndTheLoginUnshown)
     EXPECT_FALSE(RunLogin(nullptr));
     EXPECT_EQ(boxes.seen.rfind("verbindungBox: Es konnte keine Verbindung zur Datenbank hergestellt werden. ", 0), 0u)
         << boxes.seen;
+    EXPECT_EQ(g_bConnected, 0);
+}
+
+// A clerk's pipe at the embedded database's -shm file: Zelvar's login names it, in its box and on standard
+// error.
+TEST_P(LoginTest, AClerksPipeAtTheDatabasesShmIsNamed)
+{
+    if (GetParam() != kvtest::Engine::SQLite)
+        GTEST_SKIP() << "only the embedded engine keeps files beside the database";
+    // A database nobody is connected to, whose engine files are not there yet.
+    const kvtest::TestDatabase other = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
+    theProfile.SetServer(CString(other.dsn));
+    const std::string shm = other.file + "-shm";
+    ASSERT_EQ(::mkfifo(shm.c_str(), 0660), 0);
+    kvtest::ShownBoxes boxes;
+    testing::internal::CaptureStderr();
+    // The engine opens its -shm for reading and writing, which a pipe lets through at once: nothing here can
+    // wait on it, and the login stays on the window thread.
+    const bool loggedIn = RunLogin(nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(shm);
+    kvtest::DropTestDatabase(other);
+    EXPECT_FALSE(loggedIn);
+    const std::string named = "'" + shm + "' ist keine gewöhnliche Datei";
+    EXPECT_NE(boxes.seen.find(named), std::string::npos) << boxes.seen;
+    EXPECT_NE(log.find(named), std::string::npos) << log;
     EXPECT_EQ(g_bConnected, 0);
 }
 

@@ -88,6 +88,7 @@ bool CLoginDlg::OnInitDialog()
         // Errors of the driver manager (no such data source, no driver) cannot be cured by a password,
         // nor can a database without the rights tables, which the layer refuses.
         if (code == kResultRefused || record.command.rfind("IM", 0) == 0) {
+            WriteRefusal(record); // the administrator finds the file that stood in the way named there too
             ShowNotice(this, "verbindungBox", QMessageBox::Critical, QStringLiteral("Fehler"),
                        QStringLiteral("Es konnte keine Verbindung zur Datenbank hergestellt werden. ")
                            + ToQ(record.text));

@@ -7,10 +7,12 @@
 #include "kalvor/documents/OrdnernameDlg.h"
 #include "kalvor/documents/VertragsverwaltungDlg.h"
 #include "kalvor/shell/Settings.h"
+#include "platform/DocumentFolder.h"
 #include "platform/LinuxProcessLauncher.h"
 #include "platform/RecordingProcessLauncher.h"
 
 #include "fixtures/GuiTest.h"
+#include "fixtures/OfficeAccounts.h"
 #include "fixtures/PdfText.h"
 
 #include <QAbstractButton>
@@ -23,12 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -230,6 +234,36 @@ TEST_F(VertragsverwaltungDlgTest, ShowsFoldersFirstInByteOrderAndLinksWithoutThe
         },
         lost);
     EXPECT_FALSE(fs::exists(lost.parent_path()));
+}
+
+// As root with a clerk of the office: the clerk puts a link in place of a customer's folder, leading to a
+// folder only root may enter. The window shows nothing of what lies there, names the link, and adds, scans
+// and makes nothing through it.
+TEST_F(VertragsverwaltungDlgTest, AClerksLinkInPlaceOfTheCustomersFolderIsNamedAndNeverEntered)
+{
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path documents = office.reachable / "Dokumente";
+    const fs::path secret = office.reachable / "nur-root";
+    Write(secret / "geheim.txt", "g");
+    fs::permissions(secret, fs::perms(0700));
+    ASSERT_EQ(::mkdir(documents.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(documents.c_str(), 0, office.gid), 0);
+    ASSERT_EQ(::chmod(documents.c_str(), 02770), 0);
+    const fs::path customer = documents / "Meier_Hans_100";
+    ASSERT_EQ(office.RunAs(office.clerk, [&] { return std::to_string(::symlink(secret.c_str(), customer.c_str())); }),
+              "0");
+
+    Run(
+        [&](CChoosingDlg& dlg) {
+            EXPECT_EQ(Lines(Tree(&dlg)), std::vector<std::string>{LinkRefusalText(customer)});
+            EXPECT_FALSE(Tree(&dlg)->isEnabled());
+            for (const char* button : {"hinzufuegen", "scannen", "ordnerErstellen"})
+                EXPECT_FALSE(Enabled(&dlg, button)) << button;
+        },
+        customer);
+    EXPECT_EQ(std::distance(fs::directory_iterator(secret), fs::directory_iterator()), 1) << "only geheim.txt";
 }
 
 TEST_F(VertragsverwaltungDlgTest, AddingAFileThatIsThereAsksBeforeOverwriting)

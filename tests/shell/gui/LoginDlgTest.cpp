@@ -514,6 +514,38 @@ TEST_P(LoginDlgTest, ADataSourceThatCannotBeUsedEndsTheLogin)
     }
 }
 
+// A clerk's link at the embedded database's -wal file: the login names it in its box and in the log before
+// the engine opens anything, instead of a missing table.
+TEST_P(LoginDlgTest, AClerksLinkAtTheDatabasesWalIsNamedInTheBoxAndTheLog)
+{
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "only the embedded engine keeps files beside the database";
+    // A database nobody is connected to, whose engine files are not there yet: without the check its engine
+    // would write the log through the link and the login would report its missing tables.
+    const kvtest::TestDatabase other = OtherDatabase();
+    const std::string wal = other.file + "-wal";
+    ASSERT_FALSE(fs::exists(fs::symlink_status(wal)));
+    fs::create_directories(folder / "anderswo");
+    fs::create_symlink(folder / "anderswo" / "Kalvor.db-wal", wal);
+    SetConnectDsn(other.dsn);
+    CLoginDlg dlg;
+    Box box;
+    int result = -1;
+    {
+        ModalScript script({BoxStep(&box)});
+        result = dlg.exec();
+    }
+    fs::remove(wal);
+    EXPECT_EQ(result, QDialog::Rejected);
+    const std::string named = "'" + wal + "' ist keine gewöhnliche Datei, sondern ein Verweis";
+    EXPECT_TRUE(box.text.toStdString().find(named) != std::string::npos) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("Sys_Tables")) << box.text.toStdString();
+    const std::string log = shelltest::ReadText(GetLogFilePath().Str());
+    EXPECT_NE(log.find(named), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_empty(folder / "anderswo")) << "nothing written where the link leads";
+    EXPECT_TRUE(NobodyLoggedIn());
+}
+
 // Makes the test database refuse new connections and accept them again. PostgreSQL closes the
 // database to connections, through a connection to another database (control); SQLite's driver
 // ignores passwords, so there the data source points into a folder that does not exist.
