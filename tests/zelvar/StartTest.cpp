@@ -379,7 +379,7 @@ TEST_F(ZelvarStartTest, AProfileThatIsNoRegularFileIsNamedBeneathTheList)
         kvtest::ShowActive(&dialog);
         if (searched)
             kvtest::Ui(&dialog).Type("suchpfad", QString::fromStdString(profiles.string())).Click("profileSuchen");
-        EXPECT_EQ(Entries(dialog), rows);
+        EXPECT_EQ(Entries(dialog).join(" | ").toStdString(), rows.join(" | ").toStdString());
         auto* told = kvtest::Child<QLabel>(&dialog, "unlesbar");
         ASSERT_TRUE(kvtest::ExpectShown(told));
         EXPECT_EQ(named(told->text()), "") << told->text().toStdString();
