@@ -1,5 +1,5 @@
 // Arbitrary bytes into the reader of typed German amounts, and arbitrary doubles into the formatter.
-// Built by scripts/fuzz with clang's libFuzzer; not part of the CMake build.
+// Built by scripts/fuzz with clang's libFuzzer; also linked as a plain program.
 //
 // An amount the reader takes lies inside the range of amounts; what the formatter shows of it reads back
 // as the same cents and shows the same text again, and the cents show the same text too. A whole number

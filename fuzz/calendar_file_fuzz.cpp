@@ -1,5 +1,5 @@
 // Arbitrary bytes as the user's resubmission calendar file. Built by scripts/fuzz with clang's libFuzzer;
-// not part of the CMake build.
+// also linked as a plain program.
 //
 // A file the calendar refuses stays as it is, with a reason naming it. A file it takes must take a change
 // and read clean again afterwards (it never calls its own file damaged), every event it held must come back

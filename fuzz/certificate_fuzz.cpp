@@ -1,5 +1,5 @@
 // Arbitrary bytes as a security certificate file, imported into a machine store where both programs are
-// installed in version 1.00. Built by scripts/fuzz with clang's libFuzzer; not part of the CMake build.
+// installed in version 1.00. Built by scripts/fuzz with clang's libFuzzer; also linked as a plain program.
 //
 // A certificate that is refused says why and leaves the store as it was. One that is taken has written its
 // user and stored password into a login section, and written again by the rights administration's writer

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a letter template: into the zip reader as the template file, and into the letter
 // merge as the template's content part, and, when the bytes are an archive with a content part, that part
-// into the merge too. Built by scripts/fuzz with clang's libFuzzer; not part of the CMake build.
+// into the merge too. Built by scripts/fuzz with clang's libFuzzer; also linked as a plain program.
 //
 // The reader must refuse or read within its limits, with a reason naming the file when it refuses. The
 // merge must end with a reason or with a content part that is well-formed XML with namespaces to another

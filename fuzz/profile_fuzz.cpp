@@ -1,6 +1,6 @@
 // Arbitrary bytes as a private profile (.ini) file and one value to write into it: section, key and text
-// first, the file's content after them. Built by scripts/fuzz with clang's libFuzzer; not part of the CMake
-// build.
+// first, the file's content after them. Built by scripts/fuzz with clang's libFuzzer; also linked as a plain
+// program.
 //
 // A write that is refused leaves the file as it was. A write that is taken must read back as written, and
 // every other key of the file (every section and key name that a line of the file spells) must read as

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a registry store file, and one value to set in it. Built by scripts/fuzz with clang's
-// libFuzzer; not part of the CMake build.
+// libFuzzer; also linked as a plain program.
 //
 // A text that is refused names its line and leaves no content. A text that is taken must be written so that
 // it reads again as the same keys and values and is written again byte for byte the same; a value set in it

@@ -1,5 +1,5 @@
 // Arbitrary bytes as report template lines and as report request paths. Built by scripts/fuzz with clang's
-// libFuzzer; not part of the CMake build.
+// libFuzzer; also linked as a plain program.
 //
 // Each line goes through the keyword expansion with a resolver that answers by the keyword's length: a
 // keyword is "#...$" with no "#" after its leading ones and no "$" before its end, each "$" of the line

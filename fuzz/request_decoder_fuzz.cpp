@@ -1,6 +1,6 @@
 // Arbitrary bytes into the request decoder that the LAN server runs on every connection, and the decoded
-// request into the server's answer. Built by scripts/fuzz-request-decoder with clang's libFuzzer; not
-// part of the CMake build.
+// request into the server's answer. Built by scripts/fuzz-request-decoder with clang's libFuzzer; also
+// linked as a plain program.
 #include "fuzz/FuzzSupport.h"
 #include "kalvor/shell/DbServerSocket.h"
 

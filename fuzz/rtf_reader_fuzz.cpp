@@ -1,5 +1,5 @@
 // Arbitrary bytes as an RTF file: read into a text document and laid out at a page's width. Built by
-// scripts/fuzz with clang's libFuzzer; not part of the CMake build.
+// scripts/fuzz with clang's libFuzzer; also linked as a plain program.
 //
 // The reader must end on any input, with no paragraph longer than its bound, and the layout of what it
 // read must end within the run's time limit.

@@ -1,5 +1,5 @@
 // Arbitrary bytes into the SQL lexer and into the rewrites built on it. Built by scripts/fuzz with
-// clang's libFuzzer; not part of the CMake build.
+// clang's libFuzzer; also linked as a plain program.
 //
 // The lexer must cut every text into tokens that cover it exactly, in order, none empty, and only the
 // last one may be unclosed (an unclosed token runs to the end). A text quoted by SqlQuoted must come

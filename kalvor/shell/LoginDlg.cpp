@@ -170,7 +170,7 @@ bool CLoginDlg::AskDatabasePassword(CNewPasswordDlg& prompt, const CString& reas
     prompt.m_strCheckText = "Kennwort verschlüsselt im Profil speichern";
     // Not every refusal is a wrong password (a server that is down, a database that is locked): the
     // refusal's German sentence lets the user tell.
-    prompt.m_strReason = CString("Die Datenbank hat die Verbindung abgelehnt:\n") + reason;
+    prompt.m_strReason = CString("Die Verbindung zur Datenbank kam nicht zustande:\n") + reason;
     if (prompt.exec() != QDialog::Accepted)
         return false;
 

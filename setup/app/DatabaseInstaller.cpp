@@ -51,6 +51,9 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
 {
     m_nStatus = 0;
     m_errorText.clear();
+    m_placedFile.clear();
+    m_bWroteDataSource = false;
+    m_bSettingsFailed = false;
 
     const std::string& source = info.strSourceFile.Str();
     const std::size_t slash = source.rfind('/');
@@ -72,6 +75,7 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
         const std::string databaseFile = folder + "/" + fileName;
         if (!CopyDatabase(source, folder, databaseFile))
             return false;
+        m_placedFile = databaseFile;
 
         WriteLog("%s", "ODBC-Verbindung einrichten...");
         errno = 0;
@@ -79,6 +83,7 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
             m_nStatus = LastErrorOr(errno);
             return false;
         }
+        m_bWroteDataSource = true;
     }
 
     if (!info.strRegistryKey.IsEmpty()) {
@@ -90,9 +95,14 @@ bool CDatabaseInstaller::Install(const DatabaseSetupInfo& info)
         values.user = info.strUser;
         values.storedPassword = EncodeStoredPassword(info.strPassword);
         const bool written = CInstallationPlan(CInstallationPlan::Way::Complete).WriteSettings(registry, values, "Database");
+        const int code = errno;
         WipeSecret(values.storedPassword);
         if (!written) {
-            m_nStatus = LastErrorOr(errno);
+            // The store is at fault, not the database: the text names its file and the store's reason.
+            m_nStatus = LastErrorOr(code);
+            m_bSettingsFailed = true;
+            m_errorText = SettingsNotSavedText("", registry);
+            WriteLog("%s", m_errorText.c_str());
             return false;
         }
     }

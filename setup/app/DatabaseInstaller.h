@@ -47,14 +47,21 @@ public:
 
     // Folder, copy, data source, settings, in that order, as far as the record asks for them. True on
     // success; else GetStatus says why. Nothing done before a failure is undone. Each call resets the
-    // status first.
+    // status first. Settings that cannot be written fail with a text naming the store (GetErrorText).
     bool Install(const DatabaseSetupInfo& info);
 
     // 0 after a successful Install; 1 when the source file has no "/"; otherwise an errno value.
     int GetStatus() const { return m_nStatus; }
     // A German text of its own for a failure that GetStatus does not say enough about (a source database
-    // refused for what lies at its name or its side files' names); empty for the others.
+    // refused for what lies at its name or its side files' names, the settings' store that could not be
+    // written); empty for the others.
     const std::string& GetErrorText() const { return m_errorText; }
+    // Whether the last Install failed at the settings, after the copy and the data source.
+    bool FailedAtSettings() const { return m_bSettingsFailed; }
+    // What the last Install made, also when it failed later: the database copy it put in place (empty when
+    // none) and whether it wrote the data source. A clean-up removes exactly that.
+    const std::string& GetPlacedFile() const { return m_placedFile; }
+    bool WroteDataSource() const { return m_bWroteDataSource; }
 
 private:
     // Copies source into the folder as databaseFile for the office group; false with the status set.
@@ -62,5 +69,8 @@ private:
 
     int m_nStatus = 0;
     std::string m_errorText;
+    std::string m_placedFile;
+    bool m_bWroteDataSource = false;
+    bool m_bSettingsFailed = false;
     CInstallStatus& m_status;
 };

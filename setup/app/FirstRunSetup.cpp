@@ -129,10 +129,7 @@ bool WriteMissingSettings(const FirstRunPaths& paths, bool& wrote, std::string& 
         CInstallationPlan(CInstallationPlan::Way::FirstRun).WriteSettings(registry, values, nullptr, true, &wrote);
     WipeSecret(values.storedPassword);
     if (!written) {
-        problem = "Die Einstellungen von Kalvor konnten nicht in der Datei „" +
-                  RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
-        if (!registry.GetStoreProblem().IsEmpty())
-            problem += " " + registry.GetStoreProblem().Str();
+        problem = SettingsNotSavedText(" von Kalvor", registry);
     }
     return written;
 }
@@ -229,9 +226,7 @@ bool CreateFirstAdministrator(const FirstRunPaths& paths, std::ostream& terminal
     db.Close();
     if (!created)
         return false;
-    PrintFirstLogin(terminal, "Kalvor ist für diesen Benutzer eingerichtet / Kalvor has been set up for this user:\n  " +
-                                  paths.installDir.string(),
-                    password);
+    PrintFirstLogin(terminal, "Kalvor ist für diesen Benutzer eingerichtet:\n  " + paths.installDir.string(), password);
     WipeSecret(password);
     return true;
 }
@@ -268,12 +263,10 @@ void PrintFirstLogin(std::ostream& terminal, const std::string& heading, const s
 {
     terminal << "\n"
              << heading << "\n\n"
-             << "Erste Anmeldung / first login:            " << kFirstRunAdminLastName << ", "
-             << kFirstRunAdminFirstName << "\n"
-             << "Einmaliges Passwort / one-time password:  " << password << "\n\n"
+             << "Erste Anmeldung:      " << kFirstRunAdminLastName << ", " << kFirstRunAdminFirstName << "\n"
+             << "Einmaliges Passwort:  " << password << "\n\n"
              << "Beim ersten Anmelden wählen Sie ein eigenes Passwort. Dieses hier wird nirgends gespeichert\n"
-             << "und nicht noch einmal angezeigt. / The first login asks for a password of your own; this one\n"
-             << "is stored nowhere and will not be shown again.\n\n";
+             << "und nicht noch einmal angezeigt.\n\n";
     terminal.flush();
 }
 

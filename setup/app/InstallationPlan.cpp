@@ -245,15 +245,19 @@ bool CInstallationPlan::PointZelvarAt(const CString& dataSource, const CString& 
     if (opened >= 0)
         ::close(opened);
     if (int code = WriteZelvarProfile(profile, dataSource, user, password); code != 0) {
-        error = "Zelvars Profil " + profile.Str() + " konnte nicht geschrieben werden: " + SystemErrorText(code).Str();
+        // What lies at the name is said with the administrator's command that takes it away; that command
+        // ends the text, so that nothing is copied with it.
+        error = "Zelvars Profil " + profile.Str() + " konnte nicht geschrieben werden: " +
+                (IsForeignFileError(code) ? ForeignFileText(profile.Str(), code) : SystemErrorText(code).Str());
         WriteLog("%s", error.c_str());
         return false;
     }
     WriteLog("Zelvars Profil %s zeigt auf die Datenquelle %s.", profile.GetString(), dataSource.GetString());
     if (foreign) {
         const std::string said = "Zelvars Profil " + profile.Str() + " war keine gewöhnliche Datei (ein Verweis, eine "
-                                 "Pipe oder ein zweiter Name einer anderen Datei) und wurde neu geschrieben, mit nichts "
-                                 "als der Datenbank des Büros: die übrigen Einstellungen des Profils fehlen ihm.";
+                                 "Pipe oder ein zweiter Name einer anderen Datei) und wurde neu geschrieben, wie Setup "
+                                 "es mitbringt, mit der Datenbank des Büros; nichts von dem, worauf es zeigte, wurde "
+                                 "gelesen.";
         WriteLog("%s", said.c_str());
         if (notice)
             *notice = said;

@@ -147,7 +147,8 @@ public:
 
     // Points the profile file at the database: [ODBC] Server, User and Password (in its stored form), and
     // kVersion in [Profile] Version and in the version of the Kalvor entry of [Programs], where the file
-    // has them. Other lines stay. 0 or an errno value.
+    // has them. Other lines stay. A profile that is no regular file of its own is replaced by the shipped one
+    // first (CZelvarInstaller::WriteProfile). 0 or an errno value.
     static int WriteZelvarProfile(const CString& profileFile, const CString& dataSource, const CString& user,
                                   const CString& password);
 
@@ -155,8 +156,9 @@ public:
     // settings name, is pointed at the database (WriteZelvarProfile). True when it was written, and when
     // Zelvar is not installed here (installed then false: its installation writes the profile later);
     // false with a German text in error. A profile that was no regular file of its own (a link, a pipe, a
-    // second name of another file, which any clerk may put in the profiles' folder) is written anew with
-    // nothing of what it led to; notice then names it (and the log).
+    // second name of another file, which any clerk may put in the profiles' folder) is written anew whole, as
+    // shipped, with nothing of what it led to; notice then names it (and the log). A profile that cannot be
+    // written (a folder at its name) is named in error, with the command that takes away what lies there.
     bool PointZelvarAt(const CString& dataSource, const CString& user, const CString& password, bool& installed,
                        std::string& error, std::string* notice = nullptr) const;
 

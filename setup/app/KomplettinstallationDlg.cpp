@@ -51,7 +51,6 @@ namespace {
 constexpr const char* kInstallationCancelled = "Die Installation wurde abgebrochen.";
 constexpr const char* kLetterDataSource = CInstallationPlan::kLetterDataSource;
 constexpr const char* kLetterFile = "Briefvorlage.db";
-constexpr const char* kMainFile = "Kalvor.db";
 constexpr const char* kShareName = "Kalvor_Database";
 constexpr const char* kProgram = "kalvor";
 constexpr const char* kZelvarProgram = "zelvar";
@@ -573,10 +572,13 @@ void CKomplettinstallationDlg::InstallRest()
     SetStatus(QStringLiteral("Datenbank einrichten..."));
     WriteLog("%s", "Datenbank einrichten...");
     m_strDatabaseError.Empty();
+    m_bDatabaseSettingsFailed = false;
     const int database = SetUpDatabase();
     if (database != 0) {
         SetStatus(QStringLiteral("Installation abgebrochen"));
-        if (!m_strDatabaseError.IsEmpty())
+        if (m_bDatabaseSettingsFailed) // the settings' store is at fault, not the database: the text names it
+            ReportSetupError(database, "%s", kInstallationCancelled, m_strDatabaseError.GetString());
+        else if (!m_strDatabaseError.IsEmpty())
             ReportOwnError("Die Datenbank konnte nicht eingerichtet werden! " + m_strDatabaseError,
                            kInstallationCancelled);
         else
@@ -627,11 +629,11 @@ void CKomplettinstallationDlg::InstallRest()
     StepProgress();
     SetStatus(QStringLiteral("Einstellungen speichern..."));
     WriteLog("%s", "Einstellungen speichern...");
-    if (!SaveSettings()) {
+    if (std::string problem; !SaveSettings(problem)) {
         // The reason is taken before the repaint of the status line can overwrite it.
         const int code = errno;
         SetStatus(QStringLiteral("Installation abgebrochen"));
-        ReportSetupError(code, "%s", kInstallationCancelled, "Die Einstellungen konnten nicht gespeichert werden!");
+        ReportSetupError(code, "%s", kInstallationCancelled, problem.c_str());
         Abort();
         return;
     }
@@ -663,7 +665,6 @@ void CKomplettinstallationDlg::InstallRest()
 int CKomplettinstallationDlg::SetUpDatabase()
 {
     const CString databaseFolder = TargetFolder() + "/Database";
-    CInstallStatus status;
 
     DatabaseSetupInfo letters;
     letters.strSourceFile = SourcePath("Database/") + WordVersionFolder(g_nWordVersion) + "/" + kLetterFile;
@@ -672,18 +673,11 @@ int CKomplettinstallationDlg::SetUpDatabase()
     letters.strUser = "admin";
     letters.strDescription = CInstallationPlan::kLetterDataSourceDescription;
     const bool folderExisted = Exists(databaseFolder);
-    {
-        CDatabaseInstaller installer(status);
-        const bool installed = installer.Install(letters);
-        if (!folderExisted && Exists(databaseFolder))
-            Record(CInstallationRecord::Folder, databaseFolder);
-        if (!installed) {
-            m_strDatabaseError = CString(installer.GetErrorText().c_str());
-            return installer.GetStatus();
-        }
-        Record(CInstallationRecord::File, databaseFolder + "/" + kLetterFile);
-        Record(CInstallationRecord::DataSource, kLetterDataSource);
-    }
+    const int lettersInstalled = InstallDatabase(letters);
+    if (!folderExisted && Exists(databaseFolder))
+        Record(CInstallationRecord::Folder, databaseFolder);
+    if (lettersInstalled != 0)
+        return lettersInstalled;
 
     if (m_nDatabase == ServerDatabase) {
         OfficeMasterInfo master = ServerEntries();
@@ -727,19 +721,10 @@ int CKomplettinstallationDlg::SetUpDatabase()
     main.strPassword = g_strDbPassword;
     main.strDescription = CInstallationPlan::kDataSourceDescription;
     main.strRegistryKey = kSettingsKey;
-    {
-        CDatabaseInstaller installer(status);
-        const bool installed = installer.Install(main);
-        WipeSecret(main.strPassword);
-        if (!installed) {
-            m_strDatabaseError = CString(installer.GetErrorText().c_str());
-            return installer.GetStatus();
-        }
-        const std::string name = fs::path(main.strSourceFile.Str()).filename().string();
-        Record(CInstallationRecord::File, databaseFolder + "/" + CString(name.empty() ? kMainFile : name));
-        Record(CInstallationRecord::DataSource, g_strDataSource);
-        Record(CInstallationRecord::Key, kSettingsKey);
-    }
+    const int mainInstalled = InstallDatabase(main);
+    WipeSecret(main.strPassword);
+    if (mainInstalled != 0)
+        return mainInstalled;
 
     const QString question =
         QStringLiteral("Wollen Sie den Ordner mit der Datenbank im Netzwerk freigeben? Wenn Sie auf 'Ja' klicken, sorgen "
@@ -756,6 +741,26 @@ int CKomplettinstallationDlg::SetUpDatabase()
                              "Bitte geben Sie den Ordner per Hand frei.", reason.GetString());
     }
     return 0;
+}
+
+int CKomplettinstallationDlg::InstallDatabase(const DatabaseSetupInfo& info)
+{
+    CInstallStatus status;
+    CDatabaseInstaller installer(status);
+    const bool installed = installer.Install(info);
+    // What the step made is listed also when a later part of it failed, so that the clean-up removes it: a
+    // data source left behind would lead to a database the clean-up deleted.
+    if (!installer.GetPlacedFile().empty())
+        Record(CInstallationRecord::File, CString(installer.GetPlacedFile()));
+    if (installer.WroteDataSource())
+        Record(CInstallationRecord::DataSource, info.strDataSource);
+    if (!info.strRegistryKey.IsEmpty() && (installed || installer.FailedAtSettings()))
+        Record(CInstallationRecord::Key, info.strRegistryKey);
+    if (installed)
+        return 0;
+    m_strDatabaseError = CString(installer.GetErrorText().c_str());
+    m_bDatabaseSettingsFailed = installer.FailedAtSettings();
+    return installer.GetStatus();
 }
 
 bool CKomplettinstallationDlg::UseOfficeRole()
@@ -777,7 +782,7 @@ bool CKomplettinstallationDlg::UseOfficeRole()
     return true;
 }
 
-bool CKomplettinstallationDlg::SaveSettings()
+bool CKomplettinstallationDlg::SaveSettings(std::string& problem)
 {
     CRegistry registry;
     registry.SetKey(HKEY_LOCAL_MACHINE, kSettingsKey);
@@ -791,9 +796,14 @@ bool CKomplettinstallationDlg::SaveSettings()
     values.remote = m_nDatabase != ServerDatabase && !m_bKeepOfficeDatabase;
     // The Database settings are written by the database step, with the database it put in place.
     const CInstallationPlan plan(CInstallationPlan::Way::Complete);
-    for (const char* section : {"Common", "MAPI", "Outlook", "Scan", "Remote"})
-        if (!plan.WriteSettings(registry, values, section))
+    for (const char* section : {"Common", "MAPI", "Outlook", "Scan", "Remote"}) {
+        if (!plan.WriteSettings(registry, values, section)) {
+            const int code = errno;
+            problem = SettingsNotSavedText(" von Kalvor", registry);
+            errno = code;
             return false;
+        }
+    }
     return true;
 }
 

@@ -11,7 +11,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
+struct DatabaseSetupInfo;
 struct OfficeMasterInfo;
 class CFolderEdit;
 class CFolderTreeCtrl;
@@ -64,8 +66,9 @@ public:
     // sources (or the office's database on the server), then the share question. 0 or an error number;
     // -1 for a failure on the server, whose reason the error box gives.
     int SetUpDatabase();
-    // Kalvor's settings in the machine store; false at the first value that cannot be written.
-    bool SaveSettings();
+    // Kalvor's settings in the machine store; false at the first value that cannot be written, with errno
+    // and, in problem, the text that names the store's file and its reason.
+    bool SaveSettings(std::string& problem);
     // The requested desktop and start-menu entries; false when one of them could not be made.
     bool CreateShortcuts();
     // The uninstaller's folder below the system folder with its entry file; 0 or an error number.
@@ -101,6 +104,9 @@ private:
     // After the office's database was made on the server: the database settings and Setup's connection
     // take the office role of its Remote settings. False when they cannot be read or written.
     bool UseOfficeRole();
+    // One database of the database step (CDatabaseInstaller), with the record's entries of what it made,
+    // also of a step that failed halfway. 0, or its status with m_strDatabaseError set.
+    int InstallDatabase(const DatabaseSetupInfo& info);
     // The server's entries of the page, the administering role's password with them.
     OfficeMasterInfo ServerEntries() const;
 
@@ -126,6 +132,8 @@ private:
     CString m_strTargetFolder;
     // Why the database step failed, when it was no system error.
     CString m_strDatabaseError;
+    // The database step failed at the settings' store, which m_strDatabaseError names.
+    bool m_bDatabaseSettingsFailed = false;
     // The database access as Setup started, which the choice of a new database restores.
     CString m_strInitialDataSource;
     CString m_strInitialUser;

@@ -254,7 +254,7 @@ bool OfficeOfThisComputer(const CString& registryKey, OfficeAccess& access, std:
 }  // namespace officecommands
 
 bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
-                                const std::string* rolePassword)
+                                const std::string* rolePassword, std::string* zelvarNote, std::string* zelvarError)
 {
     using namespace office;
     OfficeAccess access;
@@ -302,14 +302,20 @@ bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord*
                          WriteAccessFile(access, path, text);
     WipeSecret(access.storedPassword);
     if (!written) {
-        error = text + " " + replaced.PutBackSaid();
+        // On a line of its own: the reason may end in the administrator's command.
+        error = text + "\n" + replaced.PutBackSaid();
         return false;
     }
-    // Zelvar logs in where Kalvor does; should its profile not take the password, the file stands all the same
-    // (the step logs why).
-    if (bool installed = false; rolePassword)
-        CInstallationPlan(CInstallationPlan::Way::OfficeMaster)
-            .PointZelvarAt(kOfficeMasterDataSource, CString(access.role), CString(*rolePassword), installed, text);
+    // Zelvar logs in where Kalvor does. Should its profile not take the password, the file and the settings
+    // stand all the same, and the caller says what is left to do.
+    std::string note;
+    if (bool installed = false;
+        rolePassword && !CInstallationPlan(CInstallationPlan::Way::OfficeMaster)
+                             .PointZelvarAt(kOfficeMasterDataSource, CString(access.role), CString(*rolePassword),
+                                            installed, text, &note) && zelvarError)
+        *zelvarError = text;
+    if (zelvarNote)
+        *zelvarNote = note;
     if (record)
         record->Add(CInstallationRecord::File, CString(path));
     WriteLog("Zugangsdatei für die Arbeitsplätze der Datenbank des Büros %s wieder geschrieben: %s", where.c_str(),
@@ -376,7 +382,8 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
     std::string note;
     if (!WriteOfficeDataSource(access, text) || !WriteOfficeSettings(access, registryKey, record, text) ||
         !FinishOfficeWay(CInstallationPlan::Way::JoinOffice, record, registryKey, note, text)) {
-        error = text + " " + replaced.PutBackSaid();
+        // On a line of its own: the reason may end in the administrator's command.
+        error = text + "\n" + replaced.PutBackSaid();
         forgetJoin();
         return false;
     }
@@ -479,8 +486,9 @@ int RunWriteAccessFileAgain(int argc, char** argv)
     CInstallationRecord record;
     const bool recordUsable = record.Load() || !std::filesystem::exists(record.Path().Str());
     CString error;
+    std::string zelvarNote, zelvarError;
     const bool written = WriteOfficeAccessFileAgain(OfficeMasterInfo().strRegistryKey, recordUsable ? &record : nullptr,
-                                                    error, newPassword ? &password : nullptr);
+                                                    error, newPassword ? &password : nullptr, &zelvarNote, &zelvarError);
     WipeSecret(password);
     CloseLog();
     if (!written) {
@@ -491,6 +499,15 @@ int RunWriteAccessFileAgain(int argc, char** argv)
                  "(vertraulich: sie öffnet die Datenbank). Jeder weitere Arbeitsplatz wird mit ihr verbunden: dort "
                  "als root\n"
                  "    setup --join-office ZUGANGSDATEI\n";
+    if (!zelvarNote.empty())
+        std::cout << zelvarNote << "\n";
+    if (!zelvarError.empty()) {
+        // The settings hold the new password, Zelvar's profile still the old one: Zelvar would not log in.
+        std::cerr << "Kalvor arbeitet auf diesem Rechner mit dem neuen Passwort der Rolle " << role
+                  << ", Zelvar noch nicht:\n"
+                  << zelvarError << "\nDanach als root:\n    setup --office-master --write-access-file --role-password\n";
+        return 1;
+    }
     return 0;
 }
 

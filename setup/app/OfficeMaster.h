@@ -131,7 +131,8 @@ bool JoinOffice(const CString& accessFile, const CString& registryKey, CInstalla
 // only with --this-computer-only.
 //
 // setup --office-master --write-access-file [--role-password]: WriteOfficeAccessFileAgain, with the office
-// role's new password read as the administrating role's is; 0 when written, 1 when not, 2 for a wrong
+// role's new password read as the administrating role's is; 0 when written, 1 when not or when Zelvar's
+// profile could not take the new password (said, with the file and the command to run again), 2 for a wrong
 // command line.
 int RunOfficeMasterCommand(int argc, char** argv);
 
@@ -141,8 +142,11 @@ int RunOfficeMasterCommand(int argc, char** argv);
 // password the server's administrator gave the office role since (ALTER ROLE): it is checked the same way
 // and then written into the settings (and Zelvar's profile) as well. An access file of another office is not
 // replaced. record, when given, lists the file. False with a German text in error, nothing changed.
+// True once the file and the settings are written; zelvarNote then gets what the user is to know of Zelvar's
+// profile written anew, zelvarError why the profile could not take the new password (both when given).
 bool WriteOfficeAccessFileAgain(const CString& registryKey, CInstallationRecord* record, CString& error,
-                                const std::string* rolePassword = nullptr);
+                                const std::string* rolePassword = nullptr, std::string* zelvarNote = nullptr,
+                                std::string* zelvarError = nullptr);
 
 // setup --join-office FILE [--replace-data-source]: JoinOffice with the access file, asking before it
 // replaces a data source as above. 0 on success, 1 when the workstation could not join, 2 for a wrong

@@ -11,6 +11,7 @@
 
 CSetupFehlerDlg::CSetupFehlerDlg(QWidget* parent)
     : CKalvorDialog(parent)
+    , m_numberLabel(new QLabel("Fehlernummer:", this))
     , m_number(new QLineEdit(this))
     , m_text(new CPasteSafePlainEdit(this))
 {
@@ -28,7 +29,7 @@ CSetupFehlerDlg::CSetupFehlerDlg(QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel("Fehlernummer:", this), 0, 0);
+    layout->addWidget(m_numberLabel, 0, 0);
     layout->addWidget(m_number, 0, 1);
     layout->addWidget(m_text, 1, 0, 1, 2);
     layout->addWidget(close, 2, 1, Qt::AlignRight);
@@ -38,5 +39,8 @@ CSetupFehlerDlg::CSetupFehlerDlg(QWidget* parent)
 void CSetupFehlerDlg::SetTexts(const CString& number, const CString& text)
 {
     m_number->setText(ToQ(number));
+    // An error of Setup's own has no number of the system: the row would say nothing but "-1".
+    m_numberLabel->setVisible(!number.IsEmpty());
+    m_number->setVisible(!number.IsEmpty());
     m_text->setPlainText(ToQ(text));
 }

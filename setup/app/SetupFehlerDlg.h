@@ -6,6 +6,7 @@
 
 #include "platform/CString.h"
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -14,9 +15,11 @@ class CSetupFehlerDlg : public CKalvorDialog {
 public:
     explicit CSetupFehlerDlg(QWidget* parent = nullptr);
 
+    // An empty number hides the number's row.
     void SetTexts(const CString& number, const CString& text);
 
 private:
+    QLabel* m_numberLabel;
     QLineEdit* m_number;
     QPlainTextEdit* m_text;
 };

@@ -10,6 +10,7 @@
 #include "platform/MailAccounts.h"
 #include "platform/OsRelease.h"
 #include "platform/Process.h"
+#include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegularFile.h"
 #include "platform/SystemMessage.h"
@@ -500,8 +501,18 @@ std::string UnreadableSettingsStore()
     const StoreResult loaded = RegistryStore::ForScope(RegistryScope::Machine).Load(content);
     if (loaded.Ok())
         return {};
-    return "Die Einstellungen dieses Computers können nicht gelesen werden. " + loaded.message +
-           " Setup ändert nichts an diesem Computer, bis die Einstellungen wieder gelesen werden können.";
+    // The store's reason last: it may end in the administrator's command, which nothing may follow.
+    return "Die Einstellungen dieses Computers können nicht gelesen werden. Setup ändert nichts an diesem Computer, "
+           "bis sie wieder gelesen werden können. " + loaded.message;
+}
+
+std::string SettingsNotSavedText(const std::string& whose, const CRegistry& registry)
+{
+    std::string text = "Die Einstellungen" + whose + " konnten nicht in der Datei „" +
+                       RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
+    if (!registry.GetStoreProblem().IsEmpty())
+        text += " " + registry.GetStoreProblem().Str();
+    return text;
 }
 
 bool PrepareMachineSettings(CString& error, CInstallationRecord* record)

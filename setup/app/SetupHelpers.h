@@ -20,6 +20,7 @@ extern CString g_strDataSource;    // "KALV_Database"
 extern CString g_strDbUser;        // "admin"
 
 class CInstallationRecord;
+class CRegistry;
 
 // KALVOR_SETUP_ROOT without trailing slash; empty when unset (the real system).
 CString SetupRoot();
@@ -119,6 +120,9 @@ bool PrepareMachineSettings(CString& error, CInstallationRecord* record = nullpt
 // names the file, the damaged line where there is one, and the administrator's command. Setup then changes
 // nothing: read as empty, a working installation would look like none, or like one that stopped halfway.
 std::string UnreadableSettingsStore();
+// The text of settings that registry could not write: "Die Einstellungen" + whose (" von Kalvor", may be
+// empty) + that they could not be stored in the machine store's file, named, and the store's own reason.
+std::string SettingsNotSavedText(const std::string& whose, const CRegistry& registry);
 // What the administrator does for each user of Kalvor and Zelvar on this computer: the office group,
 // and how an account joins it.
 CString OfficeGroupNotice();

@@ -151,7 +151,8 @@ void ShowSetupError()
 {
     const CSetupError& error = SetupError();
     CSetupFehlerDlg box;
-    box.SetTexts(CString(std::to_string(error.nNumber).c_str()),
+    // -1 marks an error of Setup's own, which has no number to show.
+    box.SetTexts(error.nNumber == -1 ? CString() : CString(std::to_string(error.nNumber).c_str()),
                  error.strMessage + "\n" + error.strSystemText + "\n\n" + error.strConsequence);
     box.exec();
 }

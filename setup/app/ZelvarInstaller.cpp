@@ -6,6 +6,7 @@
 
 #include "dblib/CertificateFileType.h"
 #include "dblib/StoredPassword.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileType.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Process.h"
@@ -69,6 +70,25 @@ int PrepareProfilesFolder(const CString& folder, CInstallationRecord* record)
     return 0;
 }
 
+// What any clerk of the office may put at a profile's name in the profiles' folder (a link, a pipe, a second
+// name of another file) is replaced by the profile as shipped, never read: the values written after it alone
+// would be no profile Zelvar lists. A folder stays, and the write fails. 0 or an errno value.
+int ReplaceForeignProfileByShipped(const std::string& file)
+{
+    if (const int fd = OpenRegularFile(file, O_RDONLY); fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    const int error = errno;
+    if (error == ENOENT)
+        return 0;
+    if (error == EISDIR || !IsForeignFileError(error))
+        return error;
+    AtomicFileOptions options;
+    options.mode = 0660; // owner and office group, as the profiles' folder gives every profile
+    return ReplaceFileAtomically(file, CZelvarInstaller::ShippedProfileText(), options).error;
+}
+
 }  // namespace
 
 CZelvarInstaller::CZelvarInstaller(CInstallStatus* status, CInstallationRecord* record)
@@ -99,6 +119,27 @@ CString CZelvarInstaller::ImporterPath()
     return ZelvarFolder() + "/lodrin";
 }
 
+const char* CZelvarInstaller::ShippedProfileText()
+{
+    return "[Profile]\n"
+           "Name=Kalvor\n"
+           "Version=1.00\n"
+           "Icon=KALV_Profile.xpm\n"
+           "\n"
+           "[ODBC]\n"
+           "Server=\n"
+           "User=\n"
+           "Password=\n"
+           "SavePassword=1\n"
+           "Synchronisation=1\n"
+           "\n"
+           "[Programs]\n"
+           "Programs=1\n"
+           "Program0=Kalvor\n"
+           "Version0=1.00\n"
+           "RegPath0=software\\Quorvex\\Kalvor\\Database\n";
+}
+
 CString CZelvarInstaller::SettingsKey()
 {
     return CString("Software\\Quorvex\\Zelvar");
@@ -106,11 +147,7 @@ CString CZelvarInstaller::SettingsKey()
 
 CString CZelvarInstaller::SettingsNotSaved(const CRegistry& registry)
 {
-    std::string text = "Die Einstellungen der Sicherheitsverwaltung konnten nicht in der Datei „" +
-                       RegistryStore::DefaultFile(RegistryScope::Machine).string() + "“ gespeichert werden.";
-    if (!registry.GetStoreProblem().IsEmpty())
-        text += " " + registry.GetStoreProblem().Str();
-    return CString(std::move(text));
+    return CString(SettingsNotSavedText(" der Sicherheitsverwaltung", registry));
 }
 
 bool CZelvarInstaller::UnregisterCertificateFileType()
@@ -209,6 +246,8 @@ int CZelvarInstaller::WriteProfile(const CString& profileFile, const CString& da
                                    const CString& password)
 {
     const std::string file = profileFile.Str();
+    if (const int code = ReplaceForeignProfileByShipped(file); code != 0)
+        return code;
     errno = 0;
     if (!WritePrivateProfileString("ODBC", "Server", dataSource, file)
         || !WritePrivateProfileString("ODBC", "User", user, file)

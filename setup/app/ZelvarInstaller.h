@@ -59,9 +59,15 @@ public:
     static CString ImporterPath();
     // Points the profile file at the database: [ODBC] Server, User and Password (in its stored form), and the
     // version Setup installs in [Profile] Version and in the version of the Kalvor entry of [Programs], where
-    // the file has them. Other lines stay. 0 or an errno value.
+    // the file has them. Other lines stay. What is no regular file of its own at the profile's name (a link, a
+    // pipe, a second name of another file) is first replaced by ShippedProfileText, so that Zelvar lists the
+    // profile; a folder at its name fails with EISDIR. 0 or an errno value.
     static int WriteProfile(const CString& profileFile, const CString& dataSource, const CString& user,
                             const CString& password);
+
+    // The profile as the installation sources ship it (Zelvar/Profiles/KALV_Profile.ini): every section and
+    // value Zelvar needs to list a profile and to log in with it, without a database.
+    static const char* ShippedProfileText();
 
     // The machine store's key of Zelvar's settings, as the record lists it.
     static CString SettingsKey();

@@ -17,8 +17,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kalvor-firstrun --env\n"
-                         "       kalvor-firstrun --sources DIR [--readme FILE] [--templates DIR]\n");
+    std::fprintf(stderr, "Aufruf: kalvor-firstrun --env\n"
+                         "        kalvor-firstrun --sources ORDNER [--readme DATEI] [--templates ORDNER]\n");
     return 2;
 }
 

@@ -16,7 +16,7 @@ namespace {
 TEST(PasswordEntryDlg, TheReasonIsShownWholeAndTheDialogStandsInTheMiddle)
 {
     const CString reason(
-        "Die Datenbank hat die Verbindung abgelehnt:\n"
+        "Die Verbindung zur Datenbank kam nicht zustande:\n"
         "Der Datenbankserver lässt diesen Computer nicht zu: In seiner Datei pg_hba.conf steht keine Zeile für diesen "
         "Computer. Der Administrator des Servers trägt dort eine Zeile für die Adresse dieses Computers (mit Datenbank "
         "und Benutzer) ein und lässt den Server seine Einstellungen neu laden.\n"

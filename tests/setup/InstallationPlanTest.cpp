@@ -5,10 +5,13 @@
 #include "setup/app/InstallationsmodiDlg.h"
 #include "setup/app/OfficeAccess.h"
 #include "setup/app/SetupHelpers.h"
+#include "setup/app/ZelvarInstaller.h"
 
 #include "PlanCheck.h"
 
 #include "dblib/StoredPassword.h"
+#include "fixtures/OfficeAccounts.h"
+#include "fixtures/PlantedFiles.h"
 #include "fixtures/PrivateWorld.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramKeys.h"
@@ -21,6 +24,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +94,81 @@ TEST_F(InstallationPlanTest, TheProfileNamesTheDatabaseAndTheOneInstalledVersion
     EXPECT_EQ(Ini(bare, "Profile", "Version"), "<missing>");
     EXPECT_EQ(Ini(bare, "Programs", "Programs"), "<missing>");
     EXPECT_EQ(Ini(bare, "ODBC", "User"), "admin");
+}
+
+// Every key the shipped profile has that the file lacks, one a line: Zelvar lists and loads a profile only
+// with its sections whole.
+std::string KeysMissingFromShipped(const fs::path& file)
+{
+    std::istringstream shipped(platformtest::ReadText(fs::path(KALVOR_ZELVAR_RES) / "KALV_Profile.ini"));
+    std::string missing, section, line;
+    while (std::getline(shipped, line)) {
+        if (!line.empty() && line.front() == '[')
+            section = line.substr(1, line.find(']') - 1);
+        else if (const auto equals = line.find('='); equals != std::string::npos)
+            if (GetPrivateProfileString(CString(section), CString(line.substr(0, equals)), "\n", file.string()) == "\n")
+                missing += section + "\\" + line.substr(0, equals) + "\n";
+    }
+    return missing;
+}
+
+// Anything but a regular file of its own at the profile's name (what any clerk of the office may put in the
+// profiles' folder): the profile is written anew whole, as shipped, and nothing of what stood there is read.
+// A folder stays, and the write fails. The new profile is the office group's, so that a clerk's Zelvar reads it.
+TEST_F(InstallationPlanTest, AProfileWrittenInPlaceOfAForeignFileIsWhole)
+{
+    EXPECT_EQ(CZelvarInstaller::ShippedProfileText(),
+              platformtest::ReadText(fs::path(KALVOR_ZELVAR_RES) / "KALV_Profile.ini"))
+        << "the profile the installation sources carry";
+    const kvtest::SecretFile secret(folder / "etc");
+    const fs::path profile = folder / "KALV_Profile.ini";
+    for (const kvtest::Planted kind : {kvtest::Planted::Link, kvtest::Planted::HardLink, kvtest::Planted::Pipe,
+                                       kvtest::Planted::Folder}) {
+        SCOPED_TRACE(kvtest::PlantedName(kind));
+        kvtest::Plant(kind, profile, secret);
+        int code = -1;
+        kvtest::WithoutWaitingOn(profile, [&] {
+            code = CInstallationPlan::WriteZelvarProfile(CString(profile.string()), "KALV_Database", "kalvor_office",
+                                                         "Buero-Geheim;1");
+        });
+        EXPECT_TRUE(secret.Unchanged());
+        EXPECT_EQ(secret.CopiesBelow(folder), std::vector<fs::path>());
+        if (kind == kvtest::Planted::Folder) {
+            EXPECT_EQ(code, EISDIR);
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(profile)));
+            continue;
+        }
+        ASSERT_EQ(code, 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(profile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << "a file of its own";
+        EXPECT_EQ(KeysMissingFromShipped(profile), "");
+        EXPECT_EQ(Ini(profile, "ODBC", "Server"), "KALV_Database");
+        EXPECT_EQ(Ini(profile, "ODBC", "User"), "kalvor_office");
+        EXPECT_EQ(DecodeStoredPassword(CString(Ini(profile, "ODBC", "Password"))).Str(), "Buero-Geheim;1");
+        EXPECT_EQ(Ini(profile, "Profile", "Version"), CInstallationPlan::kVersion);
+        EXPECT_EQ(Ini(profile, "Programs", "Version0"), CInstallationPlan::kVersion);
+    }
+
+    // In the office's profiles' folder (its group's, set-group-id) a clerk of the office reads what root wrote
+    // in place of the link he put there.
+    kvtest::OfficeAccounts office;
+    if (!office.Ready())
+        GTEST_SKIP() << office.Reason();
+    const fs::path shared = office.reachable / "Profiles";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chown(shared.c_str(), static_cast<uid_t>(-1), office.gid), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    const fs::path own = shared / "KALV_Profile.ini";
+    ASSERT_EQ(office.RunAs(office.clerk, [&] {
+        return std::string(::symlink(secret.path.c_str(), own.c_str()) == 0 ? "gesetzt" : "nicht gesetzt");
+    }), "gesetzt");
+    ASSERT_EQ(CInstallationPlan::WriteZelvarProfile(CString(own.string()), "KALV_Database", "kalvor_office", "x"), 0);
+    EXPECT_EQ(office.RunAs(office.clerk, [&] {
+        return GetPrivateProfileString("Profile", "Name", "<missing>", own.string()).Str() + " " +
+               GetPrivateProfileString("ODBC", "Server", "<missing>", own.string()).Str();
+    }), "Kalvor KALV_Database");
+    EXPECT_TRUE(secret.Unchanged());
 }
 
 TEST_F(InstallationPlanTest, DokumenteIsTheOfficesAndAKeptOneKeepsItsDocuments)

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -934,6 +936,74 @@ public:
     bool AskDeleteDocuments(const CString&) override { return ++asked, false; }
     int asked = 0;
 };
+
+// A folder on a small file system of its own (tmpfs), which Fill makes full: a file there cannot grow. The
+// mount needs root; Ok() is false elsewhere.
+class FullFolder {
+public:
+    explicit FullFolder(const fs::path& folder) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = ::mount("kalvor-voll", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~FullFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+
+    bool Ok() const { return m_mounted; }
+    // Takes every block that is left; true once a write was refused for want of room.
+    bool Fill() const
+    {
+        const int fd = ::open((m_folder / "fuellung").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        const bool full = errno == ENOSPC;
+        if (fd >= 0)
+            ::close(fd);
+        return full;
+    }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+};
+
+// The settings' folder full when the database step writes the database's settings: the box names the
+// settings' file and does not blame the database, and the clean-up removes the data source the step wrote,
+// which would lead to the database the clean-up deletes.
+TEST_F(KomplettinstallationTest, AFullSettingsFolderIsNamedAndTheCleanupLeavesNoDataSource)
+{
+    UniqueMainDataSource();
+    const std::string dataSource = g_strDataSource.Str();
+    const fs::path settings = root / "etc" / "kalvor";
+    const FullFolder full(settings);
+    if (!full.Ok())
+        GTEST_SKIP() << "Hier kann kein kleines Dateisystem eingehängt werden (nur als root).";
+    const fs::path store = settings / "registry";
+    setenv("KALVOR_REGISTRY", store.c_str(), 1);
+    const fs::path target = root / "opt" / "Kalvor";
+    NoQuestions questions;
+    wizard.onCleanup = [&] { CUninstaller(questions).Run(); };
+    ShowPage();
+    ChooseFolder(target);
+    ASSERT_TRUE(page->CheckTargetFolder());
+    ASSERT_TRUE(full.Fill());
+    Boxes boxes;
+    page->InstallFiles();
+    ASSERT_EQ(wizard.cleanupOffers, 1) << boxes.seen;
+    EXPECT_NE(boxes.seen.find("fehler: Die Einstellungen konnten nicht in der Datei „" + store.string() +
+                              "“ gespeichert werden."),
+              std::string::npos)
+        << boxes.seen;
+    EXPECT_EQ(boxes.seen.find("Die Datenbank konnte nicht eingerichtet werden"), std::string::npos) << boxes.seen;
+    EXPECT_FALSE(fs::exists(target / "Database"));
+    EXPECT_EQ(DataSourceValue(dataSource, "Database"), "<missing>");
+}
 
 TEST_F(KomplettinstallationTest, TheCleanupRemovesWhatWasMadeAndLogsAKeptFolderAsKept)
 {

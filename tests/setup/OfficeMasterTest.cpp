@@ -593,7 +593,7 @@ TEST_F(OfficeMasterPostgreSQLTest, AWorkstationJoinsTheMasterAndTheFirstAdminist
     std::vector<std::string> replacing = master;
     replacing.push_back("--replace-data-source");
     ASSERT_EQ(RunCommand(replacing, std::string(kSuperPassword) + "\n", output), 0) << output;
-    const std::string label = "Einmaliges Passwort / one-time password:  ";
+    const std::string label = "Einmaliges Passwort:  ";
     const auto at = output.find(label);
     ASSERT_NE(at, std::string::npos) << output;
     const std::string oneTime = output.substr(at + label.size(), output.find('\n', at) - at - label.size());
@@ -813,7 +813,7 @@ TEST_F(OfficeMasterPostgreSQLTest, KalvorAndZelvarLogInOnTheMasterAndOnAJoinedWo
                          std::string(kSuperPassword) + "\n", output),
               0)
         << output;
-    const std::string label = "Einmaliges Passwort / one-time password:  ";
+    const std::string label = "Einmaliges Passwort:  ";
     const auto at = output.find(label);
     ASSERT_NE(at, std::string::npos) << output;
     const std::string oneTime = output.substr(at + label.size(), output.find('\n', at) - at - label.size());
@@ -1044,6 +1044,68 @@ TEST_F(OfficeMasterPostgreSQLTest, RootsOfficeCommandsNeverGoThroughWhatAClerkPu
     EXPECT_EQ(platformtest::ReadText(accessFile), accessText);
 }
 
+
+// What a clerk put at Zelvar's profile (a link, a second name, a pipe) is replaced by the whole profile as
+// shipped, named, and Zelvar logs in with it, after the role's new password and after a join alike. A profile
+// that cannot be written at all (a folder at its name) fails both commands, named with the command that takes
+// the folder away; the role's new password then says Zelvar still lacks it and how to give it.
+TEST_F(OfficeMasterPostgreSQLTest, ZelvarsProfileIsWrittenWholeAfterAClerksFileOrTheCommandSaysWhy)
+{
+    Forget("kalvor", "kalvor_office");
+    ZelvarAsInstalledBefore(folder / "root");
+    std::string output;
+    ASSERT_EQ(RunCommand({"setup", "--office-master", "--host", Cluster().host, "--port", std::to_string(Cluster().port),
+                          "--admin", Cluster().user, "--replace-data-source", "--this-computer-only"},
+                         std::string(kSuperPassword) + "\n", output),
+              0)
+        << output;
+    const std::string label = "Einmaliges Passwort:  ";
+    const auto at = output.find(label);
+    ASSERT_NE(at, std::string::npos) << output;
+    ASSERT_TRUE(KalvorLogsIn(output.substr(at + label.size(), 12), "Eigenes-Passwort-9"));
+    const std::string rolePassword = DecodeStoredPassword(CString(StoredText("Password"))).Str() + "\n";
+    const std::string accessFile = OfficeAccessFilePath().Str();
+    const fs::path profile = folder / "root" / "opt" / "qvx" / "Sicherheitsverwaltung" / "Profiles" / "KALV_Profile.ini";
+    const kvtest::SecretFile secret(folder / "etc");
+    struct Command {
+        std::vector<std::string> args;
+        int (*run)(int, char**);
+        std::string again; // the command the user runs once the folder is gone
+    };
+    const Command commands[] = {
+        {{"setup", "--office-master", "--write-access-file", "--role-password"}, RunOfficeMasterCommand,
+         "setup --office-master --write-access-file --role-password"},
+        {{"setup", "--join-office", accessFile}, RunJoinOfficeCommand, ""},
+    };
+    for (const Command& command : commands) {
+        for (const kvtest::Planted kind : {kvtest::Planted::Link, kvtest::Planted::HardLink, kvtest::Planted::Pipe,
+                                           kvtest::Planted::Folder}) {
+            SCOPED_TRACE(command.args[1] + ", " + kvtest::PlantedName(kind));
+            kvtest::Plant(kind, profile, secret);
+            int status = -1;
+            kvtest::WithoutWaitingOn(profile, [&] { status = RunCommand(command.args, rolePassword, output, command.run); });
+            EXPECT_FALSE(secret.IsIn(output)) << output;
+            EXPECT_TRUE(secret.Unchanged());
+            if (kind == kvtest::Planted::Folder) {
+                EXPECT_EQ(status, 1) << output;
+                EXPECT_NE(output.find("Zelvars Profil " + profile.string() + " konnte nicht geschrieben werden"),
+                          std::string::npos)
+                    << output;
+                EXPECT_NE(output.find("rm -r " + profile.string() + "\n"), std::string::npos) << output;
+                EXPECT_NE(output.find(command.again), std::string::npos) << output;
+                fs::remove_all(profile);
+                continue;
+            }
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_NE(output.find("Zelvars Profil " + profile.string() + " war keine gewöhnliche Datei"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(GetPrivateProfileString("Profile", "Name", "<missing>", profile.string()).Str(), "Kalvor");
+            EXPECT_EQ(GetPrivateProfileString("Programs", "Program0", "<missing>", profile.string()).Str(), "Kalvor");
+            EXPECT_TRUE(ZelvarLogsIn("Eigenes-Passwort-9"));
+        }
+    }
+}
 
 // From now on the office's group cannot be had, so that the settings, the computer's last step, fail: a
 // group of a name nobody has, which only root may make, and whose making fails (a stand-in of groupadd).
@@ -1490,9 +1552,9 @@ TEST_F(OfficeMasterCommandTest, EveryCommandNamesUnreadableSettings)
     const Case cases[] = {
         {"a damaged line",
          [&] { platformtest::WriteText(machineStore, "[software\\Quorvex\\Kalvor\\Database]\nkaputt\n"); },
-         {"'" + machineStore.string() + "' ist beschädigt: Zeile 2", "editor " + machineStore.string()}},
+         {"'" + machineStore.string() + "' ist beschädigt: Zeile 2", "editor " + machineStore.string() + "\n"}},
         {"a pipe at the journal", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0660), 0); },
-         {"'" + journal + "'", "rm "}},
+         {"'" + journal + "'", "rm " + journal + "\n"}}, // the command ends its line: no sentence runs on from it
     };
     const std::vector<std::vector<std::string>> commands = {
         {"setup", "--office-master", "--host", "127.0.0.1", "--port", "1", "--admin", "postgres", "--this-computer-only"},

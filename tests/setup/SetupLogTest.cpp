@@ -5,6 +5,7 @@
 #include "fixtures/GuiTest.h"
 #include "fixtures/PrivateWorld.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -116,6 +117,22 @@ TEST_F(SetupLogTest, AReportedErrorIsLoggedAndShownInTheBox)
     EXPECT_EQ(number, "0");
     EXPECT_EQ(text, "Nichts\n\n\nWeiter");
     EXPECT_EQ(SystemErrorText(0), "");
+    // Setup's own errors (-1) have no number to show: the box shows no number row at all.
+    bool numberShown = true;
+    kvtest::WhenModal([&](QWidget* box) {
+        for (const QWidget* part : box->findChildren<QWidget*>())
+            if (part->isVisible() && (part->objectName() == "fehlernummer" ||
+                                      (qobject_cast<const QLabel*>(part) &&
+                                       static_cast<const QLabel*>(part)->text() == "Fehlernummer:")))
+                numberShown = true;
+        text = box->findChild<QPlainTextEdit*>("fehlertext")->toPlainText();
+        kvtest::Ui(box).Click("schliessen");
+    }, "CSetupFehlerDlg");
+    numberShown = false;
+    SetupError() = CSetupError{-1, CString("Eigener Fehler"), CString(), CString("Weiter")};
+    ShowSetupError();
+    EXPECT_FALSE(numberShown);
+    EXPECT_EQ(text, "Eigener Fehler\n\n\nWeiter");
     // Numbers the system has no text for (the program's own -1) get none rather than an English one.
     for (const int unknown : {-1, -9999, 99999})
         EXPECT_EQ(SystemErrorText(unknown), "") << unknown;

@@ -276,7 +276,7 @@ TEST_P(LoginTest, ARefusedConnectAsksForTheDatabasePasswordAndStoresItOnlyWhenTi
         EXPECT_TRUE(shownAsPrompt);
         // A German sentence of the refusal, so that one that no password cures is told from a wrong one; the
         // driver's lines ("[unixODBC]...") are not for the screen.
-        const std::string lead = "Die Datenbank hat die Verbindung abgelehnt:\n";
+        const std::string lead = "Die Verbindung zur Datenbank kam nicht zustande:\n";
         EXPECT_EQ(reason.rfind(lead, 0), 0u) << reason;
         EXPECT_GT(reason.size(), lead.size() + 5) << reason;
         EXPECT_EQ(reason.find('['), std::string::npos) << reason;
@@ -382,7 +382,7 @@ TEST_P(LoginTest, AWrongDatabasePasswordIsToldInGermanAndTheDriversLinesGoToStan
     const bool loggedIn = RunLogin(nullptr);
     const std::string errors = capture.Text();
     EXPECT_FALSE(loggedIn);
-    EXPECT_EQ(reason, "Die Datenbank hat die Verbindung abgelehnt:\nDie Datenbank hat die Anmeldung abgelehnt: "
+    EXPECT_EQ(reason, "Die Verbindung zur Datenbank kam nicht zustande:\nDie Datenbank hat die Anmeldung abgelehnt: "
                       "Benutzername oder Passwort ist falsch.");
     std::vector<std::string> ours;
     std::istringstream errorLines(errors);

@@ -23,12 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -350,6 +353,63 @@ TEST_F(ZelvarStartTest, HelpOpensTheFileBesideTheProgram)
     ASSERT_EQ(launcher.Requests().size(), 1u);
     EXPECT_EQ(launcher.Requests()[0].kind, CRecordingProcessLauncher::Kind::Open);
     EXPECT_EQ(launcher.Requests()[0].args.back(), path.toStdString());
+}
+
+// What a clerk put at a profile's name (a link to a profile elsewhere, a second name of it, a pipe, a folder)
+// is neither listed as that profile nor left out unsaid: its row names the file, and the text beneath names
+// what it is with the command that takes it away. That text stands whole beneath the list, never over it, also
+// when it comes with a search after the dialog took its size.
+TEST_F(ZelvarStartTest, AProfileThatIsNoRegularFileIsNamedBeneathTheList)
+{
+    WriteProfile("a.ini", ProfileText("Büro"));
+    const std::filesystem::path elsewhere = folder / "fremd.ini";
+    platformtest::WriteText(elsewhere, ProfileText("Fremd"));
+    std::filesystem::create_symlink(elsewhere, profiles / "b.ini");
+    std::filesystem::create_hard_link(elsewhere, profiles / "c.ini");
+    ASSERT_EQ(::mkfifo((profiles / "d.ini").c_str(), 0660), 0);
+    // Held open for reading and writing, so that an open of the pipe can never wait for a writer.
+    const int pipe = ::open((profiles / "d.ini").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    std::filesystem::create_directory(profiles / "e.ini");
+    const QStringList rows = {"Büro", "b.ini (keine gewöhnliche Datei)", "c.ini (keine gewöhnliche Datei)",
+                              "d.ini (keine gewöhnliche Datei)", "e.ini (keine gewöhnliche Datei)"};
+    const auto named = [&](const QString& text) {
+        std::string missing;
+        for (const char* file : {"b.ini", "c.ini", "d.ini"})
+            if (!text.contains(ToQ("'" + (profiles / file).string() + "' ist keine gewöhnliche Datei")) ||
+                !text.contains(ToQ("rm " + (profiles / file).string())))
+                missing += std::string(file) + " ";
+        if (!text.contains(ToQ("rm -r " + (profiles / "e.ini").string())))
+            missing += "e.ini";
+        return missing;
+    };
+
+    for (const bool searched : {false, true}) {
+        SCOPED_TRACE(searched ? "after a search" : "at the start");
+        g_strProfilePath = searched ? (folder / "leer").c_str() : profiles.c_str();
+        std::filesystem::create_directories(folder / "leer");
+        CLadeProfilDlg dialog;
+        kvtest::ShowActive(&dialog);
+        if (searched)
+            kvtest::Ui(&dialog).Type("suchpfad", QString::fromStdString(profiles.string())).Click("profileSuchen");
+        EXPECT_EQ(Entries(dialog).join(" | ").toStdString(), rows.join(" | ").toStdString());
+        auto* told = kvtest::Child<QLabel>(&dialog, "unlesbar");
+        ASSERT_TRUE(kvtest::ExpectShown(told));
+        EXPECT_EQ(named(told->text()), "") << told->text().toStdString();
+        EXPECT_FALSE(told->text().contains("Fremd")) << "read through the link";
+        auto* list = kvtest::Child<CIconListBox>(&dialog, "profile");
+        const auto bottom = [](const QWidget* widget) { return std::to_string(widget->geometry().bottom()); };
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return !list->geometry().intersects(told->geometry()) && dialog.rect().contains(told->geometry());
+        })) << "the list ends at " << bottom(list) << ", the text begins at " << told->geometry().top() << " and ends at "
+            << bottom(told) << ", the dialog at " << dialog.rect().bottom();
+        kvtest::ExpectTextWhole(told);
+        // A window the program moved stands at its new place once the window system has placed it.
+        const QRect area = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(dialog.frameGeometry()); }));
+        kvtest::ExpectFitsScreen(&dialog);
+    }
+    ::close(pipe);
 }
 
 // The machine store as Setup leaves it for an office: a clerk in its group reads Zelvar's settings; an

@@ -7,6 +7,8 @@
 #include "zelvar/app/Settings.h"
 #include "zelvar/app/ZelvarGlobals.h"
 
+#include "platform/RegularFile.h"
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,11 +48,10 @@ std::string UnreadableProfileText(const std::filesystem::path& file)
            "“ zurück mit dem Befehl: chown root:" + group + " " + path + " && chmod 660 " + path;
 }
 
+// Any kind of file counts, not only a regular one: what a clerk put at a profile's name (a link, a pipe, a
+// second name of another file) is named in the list rather than left out without a word.
 bool IsIniFile(const std::filesystem::directory_entry& entry)
 {
-    std::error_code error;
-    if (!entry.is_regular_file(error))
-        return false;
     std::string extension = entry.path().extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -176,13 +178,18 @@ void CLadeProfilDlg::FillProfileList()
     std::sort(files.begin(), files.end());
     QStringList unreadable;
     for (const auto& file : files) {
-        // A profile this account may not read (its owner changed its mode) is named with the administrator's
-        // step, not left out without a word: its row names the file, the text beneath says what to do.
-        if (const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+        // A profile this account may not read (its owner changed its mode), and something else than a regular
+        // file of its own at a profile's name, which Zelvar never reads through, are named with the
+        // administrator's step: the row names the file, the text beneath says what to do.
+        if (const int fd = OpenRegularFile(file, O_RDONLY); fd >= 0) {
             ::close(fd);
         } else if (errno == EACCES || errno == EPERM) {
             m_list->AddString(ToQ(file.filename().string()) + QStringLiteral(" (nicht lesbar)"), QString());
             unreadable << ToQ(UnreadableProfileText(file));
+            continue;
+        } else if (const int foreign = errno; IsForeignFileError(foreign)) {
+            m_list->AddString(ToQ(file.filename().string()) + QStringLiteral(" (keine gewöhnliche Datei)"), QString());
+            unreadable << ToQ(ForeignFileText(file, foreign, "Zelvar liest es nicht als Profil"));
             continue;
         }
         CProgrammProfil profile;
@@ -195,12 +202,38 @@ void CLadeProfilDlg::FillProfileList()
     if (!unreadable.isEmpty()) {
         m_unreadable->setText(unreadable.join(QLatin1Char('\n')));
         m_unreadable->show();
+        FitHeightToText();
     }
     if (m_list->count() == 0) {
         m_list->AddString(QStringLiteral("Keine Profile gefunden!"), QString());
         m_list->setEnabled(false);
         EnableChoice(false);
     }
+}
+
+void CLadeProfilDlg::FitHeightToText()
+{
+    // The text beneath the list wraps to as many lines as the dialog's width leaves it, which the layout's
+    // smallest size does not count: the list would keep its own height and run under the text. The dialog
+    // takes the height the text needs at its width, as far as the screen's work area allows, and keeps it as
+    // its least.
+    QLayout* box = layout();
+    box->activate();
+    const QScreen* shown = screen();
+    const QRect area = shown ? shown->availableGeometry() : QRect();
+    const QRect frame = frameGeometry();
+    const QSize border = frame.size() - size();
+    int needed = box->totalHeightForWidth(width());
+    if (shown)
+        needed = std::min(needed, area.height() - border.height());
+    const bool grows = height() < needed;
+    setMinimumHeight(std::max(minimumHeight(), needed));
+    if (!grows)
+        return;
+    resize(width(), needed);
+    // Grown on the screen, it moves back into the work area by as little as it takes.
+    if (isVisible() && shown)
+        move(FitIntoArea(QRect(frame.topLeft(), QSize(width(), needed) + border), area).topLeft());
 }
 
 void CLadeProfilDlg::ClearInfo()

@@ -5,7 +5,7 @@
 //
 // Object names: "suchpfad", "profileSuchen", "profile" (the list), "programm", "version", "datenbank",
 // "benutzer", "standardProfil", "ok", "abbrechen"; "unlesbar" (the text for profiles this account may not
-// read, shown only when there are such).
+// read and for what is no regular file at a profile's name, shown only when there are such).
 #include "dblib/Table.h"
 #include "gui/KalvorDialog.h"
 #include "platform/CString.h"
@@ -34,6 +34,8 @@ protected:
 
 private:
     void FillProfileList();
+    // Tall enough for the text beneath the list at the dialog's width.
+    void FitHeightToText();
     void OnSelchangeProfile();
     void ClearInfo();
     void OnSearch();

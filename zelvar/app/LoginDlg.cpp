@@ -129,7 +129,7 @@ bool CLoginDlg::AskDatabasePassword(const std::string& reason)
     prompt.m_strCheckText = "Kennwort verschlüsselt im Profil speichern";
     // Not every refusal is a wrong password (a server that is down, a user the server does not know): the
     // refusal's German sentence lets the administrator tell, as Kalvor's login does.
-    prompt.m_strReason = CString("Die Datenbank hat die Verbindung abgelehnt:\n") + CString(reason);
+    prompt.m_strReason = CString("Die Verbindung zur Datenbank kam nicht zustande:\n") + CString(reason);
     if (prompt.exec() != QDialog::Accepted)
         return false;
     // Kept in the profile in its stored form; Save writes it after a successful connect, and only when

@@ -70,7 +70,9 @@ TEST_F(FirstRunTest, AnEmptyDataHomeGetsEverythingAndASecondRunChangesNothing)
 
     std::smatch match;
     const std::string printed = terminal.str();
-    ASSERT_TRUE(std::regex_search(printed, match, std::regex("one-time password: +(\\S+)"))) << printed;
+    ASSERT_TRUE(std::regex_search(printed, match, std::regex("Einmaliges Passwort: +(\\S+)"))) << printed;
+    EXPECT_FALSE(std::regex_search(printed, std::regex("password|login|set up|stored", std::regex::icase)))
+        << "German only: " << printed;
     const std::string password = match[1];
     EXPECT_TRUE(std::regex_match(password, std::regex("[A-HJ-NP-Za-km-np-z2-9]{12}"))) << password;
 
@@ -208,7 +210,7 @@ TEST_F(FirstRunTest, ADatabaseThatCannotBeMadeIsNotLeftForTheNextRun)
         result = RunFirstRun(paths, Sources(), terminal);
         EXPECT_EQ(result.outcome, FirstRunResult::Outcome::Created) << result.message;
         EXPECT_TRUE(fs::exists(paths.databaseFile));
-        EXPECT_NE(terminal.str().find("one-time password"), std::string::npos);
+        EXPECT_NE(terminal.str().find("Einmaliges Passwort:"), std::string::npos);
         for (const char* suffix : {"", "-wal", "-shm"})
             fs::remove(paths.databaseFile.string() + suffix);
     }
@@ -244,7 +246,7 @@ TEST_F(FirstRunTest, TheProgramPrintsThePasswordOnceAndItsSecondStartChangesNoth
     RunResult first = Process::RunAndWait(start);
     ASSERT_EQ(first.outcome, RunResult::Exited) << first.error;
     ASSERT_EQ(first.exitCode, 0) << first.output;
-    const std::regex password("one-time password: +\\S+");
+    const std::regex password("Einmaliges Passwort: +\\S+");
     EXPECT_EQ(std::distance(std::sregex_iterator(first.output.begin(), first.output.end(), password),
                             std::sregex_iterator()),
               1)

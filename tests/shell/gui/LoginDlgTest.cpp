@@ -663,7 +663,7 @@ TEST_P(LoginDlgTest, ARefusedConnectAsksForTheDatabasePasswordAndKeepsItScramble
         }
         EXPECT_EQ(caption, "Datenbankkennwort eingeben");
         EXPECT_EQ(label, "Passwort:");
-        EXPECT_TRUE(reason.startsWith("Die Datenbank hat die Verbindung abgelehnt:\n")) << reason.toStdString();
+        EXPECT_TRUE(reason.startsWith("Die Verbindung zur Datenbank kam nicht zustande:\n")) << reason.toStdString();
         EXPECT_GT(reason.size(), 45) << "a German sentence of the refusal follows";
         EXPECT_FALSE(reason.contains(QLatin1Char('['))) << "no driver's line: " << reason.toStdString();
         EXPECT_FALSE(oldShown);
@@ -731,7 +731,7 @@ TEST_P(LoginDlgTest, AWrongDatabasePasswordIsToldInGermanAndTheDriversLinesAreLo
                                            kvtest::Ui(prompt).Click("cancel");
                                        }}});
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(reason, "Die Datenbank hat die Verbindung abgelehnt:\nDie Datenbank hat die Anmeldung abgelehnt: "
+    EXPECT_EQ(reason, "Die Verbindung zur Datenbank kam nicht zustande:\nDie Datenbank hat die Anmeldung abgelehnt: "
                       "Benutzername oder Passwort ist falsch.");
     const std::string log = shelltest::ReadText(GetLogFilePath().Str());
     EXPECT_NE(log.find("password authentication failed"), std::string::npos) << log;
