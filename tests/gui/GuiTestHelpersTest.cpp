@@ -1,7 +1,8 @@
 // The window-test helpers themselves, each with the fault they must catch planted: a field the user cannot
 // reach (hidden, disabled, or in a window an open modal box blocks) is refused with the reason and left as it
-// was, a box that nobody answers fails at once instead of waiting for the suite's time limit, and a modal
-// window left open at a test's end is named and closed.
+// was, a box that nobody answers fails at once instead of waiting for the suite's time limit, a modal
+// window left open at a test's end is named and closed, and an answer asked for to a window that never
+// opened fails the test that asked.
 #include "fixtures/GuiTest.h"
 
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -245,6 +248,60 @@ TEST_F(GuiTestHelpersTest, AModalWindowLeftOpenIsNamedAndClosed)
                             "the modal window offenBox \"Nicht gespeichert\" is still open; it is closed");
     EXPECT_FALSE(box->isVisible());
     kvtest::ExpectNoModalOpen();
+}
+
+// The probes of the check at a test's end, run only by the test below in a program of their own (this one,
+// started again), in this order, as the suite runs tests. kAskingLine is the line of the first one's ask.
+constexpr int kAskingLine = __LINE__ + 4;
+
+TEST(GuiTestAnswerProbe, DISABLED_AsksForAnAnswerToABoxThatNeverOpens)
+{
+    kvtest::WhenModal(
+        [](QWidget* modal) {
+            ADD_FAILURE() << "the answer of an earlier test took this box";
+            kvtest::Click(static_cast<QMessageBox*>(modal)->button(QMessageBox::No));
+        },
+        "QMessageBox");
+}
+
+TEST(GuiTestAnswerProbe, DISABLED_AnswersABoxOfItsOwn)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Frage"), QStringLiteral("Soll der Vorgang weitergehen?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    kvtest::WhenModal([](QWidget* modal) { kvtest::Click(static_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)); },
+                      "QMessageBox");
+    EXPECT_EQ(box.exec(), QMessageBox::Yes);
+}
+
+// A test that asks for an answer to a box that never opens fails itself, at its end, naming the line that
+// asked; the next test neither fails for it nor meets the answer.
+TEST(GuiTestHelpersAnswersTest, AnAnswerToABoxThatNeverOpensFailsTheTestThatAskedForIt)
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=GuiTestAnswerProbe.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(probe.waitForStarted());
+    // Only when to give up: the probes take moments.
+    if (!probe.waitForFinished(120000)) {
+        probe.kill();
+        probe.waitForFinished();
+        FAIL() << "the probe did not end: " << probe.readAll().toStdString();
+    }
+    const std::string output = probe.readAll().toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_NE(probe.exitCode(), 0) << output;
+    const auto at = [&output](const std::string& part) { return output.find(part); };
+    const std::string asked = "GuiTestAnswerProbe.DISABLED_AsksForAnAnswerToABoxThatNeverOpens";
+    const std::string next = "GuiTestAnswerProbe.DISABLED_AnswersABoxOfItsOwn";
+    // The failure names the line that asked, and comes before the asking test's result.
+    const std::size_t failure = at("GuiTestHelpersTest.cpp:" + std::to_string(kAskingLine) +
+                                   ": Failure\nFailed\nno modal QMessageBox appeared before the test's end");
+    ASSERT_NE(failure, std::string::npos) << output;
+    EXPECT_LT(failure, at("[  FAILED  ] " + asked)) << output;
+    EXPECT_LT(at("[ RUN      ] " + asked), failure) << output;
+    EXPECT_NE(at("[       OK ] " + next), std::string::npos) << output;
+    EXPECT_EQ(at("earlier test"), std::string::npos) << output;
 }
 
 } // namespace

@@ -9,12 +9,18 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+
 namespace {
 
 class PrivateProfileTest : public platformtest::PrivateWorldTest {
 protected:
     std::string File() const { return (folder / "profile.ini").string(); }
 };
+
+// Far more than a read or write of a small profile takes on a busy machine; one that waits on a pipe fails
+// after it.
+constexpr std::chrono::seconds kCallBound{10};
 
 TEST_F(PrivateProfileTest, ReadsFindKeysCaseFreeAndFallBackToTheDefault)
 {
@@ -122,8 +128,15 @@ TEST_F(PrivateProfileTest, NothingIsReadOrWrittenThroughWhatIsPutAtTheProfilesNa
     for (const kvtest::Planted kind : {kvtest::Planted::Link, kvtest::Planted::HardLink, kvtest::Planted::Pipe}) {
         SCOPED_TRACE(kvtest::PlantedName(kind));
         kvtest::Plant(kind, File(), secret);
-        EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "keiner", File()).Str(), "keiner");
-        ASSERT_TRUE(WritePrivateProfileString("ODBC", "Server", "KALV_Database", File()));
+        bool written = false;
+        kvtest::WithoutWaitingOn(
+            File(),
+            [&] {
+                EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "keiner", File()).Str(), "keiner");
+                written = WritePrivateProfileString("ODBC", "Server", "KALV_Database", File());
+            },
+            kCallBound);
+        ASSERT_TRUE(written);
         struct stat info {};
         ASSERT_EQ(::lstat(File().c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -132,8 +145,14 @@ TEST_F(PrivateProfileTest, NothingIsReadOrWrittenThroughWhatIsPutAtTheProfilesNa
 
         // At the journal's name, which readers and the next writer would take for the profile.
         kvtest::Plant(kind, journal, secret);
-        EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "", File()).Str(), "KALV_Database");
-        ASSERT_TRUE(WritePrivateProfileString("ODBC", "User", "kalvor_office", File()));
+        kvtest::WithoutWaitingOn(
+            journal,
+            [&] {
+                EXPECT_EQ(GetPrivateProfileString("ODBC", "Server", "", File()).Str(), "KALV_Database");
+                written = WritePrivateProfileString("ODBC", "User", "kalvor_office", File());
+            },
+            kCallBound);
+        ASSERT_TRUE(written);
         EXPECT_EQ(platformtest::ReadText(File()), "[ODBC]\nServer=KALV_Database\nUser=kalvor_office\n");
         EXPECT_TRUE(secret.Unchanged());
         std::filesystem::remove(journal);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 
 class RegularFileTest : public platformtest::PrivateWorldTest {};
+
+// Far more than an open() that does not wait takes on a busy machine; one that waits fails after it.
+constexpr std::chrono::seconds kOpenBound{10};
 
 TEST_F(RegularFileTest, OnlyARegularFileOfItsOwnIsOpenedAndEverythingElseIsNamed)
 {
@@ -38,9 +42,14 @@ TEST_F(RegularFileTest, OnlyARegularFileOfItsOwnIsOpenedAndEverythingElseIsNamed
         SCOPED_TRACE(kvtest::PlantedName(c.kind));
         kvtest::Plant(c.kind, name, secret);
         for (const int flags : {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR | O_CREAT}) {
-            errno = 0;
-            EXPECT_EQ(OpenRegularFile(name, flags, 0600), -1) << flags;
-            EXPECT_EQ(errno, c.error) << flags;
+            kvtest::WithoutWaitingOn(
+                name,
+                [&] {
+                    errno = 0;
+                    EXPECT_EQ(OpenRegularFile(name, flags, 0600), -1) << flags;
+                    EXPECT_EQ(errno, c.error) << flags;
+                },
+                kOpenBound);
         }
         EXPECT_TRUE(IsForeignFileError(c.error));
         const std::string text = ForeignFileText(name, c.error, "es wird nicht gelesen");

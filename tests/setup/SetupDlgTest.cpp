@@ -78,7 +78,7 @@ struct Answer {
 // Answers the modal windows that come up, one after the other, with the given answers, and records each: a
 // message box as "caption: text", any other window as "class: object name". A window beyond the list, or
 // one its answer does not fit, fails the test and is closed as escape closes it, so that no window an
-// action did not expect can hold the test up.
+// action did not expect can hold the test up. An answer whose window never came fails the test too.
 class BoxAnswers : public QObject {
 public:
     explicit BoxAnswers(std::vector<Answer> answers)
@@ -86,6 +86,12 @@ public:
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
         m_timer.start(10);
+    }
+    ~BoxAnswers() override
+    {
+        if (seen.size() < m_answers.size())
+            ADD_FAILURE() << "only " << seen.size() << " of the " << m_answers.size()
+                          << " windows answered came: " << ::testing::PrintToString(seen);
     }
 
     std::vector<std::string> seen;
@@ -448,7 +454,7 @@ TEST_F(SetupDlgTest, CancelAfterTheInstallationOffersTheCleanUpFirst)
         // Yes goes on to the uninstall, which asks for each database in the folder it deletes (the main one
         // and the letter database).
         BoxAnswers boxes(yes ? std::vector<Answer>{QMessageBox::Yes, cleanUp, QMessageBox::No, QMessageBox::No}
-                             : std::vector<Answer>{QMessageBox::Yes, cleanUp, QMessageBox::No});
+                             : std::vector<Answer>{QMessageBox::Yes, cleanUp});
         Wizard().Click("abbrechen");
         ASSERT_GE(boxes.seen.size(), 2u);
         EXPECT_EQ(boxes.seen[0].rfind("Sind Sie sicher: ", 0), 0u) << boxes.seen[0];
@@ -560,7 +566,10 @@ TEST_F(SetupDlgTest, AStoppedInstallationIsOfferedForRemovalAndRemoved)
     ASSERT_TRUE(fs::exists(target / "kalvor"));
     ASSERT_TRUE(fs::exists(CInstallationRecord::DefaultPath().Str()));
 
+    // The next Setup is a program of its own: the failure the first one reported is not its own (its
+    // removal would run as the first one's clean-up, which asks for no database).
     g_nRunMode = RunModeNone;
+    g_bErrorReported = false;
     Open();
     const kvtest::Ui modes(Current<CInstallationsmodiDlg>());
     EXPECT_EQ(Current<CInstallationsmodiDlg>()->GetMode(), 2);
