@@ -40,14 +40,8 @@ CRtfDocumentBuilder::CRtfDocumentBuilder(QTextDocument& document, const std::map
 void CRtfDocumentBuilder::AddParagraph(const Paragraph& paragraph)
 {
     WriteTable();
-    if (m_blockUnused) {
-        m_cursor.setBlockFormat(BlockFormat(paragraph));
-        m_cursor.setBlockCharFormat(CharFormat(paragraph.mark));
-    } else {
-        m_cursor.insertBlock(BlockFormat(paragraph), CharFormat(paragraph.mark));
-    }
+    WriteParagraph(m_cursor, paragraph, m_blockUnused);
     m_blockUnused = false;
-    InsertRuns(m_cursor, paragraph);
 }
 
 void CRtfDocumentBuilder::AddRow(std::vector<Cell> cells, const std::vector<int>& boundaries, bool borders)
@@ -95,14 +89,8 @@ void CRtfDocumentBuilder::WriteTable()
             cellCursor.setPosition(starts[row * columns + column]);
             bool first = true;
             for (const Paragraph& paragraph : cells[column]) {
-                if (first) {
-                    cellCursor.setBlockFormat(BlockFormat(paragraph));
-                    cellCursor.setBlockCharFormat(CharFormat(paragraph.mark));
-                } else {
-                    cellCursor.insertBlock(BlockFormat(paragraph), CharFormat(paragraph.mark));
-                }
+                WriteParagraph(cellCursor, paragraph, first);
                 first = false;
-                InsertRuns(cellCursor, paragraph);
             }
         }
     }
@@ -110,8 +98,14 @@ void CRtfDocumentBuilder::WriteTable()
     m_boundaries.clear();
 }
 
-void CRtfDocumentBuilder::InsertRuns(QTextCursor& cursor, const Paragraph& paragraph)
+void CRtfDocumentBuilder::WriteParagraph(QTextCursor& cursor, const Paragraph& paragraph, bool intoBlockThere)
 {
+    if (intoBlockThere) {
+        cursor.setBlockFormat(BlockFormat(paragraph));
+        cursor.setBlockCharFormat(CharFormat(paragraph.mark));
+    } else {
+        cursor.insertBlock(BlockFormat(paragraph), CharFormat(paragraph.mark));
+    }
     for (const TextRun& run : paragraph.runs) {
         QString text = run.text;
         RepairSurrogates(text);

@@ -96,7 +96,8 @@ public:
 
 private:
     void WriteTable();
-    void InsertRuns(QTextCursor& cursor, const Paragraph& paragraph);
+    // The paragraph at the cursor: into the (empty) block there, or into a new block after it.
+    void WriteParagraph(QTextCursor& cursor, const Paragraph& paragraph, bool intoBlockThere);
     QTextCharFormat CharFormat(const CharState& chars) const;
     // Null for "auto" (an empty table entry) and for an index outside the table.
     const QColor* Color(int index) const;
