@@ -239,6 +239,13 @@ private:
     // it is not kept, and fills result. False when the select must run as any other statement (nothing
     // was reported); true with the result in code otherwise.
     bool RunPrepared(const std::string& text, const std::vector<int>& keys, CResultset* result, short& code);
+    // Prepares text with keyCount parameters on a handle of its own: Kept when it is now the last kept
+    // select, AsAnyOther when it must run as any other statement, Answered when its failure is the answer
+    // (in code).
+    enum class Prepared { Kept, AsAnyOther, Answered };
+    Prepared PrepareSelect(const std::string& text, std::size_t keyCount, short& code);
+    // Runs the last kept select with keys and fills result; as RunPrepared.
+    bool RunKept(PreparedSelect& prepared, const std::vector<int>& keys, CResultset* result, short& code);
     void DropPrepared();
     // Whether the schema is still the one the kept selects were prepared on (see SchemaVersionQuery; on
     // the embedded engine first its data version); when not, they are dropped. False also when the
@@ -280,6 +287,7 @@ private:
     std::string m_text; // buffer for long texts while filling
     struct FillBuffers;
     std::unique_ptr<FillBuffers> m_fill; // kept from fill to fill
+    struct FillRun;                      // one FillResultset's steps
     std::chrono::milliseconds m_lockWait = kLockWait;
     std::vector<std::unique_ptr<PreparedSelect>> m_prepared; // the one used last at the end
     PreparedSelect* m_currentPrepared = nullptr;             // set while a prepared select is the last statement

@@ -1,22 +1,20 @@
+// ReadRtf: the parser of RTF text; what it reads goes into the document through CRtfDocumentBuilder.
+
 #include "gui/RtfReader.h"
 
 #include "dblib/SocketMessage.h"
+#include "gui/RtfDocumentBuilder.h"
 #include "platform/Utf8.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
 #include <QFont>
-#include <QFontMetricsF>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
-#include <QTextTable>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+namespace rtfread {
 namespace {
 
 // Report templates nest a few dozen groups at most; the bound keeps the state stack small whatever
@@ -39,11 +38,6 @@ constexpr int kMaxColumns = 64;
 // paragraph end would take a minute to show. A longer paragraph goes on in a new one, at its last space
 // when there is one; a real letter's paragraph is far shorter.
 constexpr qsizetype kMaxParagraph = 4096;
-// The document works in pixels of a 96 dpi screen: 15 twips each.
-constexpr double kTwipsPerPixel = 15.0;
-constexpr int kDefaultHalfPoints = 24;
-// The room between a table cell's border and its text, in pixels.
-constexpr int kCellPadding = 2;
 
 int Clamp(int value, int low, int high)
 {
@@ -65,73 +59,13 @@ const std::array<QChar, 256>& Cp1252Chars()
     return table;
 }
 
-// Lone surrogates (a \u of half a pair) become the replacement character.
-void RepairSurrogates(QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (ch.isSurrogate())
-            text[i] = QChar::ReplacementCharacter;
-    }
-}
-
 enum class Destination { Body, Skip, FontTable, ColorTable };
-
-struct CharState {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    int vertical = 0; // 1 superscript, -1 subscript
-    int halfPoints = kDefaultHalfPoints;
-    int font = -1; // -1: the document's default font (\deff)
-    int color = -1; // colour table index; -1 none
-    int background = -1;
-
-    bool operator==(const CharState&) const = default;
-};
-
-struct ParaState {
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int left = 0; // twips
-    int right = 0;
-    int first = 0;
-    int before = 0;
-    int after = 0;
-    bool inTable = false;
-    QTextOption::TabType nextTabType = QTextOption::LeftTab;
-    QList<QTextOption::Tab> tabs;
-};
 
 struct GroupState {
     Destination destination = Destination::Body;
     CharState chars;
     ParaState para;
     int unicodeSkip = 1; // \uc
-};
-
-struct TextRun {
-    QString text;
-    CharState chars;
-};
-
-struct Paragraph {
-    std::vector<TextRun> runs;
-    ParaState para;
-    CharState mark; // the format of the paragraph mark: the height of an empty line
-    bool pageBreakBefore = false;
-    bool continued = false; // goes on in the next paragraph: no space after it
-    bool continuation = false; // the rest of a paragraph that was too long: no indent, no space before it
-    qsizetype length = 0; // characters in runs
-};
-
-using Cell = std::vector<Paragraph>;
-
-struct FontEntry {
-    QString name;
-    QFont::StyleHint hint = QFont::AnyStyle;
 };
 
 // Words the reader acts on; every other word is ignored.
@@ -248,264 +182,6 @@ const std::unordered_map<std::string_view, WordInfo>& Words()
     }();
     return words;
 }
-
-// Puts paragraphs and table rows into the document in reading order. Rows that follow each other make
-// one table, built when it ends: a QTextTable rebuilds its cell grid after every change, so filling
-// it row by row through cellAt costs time in the square of its size; its cells are filled from the
-// last to the first instead, at positions taken before the first change.
-//
-// The document keeps an empty block before and after every table, and its layout gives those no
-// height; so a table gets such blocks of its own, and no paragraph goes into them, else an empty line
-// next to a table would vanish.
-//
-// Everything happens inside one edit block: outside one, every insertion lays out its line again.
-class DocumentWriter {
-public:
-    DocumentWriter(QTextDocument& document, const std::map<int, FontEntry>& fonts,
-                   const std::vector<QColor>& colors, const int& defaultFont)
-        : m_document(document), m_cursor(&document), m_fonts(fonts), m_colors(colors), m_defaultFont(defaultFont)
-    {
-        m_cursor.beginEditBlock();
-    }
-
-    void AddParagraph(const Paragraph& paragraph)
-    {
-        WriteTable();
-        if (m_blockUnused) {
-            m_cursor.setBlockFormat(BlockFormat(paragraph));
-            m_cursor.setBlockCharFormat(CharFormat(paragraph.mark));
-        } else {
-            m_cursor.insertBlock(BlockFormat(paragraph), CharFormat(paragraph.mark));
-        }
-        m_blockUnused = false;
-        InsertRuns(m_cursor, paragraph);
-    }
-
-    void AddRow(std::vector<Cell> cells, const std::vector<int>& boundaries, bool borders)
-    {
-        if (cells.empty())
-            return;
-        if (m_rows.empty())
-            m_borders = borders;
-        // The widths come from the first row that defines the most cells.
-        if (boundaries.size() > m_boundaries.size())
-            m_boundaries = boundaries;
-        m_rows.push_back(std::move(cells));
-    }
-
-    void Finish()
-    {
-        WriteTable();
-        m_cursor.endEditBlock();
-    }
-
-private:
-    void WriteTable()
-    {
-        if (m_rows.empty())
-            return;
-        size_t columns = 0;
-        for (const auto& row : m_rows)
-            columns = std::max(columns, row.size());
-        if (!m_blockUnused)
-            m_cursor.insertBlock();
-        m_blockUnused = false;
-        QTextTable* table = m_cursor.insertTable(static_cast<int>(m_rows.size()), static_cast<int>(columns),
-                                                 TableFormat(ColumnWidths(columns), m_borders));
-        std::vector<int> starts;
-        starts.reserve(m_rows.size() * columns);
-        for (size_t row = 0; row < m_rows.size(); ++row)
-            for (size_t column = 0; column < columns; ++column)
-                starts.push_back(table->cellAt(static_cast<int>(row), static_cast<int>(column)).firstCursorPosition().position());
-        m_cursor = table->lastCursorPosition();
-        m_cursor.movePosition(QTextCursor::NextBlock);
-
-        QTextCursor cellCursor(&m_document);
-        for (size_t row = m_rows.size(); row-- > 0;) {
-            const std::vector<Cell>& cells = m_rows[row];
-            for (size_t column = cells.size(); column-- > 0;) {
-                cellCursor.setPosition(starts[row * columns + column]);
-                bool first = true;
-                for (const Paragraph& paragraph : cells[column]) {
-                    if (first) {
-                        cellCursor.setBlockFormat(BlockFormat(paragraph));
-                        cellCursor.setBlockCharFormat(CharFormat(paragraph.mark));
-                    } else {
-                        cellCursor.insertBlock(BlockFormat(paragraph), CharFormat(paragraph.mark));
-                    }
-                    first = false;
-                    InsertRuns(cellCursor, paragraph);
-                }
-            }
-        }
-        m_rows.clear();
-        m_boundaries.clear();
-    }
-
-    void InsertRuns(QTextCursor& cursor, const Paragraph& paragraph)
-    {
-        for (const TextRun& run : paragraph.runs) {
-            QString text = run.text;
-            RepairSurrogates(text);
-            cursor.insertText(text, CharFormat(run.chars));
-        }
-    }
-
-    QTextCharFormat CharFormat(const CharState& chars) const
-    {
-        QTextCharFormat format;
-        format.setFontWeight(chars.bold ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(chars.italic);
-        format.setFontUnderline(chars.underline);
-        format.setFontStrikeOut(chars.strike);
-        format.setFontPointSize(chars.halfPoints / 2.0);
-        if (chars.vertical != 0)
-            format.setVerticalAlignment(chars.vertical > 0 ? QTextCharFormat::AlignSuperScript
-                                                           : QTextCharFormat::AlignSubScript);
-        const auto font = m_fonts.find(chars.font >= 0 ? chars.font : m_defaultFont);
-        if (font != m_fonts.end() && !font->second.name.isEmpty()) {
-            format.setFontFamilies(QStringList{font->second.name});
-            format.setFontStyleHint(font->second.hint);
-        }
-        if (const QColor* color = Color(chars.color))
-            format.setForeground(*color);
-        if (const QColor* color = Color(chars.background))
-            format.setBackground(*color);
-        return format;
-    }
-
-    // Null for "auto" (an empty table entry) and for an index outside the table.
-    const QColor* Color(int index) const
-    {
-        if (index < 0 || index >= static_cast<int>(m_colors.size()) || !m_colors[static_cast<size_t>(index)].isValid())
-            return nullptr;
-        return &m_colors[static_cast<size_t>(index)];
-    }
-
-    static QTextBlockFormat BlockFormat(const Paragraph& paragraph)
-    {
-        const ParaState& para = paragraph.para;
-        QTextBlockFormat format;
-        format.setAlignment(para.alignment);
-        format.setLeftMargin(para.left / kTwipsPerPixel);
-        format.setRightMargin(para.right / kTwipsPerPixel);
-        format.setTextIndent(paragraph.continuation ? 0 : para.first / kTwipsPerPixel);
-        format.setTopMargin(paragraph.continuation ? 0 : para.before / kTwipsPerPixel);
-        format.setBottomMargin(paragraph.continued ? 0 : para.after / kTwipsPerPixel);
-        if (!para.tabs.isEmpty())
-            format.setTabPositions(para.tabs);
-        if (paragraph.pageBreakBefore)
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        return format;
-    }
-
-    static QTextTableFormat TableFormat(const std::vector<double>& widths, bool borders)
-    {
-        QTextTableFormat format;
-        format.setCellSpacing(0);
-        format.setCellPadding(kCellPadding);
-        format.setBorderCollapse(true);
-        format.setBorder(borders ? 1 : 0);
-        format.setBorderStyle(borders ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-        if (!widths.empty()) {
-            QList<QTextLength> constraints;
-            for (const double width : widths)
-                constraints.append(QTextLength(QTextLength::FixedLength, width));
-            format.setColumnWidthConstraints(constraints);
-        }
-        return format;
-    }
-
-    // The columns' widths in pixels; none without \cellx. \cellx gives each cell's right edge; a column
-    // without one is as wide as the one before it. A column narrower than its longest word would break
-    // that word inside ("Hausratversiche" / "rung"): it is widened to the word, with room taken from the
-    // columns that are wider than their own longest word, so that the table keeps its width while it can.
-    std::vector<double> ColumnWidths(size_t columns)
-    {
-        std::vector<double> widths;
-        if (m_boundaries.empty())
-            return widths;
-        int left = 0;
-        double width = 0;
-        for (size_t column = 0; column < columns; ++column) {
-            if (column < m_boundaries.size()) {
-                const int right = m_boundaries[column];
-                width = std::max(right - left, 150) / kTwipsPerPixel;
-                left = right;
-            }
-            widths.push_back(width);
-        }
-        std::vector<double> missing(columns, 0), spare(columns, 0);
-        double missingSum = 0, spareSum = 0;
-        for (size_t column = 0; column < columns; ++column) {
-            double longest = 0;
-            for (const auto& row : m_rows)
-                if (column < row.size())
-                    for (const Paragraph& paragraph : row[column])
-                        longest = std::max(longest, LongestWord(paragraph));
-            // The cell's padding on both sides, its borders, and a pixel for rounding.
-            const double needed = longest + 2 * kCellPadding + 3;
-            if (needed > widths[column])
-                missingSum += missing[column] = needed - widths[column];
-            else
-                spareSum += spare[column] = widths[column] - needed;
-        }
-        if (missingSum <= 0)
-            return widths;
-        const double taken = std::min(missingSum, spareSum);
-        for (size_t column = 0; column < columns; ++column)
-            widths[column] += missing[column] - (spareSum > 0 ? spare[column] * taken / spareSum : 0);
-        return widths;
-    }
-
-    // The width of the paragraph's widest word (a hyphenated one whole, "Kd.-Nr."), with its indents: what
-    // its cell needs so that no word is broken.
-    double LongestWord(const Paragraph& paragraph)
-    {
-        double longest = 0, word = 0;
-        for (const TextRun& run : paragraph.runs) {
-            const QString& text = run.text;
-            for (qsizetype from = 0; from < text.size();) {
-                if (text[from].isSpace()) {
-                    word = 0;
-                    ++from;
-                    continue;
-                }
-                qsizetype to = from;
-                while (to < text.size() && !text[to].isSpace())
-                    ++to;
-                // A word may go on in the next run, in another format.
-                word += Metrics(run.chars).horizontalAdvance(text.mid(from, to - from));
-                longest = std::max(longest, word);
-                from = to;
-            }
-        }
-        const ParaState& para = paragraph.para;
-        return longest + (std::max(para.left, 0) + std::max(para.right, 0) + std::max(para.first, 0)) / kTwipsPerPixel;
-    }
-
-    // The measures of a run's font as the document lays it out; a report has a handful of formats.
-    const QFontMetricsF& Metrics(const CharState& chars)
-    {
-        for (const auto& [state, metrics] : m_metrics)
-            if (state == chars)
-                return metrics;
-        QFont font = CharFormat(chars).font().resolve(m_document.defaultFont());
-        m_metrics.emplace_back(chars, QFontMetricsF(font));
-        return m_metrics.back().second;
-    }
-
-    QTextDocument& m_document;
-    std::vector<std::pair<CharState, QFontMetricsF>> m_metrics;
-    QTextCursor m_cursor; // where the next paragraph or table goes; after the last table written
-    const std::map<int, FontEntry>& m_fonts;
-    const std::vector<QColor>& m_colors;
-    const int& m_defaultFont;
-    bool m_blockUnused = true; // the document's first block, still empty
-    std::vector<std::vector<Cell>> m_rows; // the table being read
-    std::vector<int> m_boundaries; // cell edges in twips
-    bool m_borders = false;
-};
 
 class RtfParser {
 public:
@@ -752,68 +428,58 @@ private:
         }
         if (Ignoring())
             return;
-        GroupState& state = State();
-        const bool on = !hasParam || param != 0;
-
-        if (state.destination == Destination::FontTable) {
-            switch (info.word) {
-            case Word::F: m_fontNumber = param; break;
-            case Word::Fnil: m_fontHint = QFont::AnyStyle; break;
-            case Word::Froman: m_fontHint = QFont::Serif; break;
-            case Word::Fswiss: m_fontHint = QFont::SansSerif; break;
-            case Word::Fmodern: m_fontHint = QFont::TypeWriter; break;
-            case Word::Fscript: m_fontHint = QFont::Cursive; break;
-            case Word::Fdecor: m_fontHint = QFont::Decorative; break;
-            case Word::Ftech: m_fontHint = QFont::AnyStyle; break;
-            case Word::SkipDestination: state.destination = Destination::Skip; break;
-            case Word::U: AddUnicode(hasParam, param); break;
-            case Word::Uc: state.unicodeSkip = Clamp(param, 0, 8); break;
-            case Word::Char: AddChar(QChar(info.ch)); break;
-            default: break;
-            }
-            return;
+        switch (State().destination) {
+        case Destination::FontTable:
+            FontTableWord(info, hasParam, param);
+            break;
+        case Destination::ColorTable:
+            ColorTableWord(info.word, param);
+            break;
+        default:
+            if (!CharacterWord(info.word, hasParam, param) && !ParagraphWord(info.word, param))
+                BodyWord(info, hasParam, param);
+            break;
         }
-        if (state.destination == Destination::ColorTable) {
-            const int component = Clamp(param, 0, 255);
-            switch (info.word) {
-            case Word::Red: m_red = component; m_colorSet = true; break;
-            case Word::Green: m_green = component; m_colorSet = true; break;
-            case Word::Blue: m_blue = component; m_colorSet = true; break;
-            case Word::SkipDestination: state.destination = Destination::Skip; break;
-            default: break;
-            }
-            return;
-        }
+    }
 
-        CharState& chars = state.chars;
-        ParaState& para = state.para;
+    void FontTableWord(const WordInfo& info, bool hasParam, int param)
+    {
         switch (info.word) {
-        case Word::Fonttbl:
-            state.destination = Destination::FontTable;
-            m_fontName.clear();
-            break;
-        case Word::Colortbl:
-            state.destination = Destination::ColorTable;
-            m_colors.clear();
-            m_colorSet = false;
-            break;
-        case Word::SkipDestination: state.destination = Destination::Skip; break;
-        case Word::Deff: m_defaultFont = param; break;
-        case Word::F: chars.font = param; break;
-        case Word::Red: case Word::Green: case Word::Blue: break;
-        case Word::Fnil: case Word::Froman: case Word::Fswiss: case Word::Fmodern: case Word::Fscript:
-        case Word::Fdecor: case Word::Ftech: break;
-
-        case Word::Par: EndParagraph(); break;
-        case Word::Sect: EndParagraph(); break;
-        case Word::Page:
-            EndParagraph();
-            m_paragraph.pageBreakBefore = true;
-            break;
-        case Word::Line: AddChar(QChar(QChar::LineSeparator)); break;
-        case Word::Tab: AddChar(QChar(u'\t')); break;
+        case Word::F: m_fontNumber = param; break;
+        case Word::Fnil: m_fontHint = QFont::AnyStyle; break;
+        case Word::Froman: m_fontHint = QFont::Serif; break;
+        case Word::Fswiss: m_fontHint = QFont::SansSerif; break;
+        case Word::Fmodern: m_fontHint = QFont::TypeWriter; break;
+        case Word::Fscript: m_fontHint = QFont::Cursive; break;
+        case Word::Fdecor: m_fontHint = QFont::Decorative; break;
+        case Word::Ftech: m_fontHint = QFont::AnyStyle; break;
+        case Word::SkipDestination: State().destination = Destination::Skip; break;
+        case Word::U: AddUnicode(hasParam, param); break;
+        case Word::Uc: State().unicodeSkip = Clamp(param, 0, 8); break;
         case Word::Char: AddChar(QChar(info.ch)); break;
+        default: break;
+        }
+    }
 
+    void ColorTableWord(Word word, int param)
+    {
+        const int component = Clamp(param, 0, 255);
+        switch (word) {
+        case Word::Red: m_red = component; m_colorSet = true; break;
+        case Word::Green: m_green = component; m_colorSet = true; break;
+        case Word::Blue: m_blue = component; m_colorSet = true; break;
+        case Word::SkipDestination: State().destination = Destination::Skip; break;
+        default: break;
+        }
+    }
+
+    // A word of the character format in the text; false for any other word.
+    bool CharacterWord(Word word, bool hasParam, int param)
+    {
+        CharState& chars = State().chars;
+        const bool on = !hasParam || param != 0;
+        switch (word) {
+        case Word::F: chars.font = param; break;
         case Word::B: chars.bold = on; break;
         case Word::I: chars.italic = on; break;
         case Word::Ul: chars.underline = on; break;
@@ -827,7 +493,16 @@ private:
         case Word::Fs: chars.halfPoints = param > 0 ? std::min(param, 1000) : kDefaultHalfPoints; break;
         case Word::Cf: chars.color = hasParam ? param : -1; break;
         case Word::Cb: chars.background = hasParam ? param : -1; break;
+        default: return false;
+        }
+        return true;
+    }
 
+    // A word of the paragraph format in the text; false for any other word.
+    bool ParagraphWord(Word word, int param)
+    {
+        ParaState& para = State().para;
+        switch (word) {
         case Word::Pard: para = ParaState(); break;
         case Word::Ql: para.alignment = Qt::AlignLeft; break;
         case Word::Qc: para.alignment = Qt::AlignHCenter; break;
@@ -851,8 +526,39 @@ private:
             }
             para.nextTabType = QTextOption::LeftTab;
             break;
-
         case Word::Intbl: para.inTable = true; break;
+        default: return false;
+        }
+        return true;
+    }
+
+    // The other words in the text: destinations, breaks, characters, table rows.
+    void BodyWord(const WordInfo& info, bool hasParam, int param)
+    {
+        GroupState& state = State();
+        switch (info.word) {
+        case Word::Fonttbl:
+            state.destination = Destination::FontTable;
+            m_fontName.clear();
+            break;
+        case Word::Colortbl:
+            state.destination = Destination::ColorTable;
+            m_colors.clear();
+            m_colorSet = false;
+            break;
+        case Word::SkipDestination: state.destination = Destination::Skip; break;
+        case Word::Deff: m_defaultFont = param; break;
+
+        case Word::Par: EndParagraph(); break;
+        case Word::Sect: EndParagraph(); break;
+        case Word::Page:
+            EndParagraph();
+            m_paragraph.pageBreakBefore = true;
+            break;
+        case Word::Line: AddChar(QChar(QChar::LineSeparator)); break;
+        case Word::Tab: AddChar(QChar(u'\t')); break;
+        case Word::Char: AddChar(QChar(info.ch)); break;
+
         case Word::Trowd:
             // Word processors repeat the row definition just before \row: it must not start another row.
             m_rowOpen = true;
@@ -872,7 +578,9 @@ private:
 
         case Word::U: AddUnicode(hasParam, param); break;
         case Word::Uc: state.unicodeSkip = Clamp(param, 0, 8); break;
-        case Word::Bin: break;
+        // The colour components outside the colour table, the font families outside the font table, and
+        // \bin (skipped above) do nothing here.
+        default: break;
         }
     }
 
@@ -1019,7 +727,7 @@ private:
     bool m_rowOpen = false;
     bool m_rowBorders = false;
 
-    DocumentWriter m_writer;
+    CRtfDocumentBuilder m_writer;
 };
 
 bool StartsWithRtf(const QByteArray& data)
@@ -1044,18 +752,19 @@ QString PlainText(const QByteArray& data)
 }
 
 } // namespace
+} // namespace rtfread
 
 bool ReadRtf(const QByteArray& rtf, QTextDocument& document)
 {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
-    const bool isRtf = StartsWithRtf(rtf);
+    const bool isRtf = rtfread::StartsWithRtf(rtf);
     if (isRtf) {
-        RtfParser parser(rtf, document);
+        rtfread::RtfParser parser(rtf, document);
         parser.Run();
     } else {
-        document.setPlainText(PlainText(rtf));
+        document.setPlainText(rtfread::PlainText(rtf));
     }
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
