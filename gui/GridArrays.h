@@ -1,7 +1,7 @@
 #pragma once
 // The arrays of the grid's parts: long ones (cells, sort keys) come from the buffers that the process keeps
 // for reuse, so that a list opened or sorted again finds its memory in place.
-#include "dblib/LargeBuffers.h"
+#include "platform/LargeBuffers.h"
 
 #include <new>
 #include <utility>
