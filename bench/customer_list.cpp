@@ -11,8 +11,10 @@
 // customer_list_1m_peak <n>" (the process's peak resident memory while the list opens) and
 // "ratio customer_list_1m_open_vs_client <x>" (the opening / the client selecting the rows sorted by
 // surname from the same database). "seconds customer_list_100k_return <s>": the list brought up to date
-// when the user comes back to the main window, after another workstation added one customer and deleted
-// another, and "ratio customer_list_100k_return_vs_open <x>" against the opening.
+// when the user comes back to the main window, after another workstation added one customer, renamed one
+// so that his row moves and deleted another, and "ratio customer_list_100k_return_vs_open <x>" against the
+// opening; each return's list is checked against a list opened anew (same rows, order and texts). The same
+// on PostgreSQL with "_pg" after the name, when the run has a cluster.
 #include "gui/FlexGrid.h"
 #include "kalvor/customers/KundenlistePanel.h"
 #include "kalvor/data/AppDatabase.h"
@@ -39,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,78 @@ void ResetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Every row of a list as "surname|first name|key", in the order shown.
+std::vector<std::string> Lines(const CKundenlistePanel& list)
+{
+    CFlexGrid* grid = list.Grid();
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(grid->Rows()));
+    for (long row = 1; row < grid->Rows(); ++row)
+        lines.push_back(grid->TextMatrix(row, 0).Str() + "|" + grid->TextMatrix(row, 1).Str() + "|" +
+                        grid->TextMatrix(row, 2).Str());
+    return lines;
+}
+
+// The opening as at the program's start: a new list, filled and sorted by surname. The list of the run
+// before goes away outside the time, as the program opens it once.
+double MeasureOpening(const std::string& suffix)
+{
+    std::optional<CKundenlistePanel> fresh;
+    const double opening = BestOf(
+        [&] {
+            fresh.emplace();
+            fresh->OnInitDialog();
+            return fresh->Grid()->Rows() == kCustomers + 1;
+        },
+        3, [&] { fresh.reset(); });
+    fresh.reset();
+    Report("seconds", "customer_list_100k_open" + suffix, opening);
+    return opening;
+}
+
+// The return to the main window after another workstation added a customer, renamed one so that his row
+// moves and deleted another: the list as the user left it (sorted, brought up to date once), the changes
+// made outside the time. After each return the list must show what a list opened anew shows.
+void MeasureReturn(const kvtest::TestDatabase& db, CKundenlistePanel& panel, double opening, const std::string& suffix)
+{
+    kvtest::RawConnection elsewhere(db);
+    panel.ReadAgain();
+    int round = 0;
+    double best = std::numeric_limits<double>::max();
+    for (; round < 3; ++round) {
+        const std::string r = std::to_string(round);
+        if (!elsewhere.Exec("INSERT INTO Persadr (Vorname, Nachname, id) VALUES ('Neu " + r + "', 'Aachen', 0)") ||
+            !elsewhere.Exec("INSERT INTO Kunden (pid, Kundennr) SELECT MAX(pid), 'neu' FROM Persadr") ||
+            !elsewhere.Exec("UPDATE Persadr SET Nachname = 'Zyklop " + r +
+                            "' WHERE pid = (SELECT pid FROM Kunden WHERE KdId = " + std::to_string(500 + round * 1000) +
+                            ")") ||
+            !elsewhere.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(1000 + round * 1000)))
+            Fail("change failed: " + elsewhere.LastError());
+        const auto start = std::chrono::steady_clock::now();
+        panel.ReadAgain();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+        CKundenlistePanel fresh;
+        fresh.OnInitDialog();
+        if (Lines(panel) != Lines(fresh))
+            Fail("the list after a return differs from a list opened anew");
+    }
+    Report("seconds", "customer_list_100k_return" + suffix, best);
+    Report("ratio", "customer_list_100k_return_vs_open" + suffix, best / opening);
+}
+
+// The opening and the return on PostgreSQL.
+void MeasurePostgres()
+{
+    const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::PostgreSQL);
+    const bench::LoggedIn session(db, Prepare(db, kCustomers));
+    const double opening = MeasureOpening("_pg");
+    CKundenlistePanel panel;
+    panel.resize(300, 600);
+    panel.OnInitDialog();
+    MeasureReturn(db, panel, opening, "_pg");
+}
+
 // The opening at a million customers, alone in its process so that its peak memory is its own.
 int MeasureMillion()
 {
@@ -134,18 +209,7 @@ int main(int argc, char** argv)
         const kvtest::TestDatabase db = kvtest::CreateTestDatabase(kvtest::Engine::SQLite);
         const bench::LoggedIn session(db, Prepare(db, kCustomers));
 
-        // The opening as at the program's start: a new list, filled and sorted by surname. The list of the
-        // run before goes away outside the time, as the program opens it once.
-        std::optional<CKundenlistePanel> fresh;
-        const double opening = BestOf(
-            [&] {
-                fresh.emplace();
-                fresh->OnInitDialog();
-                return fresh->Grid()->Rows() == kCustomers + 1;
-            },
-            3, [&] { fresh.reset(); });
-        fresh.reset();
-        Report("seconds", "customer_list_100k_open", opening);
+        const double opening = MeasureOpening("");
 
         // The refill after a customer was saved or deleted.
         CKundenlistePanel panel;
@@ -157,25 +221,7 @@ int main(int argc, char** argv)
         });
         Report("seconds", "customer_list_100k_refill", ours);
 
-        // The return to the main window after another workstation added one customer and deleted another:
-        // the list as the user left it (sorted, brought up to date once), the changes made outside the time.
-        kvtest::RawConnection elsewhere(db);
-        panel.ReadAgain();
-        int deleted = 0;
-        const double back = BestOf(
-            [&] {
-                panel.ReadAgain();
-                return panel.Grid()->Rows() == kCustomers + 1;
-            },
-            3, [&] {
-                ++deleted;
-                if (!elsewhere.Exec("INSERT INTO Persadr (Vorname, Nachname, id) VALUES ('Neu', 'Kunde', 0)") ||
-                    !elsewhere.Exec("INSERT INTO Kunden (pid, Kundennr) SELECT MAX(pid), 'neu' FROM Persadr") ||
-                    !elsewhere.Exec("DELETE FROM Kunden WHERE KdId = " + std::to_string(deleted * 1000)))
-                    Fail("change failed: " + elsewhere.LastError());
-            });
-        Report("seconds", "customer_list_100k_return", back);
-        Report("ratio", "customer_list_100k_return_vs_open", back / opening);
+        MeasureReturn(db, panel, opening, "");
 
         // The list's own read alone, for seeing where the time goes.
         const double select = BestOf([&] {
@@ -192,6 +238,10 @@ int main(int argc, char** argv)
         bench::ReportAgainstSortedClient("customer_list_100k_open", opening, db.file, kClientSortedQuery);
     }
 
+    if (kvtest::PostgresAvailable())
+        MeasurePostgres();
+    else
+        std::printf("# no PostgreSQL cluster (KALVOR_PG_INFO): the list on PostgreSQL skipped\n");
     const std::string million = std::string("'") + argv[0] + "' --million";
     return std::system(million.c_str()) == 0 ? 0 : 1;
 }

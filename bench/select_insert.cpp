@@ -8,7 +8,7 @@
 // a warm connection, every value read once (no process start, no printing: the driver's own share), and
 // "ratio select_100k_vs_odbc_fetch": over the same ODBC driver fetched bare (columns bound, blocks of rows,
 // nothing kept), which leaves our own cost above the driver.
-#include "dblib/LargeBuffers.h"
+#include "platform/LargeBuffers.h"
 #include "dblib/SQLDatabase.h"
 
 #include "fixtures/TestDatabase.h"

@@ -26,7 +26,7 @@
 //
 // Not copyable: result sets are passed by pointer.
 
-#include "dblib/LargeBuffers.h"
+#include "platform/LargeBuffers.h"
 #include "dblib/SQLString.h"
 #include "platform/OleDateTime.h"
 

@@ -3,48 +3,23 @@
 // the few helpers that more than one of its files needs. Only gui/FlexGrid*.cpp include this header.
 #include "gui/FlexGrid.h"
 
-#include "dblib/LargeBuffers.h"
+#include "gui/GridArrays.h"
+#include "gui/GridTexts.h"
 
 #include <QAbstractTableModel>
-#include <QStringConverter>
 #include <QStringView>
 #include <QStyledItemDelegate>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 class CFlexGridCollation;
 
 namespace flexgrid {
-
-// The grid's long arrays (cells, sort keys) come from the buffers that the process keeps for reuse: a list
-// opened or sorted again finds its memory in place.
-template <class T> using GridArray = std::vector<T, LargeBufferAllocator<T>>;
-
-// The stores of texts and of key bytes grow by what is written into them at once: the room they take for
-// it is left as it is rather than zeroed first.
-template <class T> struct UnzeroedAllocator : LargeBufferAllocator<T> {
-    using value_type = T;
-    UnzeroedAllocator() noexcept = default;
-    template <class U> UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
-    template <class U> struct rebind {
-        using other = UnzeroedAllocator<U>;
-    };
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-template <class T> using StoreArray = std::vector<T, UnzeroedAllocator<T>>;
 
 // Numbers as the lists write them: amounts "1.234,56", "%d", and "%.2f" or "%f" with a decimal point. Read
 // by hand: a sort reads every cell of its column.
@@ -58,12 +33,9 @@ Qt::Alignment ToQtAlignment(short alignment);
 }  // namespace flexgrid
 
 // The grid's cells. Rows are numbered as the grid numbers them, the header row included; the view sees
-// the rows below the fixed ones. The characters of all texts lie one after the other in two stores, and a
-// cell holds where its text lies there (an array of them, row by row), so that a long list makes no object
-// per cell: texts of Latin-1 characters (names, numbers, dates, most of the lists' texts) a byte a
-// character, the others in UTF-16. A text written anew goes to the end of its store, which is packed
-// again once most of it is left over. The rare other properties of a cell lie in an array per row that only rows with such a cell
-// have; both move with their rows when the grid sorts. Sort keys are made once per column and fill, and
+// the rows below the fixed ones. The texts lie in the grid's text store, a cell after the other row by
+// row. The rare other properties of a cell lie in an array per row that only rows with such a cell have;
+// both move with their rows when the grid sorts. Sort keys are made once per column and fill, and
 // dropped when a text of their column changes.
 class CFlexGridModel : public QAbstractTableModel {
 public:
@@ -121,24 +93,10 @@ public:
     size_t Cell(long row, long col) const { return static_cast<size_t>(row) * static_cast<size_t>(m_cols) + static_cast<size_t>(col); }
     // A cell's text in UTF-16: a text kept a byte a character is widened into buffer, which the view
     // then shows (valid until buffer is used again); the others are shown where they lie.
-    QStringView Text(long row, long col, QString& buffer) const
-    {
-        const TextRef text = m_texts[Cell(row, col)];
-        const size_t length = LengthOf(text);
-        if (length == 0)
-            return QStringView();
-        if (text.Wide())
-            return QStringView(m_chars.data() + text.Offset(), static_cast<qsizetype>(length));
-        buffer.resize(static_cast<qsizetype>(length));
-        const auto* bytes = reinterpret_cast<const unsigned char*>(m_latin1.data() + text.Offset());
-        char16_t* chars = reinterpret_cast<char16_t*>(buffer.data());
-        for (size_t i = 0; i < length; ++i)
-            chars[i] = bytes[i];
-        return QStringView(buffer);
-    }
+    QStringView Text(long row, long col, QString& buffer) const { return m_texts.View(Cell(row, col), buffer); }
     // A cell's text as a text of its own, and in UTF-8.
-    QString TextString(long row, long col) const;
-    std::string TextUtf8(long row, long col) const;
+    QString TextString(long row, long col) const { return m_texts.String(Cell(row, col)); }
+    std::string TextUtf8(long row, long col) const { return m_texts.Utf8(Cell(row, col)); }
     const Extra* ExtraAt(long row, long col) const
     {
         const auto& extras = m_extras[static_cast<size_t>(row)];
@@ -154,7 +112,7 @@ public:
     // One cell's text, with the view told. Its column's sort keys, when made, get the text's key.
     void SetText(long row, long col, QStringView text)
     {
-        Store(Cell(row, col), text);
+        m_texts.Set(Cell(row, col), text);
         KeyChanged(row, col);
         Changed(row, col);
     }
@@ -177,20 +135,18 @@ public:
     // converts its text straight into the store.
     void FillText(long row, long col, QStringView text)
     {
-        Store(Cell(row, col), text);
+        m_texts.Set(Cell(row, col), text);
         Filled(row, col);
     }
-    void FillTextUtf8(long row, long col, std::string_view text);
+    void FillTextUtf8(long row, long col, std::string_view text)
+    {
+        m_texts.SetUtf8(Cell(row, col), text);
+        Filled(row, col);
+    }
     // Empties the texts of every data cell at once, before a fill that writes them all.
     void ForgetDataTexts();
-    // Room in the stores for latin1 more characters kept a byte a character and wide more in UTF-16.
-    void ReserveTexts(size_t latin1, size_t wide)
-    {
-        if (m_latin1.capacity() - m_latin1.size() < latin1)
-            m_latin1.reserve(m_latin1.size() + latin1);
-        if (m_chars.capacity() - m_chars.size() < wide)
-            m_chars.reserve(m_chars.size() + wide);
-    }
+    // Room in the text store for latin1 more characters kept a byte a character and wide more in UTF-16.
+    void ReserveTexts(size_t latin1, size_t wide) { m_texts.Reserve(latin1, wide); }
 
     // Tells the view of changed cells (table rows and columns) or header sections; while held, the
     // changes are gathered into one rectangle and one range, told at the release.
@@ -216,68 +172,6 @@ public:
     void MoveRow(long from, long to);
 
 private:
-    // Where a cell's text lies in its store (wide: in UTF-16), in 8 bytes: a long list has three or
-    // more of them a row. An empty text lies nowhere. A text of kLongText characters or more (rare in a
-    // list) keeps its length in m_longLengths.
-    class TextRef {
-    public:
-        static constexpr size_t kLongText = (size_t(1) << 23) - 1;
-        static constexpr size_t kMaxOffset = (size_t(1) << 40) - 1;
-        TextRef() = default;
-        TextRef(size_t offset, size_t length, bool wide)
-            : m_bits(uint64_t(offset) << 24 | uint64_t(std::min(length, kLongText)) << 1 | uint64_t(wide))
-        {
-        }
-        size_t Offset() const { return static_cast<size_t>(m_bits >> 24); }
-        // The length, or kLongText for a long text.
-        size_t ShortLength() const { return static_cast<size_t>(m_bits >> 1) & kLongText; }
-        bool Wide() const { return (m_bits & 1) != 0; }
-        // The key of a long text's length in m_longLengths.
-        uint64_t Place() const { return m_bits >> 24 << 1 | (m_bits & 1); }
-
-    private:
-        uint64_t m_bits = 0;
-    };
-    size_t LengthOf(TextRef text) const
-    {
-        const size_t length = text.ShortLength();
-        return length == TextRef::kLongText ? m_longLengths.at(text.Place()) : length;
-    }
-    // Points ref at a text of the store.
-    void Place(TextRef& ref, size_t offset, size_t length, bool wide)
-    {
-        // A store that large cannot be had: as when its memory runs out.
-        if (offset > TextRef::kMaxOffset)
-            throw std::bad_alloc();
-        ref = TextRef(offset, length, wide);
-        if (length >= TextRef::kLongText)
-            m_longLengths[ref.Place()] = length;
-        (wide ? m_liveChars : m_liveLatin1) += length;
-    }
-    void Store(size_t cell, QStringView text);
-    // Empties a cell's text; its characters are left over in their store.
-    void Forget(TextRef& ref)
-    {
-        const size_t length = LengthOf(ref);
-        if (length >= TextRef::kLongText)
-            m_longLengths.erase(ref.Place());
-        (ref.Wide() ? m_liveChars : m_liveLatin1) -= length;
-        ref = TextRef();
-    }
-    // The UTF-8 text into the store of Latin-1 texts when it is one (valid UTF-8 of such characters);
-    // false, and nothing stored, when not.
-    bool StoreLatin1(TextRef& ref, std::string_view text);
-    // Makes room in a store for a text of up to n more characters: packs both when most of one is left over.
-    void MakeRoom(bool wide, size_t n)
-    {
-        // Left over: what was written and replaced since the last packing.
-        const size_t live = wide ? m_liveChars : m_liveLatin1;
-        const size_t leftOver = (wide ? m_chars.size() : m_latin1.size()) - live;
-        if (leftOver > live + n && leftOver > 4096)
-            Pack();
-    }
-    // Packs both stores; only the first cells hold texts (all when not given).
-    void Pack(size_t cells = SIZE_MAX);
     void Filled(long row, long col)
     {
         if (auto& extras = m_extras[static_cast<size_t>(row)])
@@ -299,13 +193,7 @@ private:
     CFlexGrid* m_grid;
     long m_rows;
     long m_cols = 0;
-    GridArray<TextRef> m_texts;
-    flexgrid::StoreArray<char16_t> m_chars;
-    flexgrid::StoreArray<char> m_latin1;
-    size_t m_liveChars = 0;  // the characters in each store that cells refer to
-    size_t m_liveLatin1 = 0;
-    std::unordered_map<uint64_t, size_t> m_longLengths;  // by TextRef::Place
-    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    CGridTexts m_texts;
     std::vector<std::unique_ptr<Extra[]>> m_extras;
     std::vector<int> m_headerAlignment;
     std::vector<ColumnKeys> m_keys;

@@ -155,10 +155,10 @@ void CKundenlistePanel::FillKundenliste()
         horizon = -1;
     CKundenListe kunden;
     const short code = service.ListKunden(&kunden);
-    m_horizon = code == kResultOk ? horizon : -1;
+    m_stand.horizon = code == kResultOk ? horizon : -1;
     // The keys shown are taken as the fill reads each row.
-    m_shown.clear();
-    m_shownKept = false;
+    m_stand.shown.clear();
+    m_stand.kept = false;
     m_arranged = false;
     // Without the connection the list keeps its customers; it is filled again once the connection is back.
     if (code != kResultOk && ConnectionLost())
@@ -180,11 +180,11 @@ void CKundenlistePanel::FillKundenliste()
     SKundeEintrag kunde;
     long read = -1;
     char key[24];
-    m_shown.assign(kunden.size(), 0);
+    m_stand.shown.assign(kunden.size(), 0);
     m_grid->FillRowsUtf8(1, count, 3, [&](long i, long col) -> std::string_view {
         if (i != read) {
             kunde = kunden[static_cast<size_t>(i)];
-            m_shown[static_cast<size_t>(i)] = kunde.kdId;
+            m_stand.shown[static_cast<size_t>(i)] = kunde.kdId;
             read = i;
         }
         if (col == kNachname)
@@ -194,7 +194,7 @@ void CKundenlistePanel::FillKundenliste()
         const auto written = std::to_chars(key, key + sizeof key, kunde.kdId);
         return std::string_view(key, static_cast<size_t>(written.ptr - key));
     });
-    m_shownKept = true;
+    m_stand.kept = true;
     m_grid->SetColWidth(kKdId, 0);
     m_grid->setUpdatesEnabled(updates);
 }
@@ -260,48 +260,20 @@ std::unordered_map<int, long> CKundenlistePanel::FindRows(const std::vector<long
 
 bool CKundenlistePanel::ReadChanges()
 {
-    if (m_horizon < 0)
+    SKundenlisteChanges changes;
+    if (!CKundenService().ListKundenlisteChanges(&m_stand, kMostChangesInPlace, &changes))
         return false;
-    CKundenService service;
-    long long horizon = -1;
-    std::vector<long> keys, readable, differing;
-    CKundenListe kunden;
-    if (service.ReadKundenHorizont(&horizon) != kResultOk)
-        return false;
-    // Customers the user may now read or no longer read leave no change mark: their keys differ between
-    // the list and the customers he reads now. Reading all keys costs time with every customer, so it is
-    // done only when record rights filter his reads. The rights layer settles that at the login: a table
-    // put under watch later does not filter this session's reads either, so no change is missed.
-    const bool rights = service.ReadsKundenByRecordRights();
-    if (rights) {
-        // Without the keys kept since the last read the list is read whole once.
-        if (!m_shownKept || service.ListKundenKeys(&readable) != kResultOk)
-            return false;
-        std::set_symmetric_difference(m_shown.begin(), m_shown.end(), readable.begin(), readable.end(),
-                                      std::back_inserter(differing));
-    }
-    // So many that putting them into their rows one by one costs more than reading all.
-    if (differing.size() > kMostChangesInPlace ||
-        service.ListKundenChanges(m_horizon, &keys, &kunden, differing) != kResultOk ||
-        keys.size() > kMostChangesInPlace)
-        return false;
-    m_horizon = horizon;
-    // Keeping the shown keys costs time with every customer too: only while they are compared.
-    if (rights) {
-        std::vector<long> kept, read;
-        std::set_difference(m_shown.begin(), m_shown.end(), keys.begin(), keys.end(), std::back_inserter(kept));
-        for (size_t i = 0; i < kunden.size(); ++i)
-            read.push_back(kunden[i].kdId);
-        m_shown.clear();
-        std::merge(kept.begin(), kept.end(), read.begin(), read.end(), std::back_inserter(m_shown));
-    } else {
-        m_shown.clear();
-        m_shownKept = false;
-    }
-
-    std::unordered_map<int, long> rows = FindRows(keys, true);
     const bool updates = m_grid->updatesEnabled();
     m_grid->setUpdatesEnabled(false);
+    ShowChanges(changes);
+    MarkOpenKunden();
+    m_grid->setUpdatesEnabled(updates);
+    return true;
+}
+
+void CKundenlistePanel::ShowChanges(const SKundenlisteChanges& changes)
+{
+    std::unordered_map<int, long> rows = FindRows(changes.changed, true);
     // A read leaves no colour but the open customers' green.
     for (const int kdId : m_coloured)
         if (const auto found = rows.find(kdId); found != rows.end())
@@ -313,8 +285,8 @@ bool CKundenlistePanel::ReadChanges()
     const long sortCol = Arrangement().first;
     std::vector<long> moved;
     std::vector<size_t> added;
-    for (size_t i = 0; i < kunden.size(); ++i) {
-        const SKundeEintrag kunde = kunden[i];
+    for (size_t i = 0; i < changes.rows.size(); ++i) {
+        const SKundeEintrag kunde = changes.rows[i];
         const auto found = rows.find(static_cast<int>(kunde.kdId));
         if (found == rows.end()) {
             added.push_back(i);
@@ -326,11 +298,9 @@ bool CKundenlistePanel::ReadChanges()
                 if (col == sortCol)
                     moved.push_back(found->second);
             }
-        rows.erase(found);
     }
-    // The changed customers' rows left over are those of customers gone (or no longer shown).
     std::vector<long> gone;
-    for (const long kdId : keys)
+    for (const long kdId : changes.gone)
         if (const auto found = rows.find(static_cast<int>(kdId)); found != rows.end())
             gone.push_back(found->second);
     m_grid->RemoveRows(gone);
@@ -347,23 +317,25 @@ bool CKundenlistePanel::ReadChanges()
     long row = m_grid->Rows();
     m_grid->SetRows(row + static_cast<long>(added.size()));
     for (const size_t i : added) {
-        const SKundeEintrag kunde = kunden[i];
+        const SKundeEintrag kunde = changes.rows[i];
         m_grid->SetTextMatrix(row, kNachname, CString(std::string(kunde.nachname)));
         m_grid->SetTextMatrix(row, kVorname, CString(std::string(kunde.vorname)));
         m_grid->SetTextMatrix(row, kKdId, IntToStr(static_cast<int>(kunde.kdId)));
         ++row;
     }
-    if (m_arranged) {
-        const auto [col, order] = Arrangement();
-        const long keepCol = m_grid->Col();
-        m_grid->SetCol(col);
-        for (long place = firstToPlace; place < m_grid->Rows(); ++place)
-            m_grid->SortIntoRowsAbove(place, order, [this](long a, long b) { return RowKdId(a) < RowKdId(b); });
-        m_grid->SetCol(keepCol);
-    }
-    MarkOpenKunden();
-    m_grid->setUpdatesEnabled(updates);
-    return true;
+    PlaceRows(firstToPlace);
+}
+
+void CKundenlistePanel::PlaceRows(long firstToPlace)
+{
+    if (!m_arranged)
+        return;
+    const auto [col, order] = Arrangement();
+    const long keepCol = m_grid->Col();
+    m_grid->SetCol(col);
+    for (long place = firstToPlace; place < m_grid->Rows(); ++place)
+        m_grid->SortIntoRowsAbove(place, order, [this](long a, long b) { return RowKdId(a) < RowKdId(b); });
+    m_grid->SetCol(keepCol);
 }
 
 // ---- Marks ------------------------------------------------------------------------------------------

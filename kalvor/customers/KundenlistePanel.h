@@ -10,6 +10,7 @@
 // been changed in the window since the list was filled.
 //
 // Object names: "kundenliste" (the grid), "kundenlisteMenu" (the popup menu while it is open).
+#include "kalvor/data/KundenService.h"
 #include "kalvor/shell/ReportRequests.h"
 #include "platform/CString.h"
 
@@ -76,10 +77,15 @@ protected:
 
 private:
     void FillKundenliste();
-    // Writes into the grid the customers changed since m_horizon, each in its row, and puts the rows into
-    // the arrangement's order when they stand in it. False when the changes could not be read or are
+    // Writes into the grid the customers changed since the last read, each in its row, and puts the rows
+    // into the arrangement's order when they stand in it. False when the changes could not be read or are
     // too many: the caller reads all.
     bool ReadChanges();
+    // The grid's part of it: the changed rows written, the gone ones removed, the moved and new ones placed.
+    void ShowChanges(const SKundenlisteChanges& changes);
+    // Puts the rows from firstToPlace on (those whose sorted name changed, then the new ones) into the
+    // sorted rows above them when the rows stand arranged.
+    void PlaceRows(long firstToPlace);
     // The order ReadAgain keeps: the sorted column and its direction; without one the keys', ascending.
     std::pair<long, short> Arrangement() const;
     // Puts the rows into the arrangement's order (byKeysFirst: from the order of their keys).
@@ -103,12 +109,8 @@ private:
     void FitNameColumns();
 
     CFlexGrid* m_grid;
-    // The horizon read before the last read of the customers (-1: none to go on from).
-    long long m_horizon = -1;
-    // The keys of the customers the rows show, ascending, as the reads brought them.
-    std::vector<long> m_shown;
-    // Whether m_shown holds them: a return without record rights lets them go.
-    bool m_shownKept = false;
+    // What the next look at the customers' changes goes on from.
+    SKundenlisteStand m_stand;
     // Whether the rows stand as ReadAgain arranges them: in the order of their keys, then sorted by the
     // sorted column. A refill and the user's header click leave another order.
     bool m_arranged = false;

@@ -9,6 +9,7 @@
 #include "platform/TextFormat.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -306,11 +307,17 @@ short CKundenService::ListKundenChanges(long long since, std::vector<long>* chan
     }
     if (changed->empty())
         return kResultOk;
-    // The customers of those marks as ListKunden reads them; one made after the keys were read may come
-    // too, and counts as changed.
-    std::string which = "Kunden.KdId IN (SELECT KdId FROM Sys_KundenAenderungen WHERE " + marks + ")";
-    if (!alsoKeys.empty())
-        which = "(" + which + " OR Kunden.KdId IN (" + alsoKeys + "))";
+    // The customers of those marks as ListKunden reads them. Few keys are named: a server plans the join
+    // of two long tables by their indexes then, whatever it knows of them. Many are read by their marks;
+    // one made after the keys were read may come then too, and counts as changed.
+    std::string which;
+    if (changed->size() <= kKeysPerStatement) {
+        which = KeyInConditions("Kunden.KdId", *changed, kKeysPerStatement).front();
+    } else {
+        which = "Kunden.KdId IN (SELECT KdId FROM Sys_KundenAenderungen WHERE " + marks + ")";
+        if (!alsoKeys.empty())
+            which = "(" + which + " OR Kunden.KdId IN (" + alsoKeys + "))";
+    }
     code = m_db.Select("Kunden INNER JOIN Persadr ON Kunden.pid = Persadr.pid",
                        "Kunden.KdId, Persadr.Vorname, Persadr.Nachname", "Kunden.pid>0 AND " + which,
                        "Kunden.KdId", &list->m_rows);
@@ -333,6 +340,51 @@ short CKundenService::ListKundenKeys(std::vector<long>* keys)
     while (m_db.MoveNext(&rows))
         keys->push_back(m_db.GetLong(&rows, 1, 0));
     return code;
+}
+
+bool CKundenService::ListKundenlisteChanges(SKundenlisteStand* stand, size_t most, SKundenlisteChanges* changes)
+{
+    if (stand->horizon < 0)
+        return false;
+    long long horizon = -1;
+    if (ReadKundenHorizont(&horizon) != kResultOk)
+        return false;
+    // Customers the user may now read or no longer read leave no change mark: their keys differ between
+    // the list and the customers he reads now. Reading all keys costs time with every customer, so it is
+    // done only when record rights filter his reads. The rights layer settles that at the login: a table
+    // put under watch later does not filter this session's reads either, so no change is missed.
+    const bool rights = ReadsKundenByRecordRights();
+    std::vector<long> differing;
+    if (rights) {
+        std::vector<long> readable;
+        // Without the keys kept since the last read the list is read whole once.
+        if (!stand->kept || ListKundenKeys(&readable) != kResultOk)
+            return false;
+        std::set_symmetric_difference(stand->shown.begin(), stand->shown.end(), readable.begin(), readable.end(),
+                                      std::back_inserter(differing));
+    }
+    if (differing.size() > most ||
+        ListKundenChanges(stand->horizon, &changes->changed, &changes->rows, differing) != kResultOk ||
+        changes->changed.size() > most)
+        return false;
+    stand->horizon = horizon;
+    std::vector<long> read;  // ascending, as ListKundenChanges reads them
+    for (size_t i = 0; i < changes->rows.size(); ++i)
+        read.push_back(changes->rows[i].kdId);
+    changes->gone.clear();
+    std::set_difference(changes->changed.begin(), changes->changed.end(), read.begin(), read.end(),
+                        std::back_inserter(changes->gone));
+    if (!rights) {
+        stand->shown.clear();
+        stand->kept = false;
+        return true;
+    }
+    std::vector<long> kept;
+    std::set_difference(stand->shown.begin(), stand->shown.end(), changes->changed.begin(), changes->changed.end(),
+                        std::back_inserter(kept));
+    stand->shown.clear();
+    std::merge(kept.begin(), kept.end(), read.begin(), read.end(), std::back_inserter(stand->shown));
+    return true;
 }
 
 bool CKundenService::ReadsKundenByRecordRights() const

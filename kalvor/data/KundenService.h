@@ -71,6 +71,26 @@ private:
     mutable CResultset m_rows;  // reading an entry moves its cursor
 };
 
+// Where a customer list stands: what its next look at the customers' changes goes on from.
+struct SKundenlisteStand {
+    // The horizon read before the list's last whole read (-1: none to go on from).
+    long long horizon = -1;
+    // The keys of the customers the list shows, ascending, as the reads brought them; kept tells whether
+    // they are held (only while record rights filter the user's reads, for holding them costs time with
+    // every customer).
+    std::vector<long> shown{};
+    bool kept = false;
+};
+
+// What changed for a list since its stand: the keys of the changed customers (ascending, each once), the
+// rows of those of them the user reads now (as ListKunden reads them), and the keys of the others (deleted,
+// without a person, or no longer his to read).
+struct SKundenlisteChanges {
+    std::vector<long> changed{};
+    CKundenListe rows{};
+    std::vector<long> gone{};
+};
+
 // LastFailure() names the table after LoadKunde, InsertKunde, UpdateKunde, LoadLinks, LoadKundennr and
 // KundenOfPerson.
 class CKundenService : public CDataFailureRecord {
@@ -135,6 +155,9 @@ public:
     // Whether the user reads customers or persons through record rights, for the whole session: only
     // then can the customers he reads change without a change mark.
     bool ReadsKundenByRecordRights() const;
+    // The changes for a list since *stand, which then stands at now. False when they cannot be told (no
+    // whole read to go on from, a failed read) or are more than most: the list is then read whole.
+    bool ListKundenlisteChanges(SKundenlisteStand* stand, size_t most, SKundenlisteChanges* changes);
     // The links of customer kdId; *found tells whether he exists.
     short LoadLinks(int kdId, SKundeLinks* links, bool* found);
     // The number of customer kdId (empty when none or not found); *found, when asked, tells whether he

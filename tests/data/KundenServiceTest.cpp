@@ -196,6 +196,51 @@ TEST_P(KundenServiceTest, EveryChangeIsFoundByTheNextLookWhateverOrderItCommitsI
     EXPECT_EQ(lines, expected);
 }
 
+// A list's look at the changes since its whole read, after another workstation made a customer, renamed
+// one, deleted one and took another's person: the changed keys, the rows of those still listed with their
+// new names, the others as gone, and the stand moved on (the next look finds nothing). Without a read to go
+// on from, or with more changes than the list puts in place, the list is told to read all.
+TEST_P(KundenServiceTest, AListsLookTellsTheChangedRowsAndTheGoneKeys)
+{
+    const int eva = Person("Eva", "Roth");
+    const int otto = Person("Otto", "Berg");
+    const long roth = Insert("Kunden", "KdId", "pid, Kundennr", S(eva) + ", '1'");
+    const long berg = Insert("Kunden", "KdId", "pid, Kundennr", S(otto) + ", '2'");
+    const long kept = Insert("Kunden", "KdId", "pid, Kundennr", S(Person("Hans", "Meier")) + ", '3'");
+    const long deleted = Insert("Kunden", "KdId", "pid, Kundennr", S(Person("Ida", "Kurz")) + ", '4'");
+    CKundenService service;
+    SKundenlisteStand stand;
+    SKundenlisteChanges changes;
+    EXPECT_FALSE(service.ListKundenlisteChanges(&stand, 10, &changes)) << "no read to go on from";
+    ASSERT_EQ(service.ReadKundenHorizont(&stand.horizon), 0);
+
+    const long made = Insert("Kunden", "KdId", "pid, Kundennr", S(Person("Anna", "Zander")) + ", '5'");
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Nachname = 'Abel' WHERE pid = " + S(eva)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Kunden WHERE KdId = " + S(deleted)));
+    ASSERT_TRUE(raw.Exec("DELETE FROM Persadr WHERE pid = " + S(otto)));
+    const long long before = stand.horizon;
+    EXPECT_FALSE(service.ListKundenlisteChanges(&stand, 3, &changes)) << "more than the list puts in place";
+    EXPECT_EQ(stand.horizon, before);
+
+    ASSERT_TRUE(service.ListKundenlisteChanges(&stand, 10, &changes));
+    EXPECT_EQ(changes.changed, (std::vector<long>{roth, berg, deleted, made}));
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < changes.rows.size(); ++i)
+        rows.push_back(S(changes.rows[i].kdId) + " " + std::string(changes.rows[i].vorname) + " " +
+                       std::string(changes.rows[i].nachname));
+    EXPECT_EQ(rows, (std::vector<std::string>{S(roth) + " Eva Abel", S(made) + " Anna Zander"}));
+    EXPECT_EQ(changes.gone, (std::vector<long>{berg, deleted}));
+    EXPECT_FALSE(std::binary_search(changes.changed.begin(), changes.changed.end(), kept));
+
+    // The next look goes on from this one.
+    ASSERT_TRUE(raw.Exec("UPDATE Persadr SET Vorname = 'Johann' WHERE Vorname = 'Hans'"));
+    ASSERT_TRUE(service.ListKundenlisteChanges(&stand, 10, &changes));
+    EXPECT_TRUE(std::binary_search(changes.changed.begin(), changes.changed.end(), kept));
+    // A server's horizon may stay below transactions of other databases and bring a change again.
+    if (GetParam() == kvtest::Engine::SQLite)
+        EXPECT_EQ(changes.changed, std::vector<long>{kept});
+}
+
 // A customer's links to his relatives row and to his employer row, written by two workstations that both
 // read them: a link is written only where it changes and only over the link as read; one the other
 // workstation changed meanwhile stays and is named; an untouched link is neither written nor named.

@@ -1,4 +1,4 @@
-#include "dblib/LargeBuffers.h"
+#include "platform/LargeBuffers.h"
 
 #include <sys/mman.h>
 
@@ -84,7 +84,7 @@ private:
     std::size_t m_keptBytes = 0;
 };
 
-// Never destroyed: result sets of static objects may give their buffers back after main.
+// Never destroyed: arrays of static objects may give their buffers back after main.
 Pool& ThePool()
 {
     static Pool* pool = new Pool;

@@ -1,6 +1,6 @@
 #pragma once
-// Large buffers that the process keeps for the next one who asks: the rows of a result set read again (a
-// list refilled, a select repeated) find their memory already in place, instead of the system handing it
+// Large buffers that the process keeps for the next one who asks: a long array made again (rows read once
+// more, a list filled or sorted again) finds its memory already in place, instead of the system handing it
 // out once more page by page, which costs far more than filling it. Buffers of megabytes ask for huge pages,
 // so that the system maps them in few steps. The kept buffers are bounded (LargeBuffers::kKeptBytes); what
 // does not fit goes back to the system, and so does as much as a new buffer takes when none of them fits it.
@@ -23,7 +23,7 @@ std::size_t KeptBytes();
 
 } // namespace LargeBuffers
 
-// An allocator for the row arrays of result sets: large arrays through LargeBuffers, small ones the usual way.
+// An allocator for long arrays: large ones through LargeBuffers, small ones the usual way.
 template <class T> struct LargeBufferAllocator {
     using value_type = T;
     LargeBufferAllocator() noexcept = default;
