@@ -63,7 +63,7 @@ using datatest::S;
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
 // The building and accident rows (nested totals) and the health editor: their expectations still judge a
 // typed total by its value where the saves now read its stored mark.
-const std::set<std::string> kKnownFaulty = {"Zeile Wohngebaeude", "Zeile Unfall", "Krankheit"};
+const std::set<std::string> kKnownFaulty = {"Zeile Wohngebaeude", "Zeile Unfall"};
 
 // What `make test` runs: about 9 s on SQLite and 40 s on PostgreSQL for all records on a busy machine,
 // well inside what the test run may take on two cores.
@@ -1675,6 +1675,7 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
         {"Versicherungsbeitrag",
          [](SHealthEditor& e, Rng& g) {
              e.netTyped = true;
+             e.contract.nettoGetippt = true;
              e.contract.versicherungsbeitrag = Pick(g, {0.0, 105.0, 140.0});
          },
          [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); }},
@@ -1688,16 +1689,23 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
                               static_cast<double>(v.steuer)});
     };
     // The editor: the details hand back the sum they show (also when the user changed nothing there); the
-    // gross follows a changed part; now and then the user types the gross.
+    // gross follows a changed part; now and then the user types the gross. The editor's marks are the stored
+    // ones as read, set where its user types the value, cleared where it works the value out again.
     r.typeDerived = [&lc, brutto](SHealthEditor& now, const SHealthEditor& shown, Rng& g) {
         now.details = now.details || Chance(g, 0.2);
-        if (now.details && !now.netTyped)
+        if (now.details && !now.netTyped) {
             now.contract.versicherungsbeitrag = std::stod(HealthSum(lc, now.line)) / 100.0;
+            now.contract.nettoGetippt = false;
+        }
         if (Cents(now.contract.versicherungsbeitrag) != Cents(shown.contract.versicherungsbeitrag) ||
-            now.contract.steuer != shown.contract.steuer)
+            now.contract.steuer != shown.contract.steuer) {
             now.contract.brutto = brutto(now.contract);
-        if (Chance(g, 0.2))
+            now.contract.bruttoGetippt = false;
+        }
+        if (Chance(g, 0.2)) {
             now.contract.brutto = Pick(g, {130.0, 99.5});
+            now.contract.bruttoGetippt = true;
+        }
     };
     r.load = [vtId, &lc](CAppDatabase& d, SHealthEditor& e) {
         e = {};
@@ -1714,7 +1722,8 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
         now.shownLine.reset();
         const bool handedBack = now.details && !now.netTyped;
         SVertrag contract = now.contract;
-        SBeitragsherkunft herkunft{.bruttoGetippt = Cents(now.contract.brutto) != Cents(brutto(now.contract))};
+        SBeitragsherkunft herkunft{.bruttoGetippt = now.contract.bruttoGetippt,
+                                   .nettoGetippt = now.contract.nettoGetippt};
         if (now.details) {
             SLineSaved saved;
             if (const short code = SaveLineRow(d, lc, vtId, now.line, loaded.line, c, &saved, 9, loaded.contract);
@@ -1768,14 +1777,18 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
                 << Describe(m_a.db);
         }
         // The net as the line's sum, or typed; the gross as its parts give it, or typed.
-        e.contract.versicherungsbeitrag =
-            Chance(g, 0.7) ? std::stod(HealthSum(lc, e.line)) / 100.0 : Pick(g, {0.0, 105.0});
+        const bool netTyped = !Chance(g, 0.7);
+        e.contract.versicherungsbeitrag = netTyped ? Pick(g, {0.0, 105.0}) : std::stod(HealthSum(lc, e.line)) / 100.0;
         e.contract.steuer = Pick(g, {0, 19});
-        e.contract.brutto = Chance(g, 0.8) ? brutto(e.contract) : 130.0;
+        const bool grossTyped = Chance(g, 0.2);
+        e.contract.brutto = grossTyped ? 130.0 : brutto(e.contract);
         ASSERT_EQ(CVertragsdatenService(m_a.db).Update(vtId, e.contract, before, nullptr, nullptr, {},
                                                        {.bruttoGetippt = true}),
                   kResultOk)
             << Describe(m_a.db);
+        // The marks as the round's start has it, whatever the round before left.
+        Exec("UPDATE Vertragsdaten SET VersicherungsbeitragGetippt = " + S(netTyped ? 1 : 0) +
+             ", BruttoGetippt = " + S(grossTyped ? 1 : 0) + " WHERE VtId = " + S(vtId));
     };
     // The net is the line's sum of the stored contributions, or what a window showed with the
     // contributions it showed; the gross is what the stored net, surcharge, discounts and tax give, or
@@ -1783,8 +1796,9 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
     r.invariant = [&lc](const SHealthEditor& stored, const std::vector<const SHealthEditor*>& shown) {
         const auto net = [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); };
         const auto gross = [](const SHealthEditor& e) { return Cents(e.contract.brutto); };
-        bool netHolds = net(stored) == HealthSum(lc, stored.line);
-        bool grossHolds = gross(stored) == GrossByHand(stored.contract);
+        // Typed is the stored mark: a marked value holds whatever it is, an unmarked one is its parts'.
+        bool netHolds = stored.contract.nettoGetippt || net(stored) == HealthSum(lc, stored.line);
+        bool grossHolds = stored.contract.bruttoGetippt || gross(stored) == GrossByHand(stored.contract);
         for (const SHealthEditor* shownBy : shown) {
             SHealthEditor window = *shownBy;
             window.contract = shownBy->shownContract.value_or(shownBy->contract);
