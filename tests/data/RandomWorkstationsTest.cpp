@@ -61,9 +61,7 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-// The building and accident rows (nested totals) and the health editor: their expectations still judge a
-// typed total by its value where the saves now read its stored mark.
-const std::set<std::string> kKnownFaulty = {"Zeile Wohngebaeude", "Zeile Unfall"};
+const std::set<std::string> kKnownFaulty = {};
 
 // What `make test` runs: about 9 s on SQLite and 40 s on PostgreSQL for all records on a busy machine,
 // well inside what the test run may take on two cores.
@@ -1551,10 +1549,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
             std::string wrong;
             if (std::getenv("KALVOR_RANDOM_DUMP"))
                 for (std::size_t i = 0; i < n; ++i)
-                    std::fprintf(stderr, "%s: orig '%s' A '%s'/'%s' B '%s'/'%s' stored '%s' expected '%s'\n",
-                                 lc.Table().columns[i].column, text(original, i).c_str(), text(loaded[0], i).c_str(),
-                                 text(now[0], i).c_str(), text(loaded[1], i).c_str(), text(now[1], i).c_str(),
-                                 text(stored, i).c_str(), text(expected, i).c_str());
+                    std::fprintf(stderr, "%s: orig '%s'%s A '%s'/'%s'%s B '%s'/'%s'%s stored '%s'%s expected '%s'\n",
+                                 lc.Table().columns[i].column, text(original, i).c_str(), original.marks[i] ? "*" : "",
+                                 text(loaded[0], i).c_str(), text(now[0], i).c_str(), now[0].marks[i] ? "*" : "",
+                                 text(loaded[1], i).c_str(), text(now[1], i).c_str(), now[1].marks[i] ? "*" : "",
+                                 text(stored, i).c_str(), stored.marks[i] ? "*" : "", text(expected, i).c_str());
             for (std::size_t i = 0; i < n; ++i) {
                 if (!inGroup(i, groupOf[i]))
                     continue;
@@ -1600,13 +1599,24 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (auto& f : r.fields)
                 f.change(row, g);
             r.typeDerived(row, lc.NewRow(), g);
+            // A total stored typed carries its mark; one not typed is what its parts give (worked out twice,
+            // so that a total above a lower one follows it).
             for (const std::size_t t : lc.Totals())
                 if (Chance(g, 0.7))
-                    row.cells[t] = lc.RuleOf(t, row.cells);
+                    row.marks[t] = false;
+            for (int pass = 0; pass < 2; ++pass)
+                for (const std::size_t t : lc.Totals())
+                    if (!row.marks[t])
+                        row.cells[t] = lc.RuleOf(t, row.cells);
             int key = -1;
             LineCells cells;
             for (std::size_t i = 0; i < row.cells.size(); ++i)
                 cells.push_back({table.columns[i].column, row.cells[i]});
+            std::vector<std::string> markNames;
+            for (const std::size_t t : lc.Totals())
+                markNames.push_back(TypedMarkOf(table.columns[t].column));
+            for (std::size_t m = 0; m < markNames.size(); ++m)
+                cells.push_back({markNames[m].c_str(), SRowValue::Int(row.marks[lc.Totals()[m]] ? 1 : 0)});
             ASSERT_EQ(CLineRowService(table.table, m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key),
                       kResultOk)
                 << Describe(m_a.db);
