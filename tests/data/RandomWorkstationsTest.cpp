@@ -61,9 +61,7 @@ using datatest::S;
 
 // Records whose rounds still fail for faults being mended elsewhere; left out of the default run (set
 // KALVOR_RANDOM_ALL=1 to run them anyway). Empty it once they hold.
-// The building and accident rows (nested totals) and the health editor: their expectations still judge a
-// typed total by its value where the saves now read its stored mark.
-const std::set<std::string> kKnownFaulty = {"Zeile Wohngebaeude", "Zeile Unfall", "Krankheit"};
+const std::set<std::string> kKnownFaulty = {};
 
 // What `make test` runs: about 9 s on SQLite and 40 s on PostgreSQL for all records on a busy machine,
 // well inside what the test run may take on two cores.
@@ -966,7 +964,8 @@ std::vector<SLineTable> LineTables()
          addOn, "iElId"},
         {"Unfall",
          {{"Person1", H::Text}, {"Tod1Euro", H::Amount}, {"Unfall1Euro", H::Amount}, {"Tod2Euro", H::Amount},
-          {"Summe1", H::Amount}, {"Summe2", H::Amount}, {"GesamtPraemie", H::Amount}}},
+          {"Tod3Euro", H::Amount}, {"Unfall4Euro", H::Amount}, {"Summe1", H::Amount}, {"Summe2", H::Amount},
+          {"Summe3", H::Amount}, {"Summe4", H::Amount}, {"GesamtPraemie", H::Amount}}},
         {"ZusatzVers",
          {{"UZVSumme", H::Amount}, {"UZVBeitrag", H::Amount}, {"RisikoBeitrag", H::Amount}, {"BuzBeitrag", H::Amount},
           {"GesamtBeitrag", H::Amount}}},
@@ -1551,10 +1550,11 @@ TEST_P(RandomWorkstationsTest, LineRows)
             std::string wrong;
             if (std::getenv("KALVOR_RANDOM_DUMP"))
                 for (std::size_t i = 0; i < n; ++i)
-                    std::fprintf(stderr, "%s: orig '%s' A '%s'/'%s' B '%s'/'%s' stored '%s' expected '%s'\n",
-                                 lc.Table().columns[i].column, text(original, i).c_str(), text(loaded[0], i).c_str(),
-                                 text(now[0], i).c_str(), text(loaded[1], i).c_str(), text(now[1], i).c_str(),
-                                 text(stored, i).c_str(), text(expected, i).c_str());
+                    std::fprintf(stderr, "%s: orig '%s'%s A '%s'/'%s'%s B '%s'/'%s'%s stored '%s'%s expected '%s'\n",
+                                 lc.Table().columns[i].column, text(original, i).c_str(), original.marks[i] ? "*" : "",
+                                 text(loaded[0], i).c_str(), text(now[0], i).c_str(), now[0].marks[i] ? "*" : "",
+                                 text(loaded[1], i).c_str(), text(now[1], i).c_str(), now[1].marks[i] ? "*" : "",
+                                 text(stored, i).c_str(), stored.marks[i] ? "*" : "", text(expected, i).c_str());
             for (std::size_t i = 0; i < n; ++i) {
                 if (!inGroup(i, groupOf[i]))
                     continue;
@@ -1600,13 +1600,24 @@ TEST_P(RandomWorkstationsTest, LineRows)
             for (auto& f : r.fields)
                 f.change(row, g);
             r.typeDerived(row, lc.NewRow(), g);
+            // A total stored typed carries its mark; one not typed is what its parts give (worked out twice,
+            // so that a total above a lower one follows it).
             for (const std::size_t t : lc.Totals())
                 if (Chance(g, 0.7))
-                    row.cells[t] = lc.RuleOf(t, row.cells);
+                    row.marks[t] = false;
+            for (int pass = 0; pass < 2; ++pass)
+                for (const std::size_t t : lc.Totals())
+                    if (!row.marks[t])
+                        row.cells[t] = lc.RuleOf(t, row.cells);
             int key = -1;
             LineCells cells;
             for (std::size_t i = 0; i < row.cells.size(); ++i)
                 cells.push_back({table.columns[i].column, row.cells[i]});
+            std::vector<std::string> markNames;
+            for (const std::size_t t : lc.Totals())
+                markNames.push_back(TypedMarkOf(table.columns[t].column));
+            for (std::size_t m = 0; m < markNames.size(); ++m)
+                cells.push_back({markNames[m].c_str(), SRowValue::Int(row.marks[lc.Totals()[m]] ? 1 : 0)});
             ASSERT_EQ(CLineRowService(table.table, m_a.db).Insert(vtId, kLineKundennr, kLineVersnummer, cells, &key),
                       kResultOk)
                 << Describe(m_a.db);
@@ -1675,6 +1686,7 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
         {"Versicherungsbeitrag",
          [](SHealthEditor& e, Rng& g) {
              e.netTyped = true;
+             e.contract.nettoGetippt = true;
              e.contract.versicherungsbeitrag = Pick(g, {0.0, 105.0, 140.0});
          },
          [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); }},
@@ -1688,16 +1700,23 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
                               static_cast<double>(v.steuer)});
     };
     // The editor: the details hand back the sum they show (also when the user changed nothing there); the
-    // gross follows a changed part; now and then the user types the gross.
+    // gross follows a changed part; now and then the user types the gross. The editor's marks are the stored
+    // ones as read, set where its user types the value, cleared where it works the value out again.
     r.typeDerived = [&lc, brutto](SHealthEditor& now, const SHealthEditor& shown, Rng& g) {
         now.details = now.details || Chance(g, 0.2);
-        if (now.details && !now.netTyped)
+        if (now.details && !now.netTyped) {
             now.contract.versicherungsbeitrag = std::stod(HealthSum(lc, now.line)) / 100.0;
+            now.contract.nettoGetippt = false;
+        }
         if (Cents(now.contract.versicherungsbeitrag) != Cents(shown.contract.versicherungsbeitrag) ||
-            now.contract.steuer != shown.contract.steuer)
+            now.contract.steuer != shown.contract.steuer) {
             now.contract.brutto = brutto(now.contract);
-        if (Chance(g, 0.2))
+            now.contract.bruttoGetippt = false;
+        }
+        if (Chance(g, 0.2)) {
             now.contract.brutto = Pick(g, {130.0, 99.5});
+            now.contract.bruttoGetippt = true;
+        }
     };
     r.load = [vtId, &lc](CAppDatabase& d, SHealthEditor& e) {
         e = {};
@@ -1714,7 +1733,8 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
         now.shownLine.reset();
         const bool handedBack = now.details && !now.netTyped;
         SVertrag contract = now.contract;
-        SBeitragsherkunft herkunft{.bruttoGetippt = Cents(now.contract.brutto) != Cents(brutto(now.contract))};
+        SBeitragsherkunft herkunft{.bruttoGetippt = now.contract.bruttoGetippt,
+                                   .nettoGetippt = now.contract.nettoGetippt};
         if (now.details) {
             SLineSaved saved;
             if (const short code = SaveLineRow(d, lc, vtId, now.line, loaded.line, c, &saved, 9, loaded.contract);
@@ -1768,14 +1788,18 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
                 << Describe(m_a.db);
         }
         // The net as the line's sum, or typed; the gross as its parts give it, or typed.
-        e.contract.versicherungsbeitrag =
-            Chance(g, 0.7) ? std::stod(HealthSum(lc, e.line)) / 100.0 : Pick(g, {0.0, 105.0});
+        const bool netTyped = !Chance(g, 0.7);
+        e.contract.versicherungsbeitrag = netTyped ? Pick(g, {0.0, 105.0}) : std::stod(HealthSum(lc, e.line)) / 100.0;
         e.contract.steuer = Pick(g, {0, 19});
-        e.contract.brutto = Chance(g, 0.8) ? brutto(e.contract) : 130.0;
+        const bool grossTyped = Chance(g, 0.2);
+        e.contract.brutto = grossTyped ? 130.0 : brutto(e.contract);
         ASSERT_EQ(CVertragsdatenService(m_a.db).Update(vtId, e.contract, before, nullptr, nullptr, {},
                                                        {.bruttoGetippt = true}),
                   kResultOk)
             << Describe(m_a.db);
+        // The marks as the round's start has it, whatever the round before left.
+        Exec("UPDATE Vertragsdaten SET VersicherungsbeitragGetippt = " + S(netTyped ? 1 : 0) +
+             ", BruttoGetippt = " + S(grossTyped ? 1 : 0) + " WHERE VtId = " + S(vtId));
     };
     // The net is the line's sum of the stored contributions, or what a window showed with the
     // contributions it showed; the gross is what the stored net, surcharge, discounts and tax give, or
@@ -1783,8 +1807,9 @@ TEST_P(RandomWorkstationsTest, HealthPremium)
     r.invariant = [&lc](const SHealthEditor& stored, const std::vector<const SHealthEditor*>& shown) {
         const auto net = [](const SHealthEditor& e) { return Cents(e.contract.versicherungsbeitrag); };
         const auto gross = [](const SHealthEditor& e) { return Cents(e.contract.brutto); };
-        bool netHolds = net(stored) == HealthSum(lc, stored.line);
-        bool grossHolds = gross(stored) == GrossByHand(stored.contract);
+        // Typed is the stored mark: a marked value holds whatever it is, an unmarked one is its parts'.
+        bool netHolds = stored.contract.nettoGetippt || net(stored) == HealthSum(lc, stored.line);
+        bool grossHolds = stored.contract.bruttoGetippt || gross(stored) == GrossByHand(stored.contract);
         for (const SHealthEditor* shownBy : shown) {
             SHealthEditor window = *shownBy;
             window.contract = shownBy->shownContract.value_or(shownBy->contract);
